@@ -1,0 +1,56 @@
+#include "Platform/Foundation/Dispatch.h"
+
+#include <atomic>
+#include <thread>
+
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform::dispatch {
+
+namespace {
+std::atomic<bool> g_inline{false};
+}
+
+void async_main(Task task) { RunLoop::main().post(std::move(task)); }
+
+void after(TimeInterval delay, Task task) { RunLoop::main().postAfter(delay, std::move(task)); }
+
+void setBackgroundInline(bool inlineJobs) { g_inline = inlineJobs; }
+
+void async_background(Task task, Task then) {
+    auto loop = RunLoop::mainShared();
+    if (g_inline) {
+        loop->post([task = std::move(task), then = std::move(then)] {
+            task();
+            if (then) then();
+        });
+        return;
+    }
+    loop->beginOutstanding();
+    std::thread([loop, task = std::move(task), then = std::move(then)]() mutable {
+        task();
+        if (then) loop->post(std::move(then));
+        loop->endOutstanding();
+    }).detach();
+}
+
+void Semaphore::signal() {
+    {
+        std::lock_guard lock(mutex_);
+        ++count_;
+    }
+    cv_.notify_one();
+}
+
+bool Semaphore::wait(TimeInterval timeout) {
+    std::unique_lock lock(mutex_);
+    if (timeout < 0) {
+        cv_.wait(lock, [&] { return count_ > 0; });
+    } else if (!cv_.wait_for(lock, std::chrono::microseconds(toMicros(timeout)), [&] { return count_ > 0; })) {
+        return false;
+    }
+    --count_;
+    return true;
+}
+
+}  // namespace platform::dispatch

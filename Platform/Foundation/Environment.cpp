@@ -1,0 +1,116 @@
+#include "Platform/Foundation/Environment.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "Platform/Foundation/Registry.h"
+
+namespace platform {
+
+namespace {
+struct HomeHolder {
+    fs::path home;
+};
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+fs::path Paths::home() {
+    auto holder = Registry::shared<HomeHolder>();
+    if (holder->home.empty()) {
+        const char* h = std::getenv("HOME");
+        holder->home = fs::path(h && *h ? h : "/tmp") / ".lockapp";
+    }
+    return holder->home;
+}
+
+void Paths::setHome(const fs::path& home) { Registry::shared<HomeHolder>()->home = home; }
+
+fs::path Paths::ensureDir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+fs::path Paths::documents() { return ensureDir(home() / "Documents"); }
+fs::path Paths::caches() { return ensureDir(home() / "Library" / "Caches"); }
+fs::path Paths::library() { return ensureDir(home() / "Library"); }
+fs::path Paths::preferences() { return ensureDir(home() / "Library" / "Preferences"); }
+
+fs::path Paths::privateDir() {
+    auto dir = ensureDir(home() / "Library" / "Keychain");
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return dir;
+}
+
+Settings& Settings::shared() { return *Registry::shared<Settings>(); }
+
+std::string Settings::get(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+bool Settings::loadFile(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        set(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
+    }
+    return true;
+}
+
+std::string Bundle::productionIdentifier() {
+    return Settings::shared().get("productionBundleIdentifier", kProductionIdentifier);
+}
+
+std::string Bundle::identifier() { return Settings::shared().get("bundleIdentifier", productionIdentifier()); }
+
+std::string Bundle::infoValue(const std::string& key) {
+    auto& s = Settings::shared();
+    if (key == "CFBundleIdentifier") return identifier();
+    if (key == "CFBundleVersion") return s.get("bundleVersion", "1");
+    if (key == "CFBundleShortVersionString") return s.get("bundleShortVersion", "1.0.0");
+    if (key == "CFBundleName") return s.get("bundleName", "lockapp");
+    return s.get("bundle." + key);
+}
+
+fs::path Bundle::resourcesDir() {
+    auto& s = Settings::shared();
+    if (s.has("resourcesDir")) return s.get("resourcesDir");
+    if (const char* env = std::getenv("LOCKAPP_RESOURCES"); env && *env) return env;
+    // Beside the program (an installed layout), else the source tree the program was built from.
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+            if (fs::exists(dir / "Resources", ec)) return dir / "Resources";
+        }
+    }
+#ifdef LOCKAPP_SOURCE_DIR
+    return fs::path(LOCKAPP_SOURCE_DIR) / "Resources";
+#else
+    return fs::current_path() / "Resources";
+#endif
+}
+
+std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type) {
+    auto p = resourcesDir() / (type.empty() ? name : name + "." + type);
+    std::error_code ec;
+    if (fs::exists(p, ec)) return p;
+    return std::nullopt;
+}
+
+}  // namespace platform

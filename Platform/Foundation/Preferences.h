@@ -1,0 +1,61 @@
+#pragma once
+// The user-preferences store: typed values (text, integer, double, bool, dictionary, list and the
+// null object) kept as JSON and flushed to a file in the user's data directory on every write.
+// A missing key is absent (std::nullopt); the null object is a JSON null.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Environment.h"
+
+namespace platform {
+
+class Preferences {
+public:
+    // The standard store of the current home.
+    static Preferences& standard();
+
+    explicit Preferences(fs::path file);
+
+    std::optional<nlohmann::json> objectForKey(const std::string& key) const;
+    std::optional<std::string> stringForKey(const std::string& key) const;  // texts only
+    long long integerForKey(const std::string& key) const;                  // 0 when absent or not a number
+    double doubleForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+
+    void setObject(const std::string& key, const nlohmann::json& value);
+    void removeObjectForKey(const std::string& key);
+    void removeAll();
+    const nlohmann::json& dictionaryRepresentation() const { return values_; }
+    const fs::path& file() const { return file_; }
+
+private:
+    void flush() const;
+    fs::path file_;
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+// Stands in for the keychain: a file of mode 0600 in a private 0700 directory. Values are secrets:
+// never logged, never printed.
+class SecureStore {
+public:
+    static SecureStore& shared();
+    explicit SecureStore(fs::path file);
+
+    std::optional<std::string> get(const std::string& key) const;
+    void set(const std::string& key, const std::string& value);
+    void remove(const std::string& key);
+    bool contains(const std::string& key) const { return values_.contains(key); }
+
+private:
+    void flush() const;
+    fs::path file_;
+    nlohmann::json values_ = nlohmann::json::object();
+};
+
+// Writes the text to the file through a temporary file and a rename, with the given mode.
+bool writeFileAtomically(const fs::path& file, const std::string& text, fs::perms mode);
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// One process-wide registry for the single instances (sharedInstance, shareHelper, ...).
+// Tests reset it between cases so that no state leaks from one case to the next.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class Registry {
+public:
+    // The instance of T, made on first use with T::create() when T has one, else std::make_shared<T>().
+    template <class T>
+    static std::shared_ptr<T> shared() {
+        auto& r = self();
+        std::unique_lock lock(r.mutex_);
+        auto it = r.entries_.find(std::type_index(typeid(T)));
+        if (it != r.entries_.end()) return std::static_pointer_cast<T>(it->second);
+        lock.unlock();  // the maker may reach other single instances
+        std::shared_ptr<T> made;
+        if constexpr (requires { T::create(); }) {
+            made = T::create();
+        } else {
+            made = std::make_shared<T>();
+        }
+        lock.lock();
+        auto [pos, inserted] = r.entries_.emplace(std::type_index(typeid(T)), made);
+        if (inserted) r.order_.push_back(pos->first);
+        return std::static_pointer_cast<T>(pos->second);
+    }
+
+    // Replaces (or installs) the instance of T, for tests and for settings made at start-up.
+    template <class T>
+    static void install(std::shared_ptr<T> instance) {
+        auto& r = self();
+        std::lock_guard lock(r.mutex_);
+        auto key = std::type_index(typeid(T));
+        if (!r.entries_.count(key)) r.order_.push_back(key);
+        r.entries_[key] = std::move(instance);
+    }
+
+    template <class T>
+    static bool has() {
+        auto& r = self();
+        std::lock_guard lock(r.mutex_);
+        return r.entries_.count(std::type_index(typeid(T))) != 0;
+    }
+
+    // Drops every instance, newest first.
+    static void reset();
+
+private:
+    static Registry& self();
+    std::mutex mutex_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> entries_;
+    std::vector<std::type_index> order_;
+};
+
+}  // namespace platform

@@ -1,0 +1,287 @@
+#include "Platform/Foundation/RunLoop.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+
+#include "Platform/Foundation/Registry.h"
+
+namespace platform {
+
+Micros RealClock::now() const {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::shared_ptr<RunLoop> RunLoop::create() { return std::make_shared<RunLoop>(); }
+std::shared_ptr<RunLoop> RunLoop::mainShared() { return Registry::shared<RunLoop>(); }
+RunLoop& RunLoop::main() { return *mainShared(); }
+
+RunLoop::RunLoop() : clock_(std::make_shared<RealClock>()) {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+RunLoop::~RunLoop() {
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void RunLoop::setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
+
+void RunLoop::wake() {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+}
+
+void RunLoop::post(Task task) {
+    {
+        std::lock_guard lock(postMutex_);
+        posted_.push_back(std::move(task));
+    }
+    wake();
+}
+
+RunLoop::TimerId RunLoop::postAfter(TimeInterval delay, Task task) {
+    return scheduleAt(now() + toMicros(delay < 0 ? 0 : delay), std::move(task));
+}
+
+RunLoop::TimerId RunLoop::scheduleAt(Micros when, Task task) {
+    TimerId id = nextTimerId_++;
+    std::uint64_t seq = nextSeq_++;
+    timers_.emplace(id, Timer{when, seq, std::move(task)});
+    timerOrder_.emplace(when, seq, id);
+    return id;
+}
+
+bool RunLoop::cancel(TimerId id) {
+    auto it = timers_.find(id);
+    if (it == timers_.end()) return false;
+    timerOrder_.erase({it->second.when, it->second.seq, id});
+    timers_.erase(it);
+    return true;
+}
+
+Micros RunLoop::nextTimerTime() const { return timerOrder_.empty() ? -1 : std::get<0>(*timerOrder_.begin()); }
+
+void RunLoop::watch(int fd, short events, IoCallback callback) {
+    watched_[fd] = {events, std::make_shared<IoCallback>(std::move(callback))};
+}
+
+void RunLoop::unwatch(int fd) { watched_.erase(fd); }
+
+void RunLoop::beginOutstanding() { ++outstanding_; }
+
+void RunLoop::endOutstanding() {
+    --outstanding_;
+    wake();
+}
+
+bool RunLoop::runReadyTasks() {
+    std::vector<Task> batch;
+    {
+        std::lock_guard lock(postMutex_);
+        batch.swap(posted_);
+    }
+    for (auto& task : batch) task();
+    return !batch.empty();
+}
+
+bool RunLoop::fireDueTimers() {
+    bool any = false;
+    // Only timers due at the start of the pass fire in it, so a timer re-armed for "now" by its own
+    // callback cannot starve the loop.
+    const Micros t = now();
+    const std::uint64_t seqLimit = nextSeq_;
+    while (!timerOrder_.empty()) {
+        auto [when, seq, id] = *timerOrder_.begin();
+        if (when > t || seq >= seqLimit) break;
+        timerOrder_.erase(timerOrder_.begin());
+        auto node = timers_.extract(id);
+        any = true;
+        node.mapped().task();
+    }
+    return any;
+}
+
+bool RunLoop::pollIo(int timeoutMs) {
+    std::vector<pollfd> fds;
+    fds.reserve(watched_.size() + 1);
+    fds.push_back({wakeFd_, POLLIN, 0});
+    for (auto& [fd, entry] : watched_) fds.push_back({fd, entry.first, 0});
+    int n = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (n <= 0) return false;
+    bool any = false;
+    if (fds[0].revents) {
+        std::uint64_t value;
+        while (::read(wakeFd_, &value, sizeof value) > 0) {
+        }
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+        if (!fds[i].revents) continue;
+        auto it = watched_.find(fds[i].fd);
+        if (it == watched_.end()) continue;  // unwatched by an earlier callback
+        auto callback = it->second.second;   // keep alive while it runs
+        any = true;
+        (*callback)(fds[i].fd, fds[i].revents);
+    }
+    return any;
+}
+
+bool RunLoop::runOnce(bool mayWait, Micros limit) {
+    bool did = runReadyTasks();
+    did = fireDueTimers() || did;
+    bool pending;
+    {
+        std::lock_guard lock(postMutex_);
+        pending = !posted_.empty();
+    }
+    if (did || pending || !mayWait) {
+        did = pollIo(0) || did;
+        return true;
+    }
+
+    const Micros next = nextTimerTime();
+    if (clock_->isVirtual()) {
+        if (outstanding_ > 0) {
+            // Something is on its way from outside the loop: wait for it in real time.
+            pollIo(20);
+            return true;
+        }
+        // Work ends after its result is posted, so a result is visible here once the count is 0.
+        {
+            std::lock_guard lock(postMutex_);
+            if (!posted_.empty()) return true;
+        }
+        if (!watched_.empty() && pollIo(0)) return true;
+        Micros target = next;
+        if (limit >= 0 && (target < 0 || target > limit)) target = limit;
+        if (target < 0) return false;
+        clock_->advanceTo(target);
+        fireDueTimers();
+        return next >= 0 || pollIo(0);
+    }
+
+    int timeoutMs = -1;
+    Micros until = next;
+    if (limit >= 0 && (until < 0 || until > limit)) until = limit;
+    if (until >= 0) {
+        Micros wait = until - now();
+        timeoutMs = wait <= 0 ? 0 : static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
+    } else if (watched_.empty() && outstanding_ == 0) {
+        // Nothing can ever happen except a post from another thread: wait for it.
+        timeoutMs = -1;
+    }
+    pollIo(timeoutMs);
+    runReadyTasks();
+    fireDueTimers();
+    return true;
+}
+
+void RunLoop::run() {
+    stopped_ = false;
+    while (!stopped_) runOnce(true);
+}
+
+void RunLoop::stop() {
+    stopped_ = true;
+    wake();
+}
+
+bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval timeout) {
+    const Micros deadline = now() + toMicros(timeout);
+    while (true) {
+        if (condition()) return true;
+        if (now() >= deadline) return condition();
+        if (!runOnce(true, deadline) && clock_->isVirtual()) {
+            clock_->advanceTo(deadline);
+        }
+    }
+}
+
+void RunLoop::runFor(TimeInterval seconds) {
+    const Micros deadline = now() + toMicros(seconds);
+    while (now() < deadline) {
+        if (!runOnce(true, deadline) && clock_->isVirtual()) clock_->advanceTo(deadline);
+    }
+    runUntilIdle();
+}
+
+void RunLoop::runUntilIdle() {
+    while (runOnce(false)) {
+        bool pending;
+        {
+            std::lock_guard lock(postMutex_);
+            pending = !posted_.empty();
+        }
+        const Micros next = nextTimerTime();
+        if (!pending && (next < 0 || next > now())) break;
+    }
+}
+
+// ---- LoopTimer
+
+LoopTimer::LoopTimer(TimeInterval interval, bool repeats, std::function<void()> fire)
+    : interval_(interval), repeats_(repeats), fire_(std::move(fire)), loop_(RunLoop::mainShared()) {}
+
+std::shared_ptr<LoopTimer> LoopTimer::create(TimeInterval interval, bool repeats, std::function<void()> fire,
+                                             bool paused) {
+    std::shared_ptr<LoopTimer> timer(new LoopTimer(interval, repeats, std::move(fire)));
+    auto loop = timer->loop_.lock();
+    timer->setFireDate(paused ? kDistantFuture : loop->now() + toMicros(interval));
+    return timer;
+}
+
+LoopTimer::~LoopTimer() {
+    if (auto loop = loop_.lock(); loop && scheduled_) loop->cancel(scheduled_);
+}
+
+void LoopTimer::setFireDate(Micros when) {
+    if (!valid_) return;
+    fireDate_ = when;
+    arm();
+}
+
+void LoopTimer::arm() {
+    auto loop = loop_.lock();
+    if (!loop) return;
+    if (scheduled_) loop->cancel(scheduled_);
+    scheduled_ = 0;
+    if (!valid_ || fireDate_ >= kDistantFuture) return;
+    std::weak_ptr<LoopTimer> weak = weak_from_this();
+    scheduled_ = loop->scheduleAt(fireDate_, [weak] {
+        if (auto self = weak.lock()) {
+            self->scheduled_ = 0;
+            self->fire();
+        }
+    });
+}
+
+void LoopTimer::invalidate() {
+    if (!valid_) return;
+    valid_ = false;
+    if (auto loop = loop_.lock(); loop && scheduled_) loop->cancel(scheduled_);
+    scheduled_ = 0;
+    fire_ = nullptr;
+}
+
+void LoopTimer::fire() {
+    if (!valid_) return;
+    auto keep = shared_from_this();
+    auto callback = fire_;  // the callback may invalidate or re-arm the timer
+    if (repeats_) {
+        auto loop = loop_.lock();
+        const Micros now = loop ? loop->now() : 0;
+        const Micros step = toMicros(interval_ > 0 ? interval_ : 0.0001);
+        fireDate_ = (fireDate_ + step > now) ? fireDate_ + step : now + step;
+        arm();
+    } else {
+        valid_ = false;
+        fireDate_ = kDistantFuture;
+    }
+    if (callback) callback();
+    if (!repeats_) fire_ = nullptr;
+}
+
+}  // namespace platform

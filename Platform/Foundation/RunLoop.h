@@ -1,0 +1,142 @@
+#pragma once
+// The main run loop: tasks, timers and socket I/O, all on one thread, on a real or a virtual clock.
+//
+// With a virtual clock the loop jumps straight to the next due timer when it is idle. It is idle
+// only when no task is ready and no outstanding work is registered (a transfer under way, a job on
+// a background queue): while a loopback reply is on its way, virtual time stands still.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Foundation/Clock.h"
+
+namespace platform {
+
+class RunLoop {
+public:
+    using Task = std::function<void()>;
+    using TimerId = std::uint64_t;
+    using IoCallback = std::function<void(int fd, short revents)>;
+
+    // The application's main loop (a single instance in the registry; tests get a fresh one).
+    static RunLoop& main();
+    static std::shared_ptr<RunLoop> mainShared();
+    static std::shared_ptr<RunLoop> create();
+
+    RunLoop();
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    void setClock(std::shared_ptr<Clock> clock);
+    Clock& clock() const { return *clock_; }
+    bool isVirtual() const { return clock_->isVirtual(); }
+    Micros now() const { return clock_->now(); }
+    TimeInterval nowSeconds() const { return toSeconds(now()); }
+    std::int64_t nowMillis() const { return now() / 1000; }
+
+    // Runs the task on the loop's thread, after the tasks posted before it. Safe from any thread.
+    void post(Task task);
+
+    // One-shot timers on the loop's thread. Ids are never reused; cancelling a fired id is harmless.
+    TimerId postAfter(TimeInterval delay, Task task);
+    TimerId scheduleAt(Micros when, Task task);
+    bool cancel(TimerId id);
+    bool isScheduled(TimerId id) const { return timers_.count(id) != 0; }
+    // The time of the next due timer, or -1.
+    Micros nextTimerTime() const;
+
+    // Sockets: the callback runs on the loop when poll() reports the events (POLLIN, POLLOUT).
+    void watch(int fd, short events, IoCallback callback);
+    void unwatch(int fd);
+
+    // Work under way outside the loop's tasks and timers; keeps the virtual clock from jumping.
+    // Safe from any thread.
+    void beginOutstanding();
+    void endOutstanding();
+    int outstanding() const { return outstanding_.load(); }
+
+    // One pass: ready tasks, due timers, socket events. With mayWait the pass may wait (real
+    // clock) or jump (virtual clock) to the next timer, but never past `limit` (-1: no limit).
+    // Returns false when there was nothing to do and nothing to wait for.
+    bool runOnce(bool mayWait = true, Micros limit = -1);
+
+    // Runs until stop().
+    void run();
+    void stop();
+
+    // Runs until the condition holds (checked after every pass) or `timeout` seconds of the
+    // loop's clock have passed. Returns whether the condition held.
+    bool runUntil(const std::function<bool()>& condition, TimeInterval timeout);
+    // Runs everything due in the next `seconds`, then sets the clock to the end of that span.
+    void runFor(TimeInterval seconds);
+    // Runs ready tasks and timers due now, without moving a virtual clock.
+    void runUntilIdle();
+
+private:
+    struct Timer {
+        Micros when;
+        std::uint64_t seq;
+        Task task;
+    };
+    bool runReadyTasks();
+    bool fireDueTimers();
+    bool pollIo(int timeoutMs);
+    void wake();
+
+    std::shared_ptr<Clock> clock_;
+    std::mutex postMutex_;
+    std::vector<Task> posted_;
+    std::map<TimerId, Timer> timers_;
+    std::set<std::tuple<Micros, std::uint64_t, TimerId>> timerOrder_;
+    TimerId nextTimerId_ = 1;
+    std::uint64_t nextSeq_ = 1;
+    std::unordered_map<int, std::pair<short, std::shared_ptr<IoCallback>>> watched_;
+    std::atomic<int> outstanding_{0};
+    int wakeFd_ = -1;
+    bool stopped_ = false;
+};
+
+// A repeating or one-shot timer whose fire date can be moved (armed) or pushed to the distant
+// future (paused), as the phone's timers were. Keeps its callback alive until invalidated.
+class LoopTimer : public std::enable_shared_from_this<LoopTimer> {
+public:
+    // The distant future / past, as fire dates.
+    static constexpr Micros kDistantFuture = INT64_MAX / 4;
+    static constexpr Micros kDistantPast = INT64_MIN / 4;
+
+    // Made scheduled to fire `interval` seconds from now (paused when `paused`).
+    static std::shared_ptr<LoopTimer> create(TimeInterval interval, bool repeats, std::function<void()> fire,
+                                             bool paused = false);
+    ~LoopTimer();
+
+    void setFireDate(Micros when);
+    Micros fireDate() const { return fireDate_; }
+    TimeInterval interval() const { return interval_; }
+    bool repeats() const { return repeats_; }
+    bool isValid() const { return valid_; }
+    void invalidate();
+    // Fires now, as the phone's fire did: a one-shot timer is then invalid.
+    void fire();
+
+private:
+    LoopTimer(TimeInterval interval, bool repeats, std::function<void()> fire);
+    void arm();
+    TimeInterval interval_;
+    bool repeats_;
+    std::function<void()> fire_;
+    Micros fireDate_ = kDistantFuture;
+    std::weak_ptr<RunLoop> loop_;
+    RunLoop::TimerId scheduled_ = 0;
+    bool valid_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/Foundation/Random.h"
+#include "Platform/Foundation/Registry.h"
+#include "tests/support/LockAppTest.h"
+
+using namespace platform;
+using testing_support::LockAppTest;
+
+class StoresTest : public LockAppTest {};
+
+TEST_F(StoresTest, PreferencesKeepTypedValuesAcrossReloads) {
+    auto& prefs = Preferences::standard();
+    prefs.setObject("text", "前门");
+    prefs.setObject("int", 42);
+    prefs.setObject("list", nlohmann::json::array({1, "a"}));
+    prefs.setObject("null", nullptr);
+    Preferences reloaded(prefs.file());
+    EXPECT_EQ(reloaded.stringForKey("text"), "前门");
+    EXPECT_EQ(reloaded.integerForKey("int"), 42);
+    EXPECT_EQ(reloaded.objectForKey("list")->size(), 2u);
+    ASSERT_TRUE(reloaded.objectForKey("null").has_value());
+    EXPECT_TRUE(reloaded.objectForKey("null")->is_null());
+    EXPECT_FALSE(reloaded.objectForKey("missing").has_value());
+    prefs.removeObjectForKey("text");
+    EXPECT_FALSE(Preferences(prefs.file()).stringForKey("text"));
+}
+
+TEST_F(StoresTest, SecureStoreIsPrivateToTheUser) {
+    SecureStore::shared().set("token", "secret");
+    auto dir = Paths::privateDir();
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "keychain.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700);
+    EXPECT_EQ(SecureStore(dir / "keychain.json").get("token"), "secret");
+}
+
+TEST_F(StoresTest, ObserversGoWithTheirOwner) {
+    auto& center = NotificationCenter::defaultCenter();
+    int calls = 0;
+    auto owner = std::make_shared<int>(1);
+    center.addObserver(owner, "bindLockSucessNotification", [&](const Notification&) { ++calls; });
+    center.post("bindLockSucessNotification");
+    owner.reset();
+    center.post("bindLockSucessNotification");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(center.observerCount("bindLockSucessNotification"), 0u);
+}
+
+TEST_F(StoresTest, RegistryResetDropsSingleInstances) {
+    struct Counter {
+        int value = 0;
+    };
+    Registry::shared<Counter>()->value = 5;
+    EXPECT_EQ(Registry::shared<Counter>()->value, 5);
+    Registry::reset();
+    EXPECT_EQ(Registry::shared<Counter>()->value, 0);
+}
+
+TEST_F(StoresTest, RandomUuidHasVersionFour) {
+    auto a = Random::uuid();
+    EXPECT_EQ(a.size(), 36u);
+    EXPECT_EQ(a[14], '4');
+    EXPECT_NE(a, Random::uuid());
+    for (int i = 0; i < 100; ++i) EXPECT_LT(Random::uniform(10), 10u);
+}

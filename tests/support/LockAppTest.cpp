@@ -1,0 +1,42 @@
+#include "tests/support/LockAppTest.h"
+
+#include <cstdlib>
+
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Registry.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    auto base = fs::temp_directory_path() / "lockapp-test-XXXXXX";
+    std::string tmpl = base.string();
+    char* made = ::mkdtemp(tmpl.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    path_ = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void LockAppTest::SetUp() {
+    platform::Registry::reset();
+    TempDir dir;  // only to get a unique name; the fixture owns the folder from here on
+    home_ = dir.path().string() + "-home";
+    fs::create_directories(home_);
+    platform::Paths::setHome(home_);
+    platform::Settings::shared().set("resourcesDir", (fs::path(LOCKAPP_SOURCE_DIR) / "Resources").string());
+    clock_ = std::make_shared<platform::VirtualClock>();
+    platform::RunLoop::main().setClock(clock_);
+}
+
+void LockAppTest::TearDown() {
+    platform::Registry::reset();
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+}
+
+}  // namespace testing_support
