@@ -18,6 +18,8 @@ esac
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
 if [ "$kind" = fuzz ]; then
   cmake --build "$root/build/$kind" -j "$jobs" --target fuzzers
+elif [ $# -gt 0 ]; then
+  cmake --build "$root/build/$kind" -j "$jobs" --target "$@"
 else
-  cmake --build "$root/build/$kind" -j "$jobs" "$@"
+  cmake --build "$root/build/$kind" -j "$jobs"
 fi
