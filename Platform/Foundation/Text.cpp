@@ -1,0 +1,146 @@
+#include "Platform/Foundation/Text.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include <unicode/unistr.h>
+
+namespace platform::text {
+
+namespace {
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The byte length of the valid UTF-8 sequence at `i` (0 when none starts there) and its UTF-16 units.
+std::size_t sequenceAt(std::string_view s, std::size_t i, std::size_t& units) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const auto at = [&](std::size_t k) {
+        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+    };
+    units = 1;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return isContinuation(at(1)) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return at(1) >= lo && at(1) <= hi && isContinuation(at(2)) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        units = 2;
+        return at(1) >= lo && at(1) <= hi && isContinuation(at(2)) && isContinuation(at(3)) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Walks the text character by character; stops when `visit(bytes, units)` returns false.
+template <class Visit>
+void walk(std::string_view s, Visit visit) {
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t units;
+        std::size_t len = sequenceAt(s, i, units);
+        if (len == 0) len = units = 1;
+        if (!visit(i, len, units)) return;
+        i += len;
+    }
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+}  // namespace
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t total = 0;
+    walk(utf8, [&](std::size_t, std::size_t, std::size_t units) {
+        total += units;
+        return true;
+    });
+    return total;
+}
+
+std::string utf16Prefix(std::string_view utf8, std::size_t maxUnits) {
+    std::size_t total = 0, end = 0;
+    walk(utf8, [&](std::size_t at, std::size_t len, std::size_t units) {
+        if (total + units > maxUnits) return false;
+        total += units;
+        end = at + len;
+        return true;
+    });
+    return std::string(utf8.substr(0, end));
+}
+
+std::int64_t longLongValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    std::uint64_t value = 0;
+    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(kMax) + 1 : kMax;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const unsigned digit = text[i] - '0';
+        if (value > (limit - digit) / 10) {
+            value = limit;
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    if (!negative) return static_cast<std::int64_t>(value);
+    return value == static_cast<std::uint64_t>(kMax) + 1 ? std::numeric_limits<std::int64_t>::min()
+                                                         : -static_cast<std::int64_t>(value);
+}
+
+int intValue(std::string_view text) {
+    const auto v = longLongValue(text);
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+double doubleValue(std::string_view text) {
+    // Only the decimal form ([sign] digits [. digits] [e [sign] digits]); no hex, inf or nan.
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    const std::size_t start = i;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool any = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        any = digits() || any;
+    }
+    if (!any) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t mark = i++;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digits()) i = mark;
+    }
+    const std::string number(text.substr(start, i - start));
+    return std::strtod(number.c_str(), nullptr);
+}
+
+std::u16string toUtf16(std::string_view utf8) {
+    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    return std::u16string(u.getBuffer(), u.getBuffer() + u.length());
+}
+
+std::string fromUtf16(std::u16string_view utf16) {
+    icu::UnicodeString u(utf16.data(), static_cast<int32_t>(utf16.size()));
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+std::string_view trim(std::string_view text, std::string_view characters) {
+    const auto b = text.find_first_not_of(characters);
+    if (b == std::string_view::npos) return {};
+    const auto e = text.find_last_not_of(characters);
+    return text.substr(b, e - b + 1);
+}
+
+}  // namespace platform::text

@@ -1,0 +1,34 @@
+#pragma once
+// Text helpers with the phone's semantics: lengths in UTF-16 units (what a user-visible length limit
+// counts) and the lenient number reading of its text class (leading digits, else 0).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// The number of UTF-16 units of a UTF-8 text: characters beyond the Basic Multilingual Plane count
+// two. A byte that does not start a valid sequence counts one, as its replacement character would.
+std::size_t utf16Length(std::string_view utf8);
+
+// The longest leading part of the text that holds at most `maxUnits` UTF-16 units, never cutting a
+// character (nor a surrogate pair) in two.
+std::string utf16Prefix(std::string_view utf8, std::size_t maxUnits);
+
+// Leading white space skipped, an optional sign, then decimal digits; no digits reads 0. Values past
+// the range saturate.
+std::int64_t longLongValue(std::string_view text);
+int intValue(std::string_view text);
+// Leading white space skipped, then a decimal number as strtod reads it; 0 when none.
+double doubleValue(std::string_view text);
+
+// UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
+std::u16string toUtf16(std::string_view utf8);
+std::string fromUtf16(std::u16string_view utf16);
+
+// The text without the given characters at both ends.
+std::string_view trim(std::string_view text, std::string_view characters = " \t\r\n");
+
+}  // namespace platform::text
