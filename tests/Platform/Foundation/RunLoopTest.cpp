@@ -81,7 +81,8 @@ TEST_F(RunLoopTest, RunUntilGivesUpAtItsTimeout) {
 TEST_F(RunLoopTest, RepeatingTimerArmedWithDistantPastFiresAtOnceThenEveryInterval) {
     std::vector<Micros> fires;
     const Micros start = loop().now();
-    auto timer = LoopTimer::create(2, true, [&] { fires.push_back(loop().now() - start); }, /*paused=*/true);
+    auto timer = LoopTimer::create(
+        2, true, [&] { fires.push_back(loop().now() - start); }, /*paused=*/true);
     runFor(10);
     EXPECT_TRUE(fires.empty());
     timer->setFireDate(LoopTimer::kDistantPast);

@@ -1,0 +1,60 @@
+#include "Utils/KeyLostTimeHelper.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
+#include "Utils/HFTimeHelper.h"
+#include "Utils/JsonString.h"
+
+namespace {
+constexpr std::int64_t kMillisPerDay = 86'400'000;
+
+// 1 Sunday ... 7 Saturday in Asia/Shanghai.
+int shanghaiWeekday(platform::Micros date) {
+    const int weekday = platform::date::components(date, platform::date::kShanghai).weekday;
+    return weekday >= 1 && weekday <= 7 ? weekday : 1;
+}
+}  // namespace
+
+std::string KeyLostTimeHelper::keyLostTimeWithStrartTime(std::string_view startText,
+                                                         std::string_view endText) {
+    const std::int64_t now = platform::RunLoop::main().nowMillis();
+    const std::int64_t start = platform::text::longLongValue(startText);
+    const std::int64_t end = platform::text::longLongValue(endText);
+    if (start < now && end > now) {
+        const std::int64_t rest = end - now;
+        return "剩余" + std::to_string(rest >= kMillisPerDay ? rest / kMillisPerDay : 1) + "天";
+    }
+    if (start > now && end > now) return "暂未生效";
+    return "已失效";
+}
+
+std::string KeyLostTimeHelper::getTime(std::string_view millis) {
+    // Whole seconds; a number past the clock's range formats as nothing rather than overflowing.
+    constexpr std::int64_t kLimit = INT64_MAX / platform::kMicrosPerSecond;
+    const std::int64_t seconds =
+        std::clamp<std::int64_t>(platform::text::longLongValue(millis) / 1000, -kLimit, kLimit);
+    return platform::date::format(seconds * platform::kMicrosPerSecond, "yyyy-MM-dd HH:mm:ss");
+}
+
+std::string KeyLostTimeHelper::getNowTime() {
+    return dictionaryToJson({{"t", getNowTimeStr()}}).value_or("");
+}
+
+std::string KeyLostTimeHelper::getNowTimeStr() {
+    return std::to_string(platform::RunLoop::main().nowMillis());
+}
+
+std::string HFTimeHelper::weekdayStringFromDate(platform::Micros date) {
+    static const char* const kNames[] = {"星期日", "星期一", "星期二", "星期三",
+                                         "星期四", "星期五", "星期六"};
+    return kNames[shanghaiWeekday(date) - 1];
+}
+
+int HFTimeHelper::weekdayIntegerFromDate(platform::Micros date) {
+    const int weekday = shanghaiWeekday(date);
+    return weekday == 1 ? 7 : weekday - 1;
+}
