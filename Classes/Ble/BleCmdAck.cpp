@@ -1,0 +1,297 @@
+#include "Classes/Ble/BleCmdAck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "Classes/Ble/BleByteOrder.h"
+#include "Classes/Ble/BleDebugLog.h"
+#include "Platform/Foundation/Random.h"
+
+using namespace ble_bytes;
+
+namespace {
+
+enum ReplyCode : std::int32_t {
+    kFetchKeySucc = 0x2000,
+    kFetchKey = 0x2001,
+    kSetTime = 0x2002,
+    kUnlock = 0x2004,
+    kSetFuncPW = 0x2005,
+    kGetHistory = 0x2006,
+    kGetPower = 0x2007,
+    kReset = 0x2008,
+    kQueryHistory = 0x200B,
+    kBeginUpdate = 0x200C,
+    kExecUpdate = 0x200D,
+    kQueryWifiSSID = 0x2010,
+    kQueryWifiLinkStatus = 0x2012,
+    kAddCard = 0x2014,
+    kQueryOpCard = 0x2015,
+    kSetOpCardResult = 0x2016,
+    kDeleteCard = 0x2018,
+    kQueryAudioMode = 0x201A,
+    kQueryWifiSSIDNow = 0x201B,
+};
+
+constexpr std::size_t kHistoryEntryLength = 7;
+const char* const kReplacement = "\xEF\xBF\xBD";
+
+std::shared_ptr<BleCmdAck> makeAck(std::int32_t code) {
+    switch (code) {
+        case 0:
+        case kReset:
+        case kBeginUpdate:
+        case kExecUpdate:
+        case kSetOpCardResult:
+            return std::make_shared<BleCmdAck>();
+        case kFetchKeySucc:
+            return std::make_shared<BleFetchKeySuccAck>();
+        case kFetchKey:
+            return std::make_shared<BleFetchKeyAck>();
+        case kSetTime:
+            return std::make_shared<BleSetTimeAck>();
+        case kUnlock:
+            return std::make_shared<BleUnlockAck>();
+        case kSetFuncPW:
+            return std::make_shared<BleSetFuncPWAck>();
+        case kGetHistory:
+            return std::make_shared<BleHistoryAck>();
+        case kGetPower:
+            return std::make_shared<BleGetLockPowerAck>();
+        case kQueryHistory:
+            return std::make_shared<BleQueryHistoryAck>();
+        case kQueryWifiSSID:
+        case kQueryWifiSSIDNow:
+            return std::make_shared<BleQueryWifiSSIDAck>();
+        case kQueryWifiLinkStatus:
+            return std::make_shared<BleQuerySetWifiPWResultAck>();
+        case kAddCard:
+        case kDeleteCard:
+            return std::make_shared<BleCardOpertaionAck>();
+        case kQueryOpCard:
+            return std::make_shared<BleQueryCardOpertaionAck>();
+        case kQueryAudioMode:
+            return std::make_shared<BleQueryLockerAudioModeAck>();
+        default:
+            return nullptr;
+    }
+}
+
+// Unicode categories Cc and Cf, as far as three-byte UTF-8 reaches.
+bool isControl(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+    switch (c) {
+        case 0x00AD:
+        case 0x061C:
+        case 0x06DD:
+        case 0x070F:
+        case 0x08E2:
+        case 0x180E:
+        case 0xFEFF:
+            return true;
+        default:
+            break;
+    }
+    return (c >= 0x0600 && c <= 0x0605) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// Length and value of the (valid) UTF-8 character at `i`.
+std::size_t charAt(const std::string& s, std::size_t i, char32_t& c) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    n = std::min(n, s.size() - i);
+    c = n == 1 ? b : b & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return n;
+}
+
+std::string trimControls(const std::string& s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        char32_t c;
+        const std::size_t n = charAt(s, begin, c);
+        if (!isControl(c)) break;
+        begin += n;
+    }
+    std::size_t end = s.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        char32_t c;
+        charAt(s, start, c);
+        if (!isControl(c)) break;
+        end = start;
+    }
+    return s.substr(begin, end - begin);
+}
+
+std::string removeAll(std::string s, const std::string& what) {
+    for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos))
+        s.erase(pos, what.size());
+    return s;
+}
+
+std::vector<std::string> split(const std::string& s, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t pos; (pos = s.find(separator, start)) != std::string::npos; start = pos + 1)
+        parts.push_back(s.substr(start, pos - start));
+    parts.push_back(s.substr(start));
+    return parts;
+}
+
+// The leading decimal integer (white space and a sign allowed); 0 without one.
+long long intValue(const std::string& s) {
+    return std::strtoll(s.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+void BleCmdAck::initParam() {
+    cmdType_ = -1;
+    status_ = -1;
+    length_ = -1;
+    extra_.reset();
+}
+
+std::shared_ptr<BleCmdAck> BleCmdAck::handleResponseCMD() const {
+    auto typed = makeAck(cmdType_);
+    if (!typed) {
+        BleDebugLog("%x ACK format error!", static_cast<unsigned>(cmdType_));
+        return nullptr;
+    }
+    typed->setCmdType(cmdType_);
+    typed->setStatus(status_);
+    if (extra_) typed->setExtra(*extra_);
+    return typed;
+}
+
+void BleFetchKeyAck::setExtra(BleBytes extra) {
+    BleCmdAck::setExtra(std::move(extra));
+    if (cmdType() == kFetchKey && data().size() == 16) keyPassword_ = data();
+}
+
+void BleHistoryAck::setExtra(BleBytes extra) {
+    BleCmdAck::setExtra(std::move(extra));
+    const BleBytes& d = data();
+    if (cmdType() != kGetHistory || d.empty()) return;
+    const std::size_t claimed = d[0];
+    const std::size_t whole = (d.size() - 1) / kHistoryEntryLength;
+    if (whole < claimed) BleDebugLog("获取开门历史错误");
+    const std::size_t n = std::min(claimed, whole);
+    historyCount_ = static_cast<std::int32_t>(n);
+    historyItems_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* entry = d.data() + 1 + kHistoryEntryLength * i;
+        historyItems_.push_back({entry[0], le16(entry + 1), static_cast<std::int32_t>(le32(entry + 3))});
+    }
+}
+
+void BleGetLockPowerAck::setExtra(BleBytes extra) {
+    BleCmdAck::setExtra(std::move(extra));
+    if (cmdType() != kGetPower || data().size() != 5) return;
+    power_ = data()[0];
+    time_ = static_cast<std::int32_t>(le32(data().data() + 1));
+}
+
+std::string BleQueryWifiSSIDAck::stringForData(const BleBytes& data) {
+    std::string text;
+    text.reserve(data.size());
+    std::size_t i = 0;
+    while (i < data.size()) {
+        const std::uint8_t b = data[i];
+        if (b == 0) {
+            ++i;
+        } else if (b < 0x80) {
+            text.push_back(static_cast<char>(b));
+            ++i;
+        } else if (b < 0xE1) {
+            text += kReplacement;
+            ++i;
+        } else if (i + 3 > data.size()) {
+            break;  // cut short by the end of the data
+        } else {
+            const std::uint8_t b1 = data[i + 1], b2 = data[i + 2];
+            const bool continuation = (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80;
+            // A three-byte lead (E1..EF) that is not a surrogate (ED A0..BF).
+            const bool valid = continuation && b <= 0xEF && !(b == 0xED && b1 >= 0xA0);
+            if (valid) {
+                text.append(reinterpret_cast<const char*>(&data[i]), 3);
+                i += 3;
+            } else {
+                text += kReplacement;
+                ++i;
+            }
+        }
+    }
+    return text;
+}
+
+bool BleQueryWifiSSIDAck::scanWIFIRSSIValue(const std::string& text) {
+    // A hexadecimal scan succeeds on its first digit; an "0x" prefix starts with one too.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]));
+}
+
+void BleQueryWifiSSIDAck::setExtra(BleBytes extra) {
+    BleCmdAck::setExtra(std::move(extra));
+    const BleBytes& d = data();
+    if (cmdType() == kQueryWifiSSID && status() == 0) {
+        if (d.size() >= 2) SSID_NUM_ = std::to_string(le16(d.data()));
+        if (d.size() > 2) decodeNetworkList(stringForData(BleBytes(d.begin() + 2, d.end())));
+    } else if (cmdType() == kQueryWifiSSIDNow && (status() == 0 || status() == 1)) {
+        if (d.size() > 2) decodeConnectedNetwork(stringForData(BleBytes(d.begin() + 2, d.end())));
+    }
+}
+
+void BleQueryWifiSSIDAck::decodeNetworkList(const std::string& raw) {
+    for (const auto& line : split(trimControls(removeAll(raw, "\r")), '\n')) {
+        const auto fields = split(line, ',');
+        if (fields.size() < 4) continue;
+        WIFIItem item{fields[0], fields[1], fields[2], fields[3], false, {}};
+        if (scanWIFIRSSIValue(item.INDOCATOR)) wifiListArray_.push_back(std::move(item));
+    }
+    // Equal strengths keep the lock's order.
+    std::stable_sort(wifiListArray_.begin(), wifiListArray_.end(), [](const WIFIItem& a, const WIFIItem& b) {
+        return intValue(a.INDOCATOR) > intValue(b.INDOCATOR);
+    });
+}
+
+void BleQueryWifiSSIDAck::decodeConnectedNetwork(const std::string& raw) {
+    const std::string text = trimControls(removeAll(raw, "\r\n"));
+    if (text.empty()) return;
+    const auto fields = split(text, ',');
+    WIFIItem item;
+    item.SSID = fields.front();
+    item.pw = fields.back();
+    item.isConnected = true;
+    item.INDOCATOR = std::to_string(61 + platform::Random::uniform(40));
+    wifiListArray_.push_back(std::move(item));
+}
+
+void BleQuerySetWifiPWResultAck::setExtra(BleBytes extra) {
+    BleCmdAck::setExtra(std::move(extra));
+    if (cmdType() != kQueryWifiLinkStatus || status() != 0) return;
+    if (data().size() >= 4) ble_status_ = le32(data().data());
+    if (data().size() >= 8) now_time_ = le32(data().data() + 4);
+}
+
+void BleQueryCardOpertaionAck::setExtra(BleBytes extra) {
+    BleCmdAck::setExtra(std::move(extra));
+    if (cmdType() != kQueryOpCard) return;
+    const BleBytes& d = data();
+    if (d.size() >= 1) step_status_ = d[0];
+    if (d.size() >= 2) pwd_no_ = d[1];
+    if (d.size() >= 6) card_num_ = le32(d.data() + 2);
+    if (d.size() >= 10) start_time_ = std::int64_t{le32(d.data() + 6)} * 1000;
+    if (d.size() >= 14) end_time_ = std::int64_t{le32(d.data() + 10)} * 1000;
+}
+
+void BleQueryLockerAudioModeAck::setExtra(BleBytes extra) {
+    BleCmdAck::setExtra(std::move(extra));
+    if (cmdType() == kQueryAudioMode && status() == 0 && data().size() >= 4)
+        audio_mode_ = le32(data().data());
+}

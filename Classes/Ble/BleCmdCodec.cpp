@@ -1,0 +1,248 @@
+#include "Classes/Ble/BleCmdCodec.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Classes/Ble/BleByteOrder.h"
+
+using namespace ble_bytes;
+
+namespace {
+
+constexpr std::size_t kCrcOffset = 11;
+constexpr std::size_t kCodeOffset = 10;
+constexpr std::size_t kParamsOffset = 12;
+constexpr std::size_t kMaxParams = kBleCmdBodyCapacity - kParamsOffset;
+
+// Table form of the bitwise reflected CRC (one shift-right step per bit, 0xEDB88320 on a set bit).
+constexpr std::array<std::uint32_t, 256> makeCrc32Table() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+constexpr auto kCrc32Table = makeCrc32Table();
+
+platform::ErrorPtr refusal(const char* what) {
+    return platform::makeError(-100, "参数错误", what);
+}
+
+std::optional<CMD_HEADER> refuse(platform::ErrorPtr* error, const char* what) {
+    if (error) *error = refusal(what);
+    return std::nullopt;
+}
+
+// Commands whose parameters are fixed: the builders below cannot fail.
+CMD_HEADER build(const CMD_VALUES& v, std::uint16_t code, std::span<const std::uint8_t> params) {
+    return std::move(*ble_cmd_new(v, code, params));
+}
+CMD_HEADER buildNone(const CMD_VALUES& v, std::uint16_t code) {
+    static constexpr std::uint8_t zeros[4] = {};
+    return build(v, code, zeros);
+}
+CMD_HEADER build32(const CMD_VALUES& v, std::uint16_t code, std::uint32_t value) {
+    std::uint8_t params[4];
+    put32(params, value);
+    return build(v, code, params);
+}
+
+}  // namespace
+
+std::uint32_t CMD_HEADER::lock_id() const {
+    return le32(bytes.data());
+}
+std::uint16_t CMD_HEADER::body_length() const {
+    return le16(bytes.data() + 7);
+}
+std::uint32_t CMD_HEADER::crc() const {
+    return le32(bytes.data() + kCrcOffset);
+}
+
+BleBytes CMD_HEADER::serialize() const {
+    const std::size_t n = body ? body_length() : 0;
+    BleBytes out(kBleCmdHeaderLength + n);
+    std::memcpy(out.data(), bytes.data(), kBleCmdHeaderLength);
+    if (n) std::memcpy(out.data() + kBleCmdHeaderLength, body->bytes.data(), n);
+    return out;
+}
+
+std::uint32_t ble_crc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc) {
+    for (std::size_t i = 0; i < count; ++i) crc = kCrc32Table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+std::uint32_t ble_cmd_crc32(const CMD_HEADER& header) {
+    static constexpr std::uint8_t zeros[4] = {};
+    std::uint32_t crc = ble_crc32(header.bytes.data(), kCrcOffset);
+    crc = ble_crc32(zeros, 4, crc);
+    if (header.body) crc = ble_crc32(header.body->bytes.data(), header.body_length(), crc);
+    return crc;
+}
+
+void ble_cmd_body_init(CMD_BODY& body, const CMD_VALUES& values) {
+    body.bytes.fill(0);
+    body.bytes[0] = values.lock_pos;
+    std::copy(values.lock_pos_pre.begin(), values.lock_pos_pre.end(), body.bytes.begin() + 1);
+    body.bytes[9] = values.auth_flag;
+}
+
+int ble_cmd_header_init(CMD_HEADER& header, std::uint32_t lock_id, std::uint8_t encode_type,
+                        std::uint16_t body_length, std::unique_ptr<CMD_BODY> body) {
+    if (!body || body_length > kBleCmdBodyCapacity) return -1;
+    header.bytes.fill(0);
+    put32(header.bytes.data(), lock_id);
+    put16(header.bytes.data() + 4, body_length);
+    header.bytes[6] = encode_type;
+    put16(header.bytes.data() + 7, body_length);
+    header.bytes[9] = 0x10;
+    header.bytes[10] = 0x00;
+    header.body = std::move(body);
+    put32(header.bytes.data() + kCrcOffset, ble_cmd_crc32(header));
+    return 0;
+}
+
+std::optional<CMD_HEADER> ble_cmd_new(const CMD_VALUES& values, std::uint16_t code,
+                                      std::span<const std::uint8_t> params, platform::ErrorPtr* error) {
+    if (params.size() > kMaxParams) return refuse(error, "command parameters do not fit the packet body");
+    auto body = std::make_unique<CMD_BODY>();
+    ble_cmd_body_init(*body, values);
+    put16(body->bytes.data() + kCodeOffset, code);
+    if (!params.empty()) std::memcpy(body->bytes.data() + kParamsOffset, params.data(), params.size());
+    CMD_HEADER header;
+    ble_cmd_header_init(header, values.lock_id, values.encode_type,
+                        static_cast<std::uint16_t>(kParamsOffset + params.size()), std::move(body));
+    return header;
+}
+
+CMD_HEADER ble_cmd_fetch_key_succ(const CMD_VALUES& v, std::uint32_t status) {
+    return build32(v, kBleCmdFetchKeySucc, status);
+}
+CMD_HEADER ble_cmd_fetch_key(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdFetchKey);
+}
+CMD_HEADER ble_cmd_set_time(const CMD_VALUES& v, std::uint32_t unix_seconds) {
+    return build32(v, kBleCmdSetTime, unix_seconds);
+}
+CMD_HEADER ble_cmd_unlock(const CMD_VALUES& v) {
+    std::uint8_t params[8];
+    put32(params, kBleUnlockWindowStart);
+    put32(params + 4, kBleUnlockWindowEnd);
+    return build(v, kBleCmdUnlock, params);
+}
+CMD_HEADER ble_cmd_get_history(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdGetHistory);
+}
+CMD_HEADER ble_cmd_get_power(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdGetPower);
+}
+CMD_HEADER ble_cmd_reset(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdReset);
+}
+CMD_HEADER ble_cmd_query_history(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdQueryHistory);
+}
+CMD_HEADER ble_cmd_begin_update(const CMD_VALUES& v, std::uint16_t soft_version,
+                                std::uint16_t hardware_version) {
+    std::uint8_t params[4];
+    put16(params, soft_version);
+    put16(params + 2, hardware_version);
+    return build(v, kBleCmdBeginUpdate, params);
+}
+
+std::size_t ble_cmd_pack_data_length(std::uint8_t pack_type) {
+    return pack_type <= 3 ? std::size_t{128} << pack_type : 0;
+}
+
+std::optional<CMD_HEADER> ble_cmd_exec_update(const CMD_VALUES& v, std::uint8_t pack_type,
+                                              std::uint16_t pack_seq, std::uint8_t end_flag,
+                                              std::uint16_t end_length, std::span<const std::uint8_t> data,
+                                              platform::ErrorPtr* error) {
+    if (pack_type > 3) return refuse(error, "firmware pack type above 3");
+    const std::size_t n = end_flag ? end_length : ble_cmd_pack_data_length(pack_type);
+    if (n > ble_cmd_pack_data_length(3)) return refuse(error, "firmware packet longer than 1024 bytes");
+    if (data.size() < n) return refuse(error, "firmware packet data shorter than its length");
+    std::uint8_t params[6 + 1024];
+    params[0] = pack_type;
+    put16(params + 1, pack_seq);
+    params[3] = end_flag;
+    put16(params + 4, end_length);
+    std::memcpy(params + 6, data.data(), n);
+    return ble_cmd_new(v, kBleCmdExecUpdate, std::span(params, 6 + n), error);
+}
+
+CMD_HEADER ble_cmd_query_lock_status(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdQueryLockStatus);
+}
+CMD_HEADER ble_cmd_query_wifi_ssid(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdQueryWifiSSID);
+}
+
+std::optional<CMD_HEADER> ble_cmd_set_wifi_pwd(const CMD_VALUES& v, std::uint16_t length,
+                                               std::span<const std::uint8_t> data,
+                                               platform::ErrorPtr* error) {
+    if (length > kMaxParams - 2) return refuse(error, "Wi-Fi data longer than 1028 bytes");
+    if (data.size() < length) return refuse(error, "Wi-Fi data shorter than its length");
+    BleBytes params;
+    params.reserve(2 + length);
+    append16(params, length);
+    params.insert(params.end(), data.begin(), data.begin() + length);
+    return ble_cmd_new(v, kBleCmdSetWifiPwd, params, error);
+}
+
+CMD_HEADER ble_cmd_query_wifi_link_status(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdQueryWifiLinkStatus);
+}
+CMD_HEADER ble_cmd_set_wifi_result(const CMD_VALUES& v, std::uint32_t result) {
+    return build32(v, kBleCmdSetWifiResult, result);
+}
+CMD_HEADER ble_cmd_query_op_lock_card(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdQueryOpLockCard);
+}
+CMD_HEADER ble_cmd_set_op_card_result(const CMD_VALUES& v, std::uint32_t result) {
+    return build32(v, kBleCmdSetOpCardResult, result);
+}
+CMD_HEADER ble_cmd_set_lock_audio_mode(const CMD_VALUES& v, std::uint32_t mode) {
+    return build32(v, kBleCmdSetLockAudioMode, mode);
+}
+CMD_HEADER ble_cmd_query_lock_audio_mode(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdQueryLockAudioMode);
+}
+CMD_HEADER ble_cmd_query_wifi_ssid_now(const CMD_VALUES& v) {
+    return buildNone(v, kBleCmdQueryWifiSSIDNow);
+}
+
+std::optional<CMD_HEADER> ble_cmd_get_set_cmd_suc(const CMD_VALUES& v, std::uint32_t status,
+                                                  std::uint16_t length, std::span<const std::uint8_t> data,
+                                                  platform::ErrorPtr* error) {
+    if (length > kMaxParams - 4) return refuse(error, "record data longer than 1026 bytes");
+    if (data.size() < length) return refuse(error, "record data shorter than its length");
+    BleBytes params;
+    params.reserve(4 + length);
+    append32(params, status);
+    params.insert(params.end(), data.begin(), data.begin() + length);
+    return ble_cmd_new(v, kBleCmdGetSetCmdSuc, params, error);
+}
+
+std::optional<CMD_RESULT> ble_cmd_parse(const std::uint8_t* bytes, std::size_t count) {
+    if (!bytes || count < kBleCmdMinPacketLength) return std::nullopt;
+    // CRC over every received byte with the CRC field as zero, without touching the caller's bytes.
+    static constexpr std::uint8_t zeros[4] = {};
+    std::uint32_t crc = ble_crc32(bytes, kCrcOffset);
+    crc = ble_crc32(zeros, 4, crc);
+    crc = ble_crc32(bytes + kBleCmdHeaderLength, count - kBleCmdHeaderLength, crc);
+    if (crc != le32(bytes + kCrcOffset)) return std::nullopt;
+
+    const std::size_t body_length = le16(bytes + 7);
+    if (body_length < kBleCmdMinBodyLength || kBleCmdHeaderLength + body_length > count) return std::nullopt;
+    const std::uint8_t* body = bytes + kBleCmdHeaderLength;
+    CMD_RESULT result;
+    result.code = le16(body + kCodeOffset);
+    result.status = le32(body + kParamsOffset);
+    result.pack_length = static_cast<std::uint32_t>(body_length + kBleCmdHeaderLength);
+    result.data_length = static_cast<std::uint32_t>(body_length - kBleCmdMinBodyLength);
+    result.data.assign(body + kBleCmdMinBodyLength, body + body_length);
+    return result;
+}
