@@ -213,3 +213,22 @@ TEST_F(RunLoopTest, StopFromAnotherThreadEndsRun) {
     stopper.join();
     SUCCEED();
 }
+
+TEST_F(RunLoopTest, SemaphoreCountsSignals) {
+    dispatch::Semaphore semaphore(1);
+    EXPECT_TRUE(semaphore.wait(0));
+    EXPECT_FALSE(semaphore.wait(0));
+    std::thread signaller([&] { semaphore.signal(); });
+    EXPECT_TRUE(semaphore.wait());
+    signaller.join();
+}
+
+TEST_F(RunLoopTest, InlineBackgroundJobsRunAsPostedTasks) {
+    dispatch::setBackgroundInline(true);
+    std::vector<int> order;
+    dispatch::async_background([&] { order.push_back(1); }, [&] { order.push_back(2); });
+    loop().post([&] { order.push_back(3); });
+    EXPECT_TRUE(order.empty());
+    loop().runUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
