@@ -221,6 +221,10 @@ class SimulatedRadio::Session : public BackendSession {
                 error = p.didWrite(canonicalUUID(service), canonicalUUID(characteristic), value);
             }
             if (type != WriteType::WithResponse) return;
+            if (!error && p.faults.withholdNextWriteResponses > 0) {
+                --p.faults.withholdNextWriteResponses;
+                return;
+            }
             if (auto events = r->eventsOf(session)) {
                 events->onWriteConfirmed(p.identifier(), canonicalUUID(service),
                                          canonicalUUID(characteristic), error);

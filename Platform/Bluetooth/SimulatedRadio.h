@@ -14,8 +14,8 @@
 //   metres a peripheral is out of range (not seen, not connected; a link is lost after the
 //   supervision time-out).
 // Faults a test can inject: the adapter's state, distance and range, a link lost at once or after a
-// number of link events, connection attempts that fail, writes that fail and notifications that are
-// lost (SimulatedPeripheral::Faults).
+// number of link events, connection attempts that fail, writes that fail or are never confirmed, and
+// notifications that are lost (SimulatedPeripheral::Faults).
 
 #include <cstdint>
 #include <functional>
@@ -47,8 +47,9 @@ class SimulatedPeripheral : public std::enable_shared_from_this<SimulatedPeriphe
         int failNextConnects = 0;  // connection attempts answered with a failure
         int failNextWrites = 0;    // writes confirmed with `writeErrorCode` (attribute protocol domain)
         int writeErrorCode = ATTErrorUnlikelyError;
-        int dropNextNotifications = 0;  // notifications lost on the air
-        int dropLinkAfterEvents = -1;   // the link is lost (connection time-out) after that many more events
+        int withholdNextWriteResponses = 0;  // writes that reach the device but are never confirmed
+        int dropNextNotifications = 0;       // notifications lost on the air
+        int dropLinkAfterEvents = -1;  // the link is lost (connection time-out) after that many more events
     };
 
     // A random identifier when none is given.

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/Bytes.h"
 #include "Platform/Foundation/Error.h"
 
 namespace platform::bt {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // The adapter's state, numbered as the phone numbered it.
 enum class ManagerState : int {

@@ -285,6 +285,16 @@ TEST_F(SimulatedRadioTest, LinkFaults) {
     EXPECT_EQ(recorder->errors.back()->code, ATTErrorUnlikelyError);
     EXPECT_TRUE(lock->written.empty());
 
+    // A write that reaches the device but is never confirmed.
+    lock->faults.withholdNextWriteResponses = 1;
+    recorder->events.clear();
+    p->writeValue(Bytes{5}, writeC, WriteType::WithResponse);
+    runFor(1);
+    EXPECT_EQ(lock->written.size(), 1u);
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"value:FFF1"});  // only the echo
+    lock->written.clear();
+    recorder->events.clear();
+
     // A notification that never comes.
     lock->faults.dropNextNotifications = 1;
     p->writeValue(Bytes{8}, writeC, WriteType::WithResponse);

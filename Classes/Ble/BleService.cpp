@@ -1,0 +1,332 @@
+#include "Classes/Ble/BleService.h"
+
+#include "Classes/Ble/BleLinkLog.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Platform/Foundation/Registry.h"
+
+using platform::Bytes;
+using platform::ErrorPtr;
+using platform::makeError;
+
+namespace {
+
+constexpr const char* kBusyMessage = "当前已连接，并在通讯中，请稍后在试。";
+ErrorPtr busyError() {
+    return makeError(102, kBusyMessage);
+}
+
+// Takes the handler out of its slot before it runs, so that it may store a new one.
+template <class Handler, class... Args>
+void callAndDrop(Handler& slot, Args&&... args) {
+    if (!slot) return;
+    Handler handler = std::move(slot);
+    slot = nullptr;
+    handler(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+std::shared_ptr<BleService> BleService::sharedInstance() {
+    return platform::Registry::shared<BleService>();
+}
+
+std::shared_ptr<BleService> BleService::create() {
+    std::shared_ptr<BleService> self(new BleService());
+    self->initlizateCurrentBleCoreService();
+    return self;
+}
+
+void BleService::initlizateCurrentBleCoreService() {
+    bleCoreService_ = BleCoreService::sharedInstance();
+    bleCoreService_->setDelegate(weak_from_this());
+    bleLinkLog("initlizateCurrentBleCoreService");
+}
+
+bool BleService::checkBleAvailable() {
+    return BleServiceUtil::checkBleAvailableForState(bleCoreService_->centralManagerState());
+}
+
+ErrorPtr BleService::errorForBleServiceCentralManagerState(int state) {
+    return BleServiceUtil::errorForBleServiceCentralManagerState(state);
+}
+
+void BleService::clearResopnseHandle() {
+    scanUpdateValueHandle_ = nullptr;
+    connectHandle_ = nullptr;
+    connectInterruptHandle_ = nullptr;
+    disConnectHandle_ = nullptr;
+    responseHandle_ = nullptr;
+}
+
+// ---- Operations
+
+void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
+    bleLinkLog("开始扫描");
+    // Another owner's search that has heard nothing yet learns that it was pushed aside.
+    ScanHandler replaced;
+    if (scanUpdateValueHandle_ && scanOwner_ != owner && !scanAnswered_)
+        replaced = std::move(scanUpdateValueHandle_);
+    scanUpdateValueHandle_ = std::move(handler);
+    scanOwner_ = owner;
+    scanAnswered_ = false;
+    if (replaced) replaced({}, busyError());
+    if (checkBleAvailable()) {
+        bleCoreService_->startScan();
+        return;
+    }
+    scanAnswered_ = true;
+    if (auto h = scanUpdateValueHandle_)
+        h({}, errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+}
+
+void BleService::stopMorvanesScan() {
+    bleCoreService_->stopScan();
+    scanUpdateValueHandle_ = nullptr;
+}
+
+void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle,
+                         DeviceHandler connectInterruptHandle, Owner owner) {
+    bleLinkLog("connect to Peripheral :" +
+               (device && device->peripheral() ? device->peripheral()->identifier() : std::string("(null)")));
+    if (!checkBleAvailable()) {
+        if (connectHandle)
+            connectHandle(nullptr,
+                          errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+        return;
+    }
+    if (!device) {
+        if (connectHandle) connectHandle(nullptr, makeError(-105, "连接门锁不能为空"));
+        return;
+    }
+    DeviceHandler replaced;
+    if (connectHandle_ && connectOwner_ != owner) replaced = std::move(connectHandle_);
+    connectHandle_ = std::move(connectHandle);
+    connectOwner_ = owner;
+    connectInterruptHandle_ = std::move(connectInterruptHandle);
+    if (replaced) replaced(nullptr, busyError());
+
+    const auto state =
+        device->peripheral() ? device->peripheral()->state() : platform::bt::PeripheralState::Disconnected;
+    if (state == platform::bt::PeripheralState::Connected ||
+        state == platform::bt::PeripheralState::Disconnecting) {
+        DeviceHandler handler = std::move(connectHandle_);
+        connectHandle_ = nullptr;
+        connectInterruptHandle_ = nullptr;
+        if (handler) handler(nullptr, makeError(101, "门锁已连接。"));
+        return;
+    }
+    bleCoreService_->connect(device);
+}
+
+void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle) {
+    if (!checkBleAvailable()) {
+        if (disConnectHandle) {
+            disConnectHandle(nullptr,
+                             errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+        }
+        return;
+    }
+    disConnectHandle_ = std::move(disConnectHandle);
+    if (!device) {
+        callAndDrop(disConnectHandle_, nullptr, nullptr);
+        return;
+    }
+    bleLinkLog("cancleconnect " + device->description());
+    bleCoreService_->cancleconnect(device);
+}
+
+void BleService::send(const Bytes& bytes, ResponseHandler response) {
+    if (!checkBleAvailable()) {
+        if (response)
+            response(std::nullopt,
+                     errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+        return;
+    }
+    if (bleCoreService_->communitationStatus() != BleCoreServicePeripheralDeviceManager::Idle) {
+        if (response) response(std::nullopt, busyError());
+        return;
+    }
+    responseHandle_ = std::move(response);
+    auto device = connectedDevice();
+    if (device && device->peripheral()) {
+        bleLinkLog("发送 " + std::to_string(bytes.size()) + " 字节");
+        bleCoreService_->writeValue(bytes, device);
+        return;
+    }
+    callAndDrop(responseHandle_, std::nullopt, makeError(-104, "当前无连接，请先选择要连接的门锁。"));
+}
+
+// ---- Errors
+
+void BleService::exchangeBleCoreServiceErrorToBleServiceError(ErrorPtr& error) {
+    if (!error) return;
+    const char* message = nullptr;
+    int code = error->code;
+    switch (error->code) {
+        case 0:
+            message = "扫描设备超时";
+            code = 1;
+            break;
+        case 1:
+            message = "停止扫描门锁";
+            code = 1;
+            break;
+        case 2:
+            message = "连接门锁失败";
+            code = -102;
+            break;
+        case 3:
+            message = "连接门锁超时";
+            code = -102;
+            break;
+        case 4:
+        case 5:
+            message = "发现服务失败";
+            code = 103;
+            break;
+        case 6:
+            message = "开启通知失败";
+            code = 104;
+            break;
+        case 7:
+            message = "发送指令超时";
+            code = 107;
+            break;
+        case 8:
+            message = "接收指令超时";
+            code = 108;
+            break;
+        default:
+            return;
+    }
+    error = makeError(code, message);
+}
+
+ErrorPtr BleServiceUtil::errorForBleServiceCentralManagerState(int state) {
+    switch (state) {
+        case 5:
+            return nullptr;
+        case 1:
+            return makeError(-202, "手机蓝牙转态重置中");
+        case 2:
+            return makeError(-203, "手机不支持蓝牙");
+        case 3:
+            return makeError(-204, "手机应用未认证蓝牙");
+        case 4:
+            return makeError(-205, "手机蓝牙已关闭");
+        default:
+            return makeError(-201, "手机蓝牙状态未知");
+    }
+}
+
+bool BleServiceUtil::checkBleAvailableForState(int state) {
+    if (state == 5) return true;
+    const char* message = "蓝牙服务出现异常，请稍后重试";
+    switch (state) {
+        case 2:
+            message = "当前设备不支持蓝牙";
+            break;
+        case 3:
+            message = "当前应用未得到蓝牙认证，请添加当前设备蓝牙认证";
+            break;
+        case 4:
+            message = "请到\"设置->蓝牙\"中打开蓝牙";
+            break;
+        default:
+            break;
+    }
+    ScreenServices::shared().showTitledAlert("提示", message, {"确定"}, nullptr, [state](int) {
+        // Bluetooth switched off: the system's Bluetooth settings.
+        if (state == 4) ScreenServices::shared().openURL("prefs:root=Bluetooth");
+    });
+    return false;
+}
+
+// ---- Core reports
+
+void BleService::bleCoreServiceDidUpdateState(int state) {
+    if (state == 5) {
+        cancelSendData_ = false;
+        if (scanUpdateValueHandle_) bleCoreService_->startScan();
+        return;
+    }
+    auto keep = shared_from_this();
+    const ErrorPtr e = errorForBleServiceCentralManagerState(state);
+    callAndDrop(scanUpdateValueHandle_, std::vector<BleDevicePtr>{}, e);
+    callAndDrop(connectHandle_, nullptr, e);
+    callAndDrop(responseHandle_, std::nullopt, e);
+    if (disConnectHandle_) {
+        callAndDrop(disConnectHandle_, nullptr, e);
+        callAndDrop(connectInterruptHandle_, nullptr, e);
+    } else {
+        connectInterruptHandle_ = nullptr;
+    }
+    cancelSendData_ = true;
+}
+
+void BleService::bleCoreServiceDidupdataScanDeviceError(ErrorPtr error) {
+    if (!scanUpdateValueHandle_) return;
+    exchangeBleCoreServiceErrorToBleServiceError(error);
+    scanAnswered_ = true;
+    auto handler = scanUpdateValueHandle_;  // it stays; the call may replace or drop it
+    handler(devicesForScaned(), error);
+}
+
+void BleService::bleCoreServiceCanReadOrWriteValueForConnectDevice(const BleDevicePtr&) {
+    callAndDrop(connectHandle_, connectedDevice(), nullptr);
+}
+
+void BleService::bleCoreServiceFailToConnectDevice(const BleDevicePtr& device, ErrorPtr error) {
+    exchangeBleCoreServiceErrorToBleServiceError(error);
+    callAndDrop(connectHandle_, device, error);
+}
+
+void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, ErrorPtr error) {
+    if (error) {
+        interruptCMDAndClearResponseHandleForConnectionInterrupt();
+        return;
+    }
+    if (disConnectHandle_) {
+        callAndDrop(disConnectHandle_, device, nullptr);
+    } else {
+        callAndDrop(connectInterruptHandle_, device, nullptr);
+    }
+}
+
+void BleService::bleCoreServiceHasWrite(bool ok, ErrorPtr error) {
+    if (ok) {
+        bleLinkLog("写入成功");
+        return;
+    }
+    bleLinkLog("写入失败");
+    exchangeBleCoreServiceErrorToBleServiceError(error);
+    callAndDrop(responseHandle_, std::nullopt, error);
+}
+
+void BleService::bleCoreServiceRecNotifiData(const Bytes& bytes, ErrorPtr error) {
+    if (!responseHandle_) return;
+    bleLinkLog(std::string("bleCoreServiceRecNotifiData ") + std::to_string(bytes.size()) + " 字节" +
+               (error ? " " + error->domain : std::string()));
+    if (error) {
+        callAndDrop(responseHandle_, std::nullopt, makeError(108, "接收数据超时"));
+        return;
+    }
+    callAndDrop(responseHandle_, std::optional<Bytes>(bytes), nullptr);
+}
+
+void BleService::bleCoreServiceNotificationHasStoped() {
+    auto device = connectedDevice();
+    if ((!device || !device->peripheral()) && connectInterruptHandle_) {
+        ErrorPtr e = makeError(105, "当前连接的门锁停止广播");
+        exchangeBleCoreServiceErrorToBleServiceError(e);
+        callAndDrop(connectInterruptHandle_, nullptr, e);
+    }
+}
+
+void BleService::interruptCMDAndClearResponseHandleForConnectionInterrupt() {
+    ErrorPtr e = makeError(106, "当前连接的门锁中断连接");
+    exchangeBleCoreServiceErrorToBleServiceError(e);
+    callAndDrop(connectHandle_, nullptr, e);
+    callAndDrop(responseHandle_, std::nullopt, e);
+    callAndDrop(connectInterruptHandle_, nullptr, e);
+}

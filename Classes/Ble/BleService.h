@@ -1,0 +1,91 @@
+#pragma once
+// The one object through which the application uses the Bluetooth LE link: scanning, connecting,
+// disconnecting and one request-reply exchange, each with one pending handler per kind, and the
+// core's failures and the adapter's state turned into numbered errors with a message to show.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/Ble/BleCoreService.h"
+
+class BleService : public BleCoreServiceDelegate, public std::enable_shared_from_this<BleService> {
+  public:
+    using ScanHandler =
+        std::function<void(const std::vector<BleDevicePtr>& devices, platform::ErrorPtr error)>;
+    using DeviceHandler = std::function<void(const BleDevicePtr& device, platform::ErrorPtr error)>;
+    using ResponseHandler =
+        std::function<void(const std::optional<platform::Bytes>& reply, platform::ErrorPtr error)>;
+    // Who stored a scan or connect handler (any stable address of the caller; null is one owner too).
+    using Owner = const void*;
+
+    static std::shared_ptr<BleService> sharedInstance();
+    static std::shared_ptr<BleService> create();
+
+    const std::shared_ptr<BleCoreService>& bleCoreService() const { return bleCoreService_; }
+    BleDevicePtr connectedDevice() const { return bleCoreService_->connectedDevice(); }
+    const std::vector<BleDevicePtr>& devicesForScaned() const { return bleCoreService_->devicesForScaned(); }
+
+    // True when powered on; otherwise shows the adapter-state alert.
+    bool checkBleAvailable();
+    static platform::ErrorPtr errorForBleServiceCentralManagerState(int state);
+
+    void scanMorvanesUpdateHandle(ScanHandler handler, Owner owner = nullptr);
+    void stopMorvanesScan();
+    BleDevicePtr findDevicesWithIpString(const std::string& ipString) {
+        return bleCoreService_->findDevicesWithIpString(ipString);
+    }
+    void connect(const BleDevicePtr& device, DeviceHandler connectHandle,
+                 DeviceHandler connectInterruptHandle, Owner owner = nullptr);
+    void connect(const BleDevicePtr& device, DeviceHandler connectHandle, Owner owner = nullptr) {
+        connect(device, std::move(connectHandle), nullptr, owner);
+    }
+    void cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle);
+    void send(const platform::Bytes& bytes, ResponseHandler response);
+    void setReceiveDataTimeOutInterval(double seconds) {
+        bleCoreService_->setReceiveDataTimeOutInterval(seconds);
+    }
+    // Drops every pending handler without calling it.
+    void clearResopnseHandle();
+
+    bool cancelSendData() const { return cancelSendData_; }
+    void setCancelSendData(bool cancel) { cancelSendData_ = cancel; }
+
+    // In place: the core's codes 0 to 8 become the service's numbers and messages.
+    static void exchangeBleCoreServiceErrorToBleServiceError(platform::ErrorPtr& error);
+
+    // BleCoreServiceDelegate
+    void bleCoreServiceDidUpdateState(int state) override;
+    void bleCoreServiceDidupdataScanDeviceError(platform::ErrorPtr error) override;
+    void bleCoreServiceCanReadOrWriteValueForConnectDevice(const BleDevicePtr& device) override;
+    void bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, platform::ErrorPtr error) override;
+    void bleCoreServiceFailToConnectDevice(const BleDevicePtr& device, platform::ErrorPtr error) override;
+    void bleCoreServiceHasWrite(bool ok, platform::ErrorPtr error) override;
+    void bleCoreServiceRecNotifiData(const platform::Bytes& bytes, platform::ErrorPtr error) override;
+    void bleCoreServiceNotificationHasStoped() override;
+
+  private:
+    BleService() = default;
+    void initlizateCurrentBleCoreService();
+    void interruptCMDAndClearResponseHandleForConnectionInterrupt();
+
+    std::shared_ptr<BleCoreService> bleCoreService_;
+    ScanHandler scanUpdateValueHandle_;
+    Owner scanOwner_ = nullptr;
+    bool scanAnswered_ = false;
+    DeviceHandler connectHandle_;
+    Owner connectOwner_ = nullptr;
+    DeviceHandler connectInterruptHandle_;
+    DeviceHandler disConnectHandle_;
+    ResponseHandler responseHandle_;
+    bool cancelSendData_ = false;
+};
+
+// The adapter-state alert and error.
+class BleServiceUtil {
+  public:
+    static bool checkBleAvailableForState(int state);
+    static platform::ErrorPtr errorForBleServiceCentralManagerState(int state);
+};

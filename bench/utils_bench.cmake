@@ -1,1 +1,0 @@
-set(BENCH_DEPS utils)
