@@ -226,18 +226,29 @@ std::optional<CMD_HEADER> ble_cmd_get_set_cmd_suc(const CMD_VALUES& v, std::uint
     return ble_cmd_new(v, kBleCmdGetSetCmdSuc, params, error);
 }
 
-std::optional<CMD_RESULT> ble_cmd_parse(const std::uint8_t* bytes, std::size_t count) {
-    if (!bytes || count < kBleCmdMinPacketLength) return std::nullopt;
-    // CRC over every received byte with the CRC field as zero, without touching the caller's bytes.
+namespace {
+// The body of a packet whose CRC covers every byte given and whose body holds at least `min_body`
+// bytes inside them; nullptr otherwise.
+const std::uint8_t* checkedBody(const std::uint8_t* bytes, std::size_t count, std::size_t min_body,
+                                std::size_t& body_length) {
+    if (!bytes || count < kBleCmdHeaderLength + min_body) return nullptr;
     static constexpr std::uint8_t zeros[4] = {};
     std::uint32_t crc = ble_crc32(bytes, kCrcOffset);
     crc = ble_crc32(zeros, 4, crc);
     crc = ble_crc32(bytes + kBleCmdHeaderLength, count - kBleCmdHeaderLength, crc);
-    if (crc != le32(bytes + kCrcOffset)) return std::nullopt;
+    if (crc != le32(bytes + kCrcOffset)) return nullptr;
+    body_length = le16(bytes + 7);
+    if (body_length < min_body || kBleCmdHeaderLength + body_length > count) return nullptr;
+    return bytes + kBleCmdHeaderLength;
+}
+}  // namespace
 
-    const std::size_t body_length = le16(bytes + 7);
-    if (body_length < kBleCmdMinBodyLength || kBleCmdHeaderLength + body_length > count) return std::nullopt;
-    const std::uint8_t* body = bytes + kBleCmdHeaderLength;
+std::optional<CMD_RESULT> ble_cmd_parse(const std::uint8_t* bytes, std::size_t count) {
+    // At least 27 bytes before the CRC is even looked at.
+    if (count < kBleCmdMinPacketLength) return std::nullopt;
+    std::size_t body_length = 0;
+    const std::uint8_t* body = checkedBody(bytes, count, kBleCmdMinBodyLength, body_length);
+    if (!body) return std::nullopt;
     CMD_RESULT result;
     result.code = le16(body + kCodeOffset);
     result.status = le32(body + kParamsOffset);
@@ -245,4 +256,15 @@ std::optional<CMD_RESULT> ble_cmd_parse(const std::uint8_t* bytes, std::size_t c
     result.data_length = static_cast<std::uint32_t>(body_length - kBleCmdMinBodyLength);
     result.data.assign(body + kBleCmdMinBodyLength, body + body_length);
     return result;
+}
+
+std::optional<CMD_REQUEST> ble_cmd_parse_request(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t body_length = 0;
+    const std::uint8_t* body = checkedBody(bytes, count, kParamsOffset, body_length);
+    if (!body) return std::nullopt;
+    CMD_REQUEST request;
+    request.lock_id = le32(bytes);
+    request.code = le16(body + kCodeOffset);
+    request.params.assign(body + kParamsOffset, body + body_length);
+    return request;
 }

@@ -151,5 +151,14 @@ std::size_t ble_cmd_pack_data_length(std::uint8_t pack_type);
 // The CRC covers every byte given, so an incomplete packet yields nothing. Reads, never writes.
 std::optional<CMD_RESULT> ble_cmd_parse(const std::uint8_t* bytes, std::size_t count);
 
+// A request packet as a lock reads it: header lock id, command code and parameter bytes.
+struct CMD_REQUEST {
+    std::uint32_t lock_id = 0;
+    std::uint16_t code = 0;
+    BleBytes params;
+};
+// The same checks as ble_cmd_parse, for the shorter bodies requests may have (12 bytes and up).
+std::optional<CMD_REQUEST> ble_cmd_parse_request(const std::uint8_t* bytes, std::size_t count);
+
 // A debug aid with no visible effect: packet bytes are never logged.
 inline void ble_hex_dump(const std::uint8_t*, std::size_t) {}

@@ -56,13 +56,20 @@ icu::SimpleDateFormat* formatter(std::string_view pattern, const std::string& zo
     return cache.emplace(std::move(key), std::move(made)).first->second.get();
 }
 
-std::unique_ptr<icu::Calendar> calendar(std::string_view zone) {
-    UErrorCode status = U_ZERO_ERROR;
-    auto cal = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createTimeZone(ustr(zoneId(zone))),
-                                                        icu::Locale("en_US_POSIX"), status);
-    // The pure Gregorian calendar, as the phone's was (no Julian change-over).
-    cal->setGregorianChange(-std::numeric_limits<double>::max(), status);
-    return cal;
+// The pure Gregorian calendar of a zone, as the phone's was (no Julian change-over); kept per thread.
+icu::Calendar& calendar(std::string_view zone) {
+    thread_local std::map<std::string, std::unique_ptr<icu::GregorianCalendar>> cache;
+    auto id = zoneId(zone);
+    auto it = cache.find(id);
+    if (it == cache.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto cal = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::createTimeZone(ustr(id)),
+                                                            icu::Locale("en_US_POSIX"), status);
+        cal->setGregorianChange(-std::numeric_limits<double>::max(), status);
+        if (cache.size() > 16) cache.clear();
+        it = cache.emplace(std::move(id), std::move(cal)).first;
+    }
+    return *it->second;
 }
 
 constexpr double kMaxMillis = 253402300799999.0;  // 9999-12-31 23:59:59.999 UTC
@@ -117,31 +124,31 @@ std::optional<Micros> parse(std::string_view text, std::string_view pattern, std
 }
 
 Components components(Micros when, std::string_view zone) {
-    auto cal = calendar(zone);
+    auto& cal = calendar(zone);
     UErrorCode status = U_ZERO_ERROR;
-    cal->setTime(toUDate(when), status);
+    cal.setTime(toUDate(when), status);
     Components c;
-    c.year = cal->get(UCAL_EXTENDED_YEAR, status);
-    c.month = cal->get(UCAL_MONTH, status) + 1;
-    c.day = cal->get(UCAL_DATE, status);
-    c.hour = cal->get(UCAL_HOUR_OF_DAY, status);
-    c.minute = cal->get(UCAL_MINUTE, status);
-    c.second = cal->get(UCAL_SECOND, status);
-    c.weekday = cal->get(UCAL_DAY_OF_WEEK, status);
+    c.year = cal.get(UCAL_EXTENDED_YEAR, status);
+    c.month = cal.get(UCAL_MONTH, status) + 1;
+    c.day = cal.get(UCAL_DATE, status);
+    c.hour = cal.get(UCAL_HOUR_OF_DAY, status);
+    c.minute = cal.get(UCAL_MINUTE, status);
+    c.second = cal.get(UCAL_SECOND, status);
+    c.weekday = cal.get(UCAL_DAY_OF_WEEK, status);
     return c;
 }
 
 Micros fromComponents(const Components& fields, std::string_view zone) {
-    auto cal = calendar(zone);
-    cal->clear();
-    cal->set(UCAL_EXTENDED_YEAR, fields.year);
-    cal->set(UCAL_MONTH, fields.month - 1);
-    cal->set(UCAL_DATE, fields.day);
-    cal->set(UCAL_HOUR_OF_DAY, fields.hour);
-    cal->set(UCAL_MINUTE, fields.minute);
-    cal->set(UCAL_SECOND, fields.second);
+    auto& cal = calendar(zone);
+    cal.clear();
+    cal.set(UCAL_EXTENDED_YEAR, fields.year);
+    cal.set(UCAL_MONTH, fields.month - 1);
+    cal.set(UCAL_DATE, fields.day);
+    cal.set(UCAL_HOUR_OF_DAY, fields.hour);
+    cal.set(UCAL_MINUTE, fields.minute);
+    cal.set(UCAL_SECOND, fields.second);
     UErrorCode status = U_ZERO_ERROR;
-    return fromUDate(cal->getTime(status));
+    return fromUDate(cal.getTime(status));
 }
 
 Micros startOfDay(Micros when, std::string_view zone) {

@@ -11,11 +11,26 @@ namespace {
 std::atomic<bool> g_inline{false};
 }
 
-void async_main(Task task) { RunLoop::main().post(std::move(task)); }
+void async_main(Task task) {
+    RunLoop::main().post(std::move(task));
+}
 
-void after(TimeInterval delay, Task task) { RunLoop::main().postAfter(delay, std::move(task)); }
+void after(TimeInterval delay, Task task) {
+    auto loop = RunLoop::mainShared();
+    if (loop->isCurrent()) {
+        loop->postAfter(delay, std::move(task));
+        return;
+    }
+    // Timers belong to the loop's thread: hand the timer over, due when it would have been.
+    const Micros when = loop->now() + toMicros(delay < 0 ? 0 : delay);
+    loop->post([raw = loop.get(), when, task = std::move(task)]() mutable {
+        raw->scheduleAt(when, std::move(task));
+    });
+}
 
-void setBackgroundInline(bool inlineJobs) { g_inline = inlineJobs; }
+void setBackgroundInline(bool inlineJobs) {
+    g_inline = inlineJobs;
+}
 
 void async_background(Task task, Task then) {
     auto loop = RunLoop::mainShared();
@@ -46,7 +61,8 @@ bool Semaphore::wait(TimeInterval timeout) {
     std::unique_lock lock(mutex_);
     if (timeout < 0) {
         cv_.wait(lock, [&] { return count_ > 0; });
-    } else if (!cv_.wait_for(lock, std::chrono::microseconds(toMicros(timeout)), [&] { return count_ > 0; })) {
+    } else if (!cv_.wait_for(lock, std::chrono::microseconds(toMicros(timeout)),
+                             [&] { return count_ > 0; })) {
         return false;
     }
     --count_;

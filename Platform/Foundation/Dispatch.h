@@ -13,9 +13,9 @@ namespace platform::dispatch {
 
 using Task = std::function<void()>;
 
-// Runs on the main loop after what is already posted.
+// Runs on the main loop after what is already posted. Safe from any thread.
 void async_main(Task task);
-// Runs on the main loop `delay` seconds from now (by the loop's clock).
+// Runs on the main loop `delay` seconds from now (by the loop's clock). Safe from any thread.
 void after(TimeInterval delay, Task task);
 // Runs on a background thread; `then`, when given, runs on the main loop afterwards.
 void async_background(Task task, Task then = nullptr);
@@ -23,13 +23,13 @@ void async_background(Task task, Task then = nullptr);
 void setBackgroundInline(bool inlineJobs);
 
 class Semaphore {
-public:
+  public:
     explicit Semaphore(int count = 0) : count_(count) {}
     void signal();
     // Waits at most `timeout` seconds of real time (negative: for ever); false on time-out.
     bool wait(TimeInterval timeout = -1);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable cv_;
     int count_;

@@ -31,7 +31,9 @@ fs::path Paths::home() {
     return holder->home;
 }
 
-void Paths::setHome(const fs::path& home) { Registry::shared<HomeHolder>()->home = home; }
+void Paths::setHome(const fs::path& home) {
+    Registry::shared<HomeHolder>()->home = home;
+}
 
 fs::path Paths::ensureDir(const fs::path& dir) {
     std::error_code ec;
@@ -39,10 +41,18 @@ fs::path Paths::ensureDir(const fs::path& dir) {
     return dir;
 }
 
-fs::path Paths::documents() { return ensureDir(home() / "Documents"); }
-fs::path Paths::caches() { return ensureDir(home() / "Library" / "Caches"); }
-fs::path Paths::library() { return ensureDir(home() / "Library"); }
-fs::path Paths::preferences() { return ensureDir(home() / "Library" / "Preferences"); }
+fs::path Paths::documents() {
+    return ensureDir(home() / "Documents");
+}
+fs::path Paths::caches() {
+    return ensureDir(home() / "Library" / "Caches");
+}
+fs::path Paths::library() {
+    return ensureDir(home() / "Library");
+}
+fs::path Paths::preferences() {
+    return ensureDir(home() / "Library" / "Preferences");
+}
 
 fs::path Paths::privateDir() {
     auto dir = ensureDir(home() / "Library" / "Keychain");
@@ -51,7 +61,9 @@ fs::path Paths::privateDir() {
     return dir;
 }
 
-Settings& Settings::shared() { return *Registry::shared<Settings>(); }
+Settings& Settings::shared() {
+    return *Registry::shared<Settings>();
+}
 
 std::string Settings::get(const std::string& key, const std::string& fallback) const {
     auto it = values_.find(key);
@@ -76,7 +88,9 @@ std::string Bundle::productionIdentifier() {
     return Settings::shared().get("productionBundleIdentifier", kProductionIdentifier);
 }
 
-std::string Bundle::identifier() { return Settings::shared().get("bundleIdentifier", productionIdentifier()); }
+std::string Bundle::identifier() {
+    return Settings::shared().get("bundleIdentifier", productionIdentifier());
+}
 
 std::string Bundle::infoValue(const std::string& key) {
     auto& s = Settings::shared();

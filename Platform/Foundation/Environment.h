@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 // The application's home: Documents/, Library/Caches/, Library/Preferences/ and a private
 // Library/Keychain/ below it. Defaults to ~/.lockapp; every test gets a fresh temporary one.
 class Paths {
-public:
+  public:
     static fs::path home();
     static void setHome(const fs::path& home);
     static fs::path documents();
@@ -29,7 +29,7 @@ public:
 
 // Program settings. Unknown keys read as their default.
 class Settings {
-public:
+  public:
     static Settings& shared();
     std::string get(const std::string& key, const std::string& fallback = {}) const;
     bool has(const std::string& key) const { return values_.count(key) != 0; }
@@ -38,14 +38,14 @@ public:
     // Reads "key = value" lines ('#' starts a comment). Returns false when the file cannot be read.
     bool loadFile(const fs::path& file);
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 
 // The application bundle's facts. Identifier and production identifier are settings
 // ("bundleIdentifier", "productionBundleIdentifier").
 class Bundle {
-public:
+  public:
     static constexpr const char* kProductionIdentifier = "cn.quorvex.locker";
     static std::string identifier();
     static std::string productionIdentifier();

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-NotificationCenter& NotificationCenter::defaultCenter() { return *Registry::shared<NotificationCenter>(); }
+NotificationCenter& NotificationCenter::defaultCenter() {
+    return *Registry::shared<NotificationCenter>();
+}
 
 void NotificationCenter::addObserver(const std::shared_ptr<const void>& owner, const std::string& name,
                                      Handler handler) {
@@ -29,7 +31,8 @@ void NotificationCenter::post(const std::string& name, std::any object, nlohmann
     Notification note{name, std::move(object), std::move(userInfo)};
     for (auto& [id, handler] : targets) {
         // An observer removed by an earlier handler of this post is not called.
-        auto it = std::find_if(entries_.begin(), entries_.end(), [id = id](const Entry& e) { return e.id == id; });
+        auto it =
+            std::find_if(entries_.begin(), entries_.end(), [id = id](const Entry& e) { return e.id == id; });
         if (it == entries_.end() || it->owner.expired()) continue;
         (*handler)(note);
     }

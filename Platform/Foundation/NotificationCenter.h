@@ -15,12 +15,12 @@ namespace platform {
 
 struct Notification {
     std::string name;
-    std::any object;             // the sender's object, when any
-    nlohmann::json userInfo;     // null when none
+    std::any object;          // the sender's object, when any
+    nlohmann::json userInfo;  // null when none
 };
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
 
     static NotificationCenter& defaultCenter();
@@ -35,7 +35,7 @@ public:
 
     size_t observerCount(const std::string& name) const;
 
-private:
+  private:
     struct Entry {
         std::uint64_t id;
         std::weak_ptr<const void> owner;

@@ -104,7 +104,9 @@ double Preferences::doubleForKey(const std::string& key) const {
     return 0;
 }
 
-bool Preferences::boolForKey(const std::string& key) const { return integerForKey(key) != 0; }
+bool Preferences::boolForKey(const std::string& key) const {
+    return integerForKey(key) != 0;
+}
 
 void Preferences::setObject(const std::string& key, const nlohmann::json& value) {
     values_[key] = value;

@@ -13,7 +13,7 @@
 namespace platform {
 
 class Preferences {
-public:
+  public:
     // The standard store of the current home.
     static Preferences& standard();
 
@@ -31,7 +31,7 @@ public:
     const nlohmann::json& dictionaryRepresentation() const { return values_; }
     const fs::path& file() const { return file_; }
 
-private:
+  private:
     void flush() const;
     fs::path file_;
     nlohmann::json values_ = nlohmann::json::object();
@@ -40,7 +40,7 @@ private:
 // Stands in for the keychain: a file of mode 0600 in a private 0700 directory. Values are secrets:
 // never logged, never printed.
 class SecureStore {
-public:
+  public:
     static SecureStore& shared();
     explicit SecureStore(fs::path file);
 
@@ -49,7 +49,7 @@ public:
     void remove(const std::string& key);
     bool contains(const std::string& key) const { return values_.contains(key); }
 
-private:
+  private:
     void flush() const;
     fs::path file_;
     nlohmann::json values_ = nlohmann::json::object();

@@ -10,7 +10,7 @@
 namespace platform {
 
 class Random {
-public:
+  public:
     static std::uint32_t uint32();
     // Uniform in [0, bound); 0 when bound is 0.
     static std::uint32_t uniform(std::uint32_t bound);

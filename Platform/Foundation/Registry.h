@@ -12,7 +12,7 @@
 namespace platform {
 
 class Registry {
-public:
+  public:
     // The instance of T, made on first use with T::create() when T has one, else std::make_shared<T>().
     template <class T>
     static std::shared_ptr<T> shared() {
@@ -53,7 +53,7 @@ public:
     // Drops every instance, newest first.
     static void reset();
 
-private:
+  private:
     static Registry& self();
     std::mutex mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> entries_;

@@ -16,9 +16,15 @@ Micros RealClock::now() const {
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::shared_ptr<RunLoop> RunLoop::create() { return std::make_shared<RunLoop>(); }
-std::shared_ptr<RunLoop> RunLoop::mainShared() { return Registry::shared<RunLoop>(); }
-RunLoop& RunLoop::main() { return *mainShared(); }
+std::shared_ptr<RunLoop> RunLoop::create() {
+    return std::make_shared<RunLoop>();
+}
+std::shared_ptr<RunLoop> RunLoop::mainShared() {
+    return Registry::shared<RunLoop>();
+}
+RunLoop& RunLoop::main() {
+    return *mainShared();
+}
 
 RunLoop::RunLoop() : clock_(std::make_shared<RealClock>()) {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -28,7 +34,9 @@ RunLoop::~RunLoop() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-void RunLoop::setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
+void RunLoop::setClock(std::shared_ptr<Clock> clock) {
+    clock_ = std::move(clock);
+}
 
 void RunLoop::wake() {
     std::uint64_t one = 1;
@@ -40,7 +48,14 @@ void RunLoop::post(Task task) {
         std::lock_guard lock(postMutex_);
         posted_.push_back(std::move(task));
     }
-    wake();
+    // The loop checks for posted tasks after announcing that it may sleep, so a post it cannot see
+    // there finds it announced here.
+    if (sleeping_.load()) wake();
+}
+
+bool RunLoop::hasPosted() {
+    std::lock_guard lock(postMutex_);
+    return !posted_.empty();
 }
 
 RunLoop::TimerId RunLoop::postAfter(TimeInterval delay, Task task) {
@@ -63,15 +78,21 @@ bool RunLoop::cancel(TimerId id) {
     return true;
 }
 
-Micros RunLoop::nextTimerTime() const { return timerOrder_.empty() ? -1 : std::get<0>(*timerOrder_.begin()); }
+Micros RunLoop::nextTimerTime() const {
+    return timerOrder_.empty() ? -1 : std::get<0>(*timerOrder_.begin());
+}
 
 void RunLoop::watch(int fd, short events, IoCallback callback) {
     watched_[fd] = {events, std::make_shared<IoCallback>(std::move(callback))};
 }
 
-void RunLoop::unwatch(int fd) { watched_.erase(fd); }
+void RunLoop::unwatch(int fd) {
+    watched_.erase(fd);
+}
 
-void RunLoop::beginOutstanding() { ++outstanding_; }
+void RunLoop::beginOutstanding() {
+    ++outstanding_;
+}
 
 void RunLoop::endOutstanding() {
     --outstanding_;
@@ -84,7 +105,17 @@ bool RunLoop::runReadyTasks() {
         std::lock_guard lock(postMutex_);
         batch.swap(posted_);
     }
-    for (auto& task : batch) task();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        try {
+            batch[i]();
+        } catch (...) {
+            // A task must not throw; if one does, the tasks after it still run, in order.
+            std::lock_guard lock(postMutex_);
+            posted_.insert(posted_.begin(), std::make_move_iterator(batch.begin() + i + 1),
+                           std::make_move_iterator(batch.end()));
+            throw;
+        }
+    }
     return !batch.empty();
 }
 
@@ -106,11 +137,25 @@ bool RunLoop::fireDueTimers() {
 }
 
 bool RunLoop::pollIo(int timeoutMs) {
+    struct Source {
+        int fd;
+        std::shared_ptr<IoCallback> callback;
+    };
     std::vector<pollfd> fds;
+    std::vector<Source> sources;
     fds.reserve(watched_.size() + 1);
+    sources.reserve(watched_.size());
     fds.push_back({wakeFd_, POLLIN, 0});
-    for (auto& [fd, entry] : watched_) fds.push_back({fd, entry.first, 0});
+    for (auto& [fd, entry] : watched_) {
+        fds.push_back({fd, entry.first, 0});
+        sources.push_back({fd, entry.second});
+    }
+    if (timeoutMs != 0) {
+        sleeping_.store(true);
+        if (hasPosted()) timeoutMs = 0;
+    }
     int n = ::poll(fds.data(), fds.size(), timeoutMs);
+    sleeping_.store(false);
     if (n <= 0) return false;
     bool any = false;
     if (fds[0].revents) {
@@ -120,25 +165,22 @@ bool RunLoop::pollIo(int timeoutMs) {
     }
     for (size_t i = 1; i < fds.size(); ++i) {
         if (!fds[i].revents) continue;
+        // Skip a source unwatched by an earlier callback, or replaced by a new one on a reused fd.
         auto it = watched_.find(fds[i].fd);
-        if (it == watched_.end()) continue;  // unwatched by an earlier callback
-        auto callback = it->second.second;   // keep alive while it runs
+        const auto& source = sources[i - 1];
+        if (it == watched_.end() || it->second.second != source.callback) continue;
         any = true;
-        (*callback)(fds[i].fd, fds[i].revents);
+        (*source.callback)(fds[i].fd, fds[i].revents);
     }
     return any;
 }
 
 bool RunLoop::runOnce(bool mayWait, Micros limit) {
+    enter();
     bool did = runReadyTasks();
     did = fireDueTimers() || did;
-    bool pending;
-    {
-        std::lock_guard lock(postMutex_);
-        pending = !posted_.empty();
-    }
-    if (did || pending || !mayWait) {
-        did = pollIo(0) || did;
+    if (did || !mayWait || hasPosted()) {
+        if (!watched_.empty()) pollIo(0);
         return true;
     }
 
@@ -150,28 +192,22 @@ bool RunLoop::runOnce(bool mayWait, Micros limit) {
             return true;
         }
         // Work ends after its result is posted, so a result is visible here once the count is 0.
-        {
-            std::lock_guard lock(postMutex_);
-            if (!posted_.empty()) return true;
-        }
+        if (hasPosted()) return true;
         if (!watched_.empty() && pollIo(0)) return true;
         Micros target = next;
         if (limit >= 0 && (target < 0 || target > limit)) target = limit;
         if (target < 0) return false;
         clock_->advanceTo(target);
         fireDueTimers();
-        return next >= 0 || pollIo(0);
+        return true;
     }
 
-    int timeoutMs = -1;
+    int timeoutMs = -1;  // nothing due: wait for a socket or a post from another thread
     Micros until = next;
     if (limit >= 0 && (until < 0 || until > limit)) until = limit;
     if (until >= 0) {
         Micros wait = until - now();
         timeoutMs = wait <= 0 ? 0 : static_cast<int>(std::min<Micros>((wait + 999) / 1000, INT_MAX));
-    } else if (watched_.empty() && outstanding_ == 0) {
-        // Nothing can ever happen except a post from another thread: wait for it.
-        timeoutMs = -1;
     }
     pollIo(timeoutMs);
     runReadyTasks();
@@ -210,13 +246,8 @@ void RunLoop::runFor(TimeInterval seconds) {
 
 void RunLoop::runUntilIdle() {
     while (runOnce(false)) {
-        bool pending;
-        {
-            std::lock_guard lock(postMutex_);
-            pending = !posted_.empty();
-        }
         const Micros next = nextTimerTime();
-        if (!pending && (next < 0 || next > now())) break;
+        if (!hasPosted() && (next < 0 || next > now())) break;
     }
 }
 
@@ -253,7 +284,7 @@ void LoopTimer::arm() {
     scheduled_ = loop->scheduleAt(fireDate_, [weak] {
         if (auto self = weak.lock()) {
             self->scheduled_ = 0;
-            self->fire();
+            self->tick();
         }
     });
 }
@@ -266,22 +297,35 @@ void LoopTimer::invalidate() {
     fire_ = nullptr;
 }
 
+void LoopTimer::tick() {
+    if (!valid_) return;
+    if (!repeats_) {
+        fire();
+        return;
+    }
+    auto loop = loop_.lock();
+    const Micros now = loop ? loop->now() : 0;
+    const Micros step = toMicros(interval_ > 0 ? interval_ : 0.0001);
+    // The next firing keeps the phase unless the timer fell behind (or was armed in the past).
+    fireDate_ = (fireDate_ + step > now) ? fireDate_ + step : now + step;
+    arm();
+    fire();
+}
+
 void LoopTimer::fire() {
     if (!valid_) return;
     auto keep = shared_from_this();
     auto callback = fire_;  // the callback may invalidate or re-arm the timer
-    if (repeats_) {
-        auto loop = loop_.lock();
-        const Micros now = loop ? loop->now() : 0;
-        const Micros step = toMicros(interval_ > 0 ? interval_ : 0.0001);
-        fireDate_ = (fireDate_ + step > now) ? fireDate_ + step : now + step;
-        arm();
-    } else {
+    if (!repeats_) {
         valid_ = false;
         fireDate_ = kDistantFuture;
+        if (scheduled_) {
+            if (auto loop = loop_.lock()) loop->cancel(scheduled_);
+            scheduled_ = 0;
+        }
+        fire_ = nullptr;
     }
     if (callback) callback();
-    if (!repeats_) fire_ = nullptr;
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +22,7 @@
 namespace platform {
 
 class RunLoop {
-public:
+  public:
     using Task = std::function<void()>;
     using TimerId = std::uint64_t;
     using IoCallback = std::function<void(int fd, short revents)>;
@@ -46,7 +47,11 @@ public:
     // Runs the task on the loop's thread, after the tasks posted before it. Safe from any thread.
     void post(Task task);
 
-    // One-shot timers on the loop's thread. Ids are never reused; cancelling a fired id is harmless.
+    // Whether the caller runs on the loop's thread (the thread that made the loop or last ran it).
+    bool isCurrent() const { return std::this_thread::get_id() == thread_.load(); }
+
+    // One-shot timers, on the loop's thread only (from elsewhere, post a task that schedules).
+    // Ids are never reused; cancelling a fired id is harmless.
     TimerId postAfter(TimeInterval delay, Task task);
     TimerId scheduleAt(Micros when, Task task);
     bool cancel(TimerId id);
@@ -54,7 +59,8 @@ public:
     // The time of the next due timer, or -1.
     Micros nextTimerTime() const;
 
-    // Sockets: the callback runs on the loop when poll() reports the events (POLLIN, POLLOUT).
+    // Sockets: the callback runs on the loop when poll() reports the events (POLLIN, POLLOUT). On the
+    // loop's thread only. Watching an fd again replaces its callback and events.
     void watch(int fd, short events, IoCallback callback);
     void unwatch(int fd);
 
@@ -69,7 +75,7 @@ public:
     // Returns false when there was nothing to do and nothing to wait for.
     bool runOnce(bool mayWait = true, Micros limit = -1);
 
-    // Runs until stop().
+    // Runs until stop() (which is safe from any thread).
     void run();
     void stop();
 
@@ -81,7 +87,7 @@ public:
     // Runs ready tasks and timers due now, without moving a virtual clock.
     void runUntilIdle();
 
-private:
+  private:
     struct Timer {
         Micros when;
         std::uint64_t seq;
@@ -89,8 +95,10 @@ private:
     };
     bool runReadyTasks();
     bool fireDueTimers();
+    bool hasPosted();
     bool pollIo(int timeoutMs);
     void wake();
+    void enter() { thread_.store(std::this_thread::get_id()); }
 
     std::shared_ptr<Clock> clock_;
     std::mutex postMutex_;
@@ -102,13 +110,16 @@ private:
     std::unordered_map<int, std::pair<short, std::shared_ptr<IoCallback>>> watched_;
     std::atomic<int> outstanding_{0};
     int wakeFd_ = -1;
-    bool stopped_ = false;
+    // Set while the loop may block in poll(): only then does a post need to wake it.
+    std::atomic<bool> sleeping_{false};
+    std::atomic<bool> stopped_{false};
+    std::atomic<std::thread::id> thread_{std::this_thread::get_id()};
 };
 
 // A repeating or one-shot timer whose fire date can be moved (armed) or pushed to the distant
 // future (paused), as the phone's timers were. Keeps its callback alive until invalidated.
 class LoopTimer : public std::enable_shared_from_this<LoopTimer> {
-public:
+  public:
     // The distant future / past, as fire dates.
     static constexpr Micros kDistantFuture = INT64_MAX / 4;
     static constexpr Micros kDistantPast = INT64_MIN / 4;
@@ -124,12 +135,15 @@ public:
     bool repeats() const { return repeats_; }
     bool isValid() const { return valid_; }
     void invalidate();
-    // Fires now, as the phone's fire did: a one-shot timer is then invalid.
+    // Fires now, as the phone's fire did: a one-shot timer is then invalid; a repeating one keeps its
+    // schedule.
     void fire();
 
-private:
+  private:
     LoopTimer(TimeInterval interval, bool repeats, std::function<void()> fire);
     void arm();
+    // A scheduled firing: a repeating timer is re-armed one interval on before its callback runs.
+    void tick();
     TimeInterval interval_;
     bool repeats_;
     std::function<void()> fire_;

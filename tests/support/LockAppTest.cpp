@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Registry.h"
 
 namespace testing_support {
@@ -24,6 +26,9 @@ TempDir::~TempDir() {
 
 void LockAppTest::SetUp() {
     platform::Registry::reset();
+    // Process-wide switches a case may have turned.
+    platform::dispatch::setBackgroundInline(false);
+    platform::Random::seedForTests(std::nullopt);
     TempDir dir;  // only to get a unique name; the fixture owns the folder from here on
     home_ = dir.path().string() + "-home";
     fs::create_directories(home_);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "Platform/Foundation/Dispatch.h"
@@ -113,4 +118,117 @@ TEST_F(RunLoopTest, DroppedTimerNeverFires) {
     }
     runFor(3);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(RunLoopTest, LoopbackReplyOverASocketKeepsTheTimeOutFromFiringEarly) {
+    // A request goes out on a socket; the peer (another thread) answers after a real delay. The transport
+    // counts the request as outstanding until the reply is read, so the 15-second time-out must wait.
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    bool timedOut = false;
+    std::string reply;
+    auto timeout = loop().postAfter(15, [&] { timedOut = true; });
+    loop().beginOutstanding();
+    loop().watch(pair[0], POLLIN, [&](int fd, short) {
+        char buffer[64];
+        auto n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) reply.assign(buffer, n);
+        loop().unwatch(fd);
+        loop().cancel(timeout);
+        loop().endOutstanding();
+    });
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ASSERT_EQ(::write(pair[1], "HH0000", 6), 6);
+    });
+    const Micros start = loop().now();
+    EXPECT_TRUE(runUntil([&] { return !reply.empty(); }, 60));
+    peer.join();
+    EXPECT_EQ(reply, "HH0000");
+    EXPECT_FALSE(timedOut);
+    EXPECT_LT(loop().now() - start, kMicrosPerSecond);
+    runFor(30);
+    EXPECT_FALSE(timedOut);
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+TEST_F(RunLoopTest, DelayedWorkFromABackgroundThreadRunsOnTheLoopWhenDue) {
+    bool ran = false;
+    Micros at = 0;
+    const Micros start = loop().now();
+    std::thread([&] {
+        dispatch::after(5, [&] {
+            ran = true;
+            at = loop().now();
+        });
+    }).join();
+    EXPECT_TRUE(runUntil([&] { return ran; }, 60));
+    EXPECT_EQ(at - start, 5 * kMicrosPerSecond);
+}
+
+TEST_F(RunLoopTest, AThrowingTaskLosesNoTaskAfterIt) {
+    std::vector<int> order;
+    loop().post([&] { order.push_back(1); });
+    loop().post([] { throw std::runtime_error("bad task"); });
+    loop().post([&] { order.push_back(3); });
+    EXPECT_THROW(loop().runUntilIdle(), std::runtime_error);
+    loop().runUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+}
+
+TEST_F(RunLoopTest, FiringARepeatingTimerByHandKeepsItsSchedule) {
+    std::vector<Micros> fires;
+    const Micros start = loop().now();
+    auto timer =
+        LoopTimer::create(2, true, [&] { fires.push_back((loop().now() - start) / kMicrosPerSecond); });
+    runFor(1);
+    timer->fire();
+    runFor(4);
+    EXPECT_EQ(fires, (std::vector<Micros>{1, 2, 4}));
+    EXPECT_TRUE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, TimerMovedInsideItsOwnCallback) {
+    int count = 0;
+    std::shared_ptr<LoopTimer> timer;
+    timer = LoopTimer::create(1, true, [&] {
+        if (++count == 2) timer->setFireDate(LoopTimer::kDistantFuture);  // paused by its own tick
+    });
+    runFor(10);
+    EXPECT_EQ(count, 2);
+    timer->setFireDate(loop().now() + 3 * kMicrosPerSecond);
+    runFor(3);
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(RunLoopTest, StopFromAnotherThreadEndsRun) {
+    // Real clock: run() blocks until another thread asks it to stop.
+    loop().setClock(std::make_shared<RealClock>());
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        loop().stop();
+    });
+    loop().run();
+    stopper.join();
+    SUCCEED();
+}
+
+TEST_F(RunLoopTest, SemaphoreCountsSignals) {
+    dispatch::Semaphore semaphore(1);
+    EXPECT_TRUE(semaphore.wait(0));
+    EXPECT_FALSE(semaphore.wait(0));
+    std::thread signaller([&] { semaphore.signal(); });
+    EXPECT_TRUE(semaphore.wait());
+    signaller.join();
+}
+
+TEST_F(RunLoopTest, InlineBackgroundJobsRunAsPostedTasks) {
+    dispatch::setBackgroundInline(true);
+    std::vector<int> order;
+    dispatch::async_background([&] { order.push_back(1); }, [&] { order.push_back(2); });
+    loop().post([&] { order.push_back(3); });
+    EXPECT_TRUE(order.empty());
+    loop().runUntilIdle();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }

@@ -1,0 +1,39 @@
+#include "Classes/Core/Models/PeopleRecords.h"
+
+BaseModel::FieldList HFMemberListDataModel::ownFields() {
+    using M = HFMemberListDataModel;
+    return {textField<M>("user_id", &M::user_id),
+            textField<M>("name", &M::name),
+            textField<M>("remark_user_name", &M::remark_user_name),
+            textField<M>("mobile", &M::mobile),
+            textField<M>("allow_auth", &M::allow_auth),
+            textField<M>("auth_time_start", &M::auth_time_start),
+            textField<M>("auth_time_end", &M::auth_time_end),
+            textField<M>("auth_type", &M::auth_type)};
+}
+
+BaseModel::FieldList HFCardDataModel::ownFields() {
+    using M = HFCardDataModel;
+    return {textField<M>("ID", &M::ID), textField<M>("name", &M::name),
+            textField<M>("remark_name", &M::remark_name),
+            textField<M>("auth_time_start", &M::auth_time_start),
+            textField<M>("auth_time_end", &M::auth_time_end)};
+}
+
+void HFCardDataModel::setValuesForKeys(const nlohmann::json& dictionary) {
+    BaseModel::setValuesForKeys(dictionary);
+    if (!dictionary.is_object()) return;
+    if (auto it = dictionary.find("id"); it != dictionary.end()) ID = textForm(*it);
+}
+
+BaseModel::FieldList UserBasicMassageDataModel::ownFields() {
+    using M = UserBasicMassageDataModel;
+    return {objectField<M>("user_id", "NSNumber", &M::user_id),
+            textField<M>("account", &M::account),
+            textField<M>("mobile", &M::mobile),
+            textField<M>("name", &M::name),
+            textField<M>("certificate_id", &M::certificate_id),
+            textField<M>("header_img", &M::header_img),
+            textField<M>("role_code", &M::role_code),
+            textField<M>("email", &M::email)};
+}

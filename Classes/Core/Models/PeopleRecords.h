@@ -1,0 +1,50 @@
+#pragma once
+// A member of a lock, a door card and the signed-in user's profile, as the lock service sends them.
+
+#include "Classes/Core/Models/LockRecords.h"
+
+// One member of a lock whose lock_kind is not "1". The server's "id" of a member is dropped.
+class HFMemberListDataModel : public ModelOf<HFMemberListDataModel> {
+  public:
+    static constexpr const char* kClassName = "HFMemberListDataModel";
+    static FieldList ownFields();
+
+    OptText user_id;
+    OptText name;
+    OptText remark_user_name;
+    OptText mobile;
+    OptText allow_auth;
+    OptText auth_time_start;
+    OptText auth_time_end;
+    OptText auth_type;
+};
+
+// One door card; "id" fills `ID`.
+class HFCardDataModel : public ModelOf<HFCardDataModel> {
+  public:
+    static constexpr const char* kClassName = "HFCardDataModel";
+    static FieldList ownFields();
+    void setValuesForKeys(const nlohmann::json& dictionary) override;
+
+    OptText ID;
+    OptText name;
+    OptText remark_name;
+    OptText auth_time_start;
+    OptText auth_time_end;
+};
+
+// The signed-in user's profile; user_id is kept as the server sent it (a number).
+class UserBasicMassageDataModel : public ModelOf<UserBasicMassageDataModel> {
+  public:
+    static constexpr const char* kClassName = "UserBasicMassageDataModel";
+    static FieldList ownFields();
+
+    nlohmann::json user_id;
+    OptText account;
+    OptText mobile;
+    OptText name;
+    OptText certificate_id;
+    OptText header_img;
+    OptText role_code;
+    OptText email;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// The command cache tables: cached open-door commands (valid two hours), the password deletions
+// the server queued for a lock, and the door cards waiting for deletion.
+
+#include "Classes/Core/Models/CommandModels.h"
+#include "Classes/Core/Models/PeopleRecords.h"
+#include "Classes/Core/Store/StoreTable.h"
+
+// "mianViewLockerKeyCMDTableName", keyed by `key_id`.
+class KeyCmdDB : public GenericTable<KeyCMDModel> {
+  public:
+    static constexpr const char* kTableName = "mianViewLockerKeyCMDTableName";
+    // A cached command is valid for this long after cmd_create_time (the boundary included).
+    static constexpr double kValidSeconds = 7200;
+    KeyCmdDB() : GenericTable(kTableName, "key_id") {}
+
+    // The last unexpired command of the key; expired rows of the key are deleted on the way.
+    std::shared_ptr<KeyCMDModel> getKeyCMDForKeyId(const std::string& keyId);
+    std::vector<std::shared_ptr<KeyCMDModel>> getAllKeyCommands();
+    bool updateKeyCMDWithKeyCMDModel(const KeyCMDModel& model) { return updateOrInsert(model); }
+    // True when no row has the key (nothing deleted).
+    bool deleteKeyCMDForKeyId(const std::optional<std::string>& keyId);
+    bool deleteKeyCMDForLockId(const std::optional<std::string>& lockId);
+    bool deleteKeyCMDForLockNo(const std::optional<std::string>& lockNo);
+    bool cmdIsExist(const std::string& keyId) { return rowExists("key_id", keyId); }
+    bool cmdIsExistForLockNo(const std::string& lockNo) { return rowExists("lock_no", lockNo); }
+
+  private:
+    std::vector<std::shared_ptr<KeyCMDModel>> dropExpired(std::vector<std::shared_ptr<KeyCMDModel>> models);
+    bool deleteIfAny(const char* column, const std::optional<std::string>& value);
+};
+
+// "DeleteKeyCMDTableName": key_id (the record's `Id`), lock_id, command_val. Values read back as
+// stored ("(null)" stays a text).
+class DeleteKeyCmdDB : public StoreTable {
+  public:
+    static constexpr const char* kTableName = "DeleteKeyCMDTableName";
+    DeleteKeyCmdDB();
+
+    // Newest row first.
+    std::vector<std::shared_ptr<DeleteKeyCMDModel>> getAllDeleteKeyCommandsForLockId(
+        const std::string& lockId);
+    std::shared_ptr<DeleteKeyCMDModel> getDeleteKeyCMDForLockId(const std::string& lockId,
+                                                                const std::string& keyId);
+    // Updates the rows of the record's `Id`, or inserts one.
+    bool updateKeyCMDWithKeyCMDModel(const DeleteKeyCMDModel& model);
+    bool deleteKeyCMDForLockId(const std::optional<std::string>& lockId,
+                               const std::optional<std::string>& keyId);
+    bool deleteKeyCMDForLockId(const std::optional<std::string>& lockId);
+    bool cmdIsExistForLockid(const std::string& lockId, const std::string& keyId);
+};
+
+// "needDeleteCardCacheTable", keyed by `ID`. Nothing in the application fills it yet.
+class HFNeedDeleteCardCacheDB : public GenericTable<HFCardDataModel> {
+  public:
+    static constexpr const char* kTableName = "needDeleteCardCacheTable";
+    HFNeedDeleteCardCacheDB() : GenericTable(kTableName, "ID") {}
+
+    std::shared_ptr<HFCardDataModel> getCard(const std::string& cardId) { return selectLast(cardId); }
+    bool updateCardInfoWithEntity(const HFCardDataModel& model) { return updateOrInsert(model); }
+    bool cardIsExist(const std::string& cardId) { return rowExists("ID", cardId); }
+    bool removeUsedCard(const std::string& cardId) { return removeExisting("ID", cardId); }
+};

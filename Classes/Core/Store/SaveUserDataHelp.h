@@ -1,0 +1,81 @@
+#pragma once
+// The one gateway to the user preferences: the session, the profile, the current lock and the
+// feature settings of the screens; the current lock in memory; the first-used lock; the access
+// window checks; the wipe at logout.
+//
+// The login password ("password") and the access token ("token") are kept in the secure store,
+// never in the preferences file; the same operations and keys reach them.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Models/LockRecords.h"
+
+class SaveUserDataHelp {
+  public:
+    // The stored value; absent for a missing key, a null object or the text "(null)".
+    static std::optional<nlohmann::json> readUserMessage(const std::string& key);
+    // The stored value as text (numbers in decimal), absent as readUserMessage.
+    static std::optional<std::string> readUserText(const std::string& key);
+    // Stores the value; an absent (null) value removes the key only when it holds a non-empty text.
+    static void saveUserMessage(const nlohmann::json& value, const std::string& key);
+    static void saveUserMessage(const std::optional<std::string>& value, const std::string& key);
+    static void saveUserMessage(const char* value, const std::string& key) {
+        saveUserMessage(value ? nlohmann::json(value) : nlohmann::json(), key);
+    }
+    static void removeUser(const std::string& key);
+    // The stored value, or the empty text.
+    static nlohmann::json saveReadUserMessage(const std::string& key);
+
+    // Snapshot of the model's text fields under "BaseModelKey", by class name.
+    static void saveModel(const BaseModel& model);
+    // Fills the model's text fields from its snapshot; false when there is none.
+    static bool readPropertiesValueForModel(BaseModel* model);
+
+    // Removes the current-lock keys and forgets the current lock.
+    static void removeLockerData();
+    // The logout wipe: the user's tables, session, profile and current-lock keys, the secrets and
+    // the cached head images.
+    static void removeAllMassage();
+
+    // "landlord_2", "authorization_1", ... for the current lock's role, or absent.
+    static std::optional<std::string> userLeftHeadImageFor(bool large);
+    struct Color {
+        double red, green, blue, alpha;
+        bool operator==(const Color&) const = default;
+    };
+    static std::optional<Color> userBgColor();
+
+    // True when now lies inside the current lock's access window; otherwise the reason, naming
+    // the action ("该" when none), goes to the standard alert when `alert` is true.
+    static bool validateUserActionTimeWithAlert(bool alert,
+                                                const std::optional<std::string>& action = std::nullopt);
+    static bool validateKeyTimeForKey(const BaseModel& key, bool alert);
+
+    static std::shared_ptr<SaveUserDataHelp> sharedLockDataHelper();
+
+    // Makes the lock current (absent clears it) and writes its keys.
+    void saveCurrentLockerData(const std::shared_ptr<MainDataModel>& model);
+    void saveModeInfo(const MainDataModel& model);
+    void clearCurrentLockerData();
+    std::shared_ptr<MainDataModel> getCurrentLockerData() const { return currentDataModel; }
+    std::shared_ptr<HFUserLockerModel> getCurrentFirstUsedLockerData();
+    bool saveCurrentFirstUsedLockerData(const std::shared_ptr<HFUserLockerModel>& model);
+    bool removeCurrentFirstUsedLockerData();
+
+    // The current lock, in memory only (absent after a restart).
+    std::shared_ptr<MainDataModel> currentDataModel;
+};
+
+// One-time first-use flags ("firstUnlockKey") in the preferences.
+class HFFirstUsedActionValideHelper {
+  public:
+    static bool valideIsFirstUsedActionForActionKey(const std::string& key);
+    // True when nothing is stored under the key (or the key is empty).
+    static bool firstUsedActionStateForActionKey(const std::string& key);
+    // Stores "1" under the key; an empty key does nothing.
+    static void saveStateForActionKey(const std::string& key);
+};

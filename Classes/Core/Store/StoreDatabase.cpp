@@ -1,0 +1,269 @@
+#include "Classes/Core/Store/StoreDatabase.h"
+
+#include <sys/stat.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <spdlog/spdlog.h>
+
+namespace fs = std::filesystem;
+
+// --- StoreResultSet ---------------------------------------------------------------------------
+
+StoreResultSet::StoreResultSet(StoreResultSet&& other) noexcept {
+    *this = std::move(other);
+}
+
+StoreResultSet& StoreResultSet::operator=(StoreResultSet&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = std::move(other.db_);
+        statement_ = std::move(other.statement_);
+        lock_ = std::move(other.lock_);
+        onRow_ = std::exchange(other.onRow_, false);
+    }
+    return *this;
+}
+
+StoreResultSet::~StoreResultSet() {
+    close();
+}
+
+bool StoreResultSet::next() {
+    if (!statement_) return false;
+    try {
+        onRow_ = statement_->executeStep();
+    } catch (const std::exception& e) {
+        db_->fail(statement_->getQuery(), e);
+        onRow_ = false;
+    }
+    if (!onRow_) close();
+    return onRow_;
+}
+
+int StoreResultSet::indexOf(const std::string& column) const {
+    if (!onRow_) return -1;
+    int count = statement_->getColumnCount();
+    for (int i = 0; i < count; ++i) {
+        if (column == statement_->getColumnName(i)) return i;
+    }
+    return -1;
+}
+
+std::optional<std::string> StoreResultSet::stringForColumnIndex(int index) const {
+    if (!onRow_ || index < 0 || index >= statement_->getColumnCount()) return std::nullopt;
+    auto column = statement_->getColumn(index);
+    if (column.isNull()) return std::nullopt;
+    return column.getString();
+}
+
+std::optional<std::string> StoreResultSet::stringForColumn(const std::string& column) const {
+    return stringForColumnIndex(indexOf(column));
+}
+
+int StoreResultSet::intForColumnIndex(int index) const {
+    if (!onRow_ || index < 0 || index >= statement_->getColumnCount()) return 0;
+    return statement_->getColumn(index).getInt();
+}
+
+int StoreResultSet::intForColumn(const std::string& column) const {
+    return intForColumnIndex(indexOf(column));
+}
+
+std::int64_t StoreResultSet::longLongIntForColumn(const std::string& column) const {
+    int index = indexOf(column);
+    if (index < 0) return 0;
+    return statement_->getColumn(index).getInt64();
+}
+
+double StoreResultSet::doubleForColumn(const std::string& column) const {
+    int index = indexOf(column);
+    if (index < 0) return 0;
+    return statement_->getColumn(index).getDouble();
+}
+
+void StoreResultSet::close() {
+    if (statement_) {
+        statement_->tryReset();
+        statement_.reset();
+    }
+    onRow_ = false;
+    if (lock_.owns_lock()) lock_.unlock();
+    lock_ = {};
+    db_.reset();
+}
+
+// --- StoreDatabase ----------------------------------------------------------------------------
+
+std::shared_ptr<StoreDatabase> StoreDatabase::create(fs::path path, bool readOnly) {
+    return std::shared_ptr<StoreDatabase>(new StoreDatabase(std::move(path), readOnly));
+}
+
+StoreDatabase::StoreDatabase(fs::path path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
+
+StoreDatabase::~StoreDatabase() {
+    close();
+}
+
+bool StoreDatabase::open() {
+    std::lock_guard lock(mutex_);
+    if (db_) return true;
+    try {
+        if (readOnly_) {
+            db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READONLY);
+        } else {
+            // The file holds the user's locks and commands: only the user may read it.
+            bool existed = fs::exists(path_);
+            db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            if (!existed) ::chmod(path_.c_str(), S_IRUSR | S_IWUSR);
+            // A write-ahead log without a sync per commit: records are inserted one by one.
+            db_->exec("PRAGMA journal_mode=WAL");
+            db_->exec("PRAGMA synchronous=NORMAL");
+        }
+        hadError_ = false;
+        return true;
+    } catch (const std::exception& e) {
+        fail("open", e);
+        db_.reset();
+        return false;
+    }
+}
+
+std::string StoreDatabase::lastErrorMessage() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+bool StoreDatabase::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+void StoreDatabase::close() {
+    std::lock_guard lock(mutex_);
+    cache_.clear();
+    db_.reset();
+}
+
+void StoreDatabase::setShouldCacheStatements(bool cache) {
+    std::lock_guard lock(mutex_);
+    cacheStatements_ = cache;
+    if (!cache) cache_.clear();
+}
+
+void StoreDatabase::fail(const std::string& sql, const std::exception& e) {
+    hadError_ = true;
+    lastError_ = e.what();
+    // Statements carry no values (they are bound), so the text is safe to log.
+    spdlog::warn("SQLite: {} ({})", lastError_, sql);
+}
+
+std::shared_ptr<SQLite::Statement> StoreDatabase::prepare(const std::string& sql, const SqlArgs& args) {
+    std::shared_ptr<SQLite::Statement> statement;
+    if (cacheStatements_) {
+        auto it = cache_.find(sql);
+        // A cached statement still stepped by an open result set cannot be shared.
+        if (it != cache_.end() && it->second.use_count() == 1) {
+            statement = it->second;
+            statement->reset();
+            statement->clearBindings();
+        }
+    }
+    if (!statement) {
+        statement = std::make_shared<SQLite::Statement>(*db_, sql);
+        if (cacheStatements_ && !cache_.count(sql)) cache_[sql] = statement;
+    }
+    int index = 1;
+    for (const auto& arg : args) {
+        std::visit(
+            [&](const auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                    statement->bind(index);
+                } else {
+                    statement->bind(index, value);
+                }
+            },
+            arg);
+        ++index;
+    }
+    return statement;
+}
+
+bool StoreDatabase::executeUpdate(const std::string& sql, const SqlArgs& args) {
+    std::lock_guard lock(mutex_);
+    hadError_ = false;
+    if (!db_) {
+        hadError_ = true;
+        lastError_ = "database not open";
+        return false;
+    }
+    try {
+        auto statement = prepare(sql, args);
+        while (statement->executeStep()) {
+        }
+        statement->reset();
+        return true;
+    } catch (const std::exception& e) {
+        fail(sql, e);
+        return false;
+    }
+}
+
+StoreResultSet StoreDatabase::executeQuery(const std::string& sql, const SqlArgs& args) {
+    StoreResultSet rows;
+    std::unique_lock lock(mutex_);
+    hadError_ = false;
+    if (!db_) {
+        hadError_ = true;
+        lastError_ = "database not open";
+        return rows;
+    }
+    try {
+        rows.statement_ = prepare(sql, args);
+        rows.db_ = shared_from_this();
+        rows.lock_ = std::move(lock);
+    } catch (const std::exception& e) {
+        fail(sql, e);
+    }
+    return rows;
+}
+
+std::optional<std::string> StoreDatabase::stringForQuery(const std::string& sql, const SqlArgs& args) {
+    std::lock_guard lock(mutex_);
+    auto rows = executeQuery(sql, args);
+    if (!rows.next()) return std::nullopt;
+    return rows.stringForColumnIndex(0);
+}
+
+bool StoreDatabase::inTransaction(const std::function<bool()>& body) {
+    std::lock_guard lock(mutex_);
+    if (!executeUpdate("BEGIN TRANSACTION")) return false;
+    bool ok = false;
+    try {
+        ok = body();
+    } catch (const std::exception& e) {
+        fail("transaction", e);
+    }
+    if (ok && executeUpdate("COMMIT")) return true;
+    bool failed = hadError_.load();
+    std::string error = lastError_;
+    executeUpdate("ROLLBACK");
+    hadError_ = failed;
+    lastError_ = error;
+    return false;
+}
+
+bool StoreDatabase::tableExists(const std::string& table) {
+    auto count =
+        stringForQuery("select count(*) from sqlite_master where type ='table' and name = ?", {table});
+    return count && *count != "0";
+}
+
+std::vector<std::string> StoreDatabase::columnNames(const std::string& table) {
+    std::vector<std::string> names;
+    auto rows = executeQuery("select name from pragma_table_info(?)", {table});
+    while (rows.next()) {
+        if (auto name = rows.stringForColumnIndex(0)) names.push_back(*name);
+    }
+    return names;
+}

@@ -1,0 +1,381 @@
+#include "Peers/LockSim/LockEngine.h"
+
+#include <algorithm>
+
+#include "Classes/Ble/BleByteOrder.h"
+#include "Classes/Ble/BleLinkCipher.h"
+#include "Classes/Ble/BleSecureFrame.h"
+#include "Platform/Foundation/Random.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace locksim {
+
+using namespace ble_bytes;
+namespace sc = server_commands;
+
+namespace {
+
+constexpr std::uint32_t kPrimes[] = {0xFFFFFFFB, 0xFFFFFFEF, 0xFFFFFFBF, 0xFFFFFF67};
+constexpr std::uint32_t kGenerator = 5;
+constexpr std::size_t kHistoryEntryLength = 7;
+constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
+constexpr std::size_t kMaxHistoryEntries = (kMaxReplyData - 1) / kHistoryEntryLength;
+constexpr std::uint32_t kWifiJoined = 1;
+constexpr std::uint32_t kWifiNotJoined = 2;
+
+std::uint32_t param32(const BleBytes& params, std::size_t at = 0) {
+    return params.size() >= at + 4 ? le32(params.data() + at) : 0;
+}
+
+}  // namespace
+
+LockEngine::LockEngine(LockState state) : state_(std::move(state)) {}
+
+bool LockEngine::takesFrames() const {
+    return state_.lockType == kBleProtocolSecure || state_.lockType == kBleProtocolPlainFrame;
+}
+
+std::uint32_t LockEngine::lockTime() const {
+    return static_cast<std::uint32_t>(platform::RunLoop::main().now() / platform::kMicrosPerSecond +
+                                      state_.clockOffset);
+}
+
+void LockEngine::linkClosed() {
+    inbound_.clear();
+    prime_ = generator_ = 0;
+    shared_.reset();
+}
+
+void LockEngine::presentCard(std::uint32_t card_num) {
+    if (!enrolment_) return;
+    std::uint8_t slot = 1;
+    for (const auto& [num, card] : state_.cards) slot = std::max<std::uint8_t>(slot, card.pwd_no + 1);
+    cardRead_ = StoredCard{card_num, slot, enrolment_->valid_from, enrolment_->valid_until};
+}
+
+// The size of the request at the front of the inbound bytes: nothing while too few bytes have come
+// to tell, 0 when they start no request this lock takes.
+std::optional<std::size_t> LockEngine::pendingRequestSize() const {
+    if (takesFrames()) {
+        if (inbound_.size() < 6) return std::nullopt;
+        const std::uint32_t magic = le32(inbound_.data());
+        if (magic != kBleFrameMagicSecure && magic != kBleFrameMagicPlain) return 0;
+        const std::size_t length = le16(inbound_.data() + 4);
+        return length < 4 ? 0 : length + 4;
+    }
+    if (inbound_.size() < 9) return std::nullopt;
+    const std::size_t body = le16(inbound_.data() + 7);
+    return body > kBleCmdBodyCapacity ? 0 : kBleCmdHeaderLength + body;
+}
+
+void LockEngine::receive(std::span<const std::uint8_t> bytes) {
+    inbound_.insert(inbound_.end(), bytes.begin(), bytes.end());
+    while (auto size = pendingRequestSize()) {
+        if (*size == 0) {
+            ++refused_;
+            inbound_.clear();
+            return;
+        }
+        if (inbound_.size() < *size) return;
+        const BleBytes request(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(*size));
+        inbound_.erase(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(*size));
+        if (auto reply = answer(request)) deliver(std::move(*reply));
+    }
+}
+
+std::optional<BleBytes> LockEngine::answer(std::span<const std::uint8_t> request) {
+    auto reply = takesFrames() ? answerFrame(request) : answerPacket(request);
+    if (!reply) ++refused_;
+    return reply;
+}
+
+std::optional<BleBytes> LockEngine::answerFrame(std::span<const std::uint8_t> bytes) {
+    auto frame = ble_frame_decode(bytes.data(), bytes.size());
+    if (!frame) return std::nullopt;
+    BleBytes& payload = frame->payload;
+    if (state_.lockType == kBleProtocolPlainFrame)
+        return frame->type == kBleFramePlain ? answerPacket(payload) : std::nullopt;
+
+    switch (frame->type) {
+        case kBleFrameHello: {
+            prime_ = faults_.prime.value_or(kPrimes[platform::Random::uniform(std::size(kPrimes))]);
+            generator_ = kGenerator;
+            shared_.reset();
+            BleBytes values;
+            append32(values, prime_);
+            append32(values, generator_);
+            return exchangeFrame(kBleFramePrime, std::move(values));
+        }
+        case kBleFramePublicKey: {
+            if (payload.size() < 4 || prime_ < 3) return std::nullopt;
+            const std::uint32_t secret = 2 + platform::Random::uniform(prime_ - 3);
+            shared_ = dh_pow_mod(le32(payload.data()), secret, prime_);
+            BleBytes value;
+            append32(value, dh_pow_mod(generator_, secret, prime_));
+            return exchangeFrame(kBleFramePeerKey, std::move(value));
+        }
+        case kBleFrameEncrypted:
+            // Before an exchange the packet travels unenciphered.
+            if (shared_) link_cipher_decrypt(payload.data(), payload.size(), *shared_);
+            return answerPacket(payload);
+        default:
+            return std::nullopt;
+    }
+}
+
+BleBytes LockEngine::exchangeFrame(std::uint8_t type, BleBytes payload) const {
+    if (faults_.shortExchangePayload) payload.resize(payload.size() / 2);
+    return ble_frame_to_bytes(*ble_frame_new(type, kBleFrameMagicSecure, std::move(payload)));
+}
+
+std::optional<BleBytes> LockEngine::answerPacket(std::span<const std::uint8_t> bytes) {
+    auto request = ble_cmd_parse_request(bytes.data(), bytes.size());
+    if (!request || request->lock_id != state_.address) return std::nullopt;
+    const Reply reply = perform(request->code, request->params);
+    BleBytes params;
+    append32(params, reply.status);
+    params.insert(params.end(), reply.data.begin(), reply.data.end());
+    CMD_VALUES values;
+    values.lock_id = state_.address;
+    auto packet = ble_cmd_new(values, static_cast<std::uint16_t>(request->code - kBleReplyOffset), params);
+    return wrapReply(packet->serialize());
+}
+
+BleBytes LockEngine::wrapReply(const BleBytes& packet) const {
+    if ((state_.lockType & 0x03) == state_.lockType) return packet;
+    if (state_.lockType == kBleProtocolSecure) {
+        BleBytes payload = packet;
+        if (shared_) link_cipher_encrypt(payload.data(), payload.size(), *shared_);
+        return ble_frame_to_bytes(
+            *ble_frame_new(kBleFrameEncryptedReply, kBleFrameMagicSecure, std::move(payload)));
+    }
+    return ble_frame_to_bytes(*ble_frame_new(kBleFramePlainReply, kBleFrameMagicPlain, packet));
+}
+
+void LockEngine::deliver(BleBytes reply) {
+    if (faults_.dropReplies > 0) {
+        --faults_.dropReplies;
+        return;
+    }
+    if (faults_.corruptReplies > 0) {
+        --faults_.corruptReplies;
+        reply[reply.size() / 2] ^= 0x5A;
+    }
+    std::vector<BleBytes> pieces;
+    const std::size_t cut = faults_.splitReplyAt;
+    if (cut > 0 && cut < reply.size()) {
+        pieces.emplace_back(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(cut));
+        pieces.emplace_back(reply.begin() + static_cast<std::ptrdiff_t>(cut), reply.end());
+    } else {
+        pieces.push_back(std::move(reply));
+    }
+    auto handler = replyHandler_;
+    if (!handler) return;
+    if (faults_.replyDelay > 0) {
+        platform::RunLoop::main().postAfter(faults_.replyDelay, [handler, pieces] {
+            for (const auto& piece : pieces) handler(piece);
+        });
+    } else {
+        for (const auto& piece : pieces) handler(piece);
+    }
+}
+
+LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params) {
+    bool doorOpenedAgain = false;
+    if (auto forced = faults_.statusFor.find(code); forced != faults_.statusFor.end()) {
+        doorOpenedAgain = code == sc::kOpenDoor && forced->second == sc::kStatusDoorOpenedAgain;
+        if (!doorOpenedAgain) return {forced->second, {}};
+    }
+    switch (code) {
+        case kBleCmdFetchKeySucc:
+            state_.keyConfirmed = true;
+            return {};
+        case kBleCmdFetchKey:
+            return {sc::kStatusOk, BleBytes(state_.key.begin(), state_.key.end())};
+        case kBleCmdSetTime:
+            state_.clockOffset = static_cast<std::int64_t>(param32(params)) -
+                                 platform::RunLoop::main().now() / platform::kMicrosPerSecond;
+            return {};
+        case sc::kOpenDoor:
+            return openDoor(params, doorOpenedAgain);
+        case sc::kSetPassword: {
+            auto password = sc::parsePassword(params);
+            if (!password) return {sc::kStatusFailed, {}};
+            state_.passwords[{password->kind, password->slot}] = *password;
+            return {};
+        }
+        case kBleCmdGetHistory:
+            return history();
+        case kBleCmdGetPower: {
+            BleBytes data = {state_.battery};
+            append32(data, lockTime());
+            return {sc::kStatusOk, data};
+        }
+        case sc::kResetSecret: {
+            state_.passwords.clear();
+            const BleBytes key = platform::Random::bytes(state_.key.size());
+            std::copy(key.begin(), key.end(), state_.key.begin());
+            state_.keyConfirmed = false;
+            return {};
+        }
+        case kBleCmdQueryHistory:
+        case kBleCmdQueryLockStatus:
+        case kBleCmdSetWifiResult:
+            return {};
+        case kBleCmdBeginUpdate:
+            if (params.size() < 4) return {sc::kStatusFailed, {}};
+            state_.updateTarget = static_cast<std::int16_t>(le16(params.data()));
+            state_.nextUpdatePacket = 1;
+            state_.updateBytes = 0;
+            return {};
+        case kBleCmdExecUpdate:
+            return firmwarePacket(params);
+        case sc::kDeletePassword: {
+            auto deletion = sc::parsePasswordDeletion(params);
+            if (!deletion) return {sc::kStatusFailed, {}};
+            std::erase_if(state_.passwords, [&](const auto& entry) {
+                return entry.first.first == deletion->kind &&
+                       (deletion->slot == sc::kAllSlots || entry.first.second == deletion->slot);
+            });
+            return {};
+        }
+        case kBleCmdQueryWifiSSID:
+            return wifiList();
+        case kBleCmdSetWifiPwd: {
+            const std::size_t n = params.size() >= 2 ? le16(params.data()) : 0;
+            if (params.size() < 2 + n) return {sc::kStatusFailed, {}};
+            std::string text(params.begin() + 2, params.begin() + 2 + static_cast<std::ptrdiff_t>(n));
+            if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+                text.resize(text.size() - 2);
+            const auto comma = text.find(',');
+            if (comma == std::string::npos) return {sc::kStatusFailed, {}};
+            state_.wifiSsid = text.substr(0, comma);
+            state_.wifiPassword = text.substr(comma + 1);
+            return {};
+        }
+        case kBleCmdQueryWifiLinkStatus: {
+            const bool visible = state_.visibleNetworks.empty() ||
+                                 std::any_of(state_.visibleNetworks.begin(), state_.visibleNetworks.end(),
+                                             [&](const WifiNetwork& n) { return n.ssid == state_.wifiSsid; });
+            const bool joined = !state_.wifiSsid.empty() && visible && !state_.wifiJoinFails;
+            BleBytes data;
+            append32(data, joined ? kWifiJoined : kWifiNotJoined);
+            append32(data, lockTime());
+            return {sc::kStatusOk, data};
+        }
+        case sc::kAddCard: {
+            auto add = sc::parseCardAdd(params);
+            if (!add) return {sc::kStatusFailed, {}};
+            if (state_.cards.size() >= state_.cardCapacity) return {sc::kStatusCardStoreFull, {}};
+            enrolment_ = *add;
+            cardRead_.reset();
+            return {};
+        }
+        case kBleCmdQueryOpLockCard:
+            return cardQuery();
+        case kBleCmdSetOpCardResult: {
+            if (!enrolment_ || !cardRead_) return {sc::kStatusNoSuchCard, {}};
+            if (param32(params) == 0) state_.cards[cardRead_->card_num] = *cardRead_;
+            enrolment_.reset();
+            cardRead_.reset();
+            return {};
+        }
+        case sc::kDeleteCard: {
+            auto deletion = sc::parseCardDeletion(params);
+            if (!deletion) return {sc::kStatusFailed, {}};
+            return {state_.cards.erase(deletion->card_num) ? sc::kStatusOk : sc::kStatusNoSuchCard, {}};
+        }
+        case kBleCmdSetLockAudioMode:
+            state_.audioMode = param32(params);
+            return {};
+        case kBleCmdQueryLockAudioMode: {
+            BleBytes data;
+            append32(data, state_.audioMode);
+            return {sc::kStatusOk, data};
+        }
+        case kBleCmdQueryWifiSSIDNow: {
+            BleBytes data = {0, 0};
+            if (state_.wifiSsid.empty()) return {sc::kStatusFailed, data};
+            const std::string text = state_.wifiSsid + "," + state_.wifiPassword + "\r\n";
+            data.insert(data.end(), text.begin(), text.end());
+            return {sc::kStatusOk, data};
+        }
+        case kBleCmdGetSetCmdSuc:
+            state_.records.erase(state_.records.begin(),
+                                 state_.records.begin() + static_cast<std::ptrdiff_t>(
+                                                              std::min(recordsSent_, state_.records.size())));
+            recordsSent_ = 0;
+            return {};
+        default:
+            return {sc::kStatusFailed, {}};
+    }
+}
+
+LockEngine::Reply LockEngine::openDoor(const BleBytes& params, bool forcedAgain) {
+    auto command = sc::parseOpenDoor(params);
+    if (!command) return {sc::kStatusFailed, {}};
+    const std::uint32_t now = lockTime();
+    if (now < command->valid_from || now > command->valid_until) return {sc::kStatusCommandExpired, {}};
+    state_.records.push_back({1, 0, now});
+    return {forcedAgain ? sc::kStatusDoorOpenedAgain : sc::kStatusOk, {}};
+}
+
+LockEngine::Reply LockEngine::history() {
+    const std::size_t n = std::min(state_.records.size(), kMaxHistoryEntries);
+    BleBytes data = {static_cast<std::uint8_t>(std::min<std::size_t>(n, 0xFF))};
+    for (std::size_t i = 0; i < n; ++i) {
+        const UnlockRecord& r = state_.records[i];
+        data.push_back(r.unlockerType);
+        append16(data, r.lockerPos);
+        append32(data, r.unlockTime);
+    }
+    recordsSent_ = n;
+    return {sc::kStatusOk, data};
+}
+
+LockEngine::Reply LockEngine::wifiList() const {
+    BleBytes data(2);  // the count, then the lines
+    std::uint16_t count = 0;
+    for (const auto& n : state_.visibleNetworks) {
+        const std::string line =
+            n.ssid + "," + n.bssid + "," + n.security + "," + std::to_string(n.strength) + "\r\n";
+        if (data.size() + line.size() > kMaxReplyData) break;
+        data.insert(data.end(), line.begin(), line.end());
+        ++count;
+    }
+    put16(data.data(), count);
+    return {sc::kStatusOk, data};
+}
+
+LockEngine::Reply LockEngine::cardQuery() const {
+    constexpr std::uint8_t kCardRead = 0, kWaiting = 1, kEnrolledAlready = 2;
+    if (!enrolment_ || !cardRead_) return {enrolment_ ? sc::kStatusOk : sc::kStatusFailed, {kWaiting}};
+    if (state_.cards.count(cardRead_->card_num)) return {sc::kStatusOk, {kEnrolledAlready}};
+    BleBytes data = {kCardRead, cardRead_->pwd_no};
+    append32(data, cardRead_->card_num);
+    append32(data, cardRead_->valid_from);
+    append32(data, cardRead_->valid_until);
+    return {sc::kStatusOk, data};
+}
+
+LockEngine::Reply LockEngine::firmwarePacket(const BleBytes& params) {
+    if (!state_.updateTarget || params.size() < 6) return {sc::kStatusFailed, {}};
+    const std::uint8_t packType = params[0];
+    const std::uint16_t seq = le16(params.data() + 1);
+    const bool last = params[3] != 0;
+    const std::size_t length = last ? le16(params.data() + 4) : ble_cmd_pack_data_length(packType);
+    if (length == 0 && !last) return {sc::kStatusFailed, {}};
+    if (params.size() < 6 + length) return {sc::kStatusFailed, {}};
+    // A packet sent again after a lost reply is taken once.
+    if (seq + 1 == state_.nextUpdatePacket) return {};
+    if (seq != state_.nextUpdatePacket) return {sc::kStatusFailed, {}};
+    state_.updateBytes += length;
+    ++state_.nextUpdatePacket;
+    if (last) {
+        state_.softwareVersion = *state_.updateTarget;
+        state_.updateTarget.reset();
+    }
+    return {};
+}
+
+}  // namespace locksim

@@ -1,0 +1,143 @@
+#pragma once
+// The protocol core of a simulated lock: bytes in, bytes out, no radio. It keeps a lock's state,
+// runs the lock's half of the key exchange, and answers every command with its reply code (request
+// code − 0x4000), a status and the reply data the application decodes. Fault knobs drop, delay,
+// corrupt or split replies and make chosen commands answer with a chosen status.
+//
+// Wire format by lock type: 0–3 bare packets both ways; 16 hello/public-key/type-3 frames in and
+// 0x11, 0x12, 0x13 frames out; 160 type-4 frames in and plain 0x14 frames out; any other type bare
+// packets in and plain 0x14 frames out.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Classes/Ble/BleCmdCodec.h"
+#include "Peers/LockSim/ServerCommands.h"
+
+namespace locksim {
+
+struct UnlockRecord {
+    std::uint8_t unlockerType = 1;  // 1 phone, 2 keypad password, 3 card
+    std::uint16_t lockerPos = 0;
+    std::uint32_t unlockTime = 0;
+};
+
+struct WifiNetwork {
+    std::string ssid;
+    std::string bssid;
+    std::string security;
+    int strength = 50;  // the list's fourth field
+};
+
+struct StoredCard {
+    std::uint32_t card_num = 0;
+    std::uint8_t pwd_no = 0;
+    std::uint32_t valid_from = 0;
+    std::uint32_t valid_until = 0;
+};
+
+struct LockState {
+    std::uint32_t address = kBleDefaultLockId;  // the lock id: a.b.c.d as (a<<24)|(b<<16)|(c<<8)|d
+    int lockType = 1;
+    std::array<std::uint8_t, 16> key{};
+    // The lock's clock is the run loop's clock plus this many seconds.
+    std::int64_t clockOffset = 0;
+    std::uint8_t battery = 100;
+    std::vector<UnlockRecord> records;
+    std::uint32_t audioMode = 0;
+    std::vector<WifiNetwork> visibleNetworks;
+    std::string wifiSsid;
+    std::string wifiPassword;
+    bool wifiJoinFails = false;
+    std::map<std::pair<std::uint8_t, std::uint8_t>, server_commands::Password> passwords;  // by (kind, slot)
+    std::map<std::uint32_t, StoredCard> cards;                                             // by card number
+    std::size_t cardCapacity = 100;
+    std::int16_t softwareVersion = 1;
+    std::int16_t hardwareVersion = 1;
+    // Firmware update under way: target version, the next packet number, the bytes so far.
+    std::optional<std::int16_t> updateTarget;
+    std::uint16_t nextUpdatePacket = 1;
+    std::size_t updateBytes = 0;
+    bool keyConfirmed = false;
+};
+
+struct LockFaults {
+    int dropReplies = 0;           // the next N replies are never sent
+    int corruptReplies = 0;        // the next N replies have a byte flipped
+    double replyDelay = 0;         // seconds before each reply (run loop time)
+    std::size_t splitReplyAt = 0;  // replies come in two pieces cut here (0: whole)
+    // Request code → status: the lock answers the command with this status. The door still opens
+    // for 0x8006; every other status leaves the lock unchanged.
+    std::map<std::uint16_t, std::uint32_t> statusFor;
+    // Key exchange: the prime the lock offers, and whether its 0x11/0x12 payloads are cut short.
+    std::optional<std::uint32_t> prime;
+    bool shortExchangePayload = false;
+};
+
+class LockEngine {
+  public:
+    using ReplyHandler = std::function<void(const BleBytes&)>;
+
+    explicit LockEngine(LockState state = {});
+
+    LockState& state() { return state_; }
+    LockFaults& faults() { return faults_; }
+    void setReplyHandler(ReplyHandler handler) { replyHandler_ = std::move(handler); }
+
+    // Bytes the phone wrote, a whole request or any piece of one. Each complete request is
+    // answered through the reply handler, as the fault knobs say.
+    void receive(std::span<const std::uint8_t> bytes);
+    // The answer to one whole request, without faults; nothing when the lock refuses it (damaged,
+    // another lock's id, a frame its type does not take).
+    std::optional<BleBytes> answer(std::span<const std::uint8_t> request);
+    // The link closed: partial bytes and the exchange are forgotten.
+    void linkClosed();
+
+    // A card held to the reader while the lock waits for one.
+    void presentCard(std::uint32_t card_num);
+    // The lock's clock, Unix seconds.
+    std::uint32_t lockTime() const;
+    std::size_t refusedCount() const { return refused_; }
+    bool hasSharedValue() const { return shared_.has_value(); }
+
+  private:
+    struct Reply {
+        std::uint32_t status = server_commands::kStatusOk;
+        BleBytes data;
+    };
+    std::optional<std::size_t> pendingRequestSize() const;
+    std::optional<BleBytes> answerFrame(std::span<const std::uint8_t> bytes);
+    std::optional<BleBytes> answerPacket(std::span<const std::uint8_t> bytes);
+    Reply perform(std::uint16_t code, const BleBytes& params);
+    BleBytes wrapReply(const BleBytes& packet) const;
+    BleBytes exchangeFrame(std::uint8_t type, BleBytes payload) const;
+    void deliver(BleBytes reply);
+    bool takesFrames() const;
+
+    Reply openDoor(const BleBytes& params, bool forcedAgain);
+    Reply history();
+    Reply wifiList() const;
+    Reply cardQuery() const;
+    Reply firmwarePacket(const BleBytes& params);
+
+    LockState state_;
+    LockFaults faults_;
+    ReplyHandler replyHandler_;
+    BleBytes inbound_;
+    std::size_t refused_ = 0;
+    // The lock's half of the exchange on the current link.
+    std::uint32_t prime_ = 0, generator_ = 0;
+    std::optional<std::uint32_t> shared_;
+    // Card enrolment: waiting since 0x6014, the card read, and the records sent by the last 0x2006.
+    std::optional<server_commands::CardAdd> enrolment_;
+    std::optional<StoredCard> cardRead_;
+    std::size_t recordsSent_ = 0;
+};
+
+}  // namespace locksim

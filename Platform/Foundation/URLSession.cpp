@@ -1,0 +1,343 @@
+#include "Platform/Foundation/URLSession.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "Platform/Foundation/CurlTransport.h"
+#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+namespace url_error {
+ErrorPtr make(int code) {
+    // The phone's own descriptions of these codes.
+    static const std::map<int, const char*> kDescriptions = {
+        {kCancelled, "已取消"},
+        {kBadURL, "URL 错误"},
+        {kTimedOut, "请求超时。"},
+        {kUnsupportedURL, "不支持的 URL"},
+        {kCannotFindHost, "未能找到使用指定主机名的服务器。"},
+        {kCannotConnectToHost, "未能连接到服务器。"},
+        {kNetworkConnectionLost, "网络连接已中断。"},
+        {kNotConnectedToInternet, "似乎已断开与互联网的连接。"},
+        {kSecureConnectionRequired, "无法载入资源，因为应用传输安全策略要求使用安全连接。"},
+        {kSecureConnectionFailed, "发生了 SSL 错误，无法建立与该服务器的安全连接。"},
+        {kServerCertificateUntrusted, "此服务器的证书无效。"},
+    };
+    auto it = kDescriptions.find(code);
+    return makeError(code, kDomain, it == kDescriptions.end() ? "未知错误" : it->second);
+}
+}  // namespace url_error
+
+std::optional<std::string> URLRequest::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- URL texts
+
+namespace {
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+}  // namespace
+
+std::optional<URLParts> parseURL(const std::string& url) {
+    auto sep = url.find("://");
+    if (sep == std::string::npos || sep == 0) return std::nullopt;
+    URLParts parts;
+    parts.scheme = lower(url.substr(0, sep));
+    if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
+    auto rest = url.substr(sep + 3);
+    auto end = rest.find_first_of("/?#");
+    std::string authority = rest.substr(0, end);
+    if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+    std::string portText;
+    if (!authority.empty() && authority[0] == '[') {
+        auto close = authority.find(']');
+        if (close == std::string::npos) return std::nullopt;
+        parts.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size()) {
+            if (authority[close + 1] != ':') return std::nullopt;
+            portText = authority.substr(close + 2);
+        }
+    } else {
+        auto colon = authority.find(':');
+        parts.host = authority.substr(0, colon);
+        if (colon != std::string::npos) portText = authority.substr(colon + 1);
+    }
+    if (parts.host.empty()) return std::nullopt;
+    parts.host = lower(parts.host);
+    if (!portText.empty()) {
+        if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit))
+            return std::nullopt;
+        parts.port = std::stoi(portText);
+        if (parts.port <= 0 || parts.port > 65535) return std::nullopt;
+    }
+    return parts;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    const std::string h = lower(host);
+    if (h == "localhost" || h == "::1") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    return false;
+}
+
+std::string percentEncode(const std::string& text) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string percentDecode(const std::string& text, bool plusIsBlank) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+            i += 2;
+        } else if (text[i] == '+' && plusIsBlank) {
+            out.push_back(' ');
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string out;
+    for (const auto& [key, value] : fields) {
+        if (!out.empty()) out.push_back('&');
+        out += percentEncode(key);
+        out.push_back('=');
+        out += percentEncode(value);
+    }
+    return out;
+}
+
+// ---- Reachability
+
+namespace {
+struct ReachabilityOverride {
+    std::optional<bool> value;
+};
+
+bool hasNonLoopbackInterfaceUp() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return false;
+    bool up = false;
+    for (auto* a = list; a && !up; a = a->ifa_next) {
+        if (!a->ifa_addr) continue;
+        const int family = a->ifa_addr->sa_family;
+        if (family != AF_INET && family != AF_INET6) continue;
+        const unsigned flags = a->ifa_flags;
+        up = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+    }
+    ::freeifaddrs(list);
+    return up;
+}
+}  // namespace
+
+bool Reachability::isReachable(const std::string& host) {
+    if (auto forced = Registry::shared<ReachabilityOverride>()->value) return *forced;
+    if (isLoopbackHost(host)) return true;
+    return hasNonLoopbackInterfaceUp();
+}
+
+void Reachability::setOverride(std::optional<bool> reachable) {
+    Registry::shared<ReachabilityOverride>()->value = reachable;
+}
+
+// ---- The session
+
+namespace {
+class SessionTask : public URLTask, public std::enable_shared_from_this<SessionTask> {
+  public:
+    SessionTask(std::weak_ptr<URLTransport> transport, URLCompletion completion)
+        : transport_(std::move(transport)), completion_(std::move(completion)) {}
+    ~SessionTask() override { stopTimer(); }
+
+    void begin(const URLRequest& request) {
+        auto transport = transport_.lock();
+        loop_ = RunLoop::mainShared();
+        std::weak_ptr<SessionTask> weak = weak_from_this();
+        // The transport holds the task until it answers; the task holds only the transfer's id.
+        auto self = shared_from_this();
+        transfer_ =
+            transport->begin(request, [self](URLResponse response) { self->finish(std::move(response)); });
+        timer_ = RunLoop::main().postAfter(request.timeout, [weak] {
+            if (auto task = weak.lock()) {
+                task->timer_ = 0;
+                task->abortTransfer();
+                task->finish({0, {}, url_error::make(url_error::kTimedOut)});
+            }
+        });
+    }
+
+    // Fails at once (on the next loop pass), without a transfer.
+    void failSoon(ErrorPtr error) {
+        auto self = shared_from_this();
+        RunLoop::main().post([self, error] { self->finish({0, {}, error}); });
+    }
+
+    void cancel() override {
+        if (!completion_) return;
+        completion_ = nullptr;
+        stopTimer();
+        abortTransfer();
+    }
+    bool isRunning() const override { return static_cast<bool>(completion_); }
+
+  private:
+    void finish(URLResponse response) {
+        stopTimer();
+        transfer_ = 0;
+        auto completion = std::move(completion_);
+        completion_ = nullptr;
+        if (completion) completion(std::move(response));
+    }
+    void abortTransfer() {
+        if (!transfer_) return;
+        auto id = transfer_;
+        transfer_ = 0;
+        if (auto transport = transport_.lock()) transport->abort(id);
+    }
+    void stopTimer() {
+        if (!timer_) return;
+        if (auto loop = loop_.lock()) loop->cancel(timer_);
+        timer_ = 0;
+    }
+
+    std::weak_ptr<URLTransport> transport_;
+    URLCompletion completion_;
+    URLTransport::TransferId transfer_ = 0;
+    RunLoop::TimerId timer_ = 0;
+    std::weak_ptr<RunLoop> loop_;
+};
+}  // namespace
+
+URLSession& URLSession::shared() {
+    return *Registry::shared<URLSession>();
+}
+URLSession::URLSession() = default;
+URLSession::~URLSession() = default;
+
+void URLSession::setTransport(std::shared_ptr<URLTransport> transport) {
+    transport_ = std::move(transport);
+}
+
+URLTransport& URLSession::transport() {
+    if (!transport_) transport_ = std::make_shared<CurlTransport>();
+    return *transport_;
+}
+
+std::shared_ptr<URLTask> URLSession::start(URLRequest request, URLCompletion completion) {
+    ++started_;
+    transport();  // makes the default transport when none is set
+    auto task = std::make_shared<SessionTask>(transport_, std::move(completion));
+    auto parts = parseURL(request.url);
+    if (!parts) {
+        task->failSoon(url_error::make(url_error::kUnsupportedURL));
+    } else if (parts->scheme == "http" && !isLoopbackHost(parts->host)) {
+        task->failSoon(url_error::make(url_error::kSecureConnectionRequired));
+    } else {
+        task->begin(request);
+    }
+    return task;
+}
+
+// ---- In-process transport
+
+struct InProcessTransport::Responder::State {
+    URLCompletion done;
+    bool open = true;
+};
+
+void InProcessTransport::Responder::respond(long status, std::string data) const {
+    if (!isOpen()) return;
+    state_->open = false;
+    auto done = std::move(state_->done);
+    done({status, std::move(data), nullptr});
+}
+
+void InProcessTransport::Responder::fail(ErrorPtr error) const {
+    if (!isOpen()) return;
+    state_->open = false;
+    auto done = std::move(state_->done);
+    done({0, {}, std::move(error)});
+}
+
+bool InProcessTransport::Responder::isOpen() const {
+    return state_ && state_->open;
+}
+
+InProcessTransport::InProcessTransport(Handler handler) : handler_(std::move(handler)) {}
+
+std::shared_ptr<InProcessTransport> InProcessTransport::install(Handler handler) {
+    auto transport = std::make_shared<InProcessTransport>(std::move(handler));
+    URLSession::shared().setTransport(transport);
+    return transport;
+}
+
+URLTransport::TransferId InProcessTransport::begin(const URLRequest& request, URLCompletion done) {
+    const TransferId id = next_++;
+    auto state = std::make_shared<Responder::State>();
+    std::weak_ptr<InProcessTransport> weak = weak_from_this();
+    state->done = [weak, id, done = std::move(done)](URLResponse response) {
+        if (auto self = weak.lock()) self->open_.erase(id);
+        done(std::move(response));
+    };
+    open_[id] = state;
+    requests_.push_back(request);
+    Responder responder;
+    responder.state_ = state;
+    // Handed over on the next pass, as a socket would deliver it.
+    RunLoop::main().post([weak, request, responder] {
+        auto self = weak.lock();
+        if (self && responder.isOpen() && self->handler_) self->handler_(request, responder);
+    });
+    return id;
+}
+
+void InProcessTransport::abort(TransferId id) {
+    auto it = open_.find(id);
+    if (it == open_.end()) return;
+    it->second->open = false;
+    it->second->done = nullptr;
+    open_.erase(it);
+    ++aborted_;
+}
+
+}  // namespace platform

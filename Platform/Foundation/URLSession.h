@@ -1,0 +1,171 @@
+#pragma once
+// URL loading on the main run loop. A request goes to the session's transport (libcurl by default,
+// an in-process handler in unit tests); its completion runs once, on the loop, never inside start().
+// The request's time-out is a loop timer, so it follows a virtual clock too.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Error.h"
+
+namespace platform {
+
+// The phone's URL-loading error codes, in the domain "NSURLErrorDomain".
+namespace url_error {
+inline constexpr const char* kDomain = "NSURLErrorDomain";
+inline constexpr int kCancelled = -999;
+inline constexpr int kBadURL = -1000;
+inline constexpr int kTimedOut = -1001;
+inline constexpr int kUnsupportedURL = -1002;
+inline constexpr int kCannotFindHost = -1003;
+inline constexpr int kCannotConnectToHost = -1004;
+inline constexpr int kNetworkConnectionLost = -1005;
+inline constexpr int kNotConnectedToInternet = -1009;
+inline constexpr int kSecureConnectionRequired = -1022;
+inline constexpr int kSecureConnectionFailed = -1200;
+inline constexpr int kServerCertificateUntrusted = -1202;
+// An error of the domain with the phone's description of the code.
+ErrorPtr make(int code);
+}  // namespace url_error
+
+// One part of a multipart/form-data body.
+struct URLFormPart {
+    std::string name;
+    std::string data;
+    std::string filename;     // empty: a plain field
+    std::string contentType;  // empty: none given
+};
+
+struct URLRequest {
+    URLRequest() = default;
+    explicit URLRequest(std::string u, std::string m = "GET") : url(std::move(u)), method(std::move(m)) {}
+
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // When not empty the body is sent as multipart/form-data of these parts (and `body` is unused).
+    std::vector<URLFormPart> parts;
+    TimeInterval timeout = 15;
+
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+struct URLResponse {
+    long status = 0;
+    std::string data;
+    ErrorPtr error;  // set when the request failed; status and data are then empty
+};
+
+using URLCompletion = std::function<void(URLResponse)>;
+
+// What carries requests. begin() returns an id that abort() takes; `done` runs once, on the main
+// loop, unless the transfer is aborted first.
+class URLTransport {
+  public:
+    using TransferId = std::uint64_t;
+    virtual ~URLTransport() = default;
+    virtual TransferId begin(const URLRequest& request, URLCompletion done) = 0;
+    virtual void abort(TransferId id) = 0;
+};
+
+// A request under way; cancel() forgets it without calling its completion.
+class URLTask {
+  public:
+    virtual ~URLTask() = default;
+    virtual void cancel() = 0;
+    virtual bool isRunning() const = 0;
+};
+
+class URLSession {
+  public:
+    // The single instance; its transport is libcurl until setTransport() is called.
+    static URLSession& shared();
+    URLSession();
+    ~URLSession();
+
+    void setTransport(std::shared_ptr<URLTransport> transport);
+    URLTransport& transport();
+
+    // Starts the request. Plain http is refused (kSecureConnectionRequired) unless the host is a
+    // loopback host; anything but http and https is refused (kUnsupportedURL).
+    std::shared_ptr<URLTask> start(URLRequest request, URLCompletion completion);
+
+    // Counts of requests started and of requests still running, for tests and benches.
+    std::uint64_t startedCount() const { return started_; }
+
+  private:
+    std::shared_ptr<URLTransport> transport_;
+    std::uint64_t started_ = 0;
+};
+
+// The parts of a URL the session needs; absent when the text is no absolute http(s) URL.
+struct URLParts {
+    std::string scheme;  // lower case
+    std::string host;    // lower case, without brackets
+    int port = 0;        // 0 when not given
+};
+std::optional<URLParts> parseURL(const std::string& url);
+// localhost, 127.0.0.0/8 and ::1.
+bool isLoopbackHost(const std::string& host);
+
+// Percent-encodes every byte except the unreserved characters A-Z a-z 0-9 - . _ ~.
+std::string percentEncode(const std::string& text);
+// The inverse; "+" stays "+" unless `plusIsBlank`.
+std::string percentDecode(const std::string& text, bool plusIsBlank = false);
+// application/x-www-form-urlencoded, UTF-8, every reserved character encoded.
+std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
+
+// Reachability of a host without sending anything: a loopback host is always reachable; any other
+// host is reachable while the machine has an interface that is up and not a loopback. Tests may
+// force the answer.
+class Reachability {
+  public:
+    static bool isReachable(const std::string& host);
+    static void setOverride(std::optional<bool> reachable);
+};
+
+// Requests handed to a handler on the main loop, no sockets: for unit tests and benches.
+class InProcessTransport : public URLTransport, public std::enable_shared_from_this<InProcessTransport> {
+  public:
+    // The handler's way to answer, now or later. Answers after an abort are dropped.
+    class Responder {
+      public:
+        void respond(long status, std::string data) const;
+        void fail(ErrorPtr error) const;
+        bool isOpen() const;
+
+      private:
+        friend class InProcessTransport;
+        struct State;
+        std::shared_ptr<State> state_;
+    };
+    using Handler = std::function<void(const URLRequest&, Responder)>;
+
+    explicit InProcessTransport(Handler handler);
+    // Installs a new in-process transport on the shared session and returns it.
+    static std::shared_ptr<InProcessTransport> install(Handler handler);
+
+    TransferId begin(const URLRequest& request, URLCompletion done) override;
+    void abort(TransferId id) override;
+
+    // Requests the handler was given, oldest first.
+    const std::vector<URLRequest>& requests() const { return requests_; }
+    size_t abortedCount() const { return aborted_; }
+
+  private:
+    Handler handler_;
+    std::vector<URLRequest> requests_;
+    std::map<TransferId, std::shared_ptr<Responder::State>> open_;
+    TransferId next_ = 1;
+    size_t aborted_ = 0;
+};
+
+}  // namespace platform

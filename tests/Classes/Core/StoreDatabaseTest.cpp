@@ -1,0 +1,146 @@
+// The thin database object and the two connection holders, on real SQLite files.
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Classes/Core/Store/KXDBManager.h"
+#include "Classes/Core/Store/RecordTables.h"
+#include "Platform/Foundation/Environment.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+class StoreDatabaseTest : public testing_support::LockAppTest {};
+}  // namespace
+
+TEST_F(StoreDatabaseTest, ApplicationDatabaseLivesInDocumentsWithOwnerOnlyMode) {
+    auto manager = KXDBManager::defaultKXDBManager();
+    auto path = platform::Paths::documents() / "lockerList.sqlite";
+    EXPECT_EQ(manager->name(), path.string());
+    ASSERT_TRUE(manager->dataBase()->isOpen());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(manager->dataBase()->shouldCacheStatements());
+
+    EXPECT_EQ(manager->initializeDBWithName(std::nullopt), -1);
+    EXPECT_EQ(manager->initializeDBWithName("lockerList.sqlite"), 1);
+}
+
+TEST_F(StoreDatabaseTest, CloseForgetsTheInstance) {
+    auto first = KXDBManager::defaultKXDBManager();
+    KXDBManager::close();
+    EXPECT_FALSE(first->dataBase()->isOpen());
+    auto second = KXDBManager::defaultKXDBManager();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second->dataBase()->isOpen());
+}
+
+TEST_F(StoreDatabaseTest, RegionManagerOpensTheResourceReadOnly) {
+    auto manager = KXSQLiteManager::defaultKXDBManager();
+    EXPECT_EQ(manager->name(), (platform::Bundle::resourcesDir() / "address.sqlite").string());
+    EXPECT_FALSE(manager->dataBase()->shouldCacheStatements());
+    EXPECT_TRUE(manager->dataBase()->isOpen());
+    EXPECT_FALSE(manager->dataBase()->executeUpdate("create table x (a)"));
+    EXPECT_TRUE(manager->dataBase()->hadError());
+    EXPECT_EQ(manager->initializeDBWithName(std::nullopt), -1);
+}
+
+TEST_F(StoreDatabaseTest, QueriesBindValuesAndReadByNameOrIndex) {
+    auto db = StoreDatabase::create(home() / "t.sqlite");
+    ASSERT_TRUE(db->open());
+    db->setShouldCacheStatements(true);
+    ASSERT_TRUE(db->executeUpdate("create table t (a TEXT, b INTEGER, c REAL)"));
+    const std::string tricky = "O'Brien\"; DROP TABLE t; --";
+    ASSERT_TRUE(db->executeUpdate("insert into t values (?,?,?)", {tricky, std::int64_t{1} << 40, 2.5}));
+    ASSERT_TRUE(db->executeUpdate("insert into t values (?,?,?)", {nullptr, std::int64_t{7}, 0.0}));
+
+    auto rows = db->executeQuery("select * from t order by b desc");
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.stringForColumn("a"), tricky);
+    EXPECT_EQ(rows.longLongIntForColumn("b"), std::int64_t{1} << 40);
+    EXPECT_DOUBLE_EQ(rows.doubleForColumn("c"), 2.5);
+    ASSERT_TRUE(rows.next());
+    EXPECT_FALSE(rows.stringForColumn("a"));
+    EXPECT_EQ(rows.intForColumnIndex(1), 7);
+    EXPECT_EQ(rows.intForColumn("missing"), 0);
+    EXPECT_FALSE(rows.next());
+
+    EXPECT_EQ(db->stringForQuery("select count(*) from t where a = ?", {tricky}), "1");
+    EXPECT_FALSE(db->stringForQuery("select a from t where b = ?", {std::int64_t{99}}));
+}
+
+TEST_F(StoreDatabaseTest, FailuresAreReportedNotThrown) {
+    auto db = StoreDatabase::create(home() / "t.sqlite");
+    EXPECT_FALSE(db->executeUpdate("create table t (a)"));  // not open yet
+    ASSERT_TRUE(db->open());
+    EXPECT_FALSE(db->executeUpdate("not sql"));
+    EXPECT_TRUE(db->hadError());
+    EXPECT_FALSE(db->executeQuery("select * from missing").next());
+    EXPECT_TRUE(db->hadError());
+    EXPECT_TRUE(db->executeUpdate("create table t (a)"));
+    EXPECT_FALSE(db->hadError());
+
+    auto missing = StoreDatabase::create(home() / "none" / "x.sqlite", true);
+    EXPECT_FALSE(missing->open());
+    EXPECT_FALSE(missing->executeQuery("select 1").next());
+}
+
+TEST_F(StoreDatabaseTest, CachedStatementInUseIsNotShared) {
+    auto db = StoreDatabase::create(home() / "t.sqlite");
+    ASSERT_TRUE(db->open());
+    db->setShouldCacheStatements(true);
+    db->executeUpdate("create table t (a INTEGER)");
+    for (std::int64_t i = 0; i < 3; ++i) db->executeUpdate("insert into t values (?)", {i});
+    auto outer = db->executeQuery("select a from t order by a");
+    int pairs = 0;
+    while (outer.next()) {
+        auto inner = db->executeQuery("select a from t order by a");
+        while (inner.next()) ++pairs;
+    }
+    EXPECT_EQ(pairs, 9);
+}
+
+TEST_F(StoreDatabaseTest, TransactionRollsBackWhenBodyFails) {
+    auto db = StoreDatabase::create(home() / "t.sqlite");
+    ASSERT_TRUE(db->open());
+    db->executeUpdate("create table t (a)");
+    EXPECT_FALSE(db->inTransaction([&] {
+        db->executeUpdate("insert into t values (1)");
+        return false;
+    }));
+    EXPECT_EQ(db->stringForQuery("select count(*) from t"), "0");
+    EXPECT_TRUE(db->inTransaction([&] { return db->executeUpdate("insert into t values (1)"); }));
+    EXPECT_EQ(db->stringForQuery("select count(*) from t"), "1");
+}
+
+// The timing screen reads its table from a background thread while the main thread writes: the
+// connection serialises them, so every read sees whole rows and nothing fails.
+TEST_F(StoreDatabaseTest, ConnectionIsSerialisedAcrossThreads) {
+    BLTCUnlockTestDB table;
+    table.createDataBase();
+    std::atomic<bool> done = false;
+    std::atomic<int> badReads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            BLTCUnlockTestDB readerTable;
+            for (const auto& m : readerTable.getAllKeyCommands()) {
+                if (m.statusMessage != "开锁成功" || m.totalTimeInterval != 5) ++badReads;
+            }
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        BLTCUnlockTestModel m;
+        m.startTimeInterval = 10;
+        m.endTimeInterval = 15;
+        m.totalTimeInterval = 5;
+        m.status = true;
+        m.statusMessage = "开锁成功";
+        ASSERT_TRUE(BLTCUnlockTestDB().insertUnlockTestModel(m));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(badReads, 0);
+    EXPECT_EQ(table.getAllKeyCommands().size(), 100u);
+}

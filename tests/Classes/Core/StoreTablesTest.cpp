@@ -1,0 +1,319 @@
+// The tables of "lockerList.sqlite": write, read, order and delete rules, migrations, expiry.
+
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/KXDBManager.h"
+#include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Core/Store/RecordTables.h"
+#include "Platform/Foundation/Preferences.h"
+#include "tests/Classes/Core/StoreTestSupport.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+class StoreTablesTest : public testing_support::LockAppTest {
+  protected:
+    std::shared_ptr<StoreDatabase> db() { return KXDBManager::defaultKXDBManager()->dataBase(); }
+    std::string count(const std::string& table) {
+        return db()->stringForQuery("select count(*) from " + table).value_or("?");
+    }
+};
+
+std::shared_ptr<HFUserLockerModel> locker(const std::string& id, const std::string& lockNo = "10.0.0.1") {
+    auto m = std::make_shared<HFUserLockerModel>();
+    m->Id = id;
+    m->lock_no = lockNo;
+    m->name = "锁" + id;
+    return m;
+}
+
+template <class Models>
+std::vector<std::string> ids(const Models& models) {
+    std::vector<std::string> out;
+    for (const auto& m : models) out.push_back(m->Id.value_or("-"));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(StoreTablesTest, UserLockerListOrdersByIdAsTextDescending) {
+    HFUserLockersListDB table;
+    table.createDataBase();
+    for (auto id : {"9", "10", "100"}) ASSERT_TRUE(table.updateLockerInfoWithEntity(*locker(id)));
+    EXPECT_EQ(ids(table.getAllLockers()), (std::vector<std::string>{"9", "100", "10"}));
+
+    auto changed = locker("10", "10.0.0.9");
+    changed->setAuth_type("20");
+    ASSERT_TRUE(table.updateLockerInfoWithEntity(*changed));
+    EXPECT_EQ(count(HFUserLockersListDB::kTableName), "3");
+    auto read = table.getLocker("10");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->lock_no, "10.0.0.9");
+    EXPECT_EQ(read->status, "20");
+    EXPECT_TRUE(table.lockerIsExistForLock_no("10.0.0.9"));
+
+    EXPECT_TRUE(table.removeUsedLocker("9"));
+    EXPECT_FALSE(table.removeUsedLocker("9"));
+    EXPECT_TRUE(table.removeUsedLockerForLock_no("10.0.0.9"));
+    EXPECT_EQ(ids(table.getAllLockers()), (std::vector<std::string>{"100"}));
+}
+
+TEST_F(StoreTablesTest, AbsentTextIsStoredAsNullTextAndReadBackAbsent) {
+    HFUserLockersListDB table;
+    table.createDataBase();
+    auto m = locker("1");
+    m->remark_name.reset();
+    m->default_flag = "Y";
+    ASSERT_TRUE(table.updateLockerInfoWithEntity(*m));
+    EXPECT_EQ(db()->stringForQuery("select remark_name from UserLockerListTableName"), "(null)");
+    EXPECT_EQ(db()->stringForQuery("select isFirstUsedLocker from UserLockerListTableName"), "1");
+    auto read = table.getLocker("1");
+    EXPECT_FALSE(read->remark_name);
+    EXPECT_TRUE(read->isFirstUsedLocker());
+}
+
+TEST_F(StoreTablesTest, QuotesAndSqlTextRoundTripUnchanged) {
+    HFUserLockersListDB table;
+    table.createDataBase();
+    const std::string evil = "x' OR '1'='1'; DROP TABLE UserLockerListTableName; --";
+    auto m = locker(evil, "1.2.3.4");
+    m->name = "O'Brien \"锁\"";
+    ASSERT_TRUE(table.updateLockerInfoWithEntity(*m));
+    EXPECT_TRUE(table.lockerIsExist(evil));
+    EXPECT_FALSE(table.lockerIsExist("x"));
+    auto read = table.getLocker(evil);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "O'Brien \"锁\"");
+    EXPECT_TRUE(table.removeUsedLocker(evil));
+    EXPECT_TRUE(db()->tableExists(HFUserLockersListDB::kTableName));
+}
+
+// A stored table that lacks columns of the model (an older version's table) gets them added.
+TEST_F(StoreTablesTest, MigrationAddsMissingColumnsAndKeepsRows) {
+    ASSERT_TRUE(
+        db()->executeUpdate("CREATE TABLE UserLockerListTableName (uid INTEGER PRIMARY KEY AUTOINCREMENT  "
+                            "NOT NULL,Id VARCHAR(50),"
+                            "name VARCHAR(50),retired VARCHAR(50))"));
+    ASSERT_TRUE(
+        db()->executeUpdate("insert into UserLockerListTableName (Id,name,retired) values ('5','旧锁','r')"));
+
+    HFUserLockersListDB table;
+    table.createDataBase();
+    auto columns = db()->columnNames(HFUserLockersListDB::kTableName);
+    EXPECT_NE(std::find(columns.begin(), columns.end(), "rssi_node_rcv"), columns.end());
+    EXPECT_NE(std::find(columns.begin(), columns.end(), "retired"), columns.end());
+    auto old = table.getLocker("5");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->name, "旧锁");
+    EXPECT_FALSE(old->lock_no);
+
+    auto m = locker("5", "9.9.9.9");
+    ASSERT_TRUE(table.updateLockerInfoWithEntity(*m));
+    EXPECT_EQ(table.getLocker("5")->lock_no, "9.9.9.9");
+    EXPECT_EQ(count(HFUserLockersListDB::kTableName), "1");
+}
+
+TEST_F(StoreTablesTest, DroppedTableComesBackEmpty) {
+    HFUserLockersListDB table;
+    table.createDataBase();
+    table.updateLockerInfoWithEntity(*locker("1"));
+    EXPECT_TRUE(table.deleteTable());
+    EXPECT_TRUE(HFUserLockersListDB().getAllLockers().empty());  // missing table: no rows
+    EXPECT_FALSE(table.deleteTable());
+    HFUserLockersListDB again;
+    again.createDataBase();
+    EXPECT_TRUE(again.getAllLockers().empty());
+    EXPECT_TRUE(again.updateLockerInfoWithEntity(*locker("2")));
+}
+
+TEST_F(StoreTablesTest, FirstUsedLockerKeepsOneRow) {
+    HFUserFirstUsedLockerDB table;
+    table.createDataBase();
+    EXPECT_FALSE(table.removeFirstUsedLocker());
+    EXPECT_FALSE(table.addFirstUsedLocker(nullptr));
+    EXPECT_FALSE(table.getFirstUsedLocker());
+
+    ASSERT_TRUE(table.addFirstUsedLocker(locker("1")));
+    ASSERT_TRUE(table.addFirstUsedLocker(locker("2")));
+    EXPECT_EQ(count(HFUserFirstUsedLockerDB::kTableName), "1");
+    EXPECT_EQ(table.getFirstUsedLocker()->Id, "2");
+    auto renamed = locker("2");
+    renamed->name = "新名字";
+    ASSERT_TRUE(table.addFirstUsedLocker(renamed));
+    EXPECT_EQ(count(HFUserFirstUsedLockerDB::kTableName), "1");
+    EXPECT_EQ(table.getFirstUsedLocker()->name, "新名字");
+    EXPECT_TRUE(table.lockerIsExist("2"));
+
+    EXPECT_TRUE(table.removeFirstUsedLocker());
+    EXPECT_FALSE(table.getFirstUsedLocker());
+}
+
+TEST_F(StoreTablesTest, MainViewListUpdatesRowsAndNotesNewRecords) {
+    MianViewLockerListDB table;
+    table.createDataBase();
+    MainDataModel m;
+    m.Id = "3";
+    m.name = "老锁";
+    m.remark_user_name = "张三";
+    m.lockDescription = "描述";
+    ASSERT_TRUE(table.updateUserLoginInfoWithEntity(m));
+    EXPECT_EQ(platform::Preferences::standard().objectForKey("XYIsNewUserKey"), nlohmann::json(true));
+    m.name = "新锁";
+    ASSERT_TRUE(table.updateUserLoginInfoWithEntity(m));
+    EXPECT_EQ(platform::Preferences::standard().objectForKey("XYIsNewUserKey"), nlohmann::json(false));
+
+    auto all = table.getAllUsers();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->name, "新锁");
+    EXPECT_EQ(all[0]->lockDescription, "描述");
+    EXPECT_FALSE(all[0]->remark_user_name);
+    EXPECT_EQ(all[0]->power, "(null)");  // this table reads values as stored
+
+    m.Id = "10";
+    table.updateUserLoginInfoWithEntity(m);
+    EXPECT_EQ(ids(table.getAllUsers()), (std::vector<std::string>{"3", "10"}));
+    EXPECT_TRUE(table.delectOneData("3"));
+    EXPECT_FALSE(table.delectOneData("3"));
+    EXPECT_FALSE(table.getUser("3"));
+    EXPECT_TRUE(table.getUser("10"));
+}
+
+TEST_F(StoreTablesTest, KeyCommandExpiresAfterExactly7200Seconds) {
+    KeyCmdDB table;
+    table.createDataBase();
+    KeyCMDModel m;
+    m.key_id = m.lock_id = "8";
+    m.lock_no = "1.2.3.4";
+    m.command = std::string(120, 'Q') + "==";  // longer than VARCHAR(50)
+    m.cmd_create_time = "1700000000";
+    ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(m));
+
+    store_test::setNow(1700007200);
+    auto found = table.getKeyCMDForKeyId("8");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->command, m.command);
+
+    store_test::setNow(1700007200.5);
+    EXPECT_FALSE(table.getKeyCMDForKeyId("8"));
+    EXPECT_FALSE(table.cmdIsExist("8"));
+}
+
+TEST_F(StoreTablesTest, KeyCommandWithoutTimeNeverExpiresAndBadTimeHasExpired) {
+    KeyCmdDB table;
+    table.createDataBase();
+    KeyCMDModel forever;
+    forever.key_id = "1";
+    forever.command = "A";
+    KeyCMDModel bad;
+    bad.key_id = "2";
+    bad.cmd_create_time = "soon";
+    table.updateKeyCMDWithKeyCMDModel(forever);
+    table.updateKeyCMDWithKeyCMDModel(bad);
+    store_test::setNow(4e9);
+    EXPECT_TRUE(table.getKeyCMDForKeyId("1"));
+    EXPECT_FALSE(table.getKeyCMDForKeyId("2"));
+    EXPECT_EQ(table.getAllKeyCommands().size(), 1u);
+}
+
+TEST_F(StoreTablesTest, KeyCommandDeletions) {
+    KeyCmdDB table;
+    table.createDataBase();
+    EXPECT_TRUE(table.deleteKeyCMDForKeyId("none"));
+    EXPECT_FALSE(table.deleteKeyCMDForKeyId(std::nullopt));
+    EXPECT_FALSE(table.deleteKeyCMDForLockNo(std::nullopt));
+    for (auto [key, lock, no] :
+         {std::tuple{"1", "L1", "1.1.1.1"}, {"2", "L1", "2.2.2.2"}, {"3", "L3", "3.3.3.3"}}) {
+        KeyCMDModel m;
+        m.key_id = key;
+        m.lock_id = lock;
+        m.lock_no = no;
+        table.updateKeyCMDWithKeyCMDModel(m);
+    }
+    EXPECT_TRUE(table.cmdIsExistForLockNo("3.3.3.3"));
+    EXPECT_TRUE(table.deleteKeyCMDForLockId("L1"));
+    EXPECT_FALSE(table.cmdIsExist("1"));
+    EXPECT_FALSE(table.cmdIsExist("2"));
+    EXPECT_TRUE(table.deleteKeyCMDForLockNo("3.3.3.3"));
+    EXPECT_EQ(count(KeyCmdDB::kTableName), "0");
+}
+
+TEST_F(StoreTablesTest, PendingDeletionsKeepOneRowPerIdNewestFirst) {
+    DeleteKeyCmdDB table;
+    table.createDataBase();
+    auto pending = [](const char* id, const char* command) {
+        DeleteKeyCMDModel m;
+        m.setValuesForKeys({{"id", id}, {"lock_id", "7"}, {"command_val", command}});
+        return m;
+    };
+    ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(pending("1", "old")));
+    ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(pending("1", "new")));
+    ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(pending("2", "two")));
+    auto all = table.getAllDeleteKeyCommandsForLockId("7");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->Id, "2");
+    EXPECT_EQ(all[1]->command_val, "new");
+    EXPECT_EQ(table.getDeleteKeyCMDForLockId("7", "1")->command_val, "new");
+    EXPECT_TRUE(table.cmdIsExistForLockid("7", "2"));
+
+    EXPECT_FALSE(table.deleteKeyCMDForLockId(std::nullopt, "1"));
+    EXPECT_TRUE(table.deleteKeyCMDForLockId("7", "9"));  // no such row
+    EXPECT_TRUE(table.deleteKeyCMDForLockId("7", "1"));
+    EXPECT_EQ(table.getAllDeleteKeyCommandsForLockId("7").size(), 1u);
+    EXPECT_TRUE(table.deleteKeyCMDForLockId("7"));
+    EXPECT_TRUE(table.getAllDeleteKeyCommandsForLockId("7").empty());
+}
+
+TEST_F(StoreTablesTest, PendingCardsAndClearCommands) {
+    HFNeedDeleteCardCacheDB cards;
+    cards.createDataBase();
+    HFCardDataModel card;
+    card.setValuesForKeys({{"id", 55}, {"name", "门卡"}});
+    ASSERT_TRUE(cards.updateCardInfoWithEntity(card));
+    EXPECT_EQ(cards.getCard("55")->name, "门卡");
+    EXPECT_TRUE(cards.cardIsExist("55"));
+    EXPECT_TRUE(cards.removeUsedCard("55"));
+    EXPECT_FALSE(cards.removeUsedCard("55"));
+
+    HFUnlockHisClearModelDB clears;
+    clears.createDataBase();
+    HFUnlockHisClearModel clear;
+    clear.lock_id = "4";
+    clear.base64DataString = "AQID";
+    ASSERT_TRUE(clears.updateModelInfoWithEntity(clear));
+    clear.base64DataString = "BAUG";
+    ASSERT_TRUE(clears.updateModelInfoWithEntity(clear));
+    EXPECT_EQ(count(HFUnlockHisClearModelDB::kTableName), "1");
+    EXPECT_EQ(clears.getHisClearModel("4")->base64DataString, "BAUG");
+    EXPECT_TRUE(clears.modelIsExist("4"));
+    EXPECT_TRUE(clears.removeHisClearModel("4"));
+    EXPECT_FALSE(clears.removeHisClearModel("4"));
+    EXPECT_FALSE(clears.getHisClearModel("4"));
+}
+
+TEST_F(StoreTablesTest, UnlockTimingRecordsStoreWholeMilliseconds) {
+    BLTCUnlockTestDB table;
+    table.createDataBase();
+    BLTCUnlockTestModel m;
+    m.startTimeInterval = 1700000000123.7;
+    m.endTimeInterval = 1700000001123.2;
+    m.totalTimeInterval = 999.5;
+    m.connectTimeInterval = 12;
+    m.startConnectTimeInterval = 5;
+    m.status = true;
+    m.statusMessage = "开锁成功";
+    ASSERT_TRUE(table.insertUnlockTestModel(m));
+    m.status = false;
+    m.statusMessage = "连接超时";
+    ASSERT_TRUE(table.insertUnlockTestModel(m));
+
+    auto all = table.getAllKeyCommands();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].ID, 1u);
+    EXPECT_EQ(all[0].startTimeInterval, 1700000000124.0);
+    EXPECT_EQ(all[0].endTimeInterval, 1700000001123.0);
+    EXPECT_EQ(all[0].connectTimeInterval, 12.0);
+    EXPECT_EQ(all[0].startConnectTimeInterval, 0.0);
+    EXPECT_TRUE(all[0].status);
+    EXPECT_EQ(all[1].statusMessage, "连接超时");
+    EXPECT_FALSE(all[1].status);
+    EXPECT_EQ(BLTCUnlockTestModel::propertys().front(), "ID");
+}

@@ -1,0 +1,181 @@
+// The simulated lock's fault knobs and its refusals.
+#include <gtest/gtest.h>
+
+#include "Classes/Ble/BleSecureFrame.h"
+#include "Peers/LockSim/ServerCommands.h"
+#include "tests/Peers/LockSim/LockTestPhone.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+using namespace locksim_test;
+namespace sc = server_commands;
+
+class LockFaultsTest : public testing_support::LockAppTest {
+  protected:
+    locksim::LockEngine makeLock(int type) {
+        locksim::LockState state;
+        state.lockType = type;
+        return locksim::LockEngine(state);
+    }
+    std::uint32_t now() const { return static_cast<std::uint32_t>(platform::RunLoop::main().nowSeconds()); }
+    const BleBytes power = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower();
+};
+
+TEST_F(LockFaultsTest, DropAndCorrupt) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.faults().dropReplies = 1;
+    EXPECT_FALSE(phone.send(power));
+    EXPECT_TRUE(phone.gathered().empty());
+    lock.faults().corruptReplies = 1;
+    EXPECT_FALSE(phone.send(power));
+    EXPECT_FALSE(phone.gathered().empty());
+    EXPECT_TRUE(phone.send(power));
+}
+
+TEST_F(LockFaultsTest, SplitReplyCompletesWithItsSecondPiece) {
+    auto lock = makeLock(160);
+    std::vector<BleBytes> pieces;
+    lock.setReplyHandler([&](const BleBytes& piece) { pieces.push_back(piece); });
+    lock.faults().splitReplyAt = 11;
+    const BleBytes frame =
+        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(160, power, {});
+    lock.receive(frame);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].size(), 11u);
+    EXPECT_FALSE(BleCmdHelper::parseData(pieces[0], 160, {}));
+    BleBytes whole = pieces[0];
+    whole.insert(whole.end(), pieces[1].begin(), pieces[1].end());
+    EXPECT_TRUE(BleCmdHelper::parseData(whole, 160, {}));
+}
+
+TEST_F(LockFaultsTest, DelayedReplyComesOnTheLoopClock) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.faults().replyDelay = 4;
+    EXPECT_FALSE(phone.send(power));
+    runFor(3.9);
+    EXPECT_FALSE(phone.reply());
+    runFor(0.2);
+    ASSERT_TRUE(phone.reply());
+    EXPECT_EQ(phone.reply()->cmdType(), 0x2007);
+}
+
+TEST_F(LockFaultsTest, EachServerCommandStatusIsAKnob) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    const CMD_VALUES v;
+    struct Case {
+        std::uint16_t code;
+        std::uint32_t status;
+        BleBytes packet;
+    } cases[] = {
+        {sc::kOpenDoor, sc::kStatusCommandExpired, sc::openDoor(v, {0, 0xFFFFFFFF})},
+        {sc::kSetPassword, sc::kStatusFailed, *sc::setPassword(v, {sc::kFunctionPassword, 0, 0, 0, "1234"})},
+        {sc::kDeletePassword, sc::kStatusFailed, sc::deletePassword(v, {sc::kCustomPassword, sc::kAllSlots})},
+        {sc::kResetSecret, sc::kStatusFailed, sc::resetSecret(v)},
+        {sc::kAddCard, sc::kStatusCardNoPermission, sc::addCard(v, {0, 1})},
+        {sc::kAddCard, sc::kStatusCardStoreFull, sc::addCard(v, {0, 1})},
+        {sc::kDeleteCard, sc::kStatusFailed, sc::deleteCard(v, {5})},
+        {kBleCmdSetOpCardResult, sc::kStatusNoSuchCard,
+         Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setOpCardResult(0)},
+    };
+    for (const auto& c : cases) {
+        lock.faults().statusFor = {{c.code, c.status}};
+        auto reply = phone.send(c.packet);
+        ASSERT_TRUE(reply) << std::hex << c.code;
+        EXPECT_EQ(reply->cmdType(), c.code - 0x4000);
+        EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), c.status) << std::hex << c.code;
+    }
+    EXPECT_TRUE(lock.state().records.empty());
+    EXPECT_TRUE(lock.state().passwords.empty());
+}
+
+TEST_F(LockFaultsTest, DoorOpenedAgainStillOpens) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.faults().statusFor = {{sc::kOpenDoor, sc::kStatusDoorOpenedAgain}};
+    auto reply = phone.send(sc::openDoor(CMD_VALUES{}, {now() - 1, now() + 1}));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), sc::kStatusDoorOpenedAgain);
+    EXPECT_EQ(lock.state().records.size(), 1u);
+}
+
+TEST_F(LockFaultsTest, FullCardStoreAndCardEnrolledAlready) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.state().cards[77] = {77, 1, 0, 0};
+    lock.state().cardCapacity = 1;
+    EXPECT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {0, 1}))->status(), 2);
+    lock.state().cardCapacity = 2;
+    EXPECT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {0, 1}))->status(), 0);
+    lock.presentCard(77);
+    auto query =
+        phone.command<BleQueryCardOpertaionAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryOpLockCard());
+    ASSERT_TRUE(query);
+    EXPECT_EQ(query->step_status(), 2u);
+}
+
+TEST_F(LockFaultsTest, DegeneratePrimeIsRefusedByThePhone) {
+    auto lock = makeLock(16);
+    Phone phone(lock, 16);
+    lock.faults().prime = 2;
+    EXPECT_FALSE(phone.exchange());
+    EXPECT_FALSE(phone.link().sharedValue());
+}
+
+TEST_F(LockFaultsTest, ShortExchangePayloadIsNeverRead) {
+    auto lock = makeLock(16);
+    Phone phone(lock, 16);
+    lock.faults().shortExchangePayload = true;
+    EXPECT_FALSE(phone.exchange());
+    EXPECT_FALSE(phone.gathered().empty());  // the frame came but never parsed
+}
+
+TEST_F(LockFaultsTest, PlainTypeThreeFrameBeforeAnExchange) {
+    auto lock = makeLock(16);
+    Phone phone(lock, 16);
+    auto reply = phone.send(power);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->cmdType(), 0x2007);
+}
+
+TEST_F(LockFaultsTest, NewLinkForgetsTheExchange) {
+    auto lock = makeLock(16);
+    Phone first(lock, 16);
+    ASSERT_TRUE(first.exchange());
+    lock.linkClosed();
+    EXPECT_FALSE(lock.hasSharedValue());
+    // The old link's enciphered frame is no longer understood by the lock.
+    EXPECT_FALSE(first.send(power));
+    Phone second(lock, 16);
+    ASSERT_TRUE(second.exchange());
+    EXPECT_TRUE(second.send(power));
+}
+
+TEST_F(LockFaultsTest, FramesATypeDoesNotTakeAreRefused) {
+    auto secure = makeLock(16);
+    Phone phone16(secure, 16);
+    EXPECT_FALSE(phone16.write(power));  // a bare packet
+    EXPECT_FALSE(
+        phone16.write(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(160, power, {})));
+    auto plain = makeLock(160);
+    Phone phone160(plain, 160);
+    EXPECT_FALSE(phone160.write(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_startSecretExchange()));
+    EXPECT_GE(secure.refusedCount() + plain.refusedCount(), 3u);
+}
+
+TEST_F(LockFaultsTest, MalformedServerCommandsFail) {
+    EXPECT_FALSE(sc::setPassword(CMD_VALUES{}, {sc::kCustomPassword, 1, 0, 0, "12"}));
+    EXPECT_FALSE(sc::setPassword(CMD_VALUES{}, {sc::kCustomPassword, 1, 0, 0, "12a4"}));
+    EXPECT_FALSE(sc::parsePassword(BleBytes{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 9, '1', '2'}));
+    EXPECT_FALSE(sc::parseOpenDoor(BleBytes(7)));
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    auto reply = phone.send(ble_cmd_new(CMD_VALUES{}, sc::kSetPassword, BleBytes{0, 0})->serialize());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status(), static_cast<std::int32_t>(sc::kStatusFailed));
+}
+
+}  // namespace

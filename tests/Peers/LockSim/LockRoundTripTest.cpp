@@ -1,0 +1,233 @@
+// Every command and its typed reply, between the application's side and the simulated lock.
+#include <gtest/gtest.h>
+
+#include "Peers/LockSim/ServerCommands.h"
+#include "tests/Peers/LockSim/LockTestPhone.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+using namespace locksim_test;
+namespace sc = server_commands;
+
+constexpr std::uint32_t kAddress = 0xC0A80117;  // 192.168.1.23
+
+class LockRoundTripTest : public testing_support::LockAppTest, public testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        locksim::LockState state;
+        state.address = kAddress;
+        state.lockType = GetParam();
+        for (std::uint8_t i = 0; i < 16; ++i) state.key[i] = static_cast<std::uint8_t>(0xA0 + i);
+        state.battery = 87;
+        state.visibleNetworks = {{"office", "11:22", "WPA2", 40}, {"home", "33:44", "WPA2", 75}};
+        lock = std::make_unique<locksim::LockEngine>(state);
+        phone = std::make_unique<Phone>(*lock, GetParam());
+        const std::uint8_t pre[8] = {};
+        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(kAddress, 0, 0, pre, 0);
+        values.lock_id = kAddress;
+        if (GetParam() == 16) {
+            ASSERT_TRUE(phone->exchange());
+        }
+    }
+    std::uint32_t now() const { return static_cast<std::uint32_t>(platform::RunLoop::main().nowSeconds()); }
+
+    std::unique_ptr<locksim::LockEngine> lock;
+    std::unique_ptr<Phone> phone;
+    CMD_VALUES values;
+};
+
+TEST_P(LockRoundTripTest, KeyExchangeWhereItApplies) {
+    EXPECT_EQ(lock->hasSharedValue(), GetParam() == 16);
+    EXPECT_EQ(phone->link().sharedValue().has_value(), GetParam() == 16);
+}
+
+TEST_P(LockRoundTripTest, KeyClockAndPower) {
+    auto key = phone->command<BleFetchKeyAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey());
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->keyPassword());
+    EXPECT_EQ((*key->keyPassword())[15], 0xAF);
+    auto confirmed =
+        phone->command<BleFetchKeySuccAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKeySucc(0));
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(confirmed->status(), 0);
+    EXPECT_TRUE(lock->state().keyConfirmed);
+
+    lock->state().clockOffset = -5000;
+    auto set = phone->command<BleSetTimeAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime());
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->cmdType(), 0x2002);
+    EXPECT_EQ(lock->lockTime(), now());
+
+    runFor(30);
+    auto power = phone->command<BleGetLockPowerAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower());
+    ASSERT_TRUE(power);
+    EXPECT_EQ(power->power(), 87);
+    EXPECT_EQ(power->time(), now());
+}
+
+TEST_P(LockRoundTripTest, OpeningAndRecords) {
+    auto expired = phone->command<BleUnlockAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_unlock());
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->status(),
+              static_cast<std::int32_t>(sc::kStatusCommandExpired));  // its window ended in 2016
+
+    auto opened = phone->command<BleUnlockAck>(sc::openDoor(values, {now() - 60, now() + 3600}));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->status(), 0);
+    auto early = phone->command<BleUnlockAck>(sc::openDoor(values, {now() + 60, now() + 3600}));
+    EXPECT_EQ(early->status(), static_cast<std::int32_t>(sc::kStatusCommandExpired));
+
+    lock->state().records.push_back({3, 2, 1700000000});
+    auto history = phone->command<BleHistoryAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getHistory());
+    ASSERT_TRUE(history);
+    ASSERT_EQ(history->historyCount(), 2);
+    EXPECT_EQ(history->historyItems()[0].unlockTime, static_cast<std::int32_t>(now()));
+    EXPECT_EQ(history->historyItems()[1].unlockerType, 3);
+    EXPECT_EQ(history->historyItems()[1].lockerPos, 2);
+
+    auto query = phone->command<BleQueryHistoryAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryHistory());
+    ASSERT_TRUE(query);
+    // The acknowledgement has no typed form; its parsed reply is enough.
+    auto ack = phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getSetCmdSuc(0, 0, {}));
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->cmdType(), 0x208F);
+    EXPECT_TRUE(lock->state().records.empty());
+}
+
+TEST_P(LockRoundTripTest, WifiSetUp) {
+    auto list =
+        phone->command<BleQueryWifiSSIDAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiSSID());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->SSID_NUM(), "2");
+    ASSERT_EQ(list->wifiListArray().size(), 2u);
+    EXPECT_EQ(list->wifiListArray()[0].SSID, "home");
+
+    auto none =
+        phone->command<BleQueryWifiSSIDAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiSSIDNow());
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->wifiListArray().empty());
+
+    const std::string text = "home,pa55word\r\n";
+    const BleBytes data(text.begin(), text.end());
+    auto set = phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiPwd(data.size(), data));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->cmdType(), 0x2011);
+    auto link = phone->command<BleQuerySetWifiPWResultAck>(
+        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiLinkStatus());
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->ble_status(), 1u);
+    EXPECT_EQ(link->now_time(), now());
+    auto connected =
+        phone->command<BleQueryWifiSSIDAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiSSIDNow());
+    ASSERT_EQ(connected->wifiListArray().size(), 1u);
+    EXPECT_EQ(connected->wifiListArray()[0].SSID, "home");
+    EXPECT_EQ(connected->wifiListArray()[0].pw, "pa55word");
+    EXPECT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiResult(0)));
+}
+
+TEST_P(LockRoundTripTest, SoundModeAndStatus) {
+    EXPECT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setLockAudioMode(2)));
+    auto mode = phone->command<BleQueryLockerAudioModeAck>(
+        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryLockAudioMode());
+    ASSERT_TRUE(mode);
+    EXPECT_EQ(mode->audio_mode(), 2u);
+    auto status = phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryLockStatus());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->cmdType(), 0x200F);
+}
+
+TEST_P(LockRoundTripTest, PasswordsAndSecretReset) {
+    auto set = phone->command<BleSetFuncPWAck>(
+        *sc::setPassword(values, {sc::kCustomPassword, 3, now(), now() + 86400, "246810"}));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->status(), 0);
+    EXPECT_TRUE(
+        phone->command<BleSetFuncPWAck>(*sc::setPassword(values, {sc::kFunctionPassword, 0, 0, 0, "1357"})));
+    EXPECT_EQ(lock->state().passwords.size(), 2u);
+
+    auto deleted = phone->send(sc::deletePassword(values, {sc::kCustomPassword, 3}));
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->cmdType(), 0x200E);
+    EXPECT_EQ(deleted->status(), 0);
+    EXPECT_EQ(lock->state().passwords.size(), 1u);
+
+    const auto oldKey = lock->state().key;
+    auto reset = phone->command<BleCmdAck>(sc::resetSecret(values));
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->cmdType(), 0x2008);
+    EXPECT_TRUE(lock->state().passwords.empty());
+    EXPECT_NE(lock->state().key, oldKey);
+}
+
+TEST_P(LockRoundTripTest, CardEnrolmentAndDeletion) {
+    auto add = phone->command<BleCardOpertaionAck>(sc::addCard(values, {now(), now() + 86400}));
+    ASSERT_TRUE(add);
+    EXPECT_EQ(add->status(), 0);
+    auto waiting =
+        phone->command<BleQueryCardOpertaionAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryOpLockCard());
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->step_status(), 1u);
+    lock->presentCard(0xCAFE01);
+    auto read =
+        phone->command<BleQueryCardOpertaionAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryOpLockCard());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->step_status(), 0u);
+    EXPECT_EQ(read->card_num(), 0xCAFE01u);
+    EXPECT_EQ(read->pwd_no(), 1u);
+    EXPECT_EQ(read->start_time(), std::int64_t{now()} * 1000);
+    auto result = phone->command<BleCmdAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setOpCardResult(0));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status(), 0);
+    EXPECT_EQ(lock->state().cards.count(0xCAFE01), 1u);
+
+    auto removed = phone->command<BleCardOpertaionAck>(sc::deleteCard(values, {0xCAFE01}));
+    EXPECT_EQ(removed->cmdType(), 0x2018);
+    EXPECT_EQ(removed->status(), 0);
+    auto again = phone->command<BleCardOpertaionAck>(sc::deleteCard(values, {0xCAFE01}));
+    EXPECT_EQ(again->status(), static_cast<std::int32_t>(sc::kStatusNoSuchCard));
+}
+
+TEST_P(LockRoundTripTest, FirmwareUpdate) {
+    auto begin =
+        phone->command<BleCmdAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_beginUpdateForSoftVersion(7, 1));
+    ASSERT_TRUE(begin);
+    EXPECT_EQ(begin->cmdType(), 0x200C);
+    const BleBytes image(1000, 0x3C);
+    for (std::uint16_t k = 1; k <= 4; ++k) {
+        const bool last = k == 4;
+        const std::uint16_t length = last ? 1000 - 3 * 256 : 0;
+        const BleBytes packet = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_execUpdateWithPack_type(
+            1, k, last, length, std::span(image).subspan((k - 1) * 256));
+        auto reply = phone->command<BleCmdAck>(packet);
+        ASSERT_TRUE(reply) << k;
+        EXPECT_EQ(reply->cmdType(), 0x200D);
+        EXPECT_EQ(reply->status(), 0);
+    }
+    EXPECT_EQ(lock->state().softwareVersion, 7);
+    EXPECT_EQ(lock->state().updateBytes, 1000u);
+}
+
+TEST_P(LockRoundTripTest, PacketForAnotherLockIsRefused) {
+    CMD_VALUES other;
+    other.lock_id = kAddress + 1;
+    EXPECT_FALSE(phone->send(ble_cmd_get_power(other).serialize()));
+    EXPECT_EQ(lock->refusedCount(), 1u);
+    // The lock still answers its own packets afterwards.
+    EXPECT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower()));
+}
+
+TEST_P(LockRoundTripTest, DamagedPacketIsRefused) {
+    BleBytes packet = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower();
+    packet[20] ^= 1;
+    EXPECT_FALSE(phone->send(packet));
+    EXPECT_GE(lock->refusedCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(LockTypes, LockRoundTripTest, testing::Values(1, 16, 32, 160),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "type" + std::to_string(info.param);
+                         });
+
+}  // namespace

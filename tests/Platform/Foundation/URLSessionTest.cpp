@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "Platform/Foundation/URLSession.h"
+#include "tests/support/LockAppTest.h"
+
+using namespace platform;
+using testing_support::LockAppTest;
+
+class URLSessionTest : public LockAppTest {
+  protected:
+    std::optional<URLResponse> send(URLRequest request, double timeout = 60) {
+        std::optional<URLResponse> result;
+        URLSession::shared().start(std::move(request), [&](URLResponse r) { result = std::move(r); });
+        runUntil([&] { return result.has_value(); }, timeout);
+        return result;
+    }
+};
+
+TEST(URLText, FormEncodingKeepsEveryReservedCharacterIntact) {
+    struct Case {
+        std::string value, encoded;
+    } cases[] = {
+        {"a&b=c", "a%26b%3Dc"},
+        {"100%", "100%25"},
+        {"1+1", "1%2B1"},
+        {"a b", "a%20b"},
+        {"锁", "%E9%94%81"},
+        {"A-z.0_~", "A-z.0_~"},
+        {"/?#[]@!$'()*,;:", "%2F%3F%23%5B%5D%40%21%24%27%28%29%2A%2C%3B%3A"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formEncode({{"k", c.value}}), "k=" + c.encoded) << c.value;
+        EXPECT_EQ(percentDecode(percentEncode(c.value)), c.value);
+    }
+    EXPECT_EQ(formEncode({{"a", "1"}, {"b c", "2"}}), "a=1&b%20c=2");
+    EXPECT_EQ(formEncode({}), "");
+    EXPECT_EQ(percentDecode("a+b", true), "a b");
+    EXPECT_EQ(percentDecode("%zz%4"), "%zz%4");
+}
+
+TEST(URLText, ParsesHostsAndKnowsLoopback) {
+    auto p = parseURL("HTTP://LocalHost:8080/a/b?c");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->scheme, "http");
+    EXPECT_EQ(p->host, "localhost");
+    EXPECT_EQ(p->port, 8080);
+    EXPECT_EQ(parseURL("https://[::1]:9/x")->host, "::1");
+    EXPECT_EQ(parseURL("https://lockservice.invalid/")->port, 0);
+    EXPECT_FALSE(parseURL("ftp://host/"));
+    EXPECT_FALSE(parseURL("no url"));
+    EXPECT_FALSE(parseURL("http://host:99999/"));
+    for (auto h : {"localhost", "127.0.0.1", "127.9.8.7", "::1"}) EXPECT_TRUE(isLoopbackHost(h)) << h;
+    for (auto h : {"128.0.0.1", "lockservice.invalid", "localhost.example", "::2"}) {
+        EXPECT_FALSE(isLoopbackHost(h)) << h;
+    }
+}
+
+TEST_F(URLSessionTest, LoopbackIsAlwaysReachableAndTestsMayForceTheAnswer) {
+    EXPECT_TRUE(Reachability::isReachable("127.0.0.1"));
+    Reachability::setOverride(false);
+    EXPECT_FALSE(Reachability::isReachable("127.0.0.1"));
+    Reachability::setOverride(std::nullopt);
+    EXPECT_TRUE(Reachability::isReachable("localhost"));
+}
+
+TEST_F(URLSessionTest, InProcessReplyArrivesOnTheLoopNeverInsideStart) {
+    auto transport = InProcessTransport::install(
+        [](const URLRequest& r, auto reply) { reply.respond(201, "echo:" + r.body); });
+    bool done = false;
+    URLResponse got;
+    URLRequest request("https://service.test/x", "POST");
+    request.body = "a=1";
+    URLSession::shared().start(request, [&](URLResponse r) {
+        done = true;
+        got = r;
+    });
+    EXPECT_FALSE(done);
+    runUntil([&] { return done; });
+    EXPECT_EQ(got.status, 201);
+    EXPECT_EQ(got.data, "echo:a=1");
+    EXPECT_FALSE(got.error);
+    ASSERT_EQ(transport->requests().size(), 1u);
+    EXPECT_EQ(transport->requests()[0].method, "POST");
+}
+
+TEST_F(URLSessionTest, TimeOutIsALoopTimerOfFifteenSeconds) {
+    InProcessTransport::Responder held;
+    auto transport = InProcessTransport::install([&](const URLRequest&, auto reply) { held = reply; });
+    const Micros start = loop().now();
+    auto result = send(URLRequest("https://service.test/slow", "POST"));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->error);
+    EXPECT_EQ(result->error->code, url_error::kTimedOut);
+    EXPECT_EQ(result->error->domain, "NSURLErrorDomain");
+    EXPECT_EQ(loop().now() - start, 15 * kMicrosPerSecond);
+    EXPECT_EQ(transport->abortedCount(), 1u);
+    EXPECT_FALSE(held.isOpen());
+    held.respond(200, "late");  // dropped
+    runFor(1);
+}
+
+TEST_F(URLSessionTest, CancelledTaskNeverCompletesAndAbortsItsTransfer) {
+    auto transport = InProcessTransport::install([](const URLRequest&, auto) {});
+    bool called = false;
+    auto task = URLSession::shared().start(URLRequest("https://service.test/x", "POST"),
+                                           [&](URLResponse) { called = true; });
+    EXPECT_TRUE(task->isRunning());
+    runFor(1);
+    task->cancel();
+    EXPECT_FALSE(task->isRunning());
+    runFor(30);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(transport->abortedCount(), 1u);
+}
+
+TEST_F(URLSessionTest, PlainHttpOnlyForLoopbackHosts) {
+    auto transport =
+        InProcessTransport::install([](const URLRequest&, auto reply) { reply.respond(200, "ok"); });
+    auto refused = send(URLRequest("http://lockservice.example/", "POST"));
+    ASSERT_TRUE(refused && refused->error);
+    EXPECT_EQ(refused->error->code, url_error::kSecureConnectionRequired);
+    auto unsupported = send(URLRequest("file:///etc/passwd", "GET"));
+    ASSERT_TRUE(unsupported && unsupported->error);
+    EXPECT_EQ(unsupported->error->code, url_error::kUnsupportedURL);
+    EXPECT_TRUE(transport->requests().empty());
+    auto allowed = send(URLRequest("http://127.0.0.1:1/", "POST"));
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->data, "ok");
+}
+
+// ---- libcurl against a loopback server
+
+class CurlSessionTest : public URLSessionTest {
+  protected:
+    void SetUp() override {
+        URLSessionTest::SetUp();
+        server_.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
+            lastParams_ = req.params;
+            lastContentType_ = req.get_header_value("Content-Type");
+            res.set_content("{\"rlt_code\":\"KX0000\"}", "application/json");
+        });
+        server_.Post("/upload", [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.has_file("head")) uploaded_ = req.get_file_value("head");
+            res.set_content("done", "text/plain");
+        });
+        server_.Post("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    void TearDown() override {
+        URLSession::shared().setTransport(nullptr);  // closes curl's kept-alive connections
+        server_.stop();
+        thread_.join();
+        URLSessionTest::TearDown();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    httplib::Params lastParams_;
+    std::string lastContentType_;
+    httplib::MultipartFormData uploaded_;
+};
+
+TEST_F(CurlSessionTest, FormValuesReachTheServerUnchanged) {
+    URLRequest request(url("/form"), "POST");
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
+    const std::string tricky = "a&b=c 100% 1+1 门锁";
+    request.body = formEncode({{"name", tricky}, {"second", "2"}});
+    const Micros start = loop().now();
+    auto result = send(request);
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(result->error);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->data, "{\"rlt_code\":\"KX0000\"}");
+    EXPECT_EQ(lastParams_.size(), 2u);
+    EXPECT_EQ(lastParams_.find("name")->second, tricky);
+    EXPECT_EQ(lastContentType_, "application/x-www-form-urlencoded; charset=utf-8");
+    // The reply was on its way outside the loop: the virtual clock did not jump to the time-out.
+    EXPECT_LT(loop().now() - start, kMicrosPerSecond);
+}
+
+TEST_F(CurlSessionTest, MultipartUploadAndHttpStatus) {
+    URLRequest request(url("/upload"), "POST");
+    request.parts = {{"head", std::string("\x89PNG\0\1", 6), "head.png", "image/png"},
+                     {"user_id", "7", "", ""}};
+    auto result = send(request);
+    ASSERT_TRUE(result && !result->error);
+    EXPECT_EQ(result->data, "done");
+    EXPECT_EQ(uploaded_.filename, "head.png");
+    EXPECT_EQ(uploaded_.content, std::string("\x89PNG\0\1", 6));
+    EXPECT_EQ(uploaded_.content_type, "image/png");
+
+    auto missing = send(URLRequest(url("/missing"), "POST"));
+    ASSERT_TRUE(missing && !missing->error);
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_EQ(missing->data, "not here");
+}
+
+TEST_F(CurlSessionTest, RefusedConnectionIsAnErrorOfTheDomain) {
+    // A port that was free a moment ago and has no listener.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    ::close(fd);
+    auto result = send(URLRequest("http://127.0.0.1:" + std::to_string(port) + "/", "POST"));
+    ASSERT_TRUE(result && result->error);
+    EXPECT_EQ(result->error->code, url_error::kCannotConnectToHost);
+}
+
+TEST_F(CurlSessionTest, CancelledTransferReportsNothing) {
+    bool called = false;
+    auto task =
+        URLSession::shared().start(URLRequest(url("/form"), "POST"), [&](URLResponse) { called = true; });
+    task->cancel();
+    runFor(1);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(loop().outstanding(), 0);
+}
