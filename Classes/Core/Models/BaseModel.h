@@ -6,8 +6,11 @@
 // Type names: "NSString" for a text, the class name for another object ("NSNumber"), "" for a
 // number or a boolean.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,12 +105,40 @@ class BaseModel {
     // A number or boolean member.
     template <class M, class T>
     static Field scalarField(const char* name, T M::*member) {
-        static_assert(std::is_arithmetic_v<T>);
+        static_assert(std::is_signed_v<T> || std::is_same_v<T, bool>);
         return {name, "",
                 [member](const BaseModel& m) { return nlohmann::json(static_cast<const M&>(m).*member); },
                 [member](BaseModel& m, const nlohmann::json& v) {
-                    if (v.is_number() || v.is_boolean()) static_cast<M&>(m).*member = v.get<T>();
+                    if (auto value = scalarValue<T>(v)) static_cast<M&>(m).*member = *value;
                 }};
+    }
+    // A number or boolean of a server value, kept within T's range; absent for other values.
+    template <class T>
+    static std::optional<T> scalarValue(const nlohmann::json& v) {
+        if (v.is_boolean()) return static_cast<T>(v.get<bool>());
+        if (!v.is_number()) return std::nullopt;
+        if constexpr (std::is_same_v<T, bool>) {
+            return v.get<double>() != 0;
+        } else if constexpr (std::is_floating_point_v<T>) {
+            return static_cast<T>(v.get<double>());
+        } else {
+            if (v.is_number_integer()) {
+                if (v.is_number_unsigned()) {
+                    auto u = v.get<std::uint64_t>();
+                    return u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                               ? std::numeric_limits<T>::max()
+                               : static_cast<T>(u);
+                }
+                auto i = v.get<std::int64_t>();
+                return static_cast<T>(std::clamp<std::int64_t>(i, std::numeric_limits<T>::min(),
+                                                               std::numeric_limits<T>::max()));
+            }
+            double d = v.get<double>();
+            if (std::isnan(d)) return T{};
+            if (d <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+            if (d >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+            return static_cast<T>(d);
+        }
     }
     // A read-only boolean computed from the model.
     template <class M>

@@ -1,5 +1,52 @@
 #include "Classes/Core/Models/RecordModels.h"
 
+#include <cstdio>
+
+#include "Platform/Foundation/Date.h"
+
+BaseModel::FieldList UnlockHistoryModel::ownFields() {
+    using M = UnlockHistoryModel;
+    return {scalarField<M>("Id", &M::Id),
+            textField<M>("lockerId", &M::lockerId),
+            scalarField<M>("unlockerType", &M::unlockerType),
+            scalarField<M>("lockerPos", &M::lockerPos),
+            scalarField<M>("unlockTime", &M::unlockTime),
+            textField<M>("userId", &M::userId),
+            textField<M>("unlockerTypeText", &M::typeText)};
+}
+
+const OptText& UnlockHistoryModel::unlockerTypeText() {
+    switch (unlockerType) {
+        case 0:
+            typeText = "App开门";
+            break;
+        case 1:
+            typeText = "按键密码开门";
+            break;
+        case 2:
+            typeText = "一次性密码开门";
+            break;
+        case 4:
+            typeText = "时效密码开门";
+            break;
+        default:
+            break;
+    }
+    return typeText;
+}
+
+std::string UnlockHistoryModel::unlockTimeText() const {
+    return platform::date::format(unlockTime * platform::kMicrosPerSecond, "yyyy-MM-dd HH:mm:ss");
+}
+
+OptText UnlockHistoryModel::lockerPosText() const {
+    if (unlockerType == 0) return userId;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%.4x",
+                  static_cast<unsigned>(static_cast<std::int32_t>(lockerPos)));
+    return std::string(buffer);
+}
+
 BaseModel::FieldList HFUnlockHisClearModel::ownFields() {
     using M = HFUnlockHisClearModel;
     return {textField<M>("lock_id", &M::lock_id), textField<M>("base64DataString", &M::base64DataString)};

@@ -8,6 +8,31 @@
 
 #include "Classes/Core/Models/LockRecords.h"
 
+// One unlock record read from a lock (or made after an opening by the application).
+class UnlockHistoryModel : public ModelOf<UnlockHistoryModel> {
+  public:
+    static constexpr const char* kClassName = "UnlockHistoryModel";
+    static constexpr int kNotSet = 255;
+    static FieldList ownFields();
+
+    // 0 "App开门", 1 "按键密码开门", 2 "一次性密码开门", 4 "时效密码开门"; any other type gives the text
+    // last set (absent unless set).
+    const OptText& unlockerTypeText();
+    // unlockTime as "yyyy-MM-dd HH:mm:ss" in the device's time zone.
+    std::string unlockTimeText() const;
+    // The slot as "0x%.4x" (at least four hex digits; a negative slot shows all eight), or the
+    // user id for an opening by the application (type 0).
+    OptText lockerPosText() const;
+
+    std::int32_t Id = 0;  // row number
+    OptText lockerId;
+    std::int32_t unlockerType = kNotSet;
+    std::int16_t lockerPos = kNotSet;
+    std::int64_t unlockTime = 0;  // seconds since 1970
+    OptText userId;
+    OptText typeText;  // what unlockerTypeText() last gave or was set to
+};
+
 // The command that clears a lock's record memory once its records have been uploaded.
 class HFUnlockHisClearModel : public ModelOf<HFUnlockHisClearModel> {
   public:

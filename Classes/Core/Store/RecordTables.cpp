@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Platform/Foundation/Bytes.h"
+#include "Utils/MD5EncodeHelper.h"
+
 namespace {
 std::string wholeMillis(double value) {
     char buffer[64];
@@ -26,6 +29,69 @@ bool boolValue(const std::optional<std::string>& text) {
     return false;
 }
 }  // namespace
+
+// --- UnlockHistoryDB --------------------------------------------------------------------------
+
+std::string UnlockHistoryDB::MD5(const std::string& text) {
+    return MD5EncodeHelper::fileMD5(platform::toBytes(text));
+}
+
+std::optional<std::string> UnlockHistoryDB::KXTMD5StringFor(const std::string& field) {
+    if (field.empty()) return std::nullopt;
+    return "KXT_" + MD5(field);
+}
+
+UnlockHistoryDB::UnlockHistoryDB()
+    : StoreTable(kTableName, "id",
+                 {{*KXTMD5StringFor("lockerId"), "VARCHAR(50)", "lockerId"},
+                  {*KXTMD5StringFor("unlockerType"), "INTEGER", "unlockerType"},
+                  {*KXTMD5StringFor("lockerPos"), "INTEGER", "lockerPos"},
+                  {*KXTMD5StringFor("unlockTime"), "LONG LONG", "unlockTime"},
+                  {*KXTMD5StringFor("userId"), "VARCHAR(50)", "userId"}}),
+      lockerIdColumn_(columns_[0].name),
+      unlockerTypeColumn_(columns_[1].name),
+      lockerPosColumn_(columns_[2].name),
+      unlockTimeColumn_(columns_[3].name),
+      userIdColumn_(columns_[4].name) {}
+
+bool UnlockHistoryDB::insertUnlockHistoryModel(const UnlockHistoryModel& m) {
+    return db_->executeUpdate(
+        "insert into " + table_ + " (" + selectList() + ") values (?,?,?,?,?)",
+        {m.lockerId.value_or(BaseModel::kNullText), std::int64_t{m.unlockerType}, std::int64_t{m.lockerPos},
+         m.unlockTime, m.userId.value_or(BaseModel::kNullText)});
+}
+
+std::vector<std::shared_ptr<UnlockHistoryModel>> UnlockHistoryDB::getAllUnlockHistoryFor(
+    const std::string& lockId) {
+    std::vector<std::shared_ptr<UnlockHistoryModel>> models;
+    auto rows = db_->executeQuery("select * from " + table_ + " where " + lockerIdColumn_ + " = ?", {lockId});
+    while (rows.next()) {
+        auto m = std::make_shared<UnlockHistoryModel>();
+        m->Id = rows.intForColumn("id");
+        m->lockerId = rows.stringForColumn(lockerIdColumn_);
+        m->unlockerType = rows.intForColumn(unlockerTypeColumn_);
+        m->lockerPos = static_cast<std::int16_t>(rows.intForColumn(lockerPosColumn_));
+        m->unlockTime = rows.longLongIntForColumn(unlockTimeColumn_);
+        m->userId = rows.stringForColumn(userIdColumn_);
+        models.push_back(std::move(m));
+    }
+    return models;
+}
+
+bool UnlockHistoryDB::deleteUnlockHistoryForKeyCMDModel(const UnlockHistoryModel& model) {
+    return deleteWhere("id = ?", {std::int64_t{model.Id}});
+}
+
+bool UnlockHistoryDB::deleteUnlockHistoryForIds(const std::vector<std::int32_t>& ids) {
+    return db_->inTransaction([&] {
+        for (auto id : ids) {
+            if (!deleteWhere("id = ?", {std::int64_t{id}})) return false;
+        }
+        return true;
+    });
+}
+
+// --- BLTCUnlockTestDB -------------------------------------------------------------------------
 
 BLTCUnlockTestDB::BLTCUnlockTestDB()
     : StoreTable(kTableName, "id",

@@ -4,6 +4,31 @@
 #include "Classes/Core/Models/RecordModels.h"
 #include "Classes/Core/Store/StoreTable.h"
 
+// "UnlockHistoryTableName": a lock's unlock records until they have been uploaded. Its record
+// columns are named "KXT_" and the MD5 digest of the field name.
+class UnlockHistoryDB : public StoreTable {
+  public:
+    static constexpr const char* kTableName = "UnlockHistoryTableName";
+    UnlockHistoryDB();
+
+    // The MD5 digest of the text's UTF-8 bytes as 32 lowercase hex digits.
+    static std::string MD5(const std::string& text);
+    // "KXT_" and the digest of the field name; absent for an empty name.
+    static std::optional<std::string> KXTMD5StringFor(const std::string& field);
+
+    bool insertUnlockHistoryModel(const UnlockHistoryModel& model);
+    // The lock's records in row order.
+    std::vector<std::shared_ptr<UnlockHistoryModel>> getAllUnlockHistoryFor(const std::string& lockId);
+    bool deleteUnlockHistoryForKeyCMDModel(const UnlockHistoryModel& model);
+    // Deletes exactly these records in one transaction (all or none), so that an accepted upload
+    // removes only what it carried.
+    bool deleteUnlockHistoryForIds(const std::vector<std::int32_t>& ids);
+
+  private:
+    const std::string lockerIdColumn_, unlockerTypeColumn_, lockerPosColumn_, unlockTimeColumn_,
+        userIdColumn_;
+};
+
 // "needDeleteUnlockHisCacheTable", keyed by `lock_id`.
 class HFUnlockHisClearModelDB : public GenericTable<HFUnlockHisClearModel> {
   public:

@@ -5,6 +5,7 @@
 #include "Classes/Core/Models/CommandModels.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/PeopleRecords.h"
+#include "Classes/Core/Models/RecordModels.h"
 
 using nlohmann::json;
 
@@ -106,6 +107,19 @@ TEST(ModelsTest, TextForms) {
     EXPECT_EQ(BaseModel::integerValue(" -12ab"), -12);
     EXPECT_EQ(BaseModel::integerValue("99999999999999999999"), INT64_MAX);
     EXPECT_EQ(BaseModel::integerValue("x"), 0);
+}
+
+TEST(ModelsTest, NumberFieldsTakeNumbersWithinTheirRange) {
+    auto m = UnlockHistoryModel::modelWithDictionary(
+        {{"Id", -5}, {"lockerPos", 70000}, {"unlockTime", 1e300}, {"unlockerType", "3"}, {"userId", 7}});
+    EXPECT_EQ(m->Id, -5);
+    EXPECT_EQ(m->lockerPos, INT16_MAX);
+    EXPECT_EQ(m->unlockTime, INT64_MAX);
+    EXPECT_EQ(m->unlockerType, 255);  // a text is not a number: left as it was
+    EXPECT_EQ(m->userId, "7");
+    m->initWithDictionary({{"unlockTime", -1e300}, {"lockerPos", 12.9}});
+    EXPECT_EQ(m->unlockTime, INT64_MIN);
+    EXPECT_EQ(m->lockerPos, 12);
 }
 
 TEST(ModelsTest, ModelListWithArray) {
