@@ -1,6 +1,7 @@
 #include "Classes/Core/Store/KXDBManager.h"
 
 #include <filesystem>
+#include <mutex>
 
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
@@ -9,14 +10,17 @@ namespace fs = std::filesystem;
 
 namespace {
 // The registry keeps the holder; close() empties it so that the next use makes a new manager.
+// The timing screen's background read may be the first use, hence the guard.
 template <class Manager>
 struct Instance {
+    std::mutex mutex;
     std::shared_ptr<Manager> manager;
 };
 
 template <class Manager>
 std::shared_ptr<Manager> sharedManager() {
     auto holder = platform::Registry::shared<Instance<Manager>>();
+    std::lock_guard lock(holder->mutex);
     if (!holder->manager) holder->manager = std::make_shared<Manager>();
     return holder->manager;
 }
@@ -24,6 +28,7 @@ std::shared_ptr<Manager> sharedManager() {
 template <class Manager>
 void closeManager() {
     auto holder = platform::Registry::shared<Instance<Manager>>();
+    std::lock_guard lock(holder->mutex);
     if (holder->manager && holder->manager->dataBase()) holder->manager->dataBase()->close();
     holder->manager.reset();
 }

@@ -23,6 +23,9 @@ class SaveUserDataHelp {
     // Stores the value; an absent (null) value removes the key only when it holds a non-empty text.
     static void saveUserMessage(const nlohmann::json& value, const std::string& key);
     static void saveUserMessage(const std::optional<std::string>& value, const std::string& key);
+    static void saveUserMessage(const std::string& value, const std::string& key) {
+        saveUserMessage(nlohmann::json(value), key);
+    }
     static void saveUserMessage(const char* value, const std::string& key) {
         saveUserMessage(value ? nlohmann::json(value) : nlohmann::json(), key);
     }

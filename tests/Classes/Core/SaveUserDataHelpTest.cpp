@@ -63,6 +63,11 @@ TEST_F(SaveUserDataHelpTest, WriteAndReadRules) {
     SaveUserDataHelp::saveUserMessage(json(), "userId");  // a number is not a text: kept
     EXPECT_EQ(SaveUserDataHelp::readUserMessage("userId"), json(1024));
 
+    SaveUserDataHelp::saveUserMessage(std::string("KX0000"), "tokeState");
+    SaveUserDataHelp::saveUserMessage(json(1.5), "getTokenTime");
+    EXPECT_EQ(SaveUserDataHelp::readUserText("tokeState"), "KX0000");
+    EXPECT_EQ(SaveUserDataHelp::readUserMessage("getTokenTime"), json(1.5));
+
     SaveUserDataHelp::removeUser("userId");
     EXPECT_FALSE(SaveUserDataHelp::readUserMessage("userId"));
 
