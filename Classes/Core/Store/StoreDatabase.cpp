@@ -1,6 +1,8 @@
 #include "Classes/Core/Store/StoreDatabase.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <spdlog/spdlog.h>
@@ -111,10 +113,11 @@ bool StoreDatabase::open() {
         if (readOnly_) {
             db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READONLY);
         } else {
-            // The file holds the user's locks and commands: only the user may read it.
-            bool existed = fs::exists(path_);
+            // The file holds the user's locks and commands: only the user may read it, from the
+            // moment it exists (SQLite takes an empty file as an empty database).
+            int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd >= 0) ::close(fd);
             db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            if (!existed) ::chmod(path_.c_str(), S_IRUSR | S_IWUSR);
             // A write-ahead log without a sync per commit: records are inserted one by one.
             db_->exec("PRAGMA journal_mode=WAL");
             db_->exec("PRAGMA synchronous=NORMAL");

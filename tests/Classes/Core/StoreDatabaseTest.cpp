@@ -22,6 +22,11 @@ TEST_F(StoreDatabaseTest, ApplicationDatabaseLivesInDocumentsWithOwnerOnlyMode) 
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(manager->dataBase()->executeUpdate("create table t (a)"));
+    auto wal = path;
+    wal += "-wal";
+    ASSERT_EQ(::stat(wal.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(manager->dataBase()->shouldCacheStatements());
 
     EXPECT_EQ(manager->initializeDBWithName(std::nullopt), -1);
