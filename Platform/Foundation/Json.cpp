@@ -3,6 +3,31 @@
 namespace platform::json {
 
 namespace {
+// Deeper nesting than any reply has; writing and copying values recurse, so bound it on the way in.
+constexpr int kMaxDepth = 512;
+
+bool nestedTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> dump(const Json& value, int indent) {
     try {
         return value.dump(indent);
@@ -13,6 +38,7 @@ std::optional<std::string> dump(const Json& value, int indent) {
 }  // namespace
 
 std::optional<Json> parse(std::string_view text) {
+    if (nestedTooDeep(text)) return std::nullopt;
     auto value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) return std::nullopt;
     return value;

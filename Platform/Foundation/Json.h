@@ -12,7 +12,7 @@ namespace platform::json {
 
 using Json = nlohmann::json;
 
-// The value of a JSON text, or std::nullopt when the text is not JSON.
+// The value of a JSON text, or std::nullopt when the text is not JSON (or nests more than 512 deep).
 std::optional<Json> parse(std::string_view text);
 
 // Indented JSON text (one member or element per line); std::nullopt when the value cannot be written

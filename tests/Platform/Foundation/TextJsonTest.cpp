@@ -53,6 +53,8 @@ TEST(JsonTest, ParsingAndWritingNeverThrow) {
     EXPECT_EQ(json::parse("{\"rlt_code\":\"HH0000\"}")->at("rlt_code"), "HH0000");
     EXPECT_EQ(json::parse("{bad"), std::nullopt);
     EXPECT_EQ(json::parse(""), std::nullopt);
+    EXPECT_EQ(json::parse(std::string(100000, '[') + std::string(100000, ']')), std::nullopt);
+    EXPECT_EQ(json::parse("[\"[[[[\"]")->at(0), "[[[[");  // brackets inside texts do not count
     EXPECT_EQ(json::compact({{"a", 1}}), "{\"a\":1}");
     EXPECT_EQ(json::pretty(json::Json("\xC3")), std::nullopt);
 }
