@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/Text.h"
 
 namespace platform {
 
@@ -70,23 +72,23 @@ std::optional<nlohmann::json> Preferences::objectForKey(const std::string& key) 
 }
 
 std::optional<std::string> Preferences::stringForKey(const std::string& key) const {
+    // Texts, and numbers as their text, as the phone's store gave them.
     auto it = values_.find(key);
-    if (it == values_.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    if (it == values_.end() || !(it->is_string() || it->is_number() || it->is_boolean())) return std::nullopt;
+    return json::description(*it);
 }
 
 long long Preferences::integerForKey(const std::string& key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return 0;
-    if (it->is_number()) return it->get<long long>();
-    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (...) {
-            return 0;
-        }
+    if (it->is_number_integer()) return it->get<long long>();
+    if (it->is_number_float()) {
+        const double v = it->get<double>();
+        if (!(v > -9.2e18 && v < 9.2e18)) return 0;  // out of range (or NaN): no number to give
+        return static_cast<long long>(v);
     }
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (it->is_string()) return text::longLongValue(it->get_ref<const std::string&>());
     return 0;
 }
 
@@ -94,17 +96,15 @@ double Preferences::doubleForKey(const std::string& key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return 0;
     if (it->is_number()) return it->get<double>();
-    if (it->is_string()) {
-        try {
-            return std::stod(it->get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
+    if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
+    if (it->is_string()) return text::doubleValue(it->get_ref<const std::string&>());
     return 0;
 }
 
 bool Preferences::boolForKey(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    if (it->is_string()) return text::boolValue(it->get_ref<const std::string&>());
     return integerForKey(key) != 0;
 }
 

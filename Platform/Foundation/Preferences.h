@@ -20,9 +20,12 @@ class Preferences {
     explicit Preferences(fs::path file);
 
     std::optional<nlohmann::json> objectForKey(const std::string& key) const;
-    std::optional<std::string> stringForKey(const std::string& key) const;  // texts only
-    long long integerForKey(const std::string& key) const;                  // 0 when absent or not a number
+    // Texts, and numbers or booleans as their text; absent for anything else.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    // Numbers, booleans and texts read as numbers (leading digits); 0 otherwise.
+    long long integerForKey(const std::string& key) const;
     double doubleForKey(const std::string& key) const;
+    // A text is true when it starts (after blanks, a sign and zeros) with Y, y, T, t or 1 to 9.
     bool boolForKey(const std::string& key) const;
 
     void setObject(const std::string& key, const nlohmann::json& value);

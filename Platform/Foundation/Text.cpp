@@ -124,6 +124,16 @@ double doubleValue(std::string_view text) {
     return std::strtod(number.c_str(), nullptr);
 }
 
+bool boolValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && text[i] == '0') ++i;
+    if (i == text.size()) return false;
+    const char c = text[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
 std::u16string toUtf16(std::string_view utf8) {
     auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     return std::u16string(u.getBuffer(), u.getBuffer() + u.length());

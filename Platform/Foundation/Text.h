@@ -24,6 +24,9 @@ int intValue(std::string_view text);
 // Leading white space skipped, then a decimal number as strtod reads it; 0 when none.
 double doubleValue(std::string_view text);
 
+// True when the text starts, after white space, a sign and zeros, with Y, y, T, t or a digit 1 to 9.
+bool boolValue(std::string_view text);
+
 // UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
 std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view utf16);

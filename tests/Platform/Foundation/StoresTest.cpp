@@ -30,6 +30,29 @@ TEST_F(StoresTest, PreferencesKeepTypedValuesAcrossReloads) {
     EXPECT_FALSE(Preferences(prefs.file()).stringForKey("text"));
 }
 
+TEST_F(StoresTest, PreferenceValuesReadAcrossTypesAsThePhoneRead) {
+    auto& prefs = Preferences::standard();
+    prefs.setObject("n", 12);
+    prefs.setObject("f", 1.5);
+    prefs.setObject("huge", 1e300);
+    prefs.setObject("t", " 42abc");
+    prefs.setObject("yes", "YES");
+    prefs.setObject("no", "N");
+    prefs.setObject("list", nlohmann::json::array());
+    EXPECT_EQ(prefs.stringForKey("n"), "12");
+    EXPECT_EQ(prefs.stringForKey("f"), "1.5");
+    EXPECT_EQ(prefs.stringForKey("list"), std::nullopt);
+    EXPECT_EQ(prefs.integerForKey("f"), 1);
+    EXPECT_EQ(prefs.integerForKey("huge"), 0);
+    EXPECT_EQ(prefs.integerForKey("t"), 42);
+    EXPECT_DOUBLE_EQ(prefs.doubleForKey("t"), 42.0);
+    EXPECT_TRUE(prefs.boolForKey("yes"));
+    EXPECT_FALSE(prefs.boolForKey("no"));
+    EXPECT_TRUE(prefs.boolForKey("t"));
+    EXPECT_TRUE(prefs.boolForKey("n"));
+    EXPECT_FALSE(prefs.boolForKey("missing"));
+}
+
 TEST_F(StoresTest, SecureStoreIsPrivateToTheUser) {
     SecureStore::shared().set("token", "secret");
     auto dir = Paths::privateDir();
