@@ -1,0 +1,375 @@
+#include "Platform/UIKit/Driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/Controls.h"
+#include "Platform/UIKit/Pickers.h"
+#include "Platform/UIKit/ScreenDump.h"
+#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/ViewController.h"
+
+namespace platform::ui {
+
+namespace {
+
+bool shows(const View& v) {
+    return !v.isHidden() && v.alpha() > 0.01;
+}
+
+// Whether the view and every view above it are shown.
+bool showsInWindow(const ViewPtr& view) {
+    for (auto v = view; v; v = v->superview())
+        if (!shows(*v)) return false;
+    auto w = view->window();
+    return w && w->isVisible();
+}
+
+// The part of a view that can be seen: its frame on the window, cut by the window and by every
+// clipping superview.
+Rect visibleFrame(const ViewPtr& view) {
+    Rect r = view->frameInWindow();
+    for (auto v = view->superview(); v; v = v->superview())
+        if (v->clipsToBounds() || !v->superview()) r = r.intersection(v->frameInWindow());
+    return r;
+}
+
+// The views a person can see, windows from the highest level down, each in reading order.
+std::vector<ViewPtr> visibleViews() {
+    auto& app = Application::shared();
+    app.layoutIfNeeded();
+    std::vector<ViewPtr> out;
+    auto windows = app.windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        std::vector<std::pair<Rect, ViewPtr>> found;
+        std::function<void(const ViewPtr&)> walk = [&](const ViewPtr& v) {
+            for (auto& s : v->subviews()) {
+                if (!shows(*s)) continue;
+                Rect f = visibleFrame(s);
+                if (!f.isEmpty()) found.emplace_back(f, s);
+                if (s->dumpsSubviews()) walk(s);
+            }
+        };
+        walk(*it);
+        std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) {
+            long ay = std::lround(a.first.y()), by = std::lround(b.first.y());
+            return ay != by ? ay < by : std::lround(a.first.x()) < std::lround(b.first.x());
+        });
+        for (auto& [f, v] : found) out.push_back(v);
+    }
+    return out;
+}
+
+std::vector<std::string> textsOf(const View& v) {
+    std::vector<std::string> texts;
+    if (auto t = v.displayText(); !t.empty()) texts.push_back(t);
+    if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->placeholder.empty())
+        texts.push_back(f->placeholder);
+    return texts;
+}
+
+}  // namespace
+
+bool Driver::fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+}
+
+ViewPtr Driver::find(const std::string& query) {
+    if (query.empty()) return nullptr;
+    auto views = visibleViews();
+    auto first = [&](auto&& match) -> ViewPtr {
+        for (auto& v : views)
+            if (match(*v)) return v;
+        return nullptr;
+    };
+    // Among views with the text, a control (or a table row) comes before a plain label.
+    auto hasText = [&](bool exact, bool touchable) {
+        return [&query, exact, touchable](const View& v) {
+            if (touchable && !dynamic_cast<const Control*>(&v) &&
+                !ancestorOf<TableViewCell>(std::const_pointer_cast<View>(v.shared_from_this())))
+                return false;
+            for (auto& t : textsOf(v))
+                if (exact ? t == query : t.find(query) != std::string::npos) return true;
+            return false;
+        };
+    };
+    for (bool exact : {true, false})
+        for (bool touchable : {true, false})
+            if (auto v = first(hasText(exact, touchable))) return v;
+    if (auto v = first([&](const View& v) { return v.name == query; })) return v;
+    char* end = nullptr;
+    long tag = std::strtol(query.c_str(), &end, 10);
+    if (end && *end == '\0')
+        if (auto v = first([&](const View& v) { return v.tag == tag; })) return v;
+    return nullptr;
+}
+
+bool Driver::tap(const std::string& query, int taps) {
+    auto v = find(query);
+    if (!v) return fail("nothing shows \"" + query + "\"");
+    return tapView(v, taps);
+}
+
+bool Driver::tap(const ViewPtr& view, int taps) {
+    if (!view) return fail("no view to tap");
+    Application::shared().layoutIfNeeded();
+    return tapView(view, taps);
+}
+
+bool Driver::tapView(const ViewPtr& view, int taps) {
+    if (!showsInWindow(view)) return fail(view->describe() + " is not on the screen");
+    if (auto c = std::dynamic_pointer_cast<Control>(view); c && !c->isEnabled())
+        return fail(view->describe() + " is disabled");
+    Rect f = visibleFrame(view);
+    if (f.isEmpty()) return fail(view->describe() + " is outside the screen");
+    auto window = view->window();
+    Point screen{window->frame().x() + f.midX(), window->frame().y() + f.midY()};
+    WindowPtr hitWindow;
+    auto hit = Application::shared().hitTest(screen, &hitWindow);
+    // The touch counts when it lands on the view or inside it, or falls through a view that takes
+    // no touches to its container (a label in a cell), but not when something else lies on top.
+    bool reaches = hit && hitWindow == window &&
+                   (hit->isDescendantOf(view.get()) ||
+                    (!std::dynamic_pointer_cast<Control>(view) && view->isDescendantOf(hit.get())));
+    if (!reaches) {
+        return fail(view->describe() + " is covered by " +
+                    (hit ? hit->describe() + (hitWindow != window ? " of a window above" : "")
+                         : "nothing that takes touches"));
+    }
+    Point local{screen.x - window->frame().x(), screen.y - window->frame().y()};
+    for (int i = 1; i <= taps; ++i) touchSequence(window, {local}, 0, i);
+    settle();
+    return true;
+}
+
+bool Driver::tapAt(Point screen, int taps) {
+    WindowPtr window;
+    if (!Application::shared().hitTest(screen, &window)) return fail("nothing takes a touch there");
+    Point local{screen.x - window->frame().x(), screen.y - window->frame().y()};
+    for (int i = 1; i <= taps; ++i) touchSequence(window, {local}, 0, i);
+    settle();
+    return true;
+}
+
+bool Driver::touchSequence(const WindowPtr& window, const std::vector<Point>& points, double seconds,
+                           int tapCount) {
+    auto keep = window;
+    Touch t;
+    t.tapCount = tapCount;
+    t.windowLocation = points.front();
+    window->sendTouches(Touch::Phase::Began, {t});
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (seconds > 0) RunLoop::main().runFor(seconds / (points.size() - 1));
+        t.windowLocation = points[i];
+        window->sendTouches(Touch::Phase::Moved, {t});
+    }
+    window->sendTouches(Touch::Phase::Ended, {t});
+    return true;
+}
+
+bool Driver::drag(Point from, Point to, int steps, double seconds) {
+    WindowPtr window;
+    if (!Application::shared().hitTest(from, &window)) return fail("nothing takes a touch there");
+    Point origin = window->frame().origin;
+    std::vector<Point> points;
+    steps = std::max(steps, 1);
+    for (int i = 0; i <= steps; ++i) {
+        double k = double(i) / steps;
+        points.push_back({from.x + (to.x - from.x) * k - origin.x, from.y + (to.y - from.y) * k - origin.y});
+    }
+    touchSequence(window, points, seconds, 1);
+    settle();
+    return true;
+}
+
+bool Driver::longPress(const std::string& query, double seconds) {
+    auto v = find(query);
+    if (!v) return fail("nothing shows \"" + query + "\"");
+    auto window = v->window();
+    Rect f = visibleFrame(v);
+    Point p = f.center();
+    Touch t;
+    t.windowLocation = p;
+    window->sendTouches(Touch::Phase::Began, {t});
+    RunLoop::main().runFor(seconds);
+    window->sendTouches(Touch::Phase::Ended, {t});
+    settle();
+    return true;
+}
+
+bool Driver::swipe(const std::string& query, const std::string& direction) {
+    auto v = find(query);
+    if (!v) return fail("nothing shows \"" + query + "\"");
+    Rect f = visibleFrame(v);
+    Point o = v->window()->frame().origin;
+    Point c{o.x + f.midX(), o.y + f.midY()};
+    double dx = direction == "left" ? -1 : direction == "right" ? 1 : 0;
+    double dy = direction == "up" ? -1 : direction == "down" ? 1 : 0;
+    if (dx == 0 && dy == 0) return fail("no direction \"" + direction + "\"");
+    double reach = std::max(60.0, (dx ? f.width() : f.height()) * 0.4);
+    return drag({c.x - dx * reach / 2, c.y - dy * reach / 2}, {c.x + dx * reach / 2, c.y + dy * reach / 2}, 6,
+                0.15);
+}
+
+bool Driver::type(const std::string& query, const std::string& text) {
+    auto v = find(query);
+    if (!v) return fail("nothing shows \"" + query + "\"");
+    auto* input = dynamic_cast<TextInput*>(v.get());
+    if (!input) return fail(v->describe() + " takes no text");
+    if (!v->isFirstResponder()) {
+        if (!tapView(v, 1)) return false;
+        if (!v->isFirstResponder()) return fail(v->describe() + " does not start editing");
+    }
+    for (auto& ch : utf8Characters(text)) input->replace({utf16Length(input->text()), 0}, ch);
+    return true;
+}
+
+bool Driver::clear(const std::string& query) {
+    auto v = find(query);
+    if (!v) return fail("nothing shows \"" + query + "\"");
+    auto* input = dynamic_cast<TextInput*>(v.get());
+    if (!input) return fail(v->describe() + " takes no text");
+    if (!v->isFirstResponder() && !tapView(v, 1)) return false;
+    while (!input->text().empty()) {
+        auto chars = utf8Characters(input->text());
+        std::size_t last = utf16Length(chars.back());
+        if (!input->replace({utf16Length(input->text()) - last, last}, ""))
+            return fail(v->describe() + " refused a delete");
+    }
+    return true;
+}
+
+bool Driver::pressReturn() {
+    auto* input = dynamic_cast<TextInput*>(Application::shared().firstResponder());
+    if (!input) return fail("no field is being edited");
+    input->returnKey();
+    settle();
+    return true;
+}
+
+bool Driver::pickRow(const std::string& text) {
+    if (auto v = find(text); v && ancestorOf<TableViewCell>(v)) return tapView(v, 1);
+    // Scroll every visible table page by page until a cell shows the text.
+    for (auto& v : visibleViews()) {
+        auto table = std::dynamic_pointer_cast<TableView>(v);
+        if (!table) continue;
+        Point start = table->contentOffset();
+        for (double y = -table->contentInset.top; y < table->contentSize().height;
+             y += table->bounds().height() / 2) {
+            table->setContentOffset({start.x, y});
+            if (auto hit = find(text);
+                hit && ancestorOf<TableViewCell>(hit) && hit->isDescendantOf(table.get()))
+                return tapView(hit, 1);
+        }
+        table->setContentOffset(start);
+    }
+    return fail("no table row shows \"" + text + "\"");
+}
+
+bool Driver::choose(const std::string& value) {
+    for (auto& v : visibleViews()) {
+        if (auto picker = std::dynamic_pointer_cast<PickerView>(v)) {
+            if (picker->chooseTitle(value)) {
+                settle();
+                return true;
+            }
+        } else if (auto date = std::dynamic_pointer_cast<DatePicker>(v)) {
+            if (date->chooseText(value)) {
+                settle();
+                return true;
+            }
+        }
+    }
+    return fail("no picker offers \"" + value + "\"");
+}
+
+namespace {
+ViewPtr topAlert() {
+    auto views = visibleViews();
+    for (auto& v : views)
+        if (v->role == "alert" || v->role == "sheet") return v;
+    return nullptr;
+}
+}  // namespace
+
+bool Driver::pressAlert(const std::string& title) {
+    auto alert = topAlert();
+    if (!alert) return fail("no alert is up");
+    ViewPtr button;
+    forEachView(alert, [&](const ViewPtr& v) {
+        if (auto b = std::dynamic_pointer_cast<Button>(v); b && b->currentTitle() == title) button = b;
+        return !button;
+    });
+    if (!button) return fail("the alert has no button \"" + title + "\":\n" + dumpView(alert));
+    return tapView(button, 1);
+}
+
+std::string Driver::alertText() {
+    auto alert = topAlert();
+    return alert ? dumpView(alert) : std::string();
+}
+
+bool Driver::pullToRefresh(const std::string& query) {
+    std::shared_ptr<ScrollView> scroll;
+    if (!query.empty()) {
+        scroll = ancestorOf<ScrollView>(find(query));
+    } else {
+        for (auto& v : visibleViews())
+            if ((scroll = std::dynamic_pointer_cast<ScrollView>(v))) break;
+    }
+    if (!scroll) return fail("no list to pull");
+    if (!scroll->pullDown()) return fail(scroll->describe() + " has no refresh control");
+    settle();
+    return true;
+}
+
+bool Driver::goBack() {
+    auto& app = Application::shared();
+    app.layoutIfNeeded();
+    // The bar's back button when one shows.
+    for (auto& v : visibleViews())
+        if (v->name == "back" && ancestorOf<NavigationBar>(v)) return tapView(v, 1);
+    auto key = app.keyWindow();
+    if (!key || !key->rootViewController()) return fail("no screen to go back from");
+    auto before = key->rootViewController()->visibleViewController();
+    Rect b = key->bounds();
+    Point o = key->frame().origin;
+    drag({o.x + 5, o.y + b.height() / 2}, {o.x + b.width() * 0.7, o.y + b.height() / 2}, 10, 0.3);
+    settle();
+    if (key->rootViewController()->visibleViewController() == before)
+        return fail("the screen did not go back");
+    return true;
+}
+
+void Driver::wait(double seconds) {
+    RunLoop::main().runFor(seconds);
+    Application::shared().layoutIfNeeded();
+}
+
+bool Driver::waitUntil(const std::function<bool()>& condition, double timeout) {
+    bool ok = RunLoop::main().runUntil(condition, timeout);
+    Application::shared().layoutIfNeeded();
+    return ok || fail("timed out after " + std::to_string(timeout) + " s");
+}
+
+bool Driver::waitFor(const std::string& query, double timeout) {
+    return waitUntil([&] { return find(query) != nullptr; }, timeout) ||
+           fail("\"" + query + "\" did not show");
+}
+
+void Driver::settle() {
+    auto& loop = RunLoop::main();
+    loop.runUntilIdle();
+    loop.runUntil([] { return Application::shared().transitionsInFlight() == 0; }, 5);
+    loop.runUntilIdle();
+    Application::shared().layoutIfNeeded();
+}
+
+std::string Driver::dump() {
+    return dumpScreen();
+}
+
+}  // namespace platform::ui

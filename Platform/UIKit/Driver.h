@@ -1,0 +1,91 @@
+#pragma once
+// The driver: walks the screens as a person would, for tests and for the terminal program.
+//
+//   Driver ui;
+//   ASSERT_TRUE(ui.type("iphoneField", "13800000000")) << ui.error();
+//   ASSERT_TRUE(ui.tap("登录")) << ui.error();
+//   ASSERT_TRUE(ui.waitFor("温馨提示")) << ui.dump();
+//   ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+//
+// A query finds a visible control (windows from the highest level down, each in reading order):
+// first a view whose text is exactly the query, then one whose text contains it, then one whose
+// name is the query, then one whose tag is the query's number; among views with the same text,
+// controls and table rows come before plain labels. Texts are what the dump shows: labels,
+// button titles, field texts and placeholders. Every action returns false and sets
+// error() when it cannot be done (nothing found, covered, refused); actions finish any
+// controller transition they start, without moving the clock further.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/View.h"
+
+namespace platform::ui {
+
+class Driver {
+  public:
+    // --- Finding.
+    ViewPtr find(const std::string& query);
+    template <class T>
+    std::shared_ptr<T> find(const std::string& query) {
+        return std::dynamic_pointer_cast<T>(find(query));
+    }
+    bool exists(const std::string& query) { return find(query) != nullptr; }
+
+    // --- Touching, through hit testing over all windows by level: a covered or hidden control
+    // cannot be tapped, and a window above blocks the touch.
+    bool tap(const std::string& query, int taps = 1);
+    bool tap(const ViewPtr& view, int taps = 1);
+    // A tap at a point of the screen, whatever is there.
+    bool tapAt(Point screenPoint, int taps = 1);
+    // A finger moved from one screen point to another in `steps` moves over `seconds`.
+    bool drag(Point from, Point to, int steps = 10, double seconds = 0.3);
+    bool longPress(const std::string& query, double seconds = 1.0);
+    // A swipe across the middle of the view, in a direction ("left", "right", "up", "down").
+    bool swipe(const std::string& query, const std::string& direction);
+
+    // --- Typing, as a keyboard would: the field is tapped (when not editing) and every character
+    // is offered to its delegate as one keystroke; refused keystrokes are dropped.
+    bool type(const std::string& query, const std::string& text);
+    // Deletes the field's text with the backspace key, one character at a time.
+    bool clear(const std::string& query);
+    // The return key of the field being edited.
+    bool pressReturn();
+
+    // --- Lists, pickers, alerts.
+    // Taps the table row that shows the text, scrolling tables to find it.
+    bool pickRow(const std::string& text);
+    // Chooses the picker row with this title (in the first picker that has it) as a user would.
+    bool choose(const std::string& value);
+    // Presses the button of the topmost alert or sheet with this title.
+    bool pressAlert(const std::string& button);
+    // The topmost alert's texts, one per line (title, message, buttons), or empty.
+    std::string alertText();
+    // Pulls the first visible table (or the one found by the query) down until it refreshes.
+    bool pullToRefresh(const std::string& query = {});
+
+    // --- Navigation: the bar's back button when it shows, else a swipe from the left edge.
+    bool goBack();
+
+    // --- Time on the main loop's clock.
+    void wait(double seconds);
+    bool waitUntil(const std::function<bool()>& condition, double timeout = 30);
+    // Waits until a query finds something.
+    bool waitFor(const std::string& query, double timeout = 30);
+    // Lets controller transitions end (at most a few virtual seconds).
+    void settle();
+
+    std::string dump();
+    const std::string& error() const { return error_; }
+
+  private:
+    bool fail(std::string message);
+    bool touchSequence(const WindowPtr& window, const std::vector<Point>& points, double seconds,
+                       int tapCount);
+    bool tapView(const ViewPtr& view, int taps);
+    std::string error_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,224 @@
+#include "Platform/UIKit/Pickers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform::ui {
+
+// --- Picker view -----------------------------------------------------------------------------
+
+int PickerView::numberOfComponents() {
+    auto s = dataSource.lock();
+    return s ? std::max(0, s->numberOfComponents(*this)) : 0;
+}
+
+int PickerView::numberOfRows(int component) {
+    auto s = dataSource.lock();
+    return s && component >= 0 && component < numberOfComponents()
+               ? std::max(0, s->numberOfRows(*this, component))
+               : 0;
+}
+
+std::string PickerView::titleForRow(int row, int component) {
+    auto d = delegate.lock();
+    if (!d || row < 0 || row >= numberOfRows(component)) return {};
+    std::string title = d->titleForRow(*this, row, component);
+    if (!title.empty()) return title;
+    if (rowViews_.size() <= static_cast<std::size_t>(component)) rowViews_.resize(component + 1);
+    auto& views = rowViews_[component];
+    if (views.size() <= static_cast<std::size_t>(row)) views.resize(row + 1);
+    auto v = d->viewForRow(*this, row, component, views[row]);
+    views[row] = v;
+    if (!v) return {};
+    title = v->displayText();
+    forEachView(v, [&](const ViewPtr& sub) {
+        if (title.empty()) title = sub->displayText();
+        return title.empty();
+    });
+    return title;
+}
+
+int PickerView::selectedRow(int component) const {
+    return component >= 0 && component < static_cast<int>(selected_.size()) ? selected_[component] : -1;
+}
+
+void PickerView::selectRow(int row, int component, bool) {
+    if (component < 0 || component >= numberOfComponents()) return;
+    if (selected_.size() <= static_cast<std::size_t>(component)) selected_.resize(component + 1, 0);
+    int rows = numberOfRows(component);
+    selected_[component] = rows == 0 ? 0 : std::clamp(row, 0, rows - 1);
+    reloadComponent(component);
+}
+
+void PickerView::reloadAllComponents() {
+    int n = numberOfComponents();
+    selected_.resize(n, 0);
+    titles_.assign(n, {});
+    for (int c = 0; c < n; ++c) reloadComponent(c);
+}
+
+void PickerView::reloadComponent(int component) {
+    int n = numberOfComponents();
+    if (component < 0 || component >= n) return;
+    if (static_cast<int>(selected_.size()) < n) selected_.resize(n, 0);
+    if (static_cast<int>(titles_.size()) < n) titles_.resize(n);
+    int rows = numberOfRows(component);
+    if (selected_[component] >= rows) selected_[component] = std::max(0, rows - 1);
+    // Only the rows around the selection are in view; the dump shows the selected one.
+    titles_[component] = {rows ? titleForRow(selected_[component], component) : std::string()};
+}
+
+bool PickerView::userSelectRow(int row, int component) {
+    if (row < 0 || row >= numberOfRows(component)) return false;
+    selectRow(row, component);
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock()) d->didSelectRow(*this, row, component);
+    return true;
+}
+
+bool PickerView::chooseTitle(const std::string& title) {
+    int n = numberOfComponents();
+    for (int c = 0; c < n; ++c) {
+        int rows = numberOfRows(c);
+        for (int r = 0; r < rows; ++r)
+            if (titleForRow(r, c) == title) return userSelectRow(r, c);
+    }
+    return false;
+}
+
+std::string PickerView::dumpLine() const {
+    std::string line = "picker" + (name.empty() ? std::string() : " " + name) + ":";
+    for (std::size_t c = 0; c < titles_.size(); ++c)
+        line += (c ? " | " : " ") + (titles_[c].empty() ? std::string() : titles_[c].front());
+    return line;
+}
+
+// --- Date picker -----------------------------------------------------------------------------
+
+namespace {
+long zoneOffset() {
+    auto text = Settings::shared().get("timeZoneOffset", "28800");
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+// The calendar fields of a date in the shown time zone.
+std::tm shownParts(double date) {
+    std::time_t t = static_cast<std::time_t>(std::floor(date)) + zoneOffset();
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return tm;
+}
+}  // namespace
+
+DatePicker::DatePicker() {
+    date_ = Registry::has<RunLoop>() ? std::floor(RunLoop::main().nowSeconds()) : 0;
+}
+
+std::shared_ptr<DatePicker> DatePicker::create(const Rect& frame) {
+    return make<DatePicker>(frame);
+}
+
+double DatePicker::clamp(double s) const {
+    if (minimumDate && s < *minimumDate) s = *minimumDate;
+    if (maximumDate && s > *maximumDate) s = *maximumDate;
+    return s;
+}
+
+void DatePicker::setDate(double seconds, bool) {
+    date_ = clamp(seconds);
+}
+
+void DatePicker::userSetDate(double seconds) {
+    date_ = clamp(seconds);
+    sendActions(ValueChanged);
+}
+
+std::string DatePicker::text() const {
+    std::tm tm = shownParts(date_);
+    char buf[32];
+    const char* format = mode == Mode::Date ? "%Y-%m-%d" : mode == Mode::Time ? "%H:%M" : "%Y-%m-%d %H:%M";
+    std::strftime(buf, sizeof buf, format, &tm);
+    return buf;
+}
+
+bool DatePicker::chooseText(const std::string& text) {
+    std::tm tm = shownParts(date_);
+    int y = tm.tm_year + 1900, mo = tm.tm_mon + 1, d = tm.tm_mday, h = tm.tm_hour, mi = tm.tm_min;
+    int n = 0;
+    bool ok = false;
+    if (mode == Mode::Time || mode == Mode::CountDownTimer)
+        ok = std::sscanf(text.c_str(), "%d:%d%n", &h, &mi, &n) == 2;
+    else if (mode == Mode::Date)
+        ok = std::sscanf(text.c_str(), "%d-%d-%d%n", &y, &mo, &d, &n) == 3;
+    else
+        ok = std::sscanf(text.c_str(), "%d-%d-%d %d:%d%n", &y, &mo, &d, &h, &mi, &n) == 5;
+    if (!ok || n != static_cast<int>(text.size())) return false;
+    std::tm wanted{};
+    wanted.tm_year = y - 1900, wanted.tm_mon = mo - 1, wanted.tm_mday = d, wanted.tm_hour = h,
+    wanted.tm_min = mi;
+    double seconds = static_cast<double>(timegm(&wanted)) - zoneOffset();
+    userSetDate(seconds);
+    return true;
+}
+
+// --- Web view --------------------------------------------------------------------------------
+
+namespace {
+struct WebLoader {
+    WebView::Loader loader;
+};
+}  // namespace
+
+void WebView::setLoader(Loader loader) {
+    Registry::shared<WebLoader>()->loader = std::move(loader);
+}
+
+void WebView::loadRequest(const std::string& url) {
+    auto keep = shared_from_this();
+    auto d = delegate.lock();
+    if (d && !d->shouldStartLoad(*this, url)) return;
+    url_ = url;
+    html_.clear();
+    state_ = State::Loading;
+    std::uint64_t load = ++load_;
+    if (d) d->didStartLoad(*this);
+    std::weak_ptr<View> weak = weak_from_this();
+    auto done = [weak, load](const std::string& error) {
+        if (auto self = std::static_pointer_cast<WebView>(weak.lock())) self->finish(load, error);
+    };
+    auto& loader = Registry::shared<WebLoader>()->loader;
+    if (loader)
+        loader(url, done);
+    else
+        RunLoop::main().post([done] { done({}); });
+}
+
+void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
+    loadRequest(baseURL.empty() ? "about:blank" : baseURL);
+    html_ = html;
+}
+
+void WebView::stopLoading() {
+    if (state_ == State::Loading) state_ = State::Idle;
+    ++load_;
+}
+
+void WebView::finish(std::uint64_t load, const std::string& error) {
+    if (load != load_ || state_ != State::Loading) return;
+    state_ = error.empty() ? State::Finished : State::Failed;
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock()) {
+        if (error.empty())
+            d->didFinishLoad(*this);
+        else
+            d->didFailLoad(*this, error);
+    }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,36 @@
+#pragma once
+// The screen dump: every visible window from the lowest level to the highest, each as indented
+// text in reading order (top to bottom, then left to right), stable from run to run:
+//
+//   window 0
+//     nav: [< 登录] 设置
+//     "手机号"
+//     field iphoneField "138"
+//     field passwordField "••••••"
+//     [登录]
+//     [忘记密码 (disabled)]
+//     table
+//       section 0 "常用"
+//         - 门锁A  管理员 >
+//   window 2000
+//     <alert>
+//       "温馨提示"
+//       "手机号不能为空"
+//       [确定]
+//
+// What a view prints is its dumpLine() (labels their text, buttons [title], fields their text
+// with secure text masked, switches, segments, ...); views with a role are groups; hidden, fully
+// transparent and off-window views are left out.
+
+#include <string>
+
+#include "Platform/UIKit/View.h"
+
+namespace platform::ui {
+
+// The whole screen (lays out what needs layout first).
+std::string dumpScreen();
+// One view tree, from `view` down, indented by `indent` levels.
+std::string dumpView(const ViewPtr& view, int indent = 0);
+
+}  // namespace platform::ui

@@ -1,0 +1,586 @@
+#include "Platform/UIKit/TableView.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+// --- Refresh control -------------------------------------------------------------------------
+
+std::shared_ptr<RefreshControl> RefreshControl::create(Edge edge) {
+    auto c = make<RefreshControl>({0, 0, 320, 60});
+    c->edge = edge;
+    return c;
+}
+
+void RefreshControl::beginRefreshing() {
+    refreshing_ = true;
+}
+void RefreshControl::endRefreshing() {
+    refreshing_ = false;
+}
+
+// --- Scroll view -----------------------------------------------------------------------------
+
+void ScrollView::setContentOffset(Point p, bool) {
+    if (p == contentOffset()) return;
+    setBounds({p, bounds().size});
+    didScroll();
+}
+
+void ScrollView::didScroll() {
+    auto keep = shared_from_this();
+    if (top_) top_->scrollViewPulled(std::max(0.0, -(contentOffset().y + contentInset.top)));
+    if (bottom_) {
+        double end =
+            std::max(contentSize_.height + contentInset.bottom - bounds().height(), -contentInset.top);
+        bottom_->scrollViewPulled(std::max(0.0, contentOffset().y - end));
+    }
+    if (auto d = delegate.lock()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::addRefreshControl(const RefreshControlPtr& control) {
+    if (!control) return;
+    removeRefreshControl(control->edge);
+    (control->edge == RefreshControl::Edge::Top ? top_ : bottom_) = control;
+    addSubview(control);
+    setNeedsLayout();
+}
+
+void ScrollView::removeRefreshControl(RefreshControl::Edge edge) {
+    auto& slot = edge == RefreshControl::Edge::Top ? top_ : bottom_;
+    if (slot) slot->removeFromSuperview();
+    slot.reset();
+}
+
+RefreshControlPtr ScrollView::refreshControl(RefreshControl::Edge edge) const {
+    return edge == RefreshControl::Edge::Top ? top_ : bottom_;
+}
+
+void ScrollView::layoutSubviews() {
+    double w = bounds().width();
+    if (top_) top_->setFrame({0, -top_->frame().height(), w, top_->frame().height()});
+    if (bottom_) bottom_->setFrame({0, std::max(contentSize_.height, 0.0), w, bottom_->frame().height()});
+}
+
+void ScrollView::beginDrag() {
+    layoutIfNeeded();  // a finger meets what is on the screen
+    dragging_ = true;
+    if (auto d = delegate.lock()) d->scrollViewWillBeginDragging(*this);
+}
+
+void ScrollView::moveDrag(double dy) {
+    if (!scrollEnabled) return;
+    Point o = contentOffset();
+    double y = o.y - dy;
+    double max = std::max(contentSize_.height + contentInset.bottom - bounds().height(), -contentInset.top);
+    if (!bounces) y = std::clamp(y, -contentInset.top, max);
+    setContentOffset({o.x, y});
+}
+
+// The finger lifts: a refresh control pulled far enough begins refreshing, then the content
+// settles back within its range.
+void ScrollView::endDrag() {
+    auto keep = shared_from_this();
+    dragging_ = false;
+    if (auto d = delegate.lock()) d->scrollViewDidEndDragging(*this, false);
+    double pulledTop = -(contentOffset().y + contentInset.top);
+    double end = std::max(contentSize_.height + contentInset.bottom - bounds().height(), -contentInset.top);
+    if (top_ && !top_->isRefreshing() && top_->isEnabled() && pulledTop >= top_->threshold) {
+        top_->beginRefreshing();
+        top_->sendActions(ValueChanged);
+    } else if (bottom_ && !bottom_->isRefreshing() && bottom_->isEnabled() && !bottom_->isHidden() &&
+               contentOffset().y >= end - 1 && contentSize_.height > 0) {
+        bottom_->beginRefreshing();
+        bottom_->sendActions(ValueChanged);
+    }
+    Point o = contentOffset();
+    setContentOffset({o.x, std::clamp(o.y, -contentInset.top, end)});
+    if (auto d = delegate.lock()) d->scrollViewDidEndDecelerating(*this);
+}
+
+bool ScrollView::pullDown(double distance) {
+    beginDrag();
+    moveDrag(contentOffset().y + contentInset.top + distance);  // to `distance` past the top
+    endDrag();
+    return top_ != nullptr;
+}
+
+void ScrollView::dragBy(double dy) {
+    beginDrag();
+    moveDrag(dy);
+    endDrag();
+}
+
+void ScrollView::touchesBegan(const Touches& t) {
+    dragStart_ = t.front().windowLocation;
+}
+
+void ScrollView::touchesMoved(const Touches& t) {
+    if (!dragging_) beginDrag();
+    moveDrag(t.front().windowLocation.y - t.front().previousWindowLocation.y);
+}
+
+void ScrollView::touchesEnded(const Touches&) {
+    if (dragging_) endDrag();
+}
+
+namespace {
+// The cell's accessory mark (">", "✓"), dumped bare.
+class AccessoryMark : public Label {
+  public:
+    std::string dumpLine() const override { return text(); }
+};
+}  // namespace
+
+// --- Cell ------------------------------------------------------------------------------------
+
+TableViewCell::TableViewCell() = default;
+
+std::shared_ptr<TableViewCell> TableViewCell::create(Style style, const std::string& reuseIdentifier) {
+    return createAs<TableViewCell>(style, reuseIdentifier);
+}
+
+void TableViewCell::setup(Style style, const std::string& reuseIdentifier) {
+    style_ = style;
+    reuseIdentifier_ = reuseIdentifier;
+    setBackgroundColor(Color::white());
+    contentView_ = View::create(bounds());
+    addSubview(contentView_);
+}
+
+const LabelPtr& TableViewCell::textLabel() {
+    if (!textLabel_) {
+        textLabel_ = Label::create();
+        contentView_->addSubview(textLabel_);
+        setNeedsLayout();
+    }
+    return textLabel_;
+}
+
+const LabelPtr& TableViewCell::detailTextLabel() {
+    if (!detailTextLabel_) {
+        detailTextLabel_ = Label::create();
+        detailTextLabel_->font = Font::system(style_ == Style::Subtitle ? 12 : 17);
+        detailTextLabel_->textColor = style_ == Style::Value1 ? Color::gray() : Color::black();
+        contentView_->addSubview(detailTextLabel_);
+        setNeedsLayout();
+    }
+    return detailTextLabel_;
+}
+
+const ImageViewPtr& TableViewCell::imageView() {
+    if (!imageView_) {
+        imageView_ = ImageView::create();
+        contentView_->addSubview(imageView_);
+        setNeedsLayout();
+    }
+    return imageView_;
+}
+
+void TableViewCell::setSelected(bool selected, bool) {
+    selected_ = selected;
+}
+void TableViewCell::setHighlighted(bool highlighted, bool) {
+    highlighted_ = highlighted;
+}
+
+std::shared_ptr<TableView> TableViewCell::tableView() const {
+    for (auto v = superview(); v; v = v->superview())
+        if (auto t = std::dynamic_pointer_cast<TableView>(v)) return t;
+    return nullptr;
+}
+
+void TableViewCell::touchesBegan(const Touches&) {
+    setHighlighted(true);
+}
+
+void TableViewCell::touchesEnded(const Touches&) {
+    setHighlighted(false);
+    auto table = tableView();
+    if (!table) return;
+    if (auto p = table->indexPathForCell(this)) table->userSelectRow(*p);
+}
+
+void TableViewCell::touchesCancelled(const Touches&) {
+    setHighlighted(false);
+}
+
+void TableViewCell::layoutSubviews() {
+    Rect b = bounds();
+    const char* mark = accessoryType == Accessory::DisclosureIndicator ? ">"
+                       : accessoryType == Accessory::Checkmark         ? "✓"
+                       : accessoryType == Accessory::None              ? ""
+                                                                       : "(i)";
+    double accessoryWidth = 0;
+    if (accessoryView) {
+        Rect f = accessoryView->frame();
+        accessoryWidth = f.width() + 15;
+        accessoryView->setFrame(
+            {b.width() - f.width() - 10, (b.height() - f.height()) / 2, f.width(), f.height()});
+        if (accessoryView->superview().get() != this) addSubview(accessoryView);
+    } else if (*mark) {
+        if (!accessoryMark_) {
+            accessoryMark_ = View::make<AccessoryMark>({});
+            addSubview(accessoryMark_);
+        }
+        accessoryMark_->setText(mark);
+        accessoryMark_->setFrame({b.width() - 25, 0, 15, b.height()});
+        accessoryWidth = 33;
+    }
+    if (accessoryMark_) accessoryMark_->setHidden(accessoryView || !*mark);
+    contentView_->setFrame({0, 0, b.width() - accessoryWidth, b.height()});
+    Rect c = contentView_->bounds();
+    double x = 15;
+    if (imageView_ && imageView_->image) {
+        Size s = imageView_->image->size();
+        imageView_->setFrame({15, (c.height() - s.height) / 2, s.width, s.height});
+        x += s.width + 15;
+    }
+    double w = c.width() - x - 15;
+    if (style_ == Style::Subtitle && detailTextLabel_ && !detailTextLabel_->text().empty()) {
+        if (textLabel_) textLabel_->setFrame({x, c.height() / 2 - 20, w, 20});
+        detailTextLabel_->setFrame({x, c.height() / 2, w, 16});
+    } else {
+        if (textLabel_) textLabel_->setFrame({x, 0, w, c.height()});
+        if (detailTextLabel_) {
+            Size s = detailTextLabel_->sizeThatFits({});
+            detailTextLabel_->setFrame({c.width() - 15 - s.width, 0, s.width, c.height()});
+        }
+    }
+}
+
+std::string TableViewCell::dumpLine() const {
+    return selected_ ? "*" : "-";
+}
+
+// --- Table view ------------------------------------------------------------------------------
+
+TableView::TableView(Style style) : style_(style) {}
+
+std::shared_ptr<TableView> TableView::create(const Rect& frame, Style style) {
+    return make<TableView>(frame, style);
+}
+
+void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& d) {
+    tableDelegate = d;
+    delegate = d;
+}
+
+void TableView::setTableHeaderView(ViewPtr v) {
+    if (header_) header_->removeFromSuperview();
+    header_ = std::move(v);
+    if (header_) addSubview(header_);
+    reloadData();
+}
+
+void TableView::setTableFooterView(ViewPtr v) {
+    if (footer_) footer_->removeFromSuperview();
+    footer_ = std::move(v);
+    if (footer_) addSubview(footer_);
+    reloadData();
+}
+
+void TableView::registerCell(const std::string& identifier, std::function<TableViewCellPtr()> make) {
+    registered_[identifier] = std::move(make);
+}
+
+TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier) {
+    auto& q = queue_[identifier];
+    if (!q.empty()) {
+        auto cell = q.back();
+        q.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto it = registered_.find(identifier);
+    return it == registered_.end() ? nullptr : it->second();
+}
+
+void TableView::reloadData() {
+    needsReload_ = true;
+    setNeedsLayout();
+}
+
+double TableView::headerHeightFor(int section, bool hasView, bool hasTitle) {
+    if (auto d = tableDelegate.lock()) {
+        double h = d->heightForHeader(*this, section);
+        if (h >= 0) return h;
+    }
+    if (sectionHeaderHeight >= 0) return sectionHeaderHeight;
+    if (style_ == Style::Grouped) return hasTitle ? 38 : 10;
+    return hasView || hasTitle ? 22 : 0;
+}
+
+double TableView::footerHeightFor(int section, bool hasView, bool hasTitle) {
+    if (auto d = tableDelegate.lock()) {
+        double h = d->heightForFooter(*this, section);
+        if (h >= 0) return h;
+    }
+    if (sectionFooterHeight >= 0) return sectionFooterHeight;
+    if (style_ == Style::Grouped) return 10;
+    return hasView || hasTitle ? 22 : 0;
+}
+
+void TableView::ensureData() {
+    if (!needsReload_) return;
+    needsReload_ = false;
+    auto keep = shared_from_this();
+    for (auto& [p, cell] : visible_) enqueue(cell);
+    visible_.clear();
+    for (auto& v : sectionViews_) v->removeFromSuperview();
+    sectionViews_.clear();
+    sections_.clear();
+    auto source = dataSource.lock();
+    auto d = tableDelegate.lock();
+    double width = bounds().width();
+    double y = header_ ? header_->frame().height() : 0;
+    if (header_) header_->setFrame({0, 0, width, header_->frame().height()});
+    int count = source ? std::max(0, source->numberOfSections(*this)) : 0;
+    for (int s = 0; s < count; ++s) {
+        SectionGeometry g;
+        g.headerTitle = source->titleForHeader(*this, s);
+        g.footerTitle = source->titleForFooter(*this, s);
+        g.headerView = d ? d->viewForHeader(*this, s) : nullptr;
+        g.footerView = d ? d->viewForFooter(*this, s) : nullptr;
+        g.top = y;
+        g.headerHeight = headerHeightFor(s, g.headerView != nullptr, !g.headerTitle.empty());
+        y += g.headerHeight;
+        int rows = std::max(0, source->numberOfRows(*this, s));
+        for (int r = 0; r < rows; ++r) {
+            double h = d ? d->heightForRow(*this, {s, r}) : -1;
+            if (h < 0) h = rowHeight;
+            g.rowTops.push_back(y);
+            g.rowHeights.push_back(h);
+            y += h;
+        }
+        g.footerHeight = footerHeightFor(s, g.footerView != nullptr, !g.footerTitle.empty());
+        // Section headers and footers: the delegate's views, else labels with the titles.
+        auto place = [&](ViewPtr v, const std::string& title, double top, double height) {
+            if (!v && !title.empty()) {
+                auto label = Label::create({}, title);
+                label->font = Font::system(style_ == Style::Grouped ? 14 : 17);
+                v = label;
+            }
+            if (!v || height <= 0) return;
+            v->setFrame({0, top, width, height});
+            addSubview(v);
+            sectionViews_.push_back(v);
+        };
+        place(g.headerView, g.headerTitle, g.top, g.headerHeight);
+        place(g.footerView, g.footerTitle, y, g.footerHeight);
+        y += g.footerHeight;
+        sections_.push_back(std::move(g));
+    }
+    if (footer_) {
+        footer_->setFrame({0, y, width, footer_->frame().height()});
+        y += footer_->frame().height();
+    }
+    setContentSize({width, y});
+    for (auto it = selected_.begin(); it != selected_.end();)
+        it = (it->section < count && it->row < static_cast<int>(sections_[it->section].rowTops.size()))
+                 ? std::next(it)
+                 : selected_.erase(it);
+    layoutVisibleRows();
+}
+
+void TableView::enqueue(const TableViewCellPtr& cell) {
+    cell->removeFromSuperview();
+    cell->setSelected(false);
+    if (!cell->reuseIdentifier().empty()) queue_[cell->reuseIdentifier()].push_back(cell);
+}
+
+// Makes the cells of the rows in view, and hands back those that left it.
+void TableView::layoutVisibleRows() {
+    auto source = dataSource.lock();
+    Rect visible = bounds();
+    std::set<IndexPath> wanted;
+    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) {
+        auto& g = sections_[s];
+        for (int r = 0; r < static_cast<int>(g.rowTops.size()); ++r) {
+            double top = g.rowTops[r], h = g.rowHeights[r];
+            if (top + h > visible.minY() && top < visible.maxY() && h > 0) wanted.insert({s, r});
+        }
+    }
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+        } else {
+            enqueue(it->second);
+            it = visible_.erase(it);
+        }
+    }
+    if (!source) return;
+    auto d = tableDelegate.lock();
+    for (auto& p : wanted) {
+        auto& g = sections_[p.section];
+        Rect frame{0, g.rowTops[p.row], bounds().width(), g.rowHeights[p.row]};
+        auto found = visible_.find(p);
+        if (found != visible_.end()) {
+            found->second->setFrame(frame);
+            continue;
+        }
+        auto cell = source->cellForRow(*this, p);
+        if (!cell) continue;
+        cell->setFrame(frame);
+        cell->setSelected(selected_.count(p) != 0);
+        cell->setEditing(editing_);
+        insertSubview(cell, 0);
+        visible_[p] = cell;
+        if (d) d->willDisplayCell(*this, cell, p);
+    }
+}
+
+void TableView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    if (needsReload_) {
+        ensureData();
+    } else {
+        for (auto& [p, cell] : visible_)
+            cell->setFrame({0, cell->frame().y(), bounds().width(), cell->frame().height()});
+        layoutVisibleRows();
+    }
+}
+
+void TableView::didScroll() {
+    ScrollView::didScroll();
+    if (!needsReload_) layoutVisibleRows();
+}
+
+int TableView::numberOfSections() {
+    ensureData();
+    return static_cast<int>(sections_.size());
+}
+
+int TableView::numberOfRows(int section) {
+    ensureData();
+    return section >= 0 && section < static_cast<int>(sections_.size())
+               ? static_cast<int>(sections_[section].rowTops.size())
+               : 0;
+}
+
+Rect TableView::rectForRow(IndexPath p) {
+    if (p.row >= numberOfRows(p.section) || p.row < 0) return {};
+    auto& g = sections_[p.section];
+    return {0, g.rowTops[p.row], bounds().width(), g.rowHeights[p.row]};
+}
+
+Rect TableView::rectForSection(int section) {
+    if (section < 0 || section >= numberOfSections()) return {};
+    auto& g = sections_[section];
+    double end = g.rowTops.empty() ? g.top + g.headerHeight : g.rowTops.back() + g.rowHeights.back();
+    return {0, g.top, bounds().width(), end + g.footerHeight - g.top};
+}
+
+std::vector<TableViewCellPtr> TableView::visibleCells() {
+    ensureData();
+    std::vector<TableViewCellPtr> out;
+    for (auto& [p, cell] : visible_) out.push_back(cell);
+    return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+    ensureData();
+    std::vector<IndexPath> out;
+    for (auto& [p, cell] : visible_) out.push_back(p);
+    return out;
+}
+
+TableViewCellPtr TableView::cellForRow(IndexPath p) {
+    ensureData();
+    auto it = visible_.find(p);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
+    for (auto& [p, c] : visible_)
+        if (c.get() == cell) return p;
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAt(Point pt) {
+    ensureData();
+    for (int s = 0; s < static_cast<int>(sections_.size()); ++s)
+        for (int r = 0; r < static_cast<int>(sections_[s].rowTops.size()); ++r)
+            if (pt.y >= sections_[s].rowTops[r] &&
+                pt.y < sections_[s].rowTops[r] + sections_[s].rowHeights[r])
+                return IndexPath{s, r};
+    return std::nullopt;
+}
+
+void TableView::scrollToRow(IndexPath p, ScrollPosition position, bool) {
+    Rect r = rectForRow(p);
+    if (r.isEmpty()) return;
+    Rect b = bounds();
+    double y = b.y();
+    if (position == ScrollPosition::Top || (position == ScrollPosition::None && r.minY() < b.minY()))
+        y = r.minY();
+    else if (position == ScrollPosition::Bottom || (position == ScrollPosition::None && r.maxY() > b.maxY()))
+        y = r.maxY() - b.height();
+    else if (position == ScrollPosition::Middle)
+        y = r.midY() - b.height() / 2;
+    double max = std::max(contentSize().height + contentInset.bottom - b.height(), -contentInset.top);
+    setContentOffset({b.x(), std::clamp(y, -contentInset.top, max)});
+}
+
+void TableView::selectRow(std::optional<IndexPath> p, bool, ScrollPosition position) {
+    ensureData();
+    if (!allowsMultipleSelection || !p) {
+        for (auto& s : selected_)
+            if (auto c = cellForRow(s)) c->setSelected(false);
+        selected_.clear();
+    }
+    if (!p) return;
+    selected_.insert(*p);
+    if (auto c = cellForRow(*p)) c->setSelected(true);
+    if (position != ScrollPosition::None) scrollToRow(*p, position);
+}
+
+void TableView::deselectRow(IndexPath p, bool) {
+    selected_.erase(p);
+    if (auto c = cellForRow(p)) c->setSelected(false);
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
+    return selected_.empty() ? std::nullopt : std::optional<IndexPath>(*selected_.begin());
+}
+
+void TableView::userSelectRow(IndexPath p) {
+    if (!allowsSelection || (editing_ && !allowsMultipleSelection)) return;
+    auto keep = shared_from_this();
+    auto d = tableDelegate.lock();
+    if (allowsMultipleSelection && selected_.count(p)) {
+        deselectRow(p);
+        if (d) d->didDeselectRow(*this, p);
+        return;
+    }
+    std::optional<IndexPath> target = d ? d->willSelectRow(*this, p) : std::optional<IndexPath>(p);
+    if (!target) return;
+    if (!allowsMultipleSelection) {
+        auto previous = selected_;
+        for (auto& s : previous)
+            if (s != *target) {
+                deselectRow(s);
+                if (d) d->didDeselectRow(*this, s);
+            }
+    }
+    selected_.insert(*target);
+    if (auto c = cellForRow(*target)) c->setSelected(true);
+    if (d) d->didSelectRow(*this, *target);
+}
+
+void TableView::setEditing(bool editing, bool animated) {
+    editing_ = editing;
+    for (auto& [p, cell] : visible_) cell->setEditing(editing, animated);
+}
+
+bool TableView::commitEditing(IndexPath p) {
+    auto source = dataSource.lock();
+    if (!source || p.row >= numberOfRows(p.section) || !source->canEditRow(*this, p)) return false;
+    auto d = tableDelegate.lock();
+    auto style = d ? d->editingStyleForRow(*this, p) : TableViewCellEditingStyle::Delete;
+    if (style == TableViewCellEditingStyle::None) return false;
+    source->commitEditing(*this, style, p);
+    return true;
+}
+
+}  // namespace platform::ui

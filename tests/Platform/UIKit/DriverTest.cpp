@@ -1,0 +1,141 @@
+#include "Platform/Foundation/NotificationCenter.h"
+#include "tests/Platform/UIKit/SampleScreen.h"
+#include "tests/Platform/UIKit/UIKitTest.h"
+
+using namespace uikit_test;
+
+class DriverTest : public UIKitTest {
+  protected:
+    std::shared_ptr<SampleLoginScreen> showLogin() {
+        auto screen = ViewController::create<SampleLoginScreen>();
+        show(NavigationController::create(screen));
+        return screen;
+    }
+};
+
+TEST_F(DriverTest, TheDelegateRefusesATwelfthDigit) {
+    auto screen = showLogin();
+    ASSERT_TRUE(ui.type("iphoneField", "138000000001")) << ui.error();
+    EXPECT_EQ(screen->iphoneField->text(), "13800000000");
+    ASSERT_TRUE(ui.type("iphoneField", "x")) << ui.error();
+    EXPECT_EQ(screen->iphoneField->text(), "13800000000");
+    ASSERT_TRUE(ui.clear("iphoneField")) << ui.error();
+    EXPECT_EQ(screen->iphoneField->text(), "");
+}
+
+TEST_F(DriverTest, TypingFocusesTheFieldAndRaisesTheKeyboard) {
+    auto screen = showLogin();
+    int shown = 0;
+    auto owner = std::make_shared<int>();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        owner, Keyboard::kWillShowNotification, [&](const platform::Notification&) { ++shown; });
+    ASSERT_TRUE(ui.type("passwordField", "secret")) << ui.error();
+    EXPECT_TRUE(screen->passwordField->isFirstResponder());
+    EXPECT_TRUE(Keyboard::isVisible());
+    EXPECT_EQ(shown, 1);
+    screen->view()->endEditing(true);
+    EXPECT_FALSE(Keyboard::isVisible());
+}
+
+TEST_F(DriverTest, AnAlertIsPresentedAndItsButtonPressed) {
+    auto screen = showLogin();
+    ASSERT_TRUE(ui.tap("登录")) << ui.error();
+    EXPECT_EQ(screen->logins, 1);
+    EXPECT_EQ(ui.alertText(), "<alert>\n  \"温馨提示\"\n  \"手机号不能为空\"\n  [确定]\n");
+    // The alert covers the screen: its button cannot be tapped now.
+    EXPECT_FALSE(ui.tap("loginButton"));
+    EXPECT_NE(ui.error().find("covered"), std::string::npos) << ui.error();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_EQ(ui.alertText(), "");
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(ui.pressAlert("确定"));
+}
+
+TEST_F(DriverTest, AnAlertActionRunsAfterTheDismissal) {
+    auto screen = showLogin();
+    auto alert = AlertController::create("标题", "消息");
+    bool stillPresented = true;
+    alert->addAction(AlertAction::make("取消", AlertAction::Style::Cancel));
+    alert->addAction(AlertAction::make("好", AlertAction::Style::Default, [&](AlertAction&) {
+        stillPresented = screen->presentedViewController() != nullptr;
+    }));
+    screen->present(alert, false);
+    ASSERT_TRUE(ui.pressAlert("好")) << ui.error();
+    EXPECT_FALSE(stillPresented);
+}
+
+TEST_F(DriverTest, ACoveredButtonCannotBeTapped) {
+    auto screen = showLogin();
+    auto cover = View::create({0, 190, 320, 60});
+    screen->view()->addSubview(cover);
+    EXPECT_FALSE(ui.tap("登录"));
+    EXPECT_EQ(screen->logins, 0);
+    // A view that takes no touches lets them through.
+    cover->userInteractionEnabled = false;
+    EXPECT_TRUE(ui.tap("登录")) << ui.error();
+    EXPECT_EQ(screen->logins, 1);
+}
+
+TEST_F(DriverTest, HiddenAndDisabledButtonsCannotBeTapped) {
+    auto screen = showLogin();
+    screen->loginButton->setEnabled(false);
+    EXPECT_FALSE(ui.tap("登录"));
+    screen->loginButton->setEnabled(true);
+    screen->loginButton->setHidden(true);
+    EXPECT_FALSE(ui.tap("loginButton"));
+    EXPECT_EQ(screen->logins, 0);
+}
+
+TEST_F(DriverTest, AWindowOfAHigherLevelBlocksTaps) {
+    auto screen = showLogin();
+    auto message = Window::create();
+    message->setWindowLevel(3000);
+    message->setBackgroundColor(Color::clear());
+    auto label = Label::create({20, 400, 280, 30}, "已保存");
+    label->role = "message";
+    message->addSubview(label);
+    message->makeKeyAndVisible();
+    EXPECT_FALSE(ui.tap("登录"));
+    EXPECT_NE(ui.error().find("window above"), std::string::npos) << ui.error();
+    message.reset();  // the window leaves the screen with its last owner
+    EXPECT_TRUE(ui.tap("登录")) << ui.error();
+    EXPECT_EQ(window, Application::shared().keyWindow());
+}
+
+TEST_F(DriverTest, FindsByExactTextThenContainedTextThenNameThenTag) {
+    auto screen = showLogin();
+    auto extra = Label::create({20, 300, 200, 30}, "登录失败");
+    extra->tag = 77;
+    screen->view()->addSubview(extra);
+    EXPECT_EQ(ui.find("登录"), screen->loginButton);  // exact beats contained, also above it
+    EXPECT_EQ(ui.find("失败"), extra);
+    EXPECT_EQ(ui.find("请输入手机号"), screen->iphoneField);  // a placeholder
+    EXPECT_EQ(ui.find("passwordField"), screen->passwordField);
+    EXPECT_EQ(ui.find("77"), extra);
+    EXPECT_EQ(ui.find("nothing here"), nullptr);
+}
+
+TEST_F(DriverTest, GoesBackWithTheBarButtonOrTheEdgeSwipe) {
+    auto screen = showLogin();
+    auto nav = screen->navigationController();
+    nav->push(ViewController::create(), true);
+    ui.settle();
+    ASSERT_TRUE(ui.goBack()) << ui.error();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_FALSE(ui.goBack());  // the root: the edge swipe does not begin
+
+    nav->setNavigationBarHidden(true);
+    nav->push(ViewController::create(), false);
+    ASSERT_TRUE(ui.goBack()) << ui.error();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(DriverTest, ReturnKeyAsksTheDelegate) {
+    auto screen = showLogin();
+    bool ended = false;
+    screen->passwordField->addTarget([&](Control&) { ended = true; }, EditingDidEndOnExit);
+    ASSERT_TRUE(ui.type("passwordField", "abc")) << ui.error();
+    ASSERT_TRUE(ui.pressReturn()) << ui.error();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(screen->passwordField->isFirstResponder());
+}

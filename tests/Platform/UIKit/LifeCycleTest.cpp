@@ -1,0 +1,114 @@
+#include "tests/Platform/UIKit/UIKitTest.h"
+
+using namespace uikit_test;
+using Log = std::vector<std::string>;
+
+class LifeCycleTest : public UIKitTest {};
+
+TEST_F(LifeCycleTest, RootAppearsWhenTheWindowShows) {
+    show(recorder("A"));
+    EXPECT_EQ(takeLog(), (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+}
+
+TEST_F(LifeCycleTest, PushAndPopInThePhonesOrder) {
+    auto nav = NavigationController::create(recorder("A"));
+    show(nav);
+    takeLog();
+    nav->push(recorder("B"), true);
+    EXPECT_EQ(takeLog(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear"}));
+    runFor(kTransitionDuration);
+    EXPECT_EQ(takeLog(), (Log{"A.viewDidDisappear", "B.viewDidAppear"}));
+
+    nav->pop(true);
+    EXPECT_EQ(takeLog(), (Log{"B.viewWillDisappear", "A.viewWillAppear"}));
+    runFor(kTransitionDuration);
+    EXPECT_EQ(takeLog(), (Log{"B.viewDidDisappear", "A.viewDidAppear", "B.dealloc"}));
+}
+
+TEST_F(LifeCycleTest, PushWithoutAnimationHappensAtOnce) {
+    auto nav = NavigationController::create(recorder("A"));
+    show(nav);
+    takeLog();
+    nav->push(recorder("B"), false);
+    EXPECT_EQ(takeLog(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
+                              "A.viewDidDisappear", "B.viewDidAppear"}));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+}
+
+TEST_F(LifeCycleTest, PopToRootReleasesEveryScreenAbove) {
+    auto nav = NavigationController::create(recorder("A"));
+    show(nav);
+    nav->push(recorder("B"), false);
+    nav->push(recorder("C"), false);
+    takeLog();
+    auto popped = nav->popToRoot(false);
+    EXPECT_EQ(popped.size(), 2u);
+    EXPECT_EQ(takeLog(),
+              (Log{"C.viewWillDisappear", "A.viewWillAppear", "C.viewDidDisappear", "A.viewDidAppear"}));
+    popped.clear();  // the caller held the popped screens until now
+    EXPECT_EQ(takeLog(), (Log{"B.dealloc", "C.dealloc"}));
+}
+
+TEST_F(LifeCycleTest, PresentAndDismissInThePhonesOrder) {
+    auto a = recorder("A");
+    show(a);
+    takeLog();
+    bool presented = false, dismissed = false;
+    a->present(recorder("B"), true, [&] { presented = true; });
+    EXPECT_EQ(takeLog(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear"}));
+    runFor(kTransitionDuration);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(takeLog(), (Log{"B.viewDidAppear", "A.viewDidDisappear"}));
+    EXPECT_FALSE(a->isViewInWindow());  // covered: its view left the window
+
+    a->dismiss(true, [&] { dismissed = true; });
+    EXPECT_EQ(takeLog(), (Log{"B.viewWillDisappear", "A.viewWillAppear"}));
+    runFor(kTransitionDuration);
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(takeLog(), (Log{"A.viewDidAppear", "B.viewDidDisappear", "B.dealloc"}));
+    EXPECT_TRUE(a->isViewInWindow());
+}
+
+TEST_F(LifeCycleTest, AnAlertControllerLeavesThePresenterAlone) {
+    auto a = recorder("A");
+    show(a);
+    takeLog();
+    auto alert = AlertController::create("温馨提示", "hello");
+    alert->addAction(AlertAction::make("确定"));
+    a->present(alert, true);
+    ui.settle();
+    EXPECT_EQ(takeLog(), Log{});
+    EXPECT_EQ(a->presentedViewController(), alert);
+    EXPECT_TRUE(a->isAppeared());
+}
+
+TEST_F(LifeCycleTest, NoPresentationFromAScreenOffTheWindow) {
+    auto a = recorder("A");
+    a->present(recorder("B"), false);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+}
+
+TEST_F(LifeCycleTest, AChildPresentsFromItsNavigationController) {
+    auto a = recorder("A");
+    auto nav = NavigationController::create(a);
+    show(nav);
+    auto b = recorder("B");
+    a->present(b, false);
+    EXPECT_EQ(b->presentingViewController(), nav);
+    b->dismiss(false);
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+}
+
+TEST_F(LifeCycleTest, TabsSwitchAppearance) {
+    auto tabs = TabBarController::create();
+    auto a = recorder("A"), b = recorder("B");
+    a->setTitle("主页");
+    b->setTitle("管理");
+    tabs->setViewControllers({a, b});
+    show(tabs);
+    EXPECT_EQ(takeLog(), (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
+    ASSERT_TRUE(ui.tap("管理")) << ui.error();
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_EQ(takeLog(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
+                              "A.viewDidDisappear", "B.viewDidAppear"}));
+}

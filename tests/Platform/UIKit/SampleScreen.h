@@ -1,0 +1,54 @@
+#pragma once
+// The sample screen of Platform/UIKit/README.md: a login form.
+
+#include "Platform/UIKit/UIKit.h"
+
+namespace uikit_test {
+
+using namespace platform::ui;
+
+class SampleLoginScreen : public ViewController, public TextFieldDelegate {
+  public:
+    TextFieldPtr iphoneField, passwordField;
+    ButtonPtr loginButton;
+    int logins = 0;
+
+    void viewDidLoad() override {
+        setTitle("登录");
+        view()->setBackgroundColor(Color::white());
+        view()->addSubview(Label::create({20, 100, 80, 30}, "手机号"));
+        iphoneField = TextField::create({100, 100, 200, 30});
+        iphoneField->name = "iphoneField";
+        iphoneField->placeholder = "请输入手机号";
+        iphoneField->keyboardType = KeyboardType::NumberPad;
+        iphoneField->delegate = selfAs<TextFieldDelegate>();
+        view()->addSubview(iphoneField);
+        view()->addSubview(Label::create({20, 140, 80, 30}, "密码"));
+        passwordField = TextField::create({100, 140, 200, 30});
+        passwordField->name = "passwordField";
+        passwordField->secureTextEntry = true;
+        view()->addSubview(passwordField);
+        loginButton = Button::create(Button::Type::Custom, {20, 200, 280, 44});
+        loginButton->name = "loginButton";
+        loginButton->setTitle("登录");
+        loginButton->addTarget(selfAs<SampleLoginScreen>(), &SampleLoginScreen::login, TouchUpInside);
+        view()->addSubview(loginButton);
+    }
+
+    // At most 11 digits in the phone number field.
+    bool shouldChangeCharacters(TextField& field, TextRange range, const std::string& text) override {
+        if (&field != iphoneField.get()) return true;
+        if (text.find_first_not_of("0123456789") != std::string::npos) return false;
+        return utf16Length(replaceUtf16(field.text(), range, text)) <= 11;
+    }
+
+    void login(Control&) {
+        ++logins;
+        auto alert =
+            AlertController::create("温馨提示", iphoneField->text().empty() ? "手机号不能为空" : "欢迎");
+        alert->addAction(AlertAction::make("确定"));
+        present(alert, true);
+    }
+};
+
+}  // namespace uikit_test

@@ -1,0 +1,113 @@
+#include "tests/Platform/UIKit/UIKitTest.h"
+
+using namespace uikit_test;
+
+namespace {
+
+class Rows : public TableViewDataSource, public TableViewDelegate {
+  public:
+    std::vector<std::vector<std::string>> sections;
+    std::vector<std::string> headers;
+    int made = 0;
+    std::vector<IndexPath> selected, displayed;
+
+    int numberOfSections(TableView&) override { return static_cast<int>(sections.size()); }
+    int numberOfRows(TableView&, int s) override { return static_cast<int>(sections[s].size()); }
+    std::string titleForHeader(TableView&, int s) override {
+        return s < (int)headers.size() ? headers[s] : "";
+    }
+    TableViewCellPtr cellForRow(TableView& table, IndexPath p) override {
+        auto cell = table.dequeueReusableCell("row");
+        if (!cell) {
+            cell = TableViewCell::create(TableViewCell::Style::Default, "row");
+            ++made;
+        }
+        cell->textLabel()->setText(sections[p.section][p.row]);
+        cell->accessoryType = TableViewCell::Accessory::DisclosureIndicator;
+        return cell;
+    }
+    void willDisplayCell(TableView&, const TableViewCellPtr&, IndexPath p) override {
+        displayed.push_back(p);
+    }
+    void didSelectRow(TableView&, IndexPath p) override { selected.push_back(p); }
+};
+
+}  // namespace
+
+class TableViewTest : public UIKitTest {
+  protected:
+    void SetUp() override {
+        UIKitTest::SetUp();
+        auto root = ViewController::create();
+        show(root);
+        table = TableView::create({0, 0, 320, 220});
+        table->dataSource = rows;
+        table->setDelegate(rows);
+        root->view()->addSubview(table);
+    }
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+    TableViewPtr table;
+};
+
+TEST_F(TableViewTest, ReusesCellsWhileScrolling) {
+    rows->sections = {{}};
+    for (int i = 0; i < 100; ++i) rows->sections[0].push_back("row " + std::to_string(i));
+    table->reloadData();
+    EXPECT_EQ(table->visibleCells().size(), 5u);  // 220 / 44
+    EXPECT_EQ(table->contentSize().height, 4400);
+    for (int y = 0; y < 4000; y += 30) table->setContentOffset({0, double(y)});
+    EXPECT_LE(rows->made, 7);
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), (IndexPath{0, 90}));
+    EXPECT_EQ(table->cellForRow({0, 90})->textLabel()->text(), "row 90");
+    EXPECT_EQ(table->cellForRow({0, 10}), nullptr);
+}
+
+TEST_F(TableViewTest, SectionsDumpAndPickARowBeyondTheScreen) {
+    rows->sections = {{"门锁A", "门锁B"}, {}};
+    for (int i = 0; i < 10; ++i) rows->sections[1].push_back("网关" + std::to_string(i));
+    rows->headers = {"门锁", "网关"};
+    table->reloadData();
+    EXPECT_EQ(ui.dump(),
+              "window 0\n"
+              "  table\n"
+              "    \"门锁\"\n"
+              "    - \"门锁A\" >\n"
+              "    - \"门锁B\" >\n"
+              "    \"网关\"\n"
+              "    - \"网关0\" >\n"
+              "    - \"网关1\" >\n");
+    ASSERT_TRUE(ui.pickRow("网关7")) << ui.error();
+    EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{1, 7}}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 7}));
+    EXPECT_FALSE(ui.pickRow("没有"));
+}
+
+TEST_F(TableViewTest, PullToRefreshRunsTheRefreshControl) {
+    rows->sections = {{"a"}};
+    auto refresh = RefreshControl::create();
+    int pulls = 0;
+    refresh->addTarget([&](Control&) { ++pulls; }, ValueChanged);
+    table->addRefreshControl(refresh);
+    ASSERT_TRUE(ui.pullToRefresh()) << ui.error();
+    EXPECT_EQ(pulls, 1);
+    EXPECT_TRUE(refresh->isRefreshing());
+    ASSERT_TRUE(ui.pullToRefresh());  // already refreshing: no second load
+    EXPECT_EQ(pulls, 1);
+    refresh->endRefreshing();
+    ASSERT_TRUE(ui.pullToRefresh());
+    EXPECT_EQ(pulls, 2);
+}
+
+TEST_F(TableViewTest, TheLoadMoreFooterRunsAtTheEnd) {
+    rows->sections = {{}};
+    for (int i = 0; i < 20; ++i) rows->sections[0].push_back("row " + std::to_string(i));
+    auto more = RefreshControl::create(RefreshControl::Edge::Bottom);
+    int loads = 0;
+    more->addTarget([&](Control&) { ++loads; }, ValueChanged);
+    table->addRefreshControl(more);
+    table->reloadData();
+    table->dragBy(-200);
+    EXPECT_EQ(loads, 0);
+    table->dragBy(-2000);
+    EXPECT_EQ(loads, 1);
+}
