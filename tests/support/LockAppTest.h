@@ -13,7 +13,7 @@
 namespace testing_support {
 
 class LockAppTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -26,19 +26,19 @@ protected:
     }
     void runFor(double seconds) { loop().runFor(seconds); }
 
-private:
+  private:
     std::filesystem::path home_;
     std::shared_ptr<platform::VirtualClock> clock_;
 };
 
 // A fresh temporary folder, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

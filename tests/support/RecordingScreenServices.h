@@ -11,7 +11,7 @@
 namespace testing_support {
 
 class RecordingScreenServices : public ScreenServices {
-public:
+  public:
     struct Alert {
         std::string title;
         std::string message;
@@ -27,7 +27,8 @@ public:
         return r;
     }
 
-    void showStandardAlert(const std::string& message, ScreenRef over, std::function<void()> completion) override {
+    void showStandardAlert(const std::string& message, ScreenRef over,
+                           std::function<void()> completion) override {
         alerts.push_back({"温馨提示", message, {"确定"}, over, [completion](int) {
                               if (completion) completion();
                           }});
