@@ -63,6 +63,8 @@ void BlePreConnectService::endPerConnectFor(const std::string& ipString, EndHand
                     handle(device ? EndResult(device) : EndResult(std::monostate{}), std::move(error));
             });
         }
+        // Already being let go: clearing must not ask again (and drop the answer above).
+        currentConnectedDevice_.reset();
     } else if (handle) {
         if (!ipString.empty() && ipString == preConnectDeviceIpString_) {
             handle(ipString, nullptr);

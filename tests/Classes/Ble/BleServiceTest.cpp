@@ -1,0 +1,265 @@
+// The BleService facade: error mapping, adapter states, one pending handler per kind.
+#include "tests/Classes/Ble/BleLinkFixture.h"
+
+using namespace ble_test;
+
+TEST(BleServiceErrors, CoreCodesMapByCodeAlone) {
+    struct Case {
+        int code;
+        int mapped;
+        const char* message;
+    };
+    for (const auto& c : std::vector<Case>{{0, 1, "扫描设备超时"},
+                                           {1, 1, "停止扫描门锁"},
+                                           {2, -102, "连接门锁失败"},
+                                           {3, -102, "连接门锁超时"},
+                                           {4, 103, "发现服务失败"},
+                                           {5, 103, "发现服务失败"},
+                                           {6, 104, "开启通知失败"},
+                                           {7, 107, "发送指令超时"},
+                                           {8, 108, "接收指令超时"},
+                                           {-1, -1, "keep"},
+                                           {9, 9, "keep"},
+                                           {106, 106, "keep"}}) {
+        ErrorPtr e = platform::makeError(c.code, "keep", "extra");
+        BleService::exchangeBleCoreServiceErrorToBleServiceError(e);
+        EXPECT_EQ(e->code, c.mapped);
+        EXPECT_EQ(e->domain, c.message);
+    }
+    ErrorPtr none;
+    BleService::exchangeBleCoreServiceErrorToBleServiceError(none);
+    EXPECT_FALSE(none);
+}
+
+TEST_F(BleLinkTest, AdapterStateAlertsAndErrors) {
+    struct Case {
+        int state;
+        const char* alert;
+        int code;
+        const char* message;
+    };
+    for (const auto& c :
+         std::vector<Case>{{0, "蓝牙服务出现异常，请稍后重试", -201, "手机蓝牙状态未知"},
+                           {1, "蓝牙服务出现异常，请稍后重试", -202, "手机蓝牙转态重置中"},
+                           {2, "当前设备不支持蓝牙", -203, "手机不支持蓝牙"},
+                           {3, "当前应用未得到蓝牙认证，请添加当前设备蓝牙认证", -204, "手机应用未认证蓝牙"},
+                           {4, "请到\"设置->蓝牙\"中打开蓝牙", -205, "手机蓝牙已关闭"},
+                           {7, "蓝牙服务出现异常，请稍后重试", -201, "手机蓝牙状态未知"}}) {
+        EXPECT_FALSE(BleServiceUtil::checkBleAvailableForState(c.state));
+        ASSERT_EQ(screens->alerts.size(), 1u);
+        EXPECT_EQ(screens->alerts[0].title, "提示");
+        EXPECT_EQ(screens->alerts[0].message, c.alert);
+        EXPECT_EQ(screens->alerts[0].buttons, std::vector<std::string>{"确定"});
+        screens->pressAlert();
+        // Only the powered-off alert leads to the Bluetooth settings.
+        EXPECT_EQ(screens->openedURLs.size(), c.state == 4 ? 1u : 0u);
+        if (c.state == 4) {
+            EXPECT_EQ(screens->openedURLs[0], "prefs:root=Bluetooth");
+        }
+        screens->openedURLs.clear();
+        auto e = BleServiceUtil::errorForBleServiceCentralManagerState(c.state);
+        EXPECT_EQ(e->code, c.code);
+        EXPECT_EQ(e->domain, c.message);
+    }
+    EXPECT_TRUE(BleServiceUtil::checkBleAvailableForState(5));
+    EXPECT_FALSE(BleServiceUtil::errorForBleServiceCentralManagerState(5));
+    EXPECT_TRUE(screens->alerts.empty());
+}
+
+TEST_F(BleLinkTest, ScanWithBluetoothOffWaitsForPowerOn) {
+    addLock();
+    radio->setAdapterState(bt::ManagerState::PoweredOff);
+    runFor(0.01);
+    std::vector<std::pair<std::size_t, ErrorPtr>> updates;
+    service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr e) {
+        updates.emplace_back(devices.size(), e);
+    });
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].second->code, -205);
+    EXPECT_EQ(screens->lastAlertMessage(), "请到\"设置->蓝牙\"中打开蓝牙");
+    EXPECT_TRUE(service->cancelSendData());
+    radio->setAdapterState(bt::ManagerState::PoweredOn);
+    ASSERT_TRUE(runUntil([&] { return updates.size() > 1; }, 2));
+    EXPECT_EQ(updates[1].first, 1u);
+    EXPECT_FALSE(updates[1].second);
+    EXPECT_FALSE(service->cancelSendData());
+
+    // The scan time-out answers with code 1 and keeps the handler.
+    ASSERT_TRUE(runUntil([&] { return updates.back().second != nullptr; }, 15));
+    EXPECT_EQ(updates.back().second->code, 1);
+    EXPECT_EQ(updates.back().second->domain, "扫描设备超时");
+
+    // Another state first: answered with its error and dropped.
+    radio->setAdapterState(bt::ManagerState::Resetting);
+    runFor(0.01);
+    EXPECT_EQ(updates.back().second->code, -202);
+    const auto count = updates.size();
+    radio->setAdapterState(bt::ManagerState::PoweredOn);
+    runFor(1);
+    EXPECT_EQ(updates.size(), count);
+}
+
+TEST_F(BleLinkTest, ConnectRefusalsAndDisconnectWithoutDevice) {
+    addLock();
+    Calls none;
+    service->connect(nullptr, none.deviceHandler());
+    ASSERT_EQ(none.device.size(), 1u);
+    EXPECT_EQ(none.lastCode(), -105);
+    EXPECT_EQ(none.device[0].second->domain, "连接门锁不能为空");
+
+    auto device = connectLock();
+    ASSERT_TRUE(device);
+    Calls again, interrupt;
+    service->connect(device, again.deviceHandler(), interrupt.deviceHandler());
+    ASSERT_EQ(again.device.size(), 1u);
+    EXPECT_EQ(again.lastCode(), 101);
+    EXPECT_EQ(again.device[0].second->domain, "门锁已连接。");
+    // Both handlers were dropped: a later end of the link reaches neither.
+    radio->dropLink(radio->peripheral(device->identifier()), bt::ErrorPeripheralDisconnected);
+    runFor(1);
+    EXPECT_TRUE(interrupt.device.empty());
+
+    Calls gone;
+    service->cancleconnect(nullptr, gone.deviceHandler());
+    ASSERT_EQ(gone.device.size(), 1u);
+    EXPECT_FALSE(gone.device[0].first);
+    EXPECT_FALSE(gone.device[0].second);
+
+    Calls unsent;
+    service->send(requestPacket(4), unsent.replyHandler());
+    ASSERT_EQ(unsent.reply.size(), 1u);
+    EXPECT_EQ(unsent.lastCode(), -104);
+    EXPECT_EQ(unsent.reply[0].second->domain, "当前无连接，请先选择要连接的门锁。");
+}
+
+TEST_F(BleLinkTest, AskedDisconnectAnswersTheDisconnectHandlerNotTheInterrupt) {
+    addLock();
+    auto device = find();
+    Calls connect, interrupt, disconnect;
+    service->connect(device, connect.deviceHandler(), interrupt.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+    EXPECT_EQ(connect.device[0].first, device);
+    service->cancleconnect(device, disconnect.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !disconnect.device.empty(); }, 5));
+    EXPECT_EQ(disconnect.device[0].first, device);
+    EXPECT_FALSE(disconnect.device[0].second);
+    runFor(1);
+    EXPECT_TRUE(interrupt.device.empty());
+}
+
+TEST_F(BleLinkTest, LinkLostWithAnErrorLeavesAPendingDisconnectHandlerWaiting) {
+    auto lock = addLock();
+    auto device = find();
+    Calls connect, interrupt, disconnect, reply;
+    service->connect(device, connect.deviceHandler(), interrupt.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+    lock->answer = false;
+    service->send(requestPacket(4), reply.replyHandler());
+    runFor(0.2);
+    lock->faults.withholdNextWriteResponses = 100;  // the disconnection request never goes through
+    lock->setAdvertising(false);
+    service->cancleconnect(device, disconnect.deviceHandler());
+    radio->dropLink(lock, bt::ErrorPeripheralDisconnected);
+    ASSERT_TRUE(runUntil([&] { return !reply.reply.empty(); }, 5));
+    EXPECT_EQ(reply.lastCode(), 106);
+    EXPECT_EQ(interrupt.lastCode(), 106);
+    EXPECT_TRUE(disconnect.device.empty());
+}
+
+TEST_F(BleLinkTest, BluetoothOffDuringAnOperationAnswersThePendingHandlers) {
+    addLock();
+    auto device = find();
+    ASSERT_TRUE(device);
+    {
+        // With a disconnect handler pending, the interrupt handler is answered too.
+        Calls connect, interrupt, disconnect;
+        service->connect(device, connect.deviceHandler(), interrupt.deviceHandler());
+        service->cancleconnect(device, disconnect.deviceHandler());
+        radio->setAdapterState(bt::ManagerState::PoweredOff);
+        runFor(0.01);
+        EXPECT_EQ(connect.lastCode(), -205);
+        EXPECT_EQ(disconnect.lastCode(), -205);
+        EXPECT_EQ(interrupt.lastCode(), -205);
+        EXPECT_TRUE(service->cancelSendData());
+        radio->setAdapterState(bt::ManagerState::PoweredOn);
+        runFor(0.5);
+    }
+    {
+        // Without one, the interrupt handler is dropped silently. (The first lock is connected by
+        // now: power-on connects a pending device.)
+        addLock(1, 0x0A000008);
+        auto other = find("10.0.0.8");
+        ASSERT_TRUE(other);
+        Calls connect, interrupt;
+        service->connect(other, connect.deviceHandler(), interrupt.deviceHandler());
+        radio->setAdapterState(bt::ManagerState::PoweredOff);
+        runFor(0.01);
+        EXPECT_EQ(connect.lastCode(), -205);
+        EXPECT_TRUE(interrupt.device.empty());
+        radio->setAdapterState(bt::ManagerState::PoweredOn);
+        runFor(5);
+        EXPECT_TRUE(interrupt.device.empty());
+    }
+}
+
+TEST_F(BleLinkTest, AReplacedHandlerOfAnotherOwnerIsToldAndOneOfTheSameOwnerIsNot) {
+    addLock();
+    int ownerA = 0, ownerB = 0;
+    std::vector<ErrorPtr> first, second, third;
+    service->scanMorvanesUpdateHandle(
+        [&](const std::vector<BleDevicePtr>&, ErrorPtr e) { first.push_back(e); }, &ownerA);
+    service->scanMorvanesUpdateHandle(
+        [&](const std::vector<BleDevicePtr>&, ErrorPtr e) { second.push_back(e); }, &ownerB);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0]->code, 102);
+    EXPECT_EQ(first[0]->domain, "当前已连接，并在通讯中，请稍后在试。");
+    // The same owner again: its earlier search is replaced silently.
+    service->scanMorvanesUpdateHandle(
+        [&](const std::vector<BleDevicePtr>&, ErrorPtr e) { third.push_back(e); }, &ownerB);
+    EXPECT_TRUE(second.empty());
+    runFor(0.2);
+    EXPECT_FALSE(third.empty());
+    // A handler that has been answered already is replaced silently too.
+    service->scanMorvanesUpdateHandle([](const std::vector<BleDevicePtr>&, ErrorPtr) {}, &ownerA);
+    EXPECT_TRUE(std::all_of(third.begin(), third.end(), [](const ErrorPtr& e) { return !e; }));
+    service->stopMorvanesScan();
+
+    auto device = find();
+    Calls a, aInterrupt, b;
+    service->connect(device, a.deviceHandler(), aInterrupt.deviceHandler(), &ownerA);
+    service->connect(device, b.deviceHandler(), &ownerB);
+    ASSERT_EQ(a.device.size(), 1u);
+    EXPECT_EQ(a.lastCode(), 102);
+    ASSERT_TRUE(runUntil([&] { return !b.device.empty(); }, 10));
+    EXPECT_FALSE(b.device[0].second);
+    EXPECT_TRUE(aInterrupt.device.empty());  // replaced interrupt handlers are dropped silently
+}
+
+TEST_F(BleLinkTest, DebugLinesGoToStandardErrorWithoutFrameBytes) {
+    auto lock = addLock();
+    ASSERT_TRUE(connectLock());
+    lock->replyData = Bytes(16, 0xAB);
+    platform::Settings::shared().set("bleDebugLog", "1");
+    platform::Settings::shared().set("bundleIdentifier", "cn.quorvex.locker.dev");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Calls calls;
+    service->send(requestPacket(4), calls.replyHandler());
+    runUntil([&] { return !calls.reply.empty(); }, 5);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(out.empty());
+    EXPECT_NE(err.find(" BLE]: 发送 31 字节"), std::string::npos) << err;
+    EXPECT_NE(err.find("47 字节"), std::string::npos);
+    for (const char* bytes : {"ab ab", "abab", "AB AB", "ABAB", "5a5a", "5A5A", "5a 5a", "5A 5A"}) {
+        EXPECT_EQ(err.find(bytes), std::string::npos) << bytes;
+    }
+
+    // Nothing in the production build.
+    platform::Settings::shared().set("bundleIdentifier", platform::Bundle::kProductionIdentifier);
+    testing::internal::CaptureStderr();
+    Calls quiet;
+    service->send(requestPacket(4), quiet.replyHandler());
+    runUntil([&] { return !quiet.reply.empty(); }, 5);
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().empty());
+}
