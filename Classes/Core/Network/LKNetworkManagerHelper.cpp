@@ -1,0 +1,125 @@
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+
+#include <algorithm>
+
+#include "Classes/Core/ScreenServices.h"
+#include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Utils/JsonString.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/MD5EncodeHelper.h"
+
+using nlohmann::json;
+
+std::shared_ptr<LKNetworkManagerHelper> LKNetworkManagerHelper::shareHelper() {
+    return platform::Registry::shared<LKNetworkManagerHelper>();
+}
+
+void LKNetworkManagerHelper::sendRequestToBaseURL(const std::string& url, const json& params, const json&,
+                                                  int, const json&, bool head, FinishCallback finish,
+                                                  Owner owner) {
+    auto it = pending_.find(url);
+    if (it != pending_.end()) {
+        // Never a second request for the URL: share its reply, or be answered when it ends.
+        const bool same = it->second.params == params;
+        it->second.callers.push_back({owner, same, std::move(finish)});
+        return;
+    }
+    kxNetworkWithToBaseURL(url, params, head, {owner, true, std::move(finish)});
+}
+
+void LKNetworkManagerHelper::sendRequestToBaseURL(const std::string& url, const json& params,
+                                                  FinishCallback finish, Owner owner) {
+    sendRequestToBaseURL(url, params, nullptr, KXNetWorkManager::kFormPost, nullptr, true, std::move(finish),
+                         owner);
+}
+
+void LKNetworkManagerHelper::kxNetworkWithToBaseURL(const std::string& url, const json& params, bool head,
+                                                    Caller first) {
+    DDLoggerHelper::logForRequesetStartWithUrl(url, params);
+    auto manager = KXNetWorkManager::create();
+    pending_[url] = Pending{manager, params, {std::move(first)}};
+    // Weak both ways: the helper owns the manager while the request is pending.
+    std::weak_ptr<LKNetworkManagerHelper> weakSelf = shared_from_this();
+    std::weak_ptr<KXNetWorkManager> weakManager = manager;
+    manager->sendMessageToBaseURL(
+        url, params, KXNetWorkManager::kFormPost, nullptr, head,
+        [weakSelf, url, weakManager](std::optional<std::string> text, platform::ErrorPtr error) {
+            if (auto self = weakSelf.lock())
+                self->handleReply(url, weakManager.lock(), std::move(text), std::move(error));
+        });
+}
+
+void LKNetworkManagerHelper::handleReply(const std::string& url,
+                                         const std::shared_ptr<KXNetWorkManager>& manager,
+                                         std::optional<std::string> text, platform::ErrorPtr error) {
+    auto it = pending_.find(url);
+    if (it == pending_.end() || it->second.manager != manager) return;  // cancelled meanwhile
+    Pending pending = std::move(it->second);
+    pending_.erase(it);
+
+    if (error) showDailogForError(error);
+    std::optional<json> reply;
+    if (text) {
+        if (auto parsed = platform::json::parse(*text)) {
+            reply = parsed->is_object() ? filtNullObjectValue(*parsed) : std::move(*parsed);
+        }
+    }
+    DDLoggerHelper::logForRequesetEndWithUrl(url, pending.params, reply, error);
+    for (auto& caller : pending.callers) {
+        if (!caller.finish) continue;
+        if (caller.sharesReply) {
+            caller.finish(reply, error);
+        } else {
+            caller.finish(std::nullopt, nullptr);
+        }
+    }
+}
+
+void LKNetworkManagerHelper::cancel(const std::string& url,
+                                    const std::function<bool(const Caller&)>& matches) {
+    auto it = pending_.find(url);
+    if (it == pending_.end()) return;
+    auto& callers = it->second.callers;
+    std::vector<Caller> cancelled;
+    for (auto c = callers.begin(); c != callers.end();) {
+        if (matches(*c)) {
+            cancelled.push_back(std::move(*c));
+            c = callers.erase(c);
+        } else {
+            ++c;
+        }
+    }
+    if (callers.empty()) {
+        it->second.manager->cancelRequest();
+        pending_.erase(it);
+    }
+    for (auto& caller : cancelled) {
+        if (caller.finish) caller.finish(std::nullopt, nullptr);
+    }
+}
+
+void LKNetworkManagerHelper::cancelRequestForBaseUrl(const std::string& url) {
+    cancel(url, [](const Caller&) { return true; });
+}
+
+void LKNetworkManagerHelper::cancelRequestForBaseUrl(const std::string& url, Owner owner) {
+    cancel(url, [owner](const Caller& c) { return c.owner == owner; });
+}
+
+std::shared_ptr<KXNetWorkManager> LKNetworkManagerHelper::requestManagerFor(const std::string& url) const {
+    auto it = pending_.find(url);
+    return it == pending_.end() ? nullptr : it->second.manager;
+}
+
+void LKNetworkManagerHelper::showDailogForError(const platform::ErrorPtr& error) {
+    if (error && error->code == platform::url_error::kTimedOut) {
+        ScreenServices::shared().showStandardAlert("请求超时");
+    }
+}
+
+std::string LKNetworkManagerHelper::MD5(const std::string& text) {
+    return MD5EncodeHelper::fileMD5(platform::toBytes(text));
+}

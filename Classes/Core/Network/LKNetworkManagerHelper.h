@@ -1,0 +1,69 @@
+#pragma once
+// Every request to the lock service goes through here. At most one request per URL is in flight; a
+// later call for a pending URL is not sent: with the same parameters it shares the pending reply, with
+// other parameters it is answered (absent, absent) when the pending request ends. Every caller is
+// answered exactly once, unless its owner cancels it first (then it gets (absent, absent) at once).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Network/KXNetWorkManager.h"
+#include "Platform/Foundation/Error.h"
+
+class LKNetworkManagerHelper : public std::enable_shared_from_this<LKNetworkManagerHelper> {
+  public:
+    // The reply dictionary without null values (absent when there was no JSON reply), and the failure.
+    using FinishCallback = std::function<void(std::optional<nlohmann::json>, platform::ErrorPtr)>;
+    // Who a request was sent for (a screen); only its identity is used.
+    using Owner = const void*;
+
+    static std::shared_ptr<LKNetworkManagerHelper> shareHelper();
+
+    // The key list, method, data dictionary and head flag have no effect: every request is a form
+    // POST carrying the session parameters whenever a session is stored.
+    void sendRequestToBaseURL(const std::string& url, const nlohmann::json& params,
+                              const nlohmann::json& paramsKeyArray, int method,
+                              const nlohmann::json& dataDictionary, bool head, FinishCallback finish,
+                              Owner owner = nullptr);
+    // The same with no key list, method 1 and no data dictionary.
+    void sendRequestToBaseURL(const std::string& url, const nlohmann::json& params, FinishCallback finish,
+                              Owner owner = nullptr);
+
+    // Answers every caller of the URL with (absent, absent) and aborts its request.
+    void cancelRequestForBaseUrl(const std::string& url);
+    // Answers and forgets the owner's callers only; aborts the request when no caller is left.
+    void cancelRequestForBaseUrl(const std::string& url, Owner owner);
+
+    std::shared_ptr<KXNetWorkManager> requestManagerFor(const std::string& url) const;
+    bool isPending(const std::string& url) const { return pending_.count(url) != 0; }
+    // The time-out alert.
+    void showDailogForError(const platform::ErrorPtr& error);
+    static std::string MD5(const std::string& text);
+    bool canAddLogForRequestUrl(const std::string&) const { return true; }
+
+  private:
+    struct Caller {
+        Owner owner;
+        bool sharesReply;
+        FinishCallback finish;
+    };
+    struct Pending {
+        std::shared_ptr<KXNetWorkManager> manager;
+        nlohmann::json params;
+        std::vector<Caller> callers;
+    };
+
+    void kxNetworkWithToBaseURL(const std::string& url, const nlohmann::json& params, bool head,
+                                Caller first);
+    void handleReply(const std::string& url, const std::shared_ptr<KXNetWorkManager>& manager,
+                     std::optional<std::string> text, platform::ErrorPtr error);
+    void cancel(const std::string& url, const std::function<bool(const Caller&)>& matches);
+
+    std::map<std::string, Pending> pending_;
+};

@@ -1,0 +1,266 @@
+#include "Utils/Loggers/DDLoggerHelper.h"
+
+#include <spdlog/async.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Utils/JsonString.h"
+#include "Utils/Loggers/IntervalRollingSink.h"
+#include "Utils/ServiceURL.h"
+
+namespace fs = platform::fs;
+using nlohmann::json;
+
+// ---- the file logger
+
+DDFileLogger::DDFileLogger(fs::path directory) : directory_(std::move(directory)) {
+    sink_ = std::make_shared<IntervalRollingSink>(directory_, kRollingFrequency, kMaximumNumberOfLogFiles);
+    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+    logger_ =
+        std::make_shared<spdlog::async_logger>("lockapp", sink_, pool, spdlog::async_overflow_policy::block);
+    logger_->set_level(spdlog::level::trace);  // the file takes all levels
+    pool_ = std::move(pool);
+}
+
+DDFileLogger::~DDFileLogger() {
+    waitForWrites();
+    logger_.reset();
+    pool_.reset();  // joins the writer thread
+}
+
+std::vector<fs::path> DDFileLogger::sortedLogFilePaths() const {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory_, ec)) {
+        if (entry.path().extension() == ".log") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(), std::greater<>());
+    return files;
+}
+
+void DDFileLogger::rollLogFile(std::function<void()> completion) {
+    waitForWrites();
+    sink_->roll();
+    if (completion) platform::RunLoop::main().post(std::move(completion));
+}
+
+void DDFileLogger::waitForWrites() {
+    const auto before = sink_->flushCount();
+    logger_->flush();
+    sink_->waitForFlushAfter(before);
+}
+
+// ---- the helper
+
+std::shared_ptr<DDLoggerHelper> DDLoggerHelper::shareHelper() {
+    return platform::Registry::shared<DDLoggerHelper>();
+}
+
+void DDLoggerHelper::initailzeLoggerHelper() {
+    if (fileLogger_) return;
+    fileLogger_ = std::make_shared<DDFileLogger>(platform::Paths::caches() / "Logs");
+}
+
+void DDLoggerHelper::clearlogFile() {
+    if (!fileLogger_) return;
+    fileLogger_->waitForWrites();
+    std::error_code ec;
+    if (fs::exists(fileLogger_->logsDirectory(), ec)) {
+        fs::remove_all(fileLogger_->logsDirectory(), ec);
+        if (ec) write("移除上传日志文件:" + ec.message(), true);
+    }
+    fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
+}
+
+std::string DDLoggerHelper::lineForMessage(const std::string& message) {
+    const auto now = platform::RunLoop::main().now();
+    return platform::date::format(now, "yyyy/MM/dd HH:mm:ss:SSS") + "  " + message;
+}
+
+void DDLoggerHelper::write(const std::string& message, bool warning) {
+    auto helper = platform::Registry::has<DDLoggerHelper>() ? shareHelper() : nullptr;
+    if (!helper || !helper->fileLogger_) return;
+    const auto now = platform::RunLoop::main().now();
+    const spdlog::log_clock::time_point when{std::chrono::microseconds(now)};
+    helper->fileLogger_->logger_->log(when, spdlog::source_loc{},
+                                      warning ? spdlog::level::warn : spdlog::level::info,
+                                      lineForMessage(message));
+}
+
+void DDLoggerHelper::logForActionStartWithMainActionMessage(const std::string& action,
+                                                            const std::string& detail) {
+    write(action + "开始-" + detail);
+}
+
+void DDLoggerHelper::logForActionEndWithMainActionMessage(const std::string& action,
+                                                          const std::string& detail) {
+    write(action + "结束-" + detail);
+}
+
+void DDLoggerHelper::logForSuccessWithMainActionMessage(const std::string& action,
+                                                        const std::string& detail) {
+    write(action + "-" + detail);
+}
+
+void DDLoggerHelper::logForFindLockError(const platform::ErrorPtr& error, const std::string& action,
+                                         const std::string&) {
+    if (!error) return;
+    if (error->code == 1) {
+        write(action + "-不在门锁旁边");
+    } else {
+        write(action + "-搜索门锁状态未知," + error->localizedDescription());
+    }
+}
+
+void DDLoggerHelper::logForConnectError(const platform::ErrorPtr& error, const std::string& action,
+                                        const std::string&) {
+    if (!error) return;
+    switch (error->code) {
+        case -102:
+            return write(action + "-连接超时");
+        case -103:
+            return write(action + "-连接失败");
+        case 103:
+            return write(action + "-连接成功，未发现服务");
+        case 104:
+            return write(action + "-连接成功，设置通知失败");
+        default:
+            return write(action + "-连接失败，其他原因 " + error->localizedDescription());
+    }
+}
+
+void DDLoggerHelper::logForSendCMDError(const platform::ErrorPtr& error, const std::string& action,
+                                        const std::string& detail) {
+    if (!error) return;
+    switch (error->code) {
+        case 107:
+            return write(action + "失败-发送" + detail + "指令超时");
+        case 108:
+            return write(action + "失败-发送" + detail + "指令成功，门锁无响应");
+        case 109:
+            return write(action + "失败-发送" + detail + "指令成功,指令校验失败");
+        case 110:
+            return write(action + "失败-发送" + detail + "指令成功,门锁反馈" + detail + "失败");
+        default:
+            return write(action + "失败-" + detail + ",发送指令其他错误");
+    }
+}
+
+namespace {
+// An error as the phone printed one.
+std::string errorInfo(const platform::Error& error) {
+    return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" +
+           error.localizedDescription() + "\"";
+}
+
+std::string jsonText(const json& value) {
+    return dictionaryToJsonString(value).value_or(std::string());
+}
+}  // namespace
+
+void DDLoggerHelper::logForRequesetError(const platform::ErrorPtr& error, const std::string& action,
+                                         const std::string& detail) {
+    if (!error || error->code == 1000) return;
+    write(action + "-" + detail + " error info:" + errorInfo(*error));
+}
+
+void DDLoggerHelper::logForRequesetStartWithUrl(const std::string& url, const json& params) {
+    if (url.empty()) return;
+    write(actionForUrl(url, params) + "开始 " + jsonText(removeTokenParamForParams(params)));
+}
+
+void DDLoggerHelper::logForRequesetEndWithUrl(const std::string& url, const json& params,
+                                              const std::optional<json>& response,
+                                              const platform::ErrorPtr& error) {
+    const json reply = response.value_or(json());
+    const auto code = platform::json::textOf(reply, "rlt_code");
+    const auto message = platform::json::textOf(reply, "rlt_msg");
+    const auto action = actionForUrl(url, params);
+    if (code == "KX0000") {
+        write(action + "结束");
+        return;
+    }
+    auto reported = error;
+    if (!reported) reported = platform::makeError(-100, code.value_or(""), message.value_or(""));
+    const auto detail = "params:" + jsonText(removeTokenParamForParams(params)) +
+                        " response:" + jsonText(removeTokenParamForParams(reply));
+    logForRequesetError(reported, action, detail);
+}
+
+// ---- cleaning and naming
+
+const std::vector<std::string>& DDLoggerHelper::filteSensitiveStringSet() {
+    static const std::vector<std::string> words = {"token", "password", "pwd_text", "pwd", "passwd"};
+    return words;
+}
+
+namespace {
+bool isSecretKey(const std::string& key) {
+    static const char* const kExact[] = {"verify_code", "old_verify_code", "image_code",  "lock_key",
+                                         "secretkey",   "command",         "command_val", "func_pwd_command"};
+    std::string lower = key;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& word : DDLoggerHelper::filteSensitiveStringSet()) {
+        if (lower.find(word) != std::string::npos) return true;
+    }
+    return std::any_of(std::begin(kExact), std::end(kExact), [&](const char* k) { return lower == k; });
+}
+}  // namespace
+
+json DDLoggerHelper::removeTokenParamForParams(const json& value) {
+    if (value.is_object()) {
+        json out = json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!isSecretKey(it.key())) out[it.key()] = removeTokenParamForParams(*it);
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        json out = json::array();
+        for (const auto& element : value) out.push_back(removeTokenParamForParams(element));
+        return out;
+    }
+    return value;
+}
+
+std::string DDLoggerHelper::logTextForFrame(const platform::Bytes& frame) {
+    return "<" + std::to_string(frame.size()) + " bytes>";
+}
+
+std::string DDLoggerHelper::getDetailActionForAction(const std::string& action, const std::string& url,
+                                                     const json& params) {
+    struct Row {
+        const char* path;
+        const char* opType;
+        const char* name;
+    };
+    static const Row kRows[] = {
+        {"%@pwd/edit.do", "0", "下发一次性密码"},         {"%@pwd/edit.do", "1", "发送时效密码"},
+        {"%@pwd/edit.do", "2", "自定义开锁密码"},         {"%@pwd/edit.do", "3", "设置功能密码"},
+        {"%@blm/pwd/view.do", "0", "查看功能密码"},       {"%@blm/pwd/view.do", "1", "查看自定义密码"},
+        {"%@lock/edit.do", "0", "修改门锁备注"},          {"%@lock/edit.do", "1", "修改安装地址"},
+        {"%@blm/lock/auth.do", "0", "授权新用户"},        {"%@blm/lock/auth.do", "1", "删除授权用户"},
+        {"%@blm/lock/get_command.do", "0", "初始化密钥"}, {"%@blm/lock/get_command.do", "1", "APP开门"},
+    };
+    const auto opType = platform::json::textOf(params, "op_type");
+    std::string name = action;
+    for (const auto& row : kRows) {
+        if (opType == row.opType && url.find(serviceURL(row.path)) != std::string::npos) name = row.name;
+    }
+    return name;
+}
+
+std::string DDLoggerHelper::actionForUrl(const std::string& url, const json& params) {
+    auto name = getDetailActionForAction("", url, params);
+    if (!name.empty()) return name;
+    name = url.substr(url.rfind('/') + 1);
+    return name.empty() ? url : name;
+}

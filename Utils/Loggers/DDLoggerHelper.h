@@ -1,0 +1,94 @@
+#pragma once
+// The log file a support engineer reads: lock actions and server requests in Chinese, one line each,
+// written asynchronously to one file that rolls every 86,400 seconds. Secrets never reach it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Error.h"
+
+namespace spdlog {
+class logger;
+namespace details {
+class thread_pool;
+}
+}  // namespace spdlog
+
+class IntervalRollingSink;
+
+// The file side of the log: its folder, its files and the roll to a new file.
+class DDFileLogger {
+  public:
+    static constexpr double kRollingFrequency = 86400;  // seconds
+    static constexpr int kMaximumNumberOfLogFiles = 1;
+
+    explicit DDFileLogger(platform::fs::path directory);
+    ~DDFileLogger();
+
+    const platform::fs::path& logsDirectory() const { return directory_; }
+    // The log files, newest first.
+    std::vector<platform::fs::path> sortedLogFilePaths() const;
+    // Starts a new file; the completion runs on the main loop once the roll is done.
+    void rollLogFile(std::function<void()> completion = nullptr);
+    // Waits (in real time, at most a few seconds) until every line handed over so far is written.
+    void waitForWrites();
+
+  private:
+    friend class DDLoggerHelper;
+    platform::fs::path directory_;
+    std::shared_ptr<IntervalRollingSink> sink_;
+    std::shared_ptr<spdlog::details::thread_pool> pool_;
+    std::shared_ptr<spdlog::logger> logger_;
+};
+
+class DDLoggerHelper {
+  public:
+    static std::shared_ptr<DDLoggerHelper> shareHelper();
+
+    // Creates the file logger in the user's caches ("Logs") and registers it.
+    void initailzeLoggerHelper();
+    // Deletes the log folder and starts a new file.
+    void clearlogFile();
+    std::shared_ptr<DDFileLogger> fileLogger() const { return fileLogger_; }
+
+    static void logForActionStartWithMainActionMessage(const std::string& action, const std::string& detail);
+    static void logForActionEndWithMainActionMessage(const std::string& action, const std::string& detail);
+    static void logForSuccessWithMainActionMessage(const std::string& action, const std::string& detail);
+    static void logForFindLockError(const platform::ErrorPtr& error, const std::string& action,
+                                    const std::string& detail);
+    static void logForConnectError(const platform::ErrorPtr& error, const std::string& action,
+                                   const std::string& detail);
+    static void logForSendCMDError(const platform::ErrorPtr& error, const std::string& action,
+                                   const std::string& detail);
+    static void logForRequesetError(const platform::ErrorPtr& error, const std::string& action,
+                                    const std::string& detail);
+    static void logForRequesetStartWithUrl(const std::string& url, const nlohmann::json& params);
+    static void logForRequesetEndWithUrl(const std::string& url, const nlohmann::json& params,
+                                         const std::optional<nlohmann::json>& response,
+                                         const platform::ErrorPtr& error);
+
+    // A copy without secrets, at any depth of dictionaries and lists.
+    static nlohmann::json removeTokenParamForParams(const nlohmann::json& value);
+    // Key parts that mark a secret wherever they occur in a key (lower case).
+    static const std::vector<std::string>& filteSensitiveStringSet();
+    // A lock frame as the log shows it: its length only.
+    static std::string logTextForFrame(const platform::Bytes& frame);
+
+    static std::string actionForUrl(const std::string& url, const nlohmann::json& params);
+    static std::string getDetailActionForAction(const std::string& action, const std::string& url,
+                                                const nlohmann::json& params);
+
+    // The line as written: local time to the millisecond, two blanks, the message.
+    static std::string lineForMessage(const std::string& message);
+
+  private:
+    static void write(const std::string& message, bool warning = false);
+    std::shared_ptr<DDFileLogger> fileLogger_;
+};
