@@ -1,0 +1,163 @@
+// The simulated lock on the simulated radio, driven through the application's lock link.
+#include <gtest/gtest.h>
+
+#include "Classes/Ble/BleCmd.h"
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "tests/support/LockAppTest.h"
+#include "tests/support/RecordingScreenServices.h"
+
+namespace {
+
+using Cmd = CN_Quorvex_Locker_Ble_BleCmd;
+using platform::Bytes;
+using platform::ErrorPtr;
+
+// The wrapper protocol the command front uses for a lock type.
+int protocolFor(int type) {
+    if ((type & 0x03) == type) return 1;
+    if ((type & 0x10) == type) return 16;
+    return type;
+}
+
+class SimulatedLockTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        testing_support::RecordingScreenServices::install();
+        service = BleService::sharedInstance();
+        runFor(0.01);
+    }
+
+    std::shared_ptr<locksim::SimulatedLock> addLock(int type, std::uint32_t address = kBleDefaultLockId) {
+        locksim::LockState state;
+        state.lockType = type;
+        state.address = address;
+        state.battery = 87;
+        auto lock = locksim::SimulatedLock::create(state);
+        platform::bt::SimulatedRadio::shared()->add(lock);
+        return lock;
+    }
+
+    BleDevicePtr find(const std::string& ipString) {
+        BleDevicePtr found;
+        service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr) {
+            for (const auto& d : devices) {
+                if (d->ipString == ipString) found = d;
+            }
+        });
+        runUntil([&] { return found != nullptr; }, 15);
+        service->stopMorvanesScan();
+        return found;
+    }
+
+    std::pair<BleDevicePtr, ErrorPtr> connect(const BleDevicePtr& device) {
+        std::optional<std::pair<BleDevicePtr, ErrorPtr>> result;
+        service->connect(device, [&](const BleDevicePtr& d, ErrorPtr e) { result.emplace(d, e); });
+        runUntil([&] { return result.has_value(); }, 120);
+        return result.value_or(std::pair<BleDevicePtr, ErrorPtr>{});
+    }
+
+    // Sends the bytes and parses the reply as the command models do.
+    std::shared_ptr<BleCmdAck> exchange(const Bytes& bytes, int type, Bytes* raw = nullptr) {
+        std::optional<std::pair<std::optional<Bytes>, ErrorPtr>> result;
+        service->send(bytes, [&](const std::optional<Bytes>& r, ErrorPtr e) { result.emplace(r, e); });
+        runUntil([&] { return result.has_value(); }, 20);
+        if (!result || !result->first) return nullptr;
+        if (raw) *raw = *result->first;
+        return BleCmdHelper::parseData(*result->first, type, link());
+    }
+
+    BleLinkExchange& link() { return service->bleCoreService()->peripheralDeviceManager()->linkExchange(); }
+
+    std::shared_ptr<BleService> service;
+};
+
+}  // namespace
+
+TEST_F(SimulatedLockTest, AdvertisesItsAddressVersionsAndType) {
+    locksim::LockState state;
+    state.address = 0x0A010203;
+    state.lockType = 32;
+    state.softwareVersion = 258;
+    state.hardwareVersion = -2;
+    auto lock = locksim::SimulatedLock::create(state);
+    platform::bt::SimulatedRadio::shared()->add(lock);
+    EXPECT_EQ(lock->ipString(), "10.1.2.3");
+    EXPECT_EQ(lock->advertisement.serviceUUIDs.back(), "6958");
+    auto device = find("10.1.2.3");
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->softVersion, 258);
+    EXPECT_EQ(device->hardwareVersion, -2);
+    EXPECT_EQ(device->lockType, 32);
+    EXPECT_EQ(device->peripheral()->name(), "LOCK");
+
+    auto gateway = addLock(160, 0x0A000009);
+    EXPECT_EQ(gateway->advertisement.serviceUUIDs, (std::vector<std::string>{"FFC2", "6958"}));
+    EXPECT_EQ(gateway->advertisement.localName, "GATEWAY");
+}
+
+TEST_F(SimulatedLockTest, AnswersCommandsOfEveryWireFormatThroughTheLink) {
+    std::uint32_t address = 0x0A000100;
+    for (int type : {1, 16, 32, 160}) {
+        auto lock = addLock(type, ++address);
+        auto device = find(lock->ipString());
+        ASSERT_TRUE(device) << type;
+        auto [connected, error] = connect(device);
+        ASSERT_TRUE(connected) << type;
+        ASSERT_FALSE(error) << type;
+        EXPECT_EQ(connected->mainCharacteristic->uuid(), locksim::SimulatedLock::notifyUUID(type));
+        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(lock->engine().state().address, 0, 0,
+                                                             std::array<std::uint8_t, 8>{}.data(), 0);
+        if (type == 16) {
+            // The key exchange, as its driver runs it over the link.
+            Bytes raw;
+            auto prime =
+                exchange(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_startSecretExchange(), type, &raw);
+            ASSERT_TRUE(prime);
+            EXPECT_EQ(prime->cmdType(), 0xBE11);
+            ASSERT_TRUE(link().acceptExchangeFrame(raw.data(), raw.size()));
+            auto peer = exchange(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_sendPublicKey(link()), type, &raw);
+            ASSERT_TRUE(peer);
+            EXPECT_EQ(peer->cmdType(), 0xBE12);
+            ASSERT_TRUE(link().acceptExchangeFrame(raw.data(), raw.size()));
+        }
+        const auto packet = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower();
+        auto ack = exchange(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(
+                                protocolFor(type), packet, link()),
+                            type);
+        ASSERT_TRUE(ack) << type;
+        auto power = std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD());
+        ASSERT_TRUE(power) << type;
+        EXPECT_EQ(power->power(), 87);
+
+        std::optional<ErrorPtr> done;
+        service->cancleconnect(connected, [&](const BleDevicePtr&, ErrorPtr e) { done = e; });
+        ASSERT_TRUE(runUntil([&] { return done.has_value(); }, 5));
+        platform::bt::SimulatedRadio::shared()->remove(lock);
+    }
+}
+
+TEST_F(SimulatedLockTest, RepliesSplitByTheLockAreGatheredIntoOne) {
+    auto lock = addLock(1);
+    lock->engine().faults().splitReplyAt = 7;
+    lock->engine().faults().replyDelay = 0.5;
+    auto [device, error] = connect(find("10.0.0.7"));
+    ASSERT_TRUE(device);
+    auto ack = exchange(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower(), 1);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->cmdType(), 0x2007);
+}
+
+TEST_F(SimulatedLockTest, AWithheldReadKeepsTheLinkFromBecomingReady) {
+    auto lock = addLock(1);
+    lock->withholdReadValue = true;
+    auto device = find("10.0.0.7");
+    ASSERT_TRUE(device);
+    auto [connected, error] = connect(device);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 104);
+    runFor(1);
+    EXPECT_FALSE(lock->isConnected());
+}
