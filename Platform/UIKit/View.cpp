@@ -39,6 +39,9 @@ Application* existingApplication() {
     return Registry::has<Application>() ? &Application::shared() : nullptr;
 }
 
+// Set while the first responder passes from one text input to another: the keyboard stays up.
+bool gSwitchingInput = false;
+
 TimingFunction timingOf(unsigned options) {
     switch (options & (3u << 16)) {
         case AnimationCurveEaseIn:
@@ -74,8 +77,12 @@ bool Responder::becomeFirstResponder() {
     if (!canBecomeFirstResponder()) return false;
     auto& app = Application::shared();
     if (app.firstResponder() == this) return true;
-    if (auto* current = app.firstResponder())
-        if (!current->resignFirstResponder()) return false;
+    if (auto* current = app.firstResponder()) {
+        gSwitchingInput = dynamic_cast<TextInput*>(this) && dynamic_cast<TextInput*>(current);
+        bool resigned = current->resignFirstResponder();
+        gSwitchingInput = false;
+        if (!resigned) return false;
+    }
     app.setFirstResponder(this);
     if (dynamic_cast<TextInput*>(this)) Keyboard::show();
     return true;
@@ -85,7 +92,7 @@ bool Responder::resignFirstResponder() {
     auto* app = existingApplication();
     if (!app || app->firstResponder() != this) return true;
     app->setFirstResponder(nullptr);
-    if (dynamic_cast<TextInput*>(this)) Keyboard::hide();
+    if (dynamic_cast<TextInput*>(this) && !gSwitchingInput) Keyboard::hide();
     return true;
 }
 

@@ -223,9 +223,21 @@ void ViewController::finishPendingTransition() {
     (*task)();
 }
 
+ViewControllerPtr ViewController::presentedViewController() const {
+    for (const ViewController* v = this; v; v = v->parent_.lock().get())
+        if (v->presented_) return v->presented_;
+    return nullptr;
+}
+
+ViewControllerPtr ViewController::presentingViewController() const {
+    for (const ViewController* v = this; v; v = v->parent_.lock().get())
+        if (auto p = v->presenting_.lock()) return p;
+    return nullptr;
+}
+
 // Presentations go from the root of the presenter's container chain, into its window.
 void ViewController::present(const ViewControllerPtr& vc, bool animated, std::function<void()> completion) {
-    if (!vc || vc->presentingViewController()) return;
+    if (!vc || vc->presenting_.lock() || vc->parentViewController()) return;
     ViewControllerPtr presenter = shared_from_this();
     while (auto p = presenter->parentViewController()) presenter = p;
     if (presenter->presented_ || !presenter->isViewInWindow()) return;
@@ -253,6 +265,10 @@ void ViewController::present(const ViewControllerPtr& vc, bool animated, std::fu
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (!presented_) {
+        // What a container above presents, else this controller's (or its container's) presenter.
+        if (auto p = parentViewController()) {
+            if (p->presentedViewController()) return p->dismiss(animated, std::move(completion));
+        }
         if (auto p = presentingViewController()) p->dismiss(animated, std::move(completion));
         return;
     }
@@ -491,6 +507,12 @@ void NavigationController::transition(std::vector<ViewControllerPtr> stack, bool
     navigationBar()->items.clear();
     for (auto& vc : stack_) bar_->items.push_back(&vc->navigationItem);
 
+    // A pushed screen that hides the bottom bar hides its tab bar controller's bar while on top.
+    if (auto tabs = tabBarController()) {
+        bool hide = std::any_of(stack_.begin() + std::min<std::size_t>(1, stack_.size()), stack_.end(),
+                                [](auto& vc) { return vc->hidesBottomBarWhenPushed; });
+        tabs->setTabBarHidden(hide);
+    }
     auto from = shown_;
     auto to = topViewController();
     if (from == to) return;

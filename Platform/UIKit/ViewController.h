@@ -135,8 +135,10 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     void present(const ViewControllerPtr& vc, bool animated, std::function<void()> completion = {});
     // Dismisses what this controller presents, or, when it presents nothing, this controller.
     void dismiss(bool animated, std::function<void()> completion = {});
-    const ViewControllerPtr& presentedViewController() const { return presented_; }
-    ViewControllerPtr presentingViewController() const { return presenting_.lock(); }
+    // What this controller, or a container above it, presents.
+    ViewControllerPtr presentedViewController() const;
+    // Who presents this controller, or the container above it.
+    ViewControllerPtr presentingViewController() const;
     // The topmost controller shown by this one: through presentations, navigation tops and tabs.
     ViewControllerPtr visibleViewController();
 

@@ -1,0 +1,159 @@
+#include "Platform/Foundation/NotificationCenter.h"
+#include "tests/Platform/UIKit/UIKitTest.h"
+
+using namespace uikit_test;
+
+class ControlsTest : public UIKitTest {
+  protected:
+    void SetUp() override {
+        UIKitTest::SetUp();
+        root = ViewController::create();
+        show(root);
+    }
+    template <class T>
+    std::shared_ptr<T> add(std::shared_ptr<T> v) {
+        root->view()->addSubview(v);
+        return v;
+    }
+    ViewControllerPtr root;
+};
+
+TEST_F(ControlsTest, ButtonValuesPerStateFallBackToNormal) {
+    auto b = add(Button::create(Button::Type::Custom, {10, 10, 100, 40}));
+    b->setTitle("关注");
+    b->setTitle("已关注", StateSelected);
+    b->setTitleColor(Color::hex(0x323C46));
+    b->setTitleColor(Color::hex(0xC81626), StateDisabled);
+    b->setImage(Image::named("star"), StateSelected);
+    EXPECT_EQ(b->currentTitle(), "关注");
+    EXPECT_EQ(b->currentImage(), nullptr);
+    b->setSelected(true);
+    EXPECT_EQ(b->currentTitle(), "已关注");
+    EXPECT_EQ(b->currentImage()->name(), "star");
+    EXPECT_EQ(b->titleLabel()->text(), "已关注");
+    EXPECT_EQ(b->currentTitleColor(), Color::hex(0x323C46));
+    b->setSelected(false);
+    b->setEnabled(false);
+    EXPECT_EQ(b->currentTitleColor(), Color::hex(0xC81626));
+    EXPECT_EQ(b->dumpLine(), "[关注 (disabled)]");
+}
+
+TEST_F(ControlsTest, TouchDownAndTouchUpInside) {
+    auto b = add(Button::create(Button::Type::Custom, {10, 10, 100, 40}));
+    b->setTitle("获取验证码");
+    std::vector<std::string> events;
+    b->addTarget([&](Control&) { events.push_back("down"); }, TouchDown);
+    int id = b->addTarget([&](Control&) { events.push_back("up"); }, TouchUpInside);
+    ASSERT_TRUE(ui.tap("获取验证码"));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+    b->removeTarget(id);
+    ui.tap("获取验证码");
+    EXPECT_EQ(events.size(), 3u);
+}
+
+TEST_F(ControlsTest, ATargetIsHeldWeakly) {
+    struct Screen : ViewController {
+        int hits = 0;
+        void hit(Control&) { ++hits; }
+    };
+    auto screen = ViewController::create<Screen>();
+    auto b = add(Button::create(Button::Type::Custom, {10, 10, 100, 40}));
+    b->addTarget(screen, &Screen::hit, TouchUpInside);
+    b->sendActions(TouchUpInside);
+    EXPECT_EQ(screen->hits, 1);
+    std::weak_ptr<Screen> weak = screen;
+    screen.reset();
+    EXPECT_TRUE(weak.expired());
+    b->sendActions(TouchUpInside);  // nothing to call, nothing breaks
+}
+
+TEST_F(ControlsTest, SwitchesAndSegmentsChangeThroughTaps) {
+    auto sw = add(Switch::create({10, 10, 0, 0}));
+    sw->name = "sound";
+    int changes = 0;
+    sw->addTarget([&](Control&) { ++changes; }, ValueChanged);
+    ASSERT_TRUE(ui.tap("sound"));
+    EXPECT_TRUE(sw->isOn());
+    EXPECT_EQ(changes, 1);
+
+    auto seg = add(SegmentedControl::create({"一天", "一周", "一月"}, {10, 60, 300, 30}));
+    seg->setSelectedSegmentIndex(0);
+    int index = -1;
+    seg->addTarget([&](Control& c) { index = static_cast<SegmentedControl&>(c).selectedSegmentIndex(); },
+                   ValueChanged);
+    ASSERT_TRUE(ui.tapAt({10 + 250, 75}));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(seg->dumpLine(), "segments: 一天 | 一周 | *一月*");
+}
+
+TEST_F(ControlsTest, LabelsSizeToTheirText) {
+    auto l = Label::create({}, "开锁成功");
+    l->font = Font::system(16);
+    EXPECT_EQ(l->sizeThatFits({}), (Size{64, 20}));
+    l->setText("abcd");
+    EXPECT_EQ(l->sizeThatFits({}), (Size{32, 20}));
+    l->setText("一二三四五六");
+    l->numberOfLines = 0;
+    EXPECT_EQ(l->sizeThatFits({40, 0}), (Size{32, 58}));  // two per line, three lines
+    l->numberOfLines = 2;
+    EXPECT_EQ(l->sizeThatFits({40, 0}), (Size{32, 39}));
+}
+
+TEST_F(ControlsTest, FontsFallBackToTheSystemFont) {
+    EXPECT_EQ(Font::withName("Roboto Condensed", 13), (Font{"Roboto Condensed", 13}));
+    EXPECT_EQ(Font::withName("No Such Font", 15), Font::system(15));
+    EXPECT_FALSE(Font::named("No Such Font", 15));
+}
+
+namespace {
+class Gate : public TextFieldDelegate {
+  public:
+    bool open = true;
+    std::vector<std::string> calls;
+    bool textFieldShouldBeginEditing(TextField&) override { return open; }
+    void textFieldDidBeginEditing(TextField& f) override { calls.push_back("begin " + f.name); }
+    void textFieldDidEndEditing(TextField& f) override { calls.push_back("end " + f.name); }
+    bool textFieldShouldClear(TextField&) override { return open; }
+};
+}  // namespace
+
+TEST_F(ControlsTest, FieldsBeginAndEndEditingThroughTheirDelegate) {
+    auto gate = std::make_shared<Gate>();
+    auto a = add(TextField::create({10, 10, 200, 30}));
+    a->name = "a";
+    auto b = add(TextField::create({10, 50, 200, 30}));
+    b->name = "b";
+    a->delegate = b->delegate = gate;
+    int shows = 0, hides = 0, changes = 0;
+    auto owner = std::make_shared<int>();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(owner, Keyboard::kWillShowNotification, [&](auto&) { ++shows; });
+    center.addObserver(owner, Keyboard::kWillHideNotification, [&](auto&) { ++hides; });
+    center.addObserver(owner, TextField::kTextDidChangeNotification, [&](auto&) { ++changes; });
+
+    gate->open = false;
+    EXPECT_FALSE(ui.type("a", "x"));
+    gate->open = true;
+    ASSERT_TRUE(ui.type("a", "xy"));
+    ASSERT_TRUE(ui.type("b", "z"));  // the keyboard stays up from field to field
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(gate->calls, (std::vector<std::string>{"begin a", "end a", "begin b"}));
+    root->view()->endEditing(true);
+    EXPECT_EQ(hides, 1);
+    EXPECT_FALSE(b->isEditing());
+    gate->open = false;
+    EXPECT_FALSE(b->clear());
+    EXPECT_EQ(b->text(), "z");
+}
+
+TEST_F(ControlsTest, TypingCountsUtf16Units) {
+    auto f = add(TextField::create({10, 10, 200, 30}));
+    f->name = "f";
+    ASSERT_TRUE(ui.type("f", "锁😀a"));
+    EXPECT_EQ(utf16Length(f->text()), 4u);
+    EXPECT_EQ(replaceUtf16(f->text(), {1, 2}, ""), "锁a");
+    ASSERT_TRUE(ui.clear("f"));
+    EXPECT_EQ(f->text(), "");
+}

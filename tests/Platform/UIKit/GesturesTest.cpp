@@ -1,0 +1,151 @@
+#include "tests/Platform/UIKit/UIKitTest.h"
+
+using namespace uikit_test;
+
+class GesturesTest : public UIKitTest {
+  protected:
+    void SetUp() override {
+        UIKitTest::SetUp();
+        root = ViewController::create();
+        show(root);
+        area = View::create({0, 100, 320, 300});
+        area->name = "area";
+        root->view()->addSubview(area);
+    }
+    template <class T>
+    std::shared_ptr<T> add(std::vector<std::string>& log, const std::string& name) {
+        auto g = GestureRecognizer::make<T>([&log, name](GestureRecognizer& g) {
+            static const char* states[] = {"possible", "began", "changed", "ended", "cancelled", "failed"};
+            log.push_back(name + ":" + states[static_cast<int>(g.state())]);
+        });
+        area->addGestureRecognizer(g);
+        return g;
+    }
+    ViewControllerPtr root;
+    ViewPtr area;
+    std::vector<std::string> events;
+};
+
+TEST_F(GesturesTest, TapNeedsItsTapCount) {
+    auto twice = add<TapGestureRecognizer>(events, "double");
+    twice->numberOfTapsRequired = 2;
+    ASSERT_TRUE(ui.tap("area")) << ui.error();
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(ui.tap("area", 2)) << ui.error();
+    EXPECT_EQ(events, std::vector<std::string>{"double:ended"});
+}
+
+TEST_F(GesturesTest, ATapOnAButtonBelongsToTheButton) {
+    add<TapGestureRecognizer>(events, "tap");
+    auto button = Button::create(Button::Type::Custom, {10, 10, 100, 40});
+    button->setTitle("确定");
+    int pressed = 0;
+    button->addTarget([&](Control&) { ++pressed; }, TouchUpInside);
+    area->addSubview(button);
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(GesturesTest, PanReportsItsTranslationAndCancelsTheViewsTouches) {
+    auto pan = add<PanGestureRecognizer>(events, "pan");
+    Point translation;
+    pan->addTarget([&](GestureRecognizer& g) {
+        translation = static_cast<PanGestureRecognizer&>(g).translationIn(nullptr);
+    });
+    ASSERT_TRUE(ui.drag({100, 200}, {200, 220}, 4)) << ui.error();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), "pan:began");
+    EXPECT_EQ(events.back(), "pan:ended");
+    EXPECT_EQ(translation, (Point{100, 20}));
+}
+
+TEST_F(GesturesTest, LongPressBeginsAfterItsDuration) {
+    auto press = add<LongPressGestureRecognizer>(events, "press");
+    press->minimumPressDuration = 1.0;
+    ASSERT_TRUE(ui.longPress("area", 0.5));
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(ui.longPress("area", 1.5));
+    EXPECT_EQ(events, (std::vector<std::string>{"press:began", "press:ended"}));
+}
+
+TEST_F(GesturesTest, SwipeByDirection) {
+    auto left = add<SwipeGestureRecognizer>(events, "left");
+    left->direction = SwipeGestureRecognizer::Left;
+    ASSERT_TRUE(ui.swipe("area", "right"));
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(ui.swipe("area", "left"));
+    EXPECT_EQ(events, std::vector<std::string>{"left:ended"});
+}
+
+namespace {
+class Refuse : public GestureRecognizerDelegate {
+  public:
+    bool begin = true, receive = true;
+    bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return begin; }
+    bool shouldReceiveTouch(GestureRecognizer&, const Touch&) override { return receive; }
+};
+}  // namespace
+
+TEST_F(GesturesTest, TheDelegateFilters) {
+    auto tap = add<TapGestureRecognizer>(events, "tap");
+    auto filter = std::make_shared<Refuse>();
+    tap->delegate = filter;
+    filter->receive = false;
+    ui.tap("area");
+    filter->receive = true;
+    filter->begin = false;
+    ui.tap("area");
+    EXPECT_TRUE(events.empty());
+    filter->begin = true;
+    ui.tap("area");
+    EXPECT_EQ(events, std::vector<std::string>{"tap:ended"});
+}
+
+TEST_F(GesturesTest, OnlyOneRecogniserWinsUnlessTheDelegateAllowsBoth) {
+    add<PanGestureRecognizer>(events, "inner");
+    auto outer = GestureRecognizer::make<PanGestureRecognizer>([&](GestureRecognizer& g) {
+        if (g.state() == GestureRecognizer::State::Began) events.push_back("outer:began");
+    });
+    root->view()->addGestureRecognizer(outer);
+    ui.drag({100, 200}, {200, 200}, 3);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "outer:began"), 0);
+    EXPECT_EQ(events.front(), "inner:began");
+}
+
+TEST_F(GesturesTest, ScreensTakeOverTheInteractivePop) {
+    auto nav = NavigationController::create(ViewController::create());
+    show(nav);
+    // The screen's own full-screen pan calls the navigation controller's interactive pop; the
+    // system's edge gesture is switched off meanwhile.
+    std::weak_ptr<NavigationController> weak = nav;
+    auto pan = GestureRecognizer::make<PanGestureRecognizer>([weak](GestureRecognizer& g) {
+        if (auto n = weak.lock()) n->handleNavigationTransition(g);
+    });
+    nav->view()->addGestureRecognizer(pan);
+    nav->interactivePopGestureRecognizer()->enabled = false;
+    nav->push(ViewController::create(), false);
+    ASSERT_TRUE(ui.drag({150, 300}, {300, 300}, 5)) << ui.error();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    // Given back: the edge swipe works again and the pan is gone.
+    nav->view()->removeGestureRecognizer(pan);
+    nav->interactivePopGestureRecognizer()->enabled = true;
+    nav->push(ViewController::create(), false);
+    ASSERT_TRUE(ui.drag({150, 300}, {300, 300}, 5));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);  // not from the middle of the screen
+    ASSERT_TRUE(ui.drag({5, 300}, {300, 300}, 5));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+TEST_F(GesturesTest, UnhandledTouchesReachTheScreen) {
+    struct Screen : ViewController {
+        int touches = 0;
+        void touchesBegan(const Touches&) override { ++touches; }
+    };
+    auto screen = ViewController::create<Screen>();
+    show(screen);
+    auto label = Label::create({10, 300, 100, 30}, "说明");
+    screen->view()->addSubview(label);
+    ASSERT_TRUE(ui.tap("说明")) << ui.error();
+    EXPECT_EQ(screen->touches, 1);
+}
