@@ -30,6 +30,26 @@ nlohmann::json rectJson(const Rect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
+// Hands touches of a phase to a view or a recogniser.
+template <class Receiver>
+void deliver(Receiver& r, Touch::Phase phase, const Touches& touches) {
+    switch (phase) {
+        case Touch::Phase::Began:
+            r.touchesBegan(touches);
+            break;
+        case Touch::Phase::Moved:
+        case Touch::Phase::Stationary:
+            r.touchesMoved(touches);
+            break;
+        case Touch::Phase::Ended:
+            r.touchesEnded(touches);
+            break;
+        case Touch::Phase::Cancelled:
+            r.touchesCancelled(touches);
+            break;
+    }
+}
+
 }  // namespace
 
 // --- Screen and device -----------------------------------------------------------------------
@@ -205,24 +225,8 @@ void Window::sendTouches(Touch::Phase phase, Touches touches) {
     }
     tracking->touch = t;
     auto recognizers = tracking->recognizers;
-    for (auto& g : recognizers) {
-        if (g->state() == GestureRecognizer::State::Failed) continue;
-        switch (phase) {
-            case Touch::Phase::Began:
-                g->touchesBegan(touches);
-                break;
-            case Touch::Phase::Moved:
-            case Touch::Phase::Stationary:
-                g->touchesMoved(touches);
-                break;
-            case Touch::Phase::Ended:
-                g->touchesEnded(touches);
-                break;
-            case Touch::Phase::Cancelled:
-                g->touchesCancelled(touches);
-                break;
-        }
-    }
+    for (auto& g : recognizers)
+        if (g->state() != GestureRecognizer::State::Failed) deliver(*g, phase, touches);
     auto view = tracking->view.lock();
     bool recognized = false;
     for (auto& g : recognizers)
@@ -232,21 +236,7 @@ void Window::sendTouches(Touch::Phase phase, Touches touches) {
             tracking->viewCancelled = true;
             view->touchesCancelled(touches);
         } else {
-            switch (phase) {
-                case Touch::Phase::Began:
-                    view->touchesBegan(touches);
-                    break;
-                case Touch::Phase::Moved:
-                case Touch::Phase::Stationary:
-                    view->touchesMoved(touches);
-                    break;
-                case Touch::Phase::Ended:
-                    view->touchesEnded(touches);
-                    break;
-                case Touch::Phase::Cancelled:
-                    view->touchesCancelled(touches);
-                    break;
-            }
+            deliver(*view, phase, touches);
             if (recognized && phase == Touch::Phase::Began) {
                 tracking->viewCancelled = true;
                 view->touchesCancelled(touches);

@@ -355,8 +355,9 @@ std::string DisplayItem::describe() const {
     return {};
 }
 
-DisplayItem GraphicsContext::item(DisplayItem::Kind kind) const {
-    DisplayItem it;
+// Appends an item drawn with the current state and returns it for its own fields.
+DisplayItem& GraphicsContext::add(DisplayItem::Kind kind) {
+    DisplayItem& it = items_.emplace_back();
     it.kind = kind;
     it.fill = state_.fill;
     it.stroke = state_.stroke;
@@ -368,85 +369,67 @@ DisplayItem GraphicsContext::item(DisplayItem::Kind kind) const {
 
 void GraphicsContext::save() {
     saved_.push_back(state_);
-    items_.push_back(item(DisplayItem::Save));
+    add(DisplayItem::Save);
 }
 void GraphicsContext::restore() {
     if (saved_.empty()) return;
     state_ = saved_.back();
     saved_.pop_back();
-    items_.push_back(item(DisplayItem::Restore));
+    add(DisplayItem::Restore);
 }
 void GraphicsContext::concat(const AffineTransform& t) {
-    auto it = item(DisplayItem::Transform);
-    it.transform = t;
-    items_.push_back(std::move(it));
+    add(DisplayItem::Transform).transform = t;
 }
 void GraphicsContext::fillRect(const Rect& r) {
-    auto it = item(DisplayItem::FillRect);
-    it.rect = r;
-    items_.push_back(std::move(it));
+    add(DisplayItem::FillRect).rect = r;
 }
 void GraphicsContext::strokeRect(const Rect& r) {
-    auto it = item(DisplayItem::StrokeRect);
-    it.rect = r;
-    items_.push_back(std::move(it));
+    add(DisplayItem::StrokeRect).rect = r;
 }
 void GraphicsContext::clearRect(const Rect& r) {
-    auto it = item(DisplayItem::ClearRect);
-    it.rect = r;
-    items_.push_back(std::move(it));
+    add(DisplayItem::ClearRect).rect = r;
 }
 void GraphicsContext::fillPath(const Path& p) {
-    auto it = item(DisplayItem::FillPath);
-    it.path = p;
-    items_.push_back(std::move(it));
+    add(DisplayItem::FillPath).path = p;
 }
 void GraphicsContext::strokePath(const Path& p) {
-    auto it = item(DisplayItem::StrokePath);
-    it.path = p;
-    items_.push_back(std::move(it));
+    add(DisplayItem::StrokePath).path = p;
 }
 void GraphicsContext::clip(const Path& p) {
-    auto it = item(DisplayItem::Clip);
-    it.path = p;
-    items_.push_back(std::move(it));
+    add(DisplayItem::Clip).path = p;
 }
 void GraphicsContext::drawText(const std::string& text, const Rect& box, const Font& font, Color color,
                                TextAlignment alignment) {
-    auto it = item(DisplayItem::Text);
+    auto& it = add(DisplayItem::Text);
     it.text = text;
     it.rect = box;
     it.font = font;
     it.fill = color;
     it.alignment = alignment;
-    items_.push_back(std::move(it));
 }
 void GraphicsContext::drawImage(const ImagePtr& image, const Rect& box) {
-    auto it = item(DisplayItem::DrawImage);
+    auto& it = add(DisplayItem::DrawImage);
     it.image = image;
     it.rect = box;
-    items_.push_back(std::move(it));
 }
 void GraphicsContext::drawLinearGradient(std::vector<Color> colors, std::vector<double> locations,
                                          Point start, Point end) {
-    auto it = item(DisplayItem::LinearGradient);
+    auto& it = add(DisplayItem::LinearGradient);
     it.colors = std::move(colors);
     it.locations = std::move(locations);
     it.start = start;
     it.end = end;
-    items_.push_back(std::move(it));
 }
 void GraphicsContext::drawRadialGradient(std::vector<Color> colors, std::vector<double> locations,
                                          Point startCenter, double startRadius, Point endCenter,
                                          double endRadius) {
-    auto it = item(DisplayItem::RadialGradient);
+    auto& it = add(DisplayItem::RadialGradient);
     it.colors = std::move(colors);
     it.locations = std::move(locations);
     it.start = startCenter;
     it.end = endCenter;
     it.startRadius = startRadius;
     it.endRadius = endRadius;
-    items_.push_back(std::move(it));
 }
 
 std::string GraphicsContext::describe() const {

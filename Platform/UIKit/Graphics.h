@@ -217,7 +217,7 @@ class GraphicsContext {
         LineCap cap = LineCap::Butt;
         LineJoin join = LineJoin::Miter;
     };
-    DisplayItem item(DisplayItem::Kind kind) const;
+    DisplayItem& add(DisplayItem::Kind kind);
     State state_;
     std::vector<State> saved_;
     std::vector<DisplayItem> items_;
