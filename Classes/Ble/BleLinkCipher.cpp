@@ -90,6 +90,7 @@ bool BleLinkExchange::acceptExchangeFrame(const std::uint8_t* bytes, std::size_t
         if (result->dh_prime < 3) return false;
         prime_ = result->dh_prime;
         generator_ = result->dh_generator;
+        secretDrawn_ = false;  // a new exchange: the next 0x12 needs a public value drawn for this prime
         return true;
     }
     if (result->code == kBleFramePeerCode) {

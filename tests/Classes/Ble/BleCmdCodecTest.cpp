@@ -94,6 +94,22 @@ TEST_F(BleCmdCodecTest, AcceptRejectTable) {
         EXPECT_EQ(ble_cmd_parse(c.bytes.data(), c.bytes.size()).has_value(), c.accepted) << c.name;
 }
 
+TEST_F(BleCmdCodecTest, RequestParseTakesShortBodies) {
+    const BleBytes empty = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiPwd(0, {});
+    ASSERT_EQ(empty.size(), 15u + 14u);
+    EXPECT_FALSE(ble_cmd_parse(empty.data(), empty.size()));
+    auto request = ble_cmd_parse_request(empty.data(), empty.size());
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->code, 0x6011);
+    EXPECT_EQ(request->lock_id, kBleDefaultLockId);
+    EXPECT_EQ(request->params, hex("00 00"));
+    BleBytes damaged = empty;
+    damaged.back() ^= 1;
+    EXPECT_FALSE(ble_cmd_parse_request(damaged.data(), damaged.size()));
+    EXPECT_FALSE(ble_cmd_parse_request(empty.data(), 26));
+    EXPECT_FALSE(ble_cmd_parse_request(nullptr, 0));
+}
+
 TEST_F(BleCmdCodecTest, ReplyLengths) {
     const BleBytes power = replyPacket(0x2007, 0, hex("64 00 F0 5E 5A"));
     EXPECT_EQ(power[7], 21);

@@ -146,6 +146,9 @@ TEST_F(BleSecureFrameTest, WrapperFramesByProtocol) {
     EXPECT_EQ(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(1, packet, none), packet);
     EXPECT_EQ(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(32, packet, none), packet);
     EXPECT_TRUE(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(16, {}, none).empty());
+    // Longer than a 16-bit count: refused, never cut.
+    EXPECT_TRUE(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(1, BleBytes(70000), none)
+                    .empty());
     // Before an exchange a type-3 frame carries the packet unchanged.
     const BleBytes secure =
         Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_cmdDecoratorProtocol_type(16, packet, none);
@@ -289,6 +292,20 @@ TEST_F(BleSecureFrameTest, ExchangeStepsOutOfOrderAreRefused) {
     const BleBytes hello = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_startSecretExchange();
     EXPECT_FALSE(link.acceptExchangeFrame(hello.data(), hello.size()));
     EXPECT_FALSE(link.sharedValue());
+}
+
+TEST_F(BleSecureFrameTest, NewExchangeOnTheSameLinkNeedsItsOwnPublicValue) {
+    BleLinkExchange link;
+    exchange(link, LockHalf{});
+    const auto first = link.sharedValue();
+    const LockHalf second{0xFFFFFFEF, 7, 4242};
+    const BleBytes prime = second.primeFrame();
+    ASSERT_TRUE(link.acceptExchangeFrame(prime.data(), prime.size()));
+    const BleBytes peer = second.peerFrame();
+    EXPECT_FALSE(link.acceptExchangeFrame(peer.data(), peer.size()));
+    EXPECT_EQ(link.sharedValue(), first);  // kept until the new exchange completes
+    const std::uint32_t A = exchange(link, second);
+    EXPECT_EQ(link.sharedValue(), dh_pow_mod(A, second.b, second.p));
 }
 
 TEST_F(BleSecureFrameTest, SharedValueStaysWithItsLink) {
