@@ -29,6 +29,7 @@ class CN_Quorvex_Locker_Ble_BleCmd {
     static BleBytes IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey();
     // The current time of the main run loop's clock, Unix seconds.
     static BleBytes IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime();
+    // Openings are made by the server; this packet only serves the simulated lock's tests.
     static BleBytes IOS_cn_quorvex_locker_ble_cmd_BleCmd_unlock();
     static BleBytes IOS_cn_quorvex_locker_ble_cmd_BleCmd_getHistory();
     static BleBytes IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower();
