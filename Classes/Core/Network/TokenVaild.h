@@ -1,0 +1,37 @@
+#pragma once
+// The user's session with the lock service: silent sign-in again, profile refresh, token check,
+// logout, push registration and alias, and the session drop every part of the application uses.
+// No state of its own: everything lives in the user preferences.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Foundation/Error.h"
+
+class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
+  public:
+    using ProfileCallback = std::function<void(bool, platform::ErrorPtr)>;
+
+    static std::shared_ptr<TokenVaild> create();
+    static std::shared_ptr<TokenVaild> defaultTokenVaildHelper();
+
+    // Wipes the user's data, clears the push alias and returns to the login screen.
+    void backToRootViewController();
+    void removeAllMassage();
+    // Signs in again with the stored phone number and password.
+    void iphoneBackgroundValid();
+    void getUserInfoForToken(const std::optional<std::string>& token, ProfileCallback finish);
+    void openPushService();
+    void closePushService();
+    void vaildTokenIsAlive();
+    void tokenValid();
+    void logOutWithToken();
+
+    // Now as the session keys store it: seconds since 1970 with six decimals.
+    static std::string nowText();
+
+  private:
+    TokenVaild() = default;
+};

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Platform/Foundation/Environment.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
+#include "tests/support/LockAppTest.h"
+
+using namespace platform;
+using nlohmann::json;
+
+class LogFileTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        Settings::shared().set("timeZone", "Asia/Shanghai");
+        Settings::shared().set(kServiceBaseURLSetting, "http://127.0.0.1:1/");
+        DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
+    }
+    // Every entry of every log file, oldest file first.
+    std::vector<std::string> lines() {
+        auto logger = DDLoggerHelper::shareHelper()->fileLogger();
+        logger->waitForWrites();
+        std::vector<std::string> out;
+        auto files = logger->sortedLogFilePaths();
+        for (auto it = files.rbegin(); it != files.rend(); ++it) {
+            std::ifstream in(*it);
+            for (std::string line; std::getline(in, line);) {
+                // Pretty-printed JSON goes on over several lines of one entry.
+                if (out.empty() || line.rfind("20", 0) == 0) {
+                    out.push_back(line);
+                } else {
+                    out.back() += "\n" + line;
+                }
+            }
+        }
+        return out;
+    }
+    // The messages, without the time stamp.
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const auto& l : lines()) {
+            auto at = l.find("  ");
+            out.push_back(at == std::string::npos ? l : l.substr(at + 2));
+        }
+        return out;
+    }
+};
+
+TEST_F(LogFileTest, RedactionRemovesSecretsAtAnyDepth) {
+    const json in = {
+        {"access_token", "t"},
+        {"Password", 123},
+        {"new_pwd", "x"},
+        {"pwd_text", "x"},
+        {"old_passwd", "x"},
+        {"verify_code", "1234"},
+        {"image_code", "ab"},
+        {"lock_key", "k"},
+        {"secretKey", "k"},
+        {"command", "AAEC"},
+        {"command_val", "AAEC"},
+        {"func_pwd_command", "AAEC"},
+        {"old_verify_code", "1"},
+        {"lock_id", "9"},
+        {"commands", "kept: not an exact key"},
+        {"data", {{"token", "t"}, {"rows", json::array({{{"pwd", "1"}, {"name", "门"}}, 5})}}},
+    };
+    const json out = DDLoggerHelper::removeTokenParamForParams(in);
+    EXPECT_EQ(out, json({{"lock_id", "9"},
+                         {"commands", "kept: not an exact key"},
+                         {"data", {{"rows", json::array({{{"name", "门"}}, 5})}}}}));
+    EXPECT_EQ(DDLoggerHelper::removeTokenParamForParams("plain"), "plain");
+    EXPECT_EQ(DDLoggerHelper::logTextForFrame(Bytes(37, 0xAB)), "<37 bytes>");
+}
+
+TEST_F(LogFileTest, RequestLinesNameTheActionAndHideSecrets) {
+    const auto listUrl = serviceURL("%@lock/list.do");
+    DDLoggerHelper::logForRequesetStartWithUrl(listUrl, {{"access_token", "SECRET"}, {"lock_id", "9"}});
+    DDLoggerHelper::logForRequesetStartWithUrl("", {{"lock_id", "9"}});
+    DDLoggerHelper::logForRequesetEndWithUrl(listUrl, {}, json{{"rlt_code", "KX0000"}}, nullptr);
+    DDLoggerHelper::logForRequesetEndWithUrl(listUrl, {}, std::nullopt, nullptr);
+    DDLoggerHelper::logForRequesetEndWithUrl(
+        listUrl, {{"password", "pw"}},
+        json{{"rlt_code", "CM0001"}, {"rlt_msg", "失效"}, {"access_token", "S"}}, nullptr);
+    auto m = messages();
+    ASSERT_EQ(m.size(), 4u);
+    EXPECT_EQ(m[0].rfind("list.do开始 {", 0), 0u);
+    EXPECT_NE(m[0].find("lock_id"), std::string::npos);
+    EXPECT_EQ(m[1], "list.do结束");
+    EXPECT_NE(m[2].find("error info:Error Domain= Code=-100"), std::string::npos);
+    EXPECT_NE(m[3].find("Error Domain=CM0001 Code=-100 \"失效\""), std::string::npos);
+    for (const auto& l : lines()) {
+        EXPECT_EQ(l.find("SECRET"), std::string::npos);
+        EXPECT_EQ(l.find("\"S\""), std::string::npos);
+        EXPECT_EQ(l.find("\"pw\""), std::string::npos);
+    }
+}
+
+TEST_F(LogFileTest, ActionNamesByUrlAndOpType) {
+    struct Case {
+        std::string path;
+        json opType;
+        std::string name;
+    } cases[] = {
+        {"%@pwd/edit.do", "3", "设置功能密码"},        {"%@pwd/edit.do", "9", "edit.do"},
+        {"%@pwd/edit.do", 0, "下发一次性密码"},        {"%@blm/pwd/view.do", "1", "查看自定义密码"},
+        {"%@lock/edit.do", "1", "修改安装地址"},       {"%@blm/lock/auth.do", "0", "授权新用户"},
+        {"%@blm/lock/get_command.do", "1", "APP开门"}, {"%@blm/lock/list.do", "0", "list.do"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DDLoggerHelper::actionForUrl(serviceURL(c.path), {{"op_type", c.opType}}), c.name)
+            << c.path;
+    }
+    EXPECT_EQ(DDLoggerHelper::actionForUrl("http://h/", {}), "http://h/");
+}
+
+TEST_F(LogFileTest, LockActionLinesAndTheLineFormat) {
+    auto e = [](int code) { return makeError(code, "原因"); };
+    DDLoggerHelper::logForActionStartWithMainActionMessage("开锁", "1.2.3.4");
+    DDLoggerHelper::logForConnectError(nullptr, "开锁", "");
+    DDLoggerHelper::logForConnectError(e(-102), "开锁", "");
+    DDLoggerHelper::logForConnectError(e(5), "开锁", "");
+    DDLoggerHelper::logForFindLockError(e(1), "开锁", "");
+    DDLoggerHelper::logForSendCMDError(e(110), "开锁", "开门");
+    DDLoggerHelper::logForSendCMDError(nullptr, "开锁", "开门");
+    DDLoggerHelper::logForRequesetError(e(1000), "开锁", "x");
+    DDLoggerHelper::logForSuccessWithMainActionMessage("开锁", "成功");
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"开锁开始-1.2.3.4", "开锁-连接超时", "开锁-连接失败，其他原因 原因",
+                                        "开锁-不在门锁旁边", "开锁失败-发送开门指令成功,门锁反馈开门失败",
+                                        "开锁-成功"}));
+    // 2026-01-01 00:00:00 UTC is 08:00 in Shanghai.
+    EXPECT_EQ(lines().at(0), "2026/01/01 08:00:00:000  开锁开始-1.2.3.4");
+}
+
+TEST_F(LogFileTest, OneFileRolledEvery86400Seconds) {
+    auto logger = DDLoggerHelper::shareHelper()->fileLogger();
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "1");
+    clock().advanceTo(clock().now() + 86399 * kMicrosPerSecond);
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "2");
+    logger->waitForWrites();
+    EXPECT_EQ(logger->sortedLogFilePaths().size(), 1u);
+    clock().advanceTo(clock().now() + 1 * kMicrosPerSecond);
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "3");
+    logger->waitForWrites();
+    auto files = logger->sortedLogFilePaths();
+    ASSERT_EQ(files.size(), 1u);  // at most one log file
+    EXPECT_EQ(messages(), std::vector<std::string>{"a-3"});
+    EXPECT_EQ(logger->logsDirectory(), Paths::caches() / "Logs");
+}
+
+TEST_F(LogFileTest, ClearingDeletesTheFolderAndStartsANewFile) {
+    auto helper = DDLoggerHelper::shareHelper();
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "old");
+    helper->clearlogFile();
+    EXPECT_TRUE(helper->fileLogger()->sortedLogFilePaths().empty());
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "new");
+    EXPECT_EQ(messages(), std::vector<std::string>{"a-new"});
+}

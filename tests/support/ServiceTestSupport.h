@@ -1,0 +1,68 @@
+#pragma once
+// A fixture for code that talks to the lock service through the in-process transport: the base URL
+// on loopback, the recording screen seam, the statistics client started, and canned replies by path.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/StatisticsHelper.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/StatisticsClient.h"
+#include "Utils/ServiceURL.h"
+#include "tests/support/LockAppTest.h"
+#include "tests/support/RecordingScreenServices.h"
+
+namespace testing_support {
+
+class ServiceTest : public LockAppTest {
+  protected:
+    static constexpr const char* kBase = "http://127.0.0.1:1/";
+
+    void SetUp() override {
+        LockAppTest::SetUp();
+        screens = RecordingScreenServices::install();
+        platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
+        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
+        StatisticsHelper().addStatisticsManual();
+        transport = platform::InProcessTransport::install(
+            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
+                const auto path = request.url.substr(std::string(kBase).size());
+                auto it = replies.find(path);
+                if (it == replies.end()) return reply.respond(404, "not found");
+                reply.respond(200, it->second.dump());
+            });
+    }
+
+    // The form fields of the n-th request, decoded.
+    std::map<std::string, std::string> fieldsOf(size_t index) const {
+        std::map<std::string, std::string> fields;
+        const auto& body = transport->requests().at(index).body;
+        size_t start = 0;
+        while (!body.empty()) {
+            auto end = body.find('&', start);
+            auto pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            auto eq = pair.find('=');
+            fields[platform::percentDecode(pair.substr(0, eq))] =
+                eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return fields;
+    }
+    std::vector<std::string> requestedPaths() const {
+        std::vector<std::string> paths;
+        for (const auto& r : transport->requests()) paths.push_back(r.url.substr(std::string(kBase).size()));
+        return paths;
+    }
+    std::vector<std::string> events() const { return platform::StatisticsClient::shared().eventIds(); }
+
+    std::shared_ptr<RecordingScreenServices> screens;
+    std::shared_ptr<platform::InProcessTransport> transport;
+    std::map<std::string, nlohmann::json> replies;  // by path ("common/user/login")
+};
+
+}  // namespace testing_support
