@@ -131,9 +131,7 @@ void BleCoreServiceDeviceManager::peripheralDidWriteValue(const bt::PeripheralPt
     if (error) {
         // A failed piece ends the frame at once; the link stays usable for the next one.
         stopFrame();
-        setCommunitationStatus(Idle);
-        pause(sendFinishCountTimer_);
-        pause(receiveFinishCountTimer_);
+        endExchange();
         if (auto d = deviceManagerDelegate())
             d->bleCoreServicePeripheralDeviceManagerHasWrite(*this, false, error);
         return;
@@ -191,9 +189,7 @@ void BleCoreServiceDeviceManager::appendData(const Bytes& value) {
 
 void BleCoreServiceDeviceManager::finishReceiveData() {
     if (receiveData_.empty()) return;
-    setCommunitationStatus(Idle);
-    pause(sendFinishCountTimer_);
-    pause(receiveFinishCountTimer_);
+    endExchange();
     bleLinkLog("接收完成 " + std::to_string(receiveData_.size()) + " 字节");
     auto keep = shared_from_this();
     if (auto d = deviceManagerDelegate())
@@ -204,6 +200,12 @@ void BleCoreServiceDeviceManager::finishReceiveData() {
 
 // ---- Time-outs
 
+void BleCoreServiceDeviceManager::endExchange() {
+    setCommunitationStatus(Idle);
+    pause(sendFinishCountTimer_);
+    pause(receiveFinishCountTimer_);
+}
+
 void BleCoreServiceDeviceManager::sendFinishCountTimerCount() {
     // Also while the last piece's confirmation is awaited: nothing may hang.
     const int status = communitationStatus();
@@ -212,9 +214,7 @@ void BleCoreServiceDeviceManager::sendFinishCountTimerCount() {
 
 void BleCoreServiceDeviceManager::sendTimeOut() {
     stopFrame();
-    setCommunitationStatus(Idle);
-    pause(sendFinishCountTimer_);
-    pause(receiveFinishCountTimer_);
+    endExchange();
     auto keep = shared_from_this();
     if (auto d = deviceManagerDelegate()) {
         d->bleCoreServicePeripheralDeviceManagerHasWrite(*this, false,
@@ -230,9 +230,7 @@ void BleCoreServiceDeviceManager::receiveFinishCountTimerCount() {
 }
 
 void BleCoreServiceDeviceManager::receiveTimeout() {
-    setCommunitationStatus(Idle);
-    pause(sendFinishCountTimer_);
-    pause(receiveFinishCountTimer_);
+    endExchange();
     auto keep = shared_from_this();
     if (auto d = deviceManagerDelegate()) {
         d->bleCoreServicePeripheralDeviceManagerFinishReceiveValue(*this, receiveData_,

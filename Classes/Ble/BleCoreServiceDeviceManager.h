@@ -57,6 +57,8 @@ class BleCoreServiceDeviceManager : public BleCoreServicePeripheralDeviceManager
   private:
     BleCoreServiceDeviceManager() = default;
     void writeNextPiece();
+    // Back to idle with both timers paused.
+    void endExchange();
     // Stops the frame under way: no further piece is written.
     void stopFrame();
     void reportNotWritten(const std::string& reason);

@@ -1,5 +1,6 @@
 #include "Classes/Ble/BleService.h"
 
+#include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleLinkLog.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Platform/Foundation/Registry.h"
@@ -154,6 +155,12 @@ void BleService::send(const Bytes& bytes, ResponseHandler response) {
         return;
     }
     callAndDrop(responseHandle_, std::nullopt, makeError(-104, "当前无连接，请先选择要连接的门锁。"));
+}
+
+bool BleService::vaildateReceiveData(const Bytes& bytes) {
+    if (BleCmdHelper::parseBleData(bytes)) return true;
+    bleLinkLog("接收数据校验失败 " + std::to_string(bytes.size()) + " 字节");
+    return false;
 }
 
 // ---- Errors

@@ -53,6 +53,9 @@ class BleService : public BleCoreServiceDelegate, public std::enable_shared_from
     bool cancelSendData() const { return cancelSendData_; }
     void setCancelSendData(bool cancel) { cancelSendData_ = cancel; }
 
+    // Whether the bytes parse as a reply in bare-packet form.
+    bool vaildateReceiveData(const platform::Bytes& bytes);
+
     // In place: the core's codes 0 to 8 become the service's numbers and messages.
     static void exchangeBleCoreServiceErrorToBleServiceError(platform::ErrorPtr& error);
 

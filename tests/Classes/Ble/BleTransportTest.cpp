@@ -100,6 +100,9 @@ TEST_F(BleLinkTest, FramesGoInTwentyBytePiecesOneInFlight) {
         auto ack = BleCmdHelper::parseData(*calls.reply[0].first, 1, BleLinkExchange{});
         ASSERT_TRUE(ack);
         EXPECT_EQ(ack->cmdType(), 0x2010);
+        EXPECT_TRUE(service->vaildateReceiveData(*calls.reply[0].first));
+        EXPECT_FALSE(service->vaildateReceiveData(
+            Bytes(calls.reply[0].first->begin(), calls.reply[0].first->end() - 1)));
         EXPECT_EQ(dm->communitationStatus(), DM::Idle);
     }
 }

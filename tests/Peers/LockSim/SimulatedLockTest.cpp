@@ -2,17 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Ble/BleCmd.h"
-#include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/BleService.h"
 #include "Peers/LockSim/SimulatedLock.h"
-#include "tests/support/LockAppTest.h"
-#include "tests/support/RecordingScreenServices.h"
+#include "tests/Classes/Ble/BleLinkFixture.h"
 
 namespace {
 
 using Cmd = CN_Quorvex_Locker_Ble_BleCmd;
-using platform::Bytes;
-using platform::ErrorPtr;
+using ble_test::Bytes;
+using ble_test::ErrorPtr;
 
 // The wrapper protocol the command front uses for a lock type.
 int protocolFor(int type) {
@@ -21,35 +18,17 @@ int protocolFor(int type) {
     return type;
 }
 
-class SimulatedLockTest : public testing_support::LockAppTest {
+class SimulatedLockTest : public ble_test::BleLinkTest {
   protected:
-    void SetUp() override {
-        LockAppTest::SetUp();
-        testing_support::RecordingScreenServices::install();
-        service = BleService::sharedInstance();
-        runFor(0.01);
-    }
-
-    std::shared_ptr<locksim::SimulatedLock> addLock(int type, std::uint32_t address = kBleDefaultLockId) {
+    std::shared_ptr<locksim::SimulatedLock> addSimulatedLock(int type,
+                                                             std::uint32_t address = kBleDefaultLockId) {
         locksim::LockState state;
         state.lockType = type;
         state.address = address;
         state.battery = 87;
         auto lock = locksim::SimulatedLock::create(state);
-        platform::bt::SimulatedRadio::shared()->add(lock);
+        radio->add(lock);
         return lock;
-    }
-
-    BleDevicePtr find(const std::string& ipString) {
-        BleDevicePtr found;
-        service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr) {
-            for (const auto& d : devices) {
-                if (d->ipString == ipString) found = d;
-            }
-        });
-        runUntil([&] { return found != nullptr; }, 15);
-        service->stopMorvanesScan();
-        return found;
     }
 
     std::pair<BleDevicePtr, ErrorPtr> connect(const BleDevicePtr& device) {
@@ -70,8 +49,6 @@ class SimulatedLockTest : public testing_support::LockAppTest {
     }
 
     BleLinkExchange& link() { return service->bleCoreService()->peripheralDeviceManager()->linkExchange(); }
-
-    std::shared_ptr<BleService> service;
 };
 
 }  // namespace
@@ -83,7 +60,7 @@ TEST_F(SimulatedLockTest, AdvertisesItsAddressVersionsAndType) {
     state.softwareVersion = 258;
     state.hardwareVersion = -2;
     auto lock = locksim::SimulatedLock::create(state);
-    platform::bt::SimulatedRadio::shared()->add(lock);
+    radio->add(lock);
     EXPECT_EQ(lock->ipString(), "10.1.2.3");
     EXPECT_EQ(lock->advertisement.serviceUUIDs.back(), "6958");
     auto device = find("10.1.2.3");
@@ -93,7 +70,7 @@ TEST_F(SimulatedLockTest, AdvertisesItsAddressVersionsAndType) {
     EXPECT_EQ(device->lockType, 32);
     EXPECT_EQ(device->peripheral()->name(), "LOCK");
 
-    auto gateway = addLock(160, 0x0A000009);
+    auto gateway = addSimulatedLock(160, 0x0A000009);
     EXPECT_EQ(gateway->advertisement.serviceUUIDs, (std::vector<std::string>{"FFC2", "6958"}));
     EXPECT_EQ(gateway->advertisement.localName, "GATEWAY");
 }
@@ -101,7 +78,7 @@ TEST_F(SimulatedLockTest, AdvertisesItsAddressVersionsAndType) {
 TEST_F(SimulatedLockTest, AnswersCommandsOfEveryWireFormatThroughTheLink) {
     std::uint32_t address = 0x0A000100;
     for (int type : {1, 16, 32, 160}) {
-        auto lock = addLock(type, ++address);
+        auto lock = addSimulatedLock(type, ++address);
         auto device = find(lock->ipString());
         ASSERT_TRUE(device) << type;
         auto [connected, error] = connect(device);
@@ -140,7 +117,7 @@ TEST_F(SimulatedLockTest, AnswersCommandsOfEveryWireFormatThroughTheLink) {
 }
 
 TEST_F(SimulatedLockTest, RepliesSplitByTheLockAreGatheredIntoOne) {
-    auto lock = addLock(1);
+    auto lock = addSimulatedLock(1);
     lock->engine().faults().splitReplyAt = 7;
     lock->engine().faults().replyDelay = 0.5;
     auto [device, error] = connect(find("10.0.0.7"));
@@ -151,7 +128,7 @@ TEST_F(SimulatedLockTest, RepliesSplitByTheLockAreGatheredIntoOne) {
 }
 
 TEST_F(SimulatedLockTest, AWithheldReadKeepsTheLinkFromBecomingReady) {
-    auto lock = addLock(1);
+    auto lock = addSimulatedLock(1);
     lock->withholdReadValue = true;
     auto device = find("10.0.0.7");
     ASSERT_TRUE(device);
