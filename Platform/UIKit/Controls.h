@@ -142,7 +142,7 @@ class Label : public View {
     static std::shared_ptr<Label> create(const Rect& frame = {}, const std::string& text = {});
 
     const std::string& text() const { return text_; }
-    void setText(const std::string& t);
+    virtual void setText(const std::string& t);
     // Attributed runs; setting them sets the text to their joined texts (and back: setText drops them).
     const AttributedText& attributedText() const { return runs_; }
     void setAttributedText(AttributedText runs);

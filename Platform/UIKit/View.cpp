@@ -127,25 +127,39 @@ void View::setFrame(const Rect& f) {
         animateChange("position", old.center(), f.center());
         animateChange("bounds", Rect{{}, old.size}, Rect{{}, f.size});
     }
-    Size oldSize = bounds_.size;
+    Rect oldBounds = bounds_;
     center_ = f.center();
     bounds_.size = f.size;
-    if (!(oldSize == f.size)) {
-        resizeSubviews(oldSize);
-        setNeedsLayout();
-        setNeedsDisplay();
-    }
+    if (!(oldBounds.size == f.size)) boundsChanged(oldBounds);
 }
 
 void View::setBounds(const Rect& b) {
     if (!gAnimationStack.empty() && !gWithoutAnimation) animateChange("bounds", bounds_, b);
-    Size oldSize = bounds_.size;
+    Rect old = bounds_;
     bounds_ = b;
-    if (!(oldSize == b.size)) {
-        resizeSubviews(oldSize);
+    if (!(old == b)) boundsChanged(old);
+}
+
+void View::boundsChanged(const Rect& old) {
+    if (!(old.size == bounds_.size)) {
+        resizeSubviews(old.size);
         setNeedsLayout();
         setNeedsDisplay();
     }
+    if (boundsObservers_.empty()) return;
+    auto keep = shared_from_this();
+    auto observers = boundsObservers_;
+    for (auto& [id, observer] : observers) observer(old, bounds_);
+}
+
+int View::observeBounds(std::function<void(const Rect&, const Rect&)> observer) {
+    int id = nextObserver_++;
+    boundsObservers_.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void View::removeBoundsObserver(int id) {
+    std::erase_if(boundsObservers_, [id](auto& o) { return o.first == id; });
 }
 
 void View::setCenter(Point c) {

@@ -165,6 +165,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     // The controller whose view this is, if any.
     ViewController* viewController() const { return controller_; }
 
+    // Tells `observer` of every change of the bounds' size or origin (old, new), as long as the
+    // view lives or until removed; for views that follow another view's size.
+    int observeBounds(std::function<void(const Rect& old, const Rect& now)> observer);
+    void removeBoundsObserver(int id);
+
     // --- Layout
     void setNeedsLayout();
     void layoutIfNeeded();
@@ -268,6 +273,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
     std::optional<Color> tint_;
     bool needsLayout_ = true;
     std::optional<DisplayList> displayList_;
+    std::vector<std::pair<int, std::function<void(const Rect&, const Rect&)>>> boundsObservers_;
+    int nextObserver_ = 1;
+    void boundsChanged(const Rect& old);
 };
 
 // The unqualified name of a class, for descriptions ("Label", "HFHomeViewController").

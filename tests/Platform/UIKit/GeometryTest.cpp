@@ -41,3 +41,26 @@ TEST(GeometryTest, RectsAndTransforms) {
     EXPECT_EQ(t.apply(Point{1, 1}), (Point{22, 2}));
     EXPECT_EQ(t.inverted().apply(Point{22, 2}), (Point{1, 1}));
 }
+
+TEST(GeometryTest, BoundsObserversFollowAView) {
+    // A busy cover that follows the size of the view it covers, and keeps its indicator centred.
+    auto base = View::create({0, 0, 320, 480});
+    auto cover = View::create(base->bounds());
+    auto indicator = View::create({0, 0, 50, 50});
+    indicator->setCenter(cover->center());
+    cover->addSubview(indicator);
+    base->addSubview(cover);
+    std::weak_ptr<View> weakCover = cover;
+    int id = base->observeBounds([weakCover](const Rect&, const Rect& now) {
+        auto c = weakCover.lock();
+        c->setFrame({0, 0, now.width(), now.height()});
+        c->subviews().front()->setCenter(c->bounds().center());
+    });
+    EXPECT_EQ(indicator->frame(), (Rect{135, 215, 50, 50}));
+    base->setBounds({0, 0, 480, 320});
+    EXPECT_EQ(cover->frame(), (Rect{0, 0, 480, 320}));
+    EXPECT_EQ(indicator->center(), (Point{240, 160}));
+    base->removeBoundsObserver(id);
+    base->setBounds({0, 0, 100, 100});
+    EXPECT_EQ(cover->frame(), (Rect{0, 0, 480, 320}));
+}
