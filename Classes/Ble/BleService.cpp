@@ -134,6 +134,11 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
     }
     bleLinkLog("cancleconnect " + device->description());
     bleCoreService_->cancleconnect(device);
+    // A link that was not up (already lost, or still being set up) ends without a notice to wait for.
+    if (!device->peripheral() ||
+        device->peripheral()->state() == platform::bt::PeripheralState::Disconnected) {
+        callAndDrop(disConnectHandle_, device, nullptr);
+    }
 }
 
 void BleService::send(const Bytes& bytes, ResponseHandler response) {

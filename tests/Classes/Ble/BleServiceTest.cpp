@@ -172,12 +172,14 @@ TEST_F(BleLinkTest, BluetoothOffDuringAnOperationAnswersThePendingHandlers) {
     ASSERT_TRUE(device);
     {
         // With a disconnect handler pending, the interrupt handler is answered too.
-        Calls connect, interrupt, disconnect;
+        Calls connect, interrupt, disconnect, reply;
         service->connect(device, connect.deviceHandler(), interrupt.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+        service->send(requestPacket(40), reply.replyHandler());
         service->cancleconnect(device, disconnect.deviceHandler());
         radio->setAdapterState(bt::ManagerState::PoweredOff);
         runFor(0.01);
-        EXPECT_EQ(connect.lastCode(), -205);
+        EXPECT_EQ(reply.lastCode(), -205);
         EXPECT_EQ(disconnect.lastCode(), -205);
         EXPECT_EQ(interrupt.lastCode(), -205);
         EXPECT_TRUE(service->cancelSendData());
@@ -185,8 +187,7 @@ TEST_F(BleLinkTest, BluetoothOffDuringAnOperationAnswersThePendingHandlers) {
         runFor(0.5);
     }
     {
-        // Without one, the interrupt handler is dropped silently. (The first lock is connected by
-        // now: power-on connects a pending device.)
+        // Without one, the interrupt handler is dropped silently.
         addLock(1, 0x0A000008);
         auto other = find("10.0.0.8");
         ASSERT_TRUE(other);
@@ -262,4 +263,32 @@ TEST_F(BleLinkTest, DebugLinesGoToStandardErrorWithoutFrameBytes) {
     service->send(requestPacket(4), quiet.replyHandler());
     runUntil([&] { return !quiet.reply.empty(); }, 5);
     EXPECT_TRUE(testing::internal::GetCapturedStderr().empty());
+}
+
+TEST_F(BleLinkTest, DisconnectingALinkThatIsNotUpAnswersAtOnce) {
+    auto lock = addLock();
+    auto device = find();
+    ASSERT_TRUE(device);
+    // Still connecting.
+    lock->setDistance(100);
+    Calls connect, disconnect;
+    service->connect(device, connect.deviceHandler());
+    runFor(1);
+    service->cancleconnect(device, disconnect.deviceHandler());
+    ASSERT_EQ(disconnect.device.size(), 1u);
+    EXPECT_EQ(disconnect.device[0].first, device);
+    EXPECT_FALSE(disconnect.device[0].second);
+    lock->setDistance(1);
+    runFor(10);
+    EXPECT_EQ(lock->connects, 0);
+
+    // Already lost.
+    Calls again, interrupt, gone;
+    service->connect(device, again.deviceHandler(), interrupt.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !again.device.empty(); }, 10));
+    lock->disconnect();
+    ASSERT_TRUE(runUntil([&] { return !interrupt.device.empty(); }, 5));
+    service->cancleconnect(device, gone.deviceHandler());
+    ASSERT_EQ(gone.device.size(), 1u);
+    EXPECT_FALSE(gone.device[0].second);
 }
