@@ -7,6 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}; shift || true
 jobs=${LOCKAPP_JOBS:-$(nproc)}
+# Paths relative to the checkout, so a fresh clone in another folder reuses the compiler cache.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 case "$kind" in
   release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DLOCKAPP_SANITIZE=ON -DLOCKAPP_WERROR=ON
