@@ -1,0 +1,287 @@
+#include "Peers/LockService/LockService.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace lockservice {
+
+namespace {
+constexpr int kHashIterations = 20000;
+
+std::string toHex(const unsigned char* data, size_t size) {
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        out.push_back(kHex[data[i] >> 4]);
+        out.push_back(kHex[data[i] & 15]);
+    }
+    return out;
+}
+
+std::string field(const Form& form, const std::string& key) {
+    auto it = form.find(key);
+    return it == form.end() ? std::string() : it->second;
+}
+
+std::string text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return {};
+    return value.dump();
+}
+}  // namespace
+
+Json reply(const std::string& code, const std::string& message, const Json& data) {
+    Json out = {{"rlt_code", code}, {"rlt_msg", message}};
+    if (!data.is_null()) out["data"] = data;
+    return out;
+}
+
+Json success(const Json& data) {
+    return reply("KX0000", "成功", data);
+}
+
+std::string LockService::randomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes));
+    return toHex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+}
+
+std::string LockService::hashPassword(const std::string& password, const std::string& salt) {
+    unsigned char out[32];
+    PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                      reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                      kHashIterations, EVP_sha256(), sizeof out, out);
+    return toHex(out, sizeof out);
+}
+
+LockService::LockService(Options options)
+    : options_(std::move(options)),
+      db_(std::make_unique<SQLite::Database>(options_.database,
+                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
+    createTables();
+    addAccountRoutes();
+}
+
+LockService::~LockService() {
+    stop();
+}
+
+std::int64_t LockService::now() const {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void LockService::createTables() {
+    db_->exec(
+        "CREATE TABLE IF NOT EXISTS users (user_id INTEGER PRIMARY KEY, account TEXT UNIQUE NOT NULL,"
+        " salt TEXT NOT NULL, hash TEXT NOT NULL, name TEXT, mobile TEXT, email TEXT, certificate_id TEXT,"
+        " header_img TEXT, role_code TEXT);"
+        "CREATE TABLE IF NOT EXISTS sessions (token TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
+        " phone_sn TEXT NOT NULL, expires_at INTEGER NOT NULL);");
+}
+
+void LockService::seed(const Json& document) {
+    if (!document.contains("users")) return;
+    std::lock_guard lock(mutex_);
+    for (const auto& user : document["users"]) {
+        const auto salt = randomHex(16);
+        SQLite::Statement insert(
+            *db_,
+            "INSERT OR REPLACE INTO users (user_id, account, salt, hash, name, mobile, email,"
+            " certificate_id, header_img, role_code) VALUES (?,?,?,?,?,?,?,?,?,?)");
+        insert.bind(1, static_cast<std::int64_t>(std::stoll(text(user.value("user_id", Json("0"))))));
+        insert.bind(2, text(user.value("account", Json())));
+        insert.bind(3, salt);
+        insert.bind(4, hashPassword(text(user.value("password", Json())), salt));
+        int index = 5;
+        for (const char* key : {"name", "mobile", "email", "certificate_id", "header_img", "role_code"}) {
+            if (user.contains(key)) {
+                insert.bind(index, text(user[key]));
+            } else {
+                insert.bind(index);
+            }
+            ++index;
+        }
+        insert.exec();
+    }
+}
+
+bool LockService::seedFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto document = Json::parse(ss.str(), nullptr, false);
+    if (document.is_discarded()) return false;
+    seed(document);
+    return true;
+}
+
+void LockService::route(const std::string& path, Handler handler) {
+    routes_[path] = std::move(handler);
+}
+
+void LockService::sessionRoute(const std::string& path, SessionHandler handler) {
+    route(path, [this, handler = std::move(handler)](const Form& form) {
+        bool expired = false;
+        auto session = findSession(field(form, "access_token"), &expired);
+        if (!session || expired) return reply("CM0001", "登录已失效，请重新登录");
+        if (session->phoneSn != field(form, "phone_sn")) return reply("CM0003", "您的账号已在其他设备登录");
+        return handler(form, *session);
+    });
+}
+
+Json LockService::call(const std::string& path, const Form& form) {
+    auto it = routes_.find(path);
+    if (it == routes_.end()) return reply("CM0404", "接口不存在");
+    return it->second(form);
+}
+
+std::optional<Json> LockService::userRow(std::int64_t userId) {
+    std::lock_guard lock(mutex_);
+    SQLite::Statement query(
+        *db_,
+        "SELECT user_id, account, name, mobile, email, certificate_id, header_img, role_code"
+        " FROM users WHERE user_id = ?");
+    query.bind(1, userId);
+    if (!query.executeStep()) return std::nullopt;
+    Json row = Json::object();
+    for (int i = 0; i < query.getColumnCount(); ++i) {
+        auto column = query.getColumn(i);
+        row[query.getColumnName(i)] = column.isNull() ? Json() : Json(column.getString());
+    }
+    return row;
+}
+
+std::optional<Session> LockService::findSession(const std::string& token, bool* expired) {
+    if (token.empty()) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    SQLite::Statement query(*db_, "SELECT user_id, phone_sn, expires_at FROM sessions WHERE token = ?");
+    query.bind(1, token);
+    if (!query.executeStep()) return std::nullopt;
+    *expired = query.getColumn(2).getInt64() <= now();
+    return Session{query.getColumn(0).getInt64(), token, query.getColumn(1).getString()};
+}
+
+Json LockService::issueSession(std::int64_t userId, const std::string& phoneSn) {
+    const auto token = randomHex(24);
+    {
+        std::lock_guard lock(mutex_);
+        SQLite::Statement insert(
+            *db_, "INSERT INTO sessions (token, user_id, phone_sn, expires_at) VALUES (?,?,?,?)");
+        insert.bind(1, token);
+        insert.bind(2, userId);
+        insert.bind(3, phoneSn);
+        insert.bind(4, now() + static_cast<std::int64_t>(options_.tokenLifetime));
+        insert.exec();
+    }
+    auto data = userRow(userId).value_or(Json::object());
+    data["access_token"] = token;
+    return data;
+}
+
+void LockService::addAccountRoutes() {
+    // Both sign-ins check the password against its salted hash; a refusal is "U02031".
+    auto signIn = [this](const std::string& account, const Form& form) {
+        const auto password = field(form, "password");
+        const auto phoneSn = field(form, "phone_sn");
+        if (account.empty() || password.empty() || phoneSn.empty())
+            return reply("U02030", "请输入账号和密码");
+        std::optional<std::int64_t> userId;
+        {
+            std::lock_guard lock(mutex_);
+            SQLite::Statement query(*db_,
+                                    "SELECT user_id, salt, hash FROM users WHERE account = ? OR mobile = ?");
+            query.bind(1, account);
+            query.bind(2, account);
+            if (query.executeStep()) {
+                const auto expected = query.getColumn(2).getString();
+                const auto actual = hashPassword(password, query.getColumn(1).getString());
+                if (expected.size() == actual.size() &&
+                    CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0) {
+                    userId = query.getColumn(0).getInt64();
+                }
+            }
+        }
+        if (!userId) return reply("U02031", "账号或密码错误");
+        return success(issueSession(*userId, phoneSn));
+    };
+    route("common/user/login", [signIn](const Form& form) { return signIn(field(form, "account"), form); });
+    route("system/user/login", [signIn](const Form& form) { return signIn(field(form, "mobile"), form); });
+
+    sessionRoute("common/user/view.do", [this](const Form&, const Session& session) {
+        return success(userRow(session.userId).value_or(Json::object()));
+    });
+
+    route("blm/token/checktoken", [this](const Form& form) {
+        bool expired = false;
+        auto session = findSession(field(form, "access_token"), &expired);
+        if (!session || std::to_string(session->userId) != field(form, "user_id") ||
+            session->phoneSn != field(form, "phone_sn")) {
+            return reply("KX4100", "令牌无效");
+        }
+        if (expired) return reply("KX4101", "令牌已过期");
+        return success();
+    });
+
+    sessionRoute("common/user/logout.do", [this](const Form&, const Session& session) {
+        std::lock_guard lock(mutex_);
+        SQLite::Statement remove(*db_, "DELETE FROM sessions WHERE token = ?");
+        remove.bind(1, session.token);
+        remove.exec();
+        return success();
+    });
+}
+
+std::string LockService::baseURL() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+int LockService::start(int port) {
+    server_ = std::make_unique<httplib::Server>();
+    server_->set_payload_max_length(8 * 1024 * 1024);
+    server_->Post(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        Form form;
+        for (const auto& [key, value] : request.params) form[key] = value;  // the last of a repeated key
+        for (const auto& [key, file] : request.files) {
+            if (file.filename.empty()) form[key] = file.content;
+        }
+        Json answer;
+        try {
+            answer = call(request.matches[1], form);
+        } catch (const std::exception&) {
+            answer = reply("CM9999", "服务器内部错误");
+        }
+        response.set_content(answer.dump(), "application/json; charset=utf-8");
+    });
+    if (options_.verbose) {
+        // Method, path and status only: bodies hold passwords and tokens.
+        server_->set_logger([](const httplib::Request& request, const httplib::Response& response) {
+            std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
+        });
+    }
+    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
+                      : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ < 0) return -1;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::yield();
+    return port_;
+}
+
+void LockService::stop() {
+    if (!server_) return;
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+}
+
+}  // namespace lockservice

@@ -1,0 +1,103 @@
+#pragma once
+// An emulator of the lock service's HTTP API for the tests and the demo: form POSTs in, JSON replies
+// out, state in SQLite, listening on loopback only. Endpoints register themselves by path, so each
+// feature adds its own (accounts and sessions first; locks, keys, passwords, records and gateways
+// later). Request bodies are never logged; passwords are kept as salted hashes.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace SQLite {
+class Database;
+}
+namespace httplib {
+class Server;
+}
+
+namespace lockservice {
+
+using Json = nlohmann::json;
+using Form = std::map<std::string, std::string>;
+
+// A reply envelope: {"rlt_code": code, "rlt_msg": message[, "data": data]}.
+Json reply(const std::string& code, const std::string& message, const Json& data = nullptr);
+Json success(const Json& data = nullptr);
+
+struct Options {
+    std::string database = ":memory:";     // an SQLite file, or in memory
+    double tokenLifetime = 7 * 24 * 3600;  // seconds; 0 or less issues tokens that have expired already
+    bool verbose = false;                  // one line per request (method, path, status) on stderr
+};
+
+// A signed-in user, as the session check finds it.
+struct Session {
+    std::int64_t userId = 0;
+    std::string token;
+    std::string phoneSn;
+};
+
+class LockService {
+  public:
+    explicit LockService(Options options = {});
+    ~LockService();
+
+    // Seeds accounts (and whatever later features add) from a JSON document: {"users": [{"user_id",
+    // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]}.
+    void seed(const Json& document);
+    bool seedFile(const std::string& path);
+
+    // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1.
+    int start(int port = 0);
+    void stop();
+    int port() const { return port_; }
+    std::string baseURL() const;
+
+    // A handler gets the form fields and answers with a reply envelope.
+    using Handler = std::function<Json(const Form&)>;
+    void route(const std::string& path, Handler handler);
+    // A handler that needs a valid session: an unknown or expired token gets "CM0001", a token issued
+    // to another "phone_sn" gets "CM0003".
+    using SessionHandler = std::function<Json(const Form&, const Session&)>;
+    void sessionRoute(const std::string& path, SessionHandler handler);
+
+    // The answer of a route without HTTP, for tests of the emulator itself.
+    Json call(const std::string& path, const Form& form);
+
+    // The database, under its lock, for the endpoints of later features.
+    template <class F>
+    auto withDatabase(F&& f) {
+        std::lock_guard lock(mutex_);
+        return f(*db_);
+    }
+
+    // Salted password hashes (PBKDF2-HMAC-SHA256).
+    static std::string hashPassword(const std::string& password, const std::string& salt);
+    static std::string randomHex(size_t bytes);
+
+  private:
+    void createTables();
+    void addAccountRoutes();
+    std::optional<Json> userRow(std::int64_t userId);
+    // The session of a token: absent when unknown; `expired` tells an outdated one.
+    std::optional<Session> findSession(const std::string& token, bool* expired);
+    Json issueSession(std::int64_t userId, const std::string& phoneSn);
+    std::int64_t now() const;
+
+    Options options_;
+    std::unique_ptr<SQLite::Database> db_;
+    std::mutex mutex_;
+    std::map<std::string, Handler> routes_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = -1;
+};
+
+}  // namespace lockservice

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Peers/LockService/LockService.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/Services/StatisticsClient.h"
+#include "Utils/ServiceURL.h"
+#include "tests/support/LockAppTest.h"
+#include "tests/support/RecordingScreenServices.h"
+
+using namespace platform;
+using lockservice::Json;
+using lockservice::LockService;
+
+namespace {
+
+const Json kSeed = {{"users",
+                     {{{"user_id", "7"},
+                       {"account", "13800000000"},
+                       {"mobile", "13800000000"},
+                       {"password", "门锁 pass&word=1+1"},
+                       {"name", "小王"},
+                       {"role_code", "20"}}}}};
+
+// The `lockservice` program on a free loopback port, for the length of a test.
+class EmulatorProcess {
+  public:
+    EmulatorProcess(const std::filesystem::path& seed, std::vector<std::string> extra = {}) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        std::vector<std::string> args = {LOCKSERVICE_PROGRAM, "--port", "0", "--seed", seed.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // "listening on 127.0.0.1:PORT", within a few seconds of real time.
+        std::string line;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0 &&
+               ::read(fds[0], &c, 1) == 1) {
+            line.push_back(c);
+        }
+        ::close(fds[0]);
+        auto colon = line.rfind(':');
+        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+    }
+    ~EmulatorProcess() {
+        if (pid_ <= 0) return;
+        // Closing curl's kept-alive connections first lets the server stop at once.
+        URLSession::shared().setTransport(nullptr);
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    int port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace
+
+// ---- the emulator's own rules, without HTTP
+
+class LockServiceRulesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { service.seed(kSeed); }
+    Json signIn(const std::string& phoneSn = "SN") {
+        return service.call(
+            "common/user/login",
+            {{"account", "13800000000"}, {"password", "门锁 pass&word=1+1"}, {"phone_sn", phoneSn}});
+    }
+    LockService service;
+};
+
+TEST_F(LockServiceRulesTest, PasswordsAreSaltedHashes) {
+    auto [hash, salt] = service.withDatabase([](SQLite::Database& db) {
+        SQLite::Statement q(db, "SELECT hash, salt FROM users WHERE user_id = 7");
+        q.executeStep();
+        return std::make_pair(q.getColumn(0).getString(), q.getColumn(1).getString());
+    });
+    EXPECT_EQ(hash, LockService::hashPassword("门锁 pass&word=1+1", salt));
+    EXPECT_EQ(hash.find("pass"), std::string::npos);
+    EXPECT_NE(LockService::hashPassword("x", "salt1"), LockService::hashPassword("x", "salt2"));
+}
+
+TEST_F(LockServiceRulesTest, SessionCodes) {
+    EXPECT_EQ(
+        service
+            .call("common/user/login", {{"account", "13800000000"}, {"password", "bad"}, {"phone_sn", "SN"}})
+            .at("rlt_code"),
+        "U02031");
+    auto in = signIn();
+    ASSERT_EQ(in.at("rlt_code"), "KX0000");
+    const std::string token = in["data"]["access_token"];
+    EXPECT_EQ(in["data"]["user_id"], "7");
+    EXPECT_EQ(
+        service.call("common/user/view.do", {{"access_token", token}, {"phone_sn", "SN"}})["data"]["name"],
+        "小王");
+    EXPECT_EQ(
+        service.call("common/user/view.do", {{"access_token", "unknown"}, {"phone_sn", "SN"}})["rlt_code"],
+        "CM0001");
+    EXPECT_EQ(
+        service.call("common/user/view.do", {{"access_token", token}, {"phone_sn", "OTHER"}})["rlt_code"],
+        "CM0003");
+    EXPECT_EQ(
+        service.call("blm/token/checktoken", {{"access_token", token}, {"user_id", "7"}, {"phone_sn", "SN"}})
+            .at("rlt_code"),
+        "KX0000");
+    EXPECT_EQ(
+        service.call("blm/token/checktoken", {{"access_token", "x"}, {"user_id", "7"}, {"phone_sn", "SN"}})
+            .at("rlt_code"),
+        "KX4100");
+    EXPECT_EQ(service.call("nothing/here.do", {}).at("rlt_code"), "CM0404");
+
+    LockService expiring({":memory:", 0});
+    expiring.seed(kSeed);
+    const std::string old = expiring.call("system/user/login", {{"mobile", "13800000000"},
+                                                                {"password", "门锁 pass&word=1+1"},
+                                                                {"phone_sn", "SN"}})["data"]["access_token"];
+    EXPECT_EQ(
+        expiring.call("blm/token/checktoken", {{"access_token", old}, {"user_id", "7"}, {"phone_sn", "SN"}})
+            .at("rlt_code"),
+        "KX4101");
+    EXPECT_EQ(expiring.call("common/user/view.do", {{"access_token", old}, {"phone_sn", "SN"}})["rlt_code"],
+              "CM0001");
+}
+
+// ---- the application against the emulator program, through libcurl
+
+class LockServiceIntegrationTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        seed = home() / "seed.json";
+        std::ofstream(seed) << kSeed.dump();
+        screens = testing_support::RecordingScreenServices::install();
+        Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
+        StatisticsHelper().addStatisticsManual();
+    }
+    void useEmulator(const EmulatorProcess& emulator) {
+        ASSERT_GT(emulator.port(), 0);
+        Settings::shared().set(kServiceBaseURLSetting,
+                               "http://127.0.0.1:" + std::to_string(emulator.port()) + "/");
+    }
+    void storeCredentials(const std::string& password) {
+        SaveUserDataHelp::saveUserMessage("13800000000", "iphoneNumber");
+        SaveUserDataHelp::saveUserMessage(password, "password");
+        SaveUserDataHelp::saveUserMessage("DEVICE-SN", "uniqueIdentification");
+    }
+    std::optional<std::string> stored(const std::string& key) { return SaveUserDataHelp::readUserText(key); }
+    bool idle() {
+        return !LKNetworkManagerHelper::shareHelper()->isPending(serviceURL("%@common/user/login")) &&
+               !LKNetworkManagerHelper::shareHelper()->isPending(serviceURL("%@common/user/view.do"));
+    }
+
+    std::filesystem::path seed;
+    std::shared_ptr<testing_support::RecordingScreenServices> screens;
+};
+
+TEST_F(LockServiceIntegrationTest, SignInRefreshCheckAndLogOut) {
+    EmulatorProcess emulator(seed);
+    useEmulator(emulator);
+    storeCredentials("门锁 pass&word=1+1");
+    TokenVaild::create()->iphoneBackgroundValid();
+    ASSERT_TRUE(runUntil([&] { return stored("nickName").has_value(); }, 30));
+    EXPECT_EQ(stored("userId"), "7");
+    EXPECT_EQ(stored("tokeState"), "KX0000");
+    EXPECT_EQ(PushClient::shared().alias(), "7");
+    const auto token = stored("token");
+    ASSERT_TRUE(token && token->size() == 48);
+
+    TokenVaild::create()->vaildTokenIsAlive();
+    ASSERT_TRUE(runUntil([&] { return screens->busyShown == 1 && screens->busyVisible == 0; }, 30));
+    EXPECT_EQ(StatisticsClient::shared().eventIds().back(), "011401");
+
+    TokenVaild::create()->logOutWithToken();
+    ASSERT_TRUE(runUntil([&] { return screens->loginScreens == 1; }, 30));
+    EXPECT_FALSE(stored("token"));
+    EXPECT_TRUE(screens->alerts.empty());
+
+    // The server forgot the session: the old token is refused.
+    std::optional<Json> reply;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        serviceURL("%@common/user/view.do"), {{"access_token", *token}, {"phone_sn", "DEVICE-SN"}},
+        [&](std::optional<Json> r, ErrorPtr) { reply = r.value_or(Json::object()); });
+    ASSERT_TRUE(runUntil([&] { return reply.has_value(); }, 30));
+    EXPECT_EQ(reply->value("rlt_code", ""), "CM0001");
+}
+
+TEST_F(LockServiceIntegrationTest, WrongPasswordIsRefusedWithTheServersMessage) {
+    EmulatorProcess emulator(seed);
+    useEmulator(emulator);
+    storeCredentials("wrong");
+    SaveUserDataHelp::saveUserMessage("old", "token");
+    TokenVaild::create()->iphoneBackgroundValid();
+    ASSERT_TRUE(runUntil([&] { return !screens->alerts.empty(); }, 30));
+    EXPECT_EQ(screens->alerts[0].message, "账号或密码错误");
+    EXPECT_EQ(stored("tokeState"), "U02031");
+    screens->pressAlert();
+    EXPECT_EQ(screens->loginScreens, 1);
+    EXPECT_FALSE(stored("token"));
+}
+
+TEST_F(LockServiceIntegrationTest, ExpiredTokenDropsTheSession) {
+    EmulatorProcess emulator(seed, {"--issue-expired-tokens"});
+    useEmulator(emulator);
+    storeCredentials("门锁 pass&word=1+1");
+    TokenVaild::create()->iphoneBackgroundValid();
+    // Signed in, but the profile refresh finds the token outdated: the judge's alert.
+    ASSERT_TRUE(runUntil([&] { return !screens->alerts.empty() && idle(); }, 30));
+    EXPECT_EQ(screens->alerts[0].message, "登录已失效，请重新登录");
+    EXPECT_FALSE(stored("nickName"));
+    screens->alerts.clear();
+
+    TokenVaild::create()->vaildTokenIsAlive();
+    ASSERT_TRUE(runUntil([&] { return screens->loginScreens == 1; }, 30));
+    EXPECT_FALSE(stored("token"));
+    EXPECT_EQ(StatisticsClient::shared().eventIds().back(), "011402");
+}
