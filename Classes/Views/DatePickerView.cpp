@@ -1,0 +1,136 @@
+#include "Classes/Views/DatePickerView.h"
+
+#include "Classes/Views/ApplicationWindow.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr double kSlideDuration = 0.3;
+}
+
+std::shared_ptr<DatePickerView> DatePickerView::create() {
+    auto window = applicationWindow();
+    return View::make<DatePickerView>(window ? window->bounds() : Screen::bounds());
+}
+
+void DatePickerView::didCreate() {
+    setBackgroundColor(Color::clear());
+    double w = bounds().width(), h = bounds().height();
+    contentView_ = View::create({0, h, w, kPanelHeight});
+    contentView_->setBackgroundColor(Color::white());
+    addSubview(contentView_);
+
+    std::weak_ptr<DatePickerView> weak = std::static_pointer_cast<DatePickerView>(shared_from_this());
+    auto makeButton = [&](const char* title, const Rect& frame, void (DatePickerView::*action)()) {
+        auto b = Button::create(Button::Type::Custom, frame);
+        b->setTitle(title);
+        b->setTitleColor(Color::black());
+        b->addTarget(
+            [weak, action](Control&) {
+                if (auto self = weak.lock()) ((*self).*action)();
+            },
+            TouchUpInside);
+        contentView_->addSubview(b);
+        return b;
+    };
+    cancelButton_ = makeButton("取消", {10, 5, 40, 30}, &DatePickerView::cancelClicked);
+    ensureButton_ = makeButton("确定", {w - 50, 5, 40, 30}, &DatePickerView::ensureClicked);
+
+    datePicker_ = DatePicker::create({0, 40, w, 200});
+    datePicker_->mode = DatePicker::Mode::Date;
+    datePicker_->setBackgroundColor(Color::white());
+    datePicker_->setDate(platform::RunLoop::main().nowSeconds());
+    datePicker_->addTarget(
+        [weak](Control&) {
+            if (auto self = weak.lock()) self->datePickerValueChange();
+        },
+        ValueChanged);
+    contentView_->addSubview(datePicker_);
+
+    auto tap = GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
+        if (auto self = weak.lock()) self->dimsGesture();
+    });
+    addGestureRecognizer(tap);
+}
+
+void DatePickerView::setTitle(const std::string& title) {
+    title_ = title;
+    if (!titleLabel_) {
+        titleLabel_ = Label::create();
+        titleLabel_->textAlignment = TextAlignment::Center;
+        contentView_->addSubview(titleLabel_);
+    }
+    titleLabel_->setText(title);
+}
+
+void DatePickerView::resetSubviewFrame() {
+    if (!titleLabel_) return;
+    double left = cancelButton_->frame().maxX(), right = ensureButton_->frame().minX();
+    titleLabel_->setFrame({left, 0, right - left, 40});
+}
+
+void DatePickerView::showWithFinish(FinishBlock finish) {
+    if (isShow_) dismiss();
+    ++showing_;
+    isShow_ = true;
+    finish_ = std::move(finish);
+    resetSubviewFrame();
+    auto window = applicationWindow();
+    if (window) window->addSubview(shared_from_this());
+    double h = window ? window->bounds().height() : bounds().height();
+    Rect panel = contentView_->frame();
+    View::performWithoutAnimation([&] {
+        contentView_->setFrame({panel.x(), h, panel.width(), panel.height()});
+    });
+    auto content = contentView_;
+    View::animate(kSlideDuration, [content, h, panel] {
+        content->setFrame({panel.x(), h - kPanelHeight, panel.width(), panel.height()});
+    });
+}
+
+void DatePickerView::dismissFinish(std::function<void()> finish) {
+    auto self = std::static_pointer_cast<DatePickerView>(shared_from_this());
+    auto content = contentView_;
+    Rect panel = content->frame();
+    double h = bounds().height();
+    unsigned long showing = showing_;
+    View::animate(
+        kSlideDuration,
+        [content, panel, h] {
+            content->setFrame({panel.x(), h, panel.width(), panel.height()});
+        },
+        [self, showing, finish = std::move(finish)](bool) {
+            // Shown again meanwhile: the new showing keeps its place and its block.
+            if (self->showing_ != showing) {
+                if (finish) finish();
+                return;
+            }
+            self->removeFromSuperview();
+            self->finish_ = nullptr;
+            self->isShow_ = false;
+            if (finish) finish();
+            if (auto d = self->delegate.lock())
+                d->datePickerViewDidDismissAtClickedButtonIndex(*self, self->clickedIndex_);
+        });
+}
+
+void DatePickerView::datePickerValueChange() {
+    if (isShow_ && finish_) finish_(datePicker_->date());
+}
+
+void DatePickerView::cancelClicked() {
+    clickedIndex_ = 0;
+    finish_ = nullptr;
+    dismiss();
+}
+
+void DatePickerView::ensureClicked() {
+    clickedIndex_ = 1;
+    if (auto finish = finish_) finish(datePicker_->date());
+    finish_ = nullptr;
+    dismiss();
+}
+
+void DatePickerView::dimsGesture() {
+    if (!disableDismissWhenClickedBlankArea) dismiss();
+}

@@ -1,0 +1,123 @@
+#include "Classes/Views/DatePickerView.h"
+
+#include "tests/Classes/Views/ViewsTest.h"
+
+namespace views_test {
+namespace {
+
+class DismissRecorder : public DatePickerViewDelegate {
+  public:
+    std::vector<long> indexes;
+    void datePickerViewDidDismissAtClickedButtonIndex(DatePickerView&, long index) override {
+        indexes.push_back(index);
+    }
+};
+
+class DatePickerViewTest : public ViewsTest {
+  protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        sheet = DatePickerView::create();
+        sheet->delegate = recorder;
+        sheet->datePicker()->setDate(kJan1);
+    }
+    void show() {
+        sheet->showWithFinish([this](double d) { dates.push_back(d); });
+        runFor(0.3);
+    }
+    static constexpr double kJan1 = 1767225600;  // 2026-01-01 08:00 in Shanghai
+    static constexpr double kDay = 86400;
+    DatePickerViewPtr sheet;
+    std::shared_ptr<DismissRecorder> recorder = std::make_shared<DismissRecorder>();
+    std::vector<double> dates;
+};
+
+TEST_F(DatePickerViewTest, TheSheetSlidesUpOverTheWindow) {
+    sheet->setTitle("开始时间");
+    show();
+    EXPECT_EQ(sheet->superview(), window);
+    EXPECT_EQ(sheet->frame(), window->bounds());
+    EXPECT_EQ(sheet->contentView()->frame(), Rect(0, 568 - 240, 320, 240));
+    EXPECT_EQ(sheet->titleLabel()->frame(), Rect(50, 0, 220, 40));
+    EXPECT_EQ(sheet->datePicker()->frame(), Rect(0, 40, 320, 200));
+    EXPECT_TRUE(sheet->isShow());
+    EXPECT_EQ(ui.dump(),
+              "window 0\n"
+              "  <date sheet>\n"
+              "    \"开始时间\"\n"
+              "    [取消]\n"
+              "    [确定]\n"
+              "    date picker 2026-01-01\n");
+}
+
+TEST_F(DatePickerViewTest, EveryChangeAndConfirmAreReported) {
+    show();
+    for (int i = 1; i <= 3; ++i) sheet->datePicker()->userSetDate(kJan1 + i * kDay);
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    EXPECT_EQ(dates,
+              (std::vector<double>{kJan1 + kDay, kJan1 + 2 * kDay, kJan1 + 3 * kDay, kJan1 + 3 * kDay}));
+    runFor(0.29);
+    EXPECT_TRUE(recorder->indexes.empty());
+    runFor(0.01);
+    EXPECT_EQ(recorder->indexes, (std::vector<long>{1}));
+    EXPECT_EQ(sheet->superview(), nullptr);
+    EXPECT_FALSE(sheet->isShow());
+}
+
+TEST_F(DatePickerViewTest, CancelDropsTheBlockUnheard) {
+    show();
+    ASSERT_TRUE(ui.choose("2026-01-05")) << ui.error();
+    ASSERT_TRUE(ui.tap("取消")) << ui.error();
+    runFor(0.3);
+    EXPECT_EQ(dates, (std::vector<double>{kJan1 + 4 * kDay}));
+    EXPECT_EQ(recorder->indexes, (std::vector<long>{0}));
+    sheet->datePicker()->userSetDate(kJan1);  // the sheet is gone: nobody hears it
+    EXPECT_EQ(dates.size(), 1u);
+}
+
+TEST_F(DatePickerViewTest, ATapOutsideKeepsTheLastClickedIndex) {
+    show();
+    ASSERT_TRUE(ui.tapAt({160, 100})) << ui.error();
+    runFor(0.3);
+    show();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    runFor(0.3);
+    show();
+    ASSERT_TRUE(ui.tapAt({160, 100})) << ui.error();
+    runFor(0.3);
+    EXPECT_EQ(recorder->indexes, (std::vector<long>{0, 1, 1}));
+    EXPECT_EQ(dates.size(), 1u);  // the confirm only
+}
+
+TEST_F(DatePickerViewTest, WithBlankAreaTapsDisabledOnlyTheButtonsClose) {
+    sheet->disableDismissWhenClickedBlankArea = true;
+    show();
+    ASSERT_TRUE(ui.tapAt({160, 100})) << ui.error();
+    runFor(1);
+    EXPECT_TRUE(sheet->isShow());
+    EXPECT_EQ(sheet->superview(), window);
+    ASSERT_TRUE(ui.tap("取消")) << ui.error();
+    runFor(0.3);
+    EXPECT_FALSE(sheet->isShow());
+}
+
+TEST_F(DatePickerViewTest, ShowingAgainWhileShownKeepsTheNewSheetAndItsBlock) {
+    show();
+    std::vector<double> second;
+    sheet->showWithFinish([&](double d) { second.push_back(d); });
+    runFor(1);  // the dismissal asked for by the new showing has long ended
+    EXPECT_TRUE(sheet->isShow());
+    EXPECT_EQ(sheet->superview(), window);
+    EXPECT_EQ(sheet->contentView()->frame().y(), 568 - 240);
+    sheet->datePicker()->userSetDate(kJan1 + kDay);
+    EXPECT_EQ(second, (std::vector<double>{kJan1 + kDay}));
+    EXPECT_TRUE(dates.empty());
+    EXPECT_TRUE(recorder->indexes.empty());
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    runFor(0.3);
+    EXPECT_EQ(second.size(), 2u);
+    EXPECT_EQ(recorder->indexes, (std::vector<long>{1}));
+}
+
+}  // namespace
+}  // namespace views_test
