@@ -106,11 +106,8 @@ void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
     if (visible) root_->endAppearance();
 }
 
-void Window::show() {
-    if (shown_) return;
-    shown_ = true;
-    Application::shared().registerWindow(std::static_pointer_cast<Window>(shared_from_this()));
-    if (!isHidden()) appearanceChanged(true);
+Window::Window() {
+    View::setHidden(true);
 }
 
 void Window::appearanceChanged(bool visible) {
@@ -119,22 +116,18 @@ void Window::appearanceChanged(bool visible) {
     root_->endAppearance();
 }
 
+// Shown on the screen (above the windows of its level shown before), or taken off it.
 void Window::setHidden(bool hidden) {
     if (hidden == isHidden()) return;
-    bool wasVisible = isVisible();
     View::setHidden(hidden);
-    if (!hidden && !shown_) {
-        show();
-        return;
-    }
-    if (wasVisible != isVisible()) appearanceChanged(isVisible());
+    if (!hidden) Application::shared().registerWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    appearanceChanged(!hidden);
     if (hidden && isKeyWindow()) resignKeyWindow();
 }
 
 void Window::makeKeyAndVisible() {
     makeKeyWindow();
     setHidden(false);
-    show();
 }
 
 void Window::makeKeyWindow() {

@@ -38,7 +38,8 @@ constexpr WindowLevel kWindowLevelStatusBar = 1000;
 constexpr WindowLevel kWindowLevelAlert = 2000;
 
 // A window: the root of a view tree on the screen. The application keeps windows weakly; a window
-// is on the screen while someone holds it and it is not hidden. Windows of a higher level lie
+// is on the screen from makeKeyAndVisible (or setHidden(false)) while someone holds it and it is
+// not hidden again. Windows of a higher level lie
 // above lower ones; among equal levels the one shown last lies on top.
 class Window : public View {
   public:
@@ -59,7 +60,7 @@ class Window : public View {
     bool isKeyWindow() const;
     void setHidden(bool hidden) override;
     // Whether the window is on the screen (shown and not hidden).
-    bool isVisible() const { return shown_ && !isHidden(); }
+    bool isVisible() const { return !isHidden(); }
 
     // The window also takes touches on its own background (it blocks the windows below).
     ViewPtr hitTest(Point p) override;
@@ -70,16 +71,15 @@ class Window : public View {
     void sendTouches(Touch::Phase phase, Touches touches);
 
   public:
-    Window() = default;
+    // Hidden until shown (makeKeyAndVisible or setHidden(false)).
+    Window();
 
   protected:
   private:
     friend class Application;
-    void show();
     void appearanceChanged(bool visible);
     WindowLevel level_ = kWindowLevelNormal;
     std::shared_ptr<ViewController> root_;
-    bool shown_ = false;
     std::uint64_t order_ = 0;
     // The touch sequence in flight.
     struct Tracking;

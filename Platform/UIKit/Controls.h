@@ -295,6 +295,8 @@ class TextField : public Control, public TextInput {
   public:
     enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
     enum class BorderStyle { None, Line, Bezel, RoundedRect };
+    // Posted after every change typed (not after setText); its object is the field as a
+    // std::shared_ptr<View>.
     static constexpr const char* kTextDidChangeNotification = "TextFieldTextDidChange";
     static std::shared_ptr<TextField> create(const Rect& frame = {});
 

@@ -130,7 +130,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
 
-    // --- Presentation.
+    // --- Presentation. As on the phone, nothing is presented (and the completion never runs)
+    // when the presenter's view is not in a window or it presents another controller already.
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
     void present(const ViewControllerPtr& vc, bool animated, std::function<void()> completion = {});
     // Dismisses what this controller presents, or, when it presents nothing, this controller.

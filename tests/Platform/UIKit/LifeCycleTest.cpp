@@ -112,3 +112,15 @@ TEST_F(LifeCycleTest, TabsSwitchAppearance) {
     EXPECT_EQ(takeLog(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
                               "A.viewDidDisappear", "B.viewDidAppear"}));
 }
+
+TEST_F(LifeCycleTest, AWindowIsHiddenUntilShownAndItsRootFollowsIt) {
+    auto w = Window::create();
+    w->setRootViewController(recorder("A"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(Application::shared().windows().empty());
+    w->setHidden(false);
+    w->setHidden(true);
+    EXPECT_EQ(takeLog(), (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear", "A.viewWillDisappear",
+                              "A.viewDidDisappear"}));
+    EXPECT_TRUE(Application::shared().windows().empty());
+}
