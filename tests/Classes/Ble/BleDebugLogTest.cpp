@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "Classes/Ble/BleCmdAck.h"
 #include "Classes/Ble/BleDebugLog.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/support/LockAppTest.h"
@@ -33,6 +34,24 @@ TEST_F(BleDebugLogTest, LineFormat) {
         std::regex_match(line, std::regex(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} BLE\]: .*)")))
         << line;
     EXPECT_NE(line.find("]: 获取密钥"), std::string::npos);
+}
+
+TEST_F(BleDebugLogTest, ReplyWithoutTypedFormIsNamedByCodeOnly) {
+    platform::Settings::shared().set("bundleIdentifier", "cn.quorvex.locker.dev");
+    platform::Settings::shared().set("bleDebugLog", "1");
+    BleCmdAck ack;
+    ack.setCmdType(0x200E);
+    ack.setExtra({0xDE, 0xAD});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ack.handleResponseCMD());
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("BLE]: 200e ACK format error!"), std::string::npos) << out;
+    EXPECT_EQ(out.find("de"), std::string::npos);
+
+    platform::Settings::shared().remove("bleDebugLog");
+    testing::internal::CaptureStderr();
+    ack.handleResponseCMD();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
