@@ -44,4 +44,6 @@ public:
     virtual void backToLoginScreen() = 0;
     // Recorded by the application object; never executed.
     virtual void openURL(const std::string& url) = 0;
+    // Pops the screen from its navigation controller (animated); nothing when it is not in one.
+    virtual void popScreen(const ScreenRef& /*screen*/) {}
 };

@@ -68,6 +68,10 @@ class RecordingScreenServices : public ScreenServices {
         openedURLs.push_back(url);
         log.push_back("open:" + url);
     }
+    void popScreen(const ScreenRef&) override {
+        ++pops;
+        log.push_back("pop");
+    }
 
     // Presses the button of the oldest open alert or dialog; false when none is open.
     bool pressAlert(int index = 0) {
@@ -86,6 +90,7 @@ class RecordingScreenServices : public ScreenServices {
     int busyShown = 0;
     int busyVisible = 0;
     int loginScreens = 0;
+    int pops = 0;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,206 @@
+#include "Classes/Ble/BaseCMDVCModel.h"
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Utils/Base64.h"
+#include "Utils/NSStringHex.h"
+
+namespace {
+
+bool peripheralIn(const BleDevicePtr& device, platform::bt::PeripheralState state) {
+    return device && device->peripheral() && device->peripheral()->state() == state;
+}
+
+}  // namespace
+
+BaseCMDVCModel::~BaseCMDVCModel() {
+    if (currentLock_) BleService::sharedInstance()->cancleconnect(currentLock_, nullptr);
+}
+
+bool BaseCMDVCModel::bleAvailable() {
+    const bool available = BleService::sharedInstance()->checkBleAvailable();
+    if (!available) {
+        if (auto screen = currentViewController()) ScreenServices::shared().popScreen(screen);
+    }
+    return available;
+}
+
+void BaseCMDVCModel::changeCurrentLock(const BleDevicePtr& device) {
+    if (device) currentLock_ = device;
+}
+
+void BaseCMDVCModel::findLockForIpString(const std::string& ipString, bool scanBeforeConnect, Finish finish) {
+    if (ipString.empty()) {
+        if (finish) finish();
+        return;
+    }
+    currentLock_.reset();
+    if (checkIfFindDeviceIsCurrentConnectDeviceFor(ipString)) {
+        if (finish) finish();
+        return;
+    }
+    if (!scanBeforeConnect) {
+        findLockFromScandHistoryForIpString(ipString);
+        if (currentLock_) {
+            if (finish) finish();
+            return;
+        }
+    }
+    findLockByScanForIpString(ipString, std::move(finish));
+}
+
+bool BaseCMDVCModel::checkIfFindDeviceIsCurrentConnectDeviceFor(const std::string& ipString) {
+    auto connected = BleService::sharedInstance()->connectedDevice();
+    if (!connected || connected->ipString != ipString) return false;
+    currentLock_ = connected;
+    return true;
+}
+
+void BaseCMDVCModel::findLockFromScandHistoryForIpString(const std::string& ipString) {
+    if (checkIfFindDeviceIsCurrentConnectDeviceFor(ipString)) return;
+    if (auto remembered = BleService::sharedInstance()->findDevicesWithIpString(ipString))
+        currentLock_ = remembered;
+}
+
+void BaseCMDVCModel::findLockByScanForIpString(const std::string& ipString, Finish finish) {
+    findDeviceBlock_ = std::move(finish);
+    auto service = BleService::sharedInstance();
+    std::weak_ptr<BaseCMDVCModel> weak = weakSelf<BaseCMDVCModel>();
+    service->scanMorvanesUpdateHandle(
+        [weak, ipString](const std::vector<BleDevicePtr>&, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            auto service = BleService::sharedInstance();
+            if (!error) {
+                if (self->currentLock_) return;
+                for (const auto& [identifier, device] : service->bleCoreService()->devicesMap()) {
+                    if (device && device->ipString == ipString) {
+                        self->currentLock_ = device;
+                        break;
+                    }
+                }
+                if (!self->currentLock_) return;
+            }
+            auto block = std::move(self->findDeviceBlock_);
+            self->findDeviceBlock_ = nullptr;
+            service->stopMorvanesScan();
+            if (block) block();
+        },
+        this);
+}
+
+void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish) {
+    finishAction_ = false;
+    if (!device) {
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    if (auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(
+            SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData())) {
+        if (lock->lock_kind == "1")
+            device->lockType = 1;
+        else if (lock->lock_kind == "2")
+            device->lockType = 16;
+    }
+    if (peripheralIn(device, platform::bt::PeripheralState::Connected)) {
+        if (finish) finish(true, nullptr);
+        return;
+    }
+    currentLock_ = device;
+    std::weak_ptr<BaseCMDVCModel> weak = weakSelf<BaseCMDVCModel>();
+    auto service = BleService::sharedInstance();
+    service->connect(
+        device,
+        [finish](const BleDevicePtr& connected, platform::ErrorPtr error) {
+            if (error) {
+                if (finish) finish(false, error);
+                return;
+            }
+            const auto t = static_cast<unsigned>(connected && connected->lockType ? *connected->lockType : 0);
+            if ((t & 0x10u) != t) {
+                if (finish) finish(true, nullptr);
+                return;
+            }
+            BleCmdHelper::startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(
+                BleService::sharedInstance(), [finish](bool ok, platform::ErrorPtr error) {
+                    if (finish) finish(ok, ok ? nullptr : error);
+                });
+        },
+        [weak, finish](const BleDevicePtr&, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            const bool report = !self->finishAction_ && !self->endClaimed_;
+            self->currentLock_.reset();
+            if (report && finish) finish(false, error);
+        },
+        this);
+}
+
+void BaseCMDVCModel::needDisConnection(bool close, bool /*success*/, BoolHandler finish) {
+    finishAction_ = true;
+    hidHUD();
+    currentcmdModel.reset();
+    if (disableDisconnectAfterFinish || !currentLock_) {
+        currentLock_.reset();
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    if (!close) {
+        if (finish) finish(true, nullptr);
+        return;
+    }
+    if (peripheralIn(currentLock_, platform::bt::PeripheralState::Disconnected) ||
+        !currentLock_->peripheral()) {
+        currentLock_.reset();
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    std::weak_ptr<BaseCMDVCModel> weak = weakSelf<BaseCMDVCModel>();
+    BleService::sharedInstance()->cancleconnect(
+        currentLock_, [weak, finish](const BleDevicePtr&, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (self) self->currentLock_.reset();
+            if (finish) finish(!error, error);
+            if (error || !self || !self->backForFinish) return;
+            if (auto screen = self->currentViewController()) ScreenServices::shared().popScreen(screen);
+        });
+}
+
+std::optional<BleBytes> BaseCMDVCModel::getActionCommandDataFor(const std::shared_ptr<KeyCMDModel>& model) {
+    if (!model || !model->command) return std::nullopt;
+    auto bytes = base64Decode(*model->command);
+    if (!bytes || bytes->empty()) return std::nullopt;
+    return BleBytes(bytes->begin(), bytes->end());
+}
+
+void BaseCMDVCModel::initializeBleCmdHelperForLockIp(const std::string& ipString) {
+    auto lockId = static_cast<std::uint32_t>(ipToInt(ipString));
+    if (lockId == 0) lockId = kBleDefaultLockId;
+    const std::uint8_t lockPosPre[8] = {};
+    BleCmdHelper::initParams(lockId, 0, 0, lockPosPre, 0);
+}
+
+std::string BaseCMDVCModel::getMessage(const std::string& message, const std::string& /*debugMessage*/) {
+    return message;
+}
+
+void BaseCMDVCModel::showHUD() {
+    ScreenServices::shared().showBusy(currentViewController());
+}
+void BaseCMDVCModel::hidHUD() {
+    ScreenServices::shared().hideBusy(currentViewController());
+}
+
+bool BaseCMDVCModel::claimEnd() {
+    if (endClaimed_) return false;
+    endClaimed_ = true;
+    return true;
+}
+
+void BaseCMDVCModel::callFinishHandle(bool success, platform::ErrorPtr error) {
+    auto handle = std::move(finishHandle);
+    finishHandle = nullptr;
+    if (handle) handle(success, std::move(error));
+}

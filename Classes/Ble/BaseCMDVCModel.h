@@ -1,0 +1,99 @@
+#pragma once
+// The base of every view model that runs one operation on a lock or gateway: find the device by its
+// address text (connected, remembered, scanned), connect it (with the key exchange where its type asks
+// for it), turn a server-made command record into bytes, and end the operation keeping or closing the
+// link. The model reaches the link only through BleService and BleCmdHelper, and its screen only
+// through the screen seam.
+//
+// An operation ends once: `claimEnd` lets a subclass's end run a single time however many link
+// reports arrive, and `callFinishHandle` runs `finishHandle` at most once.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/Ble/BleCmdCodec.h"
+#include "Classes/Ble/BleDevice.h"
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Models/CommandModels.h"
+#include "Platform/Foundation/Error.h"
+
+class BaseCMDVCModel : public BaseVCModel, public std::enable_shared_from_this<BaseCMDVCModel> {
+  public:
+    using Finish = std::function<void()>;
+    using BoolHandler = std::function<void(bool ok, platform::ErrorPtr error)>;
+    // (success, error) of the subclass's operation.
+    using FinishHandle = std::function<void(bool success, platform::ErrorPtr error)>;
+
+    static std::shared_ptr<BaseCMDVCModel> create() {
+        return std::shared_ptr<BaseCMDVCModel>(new BaseCMDVCModel);
+    }
+    // A model destroyed while holding a lock disconnects it.
+    ~BaseCMDVCModel() override;
+
+    const BleDevicePtr& currentLock() const { return currentLock_; }
+    std::shared_ptr<KeyCMDModel> currentcmdModel;
+    // Pop the owning screen after a clean disconnect at the end.
+    bool backForFinish = true;
+    FinishHandle finishHandle;
+    // The model only borrows the link: its end forgets the device and never disconnects it.
+    bool disableDisconnectAfterFinish = false;
+
+    // BleService's availability check; when unavailable the owning screen is also popped.
+    bool bleAvailable();
+    // Ignores an absent device.
+    void changeCurrentLock(const BleDevicePtr& device);
+
+    // The result is `currentLock` (none: not found) when the completion runs.
+    void findLockForIpString(const std::string& ipString, Finish finish) {
+        findLockForIpString(ipString, true, std::move(finish));
+    }
+    void findLockForIpString(const std::string& ipString, bool scanBeforeConnect, Finish finish);
+    bool checkIfFindDeviceIsCurrentConnectDeviceFor(const std::string& ipString);
+    void findLockFromScandHistoryForIpString(const std::string& ipString);
+    void findLockByScanForIpString(const std::string& ipString, Finish finish);
+
+    // (true, none) once connected (and exchanged where the type asks for it), else (false, error). A
+    // link dropped before the operation ended gives a second (false, error).
+    void connectLock(const BleDevicePtr& device, BoolHandler finish);
+
+    // End closing the link, or keeping it.
+    void disConnectionLockForFinish(BoolHandler finish) { needDisConnection(true, true, std::move(finish)); }
+    void disConnectionLockForActionSuccess(bool success, BoolHandler finish) {
+        needDisConnection(false, success, std::move(finish));
+    }
+    void needDisConnection(bool close, bool success, BoolHandler finish);
+
+    // The record's Base64 command (characters outside the alphabet ignored); none when absent or undecodable.
+    static std::optional<BleBytes> getActionCommandDataFor(const std::shared_ptr<KeyCMDModel>& model);
+    // Command values for the lock address (lock id 0 becomes 10.0.0.7).
+    static void initializeBleCmdHelperForLockIp(const std::string& ipString);
+    // The user message; the debug message is never shown.
+    static std::string getMessage(const std::string& message, const std::string& debugMessage);
+
+    void showHUD();
+    void hidHUD();
+
+  protected:
+    BaseCMDVCModel() = default;
+
+    // A new operation: its end may run again.
+    void beginOperation() { endClaimed_ = false; }
+    // True the first time an operation's end is asked for, false afterwards.
+    bool claimEnd();
+    bool endClaimed() const { return endClaimed_; }
+    // Runs and clears `finishHandle` (nothing when there is none).
+    void callFinishHandle(bool success, platform::ErrorPtr error);
+
+    template <class T>
+    std::weak_ptr<T> weakSelf() {
+        return std::static_pointer_cast<T>(shared_from_this());
+    }
+
+  private:
+    BleDevicePtr currentLock_;
+    Finish findDeviceBlock_;
+    bool finishAction_ = false;
+    bool endClaimed_ = false;
+};
