@@ -1,0 +1,211 @@
+// The firmware upload in 256-byte packets against the simulated lock: images of one packet, many
+// packets and a short last packet; refusals, a lost link, a cancel and the refused images.
+#include "tests/Classes/Ble/SimLockFixture.h"
+
+#include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Ble/BleCoreServiceDeviceManager.h"
+
+using namespace ble_test;
+
+namespace {
+
+using H = BleCmdHelper;
+
+struct Report {
+    double progress;
+    ErrorPtr error;
+};
+
+class FirmwareUploadTest : public SimLockTest {
+  protected:
+    // A lock of the type, connected, exchanged where needed, told that an update begins.
+    std::shared_ptr<SimLock> readyLock(int type = 1) {
+        auto lock = addSimLock(type, type);
+        device = connectLock(ipOf(lock));
+        EXPECT_TRUE(device);
+        if (type == 16) EXPECT_TRUE(exchange().first);
+        BaseCMDVCModel::initializeBleCmdHelperForLockIp(ipOf(lock));
+        Reply begin;
+        H::sendBeginUpdateCmd({}, service, 7, 1, begin.handler());
+        EXPECT_TRUE(await(begin));
+        return lock;
+    }
+
+    // Starts the upload; `onReport` runs on every report before it is recorded.
+    void upload(const BleBytes& image, std::function<void(const Report&)> onReport = nullptr) {
+        reports.clear();
+        H::sendExecUpdateCmdForService(service, device, image, [this, onReport](double p, ErrorPtr e) {
+            reports.push_back({p, e});
+            if (onReport) onReport(reports.back());
+        });
+    }
+    bool ended() const { return !reports.empty() && (reports.back().error || reports.back().progress == 1.0); }
+    bool runToEnd(double timeout = 600) {
+        return runUntil([&] { return ended(); }, timeout);
+    }
+    double receiveTimeout() const {
+        return service->bleCoreService()->peripheralDeviceManager()->receiveDataTimeOutInterval();
+    }
+    int onesReported() const {
+        int n = 0;
+        for (const auto& r : reports) n += r.progress == 1.0;
+        return n;
+    }
+
+    static BleBytes image(std::size_t size) {
+        BleBytes bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+        return bytes;
+    }
+
+    BleDevicePtr device;
+    std::vector<Report> reports;
+};
+
+class FirmwareUploadByType : public FirmwareUploadTest, public testing::WithParamInterface<int> {};
+
+}  // namespace
+
+TEST_P(FirmwareUploadByType, ImagesOfOneAndManyPackets) {
+    auto lock = readyLock(GetParam());
+    struct Case {
+        std::size_t size;
+        std::size_t packets;
+    };
+    for (const auto& c : std::vector<Case>{{100, 1}, {512, 2}, {1000, 4}, {256 * 9 + 1, 10}}) {
+        Reply begin;
+        H::sendBeginUpdateCmd({}, service, 7, 1, begin.handler());
+        ASSERT_TRUE(await(begin));
+        std::vector<double> seen;
+        upload(image(c.size), [&](const Report& r) {
+            seen.push_back(r.progress);
+            // The long time-out of the upload is in force while it runs.
+            if (r.progress < 1.0) EXPECT_EQ(receiveTimeout(), 2.0);
+        });
+        ASSERT_TRUE(runToEnd()) << c.size;
+        EXPECT_FALSE(reports.back().error) << c.size;
+        ASSERT_EQ(reports.size(), c.packets) << c.size;
+        for (std::size_t i = 0; i < c.packets; ++i)
+            EXPECT_DOUBLE_EQ(seen[i], static_cast<double>(i + 1) / static_cast<double>(c.packets)) << c.size;
+        EXPECT_EQ(onesReported(), 1);
+        EXPECT_EQ(lock->engine.state().updateBytes, c.size) << c.size;
+        EXPECT_EQ(lock->engine.state().softwareVersion, 7);
+        EXPECT_FALSE(lock->engine.state().updateTarget);
+        EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
+        lock->engine.state().softwareVersion = 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LockTypes, FirmwareUploadByType, testing::Values(1, 16, 32));
+
+// A lock that refuses a packet now and then, or whose reply is damaged, gets the same packet again.
+TEST_F(FirmwareUploadTest, RefusedAndUnreadableRepliesResendThePacket) {
+    auto lock = readyLock();
+    auto& faults = lock->engine.faults();
+    int reportsSeen = 0;
+    upload(image(256 * 12 + 40), [&](const Report&) {
+        ++reportsSeen;
+        faults.statusFor.erase(0x600D);
+        if (reportsSeen % 4 == 1) faults.statusFor[0x600D] = 1;  // the next packet is refused
+        if (reportsSeen % 5 == 2) faults.corruptReplies = 1;     // the next reply is damaged
+    });
+    ASSERT_TRUE(runToEnd());
+    EXPECT_FALSE(reports.back().error);
+    EXPECT_EQ(onesReported(), 1);
+    EXPECT_EQ(lock->engine.state().updateBytes, 256u * 12 + 40);
+    // Resent packets report the same progress again; progress never goes back.
+    EXPECT_GT(reports.size(), 13u);
+    for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].progress, reports[i - 1].progress);
+}
+
+// The last packet's reply is awaited and checked like any other: a refused last packet is sent again,
+// and progress 1 comes only once the lock took it.
+TEST_F(FirmwareUploadTest, TheLastPacketIsCheckedAndRetried) {
+    auto lock = readyLock();
+    upload(image(600), [&](const Report& r) {
+        if (r.progress == 2.0 / 3.0 && !lock->engine.faults().statusFor.count(0x600D))
+            lock->engine.faults().statusFor[0x600D] = 1;
+        else
+            lock->engine.faults().statusFor.clear();
+    });
+    ASSERT_TRUE(runToEnd());
+    EXPECT_FALSE(reports.back().error);
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_DOUBLE_EQ(reports[2].progress, 2.0 / 3.0);  // the refused last packet
+    EXPECT_EQ(onesReported(), 1);
+    EXPECT_EQ(lock->engine.state().softwareVersion, 7);
+}
+
+TEST_F(FirmwareUploadTest, TwentyRefusalsInARowEndTheUpload) {
+    auto lock = readyLock();
+    lock->engine.faults().statusFor[0x600D] = 1;
+    upload(image(2000));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(reports.size(), 20u);
+    for (std::size_t i = 0; i + 1 < reports.size(); ++i) EXPECT_FALSE(reports[i].error);
+    ASSERT_TRUE(reports.back().error);
+    EXPECT_EQ(reports.back().error->code, 110);
+    EXPECT_EQ(reports.back().error->domain, "BSErrorCodeDomain");
+    EXPECT_EQ(reports.back().progress, 0.0);
+    EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
+}
+
+TEST_F(FirmwareUploadTest, ALinkLostHalfWayEndsAtOnce) {
+    auto lock = readyLock();
+    upload(image(256 * 8), [&](const Report& r) {
+        if (r.progress == 0.5 && !r.error) lock->faults.dropLinkAfterEvents = 3;
+    });
+    ASSERT_TRUE(runToEnd());
+    ASSERT_TRUE(reports.back().error);
+    EXPECT_EQ(reports.back().error->code, 106);
+    EXPECT_DOUBLE_EQ(reports.back().progress, 0.5);
+    EXPECT_EQ(onesReported(), 0);
+    EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
+    runFor(30);  // nothing more comes
+    EXPECT_EQ(reports.size(), 5u);
+}
+
+// A cancel is seen before the next packet, and applies to that transfer only.
+TEST_F(FirmwareUploadTest, CancelEndsThisTransferOnly) {
+    auto lock = readyLock();
+    upload(image(256 * 6), [&](const Report& r) {
+        if (r.progress == 0.5 && !r.error) service->setCancelSendData(true);
+    });
+    ASSERT_TRUE(runToEnd());
+    ASSERT_TRUE(reports.back().error);
+    EXPECT_EQ(reports.back().error->code, -100);
+    EXPECT_EQ(reports.back().error->domain, "取消门锁固件升级");
+    EXPECT_DOUBLE_EQ(reports.back().progress, 0.5);
+    EXPECT_EQ(lock->engine.state().updateBytes, 256u * 3);
+    EXPECT_FALSE(service->cancelSendData());
+    EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
+
+    // A cancel asked for while nothing runs is not meant for the next transfer.
+    service->setCancelSendData(true);
+    Reply begin;
+    H::sendBeginUpdateCmd({}, service, 8, 1, begin.handler());
+    ASSERT_TRUE(await(begin));
+    upload(image(300));
+    ASSERT_TRUE(runToEnd());
+    EXPECT_FALSE(reports.back().error);
+    EXPECT_EQ(lock->engine.state().softwareVersion, 8);
+}
+
+TEST_F(FirmwareUploadTest, EmptyAndOversizedImagesAreRefusedAtOnce) {
+    readyLock();
+    const auto writes = radio->stats().writes;
+    for (std::size_t size : {std::size_t{0}, std::size_t{256} * 65535 + 1}) {
+        upload(image(size));
+        ASSERT_EQ(reports.size(), 1u) << size;
+        EXPECT_EQ(reports[0].progress, 0.0);
+        ASSERT_TRUE(reports[0].error);
+        EXPECT_EQ(reports[0].error->code, -100);
+        EXPECT_EQ(reports[0].error->domain, "参数错误");
+    }
+    runFor(1);
+    EXPECT_EQ(radio->stats().writes, writes);
+    // Without a service nothing happens at all.
+    bool called = false;
+    H::sendExecUpdateCmdForService(nullptr, device, image(10), [&](double, ErrorPtr) { called = true; });
+    EXPECT_FALSE(called);
+}
