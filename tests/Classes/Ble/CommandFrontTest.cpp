@@ -66,7 +66,7 @@ TEST_F(SimLockTest, SendWithoutBytesOrServiceIsAParameterErrorAtOnce) {
 
 // The relays never build an open-door or reset packet of their own.
 TEST_F(SimLockTest, RelaysWithoutServerBytesSendNothing) {
-    auto lock = addSimLock(1, 1);
+    auto lock = addSimLock(1);
     ASSERT_TRUE(connectLock(ipOf(lock)));
     const auto writes = radio->stats().writes;
     using Relay = void (*)(const H::Bytes&, const H::Service&, H::Response);
@@ -86,7 +86,6 @@ TEST_F(SimLockTest, RelaysWithoutServerBytesSendNothing) {
     EXPECT_FALSE(BaseCMDVCModel::getActionCommandDataFor(model));
     runFor(1);
     EXPECT_EQ(radio->stats().writes, writes);
-    EXPECT_EQ(lock->replies, 0);
 }
 
 class CommandFrontByType : public SimLockTest, public testing::WithParamInterface<int> {};
@@ -94,7 +93,7 @@ class CommandFrontByType : public SimLockTest, public testing::WithParamInterfac
 // Each sender that builds its own packet gets the reply of its command, for locks of type 1, 16 and 32.
 TEST_P(CommandFrontByType, SendersBuildTheirOwnCommand) {
     const int type = GetParam();
-    auto lock = addSimLock(type, type);
+    auto lock = addSimLock(type);
     const std::string ip = ipOf(lock);
     ASSERT_TRUE(connectLock(ip));
     if (type == 16) ASSERT_TRUE(exchange().first);
@@ -139,20 +138,20 @@ TEST_P(CommandFrontByType, SendersBuildTheirOwnCommand) {
         ASSERT_TRUE(ack) << c.name;
         EXPECT_EQ(ack->cmdType(), c.reply) << c.name;
     }
-    EXPECT_EQ(lock->engine.state().audioMode, 1u);
-    EXPECT_EQ(lock->engine.state().updateTarget, 2);
-    EXPECT_EQ(lock->engine.refusedCount(), 0u);
+    EXPECT_EQ(lock->engine().state().audioMode, 1u);
+    EXPECT_EQ(lock->engine().state().updateTarget, 2);
+    EXPECT_EQ(lock->engine().refusedCount(), 0u);
 }
 
 // Given bytes go out as they are (wrapped for the type), nothing is built in their place.
 TEST_P(CommandFrontByType, RelaysAServerCommand) {
     const int type = GetParam();
-    auto lock = addSimLock(type, type);
+    auto lock = addSimLock(type);
     const std::string ip = ipOf(lock);
     ASSERT_TRUE(connectLock(ip));
     if (type == 16) ASSERT_TRUE(exchange().first);
     CMD_VALUES values;
-    values.lock_id = lock->engine.state().address;
+    values.lock_id = lock->engine().state().address;
     sc::Password password;
     password.kind = sc::kFunctionPassword;
     password.digits = "135790";
@@ -164,8 +163,8 @@ TEST_P(CommandFrontByType, RelaysAServerCommand) {
     ASSERT_TRUE(ack);
     EXPECT_EQ(ack->cmdType(), 0x2005);
     EXPECT_EQ(ack->status(), 0);
-    ASSERT_EQ(lock->engine.state().passwords.size(), 1u);
-    EXPECT_EQ(lock->engine.state().passwords.begin()->second.digits, "135790");
+    ASSERT_EQ(lock->engine().state().passwords.size(), 1u);
+    EXPECT_EQ(lock->engine().state().passwords.begin()->second.digits, "135790");
 
     // A sender given another command's bytes relays them instead of building its own.
     BaseCMDVCModel::initializeBleCmdHelperForLockIp(ip);
@@ -179,13 +178,13 @@ TEST_P(CommandFrontByType, RelaysAServerCommand) {
 INSTANTIATE_TEST_SUITE_P(LockTypes, CommandFrontByType, testing::Values(1, 16, 32));
 
 TEST_F(SimLockTest, KeyExchangeAgreesOnTheLinkKey) {
-    auto lock = addSimLock(16, 16);
+    auto lock = addSimLock(16);
     ASSERT_TRUE(connectLock(ipOf(lock)));
     auto [ok, error] = exchange();
     EXPECT_TRUE(ok);
     EXPECT_FALSE(error) << *error;
     EXPECT_TRUE(H::linkOf(service).sharedValue());
-    EXPECT_TRUE(lock->engine.hasSharedValue());
+    EXPECT_TRUE(lock->engine().hasSharedValue());
     // The agreed key deciphers the lock's enciphered reply.
     BaseCMDVCModel::initializeBleCmdHelperForLockIp(ipOf(lock));
     Reply r;
@@ -202,15 +201,15 @@ TEST_F(SimLockTest, KeyExchangeFailures) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"prime too small", [](SimLock& l) { l.engine.faults().prime = 2; }, "SecretExchangeFail"},
-        {"short prime payload", [](SimLock& l) { l.engine.faults().shortExchangePayload = true; },
+        {"prime too small", [](SimLock& l) { l.engine().faults().prime = 2; }, "SecretExchangeFail"},
+        {"short prime payload", [](SimLock& l) { l.engine().faults().shortExchangePayload = true; },
          "SecretExchangeFail"},
-        {"no answer to hello", [](SimLock& l) { l.swallowReply = 0; }, "SecretExchangeFail"},
-        {"no answer to the key", [](SimLock& l) { l.swallowReply = 1; }, "sendPublicKeyFail"},
+        {"no answer to hello", [](SimLock& l) { l.dropReplyToWrite = 0; }, "SecretExchangeFail"},
+        {"no answer to the key", [](SimLock& l) { l.dropReplyToWrite = 1; }, "sendPublicKeyFail"},
     };
     std::uint32_t n = 10;
     for (const auto& c : cases) {
-        auto lock = addSimLock(16, 16, n++);
+        auto lock = addSimLock(16, true, n++);
         c.fault(*lock);
         auto device = connectLock(ipOf(lock));
         ASSERT_TRUE(device) << c.name;
@@ -229,7 +228,7 @@ TEST_F(SimLockTest, KeyExchangeFailures) {
 // A lock that advertises no type: the exchange runs, its replies are read as bare packets and never
 // parse, so it fails once the reply time-out has passed. A known limitation kept as it is.
 TEST_F(SimLockTest, LockWithoutATypeFailsTheExchangeAfterTheReplyTimeOut) {
-    auto lock = addSimLock(16, std::nullopt);
+    auto lock = addSimLock(16, false);
     auto device = connectLock(ipOf(lock));
     ASSERT_TRUE(device);
     EXPECT_FALSE(device->lockType);
@@ -239,5 +238,5 @@ TEST_F(SimLockTest, LockWithoutATypeFailsTheExchangeAfterTheReplyTimeOut) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, "SecretExchangeFail");
     EXPECT_GE(loop().now() - start, 6 * platform::kMicrosPerSecond);
-    EXPECT_EQ(lock->replies, 1);  // the lock did answer the hello
+    EXPECT_EQ(lock->writes, 1);  // the hello went out, and nothing else
 }

@@ -20,7 +20,7 @@ class FirmwareUploadTest : public SimLockTest {
   protected:
     // A lock of the type, connected, exchanged where needed, told that an update begins.
     std::shared_ptr<SimLock> readyLock(int type = 1) {
-        auto lock = addSimLock(type, type);
+        auto lock = addSimLock(type);
         device = connectLock(ipOf(lock));
         EXPECT_TRUE(device);
         if (type == 16) EXPECT_TRUE(exchange().first);
@@ -39,7 +39,9 @@ class FirmwareUploadTest : public SimLockTest {
             if (onReport) onReport(reports.back());
         });
     }
-    bool ended() const { return !reports.empty() && (reports.back().error || reports.back().progress == 1.0); }
+    bool ended() const {
+        return !reports.empty() && (reports.back().error || reports.back().progress == 1.0);
+    }
     bool runToEnd(double timeout = 600) {
         return runUntil([&] { return ended(); }, timeout);
     }
@@ -80,7 +82,9 @@ TEST_P(FirmwareUploadByType, ImagesOfOneAndManyPackets) {
         upload(image(c.size), [&](const Report& r) {
             seen.push_back(r.progress);
             // The long time-out of the upload is in force while it runs.
-            if (r.progress < 1.0) EXPECT_EQ(receiveTimeout(), 2.0);
+            if (r.progress < 1.0) {
+                EXPECT_EQ(receiveTimeout(), 2.0);
+            }
         });
         ASSERT_TRUE(runToEnd()) << c.size;
         EXPECT_FALSE(reports.back().error) << c.size;
@@ -88,11 +92,11 @@ TEST_P(FirmwareUploadByType, ImagesOfOneAndManyPackets) {
         for (std::size_t i = 0; i < c.packets; ++i)
             EXPECT_DOUBLE_EQ(seen[i], static_cast<double>(i + 1) / static_cast<double>(c.packets)) << c.size;
         EXPECT_EQ(onesReported(), 1);
-        EXPECT_EQ(lock->engine.state().updateBytes, c.size) << c.size;
-        EXPECT_EQ(lock->engine.state().softwareVersion, 7);
-        EXPECT_FALSE(lock->engine.state().updateTarget);
+        EXPECT_EQ(lock->engine().state().updateBytes, c.size) << c.size;
+        EXPECT_EQ(lock->engine().state().softwareVersion, 7);
+        EXPECT_FALSE(lock->engine().state().updateTarget);
         EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
-        lock->engine.state().softwareVersion = 1;
+        lock->engine().state().softwareVersion = 1;
     }
 }
 
@@ -101,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(LockTypes, FirmwareUploadByType, testing::Values(1, 16,
 // A lock that refuses a packet now and then, or whose reply is damaged, gets the same packet again.
 TEST_F(FirmwareUploadTest, RefusedAndUnreadableRepliesResendThePacket) {
     auto lock = readyLock();
-    auto& faults = lock->engine.faults();
+    auto& faults = lock->engine().faults();
     int reportsSeen = 0;
     upload(image(256 * 12 + 40), [&](const Report&) {
         ++reportsSeen;
@@ -112,7 +116,7 @@ TEST_F(FirmwareUploadTest, RefusedAndUnreadableRepliesResendThePacket) {
     ASSERT_TRUE(runToEnd());
     EXPECT_FALSE(reports.back().error);
     EXPECT_EQ(onesReported(), 1);
-    EXPECT_EQ(lock->engine.state().updateBytes, 256u * 12 + 40);
+    EXPECT_EQ(lock->engine().state().updateBytes, 256u * 12 + 40);
     // Resent packets report the same progress again; progress never goes back.
     EXPECT_GT(reports.size(), 13u);
     for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].progress, reports[i - 1].progress);
@@ -123,22 +127,22 @@ TEST_F(FirmwareUploadTest, RefusedAndUnreadableRepliesResendThePacket) {
 TEST_F(FirmwareUploadTest, TheLastPacketIsCheckedAndRetried) {
     auto lock = readyLock();
     upload(image(600), [&](const Report& r) {
-        if (r.progress == 2.0 / 3.0 && !lock->engine.faults().statusFor.count(0x600D))
-            lock->engine.faults().statusFor[0x600D] = 1;
+        if (r.progress == 2.0 / 3.0 && !lock->engine().faults().statusFor.count(0x600D))
+            lock->engine().faults().statusFor[0x600D] = 1;
         else
-            lock->engine.faults().statusFor.clear();
+            lock->engine().faults().statusFor.clear();
     });
     ASSERT_TRUE(runToEnd());
     EXPECT_FALSE(reports.back().error);
     ASSERT_EQ(reports.size(), 4u);
     EXPECT_DOUBLE_EQ(reports[2].progress, 2.0 / 3.0);  // the refused last packet
     EXPECT_EQ(onesReported(), 1);
-    EXPECT_EQ(lock->engine.state().softwareVersion, 7);
+    EXPECT_EQ(lock->engine().state().softwareVersion, 7);
 }
 
 TEST_F(FirmwareUploadTest, TwentyRefusalsInARowEndTheUpload) {
     auto lock = readyLock();
-    lock->engine.faults().statusFor[0x600D] = 1;
+    lock->engine().faults().statusFor[0x600D] = 1;
     upload(image(2000));
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(reports.size(), 20u);
@@ -176,7 +180,7 @@ TEST_F(FirmwareUploadTest, CancelEndsThisTransferOnly) {
     EXPECT_EQ(reports.back().error->code, -100);
     EXPECT_EQ(reports.back().error->domain, "取消门锁固件升级");
     EXPECT_DOUBLE_EQ(reports.back().progress, 0.5);
-    EXPECT_EQ(lock->engine.state().updateBytes, 256u * 3);
+    EXPECT_EQ(lock->engine().state().updateBytes, 256u * 3);
     EXPECT_FALSE(service->cancelSendData());
     EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
 
@@ -188,7 +192,7 @@ TEST_F(FirmwareUploadTest, CancelEndsThisTransferOnly) {
     upload(image(300));
     ASSERT_TRUE(runToEnd());
     EXPECT_FALSE(reports.back().error);
-    EXPECT_EQ(lock->engine.state().softwareVersion, 8);
+    EXPECT_EQ(lock->engine().state().softwareVersion, 8);
 }
 
 TEST_F(FirmwareUploadTest, EmptyAndOversizedImagesAreRefusedAtOnce) {

@@ -7,59 +7,33 @@
 #include <optional>
 
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Peers/LockSim/LockEngine.h"
+#include "Peers/LockSim/SimulatedLock.h"
 #include "tests/Classes/Ble/BleLinkFixture.h"
 
 namespace ble_test {
 
-class SimLock : public bt::SimulatedPeripheral {
+// The simulated lock with two test knobs: an advertisement without the type byte, and a reply that
+// never comes to a chosen write.
+class SimLock : public locksim::SimulatedLock {
   public:
-    // `advertisedType` absent: the advertisement carries no type byte.
-    SimLock(locksim::LockState state, std::optional<int> advertisedType) : engine(std::move(state)) {
-        const auto& s = engine.state();
-        advertisement.serviceUUIDs = {"180A", "6958"};
-        advertisement.manufacturerData = manufacturerData(s.address, s.softwareVersion, s.hardwareVersion, 0);
-        if (advertisedType)
-            advertisement.manufacturerData->back() = static_cast<std::uint8_t>(*advertisedType);
-        else
-            advertisement.manufacturerData->pop_back();
-        const int t = advertisedType.value_or(0);
-        const bool gateway = (t & 0x10) != t && (t & 0x03) != t && (t & 0xA0) == 0xA0;
-        if (gateway) {
-            services = {{"FFC2", {{"2FA3", bt::PropertyNotify | bt::PropertyRead | bt::PropertyWrite}}}};
-        } else {
-            services = {{"FFF0",
-                         {{"FFF1", bt::PropertyNotify | bt::PropertyRead},
-                          {"FFF2", bt::PropertyWrite},
-                          {"FFF3", bt::PropertyRead}}}};
-        }
-        notifyUUID = gateway ? "2FA3" : "FFF1";
-        engine.setReplyHandler([this](const BleBytes& reply) {
-            const int index = replies++;
-            if (index == swallowReply) return;
-            for (std::size_t i = 0; i < reply.size(); i += 20)
-                notify(notifyUUID,
-                       Bytes(reply.begin() + static_cast<std::ptrdiff_t>(i),
-                             reply.begin() + static_cast<std::ptrdiff_t>(std::min(i + 20, reply.size()))));
-        });
+    static std::shared_ptr<SimLock> make(locksim::LockState state, bool advertiseType) {
+        auto lock = std::shared_ptr<SimLock>(new SimLock(std::move(state)));
+        if (!advertiseType) lock->advertisement.manufacturerData->pop_back();
+        return lock;
     }
+    locksim::LockEngine& engine() { return SimulatedLock::engine(); }
 
-    locksim::LockEngine engine;
-    std::string notifyUUID;
-    int replies = 0;
-    // The reply with this index (0 the first) is never notified.
-    int swallowReply = -1;
-    std::size_t piecesWritten = 0;
+    // The reply to the write with this index (0 the first piece written) is dropped.
+    int dropReplyToWrite = -1;
+    int writes = 0;
 
   protected:
-    void didConnect() override { engine.linkClosed(); }
-    void didDisconnect() override { engine.linkClosed(); }
-    ErrorPtr didWrite(const std::string&, const std::string&, const Bytes& value) override {
-        ++piecesWritten;
-        engine.receive(value);
-        return nullptr;
+    explicit SimLock(locksim::LockState state) : SimulatedLock(std::move(state), {}) {}
+    ErrorPtr didWrite(const std::string& service, const std::string& characteristic,
+                      const Bytes& value) override {
+        if (writes++ == dropReplyToWrite) engine().faults().dropReplies = 1;
+        return SimulatedLock::didWrite(service, characteristic, value);
     }
-    std::optional<Bytes> valueForRead(const std::string&, const std::string&) override { return Bytes{0x01}; }
 };
 
 // The reply a sender got.
@@ -78,21 +52,16 @@ struct Reply {
 
 class SimLockTest : public BleLinkTest {
   protected:
-    // A lock of the address 10.0.2.<n> that speaks as `engineType` and advertises `advertisedType`.
-    std::shared_ptr<SimLock> addSimLock(int engineType, std::optional<int> advertisedType,
-                                        std::uint32_t n = 1) {
+    // A lock of the address 10.0.2.<n> and the type; `advertiseType` false leaves the type out.
+    std::shared_ptr<SimLock> addSimLock(int type, bool advertiseType = true, std::uint32_t n = 1) {
         locksim::LockState state;
         state.address = 0x0A000200u + n;
-        state.lockType = engineType;
-        auto lock = std::make_shared<SimLock>(state, advertisedType);
+        state.lockType = type;
+        auto lock = SimLock::make(state, advertiseType);
         radio->add(lock);
         return lock;
     }
-    static std::string ipOf(const std::shared_ptr<SimLock>& lock) {
-        const auto a = lock->engine.state().address;
-        return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 0xFF) + "." +
-               std::to_string((a >> 8) & 0xFF) + "." + std::to_string(a & 0xFF);
-    }
+    static std::string ipOf(const std::shared_ptr<SimLock>& lock) { return lock->ipString(); }
 
     // Sends through a sender and waits for its reply; the parsed reply, or nothing.
     std::shared_ptr<BleCmdAck> await(Reply& reply, double timeout = 30) {
