@@ -96,7 +96,9 @@ TEST_P(CommandFrontByType, SendersBuildTheirOwnCommand) {
     auto lock = addSimLock(type);
     const std::string ip = ipOf(lock);
     ASSERT_TRUE(connectLock(ip));
-    if (type == 16) ASSERT_TRUE(exchange().first);
+    if (type == 16) {
+        ASSERT_TRUE(exchange().first);
+    }
     BaseCMDVCModel::initializeBleCmdHelperForLockIp(ip);
     const BleBytes wifi = {'n', 'e', 't', '\n', 'p', 'w'};
     const BleBytes times(8, 0);
@@ -149,7 +151,9 @@ TEST_P(CommandFrontByType, RelaysAServerCommand) {
     auto lock = addSimLock(type);
     const std::string ip = ipOf(lock);
     ASSERT_TRUE(connectLock(ip));
-    if (type == 16) ASSERT_TRUE(exchange().first);
+    if (type == 16) {
+        ASSERT_TRUE(exchange().first);
+    }
     CMD_VALUES values;
     values.lock_id = lock->engine().state().address;
     sc::Password password;

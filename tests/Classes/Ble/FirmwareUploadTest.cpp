@@ -23,7 +23,9 @@ class FirmwareUploadTest : public SimLockTest {
         auto lock = addSimLock(type);
         device = connectLock(ipOf(lock));
         EXPECT_TRUE(device);
-        if (type == 16) EXPECT_TRUE(exchange().first);
+        if (type == 16) {
+            EXPECT_TRUE(exchange().first);
+        }
         BaseCMDVCModel::initializeBleCmdHelperForLockIp(ipOf(lock));
         Reply begin;
         H::sendBeginUpdateCmd({}, service, 7, 1, begin.handler());
