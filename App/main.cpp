@@ -1,14 +1,140 @@
-// lockapp: the lock companion application, run in a terminal.
+// lockapp: the lock companion application, run in a terminal. It launches the application, prints
+// the screen after every step and takes commands from the keyboard or a script.
+
+#include <CLI/CLI.hpp>
+
+#include <unistd.h>
 #include <cstdio>
-#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "App/AppDelegate.h"
+#include "App/DemoEnvironment.h"
+#include "App/TerminalCommand.h"
+#include "App/TerminalEcho.h"
+#include "App/TerminalSession.h"
+#include "Platform/Foundation/Environment.h"
+#include "Utils/ServiceURL.h"
+
+namespace {
+
+constexpr const char* kHomeSetting = "home";
+constexpr const char* kBluetoothSetting = "bluetoothBackend";
+
+void printScreen(TerminalSession& session) {
+    std::cout << session.dump() << std::flush;
+}
+
+// Runs the commands of `in` until its end or quit. Returns the exit status.
+int runCommands(std::istream& in, TerminalSession& session, const std::string& scriptName) {
+    const bool interactive = scriptName.empty() && ::isatty(STDIN_FILENO);
+    std::string line;
+    int number = 0;
+    for (;;) {
+        if (interactive) std::cout << "> " << std::flush;
+        if (!std::getline(in, line)) break;
+        ++number;
+        auto parsed = parseTerminalCommand(line);
+        if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Nothing) continue;
+        if (!interactive && parsed.command)
+            std::cout << "> " << echoTerminalCommand(line, *parsed.command, session.driver()) << "\n";
+        auto outcome = parsed.command ? session.run(*parsed.command)
+                                      : TerminalSession::Outcome{false, false, parsed.error};
+        if (outcome.quit) return 0;
+        if (!outcome.ok) {
+            if (!scriptName.empty()) {
+                std::cerr << "lockapp: " << scriptName << ":" << number << ": " << outcome.error << "\n";
+                printScreen(session);
+                return 1;
+            }
+            std::cerr << "lockapp: " << outcome.error << "\n";
+        }
+        printScreen(session);
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help")) {
-            std::printf("usage: lockapp [--version] [--help]\n");
-            return 0;
+    CLI::App cli{"lockapp — the lock companion application in a terminal"};
+    std::string script, settingsFile, baseURL, home, bluetooth;
+    bool demo = false, version = false;
+    double waitTimeout = 30;
+    cli.add_option("--script", script, "Read the commands from FILE instead of the keyboard")
+        ->check(CLI::ExistingFile);
+    cli.add_flag("--demo", demo,
+                 "Start the lock service emulator with the demo account and the demo lock in range");
+    cli.add_option("--settings", settingsFile,
+                   "Settings file of \"key = value\" lines (serviceBaseURL, home, "
+                   "bluetoothBackend, ...); the command line overrides it")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--base-url", baseURL,
+                   "The lock service's base URL, ending with / (setting serviceBaseURL)");
+    cli.add_option("--home", home,
+                   "Folder of the preferences and databases (setting home; default ~/.lockapp)");
+    cli.add_option("--bluetooth", bluetooth, "Bluetooth backend (setting bluetoothBackend): simulated");
+    cli.add_option("--wait-timeout", waitTimeout, "Default time-out of wait-for, in seconds")
+        ->check(CLI::PositiveNumber);
+    cli.add_flag("--version", version, "Print the version and exit");
+    cli.footer(std::string("\n") + kTerminalCommandHelp);
+    CLI11_PARSE(cli, argc, argv);
+    if (version) {
+        std::printf("lockapp %s\n", LOCKAPP_VERSION);
+        return 0;
+    }
+
+    auto& settings = platform::Settings::shared();
+    if (!settingsFile.empty() && !settings.loadFile(settingsFile)) {
+        std::fprintf(stderr, "lockapp: cannot read the settings file %s\n", settingsFile.c_str());
+        return 2;
+    }
+    if (!baseURL.empty()) settings.set(kServiceBaseURLSetting, baseURL);
+    if (!home.empty()) settings.set(kHomeSetting, home);
+    if (!bluetooth.empty()) settings.set(kBluetoothSetting, bluetooth);
+    if (settings.has(kHomeSetting)) platform::Paths::setHome(settings.get(kHomeSetting));
+    if (settings.get(kBluetoothSetting, "simulated") != "simulated") {
+        std::fprintf(stderr, "lockapp: unknown Bluetooth backend \"%s\" (only \"simulated\")\n",
+                     settings.get(kBluetoothSetting).c_str());
+        return 2;
+    }
+
+    std::ifstream scriptStream;
+    if (!script.empty()) {
+        scriptStream.open(script);
+        if (!scriptStream) {
+            std::fprintf(stderr, "lockapp: cannot read the script %s\n", script.c_str());
+            return 2;
         }
     }
-    std::printf("lockapp %s\n", LOCKAPP_VERSION);
-    return 0;
+
+    std::unique_ptr<DemoEnvironment> environment;
+    if (demo) {
+        environment = std::make_unique<DemoEnvironment>();
+        if (!environment->start()) {
+            std::fprintf(stderr, "lockapp: the demo cannot start: %s\n", environment->error().c_str());
+            return 1;
+        }
+        std::printf("demo: lock service at %s\n", environment->baseURL().c_str());
+        std::printf("demo: sign in with mobile %s and password %s\n", DemoEnvironment::kMobile,
+                    DemoEnvironment::kPassword);
+        std::fflush(stdout);
+    }
+
+    auto& application = platform::ui::Application::shared();
+    application.setDelegate(std::make_shared<AppDelegate>());
+    application.launch();
+
+    TerminalSession session;
+    session.waitForTimeout = waitTimeout;
+    session.driver().settle();
+    printScreen(session);
+    const int status =
+        script.empty() ? runCommands(std::cin, session, {}) : runCommands(scriptStream, session, script);
+    application.terminate();
+    // The window goes while the application object still lives.
+    application.setDelegate(nullptr);
+    return status;
 }

@@ -1,0 +1,99 @@
+#include "App/DemoEnvironment.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/Environment.h"
+#include "Utils/ServiceURL.h"
+
+namespace {
+
+constexpr std::int64_t kDayMillis = 24LL * 3600 * 1000;
+
+std::filesystem::path makeTemporaryFolder() {
+    auto pattern = (std::filesystem::temp_directory_path() / "lockapp-demo-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+}  // namespace
+
+nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
+    return {
+        {"users",
+         {{{"user_id", "1"},
+           {"account", kMobile},
+           {"password", kPassword},
+           {"name", "演示用户"},
+           {"mobile", kMobile},
+           {"role_code", "1"}}}},
+        {"locks",
+         {{{"user_id", "1"},
+           {"name", "前门"},
+           {"remark_name", "前门"},
+           {"lock_no", kLockAddress},
+           {"lock_kind", "2"},
+           {"auth_type", "20"},
+           {"start_time", std::to_string(nowMillis - kDayMillis)},
+           {"end_time", std::to_string(nowMillis + 365 * kDayMillis)},
+           {"default_flag", "N"}}}},
+    };
+}
+
+DemoEnvironment::DemoEnvironment() = default;
+
+DemoEnvironment::~DemoEnvironment() {
+    stop();
+}
+
+bool DemoEnvironment::start() {
+    folder_ = makeTemporaryFolder();
+    if (folder_.empty()) {
+        error_ = "cannot make a temporary folder";
+        return false;
+    }
+    lockservice::Options options;
+    options.database = (folder_ / "lockservice.sqlite").string();
+    service_ = std::make_unique<lockservice::LockService>(options);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    service_->seed(seed(now));
+    if (service_->start() < 0) {
+        error_ = "the lock service cannot listen on the loopback";
+        stop();
+        return false;
+    }
+    platform::Settings::shared().set(kServiceBaseURLSetting, service_->baseURL());
+
+    locksim::LockState state;
+    state.address = (10u << 24) | (1u << 16) | (2u << 8) | 3u;
+    state.lockType = kLockType;
+    lock_ = locksim::SimulatedLock::create(state);
+    platform::bt::SimulatedRadio::shared()->add(lock_);
+    return true;
+}
+
+void DemoEnvironment::stop() {
+    if (lock_) {
+        if (auto radio = lock_->radio()) radio->remove(lock_);
+        lock_.reset();
+    }
+    if (service_) {
+        service_->stop();
+        service_.reset();
+    }
+    if (!folder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        folder_.clear();
+    }
+}
+
+std::string DemoEnvironment::baseURL() const {
+    return service_ ? service_->baseURL() : std::string();
+}

@@ -1,0 +1,49 @@
+#pragma once
+// `lockapp --demo`: the lock service emulator on a free loopback port, with a fresh database in a
+// temporary folder outside the user's home and the fixed demo seed, and the demo lock in range on
+// the simulated radio. The application is pointed at both; everything stops with the object.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace lockservice {
+class LockService;
+}
+namespace locksim {
+class SimulatedLock;
+}
+
+class DemoEnvironment {
+  public:
+    static constexpr const char* kMobile = "13800138000";
+    static constexpr const char* kPassword = "lock2026";
+    static constexpr const char* kLockAddress = "10.1.2.3";
+    static constexpr int kLockType = 16;
+
+    // The seed, its lock's access window starting one day before `nowMillis`, ending a year after.
+    static nlohmann::json seed(std::int64_t nowMillis);
+
+    DemoEnvironment();
+    ~DemoEnvironment();
+    DemoEnvironment(const DemoEnvironment&) = delete;
+    DemoEnvironment& operator=(const DemoEnvironment&) = delete;
+
+    // Starts the service and the lock and sets the application's "serviceBaseURL"; false (with
+    // error()) when the service cannot start.
+    bool start();
+    void stop();
+
+    std::string baseURL() const;
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::string& error() const { return error_; }
+    std::shared_ptr<locksim::SimulatedLock> lock() const { return lock_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::unique_ptr<lockservice::LockService> service_;
+    std::shared_ptr<locksim::SimulatedLock> lock_;
+    std::string error_;
+};

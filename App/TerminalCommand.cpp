@@ -1,0 +1,143 @@
+#include "App/TerminalCommand.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+using Kind = TerminalCommand::Kind;
+
+std::string trim(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    const auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+// The rest of a line as one text; surrounding double quotes are dropped.
+std::string unquote(const std::string& text) {
+    auto value = trim(text);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Splits off the first word.
+std::pair<std::string, std::string> firstWord(const std::string& text) {
+    const auto value = trim(text);
+    const auto space = value.find_first_of(" \t");
+    if (space == std::string::npos) return {value, {}};
+    return {value.substr(0, space), trim(value.substr(space + 1))};
+}
+
+std::optional<double> seconds(const std::string& text) {
+    try {
+        size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used != text.size() || !std::isfinite(value) || value < 0) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+ParsedTerminalCommand fail(std::string message) {
+    return {std::nullopt, std::move(message)};
+}
+
+ParsedTerminalCommand ok(TerminalCommand command) {
+    return {std::move(command), {}};
+}
+
+}  // namespace
+
+const char* const kTerminalCommandHelp =
+    "Commands (one a line; blank lines and lines starting with # are skipped):\n"
+    "  tap TEXT|NAME          tap a control: exact text first, then contained text, then a view's name\n"
+    "  type FIELD TEXT        type TEXT into the field found by FIELD (a name or a shown text)\n"
+    "  back                   the navigation bar's back button (or a swipe from the left edge)\n"
+    "  alert BUTTON           press a button of the alert on top\n"
+    "  refresh                pull the visible table down until it refreshes\n"
+    "  wait SECONDS           let time pass\n"
+    "  wait-for [-t SECONDS] TEXT|NAME\n"
+    "                         wait until TEXT or NAME shows (default time-out: --wait-timeout)\n"
+    "  push JSON              deliver a push payload, e.g. push {\"action\":3,\"aps\":{\"alert\":\"hi\"}}\n"
+    "  fingerprint pass|fail|cancel\n"
+    "                         answer the fingerprint check that waits\n"
+    "  background, foreground the application leaves or comes back to the screen\n"
+    "  show                   print the screen\n"
+    "  quit                   end the program\n"
+    "The screen is printed after every command. Texts may be put in double quotes.\n";
+
+ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
+    const auto text = trim(line);
+    if (text.empty() || text.front() == '#') return ok({});
+    const auto [verb, rest] = firstWord(text);
+
+    static const std::map<std::string, Kind> bare{{"back", Kind::Back},
+                                                  {"refresh", Kind::Refresh},
+                                                  {"background", Kind::Background},
+                                                  {"foreground", Kind::Foreground},
+                                                  {"show", Kind::Show},
+                                                  {"quit", Kind::Quit}};
+    TerminalCommand command;
+    if (auto found = bare.find(verb); found != bare.end()) {
+        if (!rest.empty()) return fail(verb + " takes nothing after it");
+        command.kind = found->second;
+        return ok(command);
+    }
+    if (verb == "tap" || verb == "alert") {
+        command.kind = verb == "tap" ? Kind::Tap : Kind::Alert;
+        command.target = unquote(rest);
+        if (command.target.empty()) return fail(verb + " needs a text");
+        return ok(command);
+    }
+    if (verb == "type") {
+        auto [field, typed] = firstWord(rest);
+        command.kind = Kind::Type;
+        command.target = unquote(field);
+        command.text = unquote(typed);
+        if (command.target.empty() || command.text.empty()) return fail("type needs a field and a text");
+        return ok(command);
+    }
+    if (verb == "wait") {
+        auto value = seconds(rest);
+        if (!value) return fail("wait needs a number of seconds");
+        command.kind = Kind::Wait;
+        command.seconds = *value;
+        return ok(command);
+    }
+    if (verb == "wait-for") {
+        command.kind = Kind::WaitFor;
+        auto target = rest;
+        if (auto [option, after] = firstWord(rest); option == "-t") {
+            auto [number, query] = firstWord(after);
+            auto value = seconds(number);
+            if (!value || *value == 0) return fail("wait-for -t needs a positive number of seconds");
+            command.seconds = *value;
+            target = query;
+        }
+        command.target = unquote(target);
+        if (command.target.empty()) return fail("wait-for needs a text");
+        return ok(command);
+    }
+    if (verb == "push") {
+        command.kind = Kind::Push;
+        command.payload = nlohmann::json::parse(rest, nullptr, false);
+        if (command.payload.is_discarded() || !command.payload.is_object())
+            return fail("push needs a JSON object");
+        return ok(command);
+    }
+    if (verb == "fingerprint") {
+        static const std::map<std::string, TerminalCommand::FingerprintAnswer> answers{
+            {"pass", TerminalCommand::FingerprintAnswer::Pass},
+            {"fail", TerminalCommand::FingerprintAnswer::Fail},
+            {"cancel", TerminalCommand::FingerprintAnswer::Cancel}};
+        auto found = answers.find(rest);
+        if (found == answers.end()) return fail("fingerprint takes pass, fail or cancel");
+        command.kind = Kind::Fingerprint;
+        command.answer = found->second;
+        return ok(command);
+    }
+    return fail("unknown command \"" + verb + "\" (see --help)");
+}

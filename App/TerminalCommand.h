@@ -1,0 +1,46 @@
+#pragma once
+// One line of the terminal driver's language, parsed. The texts of `tap`, `alert` and `wait-for`
+// are the rest of the line (double quotes around it keep blanks at its ends); `type` takes the
+// field's text or name as one word and the rest as the text typed.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+struct TerminalCommand {
+    enum class Kind {
+        Nothing,  // a blank line or a comment
+        Tap,
+        Type,
+        Back,
+        Alert,
+        Refresh,
+        Wait,
+        WaitFor,
+        Push,
+        Fingerprint,
+        Background,
+        Foreground,
+        Show,
+        Quit,
+    };
+    enum class FingerprintAnswer { Pass, Fail, Cancel };
+
+    Kind kind = Kind::Nothing;
+    std::string target;  // tap, type (the field), alert, wait-for
+    std::string text;    // type
+    double seconds = 0;  // wait; wait-for's time-out (0: the session's default)
+    nlohmann::json payload;
+    FingerprintAnswer answer = FingerprintAnswer::Pass;
+};
+
+struct ParsedTerminalCommand {
+    std::optional<TerminalCommand> command;
+    std::string error;  // why the line is not a command
+};
+
+ParsedTerminalCommand parseTerminalCommand(const std::string& line);
+
+// The language, for --help.
+extern const char* const kTerminalCommandHelp;

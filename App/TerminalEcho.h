@@ -1,0 +1,11 @@
+#pragma once
+// How a command line is echoed before its screen: what is typed into a secure field is masked, so
+// a password never reaches the terminal's output.
+
+#include <string>
+
+#include "App/TerminalCommand.h"
+#include "Platform/UIKit/Driver.h"
+
+std::string echoTerminalCommand(const std::string& line, const TerminalCommand& command,
+                                platform::ui::Driver& ui);

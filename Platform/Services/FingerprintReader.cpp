@@ -1,0 +1,38 @@
+#include "Platform/Services/FingerprintReader.h"
+
+#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace platform {
+
+FingerprintReader& FingerprintReader::shared() {
+    return *Registry::shared<FingerprintReader>();
+}
+
+bool FingerprintReader::canEvaluate(ErrorPtr* error) const {
+    if (availability == 0) return true;
+    if (error) *error = makeError(availability, kErrorDomain);
+    return false;
+}
+
+void FingerprintReader::evaluate(const std::string& reason, Completion completion) {
+    answer(Answer::Cancel);
+    ++evaluations_;
+    reason_ = reason;
+    pending_ = std::move(completion);
+}
+
+bool FingerprintReader::answer(Answer answer) {
+    if (!pending_) return false;
+    auto completion = std::move(pending_);
+    pending_ = nullptr;
+    ErrorPtr error;
+    if (answer == Answer::Fail) error = makeError(kErrorAuthenticationFailed, kErrorDomain);
+    if (answer == Answer::Cancel) error = makeError(kErrorUserCancel, kErrorDomain);
+    RunLoop::main().post([completion = std::move(completion), passed = answer == Answer::Pass, error] {
+        completion(passed, error);
+    });
+    return true;
+}
+
+}  // namespace platform

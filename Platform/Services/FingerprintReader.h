@@ -1,0 +1,46 @@
+#pragma once
+// The fingerprint reader stand-in (the phone's local authentication). Whether a check can run is
+// a platform error code a test or the terminal app sets; a check waits for a scripted answer
+// (pass, fail, cancel) and calls its completion once, on the main loop.
+
+#include <functional>
+#include <string>
+
+#include "Platform/Foundation/Error.h"
+
+namespace platform {
+
+class FingerprintReader {
+  public:
+    // The platform's codes of a refused or failed check.
+    static constexpr int kErrorAuthenticationFailed = -1;
+    static constexpr int kErrorUserCancel = -2;
+    static constexpr int kErrorBiometryNotAvailable = -6;
+    static constexpr int kErrorBiometryNotEnrolled = -7;
+    static constexpr const char* kErrorDomain = "LAErrorDomain";
+
+    enum class Answer { Pass, Fail, Cancel };
+    using Completion = std::function<void(bool passed, ErrorPtr error)>;
+
+    static FingerprintReader& shared();
+
+    // 0 when a check can run, else the code canEvaluate reports (default 0: a sensor with a finger).
+    int availability = 0;
+
+    // Whether a check can run; the error tells why not.
+    bool canEvaluate(ErrorPtr* error = nullptr) const;
+    // Starts a check with the reason shown to the user. A check already waiting is cancelled.
+    void evaluate(const std::string& reason, Completion completion);
+    bool isEvaluating() const { return static_cast<bool>(pending_); }
+    const std::string& reason() const { return reason_; }
+    int evaluations() const { return evaluations_; }
+    // Answers the waiting check; false when none waits.
+    bool answer(Answer answer);
+
+  private:
+    Completion pending_;
+    std::string reason_;
+    int evaluations_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "App/TerminalCommand.h"
+
+namespace {
+
+using Kind = TerminalCommand::Kind;
+
+struct Case {
+    const char* line;
+    Kind kind;
+    const char* target;
+    const char* text;
+    double seconds;
+};
+
+TEST(TerminalCommandTest, ParsesEveryCommand) {
+    const Case cases[] = {
+        {"", Kind::Nothing, "", "", 0},
+        {"   # a comment", Kind::Nothing, "", "", 0},
+        {"tap 登录", Kind::Tap, "登录", "", 0},
+        {"tap   忘记 密码  ", Kind::Tap, "忘记 密码", "", 0},
+        {"tap \" 注册 \"", Kind::Tap, " 注册 ", "", 0},
+        {"type iphoneField 13800138000", Kind::Type, "iphoneField", "13800138000", 0},
+        {"type passwordField a b", Kind::Type, "passwordField", "a b", 0},
+        {"back", Kind::Back, "", "", 0},
+        {"alert 确定", Kind::Alert, "确定", "", 0},
+        {"refresh", Kind::Refresh, "", "", 0},
+        {"wait 1.5", Kind::Wait, "", "", 1.5},
+        {"wait-for 前门", Kind::WaitFor, "前门", "", 0},
+        {"wait-for -t 5 开锁 成功", Kind::WaitFor, "开锁 成功", "", 5},
+        {"background", Kind::Background, "", "", 0},
+        {"foreground", Kind::Foreground, "", "", 0},
+        {"show", Kind::Show, "", "", 0},
+        {"quit", Kind::Quit, "", "", 0},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseTerminalCommand(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, c.kind) << c.line;
+        EXPECT_EQ(parsed.command->target, c.target) << c.line;
+        EXPECT_EQ(parsed.command->text, c.text) << c.line;
+        EXPECT_DOUBLE_EQ(parsed.command->seconds, c.seconds) << c.line;
+    }
+}
+
+TEST(TerminalCommandTest, PushAndFingerprint) {
+    auto push = parseTerminalCommand(R"(push {"action":7,"locker_index":"12","aps":{"alert":"锁已删除"}})");
+    ASSERT_TRUE(push.command) << push.error;
+    EXPECT_EQ(push.command->kind, Kind::Push);
+    EXPECT_EQ(push.command->payload["action"], 7);
+    EXPECT_EQ(push.command->payload["aps"]["alert"], "锁已删除");
+
+    auto cancel = parseTerminalCommand("fingerprint cancel");
+    ASSERT_TRUE(cancel.command);
+    EXPECT_EQ(cancel.command->answer, TerminalCommand::FingerprintAnswer::Cancel);
+    EXPECT_EQ(parseTerminalCommand("fingerprint fail").command->answer,
+              TerminalCommand::FingerprintAnswer::Fail);
+}
+
+TEST(TerminalCommandTest, RefusesMalformedLines) {
+    for (const char* line :
+         {"tap", "type iphoneField", "wait", "wait soon", "wait -1", "wait-for", "wait-for -t 0 x",
+          "wait-for -t x y", "push [1]", "push {", "fingerprint maybe", "back now", "open 前门"}) {
+        auto parsed = parseTerminalCommand(line);
+        EXPECT_FALSE(parsed.command) << line;
+        EXPECT_FALSE(parsed.error.empty()) << line;
+    }
+}
+
+}  // namespace

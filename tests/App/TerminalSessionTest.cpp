@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "App/TerminalEcho.h"
+#include "App/TerminalSession.h"
+#include "Platform/Services/FingerprintReader.h"
+#include "Platform/UIKit/UIKit.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+using namespace platform::ui;
+
+class RecordingDelegate : public ApplicationDelegate {
+  public:
+    std::vector<nlohmann::json> payloads;
+    std::vector<std::string> events;
+    void didReceiveRemoteNotification(const nlohmann::json& payload) override { payloads.push_back(payload); }
+    void didEnterBackground() override { events.push_back("background"); }
+    void willEnterForeground() override { events.push_back("foreground"); }
+};
+
+class SignInScreen : public ViewController {
+  public:
+    TextFieldPtr passwordField;
+    void viewDidLoad() override {
+        setTitle("登录");
+        passwordField = TextField::create({20, 100, 280, 30});
+        passwordField->name = "passwordField";
+        passwordField->secureTextEntry = true;
+        view()->addSubview(passwordField);
+        auto button = Button::create(Button::Type::Custom, {20, 200, 280, 44});
+        button->setTitle("登录");
+        button->addTarget(selfAs<SignInScreen>(), &SignInScreen::signIn, TouchUpInside);
+        view()->addSubview(button);
+    }
+    void signIn(Control&) {
+        auto alert = AlertController::create("温馨提示", "密码错误");
+        alert->addAction(AlertAction::make("确定"));
+        present(alert, true);
+    }
+};
+
+class TerminalSessionTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        delegate = std::make_shared<RecordingDelegate>();
+        Application::shared().setDelegate(delegate);
+        Application::shared().launch();
+        window = Window::create();
+        screen = ViewController::create<SignInScreen>();
+        window->setRootViewController(NavigationController::create(screen));
+        window->makeKeyAndVisible();
+        session.driver().settle();
+    }
+    std::shared_ptr<RecordingDelegate> delegate;
+    WindowPtr window;
+    std::shared_ptr<SignInScreen> screen;
+    TerminalSession session;
+};
+
+TEST_F(TerminalSessionTest, RunsCommandsOnTheScreens) {
+    ASSERT_TRUE(session.run("type passwordField lock2026").ok);
+    EXPECT_EQ(screen->passwordField->text(), "lock2026");
+    ASSERT_TRUE(session.run("tap 登录").ok);
+    ASSERT_TRUE(session.run("wait-for -t 2 温馨提示").ok);
+    EXPECT_NE(session.dump().find("密码错误"), std::string::npos);
+    ASSERT_TRUE(session.run("alert 确定").ok);
+    EXPECT_EQ(session.dump().find("密码错误"), std::string::npos);
+    EXPECT_TRUE(session.run("show").ok);
+    EXPECT_TRUE(session.run("quit").quit);
+}
+
+TEST_F(TerminalSessionTest, ReportsWhatCannotBeDone) {
+    auto missing = session.run("tap 注册");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.error.empty());
+    auto late = session.run("wait-for -t 1 前门");
+    EXPECT_FALSE(late.ok);
+    EXPECT_NE(late.error.find("前门"), std::string::npos);
+    EXPECT_FALSE(session.run("alert 确定").ok);
+    EXPECT_FALSE(session.run("fingerprint pass").ok);
+    EXPECT_FALSE(session.run("unlock").ok);
+}
+
+TEST_F(TerminalSessionTest, PushLifeCycleAndFingerprint) {
+    ASSERT_TRUE(session.run(R"(push {"action":3,"aps":{"alert":"hi"}})").ok);
+    ASSERT_EQ(delegate->payloads.size(), 1u);
+    EXPECT_EQ(delegate->payloads[0]["action"], 3);
+    ASSERT_TRUE(session.run("background").ok);
+    ASSERT_TRUE(session.run("foreground").ok);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"background", "foreground"}));
+
+    auto& reader = platform::FingerprintReader::shared();
+    std::optional<bool> passed;
+    reader.evaluate("验证指纹", [&](bool ok, platform::ErrorPtr) { passed = ok; });
+    ASSERT_TRUE(session.run("fingerprint fail").ok);
+    EXPECT_EQ(passed, false);
+}
+
+TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFields) {
+    const std::string line = "type passwordField lock2026";
+    auto parsed = parseTerminalCommand(line);
+    EXPECT_EQ(echoTerminalCommand(line, *parsed.command, session.driver()), "type passwordField ••••••");
+    const std::string tap = "tap 登录";
+    EXPECT_EQ(echoTerminalCommand(tap, *parseTerminalCommand(tap).command, session.driver()), tap);
+}
+
+}  // namespace
