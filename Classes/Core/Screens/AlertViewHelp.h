@@ -1,0 +1,20 @@
+#pragma once
+// The standard alert: title "温馨提示", one button "确定", presented from a screen (a base screen
+// queues it until it can present). Below system 8.0, the older alert view, shown at once.
+
+#include <functional>
+#include <string>
+
+#include "Platform/UIKit/ViewController.h"
+
+class AlertViewHelp {
+  public:
+    static constexpr const char* kTitle = "温馨提示";
+    static constexpr const char* kButton = "确定";
+
+    // An absent screen shows nothing (from 8.0 on).
+    void showAletrViews(const std::string& message, const platform::ui::ViewControllerPtr& vc);
+    // The callback runs when "确定" is pressed.
+    static void showAletrViews(const std::string& message, const platform::ui::ViewControllerPtr& vc,
+                               std::function<void()> finish);
+};

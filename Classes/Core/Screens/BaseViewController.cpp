@@ -1,0 +1,435 @@
+#include "Classes/Core/Screens/BaseViewController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/XTDialogHelper.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/Alerts.h"
+#include "Platform/UIKit/Application.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr const char* kOkTitle = "确定";
+constexpr const char* kLockListClass = "HFLockerListViewCtr";
+constexpr double kBarHeight = 64;
+constexpr int kStatusBarLightContent = 1;
+
+bool isWindowRoot(const ViewController* vc) {
+    for (auto& w : Application::shared().windows())
+        if (w->rootViewController().get() == vc) return true;
+    return false;
+}
+
+ButtonPtr barButton(const Rect& frame, const std::string& imageName, const EdgeInsets& imageInsets) {
+    auto button = Button::create(Button::Type::Custom, frame);
+    button->setBackgroundColor(Color::clear());
+    button->setImage(Image::named(imageName));
+    button->imageEdgeInsets = imageInsets;
+    return button;
+}
+
+LabelPtr barTitle(const std::string& text, double fontSize, const Color& color) {
+    auto label = Label::create({(Screen::width() - 120) / 2, 22, 120, 40}, text);
+    label->textAlignment = TextAlignment::Center;
+    label->font = FontHelper::fontWithName(kAppFontName, fontSize);
+    label->textColor = color;
+    return label;
+}
+
+}  // namespace
+
+BaseViewController::~BaseViewController() {
+    cancelAllRequest();
+    platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
+    requestUrls_.clear();
+    xtHud_.reset();
+    // Alerts that never found a moment to show still owe their callers the callback.
+    auto queued = std::move(alertQueue_);
+    for (auto& alert : queued)
+        if (alert.pressed) alert.pressed(0);
+}
+
+// --- Life cycle
+
+void BaseViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(Color::rgb(232 / 255.0, 232 / 255.0, 232 / 255.0));
+    FontHelper::resetSubViewsNewFontName(kAppFontName, view());
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        shared_from_this(), kCloseViewControllerNotification, [weak](const platform::Notification&) {
+            if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->closeVC();
+        });
+}
+
+void BaseViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    Application::shared().statusBarStyle = kStatusBarLightContent;
+}
+
+void BaseViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    StatisticsHelper::recordPageviewStartWithName(className() + " viewDidAppear");
+    setPanBackGesture(true);
+    canShowDialog_ = true;
+    presentQueuedAlert();
+}
+
+void BaseViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (isViewLoaded()) view()->endEditing(true);
+    setPanBackGesture(false);
+    hideHUB();
+    canShowDialog_ = false;
+}
+
+void BaseViewController::viewDidDisappear(bool animated) {
+    ViewController::viewDidDisappear(animated);
+    StatisticsHelper::recordPageviewEndWithName(className() + " viewDidDisappear");
+}
+
+void BaseViewController::setPanBackGesture(bool enable) {
+    if (auto nav = std::dynamic_pointer_cast<BaseNavigationController>(navigationController()))
+        nav->setEnablePanBackPopGesture(enable);
+}
+
+// --- Hooks and editing
+
+void BaseViewController::leftBarAction(Control&) {}
+void BaseViewController::rigthBarAction(Control&) {}
+void BaseViewController::buttonClicked(Control&) {}
+
+void BaseViewController::touchesBegan(const Touches&) {
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+void BaseViewController::endEditingGesture(GestureRecognizer&) {
+    if (isViewLoaded()) view()->endEditing(true);
+}
+
+// --- Requests
+
+void BaseViewController::addRequestUrl(const std::optional<std::string>& url) {
+    if (!url || std::find(requestUrls_.begin(), requestUrls_.end(), *url) != requestUrls_.end()) return;
+    requestUrls_.push_back(*url);
+}
+
+void BaseViewController::removeRequestUrl(const std::optional<std::string>& url) {
+    if (!url) return;
+    requestUrls_.erase(std::remove(requestUrls_.begin(), requestUrls_.end(), *url), requestUrls_.end());
+}
+
+void BaseViewController::cancelAllRequest() {
+    // Cancelling answers the callers at once, and their completions may forget URLs: work on a copy.
+    auto urls = std::move(requestUrls_);
+    requestUrls_.clear();
+    if (urls.empty()) return;
+    auto helper = LKNetworkManagerHelper::shareHelper();
+    for (auto& url : urls) helper->cancelRequestForBaseUrl(url, requestOwner());
+}
+
+void BaseViewController::sendRequest(const std::string& url, const nlohmann::json& params,
+                                     LKNetworkManagerHelper::FinishCallback finish) {
+    addRequestUrl(url);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params,
+        [weak, url, finish = std::move(finish)](std::optional<nlohmann::json> reply,
+                                                platform::ErrorPtr error) {
+            if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock()))
+                self->removeRequestUrl(url);
+            if (finish) finish(std::move(reply), std::move(error));
+        },
+        requestOwner());
+}
+
+// --- Busy indicator
+
+void BaseViewController::showHUB() {
+    if (xtHud_ || !isViewLoaded() || !isViewInWindow()) return;
+    xtHud_ = XTDialogHelper::showCustomHUDBaseView(view());
+}
+
+void BaseViewController::showHUBWithBaseView(const ViewPtr& baseView) {
+    if (xtHud_ && xtHud_->baseView() == baseView) return;
+    hideHUB();
+    // Without a view nothing is shown, and nothing is held.
+    if (baseView) xtHud_ = XTDialogHelper::showCustomHUDBaseView(baseView);
+}
+
+void BaseViewController::hideHUB() {
+    if (xtHud_) xtHud_->hideHUD();
+    xtHud_.reset();
+}
+
+// --- Bottom message
+
+void BaseViewController::showBottomMessage(const std::string& text, double delay) {
+    hideHUB();
+    showBottomMessage(text, delay, nullptr);
+}
+
+void BaseViewController::showBottomMessage(const std::string& text, double, std::function<void()> finish) {
+    auto alert = LKAlertView::create(text, "", {}, "", {});
+    alert->setTextColor(Color::white());
+    alert->setContentViewColor(Color::black());
+    alert->showAtPoization(LKAlertView::kPositionBottom, LKAlertView::kStyleFade);
+    alert->dismissWith(LKAlertView::kStyleFade, 2.0, std::move(finish));
+}
+
+// --- Dialogs and alerts
+
+void BaseViewController::showDialog(const std::string& message) {
+    hideHUB();
+    showDialog(message, kDialogForever, nullptr);
+}
+
+void BaseViewController::showDialog(const std::string& message, double delay) {
+    showDialog(message, delay, nullptr);
+}
+
+void BaseViewController::showDialog(const std::string& message, double delay, std::function<void()> finish) {
+    showDialogTitle("", message, delay, std::move(finish));
+}
+
+void BaseViewController::showDialogTitle(const std::string& title, const std::string& message, double delay,
+                                         std::function<void()> finish) {
+    if (delay >= 0 && delay < kDialogForever) delay = kDialogForever;
+    showUIAlertFor(title, message, delay, std::move(finish));
+}
+
+void BaseViewController::showUIAlertFor(const std::string& title, const std::string& message) {
+    showUIAlertFor(title, message, -1, nullptr);
+}
+
+void BaseViewController::showUIAlertFor(const std::string& title, const std::string& message, double delay,
+                                        std::function<void()> delayBlock) {
+    if (Device::systemVersionNumber() < 8.0) {
+        showLegacyAlert(title, message, delay, std::move(delayBlock));
+        return;
+    }
+    presentAlertWhenPossible(title, message, {kOkTitle}, delay, [delayBlock = std::move(delayBlock)](int) {
+        if (delayBlock) delayBlock();
+    });
+}
+
+void BaseViewController::presentAlertWhenPossible(const std::string& title, const std::string& message,
+                                                  const std::vector<std::string>& buttons, double delay,
+                                                  std::function<void(int)> pressed) {
+    alertQueue_.push_back({title, message, buttons, delay, std::move(pressed)});
+    presentQueuedAlert();
+}
+
+void BaseViewController::presentQueuedAlert() {
+    if (alertQueue_.empty() || !canPresentViewController()) return;
+    auto item = std::move(alertQueue_.front());
+    alertQueue_.pop_front();
+
+    // Held by the buttons' handlers and the timer; whichever closes the alert first runs the callback.
+    struct Shown {
+        std::function<void(int)> pressed;
+        platform::RunLoop::TimerId timer = 0;
+        bool done = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    shown->pressed = std::move(item.pressed);
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto finish = [shown, weakSelf](int index) {
+        if (shown->done) return;
+        shown->done = true;
+        if (shown->timer) platform::RunLoop::main().cancel(shown->timer);
+        shown->timer = 0;
+        auto pressed = std::move(shown->pressed);
+        if (pressed) pressed(index);
+        if (auto self = std::dynamic_pointer_cast<BaseViewController>(weakSelf.lock()))
+            self->presentQueuedAlert();
+    };
+
+    auto alert = AlertController::create(item.title, item.message, AlertController::Style::Alert);
+    for (std::size_t i = 0; i < item.buttons.size(); ++i)
+        alert->addAction(AlertAction::make(item.buttons[i], AlertAction::Style::Default,
+                                           [finish, i](AlertAction&) { finish(static_cast<int>(i)); }));
+    present(alert, true);
+    if (item.delay > 0) {
+        std::weak_ptr<AlertController> weakAlert = alert;
+        shown->timer = platform::RunLoop::main().postAfter(item.delay, [weakAlert, shown, finish] {
+            shown->timer = 0;
+            auto a = weakAlert.lock();
+            if (!a || shown->done || !a->presentingViewController()) return;
+            a->dismiss(true, [finish] { finish(0); });
+        });
+    }
+}
+
+void BaseViewController::showLegacyAlert(const std::string& title, const std::string& message, double delay,
+                                         std::function<void()> delayBlock) {
+    auto alert = AlertView::create(title, message, {}, "", {kOkTitle});
+    alert->onDismiss = [delayBlock = std::move(delayBlock)](int) {
+        if (delayBlock) delayBlock();
+    };
+    alert->show();
+    if (delay > 0) {
+        std::weak_ptr<LegacyAlert> weak = alert;
+        platform::RunLoop::main().postAfter(delay, [weak] {
+            if (auto a = weak.lock(); a && a->isVisible()) a->dismissWithClickedButtonIndex(0, true);
+        });
+    }
+}
+
+bool BaseViewController::canPresentViewController() const {
+    // Presentations go through the containers: ask this screen and every container around it.
+    for (auto vc = std::const_pointer_cast<ViewController>(shared_from_this()); vc;
+         vc = vc->parentViewController())
+        if (vc->presentedViewController() || vc->presentingViewController()) return false;
+    if (!parentViewController() && !isWindowRoot(this)) return false;
+    return isViewInWindow() && canShowDialog_;
+}
+
+std::optional<Color> BaseViewController::alertViewButtonBackgroundColorAtIndex(LKAlertView&, std::int64_t) {
+    return Color::clear();
+}
+
+std::optional<Color> BaseViewController::alertViewButtonTitleColorAtIndex(LKAlertView&, std::int64_t) {
+    return Color::rgb(1, 0, 0);
+}
+
+// --- Top bars
+
+void BaseViewController::createLeftNavBarButton(const std::string& imageName, const std::string& title) {
+    auto button = barButton({0, 0, 44, 44}, imageName, {5, 0, 5, 10});
+    button->contentEdgeInsets = {-12, -12, -12, -12};
+    button->setTitle(title);
+    button->addTarget(selfAs<BaseViewController>(), &BaseViewController::leftBarAction, TouchUpInside);
+    navigationItem.leftBarButtonItems = {BarButtonItem::fixedSpace(-16), BarButtonItem::withView(button)};
+}
+
+void BaseViewController::createCenterNavTitle(const std::string& title) {
+    auto label = Label::create({0, 0, 60, 30}, title);
+    label->font = FontHelper::fontWithName(kAppFontName, 17);
+    label->textColor = Color::white();
+    navigationItem.titleView = label;
+}
+
+ImageViewPtr BaseViewController::makeBar(const Color& color) {
+    auto bar = ImageView::create({0, 0, Screen::width(), kBarHeight});
+    bar->setBackgroundColor(color);
+    bar->userInteractionEnabled = true;
+    auto line = View::create({0, kBarHeight - 0.5, Screen::width(), 0.5});
+    line->setBackgroundColor(Color::lightGray());
+    bar->addSubview(line);
+    view()->addSubview(bar);
+    return bar;
+}
+
+ImageViewPtr BaseViewController::createNavBarWith(const std::string& imageName, const std::string& centerText,
+                                                  double fontSize, bool center) {
+    auto bar = makeBar(HFColorsHelper::colorForType(1));
+    auto left = barButton({5, 20, 44, 44}, imageName,
+                          center ? EdgeInsets{12, 18, 12, 0} : EdgeInsets{12, 10, 12, 24});
+    left->contentEdgeInsets = {-12, -12, -12, -12};
+    left->addTarget(selfAs<BaseViewController>(), &BaseViewController::buttonClicked, TouchUpInside);
+    bar->addSubview(left);
+    bar->addSubview(barTitle(centerText, fontSize, Color::lightGray()));
+    return bar;
+}
+
+ImageViewPtr BaseViewController::createBarbuttonWithLeftImgName(const std::string& imageName,
+                                                                const std::string& rightText,
+                                                                const std::string& centerTitle, bool center) {
+    auto bar = createNavBarWith(imageName, centerTitle, 17, center);
+    auto right = Button::create(Button::Type::Custom, {Screen::width() - 80, 25, 80, 30});
+    right->setBackgroundColor(Color::clear());
+    right->setTitle(rightText);
+    right->setTitleColor(Color::lightGray());
+    right->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 17);
+    right->addTarget(selfAs<BaseViewController>(), &BaseViewController::rigthBarAction, TouchUpInside);
+    bar->addSubview(right);
+    return bar;
+}
+
+ImageViewPtr BaseViewController::createMianNavBarWith() {
+    auto bar = makeBar(Color::white());
+    auto left = barButton({5, 20, 44, 44}, "navBar_left_List", {12, 18, 12, 0});
+    left->addTarget(selfAs<BaseViewController>(), &BaseViewController::leftBarAction, TouchUpInside);
+    bar->addSubview(left);
+    bar->addSubview(barTitle("门锁", 17, Color::black()));
+    auto right = barButton({Screen::width() - 49, 20, 44, 44}, "navBar_rigth_add", {12, 12, 12, 12});
+    right->addTarget(selfAs<BaseViewController>(), &BaseViewController::rigthBarAction, TouchUpInside);
+    bar->addSubview(right);
+    return bar;
+}
+
+// --- SMS
+
+void BaseViewController::showMessageView(const std::vector<std::string>& recipients, const std::string& title,
+                                         const std::string& body) {
+    if (!platform::MessageComposeViewController::canSendText()) {
+        showDialog("该设备不支持短信功能", kDialogForever);
+        return;
+    }
+    auto composer = platform::MessageComposeViewController::create();
+    composer->recipients = recipients;
+    composer->navigationBar()->style.tintColor = Color::rgb(1, 0, 0);
+    composer->body = body;
+    composer->messageComposeDelegate = selfAs<platform::MessageComposeViewControllerDelegate>();
+    present(composer, true);
+    if (auto top = composer->topViewController()) top->navigationItem.title = title;
+}
+
+void BaseViewController::messageComposeViewController(platform::MessageComposeViewController& controller,
+                                                      platform::MessageComposeResult result) {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    controller.dismiss(true, [weak, result] {
+        auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock());
+        if (!self) return;
+        if (result == platform::MessageComposeResult::Failed) {
+            self->showDialog("发送失败", kDialogForever);
+        } else if (result == platform::MessageComposeResult::Sent) {
+            if (auto nav = self->navigationController()) {
+                if (nav->topViewController() == self) nav->pop(true);
+            }
+        }
+    });
+}
+
+// --- Navigation
+
+void BaseViewController::closeVC() {
+    auto nav = navigationController();
+    if (!nav) return;
+    auto stack = nav->viewControllers();
+    for (auto& vc : stack) {
+        if (vc->className() != kLockListClass) continue;
+        if (vc != stack.back()) nav->popTo(vc, true);
+        return;
+    }
+}
+
+ViewControllerPtr BaseViewController::loadHomeFirstMainView() {
+    return ScreenMakers::make(kLockListClass, {{"hideBackButton", true}});
+}
+
+void BaseViewController::enterHomeFirstMainView() {
+    auto nav = navigationController();
+    if (!nav) return;
+    if (auto base = std::dynamic_pointer_cast<BaseNavigationController>(nav))
+        base->setEnablePanBackPopGesture(false);
+    if (auto first = loadHomeFirstMainView()) nav->push(first, true);
+    nav->setNavigationBarHidden(true);
+}
+
+// --- Photos
+
+ImagePtr BaseViewController::fixOrientation(const ImagePtr& image) {
+    if (!image || image->orientation() == Image::Orientation::Up) return image;
+    // The redrawn photo keeps the size the photo reported (already turned for the side orientations).
+    return Image::make(image->name(), image->size(), image->scale(), Image::Orientation::Up);
+}

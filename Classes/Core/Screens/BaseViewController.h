@@ -1,0 +1,185 @@
+#pragma once
+// The base of every screen.
+//
+// A screen derives from BaseViewController (or, for the newer screens, HFBaseViewController), is made
+// with `ViewController::create<MyScreen>()`, and calls the base first in each life-cycle override:
+//
+//   class MyScreen : public HFBaseViewController {
+//       void viewDidLoad() override {
+//           HFBaseViewController::viewDidLoad();
+//           createNavBarWith("navBar_back", "我的门锁", 17, true);   // the self-drawn 64-point bar
+//       }
+//       void buttonClicked(Control&) override { navigationController()->pop(true); }  // bar's left button
+//       void load() {
+//           showHUB();                                                 // one busy indicator per screen
+//           std::weak_ptr<ViewController> weak = weak_from_this();
+//           sendRequest(url, params, [weak](auto reply, platform::ErrorPtr error) {
+//               auto self = std::static_pointer_cast<MyScreen>(weak.lock());
+//               if (!self) return;
+//               self->hideHUB();
+//               if (error) self->showDialog(error->description);        // stays until "确定"
+//               else self->showBottomMessage("保存成功", 2);               // 2.0 s at the bottom
+//           });
+//       }
+//   };
+//
+// What the base does for every screen:
+// - Appearance: page views "<class> viewDidAppear" / "<class> viewDidDisappear"; in a
+//   BaseNavigationController the pan-back gesture on after viewDidAppear and off at
+//   viewWillDisappear; `canShowDialog` true only in between; the busy indicator hidden at
+//   viewWillDisappear.
+// - Requests: the URLs a screen (or a view model on its behalf) sends are tracked with
+//   addRequestUrl/removeRequestUrl (sendRequest does both) and cancelled, for this screen only,
+//   when the screen goes away. View models send with `screen->requestOwner()` as the owner.
+// - Alerts and dialogs: an alert that cannot be presented now (the screen is off screen, presenting,
+//   presented or disappearing) is queued and presented at the screen's next appearance, oldest
+//   first, one at a time; its timer starts when it is shown; if the screen is destroyed first, its
+//   callback runs then.
+// - "closeViewControllerSuccessNotificationName" pops back to the lock list.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Screens/LKAlertView.h"
+#include "Classes/Core/Screens/XTProgressHUD.h"
+#include "Platform/Services/MessageComposer.h"
+#include "Platform/UIKit/Gestures.h"
+#include "Platform/UIKit/ViewController.h"
+
+inline constexpr const char* kCloseViewControllerNotification = "closeViewControllerSuccessNotificationName";
+
+class BaseViewController : public platform::ui::ViewController,
+                           public platform::ui::TabBarControllerDelegate,
+                           public LKAlertViewDelegate,
+                           public platform::MessageComposeViewControllerDelegate {
+  public:
+    // The delay that stands for "until the button is pressed": every dialog gets at least this.
+    static constexpr double kDialogForever = 10000000;
+
+    ~BaseViewController() override;
+
+    // --- Life cycle (subclasses call the base first).
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    // --- Hooks the bar builders wire their buttons to; empty here.
+    virtual void leftBarAction(platform::ui::Control& sender);
+    virtual void rigthBarAction(platform::ui::Control& sender);
+    virtual void buttonClicked(platform::ui::Control& sender);
+
+    // --- Editing: a touch on the screen ends editing (the keyboard goes away) and goes no further.
+    void touchesBegan(const platform::ui::Touches& touches) override;
+    void endEditingGesture(platform::ui::GestureRecognizer& gesture);
+
+    // --- Requests.
+    void addRequestUrl(const std::optional<std::string>& url);
+    void removeRequestUrl(const std::optional<std::string>& url);
+    // Cancels this screen's callers of every tracked URL (in order) and forgets them all.
+    void cancelAllRequest();
+    const std::vector<std::string>& requestUrls() const { return requestUrls_; }
+    // The owner a request is sent for on this screen's behalf.
+    LKNetworkManagerHelper::Owner requestOwner() const { return static_cast<const ViewController*>(this); }
+    // Tracks the URL, sends for this screen, forgets the URL when the reply (or the cancel) comes.
+    void sendRequest(const std::string& url, const nlohmann::json& params,
+                     LKNetworkManagerHelper::FinishCallback finish);
+
+    // --- Busy indicator: at most one per screen.
+    // Over the screen's view while it is in a window; a second call while one is up does nothing.
+    void showHUB();
+    // Over another view; the held one is hidden first unless it covers that view already.
+    void showHUBWithBaseView(const platform::ui::ViewPtr& view);
+    void hideHUB();
+    const std::shared_ptr<XTProgressHUD>& xtHud() const { return xtHud_; }
+
+    // --- Bottom message: 2.0 seconds whatever the delay says (white text on black).
+    // This form hides the busy indicator first.
+    void showBottomMessage(const std::string& text, double delay);
+    void showBottomMessage(const std::string& text, double delay, std::function<void()> finish);
+
+    // --- Dialogs: the alert routine with a delay of at least kDialogForever (a negative delay: no
+    // timer), so a dialog stays until "确定" is pressed. The one-argument form hides the busy
+    // indicator first; the others leave it.
+    void showDialog(const std::string& message);
+    void showDialog(const std::string& message, double delay);
+    void showDialog(const std::string& message, double delay, std::function<void()> finish);
+    void showDialogTitle(const std::string& title, const std::string& message, double delay,
+                         std::function<void()> finish = nullptr);
+
+    // --- The alert routine: a system alert with one button "确定"; the callback runs once when it
+    // goes away; a delay above 0 dismisses it after that many seconds (counted from its showing).
+    void showUIAlertFor(const std::string& title, const std::string& message);
+    void showUIAlertFor(const std::string& title, const std::string& message, double delay,
+                        std::function<void()> delayBlock);
+    // An alert with its own buttons through the same queue; `pressed` gets the button's index (0 when
+    // the timer closed it).
+    void presentAlertWhenPossible(const std::string& title, const std::string& message,
+                                  const std::vector<std::string>& buttons, double delay,
+                                  std::function<void(int)> pressed);
+    bool canPresentViewController() const;
+    bool canShowDialog() const { return canShowDialog_; }
+    // Alerts waiting for the screen's next appearance.
+    std::size_t queuedAlertCount() const { return alertQueue_.size(); }
+
+    // --- LKAlertView's colour questions: clear buttons with red titles.
+    std::optional<platform::ui::Color> alertViewButtonBackgroundColorAtIndex(LKAlertView&,
+                                                                             std::int64_t) override;
+    std::optional<platform::ui::Color> alertViewButtonTitleColorAtIndex(LKAlertView&, std::int64_t) override;
+
+    // --- Top bar builders. The self-drawn bars are added to the screen's view and returned.
+    void createLeftNavBarButton(const std::string& imageName, const std::string& title);
+    void createCenterNavTitle(const std::string& title);
+    platform::ui::ImageViewPtr createNavBarWith(const std::string& imageName, const std::string& centerText,
+                                                double fontSize, bool center);
+    platform::ui::ImageViewPtr createBarbuttonWithLeftImgName(const std::string& imageName,
+                                                              const std::string& rightText,
+                                                              const std::string& centerTitle, bool center);
+    platform::ui::ImageViewPtr createMianNavBarWith();
+
+    // --- SMS composer: cancelled stays, sent pops this screen, failed shows "发送失败".
+    void showMessageView(const std::vector<std::string>& recipients, const std::string& title,
+                         const std::string& body);
+    void messageComposeViewController(platform::MessageComposeViewController& controller,
+                                      platform::MessageComposeResult result) override;
+
+    // --- Navigation.
+    // Pops back to the lock list (the first "HFLockerListViewCtr" in the stack) unless it is on top.
+    void closeVC();
+    // A new lock list with its back button hidden (made by the registered screen maker).
+    virtual platform::ui::ViewControllerPtr loadHomeFirstMainView();
+    // After login: pan-back off, push the first screen (animated), bar hidden.
+    void enterHomeFirstMainView();
+
+    // --- The photo redrawn upright.
+    static platform::ui::ImagePtr fixOrientation(const platform::ui::ImagePtr& image);
+
+    BaseViewController() = default;
+
+  private:
+    struct QueuedAlert {
+        std::string title, message;
+        std::vector<std::string> buttons;
+        double delay = -1;
+        std::function<void(int)> pressed;
+    };
+    void presentQueuedAlert();
+    void showLegacyAlert(const std::string& title, const std::string& message, double delay,
+                         std::function<void()> delayBlock);
+    platform::ui::ImageViewPtr makeBar(const platform::ui::Color& color);
+    void setPanBackGesture(bool enable);
+
+    std::vector<std::string> requestUrls_;
+    std::shared_ptr<XTProgressHUD> xtHud_;
+    bool canShowDialog_ = false;
+    bool presentingAlert_ = false;
+    std::deque<QueuedAlert> alertQueue_;
+};
