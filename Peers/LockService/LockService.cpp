@@ -249,6 +249,9 @@ std::string LockService::baseURL() const {
 int LockService::start(int port) {
     server_ = std::make_unique<httplib::Server>();
     server_->set_payload_max_length(8 * 1024 * 1024);
+    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs hold every
+    // reply on a kept-alive connection for ~40 ms.
+    server_->set_tcp_nodelay(true);
     server_->Post(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         Form form;
         for (const auto& [key, value] : request.params) form[key] = value;  // the last of a repeated key

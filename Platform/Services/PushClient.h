@@ -17,6 +17,9 @@ class PushClient {
   public:
     static PushClient& shared();
 
+    // The push application key is a setting, empty by default (the client then stays not set up).
+    static constexpr const char* kAppKeySetting = "pushAppKey";
+
     // The application key's form: 24 lowercase hexadecimal digits.
     static bool isValidAppKey(const std::string& key);
 

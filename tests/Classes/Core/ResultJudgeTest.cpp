@@ -84,3 +84,18 @@ TEST_F(ResultJudgeTest, EndpointCodesNeedTheWholeUrl) {
     EXPECT_EQ(NetWorkRemind::endpointCode("https://other.example/system/user/login", "0"), "");
     EXPECT_EQ(NetWorkRemind::endpointCode(serviceURL("%@system/user/update_password.do"), "0"), "0117");
 }
+
+TEST_F(ResultJudgeTest, StatisticsKeyIsAnEmptySettingByDefault) {
+    Settings::shared().remove(kStatisticsAppKeySetting);
+    StatisticsClient::shared().start("");
+    StatisticsHelper().addStatisticsManual();
+    EXPECT_FALSE(StatisticsClient::shared().isStarted());
+    StatisticsHelper::clickLogEventWithEventID("010101");
+    EXPECT_TRUE(events().empty());
+    Settings::shared().set(kStatisticsAppKeySetting, "abcdef0123");
+    StatisticsHelper().addStatisticsManual();
+    EXPECT_TRUE(StatisticsClient::shared().isStarted());
+    EXPECT_EQ(StatisticsClient::shared().config.channelId, "AppStore");
+    EXPECT_EQ(StatisticsClient::shared().config.sessionContinueSeconds, 30);
+    EXPECT_FALSE(StatisticsClient::shared().config.logSendWifiOnly);
+}

@@ -228,6 +228,14 @@ TEST_F(CurlSessionTest, RefusedConnectionIsAnErrorOfTheDomain) {
     EXPECT_EQ(result->error->code, url_error::kCannotConnectToHost);
 }
 
+TEST_F(CurlSessionTest, HttpsIsNeverDowngradedToPlainText) {
+    // The loopback server speaks plain http only: a TLS handshake with it must fail, not fall back.
+    auto result = send(URLRequest("https://127.0.0.1:" + std::to_string(port_) + "/form", "POST"));
+    ASSERT_TRUE(result && result->error);
+    EXPECT_EQ(result->error->code, url_error::kSecureConnectionFailed);
+    EXPECT_TRUE(lastParams_.empty());
+}
+
 TEST_F(CurlSessionTest, CancelledTransferReportsNothing) {
     bool called = false;
     auto task =

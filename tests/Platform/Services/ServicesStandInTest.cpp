@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/support/LockAppTest.h"
@@ -37,7 +38,8 @@ TEST_F(ServicesStandInTest, StatisticsRecordOnlyOnceStartedWithAKeyOfTheStatedFo
 
 TEST_F(ServicesStandInTest, PushClientKeepsAliasBadgeAndPayloads) {
     auto& push = PushClient::shared();
-    EXPECT_FALSE(push.setup(nullptr, "", "App Store", false));
+    EXPECT_EQ(Settings::shared().get(PushClient::kAppKeySetting), "");
+    EXPECT_FALSE(push.setup(nullptr, Settings::shared().get(PushClient::kAppKeySetting), "App Store", false));
     EXPECT_TRUE(push.setup(nullptr, "0123456789abcdef01234567", "App Store", true));
     push.registerForRemoteNotificationTypes(7);
     push.registerForRemoteNotifications();
