@@ -18,6 +18,22 @@
 
 namespace testing_support {
 
+// The fields of an application/x-www-form-urlencoded body, decoded.
+inline std::map<std::string, std::string> decodeForm(const std::string& body) {
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    while (!body.empty()) {
+        auto end = body.find('&', start);
+        auto pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        auto eq = pair.find('=');
+        fields[platform::percentDecode(pair.substr(0, eq))] =
+            eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return fields;
+}
+
 class ServiceTest : public LockAppTest {
   protected:
     static constexpr const char* kBase = "http://127.0.0.1:1/";
@@ -39,19 +55,7 @@ class ServiceTest : public LockAppTest {
 
     // The form fields of the n-th request, decoded.
     std::map<std::string, std::string> fieldsOf(size_t index) const {
-        std::map<std::string, std::string> fields;
-        const auto& body = transport->requests().at(index).body;
-        size_t start = 0;
-        while (!body.empty()) {
-            auto end = body.find('&', start);
-            auto pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            auto eq = pair.find('=');
-            fields[platform::percentDecode(pair.substr(0, eq))] =
-                eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return fields;
+        return decodeForm(transport->requests().at(index).body);
     }
     std::vector<std::string> requestedPaths() const {
         std::vector<std::string> paths;

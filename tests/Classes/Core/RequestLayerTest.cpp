@@ -11,27 +11,13 @@
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/RecordingScreenServices.h"
+#include "tests/support/ServiceTestSupport.h"
 
 using namespace platform;
 using nlohmann::json;
 using testing_support::RecordingScreenServices;
 
 namespace {
-
-std::map<std::string, std::string> formFields(const std::string& body) {
-    std::map<std::string, std::string> fields;
-    size_t start = 0;
-    while (start <= body.size() && !body.empty()) {
-        auto end = body.find('&', start);
-        auto pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        auto eq = pair.find('=');
-        fields[percentDecode(pair.substr(0, eq))] =
-            eq == std::string::npos ? "" : percentDecode(pair.substr(eq + 1));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return fields;
-}
 
 struct Answer {
     bool called = false;
@@ -66,7 +52,7 @@ class RequestLayerTest : public testing_support::LockAppTest {
         };
     }
     std::map<std::string, std::string> sentFields(size_t index = 0) {
-        return formFields(transport->requests().at(index).body);
+        return testing_support::decodeForm(transport->requests().at(index).body);
     }
     void storeSession() {
         SaveUserDataHelp::saveUserMessage("stored-token", "token");
