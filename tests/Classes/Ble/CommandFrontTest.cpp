@@ -88,17 +88,22 @@ TEST_F(SimLockTest, RelaysWithoutServerBytesSendNothing) {
     EXPECT_EQ(radio->stats().writes, writes);
 }
 
-class CommandFrontByType : public SimLockTest, public testing::WithParamInterface<int> {};
+class CommandFrontByType : public SimLockTest, public testing::WithParamInterface<int> {
+  protected:
+    // A lock of the type, connected, with the key exchange done where the type asks for it.
+    std::shared_ptr<SimLock> readyLock(int type) {
+        auto lock = addSimLock(type);
+        if (!connectLock(ipOf(lock))) return nullptr;
+        if (type == 16 && !exchange().first) return nullptr;
+        return lock;
+    }
+};
 
 // Each sender that builds its own packet gets the reply of its command, for locks of type 1, 16 and 32.
 TEST_P(CommandFrontByType, SendersBuildTheirOwnCommand) {
-    const int type = GetParam();
-    auto lock = addSimLock(type);
+    auto lock = readyLock(GetParam());
+    ASSERT_TRUE(lock);
     const std::string ip = ipOf(lock);
-    ASSERT_TRUE(connectLock(ip));
-    if (type == 16) {
-        ASSERT_TRUE(exchange().first);
-    }
     BaseCMDVCModel::initializeBleCmdHelperForLockIp(ip);
     const BleBytes wifi = {'n', 'e', 't', '\n', 'p', 'w'};
     const BleBytes times(8, 0);
@@ -147,13 +152,9 @@ TEST_P(CommandFrontByType, SendersBuildTheirOwnCommand) {
 
 // Given bytes go out as they are (wrapped for the type), nothing is built in their place.
 TEST_P(CommandFrontByType, RelaysAServerCommand) {
-    const int type = GetParam();
-    auto lock = addSimLock(type);
+    auto lock = readyLock(GetParam());
+    ASSERT_TRUE(lock);
     const std::string ip = ipOf(lock);
-    ASSERT_TRUE(connectLock(ip));
-    if (type == 16) {
-        ASSERT_TRUE(exchange().first);
-    }
     CMD_VALUES values;
     values.lock_id = lock->engine().state().address;
     sc::Password password;
