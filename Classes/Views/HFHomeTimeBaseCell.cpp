@@ -1,0 +1,86 @@
+#include "Classes/Views/HFHomeTimeBaseCell.h"
+
+#include "Classes/Views/CustomSubTitleCell.h"
+
+using namespace platform::ui;
+
+std::shared_ptr<HFHomeTimeBaseHeaderView> HFHomeTimeBaseHeaderView::initWithReuseIdentifier(
+    const std::string& reuseIdentifier) {
+    auto header = make<HFHomeTimeBaseHeaderView>({});
+    header->reuseIdentifier_ = reuseIdentifier;
+    return header;
+}
+
+void HFHomeTimeBaseHeaderView::didCreate() {
+    View::didCreate();
+    contentView_ = View::create(bounds());
+    contentView_->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    addSubview(contentView_);
+    contentBg_ = View::create();
+    contentBg_->setBackgroundColor(Color::white());
+    contentView_->addSubview(contentBg_);
+}
+
+const ImageViewPtr& HFHomeTimeBaseHeaderView::imageView() {
+    if (!image_) {
+        image_ = ImageView::create();
+        image_->contentMode = ContentMode::Center;
+    }
+    if (image_->superview() != contentBg_) contentBg_->addSubview(image_);
+    return image_;
+}
+
+const LabelPtr& HFHomeTimeBaseHeaderView::titleLabel() {
+    if (!title_) title_ = Label::create();
+    if (title_->superview() != contentBg_) contentBg_->addSubview(title_);
+    return title_;
+}
+
+const ViewPtr& HFHomeTimeBaseHeaderView::lineView() {
+    if (!line_) line_ = View::create();
+    if (line_->superview() != contentBg_) contentBg_->addSubview(line_);
+    return line_;
+}
+
+void HFHomeTimeBaseHeaderView::setAccessoryView(ViewPtr view) {
+    if (accessory_) accessory_->removeFromSuperview();
+    accessory_ = std::move(view);
+    if (accessory_) contentBg_->addSubview(accessory_);
+}
+
+void HFHomeTimeBaseHeaderView::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+    if (!contentBg_) return;  // still being made
+    contentBg_->setFrame(bounds());
+    resetImageAndTitleViewFrame();
+}
+
+void HFHomeTimeBaseHeaderView::resetImageAndTitleViewFrame() {
+    double W = frame().width(), H = frame().height();
+    auto& icon = imageView();
+    icon->setFrame({15, H - 25, 20, 20});
+    icon->contentMode = ContentMode::ScaleAspectFit;
+
+    auto& title = titleLabel();
+    title->setFrame({45, H - 35, 120, 30});
+    if (!title->text().empty()) {
+        // Never cut: the title takes the size its text asks for.
+        Size s = title->sizeThatFits({CustomSubTitleCell::kUnlimited, 30});
+        title->setFrame({45, H - s.height - 5, s.width, s.height});
+    }
+
+    auto& line = lineView();
+    line->setFrame({15, contentBg_->frame().height() - 0.5, title->frame().maxX() - 15, 0.5});
+    line->setBackgroundColor(Color::lightGray());
+
+    if (accessory_) {
+        if (auto label = std::dynamic_pointer_cast<Label>(accessory_)) {
+            Size s = label->sizeThatFits({CustomSubTitleCell::kUnlimited, H});
+            label->setFrame({0, 0, s.width, s.height});
+        }
+        Rect f = accessory_->frame();
+        accessory_->setFrame({W - f.width() - accessoryViewLeftInset.right,
+                              line->frame().minY() - f.height() + accessoryViewLeftInset.top, f.width(),
+                              f.height()});
+    }
+}

@@ -1,0 +1,64 @@
+#include "Classes/Views/LocationTableViewCell.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+
+using namespace platform::ui;
+
+void LocationTableViewCell::loadNibContents() {
+    PanelCell::loadNibContents();
+    bgView = panel();
+    headImg = ImageView::create({10, 15, 40, 40});
+    topLabel = Label::create({60, 8, 170, 25});
+    bottomLabel = Label::create({60, 38, 170, 25});
+    rightImg = ImageView::create({240, 15, 40, 20});
+    electricLabel = Label::create({235, 38, 55, 20});
+    electricLabel->textAlignment = TextAlignment::Center;
+    for (ViewPtr v : {ViewPtr(headImg), ViewPtr(topLabel), ViewPtr(bottomLabel), ViewPtr(rightImg),
+                      ViewPtr(electricLabel)})
+        bgView->addSubview(v);
+    for (auto& l : {topLabel, bottomLabel, electricLabel}) l->textColor = Color::white();
+}
+
+void LocationTableViewCell::awakeFromNib() {
+    topLabel->font = FontHelper::fontWithName(kAppFontName, 15);
+    bottomLabel->font = FontHelper::fontWithName(kAppFontName, 13);
+    electricLabel->font = FontHelper::fontWithName(kAppFontName, 13);
+    setAddPaperEffect(false);
+}
+
+std::string LocationTableViewCell::batteryImageName(const std::string& level) {
+    if (level == "-1") return "electricQuantity_one";
+    long value = std::strtol(level.c_str(), nullptr, 10);
+    if (value < 20) return "electricQuantity_one";
+    if (value < 40) return "electricQuantity_two";
+    if (value < 60) return "electricQuantity_three";
+    if (value < 80) return "electricQuantity_four";
+    return "electricQuantity_five";
+}
+
+void LocationTableViewCell::showModel(const nlohmann::json& dictionary) {
+    setContentImage(headImg, cellText(dictionary, "imgName"));
+    topLabel->setText(cellText(dictionary, "topLabelName").value_or(""));
+    bottomLabel->setText(cellText(dictionary, "bottomLabelName").value_or(""));
+    bottomLabel->textColor = Color::white();
+    if (bottomLabel->text().empty()) {
+        bottomLabel->setText(cellText(dictionary, "bottomPlaceholderLabelName").value_or(""));
+        bottomLabel->textColor = Color::white(1, 0.6);  // the system's light text colour
+    }
+    if (auto level = cellText(dictionary, "rightLabelName")) {
+        rightImg->image = Image::named(batteryImageName(*level));
+        electricLabel->setText(*level == "-1" ? "?%" : *level + "%");
+    }
+}
+
+void LocationTableViewCell::setBgViewColorType(std::int64_t type) {
+    colorType_ = type;
+    Color color = type == 1   ? Color::rgb(125 / 255.0, 209 / 255.0, 224 / 255.0)
+                  : type == 2 ? Color::rgb(75 / 255.0, 193 / 255.0, 23 / 255.0)
+                              : Color::rgb(228 / 255.0, 181 / 255.0, 33 / 255.0);
+    bgView->setBackgroundColor(color);
+}
+
+void LocationTableViewCell::setBgViewColor(Color color) {
+    bgView->setBackgroundColor(color);
+}

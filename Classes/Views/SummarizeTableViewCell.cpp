@@ -1,0 +1,42 @@
+#include "Classes/Views/SummarizeTableViewCell.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+
+using namespace platform::ui;
+
+void SummarizeTableViewCell::loadNibContents() {
+    PanelCell::loadNibContents();
+    bgView = panel();
+    bgView->setBackgroundColor(Color::white());
+    headImg = ImageView::create({10, 20, 30, 30});
+    topLabel = Label::create({50, 10, 220, 25});
+    bottomLabel = Label::create({50, 35, 220, 25});
+    rightImg = ImageView::create({275, 27, 15, 15});
+    rightImg->image = Image::named("default_enter");
+    bottomImg = ImageView::create({0, 69, 300, 1});
+    for (ViewPtr v :
+         {ViewPtr(headImg), ViewPtr(topLabel), ViewPtr(bottomLabel), ViewPtr(rightImg), ViewPtr(bottomImg)})
+        bgView->addSubview(v);
+}
+
+void SummarizeTableViewCell::awakeFromNib() {
+    topLabel->font = FontHelper::fontWithName(kAppFontName, 15);
+    bottomLabel->font = FontHelper::fontWithName(kAppFontName, 15);
+    setAddPaperEffect(false);
+}
+
+void SummarizeTableViewCell::showModel(const nlohmann::json& dictionary) {
+    setContentImage(headImg, cellText(dictionary, "userHeadImg"));
+    topLabel->setText(cellText(dictionary, "userTaplabel").value_or(""));
+    bottomLabel->setText(cellText(dictionary, "userBottomLabel").value_or(""));
+}
+
+void SummarizeTableViewCell::setIsHidenRight(bool hide) {
+    isHidenRight_ = hide;
+    rightImg->setHidden(hide);
+}
+
+void SummarizeTableViewCell::setIsHidenBottom(bool hide) {
+    isHidenBottom_ = hide;
+    bottomImg->setHidden(hide);
+}

@@ -1,0 +1,145 @@
+#include "Classes/Views/FormCells.h"
+
+#include "Classes/Views/CustomSubTitleCell.h"
+#include "Classes/Views/LocationTableViewCell.h"
+#include "Classes/Views/SummarizeTableViewCell.h"
+#include "Platform/UIKit/UIKit.h"
+#include "tests/support/LockAppTest.h"
+
+using namespace platform::ui;
+
+class FormCellsTest : public testing_support::LockAppTest {};
+
+TEST_F(FormCellsTest, AMemberRowShowsTheFirstNameThatIsNotBlank) {
+    struct Case {
+        OptText remark, name, mobile;
+        std::string shown;
+    };
+    for (auto& c : {Case{"老王", "王", "138", "老王"}, Case{"  ", "", "13800000000", "13800000000"},
+                    Case{"\t", "王五", "138", "王五"}, Case{std::nullopt, std::nullopt, "  ", "  "}}) {
+        auto cell = HFMembersTableViewCell::create();
+        auto member = std::make_shared<HFMemberListDataModel>();
+        member->remark_user_name = c.remark;
+        member->name = c.name;
+        member->mobile = c.mobile;
+        cell->setMemberListDataModel(member);
+        EXPECT_EQ(cell->getCenterLabel()->text(), c.shown);
+        EXPECT_EQ(cell->headImg->image->name(), "HF_add_lock_WIFI_setting_red_point");
+    }
+}
+
+TEST_F(FormCellsTest, ACardWithoutNamesShowsAnEmptyRowWithDotAndArrow) {
+    auto cell = HFMembersTableViewCell::create();
+    auto card = std::make_shared<HFCardDataModel>();
+    card->remark_name = " ";
+    card->name = "";
+    cell->getCenterLabel()->setText("old");
+    cell->setCardDataModel(card);
+    EXPECT_EQ(cell->getCenterLabel()->text(), "");
+    EXPECT_EQ(cell->arrowImg->image->name(), "back_member");
+    EXPECT_EQ(cell->headImg->image->name(), "HF_add_lock_WIFI_setting_red_point");
+}
+
+TEST_F(FormCellsTest, CellTypesMoveTheLineAndChangeTheFont) {
+    auto cell = HFMembersTableViewCell::create();
+    cell->setCellType(1);
+    EXPECT_EQ(cell->bottomImgLeftLayOut(), 5);
+    EXPECT_EQ(cell->headImgLeftLayOut(), 2);
+    EXPECT_EQ(cell->getCenterLabel()->font.pointSize, 15);
+    cell->setCellType(2);
+    EXPECT_EQ(cell->bottomImgLeftLayOut(), 5) << "type 2 changes nothing";
+    EXPECT_EQ(cell->getCenterLabel()->font.pointSize, 15);
+    cell->setCellType(0);
+    EXPECT_EQ(cell->bottomImgLeftLayOut(), 16);
+    EXPECT_EQ(cell->getCenterLabel()->font.pointSize, 14);
+}
+
+TEST_F(FormCellsTest, DictionariesAreShownOnlyWhenAnotherOneComes) {
+    auto cell = HFChangeUserNameTableViewCell::create();
+    auto dic = makeCellDictionary({{"HFChangeUserNamelabel", "昵称"}, {"HFRigthLable", "小明"}});
+    cell->setModelDic(dic);
+    EXPECT_EQ(cell->rigthLable->text(), "小明");
+    EXPECT_EQ(cell->rigthLable->textColor, Color::gray());
+    cell->centerLabel->setText("");
+    cell->setModelDic(dic);
+    EXPECT_EQ(cell->centerLabel->text(), "");
+    cell->setModelDic(makeCellDictionary(*dic));
+    EXPECT_EQ(cell->centerLabel->text(), "昵称");
+}
+
+TEST_F(FormCellsTest, SwitchesOfTheSmallRows) {
+    auto all = AllTableViewCell::create();
+    all->titleLable->textColor = Color::hex(0x323C46);
+    all->setTitleIsBlack(true);
+    all->setTitleIsBlack(false);
+    EXPECT_EQ(all->titleLable->textColor, Color::black()) << "NO after YES leaves the title black";
+    EXPECT_TRUE(all->customPaperView()->isHidden());
+
+    auto label = LabelTableViewCell::create();
+    Color nib = label->nameLabel->textColor;
+    label->setColorNumber("3");
+    EXPECT_EQ(label->nameLabel->textColor, nib);
+    label->setColorNumber("1");
+    EXPECT_EQ(label->nameLabel->textColor, Color::rgb(111 / 255.0, 111 / 255.0, 111 / 255.0));
+
+    auto comment = CommentBasicTableViewCell::create();
+    comment->setModelDic(makeCellDictionary({{"userHeadImg", "help"}, {"userContentLabel", "帮助"}}));
+    EXPECT_EQ(comment->contentLabel->text(), "帮助");
+    EXPECT_FALSE(comment->addPaperEffect());
+    comment->setBgHaveColor(true);
+    EXPECT_EQ(comment->panel()->backgroundColor(), Color::white());
+}
+
+// Every kind of cell in one list, as the screen dump shows it.
+namespace {
+class AllKinds : public TableViewDataSource {
+  public:
+    std::vector<TableViewCellPtr> cells;
+    int numberOfRows(TableView&, int) override { return static_cast<int>(cells.size()); }
+    TableViewCellPtr cellForRow(TableView&, IndexPath p) override { return cells[p.row]; }
+};
+}  // namespace
+
+TEST_F(FormCellsTest, TheScreenDumpShowsEachCellKind) {
+    auto source = std::make_shared<AllKinds>();
+    auto sub = CustomSubTitleCell::create(TableViewCell::Style::Default, "sub");
+    sub->customLeftTitleLabel()->setText("指纹解锁");
+    sub->customLeftSubTitleLabel()->setText("使用指纹验证身份");
+    sub->customRightTitleLabel()->setText("已开启");
+    sub->loadSubViewForCellRect({0, 0, 320, 55});
+    auto members = HFMembersTableViewCell::create();
+    auto member = std::make_shared<HFMemberListDataModel>();
+    member->mobile = "13800000000";
+    members->setMemberListDataModel(member);
+    auto location = LocationTableViewCell::create();
+    location->setModelDic(makeCellDictionary(
+        {{"topLabelName", "前门"}, {"bottomLabelName", "上海市"}, {"rightLabelName", "80"}}));
+    auto summary = SummarizeTableViewCell::create();
+    summary->setModelDic(makeCellDictionary(
+        {{"userTaplabel", "开始时间：2026-01-01 08:00"}, {"userBottomLabel", "结束时间：2026-12-31 20:00"}}));
+    auto gateway = HFGatewayDetailsCommonCell::create();
+    gateway->title->setText("网关名称");
+    gateway->textField->setText("客厅网关");
+    gateway->textField->name = "gatewayNameField";
+    source->cells = {sub, members, location, summary, gateway};
+
+    auto screen = ViewController::create();
+    auto window = Window::create();
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    auto table = TableView::create({0, 0, 320, 568});
+    table->rowHeight = 80;
+    table->separatorStyle = TableView::SeparatorStyle::None;
+    table->dataSource = source;
+    screen->view()->addSubview(table);
+    Driver ui;
+    ui.settle();
+    EXPECT_EQ(ui.dump(),
+              "window 0\n"
+              "  table\n"
+              "    - \"指纹解锁\" \"已开启\" \"使用指纹验证身份\"\n"
+              "    - \"13800000000\"\n"
+              "    - \"前门\" \"上海市\" \"80%\"\n"
+              "    - \"开始时间：2026-01-01 08:00\" \"结束时间：2026-12-31 20:00\"\n"
+              "    - \"网关名称\" field gatewayNameField \"客厅网关\"\n");
+}
