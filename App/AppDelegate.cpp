@@ -1,10 +1,105 @@
 #include "App/AppDelegate.h"
 
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/LockerTables.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/UIKit/Alerts.h"
+#include "Utils/StringNull.h"
+
 using namespace platform::ui;
+
+namespace {
+
+// "action" comes as a number or as a text holding one; anything else is no known action.
+int pushAction(const nlohmann::json& value) {
+    if (value.is_number_integer()) return value.get<int>();
+    if (value.is_string()) {
+        try {
+            size_t used = 0;
+            const auto& text = value.get_ref<const std::string&>();
+            const int action = std::stoi(text, &used);
+            return used == text.size() ? action : 0;
+        } catch (const std::exception&) {
+        }
+    }
+    return 0;
+}
+
+std::string textValue(const nlohmann::json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key)) return {};
+    const auto& value = object[key];
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number()) return value.dump();
+    return {};
+}
+
+}  // namespace
 
 bool AppDelegate::didFinishLaunching(const nlohmann::json& /*options*/) {
     window = Window::create(Screen::bounds());
     window->setBackgroundColor(Color::white());
     window->makeKeyAndVisible();
     return true;
+}
+
+void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload) {
+    if (!platform::Bundle::isProductionBuild()) return;
+    platform::PushClient::shared().handleRemoteNotification(payload);
+    sendMessage(payload);
+}
+
+void AppDelegate::sendMessage(const nlohmann::json& payload) {
+    const int action = pushAction(payload.is_object() ? payload.value("action", nlohmann::json()) : nullptr);
+    const auto lockerId = textValue(payload, "locker_index");
+    const auto currentLockId = platform::Preferences::standard().stringForKey("lock_id");
+    const auto alert =
+        textValue(payload.is_object() ? payload.value("aps", nlohmann::json()) : nullptr, "alert");
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const char* posted = nullptr;
+    switch (action) {
+        case 7:
+            deleteLock(lockerId);
+            posted = kLockDeletedNotification;
+            break;
+        case 9:
+            posted = kCardDeletedNotification;
+            break;
+        case 10:
+            deleteLock(lockerId);
+            posted = kMemberLogoutNotification;
+            break;
+        default:
+            break;
+    }
+    if (posted) {
+        center.post(posted);
+        closeView(currentLockId, lockerId);
+    }
+    showMessageWithTitle(kPushAlertTitle, alert);
+}
+
+void AppDelegate::deleteLock(const std::string& lockId) {
+    KeyCmdDB commands;
+    commands.createDataBase();
+    commands.deleteKeyCMDForLockId(lockId);
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    lockers.removeUsedLocker(lockId);
+    HFUserFirstUsedLockerDB firstUsed;
+    firstUsed.createDataBase();
+    auto first = firstUsed.getFirstUsedLocker();
+    if (first && first->Id && *first->Id == lockId) firstUsed.removeFirstUsedLocker();
+}
+
+void AppDelegate::closeView(const std::optional<std::string>& currentLockId, const std::string& lockerId) {
+    if (StringNull::isBlankString(currentLockId) || *currentLockId != lockerId) return;
+    platform::NotificationCenter::defaultCenter().post(kCloseViewNotification);
+}
+
+void AppDelegate::showMessageWithTitle(const std::string& title, const std::string& message) {
+    // A shown alert keeps itself until a button closes it.
+    AlertView::create(title, message, {}, "确定")->show();
 }

@@ -1,13 +1,33 @@
 #pragma once
-// The application delegate: the launch sequence and the application's life-cycle events.
+// The application delegate: the launch sequence and the application's life-cycle events, and what
+// a push message does to the local data and the open screens.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Platform/UIKit/Application.h"
 
 class AppDelegate : public platform::ui::ApplicationDelegate {
   public:
+    // Notifications that push messages post (the first name ends with a blank).
+    static constexpr const char* kLockDeletedNotification = "ZKDelectSuccessNotificationName ";
+    static constexpr const char* kCardDeletedNotification = "ZKdelecCardSuccessNotificationName";
+    static constexpr const char* kMemberLogoutNotification = "ZKMemberLogoutSuccessNotificationName";
+    static constexpr const char* kCloseViewNotification = "closeViewControllerSuccessNotificationName";
+    static constexpr const char* kPushAlertTitle = "岚启推送";
+
     std::shared_ptr<platform::ui::Window> window;
 
     bool didFinishLaunching(const nlohmann::json& options) override;
+    // Store build only: the push client gets the payload, then sendMessage.
+    void didReceiveRemoteNotification(const nlohmann::json& payload) override;
+
+    // One push payload: local data removal and notifications by its "action", then the alert.
+    void sendMessage(const nlohmann::json& payload);
+    // The lock's cached commands, its lock-list row and, when it is the first-used lock, that entry.
+    void deleteLock(const std::string& lockId);
+    // Asks the open screens to close when the payload's lock is the current one.
+    void closeView(const std::optional<std::string>& currentLockId, const std::string& lockerId);
+    void showMessageWithTitle(const std::string& title, const std::string& message);
 };

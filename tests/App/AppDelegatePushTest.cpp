@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "App/AppDelegate.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/LockerTables.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/UIKit/Driver.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+using platform::ui::Application;
+
+class AppDelegatePushTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        delegate = std::make_shared<AppDelegate>();
+        Application::shared().setDelegate(delegate);
+        Application::shared().launch();
+        for (const char* name :
+             {AppDelegate::kLockDeletedNotification, AppDelegate::kCardDeletedNotification,
+              AppDelegate::kMemberLogoutNotification, AppDelegate::kCloseViewNotification}) {
+            platform::NotificationCenter::defaultCenter().addObserver(
+                owner, name, [this](const platform::Notification& n) { posted.push_back(n.name); });
+        }
+        for (const char* lockId : {"12", "13"}) storeLock(lockId);
+        HFUserFirstUsedLockerDB first;
+        first.createDataBase();
+        auto model = std::make_shared<HFUserLockerModel>();
+        model->Id = "12";
+        first.addFirstUsedLocker(model);
+        platform::Preferences::standard().setObject("lock_id", "12");
+    }
+    void TearDown() override {
+        Application::shared().setDelegate(nullptr);
+        LockAppTest::TearDown();
+    }
+
+    static void storeLock(const std::string& lockId) {
+        HFUserLockersListDB lockers;
+        lockers.createDataBase();
+        HFUserLockerModel model;
+        model.Id = lockId;
+        model.lock_no = "10.1.2." + lockId;
+        lockers.updateLockerInfoWithEntity(model);
+        KeyCmdDB commands;
+        commands.createDataBase();
+        KeyCMDModel command;
+        command.key_id = lockId;
+        command.lock_id = lockId;
+        command.command = "AAEC";
+        command.cmd_create_time = std::to_string(platform::RunLoop::main().nowSeconds());
+        commands.updateKeyCMDWithKeyCMDModel(command);
+    }
+    static bool lockStored(const std::string& lockId) {
+        HFUserLockersListDB lockers;
+        lockers.createDataBase();
+        KeyCmdDB commands;
+        commands.createDataBase();
+        return lockers.lockerIsExist(lockId) && commands.cmdIsExist(lockId);
+    }
+    static bool firstUsedStored() {
+        HFUserFirstUsedLockerDB first;
+        first.createDataBase();
+        return first.getFirstUsedLocker() != nullptr;
+    }
+    // The alert as the driver reads it; a missing message leaves the title alone.
+    static std::string pushAlert(const std::string& message) {
+        return "<alert>\n  \"岚启推送\"\n" + (message.empty() ? "" : "  \"" + message + "\"\n") +
+               "  [确定]\n";
+    }
+    void push(const nlohmann::json& payload) {
+        delegate->didReceiveRemoteNotification(payload);
+        ui.settle();
+    }
+
+    std::shared_ptr<AppDelegate> delegate;
+    std::shared_ptr<int> owner = std::make_shared<int>();
+    std::vector<std::string> posted;
+    platform::ui::Driver ui;
+};
+
+TEST_F(AppDelegatePushTest, LockDeletedForTheCurrentLock) {
+    push({{"action", 7}, {"locker_index", "12"}, {"aps", {{"alert", "门锁已被删除"}}}});
+    EXPECT_FALSE(lockStored("12"));
+    EXPECT_FALSE(firstUsedStored());
+    EXPECT_TRUE(lockStored("13"));
+    EXPECT_EQ(posted, (std::vector<std::string>{"ZKDelectSuccessNotificationName ",
+                                                "closeViewControllerSuccessNotificationName"}));
+    EXPECT_EQ(ui.alertText(), pushAlert("门锁已被删除"));
+    EXPECT_EQ(platform::PushClient::shared().payloads().size(), 1u);
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_EQ(ui.alertText(), "");
+}
+
+TEST_F(AppDelegatePushTest, CardDeletedKeepsTheLocalData) {
+    push({{"action", "9"}, {"locker_index", "12"}, {"aps", {{"alert", "门卡已删除"}}}});
+    EXPECT_TRUE(lockStored("12"));
+    EXPECT_TRUE(firstUsedStored());
+    EXPECT_EQ(posted, (std::vector<std::string>{"ZKdelecCardSuccessNotificationName",
+                                                "closeViewControllerSuccessNotificationName"}));
+    EXPECT_EQ(ui.alertText(), pushAlert("门卡已删除"));
+}
+
+TEST_F(AppDelegatePushTest, MemberAccessEndedForAnotherLock) {
+    push({{"action", 10}, {"locker_index", "13"}, {"aps", {{"alert", "您的授权已结束"}}}});
+    EXPECT_FALSE(lockStored("13"));
+    EXPECT_TRUE(lockStored("12"));
+    EXPECT_TRUE(firstUsedStored());
+    EXPECT_EQ(posted, (std::vector<std::string>{"ZKMemberLogoutSuccessNotificationName"}));
+    EXPECT_EQ(ui.alertText(), pushAlert("您的授权已结束"));
+}
+
+TEST_F(AppDelegatePushTest, OtherActionsOnlyShowTheAlert) {
+    push({{"action", 3}, {"locker_index", "12"}});
+    EXPECT_TRUE(lockStored("12"));
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(ui.alertText(), pushAlert(""));
+}
+
+TEST_F(AppDelegatePushTest, ABuildWithAnotherIdentifierIgnoresPushes) {
+    platform::Settings::shared().set("bundleIdentifier", "cn.quorvex.locker.beta");
+    push({{"action", 7}, {"locker_index", "12"}, {"aps", {{"alert", "x"}}}});
+    EXPECT_TRUE(lockStored("12"));
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(ui.alertText(), "");
+    EXPECT_TRUE(platform::PushClient::shared().payloads().empty());
+    platform::Settings::shared().remove("bundleIdentifier");
+}
+
+}  // namespace
