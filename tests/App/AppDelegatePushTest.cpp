@@ -37,6 +37,9 @@ class AppDelegatePushTest : public testing_support::LockAppTest {
         platform::Preferences::standard().setObject("lock_id", "12");
     }
     void TearDown() override {
+        // A shown alert holds itself until a button closes it.
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
         Application::shared().setDelegate(nullptr);
         LockAppTest::TearDown();
     }
