@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -411,6 +412,10 @@ void BaseViewController::closeVC() {
         if (vc != stack.back()) nav->popTo(vc, true);
         return;
     }
+}
+
+void BaseViewController::backToRootView() {
+    TokenVaild::create()->backToRootViewController();
 }
 
 ViewControllerPtr BaseViewController::loadHomeFirstMainView() {

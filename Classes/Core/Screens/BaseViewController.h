@@ -154,6 +154,8 @@ class BaseViewController : public platform::ui::ViewController,
     // --- Navigation.
     // Pops back to the lock list (the first "HFLockerListViewCtr" in the stack) unless it is on top.
     void closeVC();
+    // The session drop: the user's data wiped, back to the login screen.
+    void backToRootView();
     // A new lock list with its back button hidden (made by the registered screen maker).
     virtual platform::ui::ViewControllerPtr loadHomeFirstMainView();
     // After login: pan-back off, push the first screen (animated), bar hidden.

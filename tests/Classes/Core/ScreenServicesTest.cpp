@@ -10,6 +10,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/XTDialogHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/Classes/Core/ScreenTestSupport.h"
 
@@ -212,7 +213,10 @@ TEST_F(ScreenServicesTest, SeamOnTheRealScreens) {
     ScreenServices::shared().hideBusy();
     EXPECT_FALSE(list->xtHud());
 
-    ScreenServices::shared().backToLoginScreen();
+    auto top = ViewController::create<SampleScreen>();
+    nav->push(top, false);
+    ui.settle();
+    top->backToRootView();  // the session drop, through the seam
     ui.settle();
     EXPECT_EQ(nav->topViewController(), login);
 
@@ -225,6 +229,29 @@ TEST_F(ScreenServicesTest, SeamOnTheRealScreens) {
     ASSERT_TRUE(root);
     ASSERT_EQ(root->viewControllers().size(), 1u);
     EXPECT_EQ(root->viewControllers().front()->className(), "LogInViewController");
+}
+
+TEST_F(ScreenServicesTest, CurrentLockerIdFallsBackToTheFirstUsedLock) {
+    auto screen = ViewController::create<SampleScreen>();
+    EXPECT_EQ(screen->getCurrentLockerId(), "");
+    auto lock = std::make_shared<MainDataModel>();
+    lock->Id = "42";
+    SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lock);
+    EXPECT_EQ(screen->getCurrentLockerId(), "42");
+}
+
+TEST_F(ScreenServicesTest, EnterHomeFirstMainViewPushesTheLockList) {
+    ScreenMakers::registerMaker("HFLockerListViewCtr", [](const nlohmann::json& options) {
+        EXPECT_EQ(options.value("hideBackButton", false), true);
+        return ViewController::create<LockListScreen>();
+    });
+    auto login = ViewController::create<LoginScreen>();
+    auto nav = showInNavigation(login);
+    login->enterHomeFirstMainView();
+    ui.settle();
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->topViewController()->className(), "HFLockerListViewCtr");
+    EXPECT_TRUE(nav->isNavigationBarHidden());
 }
 
 TEST_F(ScreenServicesTest, StandardAlertHelper) {
