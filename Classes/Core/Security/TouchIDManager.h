@@ -1,0 +1,41 @@
+#pragma once
+// The fingerprint guard of the application: whether the device can check a fingerprint, the
+// user's fingerprint switch (device-wide, kept through logouts) and the check itself.
+
+#include <functional>
+#include <memory>
+
+#include "Platform/Foundation/Error.h"
+
+namespace platform::ui {
+class View;
+}
+
+class TouchIDManager {
+  public:
+    static constexpr const char* kSwitchKey = "securityVerifyStatusKey";
+    static constexpr const char* kReason = "验证指纹进入应用";
+    // touchIDstatu values.
+    static constexpr long long kAvailable = 0, kNotEnrolled = 1, kNoSensor = 2, kOtherReason = 3;
+
+    static TouchIDManager& sharedInstance();
+
+    // Asks the reader whether a check can run; sets touchIDstatu from its answer.
+    bool touchIDAvaliable(platform::ErrorPtr* error = nullptr);
+    long long touchIDstatu() const { return status_; }
+
+    // Off whenever no check can run; else the stored switch (off when absent).
+    bool securityVerifyStatusOpen();
+    // Stored only when a check can run.
+    void setSecurityVerifyStatusOpen(bool open);
+
+    // The check: passes at once when the switch reads off; else prompts until a finger matches,
+    // the switch reads off, or the reader refuses (then it fails). Called back exactly once, on
+    // the main loop. The key window is covered while a prompt shows.
+    using Finish = std::function<void(bool passed, platform::ErrorPtr error)>;
+    void touchIDSecurityVerify(Finish finish);
+
+  private:
+    void prompt(std::shared_ptr<Finish> finish);
+    long long status_ = kAvailable;
+};

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "Classes/Core/Security/TouchIDManager.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/Services/FingerprintReader.h"
+#include "Platform/UIKit/Application.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+using platform::FingerprintReader;
+
+class TouchIDManagerTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        window = platform::ui::Window::create();
+        window->makeKeyAndVisible();
+    }
+    void verify() {
+        TouchIDManager::sharedInstance().touchIDSecurityVerify([this](bool ok, platform::ErrorPtr) {
+            ++finishes;
+            passed = ok;
+        });
+    }
+    FingerprintReader& reader() { return FingerprintReader::shared(); }
+
+    platform::ui::WindowPtr window;
+    int finishes = 0;
+    bool passed = false;
+};
+
+TEST_F(TouchIDManagerTest, AvailabilityCodesGiveTheStatus) {
+    auto& manager = TouchIDManager::sharedInstance();
+    const std::pair<int, long long> cases[] = {{0, 0}, {-7, 1}, {-6, 2}, {-8, 3}, {-5, 3}};
+    for (auto [code, status] : cases) {
+        reader().availability = code;
+        platform::ErrorPtr error;
+        EXPECT_EQ(manager.touchIDAvaliable(&error), code == 0);
+        EXPECT_EQ(manager.touchIDstatu(), status) << code;
+        EXPECT_EQ(error ? error->code : 0, code);
+    }
+}
+
+TEST_F(TouchIDManagerTest, TheSwitchIsStoredOnlyWhenACheckCanRun) {
+    auto& manager = TouchIDManager::sharedInstance();
+    reader().availability = FingerprintReader::kErrorBiometryNotEnrolled;
+    manager.setSecurityVerifyStatusOpen(true);
+    EXPECT_FALSE(platform::Preferences::standard().objectForKey("securityVerifyStatusKey"));
+    EXPECT_FALSE(manager.securityVerifyStatusOpen());
+    reader().availability = 0;
+    manager.setSecurityVerifyStatusOpen(true);
+    EXPECT_TRUE(manager.securityVerifyStatusOpen());
+    reader().availability = FingerprintReader::kErrorBiometryNotAvailable;
+    EXPECT_FALSE(manager.securityVerifyStatusOpen());
+}
+
+TEST_F(TouchIDManagerTest, SwitchedOffPassesWithoutAPrompt) {
+    verify();
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(reader().evaluations(), 0);
+}
+
+TEST_F(TouchIDManagerTest, PromptsUntilAFingerMatches) {
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    const auto viewsBefore = window->subviews().size();
+    verify();
+    for (auto answer : {FingerprintReader::Answer::Cancel, FingerprintReader::Answer::Fail,
+                        FingerprintReader::Answer::Cancel}) {
+        ASSERT_TRUE(reader().isEvaluating());
+        EXPECT_EQ(reader().reason(), "验证指纹进入应用");
+        EXPECT_EQ(window->subviews().size(), viewsBefore + 1);
+        reader().answer(answer);
+        runFor(0);
+        EXPECT_EQ(finishes, 0);
+    }
+    reader().answer(FingerprintReader::Answer::Pass);
+    runFor(0);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(reader().evaluations(), 4);
+    EXPECT_EQ(window->subviews().size(), viewsBefore);
+}
+
+TEST_F(TouchIDManagerTest, ALockOutDuringTheLoopPasses) {
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    verify();
+    reader().availability = -8;
+    reader().answer(FingerprintReader::Answer::Fail);
+    runFor(0);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_TRUE(passed);
+    EXPECT_FALSE(reader().isEvaluating());
+}
+
+}  // namespace
