@@ -58,7 +58,7 @@ void HFMembersTableViewCell::awakeFromNib() {
 void HFMembersTableViewCell::showModel(const nlohmann::json& dictionary) {
     arrowImg->image = Image::named("back_member");
     centerLabel->setText(cellText(dictionary, "userLabelText").value_or(""));
-    setContentImage(headImg, cellText(dictionary, "headImg"));
+    setContentImageNamed(headImg, cellText(dictionary, "headImg"));
 }
 
 void HFMembersTableViewCell::addRoundViews() {
@@ -118,7 +118,7 @@ void AllTableViewCell::awakeFromNib() {
 }
 
 void AllTableViewCell::showModel(const nlohmann::json& dictionary) {
-    setContentImage(headImg, cellText(dictionary, "allCellImageName"));
+    setContentImageNamed(headImg, cellText(dictionary, "allCellImageName"));
     titleLable->setText(cellText(dictionary, "allCellLabelContent").value_or(""));
     arrowimg->image = Image::named("default_enter");
     titleLable->font = appFont(15);
@@ -150,7 +150,7 @@ void HFChangeUserNameTableViewCell::awakeFromNib() {
 }
 
 void HFChangeUserNameTableViewCell::showModel(const nlohmann::json& dictionary) {
-    setContentImage(headImg, cellText(dictionary, "HFChangeUserNameImgView"));
+    setContentImageNamed(headImg, cellText(dictionary, "HFChangeUserNameImgView"));
     centerLabel->setText(cellText(dictionary, "HFChangeUserNamelabel").value_or(""));
     rigthLable->setText(cellText(dictionary, "HFRigthLable").value_or(""));
     rigthLable->textColor = Color::gray();
@@ -174,7 +174,7 @@ void CommentBasicTableViewCell::awakeFromNib() {
 }
 
 void CommentBasicTableViewCell::showModel(const nlohmann::json& dictionary) {
-    setContentImage(headImg, cellText(dictionary, "userHeadImg"));
+    setContentImageNamed(headImg, cellText(dictionary, "userHeadImg"));
     contentLabel->setText(cellText(dictionary, "userContentLabel").value_or(""));
     rightImg->image = Image::named("default_enter");
 }

@@ -37,7 +37,7 @@ std::string LocationTableViewCell::batteryImageName(const std::string& level) {
 }
 
 void LocationTableViewCell::showModel(const nlohmann::json& dictionary) {
-    setContentImage(headImg, cellText(dictionary, "imgName"));
+    setContentImageNamed(headImg, cellText(dictionary, "imgName"));
     topLabel->setText(cellText(dictionary, "topLabelName").value_or(""));
     bottomLabel->setText(cellText(dictionary, "bottomLabelName").value_or(""));
     bottomLabel->textColor = Color::white();

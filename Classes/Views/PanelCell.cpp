@@ -1,5 +1,7 @@
 #include "Classes/Views/PanelCell.h"
 
+#include "Classes/Views/ViewCategories.h"
+
 using namespace platform::ui;
 
 std::optional<std::string> cellText(const nlohmann::json& dictionary, const std::string& key) {
@@ -29,6 +31,6 @@ void PanelCell::layoutSubviews() {
     movePaperViewInto(panel_);
 }
 
-void PanelCell::setContentImage(const ImageViewPtr& view, const std::optional<std::string>& name) {
-    view->image = name ? Image::named(*name) : nullptr;
+void PanelCell::setContentImageNamed(const ImageViewPtr& view, const std::optional<std::string>& name) {
+    setContentImage(*view, name ? Image::named(*name) : nullptr);
 }

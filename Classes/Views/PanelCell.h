@@ -33,8 +33,8 @@ class PanelCell : public BaseTableViewCell {
     void loadNibContents() override;
     virtual void showModel(const nlohmann::json& dictionary) = 0;
     // The image view shows the image of that name (none for an absent or empty name).
-    static void setContentImage(const platform::ui::ImageViewPtr& view,
-                                const std::optional<std::string>& name);
+    static void setContentImageNamed(const platform::ui::ImageViewPtr& view,
+                                     const std::optional<std::string>& name);
 
   private:
     CellDictionary modelDic_;

@@ -1,6 +1,7 @@
 #include "Classes/Views/SummarizeTableViewCell.h"
 
 #include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Views/ViewCategories.h"
 
 using namespace platform::ui;
 
@@ -26,7 +27,8 @@ void SummarizeTableViewCell::awakeFromNib() {
 }
 
 void SummarizeTableViewCell::showModel(const nlohmann::json& dictionary) {
-    setContentImage(headImg, cellText(dictionary, "userHeadImg"));
+    setContentImageNamed(headImg, cellText(dictionary, "userHeadImg"));
+    setContentImageInsets(*headImg, {15, 18, 15, 12});
     topLabel->setText(cellText(dictionary, "userTaplabel").value_or(""));
     bottomLabel->setText(cellText(dictionary, "userBottomLabel").value_or(""));
 }
