@@ -1,5 +1,7 @@
 #include "Peers/LockService/LockService.h"
 
+#include "Peers/LockService/PasswordRoutes.h"
+
 #include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -69,6 +71,7 @@ LockService::LockService(Options options)
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
     createTables();
     addAccountRoutes();
+    addPasswordRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -90,6 +93,7 @@ void LockService::createTables() {
 }
 
 void LockService::seed(const Json& document) {
+    withDatabase([&](SQLite::Database& db) { seedLocks(db, document); });
     if (!document.contains("users")) return;
     std::lock_guard lock(mutex_);
     for (const auto& user : document["users"]) {

@@ -1,0 +1,261 @@
+#include "Peers/LockService/PasswordRoutes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <sstream>
+
+#include "Peers/LockSim/ServerCommands.h"
+#include "Utils/Base64.h"
+#include "Utils/NSStringHex.h"
+
+namespace lockservice {
+
+namespace {
+
+constexpr const char* kOpFunctionPassword = "3";
+constexpr const char* kViewFunctionPassword = "0";
+constexpr std::size_t kMinFunctionDigits = 6;
+constexpr std::size_t kMaxFunctionDigits = 16;
+
+std::string field(const Form& form, const std::string& key) {
+    auto it = form.find(key);
+    return it == form.end() ? std::string() : it->second;
+}
+
+std::string text(const Json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return {};
+    return value.dump();
+}
+
+std::optional<std::int64_t> number(const std::string& value) {
+    if (value.empty() || value.size() > 18 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoll(value);
+}
+
+std::int64_t windowValue(const Json& member, const char* key, std::int64_t absent) {
+    if (!member.contains(key)) return absent;
+    return number(text(member[key])).value_or(absent);
+}
+
+std::int64_t nowSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+struct Lock {
+    std::int64_t id = 0;
+    std::string address;
+    std::int64_t owner = 0;
+};
+
+std::optional<Lock> findLock(SQLite::Database& db, std::int64_t lockId) {
+    SQLite::Statement q(db, "SELECT lock_id, address, owner FROM locks WHERE lock_id = ?");
+    q.bind(1, lockId);
+    if (!q.executeStep()) return std::nullopt;
+    return Lock{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getInt64()};
+}
+
+// The owner always; a member only inside the window of the grant.
+bool mayUse(SQLite::Database& db, const Lock& lock, std::int64_t userId) {
+    if (lock.owner == userId) return true;
+    SQLite::Statement q(db,
+                        "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ? AND valid_from <= ?"
+                        " AND valid_until >= ?");
+    const auto now = nowSeconds();
+    q.bind(1, lock.id);
+    q.bind(2, userId);
+    q.bind(3, now);
+    q.bind(4, now);
+    return q.executeStep();
+}
+
+bool digitsOnly(const std::string& value) {
+    return !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The lock of the request and the caller's right to it, or the refusal to answer with.
+struct Access {
+    std::optional<Lock> lock;
+    Json refusal;
+};
+
+Access checkLock(SQLite::Database& db, const Form& form, const Session& session, bool ownerOnly) {
+    auto lockId = number(field(form, "lock_id"));
+    if (!lockId) return {std::nullopt, reply(kPwdParameterError, "参数错误")};
+    auto lock = findLock(db, *lockId);
+    if (!lock) return {std::nullopt, reply(kPwdNoSuchLock, "门锁不存在")};
+    const bool allowed = ownerOnly ? lock->owner == session.userId : mayUse(db, *lock, session.userId);
+    if (!allowed) return {std::nullopt, reply(kPwdNotAllowed, "无权操作该门锁")};
+    return {lock, nullptr};
+}
+
+Json editFunctionPassword(SQLite::Database& db, const Lock& lock, const Session& session,
+                          const std::string& digits) {
+    if (!digitsOnly(digits) || digits.size() < kMinFunctionDigits || digits.size() > kMaxFunctionDigits) {
+        return reply(kPwdBadPassword, "功能密码须为6到16位数字");
+    }
+    if (digits.size() > server_commands::kMaxPasswordDigits) {
+        return reply(kPwdTooLongForLock, "门锁仅支持4到12位密码");
+    }
+    CMD_VALUES values;
+    auto lockId = static_cast<std::uint32_t>(ipToInt(lock.address));
+    if (lockId != 0) values.lock_id = lockId;
+    server_commands::Password password;
+    password.kind = server_commands::kFunctionPassword;
+    password.slot = 0;
+    password.valid_from = 0;
+    password.valid_until = std::numeric_limits<std::uint32_t>::max();
+    password.digits = digits;
+    auto command = server_commands::setPassword(values, password);
+    if (!command) return reply(kPwdBadPassword, "功能密码须为6到16位数字");
+
+    // The digits stay with the lock only; the service keeps the state of the change.
+    SQLite::Statement insert(db,
+                             "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at)"
+                             " VALUES (?,?,?,?,'pending',?)");
+    insert.bind(1, lock.id);
+    insert.bind(2, session.userId);
+    insert.bind(3, static_cast<int>(password.kind));
+    insert.bind(4, static_cast<int>(password.slot));
+    insert.bind(5, nowSeconds());
+    insert.exec();
+    const auto id = db.getLastInsertRowid();
+    return success({{"id", std::to_string(id)},
+                    {"command_val", base64Encode(*command)},
+                    {"pwd_no", std::to_string(password.slot)},
+                    {"pwd_text", digits}});
+}
+
+}  // namespace
+
+void createLockTables(SQLite::Database& db) {
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS locks (lock_id INTEGER PRIMARY KEY, address TEXT NOT NULL,"
+        " kind INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS lock_members (lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
+        " valid_from INTEGER NOT NULL, valid_until INTEGER NOT NULL, PRIMARY KEY (lock_id, user_id));"
+        "CREATE TABLE IF NOT EXISTS passwords (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL, kind INTEGER NOT NULL,"
+        " pwd_no INTEGER NOT NULL, state TEXT NOT NULL, created_at INTEGER NOT NULL);");
+}
+
+void seedLocks(SQLite::Database& db, const Json& document) {
+    if (!document.contains("locks")) return;
+    createLockTables(db);
+    for (const auto& lock : document["locks"]) {
+        const auto lockId = number(text(lock.value("lock_id", Json()))).value_or(0);
+        SQLite::Statement insert(
+            db, "INSERT OR REPLACE INTO locks (lock_id, address, kind, owner) VALUES (?,?,?,?)");
+        insert.bind(1, lockId);
+        insert.bind(2, text(lock.value("address", Json())));
+        insert.bind(3, number(text(lock.value("kind", Json("0")))).value_or(0));
+        insert.bind(4, number(text(lock.value("owner", Json("0")))).value_or(0));
+        insert.exec();
+        for (const auto& member : lock.value("members", Json::array())) {
+            SQLite::Statement add(
+                db,
+                "INSERT OR REPLACE INTO lock_members (lock_id, user_id, valid_from, valid_until)"
+                " VALUES (?,?,?,?)");
+            add.bind(1, lockId);
+            add.bind(2, number(text(member.value("user_id", Json()))).value_or(0));
+            add.bind(3, windowValue(member, "valid_from", 0));
+            add.bind(4, windowValue(member, "valid_until", std::numeric_limits<std::int64_t>::max()));
+            add.exec();
+        }
+    }
+}
+
+void addPasswordRoutes(LockService& service) {
+    service.withDatabase([](SQLite::Database& db) { createLockTables(db); });
+
+    service.sessionRoute("pwd/edit.do", [&service](const Form& form, const Session& session) {
+        const auto opType = field(form, "op_type");
+        if (opType.empty()) return reply(kPwdParameterError, "参数错误");
+        if (opType != kOpFunctionPassword) return reply(kPwdUnsupportedType, "不支持的密码类型");
+        return service.withDatabase([&](SQLite::Database& db) {
+            // The function password opens the lock's settings: the owner's alone.
+            auto access = checkLock(db, form, session, true);
+            if (!access.lock) return access.refusal;
+            return editFunctionPassword(db, *access.lock, session, field(form, "pwd_text"));
+        });
+    });
+
+    service.sessionRoute("pwd/view.do", [&service](const Form& form, const Session& session) {
+        const auto opType = field(form, "op_type");
+        if (opType.empty()) return reply(kPwdParameterError, "参数错误");
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = checkLock(db, form, session, false);
+            if (!access.lock) return access.refusal;
+            const int kind = opType == kViewFunctionPassword ? server_commands::kFunctionPassword
+                                                             : server_commands::kCustomPassword;
+            SQLite::Statement q(
+                db,
+                "SELECT id, pwd_no, state, created_at FROM passwords WHERE lock_id = ? AND kind = ?"
+                " ORDER BY id");
+            q.bind(1, access.lock->id);
+            q.bind(2, kind);
+            Json list = Json::array();
+            while (q.executeStep()) {
+                list.push_back({{"id", q.getColumn(0).getString()},
+                                {"pwd_no", q.getColumn(1).getString()},
+                                {"state", q.getColumn(2).getString()},
+                                {"create_time", q.getColumn(3).getString()}});
+            }
+            return success({{"lock_id", std::to_string(access.lock->id)}, {"list", list}});
+        });
+    });
+
+    // The lock refused the latest pending password of the slot.
+    service.sessionRoute("pwd/fk_del_fail.do", [&service](const Form& form, const Session& session) {
+        auto pwdNo = number(field(form, "pwd_no"));
+        if (!pwdNo) return reply(kPwdParameterError, "参数错误");
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = checkLock(db, form, session, false);
+            if (!access.lock) return access.refusal;
+            SQLite::Statement update(
+                db,
+                "UPDATE passwords SET state = 'failed' WHERE id = (SELECT MAX(id) FROM passwords"
+                " WHERE lock_id = ? AND pwd_no = ? AND state = 'pending')");
+            update.bind(1, access.lock->id);
+            update.bind(2, *pwdNo);
+            if (update.exec() == 0) return reply(kPwdNothingPending, "没有待确认的密码");
+            return success();
+        });
+    });
+
+    // The lock deleted these passwords.
+    service.sessionRoute("pwd/fk_del_success.do", [&service](const Form& form, const Session& session) {
+        std::vector<std::int64_t> ids;
+        std::stringstream list(field(form, "pwd_ids"));
+        for (std::string item; std::getline(list, item, ',');) {
+            auto id = number(item);
+            if (!id) return reply(kPwdParameterError, "参数错误");
+            ids.push_back(*id);
+        }
+        if (ids.empty()) return reply(kPwdParameterError, "参数错误");
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = checkLock(db, form, session, false);
+            if (!access.lock) return access.refusal;
+            SQLite::Transaction transaction(db);
+            for (auto id : ids) {
+                SQLite::Statement update(
+                    db, "UPDATE passwords SET state = 'deleted' WHERE id = ? AND lock_id = ?");
+                update.bind(1, id);
+                update.bind(2, access.lock->id);
+                update.exec();
+            }
+            transaction.commit();
+            return success();
+        });
+    });
+}
+
+}  // namespace lockservice

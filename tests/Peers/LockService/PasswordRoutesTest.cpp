@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "Classes/Ble/BleCmdCodec.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockSim/ServerCommands.h"
+#include "Utils/Base64.h"
+
+using lockservice::Json;
+using lockservice::LockService;
+
+namespace {
+
+const Json kSeed = {
+    {"users",
+     {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
+      {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
+      {{"user_id", "9"}, {"account", "expired"}, {"password", "pw-expired"}}}},
+    {"locks",
+     {{{"lock_id", "5"},
+       {"address", "10.0.2.1"},
+       {"kind", 16},
+       {"owner", "7"},
+       {"members",
+        {{{"user_id", "8"}}, {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}}}}};
+
+class PasswordRoutesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { service.seed(kSeed); }
+    lockservice::Form signedIn(const std::string& account, lockservice::Form form) {
+        auto in = service.call("common/user/login",
+                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
+        form["access_token"] = in["data"]["access_token"];
+        form["phone_sn"] = "SN";
+        return form;
+    }
+    Json edit(const std::string& account, const std::string& digits, const std::string& lockId = "5") {
+        return service.call("pwd/edit.do",
+                            signedIn(account, {{"lock_id", lockId}, {"op_type", "3"}, {"pwd_text", digits}}));
+    }
+    LockService service;
+};
+
+}  // namespace
+
+TEST_F(PasswordRoutesTest, FunctionPasswordCommandIsTheLocksSetPassword) {
+    auto answer = edit("owner", "123456789012");
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    const auto& data = answer["data"];
+    EXPECT_EQ(data["pwd_no"], "0");
+    EXPECT_EQ(data["pwd_text"], "123456789012");
+    auto bytes = base64Decode(data["command_val"].get<std::string>());
+    ASSERT_TRUE(bytes);
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201u;
+    server_commands::Password expected;
+    expected.kind = server_commands::kFunctionPassword;
+    expected.slot = 0;
+    expected.valid_until = 0xFFFFFFFFu;
+    expected.digits = "123456789012";
+    EXPECT_EQ(*bytes, server_commands::setPassword(values, expected).value());
+}
+
+TEST_F(PasswordRoutesTest, PasswordsTheLockCannotTakeAreRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"12345", lockservice::kPwdBadPassword},
+        {"12345a", lockservice::kPwdBadPassword},
+        {"12345678901234567", lockservice::kPwdBadPassword},
+        {"", lockservice::kPwdBadPassword},
+        {"1234567890123", lockservice::kPwdTooLongForLock},
+        {"1234567890123456", lockservice::kPwdTooLongForLock},
+    };
+    for (const auto& [digits, code] : cases) {
+        auto answer = edit("owner", digits);
+        EXPECT_EQ(answer["rlt_code"], code) << digits;
+        EXPECT_FALSE(answer["rlt_msg"].get<std::string>().empty());
+        EXPECT_FALSE(answer.contains("data"));
+    }
+    EXPECT_EQ(edit("owner", "123456")["rlt_code"], "KX0000");
+}
+
+TEST_F(PasswordRoutesTest, OnlyTheOwnerSetsTheFunctionPassword) {
+    EXPECT_EQ(edit("member", "123456")["rlt_code"], lockservice::kPwdNotAllowed);
+    EXPECT_EQ(edit("owner", "123456", "6")["rlt_code"], lockservice::kPwdNoSuchLock);
+    EXPECT_EQ(edit("owner", "123456", "5 OR 1=1")["rlt_code"], lockservice::kPwdParameterError);
+    EXPECT_EQ(
+        service.call("pwd/edit.do", {{"lock_id", "5"}, {"op_type", "3"}, {"pwd_text", "123456"}})["rlt_code"],
+        "CM0001");
+}
+
+TEST_F(PasswordRoutesTest, FailureReportViewAndDeletion) {
+    const std::string id = edit("owner", "123456")["data"]["id"];
+    auto view = [&](const std::string& account) {
+        return service.call("pwd/view.do", signedIn(account, {{"lock_id", "5"}, {"op_type", "0"}}));
+    };
+    auto list = view("owner")["data"]["list"];
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["id"], id);
+    EXPECT_EQ(list[0]["state"], "pending");
+    EXPECT_FALSE(list[0].contains("pwd_text"));
+
+    // A member in the window may view; one whose window has passed may not.
+    EXPECT_EQ(view("member")["rlt_code"], "KX0000");
+    EXPECT_EQ(view("expired")["rlt_code"], lockservice::kPwdNotAllowed);
+
+    auto fail = [&] {
+        return service.call("pwd/fk_del_fail.do", signedIn("owner", {{"lock_id", "5"}, {"pwd_no", "0"}}));
+    };
+    EXPECT_EQ(fail()["rlt_code"], "KX0000");
+    EXPECT_EQ(view("owner")["data"]["list"][0]["state"], "failed");
+    EXPECT_EQ(fail()["rlt_code"], lockservice::kPwdNothingPending);
+
+    EXPECT_EQ(service.call("pwd/fk_del_success.do",
+                           signedIn("owner", {{"lock_id", "5"}, {"pwd_ids", id + ",x"}}))["rlt_code"],
+              lockservice::kPwdParameterError);
+    EXPECT_EQ(service.call("pwd/fk_del_success.do",
+                           signedIn("owner", {{"lock_id", "5"}, {"pwd_ids", id}}))["rlt_code"],
+              "KX0000");
+    EXPECT_EQ(view("owner")["data"]["list"][0]["state"], "deleted");
+}
