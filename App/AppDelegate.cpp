@@ -1,10 +1,16 @@
 #include "App/AppDelegate.h"
 
+#include "App/AutoUnlockHelper.h"
+#include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Preferences.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Utils/StringNull.h"
@@ -43,6 +49,44 @@ bool AppDelegate::didFinishLaunching(const nlohmann::json& /*options*/) {
     window->setBackgroundColor(Color::white());
     window->makeKeyAndVisible();
     return true;
+}
+
+bool AppDelegate::sessionStored() {
+    for (const char* key : {"token", "userId", "uniqueIdentification"}) {
+        auto value = SaveUserDataHelp::readUserText(key);
+        if (!value || value->empty()) return false;
+    }
+    return true;
+}
+
+namespace {
+void clearBadges() {
+    Application::shared().applicationIconBadgeNumber = 0;
+    platform::PushClient::shared().resetBadge();
+}
+}  // namespace
+
+void AppDelegate::didEnterBackground() {
+    AutoUnlockHelper::sharedInstance().applicationDidEnterBackground();
+    clearBadges();
+}
+
+void AppDelegate::willEnterForeground() {
+    if (sessionStored()) {
+        std::weak_ptr<Window> weakWindow = window;
+        TouchIDManager::sharedInstance().touchIDSecurityVerify([weakWindow](bool passed, platform::ErrorPtr) {
+            if (passed) return;
+            platform::RunLoop::main().post([weakWindow] {
+                TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
+                auto shown = weakWindow.lock();
+                AlertViewHelp().showAletrViews(kFingerprintFailedMessage,
+                                               shown ? shown->rootViewController() : nullptr);
+            });
+        });
+    }
+    AutoUnlockHelper::sharedInstance().applicationWillEnterForeground();
+    Application::shared().cancelAllLocalNotifications();
+    clearBadges();
 }
 
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload) {

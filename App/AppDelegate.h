@@ -16,10 +16,14 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     static constexpr const char* kMemberLogoutNotification = "ZKMemberLogoutSuccessNotificationName";
     static constexpr const char* kCloseViewNotification = "closeViewControllerSuccessNotificationName";
     static constexpr const char* kPushAlertTitle = "岚启推送";
+    static constexpr const char* kFingerprintFailedMessage = "指纹验证失败，请重新登陆";
 
     std::shared_ptr<platform::ui::Window> window;
 
     bool didFinishLaunching(const nlohmann::json& options) override;
+    void didEnterBackground() override;
+    // With a stored session the fingerprint guard runs; a refusal drops the session.
+    void willEnterForeground() override;
     // Store build only: the push client gets the payload, then sendMessage.
     void didReceiveRemoteNotification(const nlohmann::json& payload) override;
 
@@ -30,4 +34,7 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     // Asks the open screens to close when the payload's lock is the current one.
     void closeView(const std::optional<std::string>& currentLockId, const std::string& lockerId);
     void showMessageWithTitle(const std::string& title, const std::string& message);
+
+    // "token", "userId" and "uniqueIdentification" are all non-empty texts.
+    static bool sessionStored();
 };

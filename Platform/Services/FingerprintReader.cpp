@@ -9,9 +9,14 @@ FingerprintReader& FingerprintReader::shared() {
     return *Registry::shared<FingerprintReader>();
 }
 
-bool FingerprintReader::canEvaluate(ErrorPtr* error) const {
-    if (availability == 0) return true;
-    if (error) *error = makeError(availability, kErrorDomain);
+bool FingerprintReader::canEvaluate(ErrorPtr* error) {
+    int code = availability;
+    if (!nextAvailability.empty()) {
+        code = nextAvailability.front();
+        nextAvailability.pop_front();
+    }
+    if (code == 0) return true;
+    if (error) *error = makeError(code, kErrorDomain);
     return false;
 }
 

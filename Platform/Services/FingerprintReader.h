@@ -3,6 +3,7 @@
 // a platform error code a test or the terminal app sets; a check waits for a scripted answer
 // (pass, fail, cancel) and calls its completion once, on the main loop.
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -26,9 +27,12 @@ class FingerprintReader {
 
     // 0 when a check can run, else the code canEvaluate reports (default 0: a sensor with a finger).
     int availability = 0;
+    // Answers of the next availability questions, before `availability` applies again (a check
+    // that becomes impossible between two questions).
+    std::deque<int> nextAvailability;
 
     // Whether a check can run; the error tells why not.
-    bool canEvaluate(ErrorPtr* error = nullptr) const;
+    bool canEvaluate(ErrorPtr* error = nullptr);
     // Starts a check with the reason shown to the user. A check already waiting is cancelled.
     void evaluate(const std::string& reason, Completion completion);
     bool isEvaluating() const { return static_cast<bool>(pending_); }

@@ -95,3 +95,18 @@ TEST_F(TouchIDManagerTest, ALockOutDuringTheLoopPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TouchIDManagerTest, AReaderThatRefusesAfterTheSwitchWasReadFails) {
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    const auto viewsBefore = window->subviews().size();
+    reader().nextAvailability = {0, -8};
+    verify();
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(reader().evaluations(), 0);
+    EXPECT_EQ(window->subviews().size(), viewsBefore);
+}
+
+}  // namespace

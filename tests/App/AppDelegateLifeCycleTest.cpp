@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "App/AppDelegate.h"
+#include "App/AutoUnlockHelper.h"
+#include "Classes/Core/Security/TouchIDManager.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Services/FingerprintReader.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/UIKit/Driver.h"
+#include "Platform/UIKit/ViewController.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+using platform::FingerprintReader;
+using platform::ui::Application;
+
+class AppDelegateLifeCycleTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        delegate = std::make_shared<AppDelegate>();
+        Application::shared().setDelegate(delegate);
+        Application::shared().launch();
+        delegate->window->setRootViewController(
+            platform::ui::ViewController::create<platform::ui::ViewController>());
+        ui.settle();
+    }
+    void TearDown() override {
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
+        Application::shared().setDelegate(nullptr);
+        LockAppTest::TearDown();
+    }
+    static void storeSession() {
+        SaveUserDataHelp::saveUserMessage("tok-1", "token");
+        SaveUserDataHelp::saveUserMessage("7", "userId");
+        SaveUserDataHelp::saveUserMessage("device-1", "uniqueIdentification");
+    }
+    std::shared_ptr<AppDelegate> delegate;
+    platform::ui::Driver ui;
+};
+
+TEST_F(AppDelegateLifeCycleTest, BackgroundClearsTheBadges) {
+    Application::shared().applicationIconBadgeNumber = 3;
+    platform::PushClient::shared().setBadge(3);
+    Application::shared().enterBackground();
+    EXPECT_EQ(Application::shared().applicationIconBadgeNumber, 0);
+    EXPECT_EQ(platform::PushClient::shared().badge(), 0);
+}
+
+TEST_F(AppDelegateLifeCycleTest, ForegroundWithoutASessionChecksNoFingerprint) {
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    Application::shared().enterBackground();
+    Application::shared().applicationIconBadgeNumber = 2;
+    Application::shared().enterForeground();
+    EXPECT_FALSE(FingerprintReader::shared().isEvaluating());
+    EXPECT_EQ(Application::shared().applicationIconBadgeNumber, 0);
+    EXPECT_EQ(Application::shared().cancelledLocalNotifications(), 1);
+    EXPECT_FALSE(AutoUnlockHelper::sharedInstance().isInBackground());
+}
+
+TEST_F(AppDelegateLifeCycleTest, ForegroundWithASessionPromptsAndAMatchKeepsIt) {
+    storeSession();
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    ASSERT_TRUE(FingerprintReader::shared().isEvaluating());
+    // The badges do not wait for the finger.
+    EXPECT_EQ(Application::shared().cancelledLocalNotifications(), 1);
+    FingerprintReader::shared().answer(FingerprintReader::Answer::Pass);
+    ui.settle();
+    EXPECT_EQ(ui.alertText(), "");
+    EXPECT_TRUE(AppDelegate::sessionStored());
+}
+
+TEST_F(AppDelegateLifeCycleTest, ARefusedFingerprintCheckDropsTheSession) {
+    storeSession();
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    FingerprintReader::shared().nextAvailability = {0, -8};
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    runFor(1);
+    ui.settle();
+    EXPECT_NE(ui.alertText().find("指纹验证失败，请重新登陆"), std::string::npos) << ui.dump();
+    EXPECT_FALSE(AppDelegate::sessionStored());
+}
+
+}  // namespace
