@@ -1,6 +1,7 @@
 #include "Peers/LockService/LockService.h"
 
 #include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/VersionRoutes.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -72,6 +73,7 @@ LockService::LockService(Options options)
     createTables();
     addAccountRoutes();
     addPasswordRoutes(*this);
+    addVersionRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -93,7 +95,10 @@ void LockService::createTables() {
 }
 
 void LockService::seed(const Json& document) {
-    withDatabase([&](SQLite::Database& db) { seedLocks(db, document); });
+    withDatabase([&](SQLite::Database& db) {
+        seedLocks(db, document);
+        seedAppVersions(db, document);
+    });
     if (!document.contains("users")) return;
     std::lock_guard lock(mutex_);
     for (const auto& user : document["users"]) {
