@@ -1,0 +1,56 @@
+#pragma once
+// Sets a lock's function password: the server makes the command (password operation "3"), the model
+// relays it to the lock and checks the lock's answer (0x2005, status 0). The operation ends once
+// whatever the link reports afterwards; `finishHandle` runs once; a failure once the lock was found is
+// reported to the server once ("%@pwd/fk_del_fail.do").
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Classes/Ble/BaseCMDVCModel.h"
+
+// Error domain of the lock's answers to relayed commands.
+inline constexpr const char* kBSErrorCodeDomain = "BSErrorCodeDomain";
+inline constexpr int kBSErrorReplyIncomplete = 109;
+inline constexpr int kBSErrorReplyWrong = 110;
+
+class SetLockerPWVCModel : public BaseCMDVCModel {
+  public:
+    using RecordHandler = std::function<void(std::shared_ptr<KeyCMDModel> record, platform::ErrorPtr error)>;
+
+    static std::shared_ptr<SetLockerPWVCModel> create() {
+        return std::shared_ptr<SetLockerPWVCModel>(new SetLockerPWVCModel);
+    }
+
+    // 6 to 16 decimal digits.
+    static bool validateFuncpasswd(const std::string& text);
+
+    // Asks the server for the command. Without a lock id, a password or a stored session token: (none,
+    // "参数不全") and nothing is sent. A reply without a data object: (none, none). Otherwise the record
+    // and the judged error (none on success).
+    void requestForSetLockerPWCMDForLockId(const std::string& lockId, const std::string& funcpasswd,
+                                           RecordHandler finish);
+    // The older form keyed by the key id; sent only when both are present.
+    void requestForSetLockerPWCMDForKeyId(const std::string& keyId, const std::string& funcpasswd,
+                                          RecordHandler finish);
+
+    // Finds the lock (remembered devices first), connects and relays; `finish` becomes `finishHandle`.
+    void findLockAndSetFuncPWForIpString(const std::string& ipString,
+                                         const std::shared_ptr<KeyCMDModel>& record,
+                                         const std::string& funcpasswd, FinishHandle finish);
+    void startSetLockerPWCMDForKeyCMDModel(const std::shared_ptr<KeyCMDModel>& record);
+    // Sends and checks the answer; on failure the failure end has run when `finish` is called.
+    void sendResetCmdCommandData(const BleBytes& bytes, BoolHandler finish);
+
+    void setLockerPWSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
+    void setLockerPWFailWithMessage(const std::string& message, const std::string& debugMessage = {});
+    void stopTimeoutCount() { hidHUD(); }
+    // Ends keeping the link, then `finishHandle` with the success flag.
+    void disConnectionLockForFinishSetLockPWActionSuccess(bool success, BoolHandler finish);
+
+  private:
+    SetLockerPWVCModel() = default;
+    void endWithMessage(bool success, const std::string& message, const std::string& debugMessage);
+    void requestCommand(const nlohmann::json& extra, const std::string& lockId, RecordHandler finish);
+};

@@ -1,0 +1,196 @@
+// The function-password cycle end to end: the lock service emulator makes the command, the model
+// relays it to the simulated lock on the simulated radio, and the lock's answer decides the end. The
+// end runs once, `finishHandle` runs once, and a failure once the lock was found is reported once.
+#include "tests/Classes/Ble/SimLockFixture.h"
+
+#include "Classes/Ble/SendKeyVCModel.h"
+#include "Classes/Ble/SetLockerPWVCModel.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/ServerCommands.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/UIKit/ViewController.h"
+#include "Utils/Base64.h"
+#include "Utils/ServiceURL.h"
+
+using namespace ble_test;
+using lockservice::Json;
+
+namespace {
+
+namespace sc = server_commands;
+
+struct Finished {
+    std::vector<std::pair<bool, ErrorPtr>> calls;
+    SetLockerPWVCModel::FinishHandle handler() {
+        return [this](bool ok, ErrorPtr e) { calls.emplace_back(ok, e); };
+    }
+};
+
+class FunctionPasswordTest : public SimLockTest {
+  protected:
+    void SetUp() override {
+        SimLockTest::SetUp();
+        service_.seed(
+            {{"users", {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}}}},
+             {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 16}, {"owner", "7"}}}}});
+        ASSERT_GT(service_.start(), 0);
+        platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
+        auto in = service_.call("common/user/login",
+                                {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
+        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
+        SaveUserDataHelp::saveUserMessage("7", "userId");
+        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        model = SetLockerPWVCModel::create();
+        screen = platform::ui::ViewController::create<platform::ui::ViewController>();
+        model->setCurrentViewController(screen);
+    }
+    void TearDown() override {
+        platform::URLSession::shared().setTransport(nullptr);
+        service_.stop();
+        SimLockTest::TearDown();
+    }
+
+    std::shared_ptr<KeyCMDModel> requestRecord(const std::string& digits, ErrorPtr* error = nullptr) {
+        bool done = false;
+        std::shared_ptr<KeyCMDModel> record;
+        model->requestForSetLockerPWCMDForLockId("5", digits,
+                                                 [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) {
+                                                     done = true;
+                                                     record = r;
+                                                     if (error) *error = e;
+                                                 });
+        runUntil([&] { return done; }, 30);
+        return record;
+    }
+    // Runs the relay and presses the end's dialog; the dialog's text.
+    std::string relay(const std::string& ip, const std::shared_ptr<KeyCMDModel>& record, Finished& finished) {
+        model->findLockAndSetFuncPWForIpString(ip, record, "", finished.handler());
+        runUntil([&] { return !screens->alerts.empty(); }, 120);
+        const auto message = screens->lastAlertMessage();
+        screens->pressAlert();
+        runUntil([&] { return !finished.calls.empty(); }, 10);
+        return message;
+    }
+    // The state of the latest password change (or of the one at `index`).
+    std::string storedState(int index = -1) {
+        auto view = service_.call("pwd/view.do", {{"lock_id", "5"},
+                                                  {"op_type", "0"},
+                                                  {"access_token", *SaveUserDataHelp::readUserText("token")},
+                                                  {"phone_sn", "SN"}});
+        const auto& list = view["data"]["list"];
+        if (list.empty()) return {};
+        return list[index < 0 ? list.size() - 1 : static_cast<size_t>(index)]["state"].get<std::string>();
+    }
+
+    lockservice::LockService service_;
+    std::shared_ptr<SetLockerPWVCModel> model;
+    std::shared_ptr<platform::ui::ViewController> screen;
+};
+
+class FunctionPasswordByType : public FunctionPasswordTest, public testing::WithParamInterface<int> {};
+
+}  // namespace
+
+TEST(FunctionPasswordRule, SixToSixteenDigits) {
+    for (const char* ok : {"123456", "1234567890123456"})
+        EXPECT_TRUE(SetLockerPWVCModel::validateFuncpasswd(ok));
+    for (const char* bad : {"12345", "12345678901234567", "12345a", "", "123456\n"})
+        EXPECT_FALSE(SetLockerPWVCModel::validateFuncpasswd(bad)) << bad;
+}
+
+TEST_P(FunctionPasswordByType, TheLockTakesThePasswordTheServiceMade) {
+    auto lock = addSimLock(GetParam());
+    ErrorPtr error;
+    auto record = requestRecord("24681357", &error);
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(record->lock_id, "5");
+    EXPECT_EQ(record->pwd_no, "0");
+
+    Finished finished;
+    EXPECT_EQ(relay(ipOf(lock), record, finished), "设置功能密码成功");
+    ASSERT_EQ(finished.calls.size(), 1u);
+    EXPECT_TRUE(finished.calls[0].first);
+    auto stored = lock->engine().state().passwords.find({sc::kFunctionPassword, 0});
+    ASSERT_NE(stored, lock->engine().state().passwords.end());
+    EXPECT_EQ(stored->second.digits, "24681357");
+
+    // A link lost after the end runs nothing again; a success is not reported as a failure.
+    radio->dropLink(lock);
+    runFor(5);
+    EXPECT_EQ(finished.calls.size(), 1u);
+    EXPECT_TRUE(screens->alerts.empty());
+    EXPECT_EQ(storedState(), "pending");
+}
+INSTANTIATE_TEST_SUITE_P(LockTypes, FunctionPasswordByType, testing::Values(1, 16, 32));
+
+TEST_F(FunctionPasswordTest, TheServiceRefusesWhatTheLockCannotHold) {
+    ErrorPtr error;
+    EXPECT_FALSE(requestRecord("1234567890123", &error));
+    EXPECT_FALSE(error);  // no data object: the screen shows its own text
+}
+
+TEST_F(FunctionPasswordTest, WrongAnswerFailsWith110AndIsReportedOnce) {
+    auto lock = addSimLock(16);
+    // An earlier change still pending: a second failure report would mark it failed too.
+    ASSERT_TRUE(requestRecord("11223344"));
+    auto record = requestRecord("24681357");
+    ASSERT_TRUE(record);
+    // A deletion instead of the password: the lock answers 0x200E.
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201u;
+    record->command = base64Encode(sc::deletePassword(values, {sc::kCustomPassword, 1}));
+
+    Finished finished;
+    EXPECT_EQ(relay(ipOf(lock), record, finished), "设置功能密码失败");
+    ASSERT_EQ(finished.calls.size(), 1u);
+    EXPECT_FALSE(finished.calls[0].first);
+    runUntil([&] { return storedState() == "failed"; }, 10);
+    EXPECT_EQ(storedState(), "failed");
+
+    radio->dropLink(lock);
+    runFor(5);
+    EXPECT_EQ(finished.calls.size(), 1u);
+    EXPECT_TRUE(screens->alerts.empty());
+    EXPECT_EQ(storedState(0), "pending");
+}
+
+TEST_F(FunctionPasswordTest, SendStepReportsTheReplyCodes) {
+    auto lock = addSimLock(1);
+    auto record = requestRecord("24681357");
+    ASSERT_TRUE(record);
+    record->command = "!!!";  // decodes to nothing: the end after connecting reports the failure
+    Finished finished;
+    EXPECT_EQ(relay(ipOf(lock), record, finished), "重置锁功能密码失败,初始化指令失败");
+    ASSERT_EQ(finished.calls.size(), 1u);
+    runUntil([&] { return storedState() == "failed"; }, 10);
+    EXPECT_EQ(storedState(), "failed");
+
+    // A wrong reply straight through the send step: 110 in the lock reply domain.
+    auto second = SetLockerPWVCModel::create();
+    std::optional<std::pair<bool, ErrorPtr>> result;
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201u;
+    BaseCMDVCModel::initializeBleCmdHelperForLockIp("10.0.2.1");
+    second->sendResetCmdCommandData(sc::deletePassword(values, {sc::kCustomPassword, 1}),
+                                    [&](bool ok, ErrorPtr e) { result.emplace(ok, e); });
+    runUntil([&] { return result.has_value(); }, 30);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->first);
+    ASSERT_TRUE(result->second);
+    EXPECT_EQ(result->second->domain, kBSErrorCodeDomain);
+    EXPECT_EQ(result->second->code, kBSErrorReplyWrong);
+}
+
+TEST_F(FunctionPasswordTest, ALockNotFoundIsNotReported) {
+    auto record = requestRecord("24681357");
+    ASSERT_TRUE(record);
+    Finished finished;
+    EXPECT_EQ(relay("10.0.2.99", record, finished), "未发现设备");
+    ASSERT_EQ(finished.calls.size(), 1u);
+    EXPECT_FALSE(finished.calls[0].first);
+    runFor(2);
+    EXPECT_EQ(storedState(), "pending");
+}
