@@ -7,6 +7,7 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Version/UpToNewVersionHelp.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Preferences.h"
@@ -87,6 +88,10 @@ void AppDelegate::willEnterForeground() {
     AutoUnlockHelper::sharedInstance().applicationWillEnterForeground();
     Application::shared().cancelAllLocalNotifications();
     clearBadges();
+}
+
+void AppDelegate::didBecomeActive() {
+    platform::RunLoop::main().postAfter(0.5, [] { UpToNewVersionHelp::create()->autoUpdateToNewVersion(); });
 }
 
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload) {

@@ -22,6 +22,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
 
     bool didFinishLaunching(const nlohmann::json& options) override;
     void didEnterBackground() override;
+    // The version check, half a second later.
+    void didBecomeActive() override;
     // With a stored session the fingerprint guard runs; a refusal drops the session.
     void willEnterForeground() override;
     // Store build only: the push client gets the payload, then sendMessage.

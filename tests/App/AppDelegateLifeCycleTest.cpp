@@ -2,12 +2,16 @@
 
 #include "App/AppDelegate.h"
 #include "App/AutoUnlockHelper.h"
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Version/UpToNewVersionHelp.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/ViewController.h"
+#include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {
@@ -84,6 +88,24 @@ TEST_F(AppDelegateLifeCycleTest, ARefusedFingerprintCheckDropsTheSession) {
     ui.settle();
     EXPECT_NE(ui.alertText().find("指纹验证失败，请重新登陆"), std::string::npos) << ui.dump();
     EXPECT_FALSE(AppDelegate::sessionStored());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppDelegateLifeCycleTest, BecomingActiveChecksTheVersionHalfASecondLater) {
+    platform::Settings::shared().set(kServiceBaseURLSetting, "http://127.0.0.1:9/");
+    const auto url = serviceURL(UpToNewVersionHelp::kPath);
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    EXPECT_FALSE(LKNetworkManagerHelper::shareHelper()->isPending(url));
+    loop().runFor(0.4);
+    EXPECT_FALSE(LKNetworkManagerHelper::shareHelper()->isPending(url));
+    loop().runFor(0.1);
+    EXPECT_TRUE(LKNetworkManagerHelper::shareHelper()->isPending(url));
+    runUntil([&] { return !LKNetworkManagerHelper::shareHelper()->isPending(url); }, 30);
+    platform::Settings::shared().remove(kServiceBaseURLSetting);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+#include "Classes/Core/Version/UpToNewVersionHelp.h"
+
+#include <climits>
+
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/UIKit/Alerts.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/ViewController.h"
+#include "Utils/ServiceURL.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace {
+
+// The integer value of a text's leading digits ("1.0.5" reads 1), as the phone read versions.
+long long leadingInteger(const std::string& text) {
+    long long value = 0;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value > (LLONG_MAX - 9) / 10) break;
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::string textOf(const json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key)) return {};
+    const auto& value = object[key];
+    return value.is_string() ? value.get<std::string>() : (value.is_number() ? value.dump() : std::string());
+}
+
+void showOverVisibleScreen(const std::shared_ptr<AlertController>& alert) {
+    auto window = Application::shared().keyWindow();
+    if (!window || !window->rootViewController()) return;
+    auto top = window->rootViewController();
+    while (auto presented = top->presentedViewController()) top = presented;
+    top->present(alert, true);
+}
+
+}  // namespace
+
+void UpToNewVersionHelp::autoUpdateToNewVersion() {
+    const auto identifier = platform::Bundle::identifier();
+    if (identifier.empty()) return;
+    auto self = shared_from_this();
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        serviceURL(kPath), {{"app_os", "2"}, {"app_id", identifier}},
+        [self](std::optional<json> reply, platform::ErrorPtr) {
+            const auto code = reply ? textOf(*reply, "rlt_code") : std::string();
+            if (code == "KX0000") {
+                self->autoShowAlterviews(*reply);
+                StatisticsHelper::clickLogEventWithEventID("011101");
+            } else if (code == "CM0001" || code == "CM0003") {
+                TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
+                StatisticsHelper::clickLogEventWithEventID("011102");
+            } else if (!code.empty()) {
+                StatisticsHelper::clickLogEventWithEventID("011102");
+            } else {
+                StatisticsHelper::clickLogEventWithEventID("011103");
+            }
+        });
+}
+
+bool UpToNewVersionHelp::readData(const json& reply, bool* forced, std::string* description) {
+    const auto data = reply.is_object() ? reply.value("data", json()) : json();
+    version = textOf(data, "version");
+    const bool hasAddress = data.is_object() && data.contains("donwload_url");
+    donwload_url = textOf(data, "donwload_url");
+    *forced = textOf(data, "force_update") == "Y";
+    *description = textOf(data, "description");
+    return !version.empty() && hasAddress;
+}
+
+bool UpToNewVersionHelp::isNewer() const {
+    return leadingInteger(version) > leadingInteger(platform::Bundle::infoValue("CFBundleVersion"));
+}
+
+void UpToNewVersionHelp::offer(bool forced, const std::string& description) {
+    if (forced) {
+        forceUpdateVC(description);
+    } else {
+        ignoreForceUpdateVC(description);
+    }
+}
+
+void UpToNewVersionHelp::autoShowAlterviews(const json& reply) {
+    platform::Preferences::standard().removeObjectForKey(kIgnoredVersionKey);
+    bool forced = false;
+    std::string description;
+    if (!readData(reply, &forced, &description) || !isNewer()) return;
+    offer(forced, description);
+}
+
+void UpToNewVersionHelp::showAlertViews(const json& reply) {
+    const auto data = reply.is_object() ? reply.value("data", json()) : json();
+    if (data.is_null() || data.empty()) {
+        currentIsNow();
+        return;
+    }
+    bool forced = false;
+    std::string description;
+    if (!readData(reply, &forced, &description)) return;
+    if (isNewer()) {
+        offer(forced, description);
+    } else {
+        currentIsNow();
+    }
+}
+
+void UpToNewVersionHelp::openDownload() const {
+    // Only a secure address is handed to the system.
+    if (donwload_url.rfind("https://", 0) != 0) return;
+    Application::shared().openURL(donwload_url);
+}
+
+void UpToNewVersionHelp::forceUpdateVC(const std::string& description) {
+    auto alert = AlertController::create(kTitle, description);
+    auto self = shared_from_this();
+    alert->addAction(AlertAction::make("更新", AlertAction::Style::Default,
+                                       [self](AlertAction&) { self->openDownload(); }));
+    showOverVisibleScreen(alert);
+}
+
+void UpToNewVersionHelp::ignoreForceUpdateVC(const std::string& description) {
+    auto alert = AlertController::create(kTitle, description);
+    auto self = shared_from_this();
+    alert->addAction(AlertAction::make("更新", AlertAction::Style::Default,
+                                       [self](AlertAction&) { self->openDownload(); }));
+    alert->addAction(AlertAction::make("忽略此次更新", AlertAction::Style::Default, [self](AlertAction&) {
+        platform::Preferences::standard().setObject(kIgnoredVersionKey, self->version);
+    }));
+    alert->addAction(AlertAction::make("取消", AlertAction::Style::Cancel));
+    showOverVisibleScreen(alert);
+}
+
+void UpToNewVersionHelp::currentIsNow() {
+    auto alert = AlertController::create(kTitle, kUpToDateMessage);
+    alert->addAction(AlertAction::make("确定"));
+    showOverVisibleScreen(alert);
+}
