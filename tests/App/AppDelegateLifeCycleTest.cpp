@@ -12,37 +12,26 @@
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Utils/ServiceURL.h"
-#include "tests/support/LockAppTest.h"
+#include "tests/App/AppDelegateTest.h"
 
 namespace {
 
 using platform::FingerprintReader;
 using platform::ui::Application;
 
-class AppDelegateLifeCycleTest : public testing_support::LockAppTest {
+class AppDelegateLifeCycleTest : public AppDelegateTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
-        delegate = std::make_shared<AppDelegate>();
-        Application::shared().setDelegate(delegate);
-        Application::shared().launch();
+        AppDelegateTest::SetUp();
         delegate->window->setRootViewController(
             platform::ui::ViewController::create<platform::ui::ViewController>());
         ui.settle();
-    }
-    void TearDown() override {
-        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
-        }
-        Application::shared().setDelegate(nullptr);
-        LockAppTest::TearDown();
     }
     static void storeSession() {
         SaveUserDataHelp::saveUserMessage("tok-1", "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");
         SaveUserDataHelp::saveUserMessage("device-1", "uniqueIdentification");
     }
-    std::shared_ptr<AppDelegate> delegate;
-    platform::ui::Driver ui;
 };
 
 TEST_F(AppDelegateLifeCycleTest, BackgroundClearsTheBadges) {

@@ -9,19 +9,16 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Driver.h"
-#include "tests/support/LockAppTest.h"
+#include "tests/App/AppDelegateTest.h"
 
 namespace {
 
 using platform::ui::Application;
 
-class AppDelegatePushTest : public testing_support::LockAppTest {
+class AppDelegatePushTest : public AppDelegateTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
-        delegate = std::make_shared<AppDelegate>();
-        Application::shared().setDelegate(delegate);
-        Application::shared().launch();
+        AppDelegateTest::SetUp();
         for (const char* name :
              {AppDelegate::kLockDeletedNotification, AppDelegate::kCardDeletedNotification,
               AppDelegate::kMemberLogoutNotification, AppDelegate::kCloseViewNotification}) {
@@ -35,13 +32,6 @@ class AppDelegatePushTest : public testing_support::LockAppTest {
         model->Id = "12";
         first.addFirstUsedLocker(model);
         platform::Preferences::standard().setObject("lock_id", "12");
-    }
-    void TearDown() override {
-        // A shown alert holds itself until a button closes it.
-        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
-        }
-        Application::shared().setDelegate(nullptr);
-        LockAppTest::TearDown();
     }
 
     static void storeLock(const std::string& lockId) {
@@ -82,10 +72,8 @@ class AppDelegatePushTest : public testing_support::LockAppTest {
         ui.settle();
     }
 
-    std::shared_ptr<AppDelegate> delegate;
     std::shared_ptr<int> owner = std::make_shared<int>();
     std::vector<std::string> posted;
-    platform::ui::Driver ui;
 };
 
 TEST_F(AppDelegatePushTest, LockDeletedForTheCurrentLock) {
