@@ -194,3 +194,49 @@ TEST_F(FunctionPasswordTest, ALockNotFoundIsNotReported) {
     runFor(2);
     EXPECT_EQ(storedState(), "pending");
 }
+
+TEST_F(FunctionPasswordTest, TheLocksAnswerDecidesTheErrorCode) {
+    auto lock = addSimLock(1);
+    auto record = requestRecord("24681357");
+    ASSERT_TRUE(record);
+    Finished finished;
+    ASSERT_EQ(relay(ipOf(lock), record, finished), "设置功能密码成功");  // the link stays up
+    const auto bytes = BaseCMDVCModel::getActionCommandDataFor(record).value();
+
+    struct Case {
+        const char* name;
+        std::function<void(locksim::LockFaults&)> fault;
+        std::optional<int> bsCode;  // none: a failure of the link, not of the answer
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {"refused", [](locksim::LockFaults& f) { f.statusFor[sc::kSetPassword] = sc::kStatusFailed; },
+         kBSErrorReplyWrong, "设置功能密码失败"},
+        // The link's own check drops a damaged reply: it ends as no reply, not as 109.
+        {"damaged", [](locksim::LockFaults& f) { f.corruptReplies = 1; }, std::nullopt, "设置功能密码失败"},
+        {"silent", [](locksim::LockFaults& f) { f.dropReplies = 1; }, std::nullopt, "设置功能密码失败"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock->engine().faults() = {};
+        c.fault(lock->engine().faults());
+        auto sender = SetLockerPWVCModel::create();
+        sender->setCurrentViewController(screen);
+        std::vector<std::pair<bool, ErrorPtr>> results;
+        BaseCMDVCModel::initializeBleCmdHelperForLockIp(ipOf(lock));
+        sender->sendResetCmdCommandData(bytes, [&](bool ok, ErrorPtr e) { results.emplace_back(ok, e); });
+        runUntil([&] { return !results.empty(); }, 60);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(results[0].first);
+        ASSERT_TRUE(results[0].second);
+        if (c.bsCode) {
+            EXPECT_EQ(results[0].second->domain, kBSErrorCodeDomain);
+            EXPECT_EQ(results[0].second->code, *c.bsCode);
+        } else {
+            EXPECT_NE(results[0].second->domain, kBSErrorCodeDomain);
+        }
+        EXPECT_EQ(screens->lastAlertMessage(), c.dialog);
+        screens->pressAlert();
+        runFor(1);
+    }
+}
