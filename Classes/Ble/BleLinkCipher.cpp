@@ -48,7 +48,9 @@ std::uint16_t link_cipher_seed(std::uint32_t shared) {
 }
 
 static inline std::uint16_t nextState(std::uint8_t enciphered, std::uint16_t r) {
-    return static_cast<std::uint16_t>((enciphered + r) * kCipherC1 + kCipherC2);
+    // Unsigned arithmetic: the 16-bit state wraps, and a promoted int product would overflow.
+    const std::uint32_t sum = std::uint32_t{enciphered} + r;
+    return static_cast<std::uint16_t>(sum * std::uint32_t{kCipherC1} + std::uint32_t{kCipherC2});
 }
 
 void link_cipher_encrypt(std::uint8_t* bytes, std::size_t count, std::uint32_t shared) {
