@@ -73,6 +73,7 @@ function(lockapp_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(programs ${name})
 endfunction()
 
 # lockapp_fuzzer(NAME SOURCE DEPS lib...): a libFuzzer target. The clang build (LOCKAPP_FUZZ_ONLY)
