@@ -29,6 +29,7 @@ std::string toHex(const unsigned char* data, size_t size) {
     }
     return out;
 }
+}  // namespace
 
 std::string field(const Form& form, const std::string& key) {
     auto it = form.find(key);
@@ -40,7 +41,6 @@ std::string text(const Json& value) {
     if (value.is_null()) return {};
     return value.dump();
 }
-}  // namespace
 
 Json reply(const std::string& code, const std::string& message, const Json& data) {
     Json out = {{"rlt_code", code}, {"rlt_msg", message}};

@@ -30,6 +30,10 @@ using Form = std::map<std::string, std::string>;
 // A reply envelope: {"rlt_code": code, "rlt_msg": message[, "data": data]}.
 Json reply(const std::string& code, const std::string& message, const Json& data = nullptr);
 Json success(const Json& data = nullptr);
+// A form field, or "" when the form has none.
+std::string field(const Form& form, const std::string& key);
+// A stored value as text: a string as it is, null as "", anything else as its JSON.
+std::string text(const Json& value);
 
 struct Options {
     std::string database = ":memory:";     // an SQLite file, or in memory

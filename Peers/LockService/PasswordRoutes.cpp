@@ -20,17 +20,6 @@ constexpr const char* kViewFunctionPassword = "0";
 constexpr std::size_t kMinFunctionDigits = 6;
 constexpr std::size_t kMaxFunctionDigits = 16;
 
-std::string field(const Form& form, const std::string& key) {
-    auto it = form.find(key);
-    return it == form.end() ? std::string() : it->second;
-}
-
-std::string text(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return {};
-    return value.dump();
-}
-
 std::optional<std::int64_t> number(const std::string& value) {
     if (value.empty() || value.size() > 18 ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {

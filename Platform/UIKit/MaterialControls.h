@@ -37,37 +37,41 @@ class MaterialTouchEffect {
     std::shared_ptr<Layer> fade_;
 };
 
-class MaterialButton : public Button {
+// A view class with the material tap animation; touches go on to the base class as usual.
+// A disabled control shows no tap circle.
+template <class Base>
+class Material : public Base {
   public:
-    static std::shared_ptr<MaterialButton> create(const Rect& frame = {});
+    static std::shared_ptr<Material> create(const Rect& frame = {}) { return View::make<Material>(frame); }
     MaterialTouchEffect material;
     bool isRaised() const { return material.isRaised(); }
     void setRaised(bool raised) { material.setRaised(*this, raised); }
 
-    void touchesBegan(const Touches& t) override;
-    void touchesEnded(const Touches& t) override;
-    void touchesCancelled(const Touches& t) override;
+    void touchesBegan(const Touches& t) override {
+        bool enabled = true;
+        if constexpr (requires(const Base& b) { b.isEnabled(); }) enabled = this->isEnabled();
+        if (!t.empty() && enabled) material.touchBegan(*this, t.front().locationIn(this));
+        Base::touchesBegan(t);
+    }
+    void touchesEnded(const Touches& t) override {
+        material.touchEnded();
+        Base::touchesEnded(t);
+    }
+    void touchesCancelled(const Touches& t) override {
+        material.touchEnded();
+        Base::touchesCancelled(t);
+    }
 
   protected:
-    void didCreate() override;
+    void didCreate() override {
+        Base::didCreate();
+        setRaised(true);
+    }
 };
+
+using MaterialButton = Material<Button>;
 using MaterialButtonPtr = std::shared_ptr<MaterialButton>;
-
-// A plain view with the material tap animation; touches go on to the views behind it as usual.
-class MaterialTappableView : public View {
-  public:
-    static std::shared_ptr<MaterialTappableView> create(const Rect& frame = {});
-    MaterialTouchEffect material;
-    bool isRaised() const { return material.isRaised(); }
-    void setRaised(bool raised) { material.setRaised(*this, raised); }
-
-    void touchesBegan(const Touches& t) override;
-    void touchesEnded(const Touches& t) override;
-    void touchesCancelled(const Touches& t) override;
-
-  protected:
-    void didCreate() override;
-};
+using MaterialTappableView = Material<View>;
 using MaterialTappableViewPtr = std::shared_ptr<MaterialTappableView>;
 
 }  // namespace platform::ui
