@@ -1,6 +1,8 @@
 #include "Peers/LockService/LockService.h"
 
 #include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/RecordTables.h"
+#include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
 
 #include <httplib.h>
@@ -74,6 +76,8 @@ LockService::LockService(Options options)
     addAccountRoutes();
     addPasswordRoutes(*this);
     addVersionRoutes(*this);
+    addUnlockRoutes(*this);
+    issueExpiredCommands_ = options_.issueExpiredCommands;
 }
 
 LockService::~LockService() {
@@ -98,7 +102,11 @@ void LockService::seed(const Json& document) {
     withDatabase([&](SQLite::Database& db) {
         seedLocks(db, document);
         seedAppVersions(db, document);
+        seedPasswordDeletions(db, document);
+        seedUnlockRecords(db, document);
     });
+    if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
+        issueExpiredCommands_ = flag->get<bool>();
     if (!document.contains("users")) return;
     std::lock_guard lock(mutex_);
     for (const auto& user : document["users"]) {

@@ -4,6 +4,7 @@
 // feature adds its own (accounts and sessions first; locks, keys, passwords, records and gateways
 // later). Request bodies are never logged; passwords are kept as salted hashes.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@ struct Options {
     std::string database = ":memory:";     // an SQLite file, or in memory
     double tokenLifetime = 7 * 24 * 3600;  // seconds; 0 or less issues tokens that have expired already
     bool verbose = false;                  // one line per request (method, path, status) on stderr
+    bool issueExpiredCommands = false;     // tests: open-door commands whose window has passed already
 };
 
 // A signed-in user, as the session check finds it.
@@ -75,6 +77,10 @@ class LockService {
     // The answer of a route without HTTP, for tests of the emulator itself.
     Json call(const std::string& path, const Form& form);
 
+    // Tests: open-door commands are issued with a window that has passed already.
+    void setIssueExpiredCommands(bool on) { issueExpiredCommands_ = on; }
+    bool issuesExpiredCommands() const { return issueExpiredCommands_; }
+
     // The database, under its lock, for the endpoints of later features.
     template <class F>
     auto withDatabase(F&& f) {
@@ -102,6 +108,7 @@ class LockService {
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = -1;
+    std::atomic<bool> issueExpiredCommands_ = false;
 };
 
 }  // namespace lockservice

@@ -3,11 +3,11 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <sstream>
 
 #include "Peers/LockSim/ServerCommands.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Utils/Base64.h"
 #include "Utils/NSStringHex.h"
 
@@ -33,9 +33,9 @@ std::int64_t windowValue(const Json& member, const char* key, std::int64_t absen
     return number(text(member[key])).value_or(absent);
 }
 
+// Member windows are judged on the run loop's clock, as the locks judge their commands.
 std::int64_t nowSeconds() {
-    using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return platform::RunLoop::main().now() / platform::kMicrosPerSecond;
 }
 
 struct Lock {

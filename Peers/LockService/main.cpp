@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     app.add_option("-d,--database", options.database, "SQLite file of the state (default: in memory)");
     app.add_option("--token-lifetime", options.tokenLifetime, "Seconds a session token stays valid");
     app.add_flag("--issue-expired-tokens", expired, "Tests: every token issued has expired already");
+    app.add_flag("--issue-expired-commands", options.issueExpiredCommands,
+                 "Tests: every open-door command's window has passed already");
     app.add_flag("-v,--verbose", options.verbose, "One line per request (never its body)");
     CLI11_PARSE(app, argc, argv);
     if (expired) options.tokenLifetime = 0;

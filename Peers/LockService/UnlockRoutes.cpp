@@ -1,0 +1,264 @@
+#include "Peers/LockService/UnlockRoutes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/RecordTables.h"
+#include "Peers/LockSim/ServerCommands.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Utils/Base64.h"
+#include "Utils/NSStringHex.h"
+
+namespace lockservice {
+
+namespace {
+
+namespace sc = server_commands;
+
+constexpr const char* kOpOpenDoor = "1";
+constexpr std::int64_t kMaxPower = 100;
+
+std::string field(const Form& form, const std::string& key) {
+    auto it = form.find(key);
+    return it == form.end() ? std::string() : it->second;
+}
+
+std::optional<std::int64_t> number(const std::string& value) {
+    if (value.empty() || value.size() > 18 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoll(value);
+}
+
+// A JSON integer, or the decimal text of one (the application sends ids as text).
+std::optional<std::int64_t> integerOf(const Json& value) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_string()) return number(value.get<std::string>());
+    return std::nullopt;
+}
+
+// The command windows are judged by the locks on the run loop's clock, so the service issues them
+// on that clock too (virtual in the tests, real in the demo).
+std::int64_t nowSeconds() {
+    return platform::RunLoop::main().now() / platform::kMicrosPerSecond;
+}
+std::int64_t nowMillis() {
+    return platform::RunLoop::main().nowMillis();
+}
+
+struct Lock {
+    std::int64_t id = 0;
+    std::string address;
+    std::int64_t owner = 0;
+};
+
+std::optional<Lock> findLock(SQLite::Database& db, std::int64_t lockId) {
+    SQLite::Statement q(db, "SELECT lock_id, address, owner FROM locks WHERE lock_id = ?");
+    q.bind(1, lockId);
+    if (!q.executeStep()) return std::nullopt;
+    return Lock{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getInt64()};
+}
+
+// The window of the user's key to a lock as the service recorded it: the owner's has no limits, a
+// member's is the grant's.
+struct KeyWindow {
+    std::int64_t from = 0;
+    std::int64_t until = std::numeric_limits<std::int64_t>::max();
+    bool current(std::int64_t now) const { return from <= now && now <= until; }
+};
+
+std::optional<KeyWindow> keyOf(SQLite::Database& db, const Lock& lock, std::int64_t userId) {
+    if (lock.owner == userId) return KeyWindow{};
+    SQLite::Statement q(db, "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
+    q.bind(1, lock.id);
+    q.bind(2, userId);
+    if (!q.executeStep()) return std::nullopt;
+    return KeyWindow{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+}
+
+struct Access {
+    std::optional<Lock> lock;
+    KeyWindow key;
+    Json refusal;
+};
+
+// The lock named by `lockIdText` and the caller's key to it, current now; or the refusal.
+Access checkKey(SQLite::Database& db, const std::string& lockIdText, const Session& session) {
+    auto lockId = number(lockIdText);
+    if (!lockId) return {std::nullopt, {}, reply(kUnlockParameterError, "参数错误")};
+    auto lock = findLock(db, *lockId);
+    if (!lock) return {std::nullopt, {}, reply(kUnlockNoSuchLock, "门锁不存在")};
+    auto key = keyOf(db, *lock, session.userId);
+    if (!key) return {std::nullopt, {}, reply(kUnlockNoKey, "您没有该门锁的钥匙")};
+    if (!key->current(nowSeconds())) return {std::nullopt, {}, reply(kUnlockKeyNotCurrent, "钥匙不在有效期内")};
+    return {lock, *key, nullptr};
+}
+
+CMD_VALUES valuesFor(const Lock& lock) {
+    CMD_VALUES values;
+    const auto address = static_cast<std::uint32_t>(ipToInt(lock.address));
+    if (address != 0) values.lock_id = address;
+    return values;
+}
+
+std::uint32_t lockSeconds(std::int64_t seconds) {
+    return static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+Json openDoorCommand(const Lock& lock, const KeyWindow& key, bool expired) {
+    const auto now = nowSeconds();
+    sc::OpenDoor window;
+    if (expired) {
+        window.valid_from = lockSeconds(now - kExpiredCommandAge - 3600);
+        window.valid_until = lockSeconds(now - kExpiredCommandAge);
+    } else {
+        // From now to the end of the key: a command never reaches back before its issue.
+        window.valid_from = lockSeconds(std::max(now, key.from));
+        window.valid_until = lockSeconds(key.until);
+    }
+    const auto packet = sc::openDoor(valuesFor(lock), window);
+    return success({{"lock_id", std::to_string(lock.id)},
+                    {"op_type", kOpOpenDoor},
+                    {"command_val", base64Encode(packet)}});
+}
+
+// One record of "open_his", or nothing when a field is missing or malformed.
+std::optional<UnlockRecordRow> recordOf(const Json& item) {
+    if (!item.is_object()) return std::nullopt;
+    UnlockRecordRow row;
+    auto lockId = integerOf(item.value("lock_id", Json()));
+    auto opTime = integerOf(item.value("op_time", Json()));
+    auto opWay = integerOf(item.value("op_way", Json()));
+    if (!lockId || !opTime || !opWay || *opTime < 0 || *opWay < 0 || *opWay > 0xFF) return std::nullopt;
+    row.lockId = *lockId;
+    row.opTime = *opTime;
+    row.opWay = *opWay;
+    if (item.contains("pwd_no")) {
+        // The lock's slot: a 16-bit value, which the application may send signed.
+        auto pwdNo = integerOf(item["pwd_no"]);
+        if (!pwdNo || *pwdNo < -0x8000 || *pwdNo > 0xFFFF) return std::nullopt;
+        row.pwdNo = pwdNo;
+    }
+    if (item.contains("open_user_id")) {
+        auto user = integerOf(item["open_user_id"]);
+        if (!user) return std::nullopt;
+        row.openUserId = user;
+    }
+    return row;
+}
+
+Json uploadRecords(SQLite::Database& db, const std::string& text, const Session& session) {
+    const auto list = Json::parse(text, nullptr, false);
+    if (list.is_discarded() || !list.is_array() || list.empty() || list.size() > kMaxUploadedRecords)
+        return reply(kUnlockParameterError, "参数错误");
+    std::vector<UnlockRecordRow> rows;
+    std::set<std::int64_t> locks;
+    for (const auto& item : list) {
+        auto row = recordOf(item);
+        if (!row) return reply(kUnlockParameterError, "参数错误");
+        rows.push_back(*row);
+        locks.insert(row->lockId);
+    }
+    // Records only of locks the caller holds a key to, all or none.
+    for (auto lockId : locks) {
+        auto access = checkKey(db, std::to_string(lockId), session);
+        if (!access.lock) return access.refusal;
+    }
+    const auto now = nowMillis();
+    int saved = 0;
+    SQLite::Transaction transaction(db);
+    for (const auto& row : rows) saved += insertUnlockRecord(db, row, session.userId, now) ? 1 : 0;
+    transaction.commit();
+    return success({{"saved", saved}});
+}
+
+}  // namespace
+
+void seedPasswordDeletions(SQLite::Database& db, const Json& document) {
+    if (!document.contains("password_deletions")) return;
+    for (const auto& entry : document["password_deletions"]) {
+        if (!entry.is_object()) continue;
+        SQLite::Statement insert(db,
+                                 "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at)"
+                                 " VALUES (?,0,?,?,'deleting',?)");
+        insert.bind(1, integerOf(entry.value("lock_id", Json())).value_or(0));
+        insert.bind(2, integerOf(entry.value("kind", Json(sc::kCustomPassword))).value_or(sc::kCustomPassword));
+        insert.bind(3, integerOf(entry.value("pwd_no", Json())).value_or(0));
+        insert.bind(4, nowSeconds());
+        insert.exec();
+    }
+}
+
+void addUnlockRoutes(LockService& service) {
+    service.withDatabase([](SQLite::Database& db) {
+        createLockTables(db);
+        createRecordTables(db);
+    });
+
+    // The open-door command: its window is the service's own record of the caller's key, never the
+    // window or user the request names.
+    service.sessionRoute("command/get_command.do", [&service](const Form& form, const Session& session) {
+        const auto opType = field(form, "op_type");
+        if (opType.empty()) return reply(kUnlockParameterError, "参数错误");
+        if (opType != kOpOpenDoor) return reply(kUnlockUnsupportedOp, "不支持的指令类型");
+        const bool expired = service.issuesExpiredCommands();
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = checkKey(db, field(form, "lock_id"), session);
+            if (!access.lock) return access.refusal;
+            return openDoorCommand(*access.lock, access.key, expired);
+        });
+    });
+
+    // Passwords waiting to be deleted from the lock: their ids and the deletion commands.
+    service.sessionRoute("pwd/del_list.do", [&service](const Form& form, const Session& session) {
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = checkKey(db, field(form, "lock_id"), session);
+            if (!access.lock) return access.refusal;
+            SQLite::Statement q(db,
+                                "SELECT id, kind, pwd_no FROM passwords WHERE lock_id = ? AND state = 'deleting'"
+                                " ORDER BY id");
+            q.bind(1, access.lock->id);
+            const auto values = valuesFor(*access.lock);
+            Json list = Json::array();
+            while (q.executeStep()) {
+                const auto kind = static_cast<std::uint8_t>(q.getColumn(1).getInt());
+                const auto slot = static_cast<std::uint8_t>(q.getColumn(2).getInt());
+                list.push_back({{"id", q.getColumn(0).getString()},
+                                {"lock_id", std::to_string(access.lock->id)},
+                                {"pwd_no", std::to_string(slot)},
+                                {"command_val", base64Encode(sc::deletePassword(values, {kind, slot}))}});
+            }
+            return success(list);
+        });
+    });
+
+    service.sessionRoute("lock/power_his_upload.do", [&service](const Form& form, const Session& session) {
+        auto power = number(field(form, "power"));
+        if (!power || *power > kMaxPower) return reply(kUnlockParameterError, "参数错误");
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = checkKey(db, field(form, "lock_id"), session);
+            if (!access.lock) return access.refusal;
+            SQLite::Statement insert(
+                db, "INSERT INTO lock_power_history (lock_id, user_id, power, uploaded_at) VALUES (?,?,?,?)");
+            insert.bind(1, access.lock->id);
+            insert.bind(2, session.userId);
+            insert.bind(3, *power);
+            insert.bind(4, nowMillis());
+            insert.exec();
+            return success();
+        });
+    });
+
+    service.sessionRoute("lock/open_lock_his_upload.do", [&service](const Form& form, const Session& session) {
+        const auto text = field(form, "open_his");
+        return service.withDatabase([&](SQLite::Database& db) { return uploadRecords(db, text, session); });
+    });
+}
+
+}  // namespace lockservice

@@ -1,0 +1,237 @@
+// The lock service's side of opening a lock: the open-door command, the pending password deletions
+// and the uploads after an opening.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "Classes/Ble/BleByteOrder.h"
+#include "Classes/Ble/BleCmdCodec.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockService/UnlockRoutes.h"
+#include "Peers/LockSim/ServerCommands.h"
+#include "Utils/Base64.h"
+#include "tests/support/LockAppTest.h"
+
+using lockservice::Form;
+using lockservice::Json;
+using lockservice::LockService;
+namespace sc = server_commands;
+
+namespace {
+
+constexpr std::uint32_t kAddress = 0x0A000201;  // 10.0.2.1
+
+class UnlockRoutesTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        const auto t = now();
+        service.seed({
+            {"users",
+             {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
+              {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
+              {{"user_id", "9"}, {"account", "late"}, {"password", "pw-late"}},
+              {{"user_id", "10"}, {"account", "early"}, {"password", "pw-early"}},
+              {{"user_id", "11"}, {"account", "stranger"}, {"password", "pw-stranger"}}}},
+            {"locks",
+             {{{"lock_id", "5"},
+               {"address", "10.0.2.1"},
+               {"kind", "2"},
+               {"owner", "7"},
+               {"members",
+                {{{"user_id", "8"}, {"valid_from", std::to_string(t - 100)}, {"valid_until", std::to_string(t + 500)}},
+                 {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", std::to_string(t - 1)}},
+                 {{"user_id", "10"}, {"valid_from", std::to_string(t + 60)}}}}},
+              {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "11"}}}},
+            {"password_deletions",
+             {{{"lock_id", "5"}, {"pwd_no", 3}}, {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
+              {{"lock_id", "6"}, {"pwd_no", 4}}}},
+        });
+    }
+
+    std::int64_t now() { return platform::RunLoop::main().now() / platform::kMicrosPerSecond; }
+
+    Json as(const std::string& account, const std::string& path, Form form) {
+        auto in = service.call("common/user/login",
+                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
+        form["access_token"] = in["data"]["access_token"];
+        form["phone_sn"] = "SN";
+        return service.call(path, form);
+    }
+    Json command(const std::string& account, const std::string& lockId = "5") {
+        return as(account, "command/get_command.do",
+                  {{"lock_id", lockId}, {"op_type", "1"}, {"version", "1.0"}, {"source", "21"}});
+    }
+    // The window of an issued open-door command, read as the lock reads it.
+    static std::optional<sc::OpenDoor> windowOf(const Json& answer, std::uint32_t address = kAddress) {
+        auto bytes = base64Decode(answer["data"]["command_val"].get<std::string>());
+        if (!bytes) return std::nullopt;
+        auto request = ble_cmd_parse_request(bytes->data(), bytes->size());
+        if (!request || request->lock_id != address || request->code != sc::kOpenDoor) return std::nullopt;
+        return sc::parseOpenDoor(request->params);
+    }
+    std::int64_t count(const std::string& sql) {
+        return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt64(); });
+    }
+
+    LockService service;
+};
+
+TEST_F(UnlockRoutesTest, OwnerGetsABarePacketForTheLocksAddressFromNowOn) {
+    auto answer = command("owner");
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    EXPECT_EQ(answer["data"]["lock_id"], "5");
+    auto window = windowOf(answer);
+    ASSERT_TRUE(window) << answer.dump();
+    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_until, 0xFFFFFFFFu);
+}
+
+TEST_F(UnlockRoutesTest, MembersWindowIsTheServersRecordClippedToNow) {
+    // The window and the user the request names are not the service's business.
+    auto answer = as("member", "command/get_command.do",
+                     {{"lock_id", "5"},
+                      {"op_type", "1"},
+                      {"user_id", "7"},
+                      {"auth_time_start", "0"},
+                      {"auth_time_end", "99999999999999"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    auto window = windowOf(answer);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_until, now() + 500);
+
+    runFor(200);
+    window = windowOf(command("member"));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_until, now() + 300);
+}
+
+TEST_F(UnlockRoutesTest, CommandRefusals) {
+    struct Case {
+        const char* account;
+        Form form;
+        const char* code;
+    } cases[] = {
+        {"stranger", {{"lock_id", "5"}, {"op_type", "1"}}, lockservice::kUnlockNoKey},
+        {"late", {{"lock_id", "5"}, {"op_type", "1"}}, lockservice::kUnlockKeyNotCurrent},
+        {"early", {{"lock_id", "5"}, {"op_type", "1"}}, lockservice::kUnlockKeyNotCurrent},
+        {"owner", {{"lock_id", "99"}, {"op_type", "1"}}, lockservice::kUnlockNoSuchLock},
+        {"owner", {{"op_type", "1"}}, lockservice::kUnlockParameterError},
+        {"owner", {{"lock_id", "5 OR 1=1"}, {"op_type", "1"}}, lockservice::kUnlockParameterError},
+        {"owner", {{"lock_id", "5"}}, lockservice::kUnlockParameterError},
+        {"owner", {{"lock_id", "5"}, {"op_type", "2"}}, lockservice::kUnlockUnsupportedOp},
+    };
+    for (const auto& c : cases) {
+        auto answer = as(c.account, "command/get_command.do", c.form);
+        EXPECT_EQ(answer["rlt_code"], c.code) << c.account << " " << answer.dump();
+        EXPECT_FALSE(answer["rlt_msg"].get<std::string>().empty());
+        EXPECT_FALSE(answer.contains("data"));
+    }
+    auto anonymous = service.call("command/get_command.do", {{"lock_id", "5"}, {"op_type", "1"}});
+    EXPECT_EQ(anonymous["rlt_code"], "CM0001");
+}
+
+TEST_F(UnlockRoutesTest, TheTestSwitchIssuesWindowsThatHavePassed) {
+    service.setIssueExpiredCommands(true);
+    auto window = windowOf(command("owner"));
+    ASSERT_TRUE(window);
+    EXPECT_LT(window->valid_from, window->valid_until);
+    EXPECT_LT(static_cast<std::int64_t>(window->valid_until), now());
+
+    service.setIssueExpiredCommands(false);
+    EXPECT_EQ(windowOf(command("owner"))->valid_from, now());
+
+    LockService bySeed;
+    bySeed.seed({{"issue_expired_commands", true}});
+    EXPECT_TRUE(bySeed.issuesExpiredCommands());
+    lockservice::Options options;
+    options.issueExpiredCommands = true;
+    EXPECT_TRUE(LockService(options).issuesExpiredCommands());
+}
+
+TEST_F(UnlockRoutesTest, PendingDeletionsUntilTheLockDeletedThem) {
+    auto answer = as("member", "pwd/del_list.do", {{"lock_id", "5"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    const auto& list = answer["data"];
+    ASSERT_EQ(list.size(), 2u);
+    const std::pair<std::uint8_t, std::uint8_t> expected[] = {{sc::kCustomPassword, 3}, {sc::kFunctionPassword, 0}};
+    std::string ids;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(list[i]["lock_id"], "5");
+        auto bytes = base64Decode(list[i]["command_val"].get<std::string>());
+        ASSERT_TRUE(bytes);
+        CMD_VALUES values;
+        values.lock_id = kAddress;
+        EXPECT_EQ(*bytes, sc::deletePassword(values, {expected[i].first, expected[i].second}));
+        ids += (i ? "," : "") + list[i]["id"].get<std::string>();
+    }
+    EXPECT_EQ(as("member", "pwd/fk_del_success.do", {{"lock_id", "5"}, {"pwd_ids", ids}})["rlt_code"], "KX0000");
+    auto after = as("member", "pwd/del_list.do", {{"lock_id", "5"}});
+    ASSERT_EQ(after["rlt_code"], "KX0000");
+    EXPECT_TRUE(after["data"].is_array());
+    EXPECT_TRUE(after["data"].empty());
+
+    EXPECT_EQ(as("stranger", "pwd/del_list.do", {{"lock_id", "5"}})["rlt_code"], lockservice::kUnlockNoKey);
+    EXPECT_EQ(as("owner", "pwd/del_list.do", {})["rlt_code"], lockservice::kUnlockParameterError);
+}
+
+TEST_F(UnlockRoutesTest, BatteryUploadIsKeptForKeyHoldersOnly) {
+    EXPECT_EQ(as("member", "lock/power_his_upload.do", {{"lock_id", "5"}, {"power", "87"}})["rlt_code"], "KX0000");
+    EXPECT_EQ(count("SELECT power FROM lock_power_history WHERE lock_id = 5 AND user_id = 8"), 87);
+    const std::pair<const char*, Form> refused[] = {
+        {lockservice::kUnlockParameterError, {{"lock_id", "5"}, {"power", "101"}}},
+        {lockservice::kUnlockParameterError, {{"lock_id", "5"}, {"power", "-1"}}},
+        {lockservice::kUnlockParameterError, {{"lock_id", "5"}, {"power", "ab"}}},
+        {lockservice::kUnlockParameterError, {{"lock_id", "5"}}},
+        {lockservice::kUnlockParameterError, {{"power", "50"}}},
+    };
+    for (const auto& [code, form] : refused) EXPECT_EQ(as("member", "lock/power_his_upload.do", form)["rlt_code"], code);
+    EXPECT_EQ(as("late", "lock/power_his_upload.do", {{"lock_id", "5"}, {"power", "50"}})["rlt_code"],
+              lockservice::kUnlockKeyNotCurrent);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM lock_power_history"), 1);
+}
+
+TEST_F(UnlockRoutesTest, UploadedRecordsAreKeptOnce) {
+    const std::string text =
+        R"([{"lock_id":"5","op_time":1767225600000,"op_way":0,"pwd_no":255,"open_user_id":"8"},)"
+        R"({"lock_id":"5","op_time":1767225700000,"op_way":1,"pwd_no":3}])";
+    auto answer = as("member", "lock/open_lock_his_upload.do", {{"open_his", text}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    EXPECT_EQ(answer["data"]["saved"], 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM unlock_records WHERE lock_id = 5 AND uploaded_by = 8"), 2);
+    EXPECT_EQ(count("SELECT open_user_id FROM unlock_records WHERE op_way = 0"), 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM unlock_records WHERE op_way = 1 AND open_user_id IS NULL"), 1);
+
+    // The same records again (a lock that kept them) add nothing.
+    EXPECT_EQ(as("owner", "lock/open_lock_his_upload.do", {{"open_his", text}})["data"]["saved"], 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM unlock_records"), 2);
+}
+
+TEST_F(UnlockRoutesTest, MalformedOrForeignUploadsStoreNothing) {
+    const std::string good = R"({"lock_id":"5","op_time":1767225600000,"op_way":0,"open_user_id":"8"})";
+    std::string tooMany = "[";
+    for (std::size_t i = 0; i <= lockservice::kMaxUploadedRecords; ++i) tooMany += (i ? "," : "") + good;
+    tooMany += "]";
+    const std::pair<std::string, const char*> cases[] = {
+        {"", lockservice::kUnlockParameterError},
+        {"not json", lockservice::kUnlockParameterError},
+        {"[]", lockservice::kUnlockParameterError},
+        {good, lockservice::kUnlockParameterError},
+        {"[" + good + R"(,{"lock_id":"5","op_way":0}])", lockservice::kUnlockParameterError},
+        {"[" + good + R"(,{"lock_id":"5","op_time":"soon","op_way":0}])", lockservice::kUnlockParameterError},
+        {"[" + good + R"(,{"lock_id":"5","op_time":1,"op_way":0,"pwd_no":70000}])", lockservice::kUnlockParameterError},
+        {"[" + good + R"(,{"lock_id":"5","op_time":1,"op_way":0,"open_user_id":"x"}])", lockservice::kUnlockParameterError},
+        {"[" + good + R"(,{"lock_id":"6","op_time":1,"op_way":0}])", lockservice::kUnlockNoKey},
+        {"[" + good + R"(,{"lock_id":"99","op_time":1,"op_way":0}])", lockservice::kUnlockNoSuchLock},
+        {tooMany, lockservice::kUnlockParameterError},
+    };
+    for (const auto& [text, code] : cases) {
+        EXPECT_EQ(as("member", "lock/open_lock_his_upload.do", {{"open_his", text}})["rlt_code"], code)
+            << text.substr(0, 80);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM unlock_records"), 0);
+}
+
+}  // namespace
