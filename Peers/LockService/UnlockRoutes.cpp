@@ -22,11 +22,6 @@ namespace sc = server_commands;
 constexpr const char* kOpOpenDoor = "1";
 constexpr std::int64_t kMaxPower = 100;
 
-std::string field(const Form& form, const std::string& key) {
-    auto it = form.find(key);
-    return it == form.end() ? std::string() : it->second;
-}
-
 std::optional<std::int64_t> number(const std::string& value) {
     if (value.empty() || value.size() > 18 ||
         !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
