@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the program and the benchmarks in the optimised build, then
-# the fuzzers and the whole suite under the address and undefined-behaviour sanitizers (the tests are
-# compiled once, there). Ends with ctest's summary. LOCKAPP_PLAIN_TESTS=1 also runs the suite optimised.
+# Sets up, builds and runs every test: the plain suite in the optimised build (with the program and
+# the benchmarks), then the fuzzers and the suite under the address and undefined-behaviour
+# sanitizers. Ends with ctest's summary of the last run. LOCKAPP_PLAIN_TESTS=0 skips the plain suite
+# (a quicker check; the sanitizer suite runs the same tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LOCKAPP_JOBS:-$(nproc)}
 "$root/scripts/setup.sh"
 
-echo "== optimised build: the program and the benchmarks"
-if [ "${LOCKAPP_PLAIN_TESTS:-0}" = 1 ]; then
+echo "== optimised build: the program, the benchmarks and the plain suite"
+if [ "${LOCKAPP_PLAIN_TESTS:-1}" = 1 ]; then
   "$root/scripts/build.sh" release
   ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure
 else
