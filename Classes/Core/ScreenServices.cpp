@@ -6,7 +6,7 @@ namespace {
 
 // Until the screens exist nothing is shown; completions still run so that no caller waits for ever.
 class SilentScreenServices final : public ScreenServices {
-public:
+  public:
     void showStandardAlert(const std::string&, ScreenRef, std::function<void()> completion) override {
         if (completion) completion();
     }
@@ -32,7 +32,9 @@ struct Holder {
 
 }  // namespace
 
-ScreenServices& ScreenServices::shared() { return *platform::Registry::shared<Holder>()->services; }
+ScreenServices& ScreenServices::shared() {
+    return *platform::Registry::shared<Holder>()->services;
+}
 
 void ScreenServices::install(std::shared_ptr<ScreenServices> services) {
     platform::Registry::shared<Holder>()->services = std::move(services);

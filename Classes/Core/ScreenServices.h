@@ -17,7 +17,7 @@ class ViewController;
 using ScreenRef = std::shared_ptr<platform::ui::ViewController>;
 
 class ScreenServices {
-public:
+  public:
     virtual ~ScreenServices() = default;
 
     // The installed services (a silent default until the screens install theirs).
