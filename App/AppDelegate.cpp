@@ -1,8 +1,19 @@
 #include "App/AppDelegate.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "App/AutoUnlockHelper.h"
+#include "App/ScreenRegistration.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Core/Launch/LaunchModel.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/AppScreenServices.h"
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/LaunchViewController.h"
+#include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
@@ -12,8 +23,10 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/FeedbackClient.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Alerts.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/StringNull.h"
 
 using namespace platform::ui;
@@ -45,19 +58,82 @@ std::string textValue(const nlohmann::json& object, const char* key) {
 
 }  // namespace
 
-bool AppDelegate::didFinishLaunching(const nlohmann::json& /*options*/) {
+bool AppDelegate::didFinishLaunching(const nlohmann::json& options) {
+    AppScreenServices::install();
+    registerScreenMakers();
+    FontHelper::resetNavigationBarFontForFontName(kAppFontName);
     window = Window::create(Screen::bounds());
     window->setBackgroundColor(Color::white());
     window->makeKeyAndVisible();
+    loadHomeFirstLocker();
+    addFeedback();
+    addPushService(options);
+    StatisticsHelper().addStatisticsManual();
+    BleService::sharedInstance()->bleCoreService()->startScan();
+    DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
     return true;
 }
 
+void AppDelegate::loadHomeFirstLocker() {
+    std::weak_ptr<Window> weakWindow = window;
+    LaunchModel::create()->launchFinshWithRootViewController([weakWindow](ViewControllerPtr root,
+                                                                          ViewControllerPtr pushed) {
+        auto shown = weakWindow.lock();
+        if (!shown || !root) return;
+        auto nav = HFBaseNavigationController::create(root);
+        if (pushed) nav->push(pushed, false);
+        nav->setEnablePanBackPopGesture(false);
+        nav->setNavigationBarHidden(true);
+        shown->setRootViewController(nav);
+
+        auto splash = ViewController::create<LaunchViewController>();
+        splash->view()->setFrame(shown->bounds());
+        shown->addSubview(splash->view());
+        root->addChildViewController(splash);
+        View::animate(
+            kSplashSeconds,
+            [splash] {
+                splash->view()->setAlpha(0);
+                splash->view()->setTransform(AffineTransform::scale(1.2, 1.2));
+            },
+            [splash](bool) {
+                splash->removeFromParentViewController();
+                splash->view()->removeFromSuperview();
+            });
+    });
+}
+
+void AppDelegate::addFeedback() {
+    auto& settings = platform::Settings::shared();
+    auto& client = platform::FeedbackClient::shared();
+    client.initialize(settings.get(platform::FeedbackClient::kAppIdSetting),
+                      settings.get(platform::FeedbackClient::kClientKeySetting));
+    client.setLogEnabled(false);
+}
+
+bool AppDelegate::apsForProduction() {
+    auto path = platform::Bundle::pathForResource("PushConfig", "plist");
+    if (!path) return false;
+    std::ifstream in(*path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The value is the element right after its key: <true/> or <false/>.
+    const std::string key = "<key>APS_FOR_PRODUCTION</key>";
+    auto at = text.find(key);
+    if (at == std::string::npos) return false;
+    auto value = text.find('<', at + key.size());
+    return value != std::string::npos && text.compare(value, 7, "<true/>") == 0;
+}
+
+void AppDelegate::addPushService(const nlohmann::json& launchOptions) {
+    const bool production = apsForProduction();
+    auto& push = platform::PushClient::shared();
+    push.registerForRemoteNotificationTypes(7, nullptr);
+    push.setup(launchOptions, platform::Settings::shared().get(platform::PushClient::kAppKeySetting), kPushChannel,
+               production);
+}
+
 bool AppDelegate::sessionStored() {
-    for (const char* key : {"token", "userId", "uniqueIdentification"}) {
-        auto value = SaveUserDataHelp::readUserText(key);
-        if (!value || value->empty()) return false;
-    }
-    return true;
+    return LaunchModel::sessionStored();
 }
 
 namespace {

@@ -17,9 +17,13 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     static constexpr const char* kCloseViewNotification = "closeViewControllerSuccessNotificationName";
     static constexpr const char* kPushAlertTitle = "岚启推送";
     static constexpr const char* kFingerprintFailedMessage = "指纹验证失败，请重新登陆";
+    static constexpr const char* kPushChannel = "App Store";
+    static constexpr double kSplashSeconds = 1.0;
 
     std::shared_ptr<platform::ui::Window> window;
 
+    // The launch sequence: screen services and makers, the bar font, the window, the first screens,
+    // the feedback and push clients, statistics, the Bluetooth scan, the log file.
     bool didFinishLaunching(const nlohmann::json& options) override;
     void didEnterBackground() override;
     // The version check, half a second later.
@@ -28,6 +32,14 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     void willEnterForeground() override;
     // Store build only: the push client gets the payload, then sendMessage.
     void didReceiveRemoteNotification(const nlohmann::json& payload) override;
+
+    // The first screens from the launch decision, under a splash that fades in 1 s.
+    virtual void loadHomeFirstLocker();
+    // The cloud feedback client, with its identifier and key (settings), its own logging off.
+    virtual void addFeedback();
+    // The push client: notification types, then the set-up with the key (a setting), the channel
+    // and the production flag of the "PushConfig" resource.
+    virtual void addPushService(const nlohmann::json& launchOptions);
 
     // One push payload: local data removal and notifications by its "action", then the alert.
     void sendMessage(const nlohmann::json& payload);
@@ -39,4 +51,6 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
 
     // "token", "userId" and "uniqueIdentification" are all non-empty texts.
     static bool sessionStored();
+    // "APS_FOR_PRODUCTION" of the "PushConfig" resource (absent: false).
+    static bool apsForProduction();
 };

@@ -55,6 +55,7 @@ const char* const kTerminalCommandHelp =
     "Commands (one a line; blank lines and lines starting with # are skipped):\n"
     "  tap TEXT|NAME          tap a control: exact text first, then contained text, then a view's name\n"
     "  type FIELD TEXT        type TEXT into the field found by FIELD (a name or a shown text)\n"
+    "  clear FIELD            delete the field's text, one character at a time\n"
     "  back                   the navigation bar's back button (or a swipe from the left edge)\n"
     "  alert BUTTON           press a button of the alert on top\n"
     "  refresh                pull the visible table down until it refreshes\n"
@@ -86,8 +87,8 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.kind = found->second;
         return ok(command);
     }
-    if (verb == "tap" || verb == "alert") {
-        command.kind = verb == "tap" ? Kind::Tap : Kind::Alert;
+    if (verb == "tap" || verb == "alert" || verb == "clear") {
+        command.kind = verb == "tap" ? Kind::Tap : verb == "alert" ? Kind::Alert : Kind::Clear;
         command.target = unquote(rest);
         if (command.target.empty()) return fail(verb + " needs a text");
         return ok(command);

@@ -13,6 +13,7 @@ struct TerminalCommand {
         Nothing,  // a blank line or a comment
         Tap,
         Type,
+        Clear,
         Back,
         Alert,
         Refresh,
@@ -28,7 +29,7 @@ struct TerminalCommand {
     enum class FingerprintAnswer { Pass, Fail, Cancel };
 
     Kind kind = Kind::Nothing;
-    std::string target;  // tap, type (the field), alert, wait-for
+    std::string target;  // tap, type and clear (the field), alert, wait-for
     std::string text;    // type
     double seconds = 0;  // wait; wait-for's time-out (0: the session's default)
     nlohmann::json payload;

@@ -23,6 +23,7 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
         {"tap \" 注册 \"", Kind::Tap, " 注册 ", "", 0},
         {"type iphoneField 13800138000", Kind::Type, "iphoneField", "13800138000", 0},
         {"type passwordField a b", Kind::Type, "passwordField", "a b", 0},
+        {"clear passwordField", Kind::Clear, "passwordField", "", 0},
         {"back", Kind::Back, "", "", 0},
         {"alert 确定", Kind::Alert, "确定", "", 0},
         {"refresh", Kind::Refresh, "", "", 0},
@@ -60,7 +61,7 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
 
 TEST(TerminalCommandTest, RefusesMalformedLines) {
     for (const char* line :
-         {"tap", "type iphoneField", "wait", "wait soon", "wait -1", "wait-for", "wait-for -t 0 x",
+         {"tap", "clear", "type iphoneField", "wait", "wait soon", "wait -1", "wait-for", "wait-for -t 0 x",
           "wait-for -t x y", "push [1]", "push {", "fingerprint maybe", "back now", "open 前门"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;

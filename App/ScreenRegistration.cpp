@@ -1,0 +1,10 @@
+#include "App/ScreenRegistration.h"
+
+#include "Classes/ViewControllers/Account/LogInViewController.h"
+#include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
+
+void registerScreenMakers() {
+    HFLockerListViewCtr::registerMaker();
+    // Last: it fills in stand-ins only for account screens that have no maker yet.
+    LogInViewController::registerMaker();
+}

@@ -1,0 +1,150 @@
+#include "Classes/Core/Launch/LaunchModel.h"
+
+#include <cstdlib>
+
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/Json.h"
+#include "Platform/Services/PushClient.h"
+#include "Utils/ServiceURL.h"
+#include "Utils/SvUDIDTools.h"
+
+using nlohmann::json;
+using platform::ui::ViewControllerPtr;
+
+namespace {
+using Reply = std::optional<json>;
+
+std::optional<std::string> nonEmpty(const char* key) {
+    auto value = SaveUserDataHelp::readUserText(key);
+    if (!value || value->empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> codeOf(const Reply& reply) {
+    return reply ? platform::json::textOf(*reply, "rlt_code") : std::nullopt;
+}
+
+json dataOf(const Reply& reply) {
+    if (!reply || !reply->contains("data") || !(*reply)["data"].is_object()) return json::object();
+    return (*reply)["data"];
+}
+
+// A number written as text (with "%f"), read back; anything that is not wholly a number is 0.
+double numberOf(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return 0;
+    char* end = nullptr;
+    const double value = std::strtod(text->c_str(), &end);
+    return end && *end == '\0' ? value : 0;
+}
+}  // namespace
+
+std::shared_ptr<LaunchModel> LaunchModel::create() {
+    SaveUserDataHelp::saveUserMessage(SvUDIDTools::UDID(), "uniqueIdentification");
+    return std::shared_ptr<LaunchModel>(new LaunchModel());
+}
+
+bool LaunchModel::sessionStored() {
+    return nonEmpty("token") && nonEmpty("userId") && nonEmpty("uniqueIdentification");
+}
+
+double LaunchModel::storedTokenTime() {
+    return numberOf(SaveUserDataHelp::readUserText("getTokenTime"));
+}
+
+ViewControllerPtr LaunchModel::loginScreen() {
+    return ScreenMakers::make(kLoginClass);
+}
+
+ViewControllerPtr LaunchModel::lockList() {
+    return platform::ui::ViewController::create<BaseViewController>()->loadHomeFirstMainView();
+}
+
+void LaunchModel::launchFinshWithRootViewController(Completion completion) {
+    if (!completion) return;
+    if (!sessionStored()) {
+        TokenVaild::create()->closePushService();
+        completion(loginScreen(), nullptr);
+        return;
+    }
+    const auto state = SaveUserDataHelp::readUserText("tokeState");
+    if (!state || state->empty()) {
+        completion(loginScreen(), lockList());
+        return;
+    }
+    if (*state != "KX0000") {
+        TokenVaild::create()->closePushService();
+        completion(loginScreen(), nullptr);
+        return;
+    }
+    // The time goes through the same "%f" text the stored time was written with.
+    const double now = numberOf(TokenVaild::nowText());
+    if (now - storedTokenTime() > kTokenLifetime)
+        signInAgain(completion);
+    else
+        checkToken(completion);
+    completion(loginScreen(), lockList());
+}
+
+void LaunchModel::signInAgain(const Completion& completion) {
+    const auto phoneSn = nonEmpty("uniqueIdentification");
+    const auto password = nonEmpty("password");
+    const auto mobile = nonEmpty("iphoneNumber");
+    if (!phoneSn || !password || !mobile) return;
+    const json params = {{"mobile", *mobile}, {"password", *password}, {"phone_sn", *phoneSn}};
+    refresh(kSignInPath, params, "0101", completion, [sent = *password](const json& data) {
+        TokenVaild::create()->openPushService();
+        platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
+        SaveUserDataHelp::saveUserMessage(data.value("user_id", json()), "userId");
+        SaveUserDataHelp::saveUserMessage(data.value("access_token", json()), "token");
+        SaveUserDataHelp::saveUserMessage(json(sent), "password");
+        SaveUserDataHelp::saveUserMessage(json(TokenVaild::nowText()), "getTokenTime");
+        SaveUserDataHelp::saveUserMessage(data.value("account", json()), "userName");
+        SaveUserDataHelp::saveUserMessage(data.value("name", json()), "nickName");
+        SaveUserDataHelp::saveUserMessage(data.value("header_img", json()), "userHeadImg");
+        SaveUserDataHelp::saveUserMessage(data.value("role_code", json()), "installUser");
+    });
+}
+
+void LaunchModel::checkToken(const Completion& completion) {
+    const auto token = nonEmpty("token");
+    const auto userId = nonEmpty("userId");
+    const auto phoneSn = nonEmpty("uniqueIdentification");
+    if (!token || !userId || !phoneSn) return;
+    const json params = {{"access_token", *token}, {"user_id", *userId}, {"phone_sn", *phoneSn}};
+    refresh(kTokenCheckPath, params, "0114", completion, [](const json&) {
+        TokenVaild::create()->openPushService();
+        SaveUserDataHelp::saveUserMessage(json(TokenVaild::nowText()), "getTokenTime");
+    });
+}
+
+void LaunchModel::refresh(const char* path, const json& params, const std::string& event,
+                          const Completion& completion, std::function<void(const json& data)> accepted) {
+    const auto url = serviceURL(path);
+    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(currentViewController()))
+        screen->addRequestUrl(url);
+    // The reply handling holds the model until it has run. These replies are not judged: no alert,
+    // and the session codes count as any other failure.
+    auto self = shared_from_this();
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, [self, url, event, completion, accepted](Reply reply, platform::ErrorPtr) {
+            const auto code = codeOf(reply);
+            SaveUserDataHelp::saveUserMessage(code, "tokeState");
+            if (code == "KX0000") {
+                accepted(dataOf(reply));
+                StatisticsHelper::clickLogEventWithEventID(event + "01");
+            } else if (code && !code->empty()) {
+                TokenVaild::create()->closePushService();
+                StatisticsHelper::clickLogEventWithEventID(event + "02");
+                completion(loginScreen(), nullptr);
+            } else {
+                StatisticsHelper::clickLogEventWithEventID(event + "03");
+            }
+            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(self->currentViewController()))
+                screen->removeRequestUrl(url);
+        });
+}

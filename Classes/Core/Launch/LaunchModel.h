@@ -1,0 +1,52 @@
+#pragma once
+// The launch decision: from the stored session it picks the first screens (the login screen alone,
+// or the lock list over it) and refreshes the session in the background (a silent sign-in when the
+// token is older than two hours, else a token check). A refresh answered with a failure code calls
+// the completion a second time with a new login screen alone.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Platform/UIKit/ViewController.h"
+
+class LaunchModel : public BaseVCModel, public std::enable_shared_from_this<LaunchModel> {
+  public:
+    static constexpr const char* kSignInPath = "%@system/user/login";
+    static constexpr const char* kTokenCheckPath = "%@blm/token/checktoken";
+    static constexpr const char* kLoginClass = "LogInViewController";
+    // Seconds after "getTokenTime" beyond which the launch signs in again instead of checking.
+    static constexpr double kTokenLifetime = 7200;
+
+    // The root screen and, when given, the screen pushed over it.
+    using Completion =
+        std::function<void(platform::ui::ViewControllerPtr root, platform::ui::ViewControllerPtr pushed)>;
+
+    // Stores the device identifier as "uniqueIdentification".
+    static std::shared_ptr<LaunchModel> create();
+
+    // Calls the completion once during the call; a refresh answered with a failure code calls it
+    // again with a new login screen alone.
+    void launchFinshWithRootViewController(Completion completion);
+
+    // "token", "userId" and "uniqueIdentification" all non-empty.
+    static bool sessionStored();
+    // "getTokenTime" as a number; absent or not numeric is 0.
+    static double storedTokenTime();
+
+  private:
+    LaunchModel() = default;
+    void signInAgain(const Completion& completion);
+    void checkToken(const Completion& completion);
+    // Sends one refresh request; "KX0000" runs `accepted` with the reply's data, then the event
+    // `event` + "01"; another code clears the push alias ("02") and calls the completion with a new
+    // login screen; no code only records "03".
+    void refresh(const char* path, const nlohmann::json& params, const std::string& event,
+                 const Completion& completion, std::function<void(const nlohmann::json& data)> accepted);
+    static platform::ui::ViewControllerPtr loginScreen();
+    static platform::ui::ViewControllerPtr lockList();
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The login screen: mobile number and password, checked in a fixed order, then the sign-in; a
+// success stores the session and the profile and pushes the device list. It stays at the bottom of
+// the root navigation stack, so losing the session pops back to it.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/Controls.h"
+#include "Platform/UIKit/MaterialControls.h"
+
+class LogInViewController : public BaseViewController, public platform::ui::TextFieldDelegate {
+  public:
+    static constexpr const char* kLoginPath = "%@common/user/login";
+    static constexpr int kMobileTag = 1001;
+    static constexpr int kPasswordTag = 1002;
+    static constexpr std::size_t kMobileMaxLength = 11;
+    static constexpr std::size_t kPasswordMaxLength = 20;
+
+    // Registers the maker under "LogInViewController", and the stand-ins of the screens it opens
+    // ("ForgetPasswordViewController", "RegisterOneViewController") unless they have makers.
+    static void registerMaker();
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    std::string className() const override { return "LogInViewController"; }
+
+    void enterAction(platform::ui::Control& sender);
+    void forgetPasswordAction(platform::ui::Control& sender);
+    void registerAction(platform::ui::Control& sender);
+    // Fetches and stores the profile; the completion gets (success, transport error or none).
+    void getUserInfoForToken(const std::string& token, std::function<void(bool, platform::ErrorPtr)> finish);
+    void createTextField();
+    void keyboardWasShown(const platform::Notification& notification);
+    void keyboardWillBeHidden(const platform::Notification& notification);
+    void resigneAllTextField();
+
+    // --- Typing limits and the return key.
+    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
+                                const std::string& replacement) override;
+    bool textFieldShouldReturn(platform::ui::TextField& field) override;
+
+    platform::ui::ImageViewPtr bgimgView, logoView;
+    platform::ui::ViewPtr backImgView;
+    platform::ui::ImageViewPtr iphoneImg, iphoneButtonImg, passWordImg, passWordbottomImg;
+    platform::ui::LabelPtr iphoneNumberLabel, passWordLable, noNumberLable;
+    platform::ui::TextFieldPtr iphoneField, passwordField;
+    platform::ui::MaterialButtonPtr loginButton;
+    platform::ui::ButtonPtr forgetPassWordButton, registerButton;
+
+  private:
+    void loginReply(const std::string& url, const std::string& mobile, const std::string& password,
+                    const std::optional<nlohmann::json>& reply, const platform::ErrorPtr& error);
+    void pushScreen(const std::string& className);
+};
+
+// The login password rule shared by the account screens: 6 to 16 characters, whatever they are.
+class PasswordValidate {
+  public:
+    static bool loginPasswordValidateValue(const std::string& text);
+};
