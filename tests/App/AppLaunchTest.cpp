@@ -1,0 +1,148 @@
+// The launch sequence: its order, the first screens under the splash, and the root replaced when
+// the background refresh is refused.
+#include <gtest/gtest.h>
+
+#include "App/AppDelegate.h"
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/LaunchViewController.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Services/FeedbackClient.h"
+#include "Platform/Services/PushClient.h"
+#include "Platform/Services/StatisticsClient.h"
+#include "Platform/UIKit/Driver.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "tests/support/ServiceTestSupport.h"
+
+namespace {
+
+using namespace platform;
+using platform::ui::Application;
+
+// Notes, at each of the delegate's own steps, how far the launch has come.
+class OrderProbe : public AppDelegate {
+  public:
+    std::vector<std::string> seen;
+    void loadHomeFirstLocker() override {
+        note("screens");
+        AppDelegate::loadHomeFirstLocker();
+    }
+    void addFeedback() override {
+        note("feedback");
+        AppDelegate::addFeedback();
+    }
+    void addPushService(const nlohmann::json& options) override {
+        note("push");
+        AppDelegate::addPushService(options);
+    }
+    void note(const std::string& step) {
+        std::string state = step + ":";
+        if (window && window->isKeyWindow()) state += " window";
+        if (window && window->rootViewController()) state += " root";
+        if (!FeedbackClient::shared().logEnabled()) state += " feedback";
+        const auto& calls = PushClient::shared().calls();
+        if (std::find(calls.begin(), calls.end(), "types:7") != calls.end()) state += " push";
+        if (StatisticsClient::shared().isStarted()) state += " statistics";
+        if (DDLoggerHelper::shareHelper()->fileLogger()) state += " log";
+        seen.push_back(state);
+    }
+};
+
+class AppLaunchTest : public testing_support::ServiceTest {
+  protected:
+    void TearDown() override {
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
+        Application::shared().setDelegate(nullptr);
+        ServiceTest::TearDown();
+    }
+    template <class D = AppDelegate>
+    std::shared_ptr<D> launch() {
+        auto delegate = std::make_shared<D>();
+        Application::shared().setDelegate(delegate);
+        Application::shared().launch();
+        window = delegate->window;
+        return delegate;
+    }
+    std::shared_ptr<BaseNavigationController> rootNavigation() {
+        return std::dynamic_pointer_cast<BaseNavigationController>(window->rootViewController());
+    }
+    std::vector<std::string> stack() {
+        std::vector<std::string> names;
+        if (auto nav = rootNavigation())
+            for (auto& vc : nav->viewControllers()) names.push_back(vc->className());
+        return names;
+    }
+    std::shared_ptr<LaunchViewController> splash() {
+        for (auto& view : window->subviews())
+            if (auto owner = dynamic_cast<LaunchViewController*>(view->viewController()))
+                return std::static_pointer_cast<LaunchViewController>(owner->shared_from_this());
+        return nullptr;
+    }
+    static void storeSession(const char* state) {
+        SaveUserDataHelp::saveUserMessage("tok-1", "token");
+        SaveUserDataHelp::saveUserMessage("7", "userId");
+        SaveUserDataHelp::saveUserMessage("pw-123456", "password");
+        SaveUserDataHelp::saveUserMessage("13800000000", "iphoneNumber");
+        if (state) SaveUserDataHelp::saveUserMessage(state, "tokeState");
+        SaveUserDataHelp::saveUserMessage("1.000000", "getTokenTime");
+    }
+
+    ui::WindowPtr window;
+    ui::Driver ui;
+};
+
+TEST_F(AppLaunchTest, StepsRunInOrder) {
+    Settings::shared().set(FeedbackClient::kAppIdSetting, "abcdefghijklmnopqrstuvwx");
+    Settings::shared().set(FeedbackClient::kClientKeySetting, "ABCDEFGHIJKLMNOPQRSTUVWX");
+    Settings::shared().set(PushClient::kAppKeySetting, "0123456789abcdef01234567");
+    auto delegate = launch<OrderProbe>();
+    delegate->note("end");
+    EXPECT_EQ(delegate->seen, (std::vector<std::string>{"screens: window", "feedback: window root",
+                                                        "push: window root feedback",
+                                                        "end: window root feedback push statistics log"}));
+    EXPECT_TRUE(FeedbackClient::shared().isInitialized());
+    const auto& calls = PushClient::shared().calls();
+    // Types badge, sound and alert; the production flag from the bundled push configuration.
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "types:7"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "setup:App Store:1"), calls.end());
+}
+
+TEST_F(AppLaunchTest, WithoutASessionTheLoginScreenIsAloneUnderTheSplash) {
+    launch();
+    EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
+    EXPECT_TRUE(rootNavigation()->isNavigationBarHidden());
+    auto shown = splash();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->parentViewController(), rootNavigation()->viewControllers().front());
+    EXPECT_EQ(shown->bgimgView->image->name(), "bg");
+    runFor(1.01);
+    EXPECT_FALSE(splash());
+    EXPECT_FALSE(shown->parentViewController());
+    EXPECT_TRUE(ui.exists("iphoneField")) << ui.dump();
+}
+
+TEST_F(AppLaunchTest, AStoredSessionShowsTheLockListOverTheLoginScreen) {
+    storeSession(nullptr);
+    launch();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "HFLockerListViewCtr"}));
+    ui.settle();
+    EXPECT_TRUE(ui.waitFor("设备列表")) << ui.dump();
+    EXPECT_TRUE(requestedPaths().size() <= 1u);  // at most the version check
+}
+
+TEST_F(AppLaunchTest, ARefusedRefreshReplacesTheRootWithALoginScreenAlone) {
+    storeSession("KX0000");  // the token time is long past: a silent sign-in
+    replies["system/user/login"] = {{"rlt_code", "U02031"}, {"rlt_msg", "账号或密码错误"}};
+    launch();
+    EXPECT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "HFLockerListViewCtr"}));
+    auto first = window->rootViewController();
+    ASSERT_TRUE(runUntil([&] { return window->rootViewController() != first; }, 10));
+    EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
+    EXPECT_TRUE(splash());  // shown again over the new root
+    EXPECT_EQ(SaveUserDataHelp::readUserText("tokeState"), "U02031");
+    runFor(1.01);
+    EXPECT_FALSE(splash());
+    EXPECT_TRUE(ui.alertText().empty());
+}
+
+}  // namespace
