@@ -96,7 +96,10 @@ void AppDelegate::loadHomeFirstLocker() {
                 splash->view()->setAlpha(0);
                 splash->view()->setTransform(AffineTransform::scale(1.2, 1.2));
             },
-            [splash](bool) {
+            // The root holds the splash meanwhile; the animation, held by the splash's view, must not.
+            [weakSplash = std::weak_ptr<LaunchViewController>(splash)](bool) {
+                auto splash = weakSplash.lock();
+                if (!splash) return;
                 splash->removeFromParentViewController();
                 splash->view()->removeFromSuperview();
             });

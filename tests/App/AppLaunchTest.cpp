@@ -41,7 +41,7 @@ class OrderProbe : public AppDelegate {
         if (!FeedbackClient::shared().logEnabled()) state += " feedback";
         const auto& calls = PushClient::shared().calls();
         if (std::find(calls.begin(), calls.end(), "types:7") != calls.end()) state += " push";
-        if (StatisticsClient::shared().isStarted()) state += " statistics";
+        if (StatisticsClient::shared().config.channelId == "AppStore") state += " statistics";
         if (DDLoggerHelper::shareHelper()->fileLogger()) state += " log";
         seen.push_back(state);
     }
@@ -95,6 +95,7 @@ TEST_F(AppLaunchTest, StepsRunInOrder) {
     Settings::shared().set(FeedbackClient::kAppIdSetting, "abcdefghijklmnopqrstuvwx");
     Settings::shared().set(FeedbackClient::kClientKeySetting, "ABCDEFGHIJKLMNOPQRSTUVWX");
     Settings::shared().set(PushClient::kAppKeySetting, "0123456789abcdef01234567");
+    StatisticsClient::shared().config = {};  // the fixture set it up already
     auto delegate = launch<OrderProbe>();
     delegate->note("end");
     EXPECT_EQ(delegate->seen, (std::vector<std::string>{"screens: window", "feedback: window root",
