@@ -48,7 +48,30 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"auth_type", "20"},
            {"start_time", std::to_string(nowMillis - kDayMillis)},
            {"end_time", std::to_string(nowMillis + 365 * kDayMillis)},
+           {"default_flag", "N"},
+           {"power", "86"},
+           {"comu_status", "00"}},
+          // A Bluetooth-only lock of another owner on which the demo user holds a member's key.
+          {{"lock_id", "2"},
+           {"address", kMemberLockAddress},
+           {"kind", "1"},
+           {"owner", "2"},
+           {"members",
+            {{{"user_id", "1"},
+              {"valid_from", std::to_string((nowMillis - kDayMillis) / 1000)},
+              {"valid_until", std::to_string((nowMillis + 30 * kDayMillis) / 1000)}}}},
+           {"name", "后门"},
+           {"remark_name", "后门"},
+           {"lock_kind", "1"},
+           {"power", "35"},
            {"default_flag", "N"}}}},
+        {"gateways",
+         {{{"node_id", "1"},
+           {"node_no", kGatewayAddress},
+           {"owner", "1"},
+           {"remark_name", "客厅网关"},
+           {"comu_status", "00"},
+           {"wifi_rssi", "3"}}}},
     };
 }
 
@@ -83,13 +106,20 @@ bool DemoEnvironment::start() {
     state.lockType = kLockType;
     lock_ = locksim::SimulatedLock::create(state);
     platform::bt::SimulatedRadio::shared()->add(lock_);
+
+    locksim::LockState member;
+    member.address = (10u << 24) | (1u << 16) | (2u << 8) | 4u;
+    member.lockType = kMemberLockType;
+    memberLock_ = locksim::SimulatedLock::create(member);
+    platform::bt::SimulatedRadio::shared()->add(memberLock_);
     return true;
 }
 
 void DemoEnvironment::stop() {
-    if (lock_) {
-        if (auto radio = lock_->radio()) radio->remove(lock_);
-        lock_.reset();
+    for (auto* lock : {&lock_, &memberLock_}) {
+        if (!*lock) continue;
+        if (auto radio = (*lock)->radio()) radio->remove(*lock);
+        lock->reset();
     }
     if (service_) {
         service_->stop();

@@ -1,7 +1,7 @@
 #pragma once
 // `lockapp --demo`: the lock service emulator on a free loopback port, with a fresh database in a
-// temporary folder outside the user's home and the fixed demo seed, and the demo lock in range on
-// the simulated radio. The application is pointed at both; everything stops with the object.
+// temporary folder outside the user's home and the fixed demo seed, and the two demo locks in range
+// on the simulated radio. The application is pointed at both; everything stops with the object.
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +22,9 @@ class DemoEnvironment {
     static constexpr const char* kPassword = "lock2026";
     static constexpr const char* kLockAddress = "10.1.2.3";
     static constexpr int kLockType = 16;
+    static constexpr const char* kMemberLockAddress = "10.1.2.4";
+    static constexpr int kMemberLockType = 1;
+    static constexpr const char* kGatewayAddress = "10.1.3.1";
 
     // The seed, its lock's access window starting one day before `nowMillis`, ending a year after.
     static nlohmann::json seed(std::int64_t nowMillis);
@@ -40,10 +43,12 @@ class DemoEnvironment {
     const std::filesystem::path& folder() const { return folder_; }
     const std::string& error() const { return error_; }
     std::shared_ptr<locksim::SimulatedLock> lock() const { return lock_; }
+    std::shared_ptr<locksim::SimulatedLock> memberLock() const { return memberLock_; }
 
   private:
     std::filesystem::path folder_;
     std::unique_ptr<lockservice::LockService> service_;
     std::shared_ptr<locksim::SimulatedLock> lock_;
+    std::shared_ptr<locksim::SimulatedLock> memberLock_;
     std::string error_;
 };

@@ -1,5 +1,6 @@
 #include "Peers/LockService/LockService.h"
 
+#include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/UnlockRoutes.h"
@@ -78,6 +79,7 @@ LockService::LockService(Options options)
     addVersionRoutes(*this);
     addUnlockRoutes(*this);
     issueExpiredCommands_ = options_.issueExpiredCommands;
+    addLockListRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -104,6 +106,7 @@ void LockService::seed(const Json& document) {
         seedAppVersions(db, document);
         seedPasswordDeletions(db, document);
         seedUnlockRecords(db, document);
+        seedLockList(db, document);
     });
     if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
         issueExpiredCommands_ = flag->get<bool>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/DemoEnvironment.h"
+#include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
@@ -43,6 +44,36 @@ TEST_F(DemoEnvironmentTest, StartsTheServiceAndTheLockAndCleansUp) {
         EXPECT_TRUE(platform::bt::SimulatedRadio::shared()->peripheral(demo.lock()->identifier()));
     }
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(DemoEnvironmentTest, TheUserListsTwoLocksAndAGatewayWithoutADefault) {
+    const std::int64_t now = 1'800'000'000'000;
+    auto seed = DemoEnvironment::seed(now);
+    lockservice::LockService service;
+    service.seed(seed);
+    auto in = service.call("common/user/login",
+                           {{"account", "13800138000"}, {"password", "lock2026"}, {"phone_sn", "SN"}});
+    lockservice::Form form = {{"access_token", in["data"]["access_token"]}, {"phone_sn", "SN"}};
+    auto locks = service.call("lock/list.do", form)["data"]["rows"];
+    ASSERT_EQ(locks.size(), 2u);
+    EXPECT_EQ(locks[0]["remark_name"], "前门");
+    EXPECT_EQ(locks[0]["auth_type"], "20");
+    EXPECT_EQ(locks[1]["lock_no"], "10.1.2.4");
+    EXPECT_EQ(locks[1]["lock_kind"], "1");
+    EXPECT_EQ(locks[1]["auth_type"], "30");
+    EXPECT_EQ(locks[1]["auth_time_end"], std::to_string(now + 30 * 86'400'000LL));
+    for (const auto& lock : locks) EXPECT_EQ(lock["default_flag"], "N");
+    auto gateways = service.call("node/list.do", form)["data"]["rows"];
+    ASSERT_EQ(gateways.size(), 1u);
+    EXPECT_EQ(gateways[0]["node_no"], "10.1.3.1");
+}
+
+TEST_F(DemoEnvironmentTest, TheMemberLockAdvertisesTypeOne) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    ASSERT_TRUE(demo.memberLock());
+    EXPECT_EQ(demo.memberLock()->ipString(), "10.1.2.4");
+    EXPECT_EQ(demo.memberLock()->engine().state().lockType, 1);
 }
 
 }  // namespace

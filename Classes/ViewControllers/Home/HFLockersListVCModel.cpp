@@ -1,0 +1,104 @@
+#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
+
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/LockerTables.h"
+#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+
+namespace {
+
+// The cache follows the plain listing only: its first page replaces the table, later pages add
+// or update their locks by id; a keyword search never touches it.
+void updateCache(const json& params, const LockerList& rows) {
+    if (params.contains("keyword")) return;
+    const auto page = BaseModel::integerValue(list_request::textOf(params, "current_page"));
+    HFUserLockersListDB table;
+    if (page <= 1) {
+        table.createDataBase();
+        table.deleteTable();
+    }
+    table.createDataBase();
+    for (const auto& row : rows) table.updateLockerInfoWithEntity(*row);
+}
+
+}  // namespace
+
+std::optional<json> HFLockersListVCModel::pageParams(std::int64_t page, std::int64_t pageSize) {
+    auto token = list_request::storedToken();
+    if (!token) return std::nullopt;
+    return json{{"access_token", *token},
+                {"current_page", std::to_string(page)},
+                {"page_size", std::to_string(std::max(pageSize, kMinPageSize))}};
+}
+
+void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
+                                                            std::function<void(LockerList)> finish) {
+    auto params = pageParams(page, pageSize);
+    // Without a session there is nothing to ask for, and the cache belongs to a signed-in user.
+    if (!params) {
+        if (finish) finish({});
+        return;
+    }
+    requestForLockListParam(*params, [finish](LockerList rows, NetWorkRemindResultPtr error) {
+        if (error && rows.empty()) rows = getLockersListFromDB();
+        if (finish) finish(std::move(rows));
+    });
+}
+
+void HFLockersListVCModel::searchUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
+                                                        const std::optional<std::string>& keyword,
+                                                        std::function<void(std::optional<LockerList>)> finish) {
+    auto params = pageParams(page, pageSize);
+    if (!keyword || keyword->empty()) {
+        if (finish) finish(std::nullopt);
+        return;
+    }
+    if (!params) {
+        if (finish) finish(LockerList{});
+        return;
+    }
+    (*params)["keyword"] = *keyword;
+    requestForLockListParam(*params, [finish](LockerList rows, NetWorkRemindResultPtr) {
+        if (finish) finish(std::move(rows));
+    });
+}
+
+LockerList HFLockersListVCModel::getLockersListFromDB() {
+    HFUserLockersListDB table;
+    table.createDataBase();
+    return table.getAllLockers();
+}
+
+void HFLockersListVCModel::requestForLockListParam(
+    const json& params, std::function<void(LockerList, NetWorkRemindResultPtr)> finish) {
+    const auto url = serviceURL(kListURL);
+    auto owner = currentViewController();
+    auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
+    if (screen) screen->addRequestUrl(url);
+    std::weak_ptr<platform::ui::ViewController> weakScreen = owner;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, json(), 1, json(), true,
+        [url, params, weakScreen, finish](std::optional<json> reply, platform::ErrorPtr error) {
+            auto owner = weakScreen.lock();
+            bool answered = false;
+            auto judged = list_request::judge(reply, error, url, &answered);
+            LockerList rows;
+            if (judged->isSuccess()) {
+                for (const auto& entry : list_request::rowsOf(*reply)) {
+                    auto row = std::make_shared<HFUserLockerModel>();
+                    row->setValuesForKeys(entry);
+                    rows.push_back(std::move(row));
+                }
+                updateCache(params, rows);
+                judged = nullptr;
+            } else {
+                list_request::showFailure(*judged, answered, owner);
+            }
+            if (finish) finish(std::move(rows), judged);
+            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner)) screen->removeRequestUrl(url);
+        },
+        screen ? screen->requestOwner() : nullptr);
+}

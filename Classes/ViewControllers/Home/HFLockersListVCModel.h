@@ -1,0 +1,47 @@
+#pragma once
+// The user's locks from the lock service, a page at a time, and keyword searches over them. The
+// rows of the plain listing are kept in the local lock table, so a list can still be shown when the
+// service cannot be reached: a first page replaces the table, later pages add their new locks, and
+// a keyword search leaves it alone.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+
+using LockerList = std::vector<std::shared_ptr<HFUserLockerModel>>;
+
+class HFLockersListVCModel : public BaseVCModel {
+  public:
+    static constexpr const char* kListURL = "%@lock/list.do";
+    static constexpr std::int64_t kMinPageSize = 10;
+    // Shown over the screen for a failed request without a message of the server's.
+    static constexpr const char* kRequestFailedMessage = "网络请求出错了";
+
+    // One page of the user's locks; a failed request without rows gives the cached locks.
+    void getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
+                                          std::function<void(LockerList)> finish);
+    // The same with a keyword; an absent or empty keyword gives no list at once and sends nothing. A
+    // failed search gives an empty list.
+    void searchUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
+                                      const std::optional<std::string>& keyword,
+                                      std::function<void(std::optional<LockerList>)> finish);
+    // The cached locks, by `Id` descending.
+    static LockerList getLockersListFromDB();
+    // The shared request ("current_page", "page_size", optional "keyword" in `params`). The error is
+    // absent on success. A request the layer never answered (not sent, or cancelled) gives an empty
+    // list and the error, and shows nothing.
+    void requestForLockListParam(const nlohmann::json& params,
+                                 std::function<void(LockerList, NetWorkRemindResultPtr)> finish);
+
+    // The form fields of a page (the page size raised to kMinPageSize), absent without a session.
+    static std::optional<nlohmann::json> pageParams(std::int64_t page, std::int64_t pageSize);
+};

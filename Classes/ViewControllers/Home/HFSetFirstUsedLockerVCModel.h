@@ -1,0 +1,20 @@
+#pragma once
+// Sends the user's choice of the first-used lock (or its removal) to the lock service.
+
+#include <functional>
+#include <string>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+
+class HFSetFirstUsedLockerVCModel : public BaseVCModel {
+  public:
+    static constexpr const char* kSetURL = "%@lock/fav_lock_set.do";
+    static constexpr const char* kOpSet = "0";
+    static constexpr const char* kOpClear = "1";
+
+    // finish(success, error): without a lock id, an operation or a session nothing is sent and
+    // finish gets (false, none); the error is absent on success.
+    void requestForSetFirstUsedLockerWithLock_id(const std::string& lockId, const std::string& opType,
+                                                 std::function<void(bool, NetWorkRemindResultPtr)> finish);
+};

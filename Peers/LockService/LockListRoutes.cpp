@@ -1,0 +1,267 @@
+#include "Peers/LockService/LockListRoutes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "Peers/LockService/PasswordRoutes.h"
+
+namespace lockservice {
+
+namespace {
+
+constexpr std::int64_t kDefaultPageSize = 10;
+constexpr std::int64_t kMaxPageSize = 500;
+// The end of an unlimited window as the list shows it (2100-01-01, milliseconds).
+constexpr std::int64_t kUnlimitedEndMillis = 4102444800000;
+constexpr std::int64_t kMaxWindowSeconds = kUnlimitedEndMillis / 1000;
+
+// The seed keys a lock's row shows as they are.
+constexpr const char* kProfileKeys[] = {
+    "name",          "remark_name", "remark_user_name", "lock_kind",      "power",
+    "comu_status",   "rssi_node_rcv", "lock_status",    "lock_bias_status", "anti_lock_status",
+    "door_status",   "door_status_time", "region_code", "door_type",      "install_type",
+    "description"};
+constexpr const char* kGatewayKeys[] = {"node_kind",   "remark_name", "comu_status", "wifi_rssi",
+                                        "region_code", "address",     "name",        "status"};
+
+std::optional<std::int64_t> number(const std::string& value) {
+    if (value.empty() || value.size() > 18 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoll(value);
+}
+
+Json parsedInfo(const std::string& stored) {
+    auto info = Json::parse(stored, nullptr, false);
+    return info.is_object() ? info : Json::object();
+}
+
+std::string millisText(std::int64_t seconds) {
+    if (seconds >= kMaxWindowSeconds) return std::to_string(kUnlimitedEndMillis);
+    if (seconds <= 0) return "0";
+    return std::to_string(seconds * 1000);
+}
+
+// Case-sensitive containment; the keyword is plain text (no patterns).
+bool contains(const Json& row, const char* key, const std::string& keyword) {
+    if (!row.contains(key)) return false;
+    return text(row[key]).find(keyword) != std::string::npos;
+}
+
+struct Paging {
+    std::int64_t page = 1;
+    std::int64_t size = kDefaultPageSize;
+};
+
+// Page 0 (the older list's first page) and page 1 are the first page.
+std::optional<Paging> pagingOf(const Form& form) {
+    Paging paging;
+    const auto page = field(form, "current_page");
+    const auto size = field(form, "page_size");
+    if (!page.empty()) {
+        auto value = number(page);
+        if (!value) return std::nullopt;
+        paging.page = std::max<std::int64_t>(*value, 1);
+    }
+    if (!size.empty()) {
+        auto value = number(size);
+        if (!value || *value == 0) return std::nullopt;
+        paging.size = std::min(*value, kMaxPageSize);
+    }
+    return paging;
+}
+
+Json pageOf(const std::vector<Json>& all, const Paging& paging) {
+    Json rows = Json::array();
+    const auto total = static_cast<std::int64_t>(all.size());
+    // Pages beyond the end are empty (checked before multiplying, so a huge page cannot overflow).
+    if (paging.page - 1 <= total / paging.size) {
+        const auto first = (paging.page - 1) * paging.size;
+        for (auto i = first; i < total && i < first + paging.size; ++i) rows.push_back(all[i]);
+    }
+    return {{"rows", rows},
+            {"current_page", std::to_string(paging.page)},
+            {"page_size", std::to_string(paging.size)},
+            {"total", std::to_string(total)}};
+}
+
+std::vector<std::int64_t> lockIdsOfUser(SQLite::Database& db, std::int64_t userId) {
+    std::vector<std::int64_t> ids;
+    SQLite::Statement q(db,
+                        "SELECT lock_id FROM locks WHERE owner = ? UNION"
+                        " SELECT lock_id FROM lock_members WHERE user_id = ? ORDER BY lock_id");
+    q.bind(1, userId);
+    q.bind(2, userId);
+    while (q.executeStep()) ids.push_back(q.getColumn(0).getInt64());
+    return ids;
+}
+
+bool isFavourite(SQLite::Database& db, std::int64_t userId, std::int64_t lockId) {
+    SQLite::Statement q(db, "SELECT 1 FROM lock_favourites WHERE user_id = ? AND lock_id = ?");
+    q.bind(1, userId);
+    q.bind(2, lockId);
+    return q.executeStep();
+}
+
+Json listLocks(SQLite::Database& db, const Form& form, const Session& session) {
+    auto paging = pagingOf(form);
+    if (!paging) return reply(kListParameterError, "参数错误");
+    const auto keyword = field(form, "keyword");
+    std::vector<Json> rows;
+    for (auto lockId : lockIdsOfUser(db, session.userId)) {
+        auto row = lockRowForUser(db, lockId, session.userId);
+        if (!row) continue;
+        if (!keyword.empty() && !contains(*row, "name", keyword) && !contains(*row, "remark_name", keyword) &&
+            !contains(*row, "lock_no", keyword) && !contains(*row, "lock_id", keyword) &&
+            !contains(*row, "address", keyword)) {
+            continue;
+        }
+        rows.push_back(std::move(*row));
+    }
+    return success(pageOf(rows, *paging));
+}
+
+Json listGateways(SQLite::Database& db, const Form& form, const Session& session) {
+    auto paging = pagingOf(form);
+    if (!paging) return reply(kListParameterError, "参数错误");
+    const auto keyword = field(form, "keyword");
+    std::vector<Json> rows;
+    SQLite::Statement q(db, "SELECT node_id, node_no, info FROM gateways WHERE owner = ? ORDER BY node_id");
+    q.bind(1, session.userId);
+    while (q.executeStep()) {
+        Json row = parsedInfo(q.getColumn(2).getString());
+        const auto id = std::to_string(q.getColumn(0).getInt64());
+        row["id"] = id;
+        row["node_id"] = id;
+        row["node_no"] = q.getColumn(1).getString();
+        if (!keyword.empty() && !contains(row, "remark_name", keyword) && !contains(row, "node_no", keyword) &&
+            !contains(row, "node_id", keyword) && !contains(row, "address", keyword)) {
+            continue;
+        }
+        rows.push_back(std::move(row));
+    }
+    return success(pageOf(rows, *paging));
+}
+
+Json setFavourite(SQLite::Database& db, const Form& form, const Session& session) {
+    auto lockId = number(field(form, "lock_id"));
+    const auto opType = field(form, "op_type");
+    if (!lockId || (opType != "0" && opType != "1")) return reply(kListParameterError, "参数错误");
+    if (!lockRowForUser(db, *lockId, session.userId)) return reply(kListNoSuchLock, "门锁不存在");
+    if (opType == "0") {
+        SQLite::Statement set(db, "INSERT OR REPLACE INTO lock_favourites (user_id, lock_id) VALUES (?,?)");
+        set.bind(1, session.userId);
+        set.bind(2, *lockId);
+        set.exec();
+    } else {
+        SQLite::Statement clear(db, "DELETE FROM lock_favourites WHERE user_id = ? AND lock_id = ?");
+        clear.bind(1, session.userId);
+        clear.bind(2, *lockId);
+        clear.exec();
+    }
+    return success();
+}
+
+}  // namespace
+
+void createLockListTables(SQLite::Database& db) {
+    createLockTables(db);
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS lock_profiles (lock_id INTEGER PRIMARY KEY, info TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS lock_favourites (user_id INTEGER PRIMARY KEY, lock_id INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS gateways (node_id INTEGER PRIMARY KEY, node_no TEXT NOT NULL,"
+        " owner INTEGER NOT NULL, info TEXT NOT NULL);");
+}
+
+void seedLockList(SQLite::Database& db, const Json& document) {
+    createLockListTables(db);
+    for (const auto& lock : document.value("locks", Json::array())) {
+        const auto lockId = number(text(lock.value("lock_id", Json()))).value_or(0);
+        Json info = Json::object();
+        for (const char* key : kProfileKeys) {
+            if (lock.contains(key) && !lock[key].is_null()) info[key] = text(lock[key]);
+        }
+        if (lock.contains("install_address")) info["address"] = text(lock["install_address"]);
+        SQLite::Statement insert(db, "INSERT OR REPLACE INTO lock_profiles (lock_id, info) VALUES (?,?)");
+        insert.bind(1, lockId);
+        insert.bind(2, info.dump());
+        insert.exec();
+        if (text(lock.value("default_flag", Json())) == "Y") {
+            SQLite::Statement mark(db,
+                                   "INSERT OR REPLACE INTO lock_favourites (user_id, lock_id) VALUES (?,?)");
+            mark.bind(1, number(text(lock.value("owner", Json("0")))).value_or(0));
+            mark.bind(2, lockId);
+            mark.exec();
+        }
+    }
+    for (const auto& gateway : document.value("gateways", Json::array())) {
+        Json info = Json::object();
+        for (const char* key : kGatewayKeys) {
+            if (gateway.contains(key) && !gateway[key].is_null()) info[key] = text(gateway[key]);
+        }
+        SQLite::Statement insert(
+            db, "INSERT OR REPLACE INTO gateways (node_id, node_no, owner, info) VALUES (?,?,?,?)");
+        insert.bind(1, number(text(gateway.value("node_id", Json()))).value_or(0));
+        insert.bind(2, text(gateway.value("node_no", Json())));
+        insert.bind(3, number(text(gateway.value("owner", Json("0")))).value_or(0));
+        insert.bind(4, info.dump());
+        insert.exec();
+    }
+}
+
+std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
+    SQLite::Statement lock(db, "SELECT address, kind, owner FROM locks WHERE lock_id = ?");
+    lock.bind(1, lockId);
+    if (!lock.executeStep()) return std::nullopt;
+    const auto address = lock.getColumn(0).getString();
+    const auto kind = lock.getColumn(1).getInt64();
+    const bool owner = lock.getColumn(2).getInt64() == userId;
+
+    SQLite::Statement grant(db, "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
+    grant.bind(1, lockId);
+    grant.bind(2, userId);
+    std::optional<std::pair<std::int64_t, std::int64_t>> window;
+    if (grant.executeStep()) window = {{grant.getColumn(0).getInt64(), grant.getColumn(1).getInt64()}};
+    if (!owner && !window) return std::nullopt;
+    // The owner's window is unlimited unless the owner holds a grant of its own.
+    if (!window) window = {{0, std::numeric_limits<std::int64_t>::max()}};
+
+    Json row = Json::object();
+    SQLite::Statement profile(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
+    profile.bind(1, lockId);
+    if (profile.executeStep()) row = parsedInfo(profile.getColumn(0).getString());
+    const auto id = std::to_string(lockId);
+    row["id"] = id;
+    row["lock_id"] = id;
+    row["lock_no"] = address;
+    if (!row.contains("name")) row["name"] = address;
+    if (!row.contains("lock_kind")) row["lock_kind"] = kind == 1 ? "1" : "2";
+    row["auth_type"] = owner ? "20" : "30";
+    row["status"] = row["auth_type"];
+    row["allow_auth"] = owner ? "Y" : "N";
+    row["auth_time_start"] = millisText(window->first);
+    row["auth_time_end"] = millisText(window->second);
+    row["default_flag"] = isFavourite(db, userId, lockId) ? "Y" : "N";
+    return row;
+}
+
+void addLockListRoutes(LockService& service) {
+    service.withDatabase([](SQLite::Database& db) { createLockListTables(db); });
+    auto locks = [&service](const Form& form, const Session& session) {
+        return service.withDatabase([&](SQLite::Database& db) { return listLocks(db, form, session); });
+    };
+    service.sessionRoute("lock/list.do", locks);
+    service.sessionRoute("blm/lock/list.do", locks);
+    service.sessionRoute("lock/fav_lock_set.do", [&service](const Form& form, const Session& session) {
+        return service.withDatabase([&](SQLite::Database& db) { return setFavourite(db, form, session); });
+    });
+    service.sessionRoute("node/list.do", [&service](const Form& form, const Session& session) {
+        return service.withDatabase([&](SQLite::Database& db) { return listGateways(db, form, session); });
+    });
+}
+
+}  // namespace lockservice

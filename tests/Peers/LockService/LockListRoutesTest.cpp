@@ -1,0 +1,150 @@
+// The lock and gateway lists of the emulator: roles and windows, paging, keywords, the first-used
+// mark and the session check.
+#include <gtest/gtest.h>
+
+#include "Peers/LockService/LockListRoutes.h"
+#include "Peers/LockService/LockService.h"
+
+using lockservice::Json;
+using lockservice::LockService;
+
+namespace {
+
+Json seedWithLocks(int ownedLocks) {
+    Json locks = Json::array();
+    for (int i = 1; i <= ownedLocks; ++i) {
+        locks.push_back({{"lock_id", std::to_string(i)},
+                         {"address", "10.0.0." + std::to_string(i)},
+                         {"kind", 16},
+                         {"owner", "7"},
+                         {"name", "门" + std::to_string(i)},
+                         {"power", "80"}});
+    }
+    locks.push_back({{"lock_id", "100"},
+                     {"address", "10.0.1.1"},
+                     {"kind", 1},
+                     {"owner", "9"},
+                     {"name", "仓库"},
+                     {"remark_name", "后门"},
+                     {"comu_status", "00"},
+                     {"install_address", "一号楼"},
+                     {"members", {{{"user_id", "7"}, {"valid_from", "1000"}, {"valid_until", "2000"}}}}});
+    return {{"users",
+             {{{"user_id", "7"}, {"account", "user"}, {"password", "pw-user"}},
+              {{"user_id", "9"}, {"account", "other"}, {"password", "pw-other"}}}},
+            {"locks", locks},
+            {"gateways",
+             {{{"node_id", "31"}, {"node_no", "10.9.0.1"}, {"owner", "7"}, {"remark_name", "客厅网关"},
+               {"comu_status", "00"}, {"wifi_rssi", "3"}},
+              {{"node_id", "32"}, {"node_no", "10.9.0.2"}, {"owner", "7"}, {"comu_status", "01"},
+               {"wifi_rssi", "-1"}},
+              {{"node_id", "33"}, {"node_no", "10.9.0.3"}, {"owner", "9"}}}}};
+}
+
+class LockListRoutesTest : public ::testing::Test {
+  protected:
+    void seed(int ownedLocks) { service.seed(seedWithLocks(ownedLocks)); }
+    Json call(const std::string& path, lockservice::Form form, const std::string& account = "user") {
+        auto in = service.call("common/user/login",
+                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
+        form["access_token"] = in["data"]["access_token"];
+        form["phone_sn"] = "SN";
+        return service.call(path, form);
+    }
+    std::vector<std::string> ids(const Json& answer, const char* key = "lock_id") {
+        std::vector<std::string> out;
+        for (const auto& row : answer["data"]["rows"]) out.push_back(row[key]);
+        return out;
+    }
+    LockService service;
+};
+
+}  // namespace
+
+TEST_F(LockListRoutesTest, RowsShowRoleWindowAndProfile) {
+    seed(1);
+    auto answer = call("lock/list.do", {{"current_page", "1"}, {"page_size", "10"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    const auto& rows = answer["data"]["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    const auto& own = rows[0];
+    EXPECT_EQ(own["id"], "1");
+    EXPECT_EQ(own["lock_no"], "10.0.0.1");
+    EXPECT_EQ(own["name"], "门1");
+    EXPECT_EQ(own["power"], "80");
+    EXPECT_EQ(own["auth_type"], "20");
+    EXPECT_EQ(own["lock_kind"], "2");
+    EXPECT_EQ(own["auth_time_start"], "0");
+    EXPECT_EQ(own["auth_time_end"], "4102444800000");
+    EXPECT_EQ(own["default_flag"], "N");
+    const auto& member = rows[1];
+    EXPECT_EQ(member["auth_type"], "30");
+    EXPECT_EQ(member["allow_auth"], "N");
+    EXPECT_EQ(member["lock_kind"], "1");
+    EXPECT_EQ(member["remark_name"], "后门");
+    EXPECT_EQ(member["address"], "一号楼");
+    EXPECT_EQ(member["auth_time_start"], "1000000");
+    EXPECT_EQ(member["auth_time_end"], "2000000");
+    // Another user's lock is not listed to someone without a grant.
+    EXPECT_EQ(ids(call("lock/list.do", {}, "other")), (std::vector<std::string>{"100"}));
+}
+
+TEST_F(LockListRoutesTest, PagesAndTheOlderListsFirstPage) {
+    seed(12);
+    auto first = call("lock/list.do", {{"current_page", "1"}, {"page_size", "10"}});
+    EXPECT_EQ(first["data"]["rows"].size(), 10u);
+    EXPECT_EQ(first["data"]["total"], "13");
+    auto second = call("lock/list.do", {{"current_page", "2"}, {"page_size", "10"}});
+    EXPECT_EQ(ids(second), (std::vector<std::string>{"11", "12", "100"}));
+    EXPECT_TRUE(call("lock/list.do", {{"current_page", "3"}})["data"]["rows"].empty());
+    EXPECT_TRUE(call("lock/list.do", {{"current_page", "999999999999999999"}})["data"]["rows"].empty());
+    auto older = call("blm/lock/list.do", {{"current_page", "0"}, {"page_size", "500"}});
+    EXPECT_EQ(older["data"]["rows"].size(), 13u);
+    for (const char* bad : {"-1", "x", "1e3"})
+        EXPECT_EQ(call("lock/list.do", {{"current_page", bad}})["rlt_code"], lockservice::kListParameterError);
+    EXPECT_EQ(call("lock/list.do", {{"page_size", "0"}})["rlt_code"], lockservice::kListParameterError);
+}
+
+TEST_F(LockListRoutesTest, KeywordMatchesNameRemarkAddressIdAndPlace) {
+    seed(3);
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"门2", {"2"}}, {"后门", {"100"}}, {"10.0.1", {"100"}}, {"一号楼", {"100"}}, {"%", {}}, {"门", {"1", "2", "3", "100"}}};
+    for (const auto& [keyword, expected] : cases)
+        EXPECT_EQ(ids(call("lock/list.do", {{"keyword", keyword}})), expected) << keyword;
+}
+
+TEST_F(LockListRoutesTest, FirstUsedMarkIsPerUserAndNeedsAccess) {
+    seed(2);
+    EXPECT_EQ(call("lock/fav_lock_set.do", {{"lock_id", "2"}, {"op_type", "0"}})["rlt_code"], "KX0000");
+    auto rows = call("lock/list.do", {})["data"]["rows"];
+    EXPECT_EQ(rows[0]["default_flag"], "N");
+    EXPECT_EQ(rows[1]["default_flag"], "Y");
+    // A new choice replaces the old one.
+    call("lock/fav_lock_set.do", {{"lock_id", "100"}, {"op_type", "0"}});
+    rows = call("lock/list.do", {})["data"]["rows"];
+    EXPECT_EQ(rows[1]["default_flag"], "N");
+    EXPECT_EQ(rows[2]["default_flag"], "Y");
+    EXPECT_EQ(call("lock/list.do", {}, "other")["data"]["rows"][0]["default_flag"], "N");
+    call("lock/fav_lock_set.do", {{"lock_id", "100"}, {"op_type", "1"}});
+    EXPECT_EQ(call("lock/list.do", {})["data"]["rows"][2]["default_flag"], "N");
+
+    EXPECT_EQ(call("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}}, "other")["rlt_code"],
+              lockservice::kListNoSuchLock);
+    EXPECT_EQ(call("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "2"}})["rlt_code"],
+              lockservice::kListParameterError);
+    EXPECT_EQ(service.call("lock/list.do", {{"access_token", "nope"}})["rlt_code"], "CM0001");
+}
+
+TEST_F(LockListRoutesTest, GatewaysOfTheUserWithKeyword) {
+    seed(0);
+    auto answer = call("node/list.do", {{"current_page", "1"}, {"page_size", "10"}, {"keyword", ""}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000");
+    EXPECT_EQ(ids(answer, "node_id"), (std::vector<std::string>{"31", "32"}));
+    const auto& first = answer["data"]["rows"][0];
+    EXPECT_EQ(first["id"], "31");
+    EXPECT_EQ(first["node_no"], "10.9.0.1");
+    EXPECT_EQ(first["remark_name"], "客厅网关");
+    EXPECT_EQ(first["wifi_rssi"], "3");
+    EXPECT_EQ(ids(call("node/list.do", {{"keyword", "客厅"}}), "node_id"), (std::vector<std::string>{"31"}));
+    EXPECT_EQ(ids(call("node/list.do", {{"keyword", "10.9.0.2"}}), "node_id"), (std::vector<std::string>{"32"}));
+}
