@@ -106,7 +106,8 @@ std::uint32_t lockSeconds(std::int64_t seconds) {
         std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-Json openDoorCommand(const Lock& lock, const KeyWindow& key, bool expired) {
+Json openDoorCommand(SQLite::Database& db, const Lock& lock, const KeyWindow& key, const Session& session,
+                     bool expired) {
     const auto now = nowSeconds();
     sc::OpenDoor window;
     if (expired) {
@@ -117,10 +118,17 @@ Json openDoorCommand(const Lock& lock, const KeyWindow& key, bool expired) {
         window.valid_from = lockSeconds(std::max(now, key.from));
         window.valid_until = lockSeconds(key.until);
     }
-    const auto packet = sc::openDoor(valuesFor(lock), window);
-    return success({{"lock_id", std::to_string(lock.id)},
-                    {"op_type", kOpOpenDoor},
-                    {"command_val", base64Encode(packet)}});
+    const auto command = base64Encode(sc::openDoor(valuesFor(lock), window));
+    SQLite::Statement trail(db,
+                            "INSERT INTO issued_commands (lock_id, user_id, op_type, command_val, issued_at)"
+                            " VALUES (?,?,?,?,?)");
+    trail.bind(1, lock.id);
+    trail.bind(2, session.userId);
+    trail.bind(3, kOpOpenDoor);
+    trail.bind(4, command);
+    trail.bind(5, nowMillis());
+    trail.exec();
+    return success({{"lock_id", std::to_string(lock.id)}, {"op_type", kOpOpenDoor}, {"command_val", command}});
 }
 
 // One record of "open_his", or nothing when a field is missing or malformed.
@@ -194,6 +202,10 @@ void addUnlockRoutes(LockService& service) {
     service.withDatabase([](SQLite::Database& db) {
         createLockTables(db);
         createRecordTables(db);
+        db.exec(
+            "CREATE TABLE IF NOT EXISTS issued_commands (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL, op_type TEXT NOT NULL,"
+            " command_val TEXT NOT NULL, issued_at INTEGER NOT NULL);");
     });
 
     // The open-door command: its window is the service's own record of the caller's key, never the
@@ -206,7 +218,7 @@ void addUnlockRoutes(LockService& service) {
         return service.withDatabase([&](SQLite::Database& db) {
             auto access = checkKey(db, field(form, "lock_id"), session);
             if (!access.lock) return access.refusal;
-            return openDoorCommand(*access.lock, access.key, expired);
+            return openDoorCommand(db, *access.lock, access.key, session, expired);
         });
     });
 
@@ -253,6 +265,18 @@ void addUnlockRoutes(LockService& service) {
     service.sessionRoute("lock/open_lock_his_upload.do", [&service](const Form& form, const Session& session) {
         const auto text = field(form, "open_his");
         return service.withDatabase([&](SQLite::Database& db) { return uploadRecords(db, text, session); });
+    });
+}
+
+std::vector<std::vector<std::uint8_t>> issuedCommands(LockService& service, std::int64_t lockId) {
+    return service.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "SELECT command_val FROM issued_commands WHERE lock_id = ? ORDER BY id");
+        q.bind(1, lockId);
+        std::vector<std::vector<std::uint8_t>> out;
+        while (q.executeStep()) {
+            if (auto bytes = base64Decode(q.getColumn(0).getString())) out.push_back(std::move(*bytes));
+        }
+        return out;
     });
 }
 

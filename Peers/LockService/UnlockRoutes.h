@@ -3,6 +3,9 @@
 // password deletions waiting for a lock, and what the application uploads after an opening (the
 // battery level and the lock's unlock records).
 
+#include <cstdint>
+#include <vector>
+
 #include "Peers/LockService/LockService.h"
 
 namespace lockservice {
@@ -23,5 +26,8 @@ inline constexpr std::size_t kMaxUploadedRecords = 1000;
 // the server wants gone from a lock, offered by "pwd/del_list.do" until reported deleted.
 void seedPasswordDeletions(SQLite::Database& db, const Json& document);
 void addUnlockRoutes(LockService& service);
+
+// The open-door packets issued for a lock, oldest first (the service keeps a trail of them).
+std::vector<std::vector<std::uint8_t>> issuedCommands(LockService& service, std::int64_t lockId);
 
 }  // namespace lockservice

@@ -1,6 +1,7 @@
 #include "Peers/LockSim/LockEngine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Classes/Ble/BleByteOrder.h"
 #include "Classes/Ble/BleLinkCipher.h"
@@ -21,6 +22,13 @@ constexpr std::size_t kHistoryEntryLength = 7;
 constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
 constexpr std::size_t kMaxHistoryEntries = (kMaxReplyData - 1) / kHistoryEntryLength;
 constexpr std::uint32_t kWifiJoined = 1;
+// 0x200B statuses: no more records, more wait; each with the battery level changed.
+constexpr std::uint32_t kHistoryDone = 0, kHistoryDonePowerChanged = 2;
+constexpr std::uint32_t kHistoryMore = 4, kHistoryMorePowerChanged = 6;
+// 0x608F: the count byte, then per record the marker, its time and four zero bytes.
+constexpr std::size_t kNamedRecordLength = 10;
+constexpr std::uint16_t kNamedRecordMarker = 0x2080;
+constexpr std::size_t kMaxReceivedPackets = 4096;
 constexpr std::uint32_t kWifiNotJoined = 2;
 
 std::uint32_t param32(const BleBytes& params, std::size_t at = 0) {
@@ -128,9 +136,21 @@ BleBytes LockEngine::exchangeFrame(std::uint8_t type, BleBytes payload) const {
     return ble_frame_to_bytes(*ble_frame_new(type, kBleFrameMagicSecure, std::move(payload)));
 }
 
+std::vector<BleBytes> LockEngine::receivedPackets(std::uint16_t code) const {
+    std::vector<BleBytes> out;
+    for (const auto& packet : received_) {
+        auto request = ble_cmd_parse_request(packet.data(), packet.size());
+        if (request && request->code == code) out.push_back(packet);
+    }
+    return out;
+}
+
 std::optional<BleBytes> LockEngine::answerPacket(std::span<const std::uint8_t> bytes) {
     auto request = ble_cmd_parse_request(bytes.data(), bytes.size());
-    if (!request || request->lock_id != state_.address) return std::nullopt;
+    if (!request) return std::nullopt;
+    if (received_.size() == kMaxReceivedPackets) received_.erase(received_.begin());
+    received_.emplace_back(bytes.begin(), bytes.end());
+    if (request->lock_id != state_.address) return std::nullopt;
     const Reply reply = perform(request->code, request->params);
     BleBytes params;
     append32(params, reply.status);
@@ -219,6 +239,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             return {};
         }
         case kBleCmdQueryHistory:
+            return queryHistory();
         case kBleCmdQueryLockStatus:
         case kBleCmdSetWifiResult:
             return {};
@@ -301,11 +322,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             return {sc::kStatusOk, data};
         }
         case kBleCmdGetSetCmdSuc:
-            state_.records.erase(state_.records.begin(),
-                                 state_.records.begin() + static_cast<std::ptrdiff_t>(
-                                                              std::min(recordsSent_, state_.records.size())));
-            recordsSent_ = 0;
-            return {};
+            return dropNamedRecords(params);
         default:
             return {sc::kStatusFailed, {}};
     }
@@ -316,12 +333,14 @@ LockEngine::Reply LockEngine::openDoor(const BleBytes& params, bool forcedAgain)
     if (!command) return {sc::kStatusFailed, {}};
     const std::uint32_t now = lockTime();
     if (now < command->valid_from || now > command->valid_until) return {sc::kStatusCommandExpired, {}};
-    state_.records.push_back({1, 0, now});
+    state_.records.push_back({0, 0, now});
     return {forcedAgain ? sc::kStatusDoorOpenedAgain : sc::kStatusOk, {}};
 }
 
 LockEngine::Reply LockEngine::history() {
-    const std::size_t n = std::min(state_.records.size(), kMaxHistoryEntries);
+    const std::size_t page = state_.historyPageSize == 0 ? kMaxHistoryEntries
+                                                         : std::min(state_.historyPageSize, kMaxHistoryEntries);
+    const std::size_t n = std::min(state_.records.size(), page);
     BleBytes data = {static_cast<std::uint8_t>(std::min<std::size_t>(n, 0xFF))};
     for (std::size_t i = 0; i < n; ++i) {
         const UnlockRecord& r = state_.records[i];
@@ -331,6 +350,42 @@ LockEngine::Reply LockEngine::history() {
     }
     recordsSent_ = n;
     return {sc::kStatusOk, data};
+}
+
+LockEngine::Reply LockEngine::queryHistory() {
+    // Locks that speak in bare packets page: the page just read is done with, and the next 0x6006
+    // reads the one after it. The others keep their records until a 0x608F names them.
+    if ((state_.lockType & 0x03) != state_.lockType) return {kHistoryDone, {}};
+    const auto read = static_cast<std::ptrdiff_t>(std::min(recordsSent_, state_.records.size()));
+    state_.records.erase(state_.records.begin(), state_.records.begin() + read);
+    recordsSent_ = 0;
+    const bool more = !state_.records.empty();
+    const bool power = std::exchange(state_.powerChanged, false);
+    if (more) return {power ? kHistoryMorePowerChanged : kHistoryMore, {}};
+    return {power ? kHistoryDonePowerChanged : kHistoryDone, {}};
+}
+
+LockEngine::Reply LockEngine::dropNamedRecords(const BleBytes& params) {
+    // The status word 0, the count, then exactly that many well-formed entries; anything else is
+    // refused whole and drops nothing.
+    if (params.size() < 5 || param32(params) != 0) return {sc::kStatusFailed, {}};
+    const std::size_t n = params[4];
+    if (params.size() != 5 + kNamedRecordLength * n) return {sc::kStatusFailed, {}};
+    std::vector<std::uint32_t> times;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* entry = params.data() + 5 + kNamedRecordLength * i;
+        if (le16(entry) != kNamedRecordMarker || le32(entry + 6) != 0) return {sc::kStatusFailed, {}};
+        times.push_back(le32(entry + 2));
+    }
+    // One record per entry, the oldest of that time; an entry naming no record held is passed over
+    // (a list sent again after its records went).
+    for (const auto time : times) {
+        auto found = std::find_if(state_.records.begin(), state_.records.end(),
+                                  [&](const UnlockRecord& r) { return r.unlockTime == time; });
+        if (found != state_.records.end()) state_.records.erase(found);
+    }
+    recordsSent_ = 0;
+    return {};
 }
 
 LockEngine::Reply LockEngine::wifiList() const {

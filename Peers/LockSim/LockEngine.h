@@ -23,7 +23,8 @@
 namespace locksim {
 
 struct UnlockRecord {
-    std::uint8_t unlockerType = 1;  // 1 phone, 2 keypad password, 3 card
+    // 0 the application, 1 keypad password, 2 one-time password, 4 period password.
+    std::uint8_t unlockerType = 1;
     std::uint16_t lockerPos = 0;
     std::uint32_t unlockTime = 0;
 };
@@ -49,7 +50,14 @@ struct LockState {
     // The lock's clock is the run loop's clock plus this many seconds.
     std::int64_t clockOffset = 0;
     std::uint8_t battery = 100;
+    // Unlock records, oldest first. 0x6006 reads the first page; a lock of a bare-packet type (0–3)
+    // drops the page read when asked 0x600B (answering 4 while more wait, else 0); other types answer
+    // 0x600B with 0 and drop only the records a 0x608F list names.
     std::vector<UnlockRecord> records;
+    std::size_t historyPageSize = 0;  // records per 0x2006; 0: as many as one reply holds
+    // The battery level changed since it was last read: the next 0x600B answers 2 (or 6 with more
+    // records) instead of 0 (or 4).
+    bool powerChanged = false;
     std::uint32_t audioMode = 0;
     std::vector<WifiNetwork> visibleNetworks;
     std::string wifiSsid;
@@ -104,6 +112,11 @@ class LockEngine {
     // The lock's clock, Unix seconds.
     std::uint32_t lockTime() const;
     std::size_t refusedCount() const { return refused_; }
+    // Every request packet the lock took apart, as it came (after the envelope and link cipher),
+    // oldest first: tests compare them with the commands the service issued.
+    const std::vector<BleBytes>& receivedPackets() const { return received_; }
+    // The received packets of one command code.
+    std::vector<BleBytes> receivedPackets(std::uint16_t code) const;
     bool hasSharedValue() const { return shared_.has_value(); }
 
   private:
@@ -122,6 +135,8 @@ class LockEngine {
 
     Reply openDoor(const BleBytes& params, bool forcedAgain);
     Reply history();
+    Reply queryHistory();
+    Reply dropNamedRecords(const BleBytes& params);
     Reply wifiList() const;
     Reply cardQuery() const;
     Reply firmwarePacket(const BleBytes& params);
@@ -131,6 +146,7 @@ class LockEngine {
     ReplyHandler replyHandler_;
     BleBytes inbound_;
     std::size_t refused_ = 0;
+    std::vector<BleBytes> received_;
     // The lock's half of the exchange on the current link.
     std::uint32_t prime_ = 0, generator_ = 0;
     std::optional<std::uint32_t> shared_;

@@ -10,6 +10,8 @@
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
+#include "tests/Peers/LockSim/LockTestPhone.h"
+#include "tests/support/IssuedCommandCheck.h"
 #include "tests/support/LockAppTest.h"
 
 using lockservice::Form;
@@ -233,5 +235,62 @@ TEST_F(UnlockRoutesTest, MalformedOrForeignUploadsStoreNothing) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM unlock_records"), 0);
 }
+
+// The issued command relayed to a simulated lock of the service's address, as the application relays it.
+class IssuedCommandTest : public UnlockRoutesTest, public testing::WithParamInterface<int> {
+  protected:
+    void SetUp() override {
+        UnlockRoutesTest::SetUp();
+        locksim::LockState state;
+        state.address = kAddress;
+        state.lockType = GetParam();
+        lock = std::make_unique<locksim::LockEngine>(state);
+        phone = std::make_unique<locksim_test::Phone>(*lock, GetParam());
+        if (GetParam() == 16) {
+            ASSERT_TRUE(phone->exchange());
+        }
+    }
+    std::shared_ptr<BleCmdAck> relay(const Json& answer) {
+        auto bytes = base64Decode(answer["data"]["command_val"].get<std::string>());
+        return bytes ? phone->send(*bytes) : nullptr;
+    }
+
+    std::unique_ptr<locksim::LockEngine> lock;
+    std::unique_ptr<locksim_test::Phone> phone;
+};
+
+TEST_P(IssuedCommandTest, TheLockOpensForTheBytesTheServiceIssued) {
+    auto opened = relay(command("member"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->cmdType(), 0x2004);
+    EXPECT_EQ(opened->status(), 0);
+    EXPECT_TRUE(testing_support::lockReceivedIssuedCommand(service, 5, *lock));
+    ASSERT_EQ(lock->state().records.size(), 1u);
+    EXPECT_EQ(lock->state().records[0].unlockerType, 0);
+
+    // A command of another lock, or none at all, is told apart.
+    EXPECT_FALSE(testing_support::lockReceivedIssuedCommand(service, 6, *lock));
+    command("owner");
+    EXPECT_FALSE(testing_support::lockReceivedIssuedCommand(service, 5, *lock));
+}
+
+TEST_P(IssuedCommandTest, TheLockRefusesExpiredWindowsByItsOwnClock) {
+    service.setIssueExpiredCommands(true);
+    auto refused = relay(command("owner"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), sc::kStatusCommandExpired);
+    service.setIssueExpiredCommands(false);
+
+    // The member's command ends with the member's key: past it, the lock refuses the same bytes.
+    const auto answer = command("member");
+    runFor(501);
+    refused = relay(answer);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), sc::kStatusCommandExpired);
+    EXPECT_TRUE(lock->state().records.empty());
+    EXPECT_TRUE(testing_support::lockReceivedIssuedCommand(service, 5, *lock));
+}
+
+INSTANTIATE_TEST_SUITE_P(LockTypes, IssuedCommandTest, testing::Values(1, 16));
 
 }  // namespace

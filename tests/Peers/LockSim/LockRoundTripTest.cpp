@@ -1,6 +1,7 @@
 // Every command and its typed reply, between the application's side and the simulated lock.
 #include <gtest/gtest.h>
 
+#include "Classes/Ble/BleByteOrder.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/LockAppTest.h"
@@ -89,10 +90,18 @@ TEST_P(LockRoundTripTest, OpeningAndRecords) {
 
     auto query = phone->command<BleQueryHistoryAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryHistory());
     ASSERT_TRUE(query);
+    EXPECT_EQ(query->status(), 0);
+    // A type-1 lock is done with the page once asked; the others keep it until a list names it.
+    EXPECT_EQ(lock->state().records.size(), GetParam() == 1 ? 0u : 2u);
+    BleBytes named = {2, 0x80, 0x20};
+    ble_bytes::append32(named, now());
+    ble_bytes::append32(named, 0);
+    named.insert(named.end(), {0x80, 0x20, 0x00, 0xF1, 0x53, 0x65, 0, 0, 0, 0});  // 1700000000
     // The acknowledgement has no typed form; its parsed reply is enough.
-    auto ack = phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getSetCmdSuc(0, 0, {}));
+    auto ack = phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getSetCmdSuc(0, named.size(), named));
     ASSERT_TRUE(ack);
     EXPECT_EQ(ack->cmdType(), 0x208F);
+    EXPECT_EQ(ack->status(), 0);
     EXPECT_TRUE(lock->state().records.empty());
 }
 
