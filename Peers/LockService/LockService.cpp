@@ -2,6 +2,7 @@
 
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
@@ -80,6 +81,7 @@ LockService::LockService(Options options)
     addUnlockRoutes(*this);
     issueExpiredCommands_ = options_.issueExpiredCommands;
     addLockListRoutes(*this);
+    addRecordRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -107,6 +109,7 @@ void LockService::seed(const Json& document) {
         seedPasswordDeletions(db, document);
         seedUnlockRecords(db, document);
         seedLockList(db, document);
+        seedMessages(db, document);
     });
     if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
         issueExpiredCommands_ = flag->get<bool>();

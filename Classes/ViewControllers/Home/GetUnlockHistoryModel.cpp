@@ -1,0 +1,61 @@
+#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
+
+#include "Classes/ViewControllers/Home/RecordPageRequest.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+
+void GetUnlockHistoryModel::requestOpenListFromServersForLockID(const std::string& lockId, std::int64_t start,
+                                                                std::int64_t end, std::int32_t currentPage,
+                                                                std::int32_t pageSize, RawFinish finish) {
+    const auto token = record_page::storedToken();
+    if (!token) {
+        if (finish) finish(std::nullopt, record_page::noSessionError());
+        return;
+    }
+    json params = {{"access_token", *token},       {"lock_id", lockId},
+                   {"search_time_start", start},   {"search_time_end", end},
+                   {"current_page", currentPage},  {"page_size", pageSize}};
+    record_page::send(*this, serviceURL(kOpenListURL), params, std::move(finish));
+}
+
+void GetUnlockHistoryModel::readOpenListFromServersForLockID(const std::string& lockId, std::int64_t start,
+                                                             std::int64_t end, std::int32_t currentPage,
+                                                             std::int32_t pageSize, ListFinish finish) {
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    requestOpenListFromServersForLockID(
+        lockId, start, end, currentPage, pageSize,
+        [weak, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || !reply || !reply->is_object()) {
+                if (finish) finish(std::nullopt, error);
+                return;
+            }
+            auto result = record_page::judge(*self, *reply, serviceURL(kOpenListURL), error);
+            std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list;
+            const json data = reply->value("data", json());
+            if (result && result->isSuccess() && data.is_object() && data.contains("rows"))
+                list = parseDataToModel(data["rows"]);
+            if (finish) finish(std::move(list), result);
+        });
+}
+
+std::vector<std::shared_ptr<UnlockHistoryModel>> GetUnlockHistoryModel::parseDataToModel(const json& rows) {
+    std::vector<std::shared_ptr<UnlockHistoryModel>> out;
+    if (!rows.is_array()) return out;
+    for (const auto& row : rows) {
+        auto record = std::make_shared<UnlockHistoryModel>();
+        if (row.is_object()) {
+            if (row.contains("op_time"))
+                record->unlockTime = BaseModel::integerValue(BaseModel::textForm(row["op_time"])) / 1000;
+            if (row.contains("op_way"))
+                record->unlockerType =
+                    static_cast<std::int32_t>(BaseModel::integerValue(BaseModel::textForm(row["op_way"])));
+            if (row.contains("pwd_no"))
+                record->lockerPos =
+                    static_cast<std::int16_t>(BaseModel::integerValue(BaseModel::textForm(row["pwd_no"])));
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
+}

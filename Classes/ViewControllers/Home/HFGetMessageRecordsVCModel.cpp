@@ -1,0 +1,65 @@
+#include "Classes/ViewControllers/Home/HFGetMessageRecordsVCModel.h"
+
+#include "Classes/Core/Models/BaseModel.h"
+#include "Classes/ViewControllers/Home/RecordPageRequest.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+
+namespace {
+OptText textAt(const json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key)) return std::nullopt;
+    return BaseModel::textForm(object[key]);
+}
+}  // namespace
+
+void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
+    const std::string& lockId, std::int64_t start, std::int64_t end, std::int32_t currentPage,
+    std::int32_t pageSize, Finish finish) {
+    const auto token = record_page::storedToken();
+    if (!token) {
+        if (finish) finish(std::nullopt, record_page::noSessionError());
+        return;
+    }
+    const auto url = serviceURL(kMessageListURL);
+    json params = {{"access_token", *token},      {"lock_id", lockId},
+                   {"search_time_start", start},  {"search_time_end", end},
+                   {"current_page", currentPage}, {"page_size", pageSize}};
+    std::weak_ptr<HFGetMessageRecordsVCModel> weak = weak_from_this();
+    record_page::send(*this, url, params,
+                      [weak, url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+                          auto self = weak.lock();
+                          if (!self || !reply || !reply->is_object()) {
+                              if (finish) finish(std::nullopt, error);
+                              return;
+                          }
+                          auto result = record_page::judge(*self, *reply, url, error);
+                          if (!result || !result->isSuccess()) {
+                              if (finish) finish(std::nullopt, result);
+                              return;
+                          }
+                          std::optional<Messages> messages;
+                          const json data = reply->value("data", json());
+                          if (data.is_object() && data.contains("rows")) messages = hfParseDataToModel(data["rows"]);
+                          if (finish) finish(std::move(messages), nullptr);
+                      });
+}
+
+std::optional<HFGetMessageRecordsVCModel::Messages> HFGetMessageRecordsVCModel::hfParseDataToModel(
+    const json& rows) {
+    if (!rows.is_array() || rows.empty()) return std::nullopt;
+    Messages messages;
+    for (const auto& row : rows) {
+        auto message = std::make_shared<HFPushMeassageDataModel>();
+        const json content = row.is_object() ? row.value("content", json()) : json();
+        message->msg = textAt(content, "msg");
+        message->setOp_time(textAt(row, "created_time"));
+        message->user_id = textAt(content, "user_id");
+        message->ID = textAt(row, "id");
+        message->last_updated_time = textAt(row, "last_updated_time");
+        message->lock_id = textAt(row, "lock_id");
+        message->setType(textAt(row, "type"));
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The message list's page model: one page of the messages the service pushed about a lock.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Models/RecordListModels.h"
+#include "Platform/Foundation/Error.h"
+
+class HFGetMessageRecordsVCModel : public BaseVCModel,
+                                   public std::enable_shared_from_this<HFGetMessageRecordsVCModel> {
+  public:
+    static constexpr const char* kMessageListURL = "%@lock/push_msg_list.do";
+    using Messages = std::vector<HFPushMeassageDataModelPtr>;
+    // (the messages, or none; none on success, else the judged result or the transport error).
+    using Finish = std::function<void(std::optional<Messages> messages, platform::ErrorPtr error)>;
+
+    static std::shared_ptr<HFGetMessageRecordsVCModel> create() {
+        return std::shared_ptr<HFGetMessageRecordsVCModel>(new HFGetMessageRecordsVCModel);
+    }
+
+    // POST "%@lock/push_msg_list.do" with "access_token" (the stored "token"), "lock_id",
+    // "search_time_start", "search_time_end", "current_page" and "page_size". On success the messages
+    // of "data"."rows" (none when there are none); on a failure none and the judged result, after the
+    // server's message was shown (not for a failed request); without a reply dictionary none and the
+    // transport error. Without a stored token nothing is sent.
+    void hfReadMessageRecordsListFromServersForLockID(const std::string& lockId, std::int64_t start,
+                                                      std::int64_t end, std::int32_t currentPage,
+                                                      std::int32_t pageSize, Finish finish);
+    // One message per row, set field by field ("content"."msg", "created_time", "content"."user_id",
+    // "id", "last_updated_time", "lock_id", "type"); none for a missing or empty list.
+    static std::optional<Messages> hfParseDataToModel(const nlohmann::json& rows);
+
+  private:
+    HFGetMessageRecordsVCModel() = default;
+};
+using HFGetMessageRecordsVCModelPtr = std::shared_ptr<HFGetMessageRecordsVCModel>;

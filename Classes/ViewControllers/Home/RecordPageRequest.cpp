@@ -1,0 +1,53 @@
+#include "Classes/ViewControllers/Home/RecordPageRequest.h"
+
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Utils/StringNull.h"
+
+using nlohmann::json;
+
+namespace record_page {
+
+namespace {
+std::optional<std::string> textOf(const json& reply, const char* key) {
+    if (!reply.is_object() || !reply.contains(key)) return std::nullopt;
+    const auto& value = reply[key];
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return std::nullopt;
+    return value.dump();
+}
+}  // namespace
+
+std::optional<std::string> storedToken() {
+    auto token = SaveUserDataHelp::readUserText("token");
+    if (token && token->empty()) return std::nullopt;
+    return token;
+}
+
+platform::ErrorPtr noSessionError() {
+    return platform::makeError(NetWorkRemindResult::kRequestFailed, kNetWorkRemindErrorDomain, "未登录");
+}
+
+void send(const BaseVCModel& model, const std::string& url, const json& params, Reply reply) {
+    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController())) {
+        screen->sendRequest(url, params, std::move(reply));
+        return;
+    }
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(url, params, std::move(reply));
+}
+
+NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const std::string& url,
+                             const platform::ErrorPtr& transportError) {
+    const auto message = textOf(reply, "rlt_msg");
+    auto result = NetWorkRemind::netWorkRemind(textOf(reply, "rlt_code"), message, url, "0", transportError);
+    // The session codes have shown their own message on the way back to the login screen.
+    if (result && !result->isSuccess() && result->code != NetWorkRemindResult::kRequestFailed &&
+        result->code != NetWorkRemindResult::kSessionLost && !StringNull::isBlankString(message)) {
+        AlertViewHelp().showAletrViews(*message, model.currentViewController());
+    }
+    return result;
+}
+
+}  // namespace record_page

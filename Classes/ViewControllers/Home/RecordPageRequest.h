@@ -1,0 +1,36 @@
+#pragma once
+// The page requests of the record lists share their road: the form POST sent on behalf of the
+// model's screen (so the screen tracks the URL and cancels it when it goes away), and the judging
+// of the reply with the failure alert.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Platform/Foundation/Error.h"
+
+namespace record_page {
+
+using Reply = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
+
+// The stored session token; absent when none (or empty) is stored.
+std::optional<std::string> storedToken();
+
+// The error a request gets when no session token is stored: it is not sent.
+platform::ErrorPtr noSessionError();
+
+// Sends the form through the request layer for the model's screen (the URL is forgotten by the
+// screen again when the reply comes), or without a screen when the model has none.
+void send(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Reply reply);
+
+// The judged result of a reply dictionary (op_type "0"). When it is not a success, the server's
+// non-blank "rlt_msg" is shown in the standard alert over the model's screen, except for a failed
+// request (10000) and the session codes (which show their own).
+NetWorkRemindResultPtr judge(const BaseVCModel& model, const nlohmann::json& reply, const std::string& url,
+                             const platform::ErrorPtr& transportError);
+
+}  // namespace record_page
