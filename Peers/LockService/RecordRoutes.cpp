@@ -10,17 +10,6 @@ namespace lockservice {
 
 namespace {
 
-std::string field(const Form& form, const std::string& key) {
-    auto it = form.find(key);
-    return it == form.end() ? std::string() : it->second;
-}
-
-std::string text(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return {};
-    return value.dump();
-}
-
 // A whole decimal number, with an optional minus sign.
 std::optional<std::int64_t> number(const std::string& value) {
     const std::size_t digitsFrom = !value.empty() && value[0] == '-' ? 1 : 0;
