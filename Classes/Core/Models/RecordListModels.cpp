@@ -39,6 +39,17 @@ bool hasLeadingInteger(const OptText& text) {
     return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]));
 }
 
+// The moment's field of a record model, reached through the model's own type.
+template <class M>
+BaseModel::Field opTimeField() {
+    return {"op_time", BaseModel::kTextType,
+            [](const BaseModel& m) -> nlohmann::json {
+                const auto& v = static_cast<const M&>(m).op_time();
+                return v ? nlohmann::json(*v) : nlohmann::json();
+            },
+            [](BaseModel& m, const nlohmann::json& v) { static_cast<M&>(m).setOp_time(BaseModel::textForm(v)); }};
+}
+
 }  // namespace
 
 // --- HFRecordTime
@@ -96,7 +107,7 @@ BaseModel::FieldList HFUnlockHistoryRequestModel::ownFields() {
             textField("last_updated_time", &M::last_updated_time),
             textField("lock_no", &M::lock_no),
             textField("op_rlt", &M::op_rlt),
-            textField<M>("op_time", &M::op_time_, &M::setOp_time),
+            opTimeField<M>(),
             textField("op_way", &M::op_way),
             textField<M>("op_way_Description", &M::op_way_Description_, &M::setOp_way_Description),
             textField("op_type", &M::op_type),
@@ -117,7 +128,7 @@ std::string HFUnlockHistoryRequestModel::op_way_Description() {
 BaseModel::FieldList HFPushMeassageDataModel::ownFields() {
     using M = HFPushMeassageDataModel;
     return {textField("msg", &M::msg),
-            textField<M>("op_time", &M::op_time_, &M::setOp_time),
+            opTimeField<M>(),
             textField("user_id", &M::user_id),
             textField("ID", &M::ID),
             textField("last_updated_time", &M::last_updated_time),

@@ -34,10 +34,8 @@ class HFRecordTime {
     // 0 for an absent, non-numeric or non-finite text.
     static double doubleValue(const OptText& text);
 
-  protected:
-    OptText op_time_;
-
   private:
+    OptText op_time_;
     std::string op_dateString_, op_timeString_, op_weekString_;
     std::int64_t op_weekType_ = 0;
 };

@@ -89,8 +89,11 @@ TEST_F(RecordCellsTest, AReusedRowIsEmptied) {
         for (auto& v : cell->contentView()->subviews().front()->subviews())
             if (auto label = std::dynamic_pointer_cast<Label>(v)) label->setText("旧");
         cell->prepareForReuse();
-        for (auto& v : cell->contentView()->subviews().front()->subviews())
-            if (auto label = std::dynamic_pointer_cast<Label>(v)) EXPECT_EQ(label->text(), "");
+        for (auto& v : cell->contentView()->subviews().front()->subviews()) {
+            if (auto label = std::dynamic_pointer_cast<Label>(v)) {
+                EXPECT_EQ(label->text(), "");
+            }
+        }
     }
 }
 

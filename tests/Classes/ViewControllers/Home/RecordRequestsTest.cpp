@@ -108,7 +108,9 @@ TEST_F(RecordRequestsTest, UnlockPageWithoutRowsOrData) {
         replies["lock/open_lock_his_list.do"] = reply;
         auto page = readRecords();
         EXPECT_EQ(page.records.has_value(), c.records.has_value()) << c.data.dump();
-        if (page.records && c.records) EXPECT_EQ(page.records->size(), *c.records);
+        if (page.records && c.records) {
+            EXPECT_EQ(page.records->size(), *c.records);
+        }
     }
 }
 
