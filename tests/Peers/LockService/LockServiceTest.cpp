@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -12,11 +13,14 @@
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Ble/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/ServerCommands.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/Services/StatisticsClient.h"
+#include "Utils/Base64.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/RecordingScreenServices.h"
@@ -241,4 +245,38 @@ TEST_F(LockServiceIntegrationTest, ExpiredTokenDropsTheSession) {
     ASSERT_TRUE(runUntil([&] { return screens->loginScreens == 1; }, 30));
     EXPECT_FALSE(stored("token"));
     EXPECT_EQ(StatisticsClient::shared().eventIds().back(), "011402");
+}
+
+TEST_F(LockServiceIntegrationTest, ProgramSwitchIssuesExpiredOpenDoorCommands) {
+    Json withLock = kSeed;
+    withLock["locks"] = {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", "2"}, {"owner", "7"}}};
+    std::ofstream(seed) << withLock.dump();
+    EmulatorProcess emulator(seed, {"--issue-expired-commands"});
+    useEmulator(emulator);
+    auto post = [&](const std::string& path, const Json& params) {
+        std::optional<Json> reply;
+        LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+            serviceURL(path), params, [&](std::optional<Json> r, ErrorPtr) { reply = r.value_or(Json::object()); });
+        EXPECT_TRUE(runUntil([&] { return reply.has_value(); }, 30));
+        return reply.value_or(Json::object());
+    };
+    auto in = post("%@common/user/login",
+                   {{"account", "13800000000"}, {"password", "门锁 pass&word=1+1"}, {"phone_sn", "SN"}});
+    ASSERT_EQ(in.value("rlt_code", ""), "KX0000");
+    auto answer = post("%@command/get_command.do", {{"lock_id", "5"},
+                                                    {"op_type", "1"},
+                                                    {"access_token", in["data"]["access_token"]},
+                                                    {"phone_sn", "SN"}});
+    ASSERT_EQ(answer.value("rlt_code", ""), "KX0000") << answer.dump();
+    auto bytes = base64Decode(answer["data"]["command_val"].get<std::string>());
+    ASSERT_TRUE(bytes);
+    auto request = ble_cmd_parse_request(bytes->data(), bytes->size());
+    ASSERT_TRUE(request);
+    auto window = server_commands::parseOpenDoor(request->params);
+    ASSERT_TRUE(window);
+    // The program runs on the real clock.
+    const auto realNow = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    EXPECT_LT(static_cast<std::int64_t>(window->valid_until), realNow);
 }
