@@ -1,8 +1,16 @@
 #pragma once
-// A lock's unlock records between the lock, the phone and the server. This part holds the server's
-// list of a lock's records, page by page; reading the records from the lock over the link and
-// uploading them come with the unlock follow-up and live beside it in this class.
+// A lock's unlock records between the lock, the phone and the server: the server's list of a lock's
+// records, page by page; and the move of the records from the lock to the server: read over the link
+// (page by page for lock type 1, asking 0x600B after each page) into the local record table, upload of
+// the lock's local rows, and for a lock of type 16 the clear record that tells the lock which records
+// it may drop (sent by the unlock follow-up chain).
+//
+// One upload carries at most 102 local rows of the lock, oldest first: the clear record of 1 + 10·n
+// bytes must fit one 0x608F command. Its clear record names exactly those rows, only they are deleted
+// once the server took them, and the rest wait for the next upload. The upload text is compact JSON
+// made by the writer.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Ble/BleCmdAck.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/RecordModels.h"
 #include "Platform/Foundation/Error.h"
@@ -20,22 +29,33 @@
 class GetUnlockHistoryModel : public BaseCMDVCModel {
   public:
     static constexpr const char* kOpenListURL = "%@lock/open_lock_his_list.do";
+    static constexpr const char* kUploadURL = "%@lock/open_lock_his_upload.do";
     static constexpr const char* kClassName = "GetUnlockHistoryModel";
+    static constexpr std::size_t kMaxUploadRows = 102;
+    static constexpr std::uint16_t kClearRecordMarker = 0x2080;
 
     // (the reply dictionary, the transport error), unjudged.
     using RawFinish = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
     // (the records, or none; the judged result, or the transport error).
     using ListFinish = std::function<void(std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list,
                                           platform::ErrorPtr error)>;
+    using ReadBlock = std::function<void(bool ok, int count)>;
+    using RowsHandler = std::function<void(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows)>;
+    // Whether the server took the upload (false also when nothing was sent).
+    using UploadHandler = std::function<void(bool uploaded)>;
 
     static std::shared_ptr<GetUnlockHistoryModel> create() {
         return std::shared_ptr<GetUnlockHistoryModel>(new GetUnlockHistoryModel);
     }
 
-    // The lock's server record (its `Id` keys the local rows) and its device.
+    // The lock's server record (its `Id` keys the local rows and the clear record) and its device (its
+    // type decides the upload fields and the clear record).
     std::shared_ptr<MainDataModel> dataModel;
     BleDevicePtr locker;
+    // Told when an upload has ended (the unlock chain and tests wait on it).
+    UploadHandler uploadFinished;
 
+    // --- the server's list ---
     // One page of the server's list: POST "%@lock/open_lock_his_list.do" with "access_token" (the
     // stored "token"), "lock_id", "search_time_start", "search_time_end" (milliseconds, passed on),
     // "current_page" and "page_size". Without a stored token nothing is sent and the block gets
@@ -50,7 +70,43 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     // slot (pwd_no); absent values stay unset.
     static std::vector<std::shared_ptr<UnlockHistoryModel>> parseDataToModel(const nlohmann::json& rows);
 
+    // --- reading the lock ---
+    // Finds and connects the lock, reads its records into the local table and ends with a message;
+    // `finish` is called once.
+    void findLockAndReadHistoryForIpString(const std::string& ipString, FinishHandle finish);
+    void startReadHistory();
+    // (ok, records read by this read so far); a missing or wrong 0x600B answer ends it with them.
+    void sendReadHistoryCMDFinish(ReadBlock finish);
+    // Records already stored for the lock (same way, slot and time) are not stored twice: a lock keeps
+    // what it has not been told to clear and gives it again on the next read.
+    void saveHistoryList(const std::vector<HistoryItem>& items);
+    void setReadHistoryFailWithMessage(const std::string& message, const std::string& debugMessage = {});
+    void setReadHistorySucessWithMessage(const std::string& message, const std::string& debugMessage = {});
+    void disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success, BoolHandler finish);
+
+    // --- uploading ---
+    // Hands the lock's local rows (oldest first) to the block, then uploads them.
+    void readOpenListFromSqlite(RowsHandler finish);
+    // Uploads the first 102 of the rows.
+    void uploadOpenHisList(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows);
+    // Compact JSON array text, one object per row.
+    std::string getOpen_his_listInfoStringForModels(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows) const;
+    void saveCurrentClearUnlockHisCMDDataWithOpenHisList(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows);
+    // Count byte, then per row 0x2080, its time (32-bit) and 0 (32-bit), little-endian; none for an
+    // empty list or more rows than one command holds.
+    static std::optional<BleBytes> createClearUnlockHisCMDDataWithOpenHisList(
+        const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows);
+
   protected:
     GetUnlockHistoryModel() = default;
+
+  private:
+    std::optional<int> lockerType() const;
+    void readPage(ReadBlock finish);
+    void queryMore(ReadBlock finish);
+    void endRead(bool success, const std::string& message, const std::string& debugMessage);
+
+    int count_ = 0;
+    bool connected_ = false;
 };
 using GetUnlockHistoryModelPtr = std::shared_ptr<GetUnlockHistoryModel>;

@@ -1,0 +1,28 @@
+#pragma once
+// Times every opening of a lock: start, the connection attempt, the end and its message. One record
+// is open at a time; the end stores it as one row of "UnlockTestTableName" for the hidden test
+// screens. Calls other than the start are ignored while no record is open.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/Core/Models/RecordModels.h"
+
+class BLTCUnlockCountTest {
+  public:
+    static std::shared_ptr<BLTCUnlockCountTest> sharedInstance();
+
+    // Drops an open record unstored and opens a new one.
+    void startUnlockCount();
+    void beginConnect();
+    // A failed connection is noted as -1.
+    void finishConnectForStatus(bool ok);
+    // Closes and stores the open record.
+    void endUnlocCountForStatus(bool ok, const std::string& errorMessage);
+
+    const std::optional<BLTCUnlockTestModel>& currentTestModel() const { return current_; }
+
+  private:
+    std::optional<BLTCUnlockTestModel> current_;
+};

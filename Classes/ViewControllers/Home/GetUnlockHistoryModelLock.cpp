@@ -1,0 +1,302 @@
+#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "Classes/Ble/BleByteOrder.h"
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/MorvaneHelpers.h"
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/RecordTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Utils/Base64.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
+#include "Utils/StringNull.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kReadAction = "获取并上传开锁记录";
+constexpr std::int32_t kHistoryReply = 0x2006;
+constexpr std::int32_t kQueryHistoryReply = 0x200B;
+constexpr int kNoServiceCode = 103;
+constexpr int kLockTypeStepped = 1;
+constexpr int kLockTypeSecure = 16;
+
+std::optional<std::string> textOf(const json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key)) return std::nullopt;
+    const auto& value = object[key];
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return std::nullopt;
+    return value.dump();
+}
+
+std::string lockNoOf(const std::shared_ptr<MainDataModel>& lock) {
+    return lock ? lock->lock_no.value_or("") : std::string();
+}
+
+bool present(const OptText& text) {
+    return text && *text != BaseModel::kNullText;
+}
+
+UnlockHistoryDB historyTable() {
+    UnlockHistoryDB db;
+    db.createDataBase();
+    return db;
+}
+
+// Oldest first; rows of the same second keep their table order.
+std::vector<std::shared_ptr<UnlockHistoryModel>> oldestFirst(std::vector<std::shared_ptr<UnlockHistoryModel>> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a->unlockTime < b->unlockTime; });
+    return rows;
+}
+
+}  // namespace
+
+std::optional<int> GetUnlockHistoryModel::lockerType() const {
+    if (locker) return locker->lockType;
+    if (currentLock()) return currentLock()->lockType;
+    return std::nullopt;
+}
+
+void GetUnlockHistoryModel::findLockAndReadHistoryForIpString(const std::string& ipString, FinishHandle finish) {
+    beginOperation();
+    connected_ = false;
+    finishHandle = std::move(finish);
+    if (currentViewController()) showHUD();
+    DDLoggerHelper::logForActionStartWithMainActionMessage(kReadAction, lockNoOf(dataModel));
+    count_ = 0;
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    findLockForIpString(ipString, false, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!self->currentLock()) return self->setReadHistoryFailWithMessage("未发现设备");
+        self->startReadHistory();
+    });
+}
+
+void GetUnlockHistoryModel::startReadHistory() {
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    connectLock(currentLock(), [weak](bool ok, platform::ErrorPtr error) {
+        auto self = weak.lock();
+        // A link lost later reports here again; the read's own sends see it.
+        if (!self || self->endClaimed() || self->connected_) return;
+        if (!ok) {
+            DDLoggerHelper::logForConnectError(error, kReadAction, "");
+            return self->setReadHistoryFailWithMessage(error && error->code == kNoServiceCode ? "连接设备无服务"
+                                                                                              : "连接设备失败");
+        }
+        self->connected_ = true;
+        if (self->currentLock()) initializeBleCmdHelperForLockIp(self->currentLock()->ipString);
+        self->sendReadHistoryCMDFinish([weak](bool readOk, int count) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!readOk) return self->setReadHistoryFailWithMessage("获取开门记录失败");
+            if (count < 1) return self->setReadHistorySucessWithMessage("暂无更多开门记录");
+            self->setReadHistorySucessWithMessage("获取记录" + std::to_string(count) + "条");
+        });
+    });
+}
+
+void GetUnlockHistoryModel::sendReadHistoryCMDFinish(ReadBlock finish) {
+    count_ = 0;
+    readPage(std::move(finish));
+}
+
+void GetUnlockHistoryModel::readPage(ReadBlock finish) {
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    BleCmdHelper::sendGetHistoryCmd(
+        std::nullopt, BleService::sharedInstance(),
+        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            DDLoggerHelper::logForSendCMDError(error, "获取开门记录失败-发送指令失败", "获取开门记录密码");
+            auto self = weak.lock();
+            if (!self) return;
+            if (error) return self->setReadHistoryFailWithMessage("获取开门记录失败", "发送指令失败");
+            auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+            if (!ack || ack->cmdType() != kHistoryReply) return finish(false, 0);
+            auto history = std::dynamic_pointer_cast<BleHistoryAck>(ack->handleResponseCMD());
+            if (!history || history->status() != 0) return finish(false, 0);
+            if (history->historyCount() < 1) return finish(true, self->count_);
+            self->saveHistoryList(history->historyItems());
+            self->count_ += history->historyCount();
+            auto device = self->currentLock();
+            if (device && device->lockType == kLockTypeStepped) return self->queryMore(finish);
+            finish(true, self->count_);
+        });
+}
+
+void GetUnlockHistoryModel::queryMore(ReadBlock finish) {
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    BleCmdHelper::sendQueryHistoryCmd(
+        std::nullopt, BleService::sharedInstance(),
+        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self) return;
+            // A missing or wrong answer ends the read with what it has read so far.
+            auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+            if (!ack || ack->cmdType() != kQueryHistoryReply) return finish(true, self->count_);
+            const auto status = ack->status();
+            if (status == 2 || status == 6) {
+                if (auto device = self->currentLock())
+                    MorvaneUploadPowerHelper::sharedInstance()->resetUploadPowerDateForIpString(device->ipString);
+            }
+            if (status == 4 || status == 6) return self->readPage(finish);
+            finish(true, self->count_);
+        });
+}
+
+void GetUnlockHistoryModel::saveHistoryList(const std::vector<HistoryItem>& items) {
+    if (!dataModel || !dataModel->Id) return;
+    auto db = historyTable();
+    std::set<std::tuple<int, int, std::int64_t>> stored;
+    for (const auto& row : db.getAllUnlockHistoryFor(*dataModel->Id))
+        stored.emplace(row->unlockerType, row->lockerPos, row->unlockTime);
+    const auto userId = SaveUserDataHelp::readUserText("userId");
+    for (const auto& item : items) {
+        UnlockHistoryModel row;
+        row.lockerId = dataModel->Id;
+        row.unlockerType = item.unlockerType;
+        row.lockerPos = static_cast<std::int16_t>(item.lockerPos);
+        row.unlockTime = static_cast<std::uint32_t>(item.unlockTime);
+        if (row.unlockerType == 0) row.userId = userId;
+        if (!stored.emplace(row.unlockerType, row.lockerPos, row.unlockTime).second) continue;
+        db.insertUnlockHistoryModel(row);
+    }
+}
+
+void GetUnlockHistoryModel::setReadHistoryFailWithMessage(const std::string& message,
+                                                          const std::string& debugMessage) {
+    endRead(false, message, debugMessage);
+}
+
+void GetUnlockHistoryModel::setReadHistorySucessWithMessage(const std::string& message,
+                                                            const std::string& debugMessage) {
+    endRead(true, message, debugMessage);
+}
+
+void GetUnlockHistoryModel::endRead(bool success, const std::string& message, const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    hidHUD();
+    const auto shown = getMessage(message, debugMessage);
+    auto screen = currentViewController();
+    if (shown.empty() || !screen) return disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    ScreenServices::shared().showDialog(shown, screen, [weak, success] {
+        if (auto self = weak.lock()) self->disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
+    });
+}
+
+void GetUnlockHistoryModel::disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success,
+                                                                                    BoolHandler finish) {
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
+        if (finish) finish(ok, error);
+        if (auto self = weak.lock()) self->callFinishHandle(success, nullptr);
+    });
+}
+
+void GetUnlockHistoryModel::readOpenListFromSqlite(RowsHandler finish) {
+    std::vector<std::shared_ptr<UnlockHistoryModel>> rows;
+    if (dataModel && dataModel->Id) rows = oldestFirst(historyTable().getAllUnlockHistoryFor(*dataModel->Id));
+    if (finish) finish(rows);
+    uploadOpenHisList(rows);
+}
+
+std::string GetUnlockHistoryModel::getOpen_his_listInfoStringForModels(
+    const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows) const {
+    const bool secure = lockerType() == kLockTypeSecure;
+    json list = json::array();
+    for (const auto& row : rows) {
+        json item = {{"lock_id", row->lockerId.value_or("")},
+                     {"op_time", row->unlockTime * 1000},
+                     {"op_way", row->unlockerType}};
+        if (row->unlockerType != 0 || secure) item["pwd_no"] = row->lockerPos;
+        if (row->unlockerType == 0 && present(row->userId)) item["open_user_id"] = *row->userId;
+        list.push_back(std::move(item));
+    }
+    return list.dump();
+}
+
+void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<UnlockHistoryModel>>& all) {
+    auto done = [weak = std::weak_ptr<GetUnlockHistoryModel>(weakSelf<GetUnlockHistoryModel>())](bool ok) {
+        auto self = weak.lock();
+        if (self && self->uploadFinished) self->uploadFinished(ok);
+    };
+    const auto token = SaveUserDataHelp::readUserText("token");
+    if (all.empty() || !token || token->empty()) return done(false);
+    std::vector<std::shared_ptr<UnlockHistoryModel>> rows(
+        all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kMaxUploadRows)));
+    const auto url = serviceURL(kUploadURL);
+    auto screen = std::dynamic_pointer_cast<BaseViewController>(currentViewController());
+    if (screen) screen->addRequestUrl(url);
+    // What the accepted upload changes is fixed now, so it holds even when the model has gone.
+    std::optional<HFUnlockHisClearModel> clear;
+    if (lockerType() == kLockTypeSecure && dataModel && dataModel->Id) {
+        if (auto bytes = createClearUnlockHisCMDDataWithOpenHisList(rows)) {
+            clear.emplace();
+            clear->lock_id = dataModel->Id;
+            clear->base64DataString = base64Encode(platform::Bytes(bytes->begin(), bytes->end()));
+        }
+    }
+    std::vector<std::int32_t> ids;
+    for (const auto& row : rows) ids.push_back(row->Id);
+    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, {{"access_token", *token}, {"open_his", getOpen_his_listInfoStringForModels(rows)}}, json(), 1, json(),
+        true, [weak, url, clear, ids, done](std::optional<json> reply, platform::ErrorPtr error) {
+            const json body = reply.value_or(json());
+            auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, "0",
+                                                       error);
+            if (judged->isSuccess()) {
+                if (clear) {
+                    HFUnlockHisClearModelDB db;
+                    db.createDataBase();
+                    db.updateModelInfoWithEntity(*clear);
+                }
+                historyTable().deleteUnlockHistoryForIds(ids);
+            }
+            auto self = weak.lock();
+            auto screen = self ? std::dynamic_pointer_cast<BaseViewController>(self->currentViewController())
+                               : nullptr;
+            const auto message = textOf(body, "rlt_msg");
+            if (screen && !judged->isSuccess() && judged->code != NetWorkRemindResult::kRequestFailed &&
+                !StringNull::isBlankString(message)) {
+                ScreenServices::shared().showTitledAlert("温馨提示", *message, {"确定"}, screen);
+            }
+            if (screen) screen->removeRequestUrl(url);
+            done(judged->isSuccess());
+        });
+}
+
+void GetUnlockHistoryModel::saveCurrentClearUnlockHisCMDDataWithOpenHisList(
+    const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows) {
+    if (lockerType() != kLockTypeSecure || !dataModel || !dataModel->Id) return;
+    auto bytes = createClearUnlockHisCMDDataWithOpenHisList(rows);
+    if (!bytes) return;
+    HFUnlockHisClearModel record;
+    record.lock_id = dataModel->Id;
+    record.base64DataString = base64Encode(platform::Bytes(bytes->begin(), bytes->end()));
+    HFUnlockHisClearModelDB db;
+    db.createDataBase();
+    db.updateModelInfoWithEntity(record);
+}
+
+std::optional<BleBytes> GetUnlockHistoryModel::createClearUnlockHisCMDDataWithOpenHisList(
+    const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows) {
+    if (rows.empty() || rows.size() > kMaxUploadRows) return std::nullopt;
+    BleBytes bytes = {static_cast<std::uint8_t>(rows.size())};
+    for (const auto& row : rows) {
+        ble_bytes::append16(bytes, kClearRecordMarker);
+        ble_bytes::append32(bytes, static_cast<std::uint32_t>(row->unlockTime));
+        ble_bytes::append32(bytes, 0);
+    }
+    return bytes;
+}

@@ -1,0 +1,143 @@
+#include "Classes/ViewControllers/Home/MainModel.h"
+
+#include <cstdio>
+
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Utils/ServiceURL.h"
+#include "Utils/StringNull.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::optional<std::string> textOf(const json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key)) return std::nullopt;
+    const auto& value = object[key];
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return std::nullopt;
+    return value.dump();
+}
+
+std::shared_ptr<BaseViewController> screenOf(const BaseVCModel& model) {
+    return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
+}
+
+}  // namespace
+
+void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string& opType,
+                                    CommandHandler finish) {
+    const auto url = serviceURL(kCommandURL);
+    if (lockId.empty()) {
+        if (finish)
+            finish(std::nullopt, NetWorkRemind::netWorkRemind(std::string("00000"), std::string("参数不全"), url,
+                                                              opType, nullptr));
+        return;
+    }
+    if (auto screen = screenOf(*this)) screen->addRequestUrl(url);
+    json params = {{"lock_id", lockId}, {"op_type", opType}, {"version", "1.0"}, {"source", "21"}};
+    // Absent values are left out rather than sent as "(null)".
+    for (const auto& [field, key] : {std::pair{"user_id", "userId"},
+                                     {"auth_time_start", "lockerStratTime"},
+                                     {"auth_time_end", "lockerEndTime"}}) {
+        if (auto value = SaveUserDataHelp::readUserText(key)) params[field] = *value;
+    }
+    std::weak_ptr<MainModel> weak = weak_from_this();
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, json(), 1, json(), true,
+        [weak, url, opType, finish](std::optional<json> reply, platform::ErrorPtr error) {
+            const json body = reply.value_or(json());
+            auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url,
+                                                       opType, error);
+            if (finish) finish(judged->isSuccess() ? reply : std::nullopt, judged);
+            auto self = weak.lock();
+            if (!self) return;
+            auto screen = screenOf(*self);
+            const auto message = textOf(body, "rlt_msg");
+            if (screen && !judged->isSuccess() && judged->code != NetWorkRemindResult::kRequestFailed &&
+                !StringNull::isBlankString(message)) {
+                ScreenServices::shared().showStandardAlert(*message, screen);
+            }
+            if (screen) screen->removeRequestUrl(url);
+        });
+}
+
+std::shared_ptr<KeyCMDModel> MainModel::parseKeyCMDModelForLock(const MainDataModel* lock, const json& reply) {
+    if (!lock || !reply.is_object() || !reply.contains("data")) return nullptr;
+    auto command = textOf(reply["data"], "command_val");
+    if (!command) return nullptr;
+    auto model = std::make_shared<KeyCMDModel>();
+    model->key_id = lock->Id;
+    model->lock_id = lock->Id;
+    model->lock_no = lock->lock_no;
+    model->command = command;
+    char created[64];
+    std::snprintf(created, sizeof created, "%f", platform::RunLoop::main().nowSeconds());
+    model->cmd_create_time = created;
+    return model;
+}
+
+void MainModel::saveKeyCmd(const std::shared_ptr<KeyCMDModel>& command) {
+    if (!command) return;
+    KeyCmdDB db;
+    db.createDataBase();
+    db.updateKeyCMDWithKeyCMDModel(*command);
+}
+
+std::shared_ptr<KeyCMDModel> MainModel::getKeyCommandFromDBWithKey(const MainDataModel& lock) {
+    if (!lock.Id) return nullptr;
+    KeyCmdDB db;
+    db.createDataBase();
+    return db.getKeyCMDForKeyId(*lock.Id);
+}
+
+void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finish) {
+    const auto url = serviceURL(kOlderListURL);
+    if (auto screen = screenOf(*this)) screen->addRequestUrl(url);
+    std::weak_ptr<MainModel> weak = weak_from_this();
+    const bool refresh = !params.is_object() || !params.contains("current_page") ||
+                         textOf(params, "current_page").value_or("0") == "0";
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, json(), 1, json(), true,
+        [weak, url, refresh, finish](std::optional<json> reply, platform::ErrorPtr error) {
+            const json body = reply.value_or(json());
+            auto judged =
+                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
+            auto self = weak.lock();
+            auto screen = self ? screenOf(*self) : nullptr;
+            std::optional<json> rows;
+            if (judged->isSuccess()) {
+                if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
+                    rows = body["data"]["rows"];
+                if (refresh) {
+                    MianViewLockerListDB().deleteTable();
+                    KeyCmdDB().deleteTable();
+                }
+            } else if (judged->code == NetWorkRemindResult::kRequestFailed && screen) {
+                ScreenServices::shared().showDialog("网络请求出错了", screen);
+            }
+            if (finish) finish(rows);
+            if (screen) screen->removeRequestUrl(url);
+        });
+}
+
+std::vector<std::shared_ptr<MainDataModel>> MainModel::parsegainLockListMassageWithData(const json& rows) {
+    std::vector<std::shared_ptr<MainDataModel>> models;
+    if (!rows.is_array()) return models;
+    MianViewLockerListDB db;
+    db.createDataBase();
+    for (const auto& row : rows) {
+        auto model = std::make_shared<MainDataModel>();
+        model->initWithDictionary(row);
+        model->setValuesForKeys(row);
+        db.updateUserLoginInfoWithEntity(*model);
+        models.push_back(model);
+    }
+    return models;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The server's lock commands for a lock (open the door, add a card, renew the lock's secret) and the
+// older main screen's lock list. A command reply becomes a KeyCMDModel cached in KeyCmdDB for two
+// hours; a refreshed older list (page 0) empties the older list table and the command cache.
+// A model without a screen registers no URL and shows nothing.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Models/CommandModels.h"
+#include "Platform/Foundation/Error.h"
+
+class MainModel : public BaseVCModel, public std::enable_shared_from_this<MainModel> {
+  public:
+    // (the reply when the judged code is 1000, else none; the judged error).
+    using CommandHandler = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
+    using RowsHandler = std::function<void(std::optional<nlohmann::json> rows)>;
+
+    static constexpr const char* kCommandURL = "%@command/get_command.do";
+    static constexpr const char* kOlderListURL = "%@blm/lock/list.do";
+    // Command operation types.
+    static constexpr const char* kOpenDoor = "1";
+    static constexpr const char* kAddCard = "2";
+    static constexpr const char* kResetSecret = "0";
+
+    static std::shared_ptr<MainModel> create() { return std::shared_ptr<MainModel>(new MainModel); }
+
+    // Without a lock id the block gets (none, "参数不全") and nothing is sent. The access window and
+    // user id go along when stored; the server decides the command's window from its own records.
+    void gainKeyCmdForLockId(const std::string& lockId, const std::string& opType, CommandHandler finish);
+    // None without a lock, a reply or "data"."command_val".
+    static std::shared_ptr<KeyCMDModel> parseKeyCMDModelForLock(const MainDataModel* lock,
+                                                                const nlohmann::json& reply);
+    static void saveKeyCmd(const std::shared_ptr<KeyCMDModel>& command);
+    // The lock's cached command while valid.
+    static std::shared_ptr<KeyCMDModel> getKeyCommandFromDBWithKey(const MainDataModel& lock);
+
+    // One page of the older list; the fields are sent as given.
+    void gainLockListMassageWithDic(const nlohmann::json& params, RowsHandler finish);
+    // Every row as a lock record, each stored in the older list table, in order.
+    static std::vector<std::shared_ptr<MainDataModel>> parsegainLockListMassageWithData(const nlohmann::json& rows);
+
+  private:
+    MainModel() = default;
+};
