@@ -6,6 +6,7 @@
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
+#include "Platform/Foundation/URLSession.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -275,12 +276,44 @@ int LockService::start(int port) {
     // Headers and body go out in separate writes: without this, Nagle and delayed ACKs hold every
     // reply on a kept-alive connection for ~40 ms.
     server_->set_tcp_nodelay(true);
-    server_->Post(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+    // The body is read here, not by the library: its form parser refuses bodies over 8 KiB, and an
+    // upload of a hundred unlock records is one field larger than that.
+    server_->Post(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response,
+                                     const httplib::ContentReader& content) {
         Form form;
-        for (const auto& [key, value] : request.params) form[key] = value;  // the last of a repeated key
-        for (const auto& [key, file] : request.files) {
-            if (file.filename.empty()) form[key] = file.content;
+        if (request.is_multipart_form_data()) {
+            std::vector<httplib::MultipartFormData> parts;
+            content(
+                [&](const httplib::MultipartFormData& part) {
+                    parts.push_back(part);
+                    return true;
+                },
+                [&](const char* data, size_t length) {
+                    parts.back().content.append(data, length);
+                    return true;
+                });
+            for (const auto& part : parts) {
+                if (part.filename.empty()) form[part.name] = part.content;
+            }
+        } else {
+            std::string body;
+            content([&](const char* data, size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            // The last of a repeated key.
+            for (size_t start = 0; start <= body.size() && !body.empty();) {
+                auto end = body.find('&', start);
+                if (end == std::string::npos) end = body.size();
+                const auto pair = body.substr(start, end - start);
+                const auto eq = pair.find('=');
+                if (!pair.empty())
+                    form[platform::percentDecode(pair.substr(0, eq), true)] =
+                        eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1), true);
+                start = end + 1;
+            }
         }
+        for (const auto& [key, value] : request.params) form.emplace(key, value);  // the query string
         Json answer;
         try {
             answer = call(request.matches[1], form);

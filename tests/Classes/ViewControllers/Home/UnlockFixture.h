@@ -1,0 +1,160 @@
+#pragma once
+// Opening locks end to end: the lock service emulator makes the commands and keeps the uploads, the
+// simulated locks on the simulated radio open for them, and UnlockVCModel runs between them on the
+// virtual clock, over a base screen that records its requests.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Peers/LockService/LockService.h"
+#include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/StatisticsClient.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Utils/ServiceURL.h"
+#include "tests/Classes/Ble/SimLockFixture.h"
+
+namespace unlock_test {
+
+using namespace ble_test;
+
+// A simulated lock that keeps every piece written to it and may drop the link on a chosen write.
+class RecordingLock : public SimLock {
+  public:
+    static std::shared_ptr<RecordingLock> make(locksim::LockState state, bool advertiseType) {
+        auto lock = std::shared_ptr<RecordingLock>(new RecordingLock(std::move(state)));
+        if (!advertiseType) lock->advertisement.manufacturerData->pop_back();
+        return lock;
+    }
+    Bytes written;
+    // Called with each piece's index before the lock takes it; true drops the link there.
+    std::function<bool(int)> dropLinkAt;
+    std::shared_ptr<bt::SimulatedRadio> radio;
+
+  protected:
+    explicit RecordingLock(locksim::LockState state) : SimLock(std::move(state)) {}
+    ErrorPtr didWrite(const std::string& service, const std::string& characteristic, const Bytes& value) override {
+        written.insert(written.end(), value.begin(), value.end());
+        if (dropLinkAt && dropLinkAt(writes)) {
+            ++writes;
+            auto self = std::static_pointer_cast<RecordingLock>(shared_from_this());
+            platform::dispatch::async_main([self] { self->radio->dropLink(self); });
+            return nullptr;
+        }
+        return SimLock::didWrite(service, characteristic, value);
+    }
+};
+
+struct Finished {
+    std::vector<bool> calls;
+    BaseCMDVCModel::FinishHandle handler() {
+        return [this](bool ok, ErrorPtr) { calls.push_back(ok); };
+    }
+};
+
+class UnlockTest : public SimLockTest {
+  protected:
+    static constexpr const char* kUser = "7";
+
+    void SetUp() override {
+        SimLockTest::SetUp();
+        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
+        StatisticsHelper().addStatisticsManual();
+        service_.seed({{"users", {{{"user_id", kUser}, {"account", "owner"}, {"password", "pw"}}}},
+                       {"locks",
+                        {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", kUser}},
+                         {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 1}, {"owner", kUser}},
+                         {{"lock_id", "8"}, {"address", "10.0.2.3"}, {"kind", 1}, {"owner", kUser}}}},
+                       {"password_deletions",
+                        {{{"lock_id", "5"}, {"pwd_no", 1}}, {{"lock_id", "5"}, {"pwd_no", 2}}}}});
+        ASSERT_GT(service_.start(), 0);
+        platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
+        auto in = service_.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
+        token = in["data"]["access_token"].get<std::string>();
+        SaveUserDataHelp::saveUserMessage(token, "token");
+        SaveUserDataHelp::saveUserMessage(kUser, "userId");
+        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        screen = platform::ui::ViewController::create<BaseViewController>();
+        model = UnlockVCModel::create(screen);
+    }
+    void TearDown() override {
+        model.reset();
+        platform::URLSession::shared().setTransport(nullptr);
+        service_.stop();
+        SimLockTest::TearDown();
+    }
+
+    // A lock of type `type` at 10.0.2.<n>; the current lock's kind is stored as the home screen does.
+    std::shared_ptr<RecordingLock> addLock(int type, std::uint32_t n, bool advertiseType = true) {
+        locksim::LockState state;
+        state.address = 0x0A000200u + n;
+        state.lockType = type;
+        auto lock = RecordingLock::make(state, advertiseType);
+        lock->radio = radio;
+        radio->add(lock);
+        return lock;
+    }
+    static std::shared_ptr<HFUserLockerModel> record(const std::string& id, const std::string& address,
+                                                     const std::string& kind) {
+        auto lock = std::make_shared<HFUserLockerModel>();
+        lock->Id = id;
+        lock->lock_no = address;
+        lock->lock_kind = kind;
+        return lock;
+    }
+    void makeCurrent(const std::shared_ptr<HFUserLockerModel>& lock) {
+        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lock);
+    }
+
+    std::shared_ptr<KeyCMDModel> fetchCommand(const std::shared_ptr<MainDataModel>& lock) {
+        bool done = false;
+        std::shared_ptr<KeyCMDModel> command;
+        model->getCurrentKeyOpenDoorCommandForWithKey(lock, [&](std::shared_ptr<KeyCMDModel> c) {
+            done = true;
+            command = c;
+        });
+        runUntil([&] { return done; }, 30);
+        return command;
+    }
+    // The home screen's order: pending deletions, the command, the opening. The dialog the opening
+    // showed first ("" when none), pressed; runs until the operation has ended.
+    std::string open(const std::shared_ptr<MainDataModel>& lock, Finished& finished) {
+        model->dataModel = lock;
+        bool deletions = false;
+        model->requestAndSaveDeletePWDCmdListForLockId(lock->Id.value_or(""),
+                                                       [&](bool, ErrorPtr) { deletions = true; });
+        runUntil([&] { return deletions; }, 30);
+        auto command = fetchCommand(lock);
+        if (!command) return "no command";
+        const auto before = finished.calls.size();
+        EXPECT_TRUE(model->openLockWith(lock, command, finished.handler()));
+        runUntil([&] { return !screens->alerts.empty() || finished.calls.size() > before; }, 120);
+        const auto message = screens->alerts.empty() ? std::string() : screens->alerts.front().message;
+        screens->pressAlert();
+        runUntil([&] { return finished.calls.size() > before; }, 120);
+        return message;
+    }
+
+    long eventCount(const std::string& id) const {
+        const auto ids = platform::StatisticsClient::shared().eventIds();
+        return std::count(ids.begin(), ids.end(), id);
+    }
+    int count(const std::string& sql) {
+        return service_.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt(); });
+    }
+
+    lockservice::LockService service_;
+    std::string token;
+    std::shared_ptr<BaseViewController> screen;
+    std::shared_ptr<UnlockVCModel> model;
+};
+
+}  // namespace unlock_test

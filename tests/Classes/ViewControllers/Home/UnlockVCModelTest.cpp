@@ -1,0 +1,227 @@
+// UnlockVCModel end to end against the lock service emulator and the simulated locks.
+#include "tests/Classes/ViewControllers/Home/UnlockFixture.h"
+
+#include <algorithm>
+
+#include "Classes/Ble/MorvaneHelpers.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/RecordTables.h"
+#include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/Base64.h"
+
+using namespace unlock_test;
+
+namespace {
+
+std::shared_ptr<KeyCMDModel> cached(const std::string& keyId) {
+    KeyCmdDB db;
+    db.createDataBase();
+    return db.getKeyCMDForKeyId(keyId);
+}
+
+std::vector<std::shared_ptr<UnlockHistoryModel>> localRows(const std::string& lockId) {
+    UnlockHistoryDB db;
+    db.createDataBase();
+    return db.getAllUnlockHistoryFor(lockId);
+}
+
+bool contains(const Bytes& haystack, const Bytes& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+}  // namespace
+
+TEST_F(UnlockTest, FirstOpeningFetchesAndCachesTheCommandTheSecondUsesTheCache) {
+    auto lock = addLock(16, 1);
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    ASSERT_EQ(finished.calls, std::vector<bool>{true});
+    auto first = cached("5");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->lock_no, "10.0.2.1");
+    EXPECT_FALSE(model->isUnlocking());
+    // A type-16 lock keeps its own record of the opening: no local row of the application's own.
+    for (const auto& row : localRows("5")) EXPECT_NE(row->unlockerType, 0);
+
+    runFor(10);  // past the repeat guard, well inside the two hours
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    ASSERT_EQ(finished.calls, (std::vector<bool>{true, true}));
+    auto second = cached("5");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->cmd_create_time, first->cmd_create_time);  // not fetched again
+    // Every opening shows its busy indicator and its dialog on the screen again.
+    EXPECT_EQ(std::count(screens->log.begin(), screens->log.end(), "dialog:开锁成功"), 2);
+    EXPECT_GE(screens->busyShown, 2);
+    EXPECT_EQ(eventCount("030301"), 2);
+}
+
+TEST_F(UnlockTest, TheLockReceivesExactlyTheBytesTheServerIssued) {
+    auto lock = addLock(1, 2);
+    auto back = record("6", "10.0.2.2", "1");
+    makeCurrent(back);
+    auto command = fetchCommand(back);
+    ASSERT_TRUE(command && command->command);
+    const auto issued = base64Decode(*command->command).value();
+    Finished finished;
+    EXPECT_EQ(open(back, finished), "开锁成功");
+    EXPECT_TRUE(contains(lock->written, issued));
+}
+
+TEST_F(UnlockTest, AnExpiredCommandIsRefusedByTheLockAndLeavesTheCache) {
+    auto lock = addLock(16, 1);
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    service_.setIssueExpiredCommands(true);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "开锁失败，指令过期");
+    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_FALSE(cached("5"));
+    EXPECT_FALSE(model->isUnlocking());
+
+    service_.setIssueExpiredCommands(false);
+    EXPECT_EQ(open(front, finished), "开锁成功");  // asks the server again
+    EXPECT_EQ(finished.calls, (std::vector<bool>{false, true}));
+}
+
+TEST_F(UnlockTest, ALockOutOfRangeIsNotFound) {
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "未发现门锁");
+    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(eventCount("030200"), 1);
+    EXPECT_TRUE(cached("5"));  // nothing was sent: the command stays good
+    auto timing = BLTCUnlockTestDB();
+    timing.createDataBase();
+    auto rows = timing.getAllKeyCommands();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].status);
+    EXPECT_EQ(rows[0].statusMessage, "未发现门锁,");
+}
+
+TEST_F(UnlockTest, ALinkLostWhileSendingFailsOnceAndDropsTheCommand) {
+    auto lock = addLock(1, 2);
+    auto back = record("6", "10.0.2.2", "1");
+    makeCurrent(back);
+    lock->dropLinkAt = [](int write) { return write == 0; };  // the first piece of the command
+    Finished finished;
+    EXPECT_EQ(open(back, finished), "开锁失败");
+    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_FALSE(cached("6"));
+    runFor(30);
+    EXPECT_EQ(finished.calls.size(), 1u);
+    EXPECT_TRUE(screens->alerts.empty());
+    EXPECT_FALSE(model->isUnlocking());
+}
+
+TEST_F(UnlockTest, ALockWithoutATypeFailsTheExchangeCleanly) {
+    addLock(1, 3, /*advertiseType=*/false);
+    auto third = record("8", "10.0.2.3", "");
+    Finished finished;
+    EXPECT_EQ(open(third, finished), "连接门锁失败");
+    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(eventCount("030201"), 1);
+    EXPECT_TRUE(cached("8"));
+    EXPECT_TRUE(localRows("8").empty());
+}
+
+TEST_F(UnlockTest, KindOneStoresALocalRowPagesItsRecordsAndGetsNoClearCommand) {
+    auto lock = addLock(1, 2);
+    for (std::uint32_t i = 0; i < 3; ++i) lock->engine().state().records.push_back({2, 7, 1000 + i});
+    auto back = record("6", "10.0.2.2", "1");
+    makeCurrent(back);
+    Finished finished;
+    EXPECT_EQ(open(back, finished), "开锁成功");
+    ASSERT_EQ(finished.calls, std::vector<bool>{true});
+    // The application's own row and the lock's four records went up; nothing waits locally.
+    runUntil([&] { return count("SELECT count(*) FROM unlock_records WHERE lock_id = 6") >= 5; }, 30);
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0 AND pwd_no IS NULL"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 2"), 3);
+    EXPECT_TRUE(localRows("6").empty());
+    HFUnlockHisClearModelDB clear;
+    clear.createDataBase();
+    EXPECT_FALSE(clear.getHisClearModel("6"));
+    EXPECT_FALSE(contains(lock->written, {0x8F, 0x60}));  // never a 0x608F command code
+}
+
+TEST_F(UnlockTest, ASecondOpeningIsRefusedWhileTheChainRunsThenTheRepeatGuardHolds) {
+    addLock(16, 1);
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    model->dataModel = front;
+    auto command = fetchCommand(front);
+    ASSERT_TRUE(command);
+    Finished finished;
+    ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
+    runUntil([&] { return !screens->alerts.empty(); }, 60);
+    ASSERT_EQ(screens->lastAlertMessage(), "开锁成功");
+    EXPECT_TRUE(model->isUnlocking());  // the chain still runs
+    Finished refused;
+    EXPECT_FALSE(model->openLockWith(front, command, refused.handler()));
+    screens->pressAlert();
+    runUntil([&] { return !finished.calls.empty(); }, 60);
+    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_TRUE(refused.calls.empty());
+    EXPECT_FALSE(MorvaneUnlockHelper::sharedInstance()->canUnlockForLock_no("10.0.2.1"));
+    runFor(5.5);
+    EXPECT_TRUE(MorvaneUnlockHelper::sharedInstance()->canUnlockForLock_no("10.0.2.1"));
+    // One ending: one success event, one timing row.
+    EXPECT_EQ(eventCount("030301"), 1);
+    BLTCUnlockTestDB timing;
+    timing.createDataBase();
+    EXPECT_EQ(timing.getAllKeyCommands().size(), 1u);
+}
+
+TEST_F(UnlockTest, TheChainRelaysDeletionsUploadsTheBatteryAndAtMost102RecordsAtATime) {
+    auto lock = addLock(16, 1);
+    auto& state = lock->engine().state();
+    state.battery = 64;
+    for (std::uint8_t slot : {1, 2, 3}) state.passwords[{1, slot}] = {1, slot, 0, 0xFFFFFFFF, "123456"};
+    for (std::uint32_t i = 0; i < 130; ++i) state.records.push_back({2, 9, 5000 + i});
+    // A row of another lock waits in the table and stays.
+    UnlockHistoryModel other;
+    other.lockerId = "6";
+    other.unlockerType = 2;
+    other.unlockTime = 77;
+    UnlockHistoryDB table;
+    table.createDataBase();
+    table.insertUnlockHistoryModel(other);
+    // A request of the screen's own goes on while the battery is uploaded.
+    screen->addRequestUrl(std::string("http://elsewhere.invalid/x"));
+    int notified = 0;
+    auto observer = std::make_shared<int>(0);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        observer, UnlockVCModel::kPowerUploadedNotification, [&](const platform::Notification&) { ++notified; });
+
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    ASSERT_EQ(finished.calls, std::vector<bool>{true});
+    runUntil([&] { return notified > 0 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; }, 30);
+
+    // Deletions: slots 1 and 2 were relayed, reported and forgotten; slot 3 stays.
+    EXPECT_EQ(state.passwords.count({1, 1}) + state.passwords.count({1, 2}), 0u);
+    EXPECT_EQ(state.passwords.count({1, 3}), 1u);
+    EXPECT_TRUE(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).empty());
+    auto pending = service_.call("pwd/del_list.do", {{"lock_id", "5"}, {"access_token", token}, {"phone_sn", "SN"}});
+    EXPECT_TRUE(pending["data"].empty()) << pending.dump();
+    // Battery.
+    EXPECT_EQ(count("SELECT count(*) FROM lock_power_history WHERE lock_id = 5 AND power = 64"), 1);
+    EXPECT_EQ(notified, 1);
+    EXPECT_FALSE(MorvaneUploadPowerHelper::sharedInstance()->canUploadDateForIpString("10.0.2.1"));
+    const auto& urls = screen->requestUrls();
+    EXPECT_NE(std::find(urls.begin(), urls.end(), "http://elsewhere.invalid/x"), urls.end());
+    EXPECT_EQ(std::find(urls.begin(), urls.end(), serviceURL(UnlockVCModel::kPowerUploadURL)), urls.end());
+    // Records: the 102 oldest went up; only their rows left the table; the rest wait.
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5"), 102);
+    EXPECT_EQ(count("SELECT min(op_time) FROM unlock_records WHERE lock_id = 5"), 5000 * 1000);
+    auto left = localRows("5");
+    EXPECT_EQ(left.size(), 131u - 102u);
+    for (const auto& row : left) EXPECT_GE(row->unlockTime, 5102);
+    EXPECT_EQ(localRows("6").size(), 1u);
+}
