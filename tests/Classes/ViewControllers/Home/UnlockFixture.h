@@ -37,7 +37,7 @@ class RecordingLock : public SimLock {
     Bytes written;
     // Called with each piece's index before the lock takes it; true drops the link there.
     std::function<bool(int)> dropLinkAt;
-    std::shared_ptr<bt::SimulatedRadio> radio;
+    std::weak_ptr<bt::SimulatedRadio> radio;  // the radio holds the lock
 
   protected:
     explicit RecordingLock(locksim::LockState state) : SimLock(std::move(state)) {}
@@ -46,7 +46,9 @@ class RecordingLock : public SimLock {
         if (dropLinkAt && dropLinkAt(writes)) {
             ++writes;
             auto self = std::static_pointer_cast<RecordingLock>(shared_from_this());
-            platform::dispatch::async_main([self] { self->radio->dropLink(self); });
+            platform::dispatch::async_main([self] {
+                if (auto radio = self->radio.lock()) radio->dropLink(self);
+            });
             return nullptr;
         }
         return SimLock::didWrite(service, characteristic, value);
