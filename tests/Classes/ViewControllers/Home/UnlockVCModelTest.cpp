@@ -52,6 +52,10 @@ TEST_F(UnlockTest, FirstOpeningFetchesAndCachesTheCommandTheSecondUsesTheCache) 
     auto second = cached("5");
     ASSERT_TRUE(second);
     EXPECT_EQ(second->cmd_create_time, first->cmd_create_time);  // not fetched again
+    // Through the envelope and the link cipher, the lock took the server's packet unchanged.
+    const auto opened = lock->engine().receivedPackets(0x6004);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.back(), base64Decode(*second->command).value());
     // Every opening shows its busy indicator and its dialog on the screen again.
     EXPECT_EQ(std::count(screens->log.begin(), screens->log.end(), "dialog:开锁成功"), 2);
     EXPECT_GE(screens->busyShown, 2);
@@ -131,10 +135,13 @@ TEST_F(UnlockTest, ALockWithoutATypeFailsTheExchangeCleanly) {
 TEST_F(UnlockTest, KindOneStoresALocalRowPagesItsRecordsAndGetsNoClearCommand) {
     auto lock = addLock(1, 2);
     for (std::uint32_t i = 0; i < 3; ++i) lock->engine().state().records.push_back({2, 7, 1000 + i});
+    lock->engine().state().historyPageSize = 2;  // two pages, asked for with 0x600B
     auto back = record("6", "10.0.2.2", "1");
     makeCurrent(back);
     Finished finished;
     EXPECT_EQ(open(back, finished), "开锁成功");
+    EXPECT_EQ(lock->engine().receivedPackets(0x6006).size(), 2u);
+    EXPECT_TRUE(lock->engine().state().records.empty());
     ASSERT_EQ(finished.calls, std::vector<bool>{true});
     // The application's own row and the lock's four records went up; nothing waits locally.
     runUntil([&] { return count("SELECT count(*) FROM unlock_records WHERE lock_id = 6") >= 5; }, 30);
@@ -224,4 +231,11 @@ TEST_F(UnlockTest, TheChainRelaysDeletionsUploadsTheBatteryAndAtMost102RecordsAt
     EXPECT_EQ(left.size(), 131u - 102u);
     for (const auto& row : left) EXPECT_GE(row->unlockTime, 5102);
     EXPECT_EQ(localRows("6").size(), 1u);
+    // The second clear named exactly the uploaded records: the lock keeps the newest 29.
+    const auto& kept = state.records;
+    ASSERT_EQ(kept.size(), 29u);
+    for (const auto& r : kept) EXPECT_GE(r.unlockTime, 5102u);
+    HFUnlockHisClearModelDB clear;
+    clear.createDataBase();
+    EXPECT_FALSE(clear.getHisClearModel("5"));  // confirmed by the lock, so gone
 }
