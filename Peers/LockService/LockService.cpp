@@ -1,6 +1,7 @@
 #include "Peers/LockService/LockService.h"
 
 #include "Peers/LockService/LockListRoutes.h"
+#include "Peers/LockService/LockDetailsRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
@@ -83,6 +84,7 @@ LockService::LockService(Options options)
     issueExpiredCommands_ = options_.issueExpiredCommands;
     addLockListRoutes(*this);
     addRecordRoutes(*this);
+    addLockDetailsRoutes(*this);
 }
 
 LockService::~LockService() {

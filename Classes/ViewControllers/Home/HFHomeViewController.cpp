@@ -1,0 +1,806 @@
+#include "Classes/ViewControllers/Home/HFHomeViewController.h"
+
+#include <array>
+#include <cmath>
+#include <set>
+
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/AddressDB.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
+#include "Classes/Views/HFHomeTimeBaseCell.h"
+#include "Classes/Views/QVRefreshGifHeader.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::int64_t kRed = 0, kSlate = 1, kLine = 4, kPale = 6;
+constexpr const char* kLockListClass = "HFLockerListViewCtr";
+constexpr const char* kUnknownDoor = "HF_lock_home_door_unknown";
+
+std::optional<std::string> textIn(const json& data, const char* key) {
+    if (!data.is_object() || !data.contains(key)) return std::nullopt;
+    return BaseModel::textForm(data[key]);
+}
+
+// "%@" of a server value: texts as they are, numbers in decimal, anything else as JSON text.
+std::optional<std::string> describe(const json& value) {
+    if (value.is_null()) return std::nullopt;
+    if (auto text = BaseModel::textForm(value)) return text;
+    return value.dump();
+}
+
+LabelPtr makeLabel(const ViewPtr& parent, const Rect& frame, double size = 14) {
+    auto label = Label::create(frame);
+    label->font = FontHelper::fontWithName(kAppFontName, size);
+    parent->addSubview(label);
+    return label;
+}
+
+ImageViewPtr makeImage(const ViewPtr& parent, const Rect& frame) {
+    auto image = ImageView::create(frame);
+    image->contentMode = ContentMode::ScaleAspectFit;
+    parent->addSubview(image);
+    return image;
+}
+
+struct DoorLook {
+    const char* picture;
+    std::array<std::pair<const char*, const char*>, 3> rows;
+    std::array<bool, 3> red;
+};
+
+const DoorLook* doorLookFor(int state) {
+    static const DoorLook kUnknown{kUnknownDoor, {{{"门：", "未知"}, {"主锁：", "未知"}, {"反锁：", "未知"}}}, {false, false, false}};
+    static const DoorLook kOpen{"HF_lock_home_door_open", {{{"", ""}, {"门：", "未关闭"}, {"", ""}}}, {false, true, false}};
+    static const DoorLook kBothOpen{"HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_open",
+                                    {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "未反锁"}}},
+                                    {false, true, true}};
+    static const DoorLook kAntiOnly{"HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close",
+                                    {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "已反锁"}}},
+                                    {false, true, false}};
+    static const DoorLook kMainOnly{"HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open",
+                                    {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "未反锁"}}},
+                                    {false, false, true}};
+    static const DoorLook kLocked{"HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close",
+                                  {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "已反锁"}}},
+                                  {false, false, false}};
+    static const DoorLook kNotShut{"HF_lock_home_door_close_bias_lock_open_main_lcok_open_inverse_lock_open",
+                                   {{{"门：", "未关好"}, {"主锁：", "未上锁"}, {"反锁：", "未反锁"}}},
+                                   {true, true, true}};
+    switch (state) {
+        case 0: return &kUnknown;
+        case 1: return &kOpen;
+        case 2: return &kBothOpen;
+        case 3: case 7: return &kAntiOnly;
+        case 4: case 8: return &kMainOnly;
+        case 5: case 9: return &kLocked;
+        case 6: return &kNotShut;
+        default: return nullptr;
+    }
+}
+
+const char* powerImageFor(std::int64_t power) {
+    if (power < 1) return "HF_lock_home_power_0";
+    if (power <= 20) return "HF_lock_home_power_20";
+    if (power <= 40) return "HF_lock_home_power_40";
+    if (power <= 60) return "HF_lock_home_power_60";
+    if (power <= 80) return "HF_lock_home_power_80";
+    return "HF_lock_home_power_100";
+}
+
+}  // namespace
+
+HFHomeViewController::~HFHomeViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
+    if (lkPopverCtr_) lkPopverCtr_->delegate.reset();
+}
+
+// --- Life cycle
+
+void HFHomeViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    buildViews();
+    addNavigationBarButtonItem();
+    createTableView();
+    setTitle("");
+    resetConstraints();
+    bleAvailable();
+    addTestGesture();
+    loadLockerData();
+}
+
+void HFHomeViewController::viewWillAppear(bool animated) {
+    HFBaseViewController::viewWillAppear(animated);
+    if (auto tabs = tabBarController()) tabs->setTabBarHidden(false);
+}
+
+void HFHomeViewController::viewDidAppear(bool animated) {
+    HFBaseViewController::viewDidAppear(animated);
+    if (auto tabs = tabBarController()) tabs->setTabBarHidden(false);
+    if (homeViewType_ == 0) {
+        auto& center = platform::NotificationCenter::defaultCenter();
+        const void* owner = static_cast<const ViewController*>(this);
+        center.removeObserver(owner, kChangeFirstUsedLockerNotification);
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        center.addObserver(std::shared_ptr<const void>(shared_from_this(), owner), kChangeFirstUsedLockerNotification,
+                           [weak](const auto&) {
+                               if (auto self = std::static_pointer_cast<HFHomeViewController>(weak.lock()))
+                                   self->changeFirstUsedLockerNotification();
+                           });
+    }
+    if (notificationBlock_) {
+        auto block = std::move(notificationBlock_);
+        notificationBlock_ = nullptr;
+        block();
+    }
+    getCurrentLockerData();
+    addSeparatorLineViewForView(lockerInfoHeaderView);
+    getCurrentKeyDeleteListCommandFinish(nullptr);
+}
+
+void HFHomeViewController::viewWillDisappear(bool animated) {
+    HFBaseViewController::viewWillDisappear(animated);
+    auto nav = navigationController();
+    if (nav && nav->topViewController().get() != this) {
+        if (auto tabs = tabBarController()) tabs->setTabBarHidden(true);
+    }
+    if (lkPopverCtr_) {
+        auto popover = std::move(lkPopverCtr_);
+        lkPopverCtr_.reset();
+        popover->dismissPopoverAnimated(true);
+    }
+}
+
+void HFHomeViewController::changeFirstUsedLockerNotification() {
+    if (notificationBlock_) return;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    notificationBlock_ = [weak] {
+        auto self = std::static_pointer_cast<HFHomeViewController>(weak.lock());
+        if (self && self->refreshHeader_) self->refreshHeader_->beginRefreshing();
+    };
+}
+
+// --- Views
+
+void HFHomeViewController::buildViews() {
+    const double W = Screen::width();
+    navBarView = View::create({0, 0, W, 64});
+    view()->addSubview(navBarView);
+    backButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
+    backButton->name = "backButton";
+    navBarView->addSubview(backButton);
+    titleLabel = Label::create({(W - 200) / 2, 22, 200, 40});
+    titleLabel->textAlignment = TextAlignment::Center;
+    titleLabel->textColor = Color::white();
+    titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
+    titleLabel->name = "titleLabel";
+    navBarView->addSubview(titleLabel);
+    rightActionButton = Button::create(Button::Type::Custom, {W - 49, 20, 44, 44});
+    rightActionButton->name = "rightActionButton";
+    navBarView->addSubview(rightActionButton);
+
+    buildLockerInfoHeaderView();
+    buildMorvaneInfoHeaderView();
+
+    unlockButtonBgView = View::create({0, 0, W, 110});
+    unlockButtonBgView->setBackgroundColor(Color::white());
+    unlockButton = Button::create(Button::Type::Custom, {(W - 90) / 2, 10, 90, 90});
+    unlockButton->name = "unlockButton";
+    unlockButton->setImage(Image::named("HF_lock_home_unlock_button"));
+    unlockButton->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::unlockButtonClicked, TouchUpInside);
+    unlockButtonBgView->addSubview(unlockButton);
+}
+
+void HFHomeViewController::buildLockerInfoHeaderView() {
+    const double W = Screen::width();
+    lockerInfoHeaderView = View::create({0, 0, W, 162});
+    lockerInfoHeaderView->name = "lockerInfoHeaderView";
+    lockerInfoHeaderView->setBackgroundColor(Color::white());
+    auto& v = lockerInfoHeaderView;
+    lockerImageView = makeImage(v, {15, 15, 100, 100});
+    lockerImageView->name = "lockerImageView";
+    const double x = W / 2;
+    doorTitleLabel = makeLabel(v, {x, 15, 60, 30});
+    doorStatusLabel = makeLabel(v, {x + 60, 15, 80, 30});
+    mainLockTitleLabel = makeLabel(v, {x, 50, 60, 30});
+    mainLockerStatusLabel = makeLabel(v, {x + 60, 50, 80, 30});
+    InvrseLockTitleLabel = makeLabel(v, {x, 85, 60, 30});
+    invrseLockStatusLabel = makeLabel(v, {x + 60, 85, 80, 30});
+    doorStatusLabel->name = "doorStatusLabel";
+    mainLockerStatusLabel->name = "mainLockerStatusLabel";
+    invrseLockStatusLabel->name = "invrseLockStatusLabel";
+    lockerStatusImageView = makeImage(v, {15, 127, 24, 24});
+    lockerStatusImageView->name = "lockerStatusImageView";
+    lockerStatusLabel = makeLabel(v, {45, 124, 80, 30});
+    lockerStatusLabel->name = "lockerStatusLabel";
+    addLockerWIFIButtonView = Button::create(Button::Type::Custom, {15, 124, 110, 30});
+    addLockerWIFIButtonView->name = "addLockerWIFIButton";
+    addLockerWIFIButtonView->setHidden(true);
+    addLockerWIFIButtonView->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::addLockerWIFIButton,
+                                       TouchUpInside);
+    v->addSubview(addLockerWIFIButtonView);
+    lockerPowerImageView = makeImage(v, {x, 127, 30, 24});
+    lockerPowerImageView->name = "lockerPowerImageView";
+    lockerPowerLabel = makeLabel(v, {x + 35, 124, 80, 30});
+    lockerPowerLabel->name = "lockerPowerLabel";
+}
+
+void HFHomeViewController::buildMorvaneInfoHeaderView() {
+    const double W = Screen::width();
+    morvaneInfoHeaderView = View::create({0, 0, W, 75});
+    morvaneInfoHeaderView->name = "morvaneInfoHeaderView";
+    morvaneInfoHeaderView->setBackgroundColor(Color::white());
+    auto& v = morvaneInfoHeaderView;
+    morvaneGatewayImageView = makeImage(v, {15, 8, 24, 24});
+    morvaneGatewayImageView->name = "morvaneGatewayImageView";
+    morvaneGatewayLabel = makeLabel(v, {45, 5, 100, 30});
+    morvaneGatewayLabel->name = "morvaneGatewayLabel";
+    morvanePowerImageView = makeImage(v, {W / 2, 8, 30, 24});
+    morvanePowerImageView->name = "morvanePowerImageView";
+    morvanePowerLabel = makeLabel(v, {W / 2 + 35, 5, 120, 30});
+    morvanePowerLabel->name = "morvanePowerLabel";
+    morvaneAddGatewayView = View::create({0, 40, W, 35});
+    morvaneAddGatewayView->name = "morvaneAddGatewayView";
+    makeLabel(morvaneAddGatewayView, {15, 2, 150, 30})->setText("添加网关");
+    makeImage(morvaneAddGatewayView, {W - 60, 8, 20, 20})->image = Image::named("HF_lock_home_add_gateway");
+    morvaneAddGatewayArrowImageView = makeImage(morvaneAddGatewayView, {W - 30, 8, 20, 20});
+    morvaneAddGatewayArrowImageView->image = Image::named("HF_lock_home_arrow");
+    morvaneAddGatewayButton = Button::create(Button::Type::Custom, {0, 0, W, 35});
+    morvaneAddGatewayButton->name = "morvaneAddGatewayButton";
+    morvaneAddGatewayButton->addTarget(selfAs<HFHomeViewController>(),
+                                       &HFHomeViewController::morvaneAddGatewayButtonClicked, TouchUpInside);
+    morvaneAddGatewayView->addSubview(morvaneAddGatewayButton);
+    v->addSubview(morvaneAddGatewayView);
+}
+
+void HFHomeViewController::addNavigationBarButtonItem() {
+    auto nav = navigationController();
+    auto self = selfAs<HFHomeViewController>();
+    // An HFBaseNavigationController always starts with its bar hidden, even before its view loads.
+    const bool systemBar = nav && !nav->isNavigationBarHidden() &&
+                           !std::dynamic_pointer_cast<HFBaseNavigationController>(nav);
+    if (systemBar) {
+        // The system bar shows: the screen's own bar goes, its buttons become bar items.
+        navBarView->setHidden(true);
+        std::weak_ptr<HFHomeViewController> weak = self;
+        if (homeViewType_ != 0) {
+            auto back = Button::create(Button::Type::Custom, {0, 0, 44, 44});
+            back->setImage(Image::named("HF_back_button_icon"));
+            back->imageEdgeInsets = {5, 0, 5, 10};
+            back->addTarget([weak](Control&) { if (auto s = weak.lock()) s->backToLockList(); }, TouchUpInside);
+            navigationItem.leftBarButtonItems = {BarButtonItem::fixedSpace(-16), BarButtonItem::withView(back)};
+        } else {
+            auto more = Button::create(Button::Type::Custom, {0, 0, 44, 44});
+            more->setImage(Image::named("HF_lock_home_right_meau"));
+            more->imageEdgeInsets = {12, 18, 12, 0};
+            more->addTarget(self, &HFHomeViewController::moreActionButtonClicked, TouchUpInside);
+            navigationItem.setRightBarButtonItem(BarButtonItem::withView(more));
+        }
+        return;
+    }
+    navBarView->setBackgroundColor(HFColorsHelper::colorForType(kSlate));
+    if (homeViewType_ == 0) {
+        backButton->setHidden(true);
+        rightActionButton->setHidden(false);
+        rightActionButton->setImage(Image::named("HF_lock_home_right_meau"));
+        rightActionButton->addTarget(self, &HFHomeViewController::rightActionButtomClicked, TouchUpInside);
+    } else {
+        backButton->setHidden(false);
+        backButton->setImage(Image::named("HF_back_button_icon"));
+        std::weak_ptr<HFHomeViewController> weak = self;
+        backButton->addTarget([weak](Control&) { if (auto s = weak.lock()) s->backToLockList(); }, TouchUpInside);
+        rightActionButton->setHidden(true);
+    }
+}
+
+void HFHomeViewController::createTableView() {
+    const double W = Screen::width(), H = Screen::height();
+    double bottom = (homeViewType_ == 0 || homeViewType_ == 1) ? TabBar::kHeight : 0;
+    tableView = TableView::create({0, 64, W, H - 64 - bottom});
+    tableView->name = "tableView";
+    lockerStatusLabel->setText("");
+    lockerStatusImageView->image = nullptr;
+    tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
+    tableView->separatorColor = HFColorsHelper::colorForType(kPale);
+    tableView->setBackgroundColor(Color::clear());
+    tableView->allowsSelection = false;
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    view()->addSubview(tableView);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    refreshHeader_ = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
+        if (auto self = std::static_pointer_cast<HFHomeViewController>(weak.lock())) self->loadData();
+    });
+    tableView->addRefreshControl(refreshHeader_);
+    refreshHeader_->beginRefreshing();
+}
+
+void HFHomeViewController::resetConstraints() {
+    unlockButton->imageView()->contentMode = ContentMode::ScaleAspectFit;
+}
+
+void HFHomeViewController::addTestGesture() {
+    auto tap = GestureRecognizer::make<TapGestureRecognizer>([](GestureRecognizer&) { StatisticsHelper::clickLogEventWithEventID("060502"); });
+    lockerInfoHeaderView->addGestureRecognizer(tap);
+}
+
+void HFHomeViewController::loadLockerInfoHeaderView() {
+    ViewPtr info;
+    double infoHeight = 0;
+    if (lockerType_ == 0) {
+        info = morvaneInfoHeaderView;
+        infoHeight = 75;
+    } else if (lockerType_ == 1) {
+        info = lockerInfoHeaderView;
+        infoHeight = 162;
+    } else {
+        tableView->setTableHeaderView(nullptr);
+        return;
+    }
+    const double W = Screen::width();
+    const double whole = infoHeight + 7 + 110 + 7;
+    auto container = View::create({0, 0, W, whole});
+    container->setBackgroundColor(Color::clear());
+    info->setFrame({0, 0, W, infoHeight});
+    info->autoresizingMask = FlexibleLeftMargin | FlexibleRightMargin;
+    container->addSubview(info);
+    FontHelper::resetSubViewsNewFontName(kAppFontName, info);
+    unlockButtonBgView->setFrame({0, infoHeight + 7, W, 110});
+    unlockButtonBgView->autoresizingMask = FlexibleLeftMargin | FlexibleRightMargin;
+    container->addSubview(unlockButtonBgView);
+    tableView->setTableHeaderView(container);
+}
+
+// --- The lock
+
+std::shared_ptr<HFUserLockerModel> HFHomeViewController::getCurrentLockerData() {
+    auto helper = SaveUserDataHelp::sharedLockDataHelper();
+    std::shared_ptr<HFUserLockerModel> lock;
+    if (homeViewType_ == 1) {
+        lock = std::dynamic_pointer_cast<HFUserLockerModel>(helper->getCurrentLockerData());
+    } else if (homeViewType_ == 0) {
+        lock = helper->getCurrentFirstUsedLockerData();
+    }
+    if (!lock) {
+        if (refreshHeader_) refreshHeader_->endRefreshing();
+        goBackOnce(false);
+        return nullptr;
+    }
+    helper->saveCurrentLockerData(lock);
+    const std::int64_t required = lock->getLockerType() == 2 ? 1 : 0;
+    if (required != lockerType_) {
+        goBackOnce(true);
+        return nullptr;
+    }
+    return lock;
+}
+
+void HFHomeViewController::goBackOnce(bool searchHomeStack) {
+    // Both the first load and the first appearance look for the lock: one way back is enough, and
+    // it waits for the appearance (a stack that is still pushing the tab screen cannot pop it).
+    if (leaving_ || !isAppeared()) return;
+    leaving_ = true;
+    if (searchHomeStack)
+        backToLockList();
+    else
+        backToLockerListView();
+}
+
+std::shared_ptr<NavigationController> HFHomeViewController::tabScreenNavigationController() const {
+    if (auto tabs = tabBarController()) return tabs->navigationController();
+    return navigationController();
+}
+
+void HFHomeViewController::backToLockList() {
+    auto own = navigationController();
+    auto outer = tabScreenNavigationController();
+    auto stackOwner = (own && !own->viewControllers().empty() && own->viewControllers().front().get() != this) ? own : outer;
+    if (!stackOwner) return;
+    for (auto& vc : stackOwner->viewControllers()) {
+        if (vc->className() == kLockListClass) {
+            if (outer) outer->popTo(vc, true);
+            return;
+        }
+    }
+    stackOwner->pop(true);
+}
+
+void HFHomeViewController::backToLockerListView() {
+    auto outer = tabScreenNavigationController();
+    if (!outer) return;
+    for (auto& vc : outer->viewControllers()) {
+        if (vc->className() == kLockListClass) {
+            outer->popTo(vc, true);
+            return;
+        }
+    }
+    outer->pop(true);
+}
+
+void HFHomeViewController::setTitleText(const std::string& text) {
+    setTitle(text);
+    titleLabel->setText(text);
+}
+
+void HFHomeViewController::applyLockState(const HFUserLockerModel& lock, const std::optional<std::string>& comuStatus,
+                                          const std::optional<std::string>& rssi,
+                                          const std::optional<std::string>& power) {
+    std::optional<std::string> shownStatus = comuStatus;
+    if (lock.auth_type != "20" && (!shownStatus || shownStatus->empty())) shownStatus = "1";
+    loadWIFIStatuComu_status(shownStatus, rssi);
+    loadDoorStatuLock_status(lock.lock_status, lock.lock_bias_status, lock.anti_lock_status, lock.door_status,
+                             comuStatus);
+    loadPowerInfoForPower(BaseModel::integerValue(power));
+}
+
+void HFHomeViewController::loadLockerData() {
+    auto lock = getCurrentLockerData();
+    if (!lock) return;
+    setTitleText(lock->remark_name ? *lock->remark_name : lock->lock_no.value_or(""));
+    applyLockState(*lock, lock->comu_status, lock->rssi_node_rcv, lock->power);
+}
+
+void HFHomeViewController::loadData() {
+    auto lock = getCurrentLockerData();
+    if (!lock) return;
+    loadLockerInfoForLocker(lock);
+    resetLatestSections();
+    loadLatestLists();
+    loadLockerInfoHeaderView();
+    tableView->reloadData();
+    if (refreshHeader_) refreshHeader_->endRefreshing();
+}
+
+void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserLockerModel>& lock) {
+    showHUB();
+    if (!homeVCModel_) {
+        homeVCModel_ = HFHomeVCModel::create();
+        homeVCModel_->setCurrentViewController(shared_from_this());
+    }
+    auto self = selfAs<HFHomeViewController>();
+    homeVCModel_->requestForLockInfoWithLock_id(
+        lock->Id.value_or(""), [self, lock](std::optional<json> reply, NetWorkRemindResultPtr) {
+            self->handleLockInfoReply(lock, reply);
+        });
+}
+
+bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
+    static const std::set<std::string> kDenied = {
+        "token", "userId", "uniqueIdentification", "password", "tokeState", "getTokenTime",
+        "iphoneNumber", "securityVerifyStatusKey", "CoreLockPWDKey", "CoreLockFirstTempPWDKey", "pw",
+        "lockerStratTime", "lockerEndTime", "lock_id", "lock_no", "ScanBeforeConnectDevice"};
+    if (key.empty() || kDenied.count(key)) return false;
+    return key.rfind("AutoUnlockTest", 0) != 0;
+}
+
+void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& requested,
+                                               const std::optional<json>& reply) {
+    hideHUB();
+    if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_object()) return;
+    const json& data = (*reply)["data"];
+    // A reply that comes after another lock became the current one belongs to no screen now.
+    auto lock = getCurrentLockerData();
+    if (!lock || (requested && requested->Id != lock->Id)) return;
+    if (auto id = textIn(data, "lock_id"); id && lock->Id && *id != *lock->Id) return;
+
+    for (const auto& [key, value] : data.items()) {
+        // The details never overwrite the session, the profile, security or the access window.
+        if (!isStorableDetailsKey(key)) continue;
+        SaveUserDataHelp::saveUserMessage(describe(value), key);
+    }
+    // The lock keeps its identity and access window: those keys feed the protected preferences.
+    json fill = json::object();
+    for (const auto& [key, value] : data.items())
+        if (isStorableDetailsKey(key) && key != "id" && key != "auth_time_start" && key != "auth_time_end")
+            fill[key] = value;
+    lock->setValuesForKeys(fill);
+    setTitleText(data.contains("remark_name") ? textIn(data, "remark_name").value_or("")
+                                              : textIn(data, "lock_no").value_or(""));
+    saveCurrentModel(*lock);
+    applyLockState(*lock, textIn(data, "comu_status"), textIn(data, "rssi_node_rcv"), textIn(data, "power"));
+}
+
+void HFHomeViewController::saveCurrentModel(const HFUserLockerModel& lock) {
+    SaveUserDataHelp::saveUserMessage(lock.region_code, "regionCode");
+    SaveUserDataHelp::saveUserMessage(lock.address, "detailAddress");
+    SaveUserDataHelp::saveUserMessage(lock.lock_kind, "lock_kind");
+    SaveUserDataHelp::saveUserMessage(lock.region_code ? regionChangeCode(*lock.region_code) : std::nullopt,
+                                      "regionAddress");
+}
+
+std::optional<std::string> HFHomeViewController::regionChangeCode(const std::string& code) {
+    AddressDB db;
+    db.createDataBase();
+    return getRegionChangeWithCode(code, db);
+}
+
+std::optional<std::string> HFHomeViewController::getRegionChangeWithCode(const std::string& code, AddressDB& db) {
+    // Walks up to the province; a cycle or a chain deeper than any real one gives no address.
+    std::string path;
+    std::string current = code;
+    std::set<std::string> seen;
+    for (int depth = 0; depth < kMaxRegionDepth; ++depth) {
+        if (!seen.insert(current).second) return std::nullopt;
+        auto records = db.getPerAddressFor(current);
+        if (records.empty()) return std::nullopt;
+        const auto& record = records.back();
+        path = record.name.value_or("") + path;
+        if (BaseModel::integerValue(record.level) <= 1) return path;
+        if (!record.p_code) return std::nullopt;
+        current = *record.p_code;
+    }
+    return std::nullopt;
+}
+
+// --- Status header
+
+std::optional<int> HFHomeViewController::networkStateFor(const std::optional<std::string>& comuStatus) {
+    if (!comuStatus || comuStatus->empty()) return 0;
+    switch (BaseModel::integerValue(comuStatus)) {
+        case 0: return 1;
+        case 1: return 2;
+        default: return std::nullopt;
+    }
+}
+
+void HFHomeViewController::loadWIFIStatuComu_status(const std::optional<std::string>& comuStatus,
+                                                    const std::optional<std::string>& rssiNodeRcv) {
+    auto state = networkStateFor(comuStatus);
+    if (!state) return;
+    if (lockerType_ == 0)
+        loadBleWIFIStatu(*state, rssiNodeRcv);
+    else
+        loadWIFIStatu(*state, rssiNodeRcv);
+}
+
+void HFHomeViewController::loadWIFIStatu(int state, const std::optional<std::string>&) {
+    lockerStatusLabel->setHidden(false);
+    auto& layer = *lockerStatusLabel->layer();
+    if (state == 0) {
+        lockerStatusLabel->setText("添加WIFI");
+        lockerStatusImageView->image = Image::named("HF_lock_home_add_WIFI");
+        addLockerWIFIButtonView->setHidden(false);
+        layer.cornerRadius = 2;
+        layer.borderWidth = 1;
+        layer.borderColor = Color::black();
+        lockerStatusLabel->setClipsToBounds(true);
+        return;
+    }
+    lockerStatusLabel->setText(state == 1 ? "正常" : "离线");
+    lockerStatusImageView->image =
+        Image::named(state == 1 ? "HF_lock_home_connect_to_net_sucess" : "HF_lock_home_wifi_disconnect");
+    layer.cornerRadius = 0;
+    layer.borderColor = Color::clear();
+    lockerStatusLabel->setClipsToBounds(false);
+}
+
+void HFHomeViewController::loadBleWIFIStatu(int state, const std::optional<std::string>& rssiNodeRcv) {
+    if (morvaneAddGatewayView->superview()) morvaneAddGatewayView->removeFromSuperview();
+    if (state == 1) {
+        morvaneGatewayLabel->setText("正常");
+        auto level = BaseModel::integerValue(rssiNodeRcv);
+        morvaneGatewayImageView->image =
+            Image::named("TTV_dev_list_wifi_" + std::to_string(level >= 1 && level <= 4 ? level : 0));
+        return;
+    }
+    morvaneGatewayLabel->setText("离线");
+    morvaneGatewayImageView->image = Image::named("HF_lock_home_wifi_disconnect");
+}
+
+void HFHomeViewController::loadPowerInfoForPower(std::int64_t power) {
+    lockerPowerImageView->image = nullptr;
+    morvanePowerImageView->image = nullptr;
+    auto image = Image::named(powerImageFor(power));
+    lockerPowerImageView->image = image;
+    morvanePowerImageView->image = image;
+    lockerPowerLabel->setText(std::to_string(power) + "%");
+    morvanePowerLabel->setText("剩余 " + std::to_string(power) + "%");
+}
+
+int HFHomeViewController::doorStateFor(const std::optional<std::string>& lockStatus,
+                                       const std::optional<std::string>& biasStatus,
+                                       const std::optional<std::string>& antiLockStatus,
+                                       const std::optional<std::string>& doorStatus,
+                                       const std::optional<std::string>& comuStatus) {
+    if (!comuStatus || comuStatus->empty()) return 0;
+    if (BaseModel::integerValue(doorStatus) == 0) return 1;
+    const bool main = BaseModel::integerValue(lockStatus) != 0;
+    const bool anti = BaseModel::integerValue(antiLockStatus) != 0;
+    const int base = BaseModel::integerValue(biasStatus) != 0 ? 2 : 6;
+    return base + (main ? 2 : 0) + (anti ? 1 : 0);
+}
+
+void HFHomeViewController::loadDoorStatuLock_status(const std::optional<std::string>& lockStatus,
+                                                    const std::optional<std::string>& biasStatus,
+                                                    const std::optional<std::string>& antiLockStatus,
+                                                    const std::optional<std::string>& doorStatus,
+                                                    const std::optional<std::string>& comuStatus) {
+    loadDoorStatu(doorStateFor(lockStatus, biasStatus, antiLockStatus, doorStatus, comuStatus));
+}
+
+void HFHomeViewController::loadDoorStatu(int state) {
+    const std::array<std::pair<LabelPtr, LabelPtr>, 3> rows = {
+        std::pair{doorTitleLabel, doorStatusLabel}, std::pair{mainLockTitleLabel, mainLockerStatusLabel},
+        std::pair{InvrseLockTitleLabel, invrseLockStatusLabel}};
+    for (auto& [title, status] : rows) title->textColor = status->textColor = Color::black();
+    const DoorLook* look = doorLookFor(state);
+    if (!look) return;
+    lockerImageView->image = Image::named(look->picture);
+    const Color red = HFColorsHelper::colorForType(kRed);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].first->setText(look->rows[i].first);
+        rows[i].second->setText(look->rows[i].second);
+        if (look->red[i]) rows[i].first->textColor = rows[i].second->textColor = red;
+    }
+}
+
+void HFHomeViewController::addLockerWIFIButton(Control&) {
+    if (lockerStatusLabel->text() == "添加WIFI") {
+        if (auto help = ScreenMakers::make("HFWIFISettingHelpViewCtr"))
+            if (auto nav = navigationController()) nav->push(help, true);
+        return;
+    }
+    StatisticsHelper::clickLogEventWithEventID("060501");
+}
+
+// --- Menus
+
+void HFHomeViewController::openMenu(const ViewPtr& anchor, json entries, Size size, const Color& background,
+                                    const Color& shape, double lift, std::function<void(std::int64_t)> action) {
+    auto content = ViewController::create<HomePagePoperContentViewCtr>();
+    if (!entries.is_null()) content->setDataArray(std::move(entries));
+    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    content->setRowSelectedHandle([weak, action](std::int64_t row) {
+        auto self = weak.lock();
+        if (!self) return;
+        action(row);
+        if (auto popover = std::move(self->lkPopverCtr_)) {
+            self->lkPopverCtr_.reset();
+            popover->dismissPopoverAnimated(true);
+        }
+    });
+    content->view()->setBackgroundColor(Color::clear());
+    if (lkPopverCtr_) {
+        auto popover = std::move(lkPopverCtr_);
+        lkPopverCtr_.reset();
+        popover->dismissPopoverAnimated(true);
+        return;
+    }
+    Rect b = anchor->convertRectTo(anchor->bounds(), nullptr);
+    auto popover = LKPopoverViewController::initWithContentViewController(content);
+    popover->setPopoverContentSize(size);
+    popover->delegate = std::static_pointer_cast<LKPopoverControllerDelegate>(selfAs<HFHomeViewController>());
+    popover->setBackgroundColor(background);
+    popover->setShapeColor(shape);
+    lkPopverCtr_ = popover;
+    popover->presentPopoverFromRect({b.midX() - size.width / 2, b.maxY() - lift, size.width, size.height}, view(),
+                                    LKPopoverArrowDirectionUp, true);
+}
+
+void HFHomeViewController::rightActionButtomClicked(Control& sender) {
+    auto self = selfAs<HFHomeViewController>();
+    std::weak_ptr<HFHomeViewController> weak = self;
+    openMenu(sender.shared_from_this(), nullptr, {150, 80}, Color::lightGray(), Color::clear(), 0,
+             [weak](std::int64_t row) { if (auto s = weak.lock()) s->popViewSelectedAtIndex(row); });
+}
+
+void HFHomeViewController::moreActionButtonClicked(Control& sender) {
+    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    openMenu(sender.shared_from_this(), nullptr, {150, 80}, HFColorsHelper::colorForType(kLine), Color::clear(), 0,
+             [weak](std::int64_t row) { if (auto s = weak.lock()) s->popViewSelectedAtIndex(row); });
+}
+
+void HFHomeViewController::morvaneAddGatewayButtonClicked(Control& sender) {
+    morvaneAddGatewayArrowImageView->setTransform(AffineTransform::identity());
+    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    openMenu(sender.shared_from_this(), json::array({{{"title", "添加网关"}, {"image", ""}}}), {100, 40}, Color::white(),
+             HFColorsHelper::colorForType(kLine), 20, [weak](std::int64_t) { if (auto s = weak.lock()) s->addGateway(); });
+}
+
+void HFHomeViewController::lkPopoverControllerDidDismissPopover(LKPopoverViewController&) {
+    morvaneAddGatewayArrowImageView->setTransform(
+        morvaneAddGatewayArrowImageView->transform().concat(AffineTransform::rotation(M_PI)));
+    lkPopverCtr_.reset();
+}
+
+void HFHomeViewController::pushOverHome(const ViewControllerPtr& screen, bool onTabScreenNavigation) {
+    if (!screen) return;
+    auto nav = onTabScreenNavigation ? tabScreenNavigationController() : navigationController();
+    if (!nav) return;
+    const bool inTabs = tabBarController() != nullptr;
+    if (inTabs) hidesBottomBarWhenPushed = true;
+    nav->push(screen, true);
+    if (inTabs) hidesBottomBarWhenPushed = false;
+}
+
+void HFHomeViewController::popViewSelectedAtIndex(std::int64_t row) {
+    const char* name = row == 0 ? kLockListClass : row == 1 ? "HFSystemSettingViewCtr" : nullptr;
+    if (!name) return;
+    pushOverHome(ScreenMakers::make(name, {{"isFromFirstUsedLocker", true}}), true);
+}
+
+// --- Latest records and messages
+
+void HFHomeViewController::resetLatestSections() {
+    dataArray_.clear();
+    dataArray_.push_back({"开门记录", std::nullopt});
+    dataArray_.push_back({"推送信息", std::nullopt});
+}
+
+void HFHomeViewController::loadLatestLists() {}
+
+void HFHomeViewController::rowHeaderButtonClicked(Control& sender) {
+    const char* name = nullptr;
+    if (sender.tag == 100) {
+        StatisticsHelper::clickLogEventWithEventID(lockerType_ == 1 ? "060505" : "060304");
+        name = "HFUnlockRecordsViewCtr";
+    } else if (sender.tag == 101) {
+        StatisticsHelper::clickLogEventWithEventID(lockerType_ == 1 ? "060507" : "060306");
+        name = "HFMessageRecordsViewCtr";
+    }
+    if (name) pushOverHome(ScreenMakers::make(name), false);
+}
+
+int HFHomeViewController::numberOfSections(TableView&) {
+    return static_cast<int>(dataArray_.size());
+}
+
+int HFHomeViewController::numberOfRows(TableView&, int section) {
+    if (section < 0 || section >= static_cast<int>(dataArray_.size())) return 0;
+    const auto& rows = dataArray_[static_cast<std::size_t>(section)].rows;
+    return rows ? static_cast<int>(rows->size()) : 0;
+}
+
+TableViewCellPtr HFHomeViewController::cellForRow(TableView&, IndexPath) {
+    return TableViewCell::create();
+}
+
+ViewPtr HFHomeViewController::viewForHeader(TableView& table, int section) {
+    HFHomeTimeBaseHeaderViewPtr header;
+    for (auto& pooled : headerPool_) {
+        if (!pooled->superview()) {
+            header = std::static_pointer_cast<HFHomeTimeBaseHeaderView>(pooled);
+            break;
+        }
+    }
+    if (!header) {
+        header = HFHomeTimeBaseHeaderView::initWithReuseIdentifier("headerView");
+        headerPool_.push_back(header);
+    }
+    header->setFrame({0, 0, table.bounds().width(), 55});
+    if (!header->viewWithTag(-55)) {
+        auto line = View::create({0, 0, Screen::width(), 0.5});
+        line->tag = -55;
+        line->setBackgroundColor(HFColorsHelper::colorForType(kLine));
+        header->addSubview(line);
+    }
+    header->imageView()->image = Image::named(section == 0 ? "HF_lock_home_group_unlock_his" : "HF_lock_home_chat");
+    header->titleLabel()->setText(section < static_cast<int>(dataArray_.size()) ? dataArray_[section].title : "");
+    header->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
+    header->titleLabel()->setBackgroundColor(Color::clear());
+    if (!header->accessoryView()) {
+        auto more = Button::create(Button::Type::Custom, {0, 0, 60, 55});
+        more->setTitle("更多");
+        more->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
+        more->setTitleColor(Color::black());
+        more->titleEdgeInsets = {30, 12, 0, 0};
+        more->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::rowHeaderButtonClicked, TouchUpInside);
+        header->setAccessoryView(more);
+    }
+    header->accessoryView()->tag = 100 + section;
+    return header;
+}
+
+ViewPtr HFHomeViewController::viewForFooter(TableView& table, int) {
+    auto footer = View::create({0, 0, table.bounds().width(), 7});
+    footer->setBackgroundColor(Color::clear());
+    return footer;
+}

@@ -1,0 +1,176 @@
+#pragma once
+// The home screen of one lock, the first tab ("主页") of its tab screen: the lock's name, network
+// state, battery and (for locks with door sensors) door, main bolt and anti-lock state; the unlock
+// button; the two latest unlock records and pushed messages; and the menu of the first-used lock.
+//
+// The screen takes its lock from the stored current lock (homeViewType 1) or the first-used lock
+// (homeViewType 0); lockerType 0 is a Bluetooth-only lock, 1 a lock with its own network link.
+// The unlock model hooks (Bluetooth check, pending password deletions, the unlock button) are
+// virtual members with empty bodies here.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/Views/LKPopoverViewController.h"
+#include "Platform/UIKit/RefreshHeader.h"
+
+class AddressDB;
+
+class HFHomeViewController : public HFBaseViewController,
+                             public platform::ui::TableViewDataSource,
+                             public platform::ui::TableViewDelegate,
+                             public LKPopoverControllerDelegate {
+  public:
+    static constexpr const char* kChangeFirstUsedLockerNotification = "changeFirstUsedLockerNotificationName";
+    // The region path walk never goes deeper than this (province, city, district and some slack).
+    static constexpr int kMaxRegionDepth = 8;
+
+    ~HFHomeViewController() override;
+
+    // --- Configuration (set by the tab screen before the screen is shown).
+    std::int64_t homeViewType() const { return homeViewType_; }
+    void setHomeViewType(std::int64_t type) { homeViewType_ = type; }
+    std::int64_t lockerType() const { return lockerType_; }
+    void setLockerType(std::int64_t type) { lockerType_ = type; }
+
+    // --- Life cycle.
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // --- The lock.
+    // The stored lock for the view type, saved back as the current lock; none (and back to the
+    // list) when there is none or when its type does not match lockerType.
+    std::shared_ptr<HFUserLockerModel> getCurrentLockerData();
+    // The header from the stored lock, without a request.
+    void loadLockerData();
+    // The pull-to-refresh action: details, latest lists, header, table.
+    void loadData();
+    void loadLockerInfoForLocker(const std::shared_ptr<HFUserLockerModel>& lock);
+    // What the details reply does to the screen, the preferences and the current lock.
+    void handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& lock, const std::optional<nlohmann::json>& reply);
+    void saveCurrentModel(const HFUserLockerModel& lock);
+    static std::optional<std::string> regionChangeCode(const std::string& code);
+    static std::optional<std::string> getRegionChangeWithCode(const std::string& code, AddressDB& db);
+    // Whether a details key may be written into the preferences.
+    static bool isStorableDetailsKey(const std::string& key);
+
+    // --- Status header.
+    // 0 empty/missing, 1 integer value 0, 2 integer value 1, none for anything else.
+    static std::optional<int> networkStateFor(const std::optional<std::string>& comuStatus);
+    void loadWIFIStatuComu_status(const std::optional<std::string>& comuStatus,
+                                  const std::optional<std::string>& rssiNodeRcv);
+    void loadWIFIStatu(int state, const std::optional<std::string>& rssiNodeRcv);
+    void loadBleWIFIStatu(int state, const std::optional<std::string>& rssiNodeRcv);
+    void loadPowerInfoForPower(std::int64_t power);
+    static int doorStateFor(const std::optional<std::string>& lockStatus, const std::optional<std::string>& biasStatus,
+                            const std::optional<std::string>& antiLockStatus,
+                            const std::optional<std::string>& doorStatus,
+                            const std::optional<std::string>& comuStatus);
+    void loadDoorStatuLock_status(const std::optional<std::string>& lockStatus,
+                                  const std::optional<std::string>& biasStatus,
+                                  const std::optional<std::string>& antiLockStatus,
+                                  const std::optional<std::string>& doorStatus,
+                                  const std::optional<std::string>& comuStatus);
+    void loadDoorStatu(int state);
+    void loadLockerInfoHeaderView();
+    void addLockerWIFIButton(platform::ui::Control& sender);
+
+    // --- Navigation.
+    void backToLockList();
+    void backToLockerListView();
+
+    // --- Menus.
+    void rightActionButtomClicked(platform::ui::Control& sender);
+    void moreActionButtonClicked(platform::ui::Control& sender);
+    void popViewSelectedAtIndex(std::int64_t row);
+    void morvaneAddGatewayButtonClicked(platform::ui::Control& sender);
+    void addGateway() {}
+    void lkPopoverControllerDidDismissPopover(LKPopoverViewController& popover) override;
+    const LKPopoverViewControllerPtr& lkPopverCtr() const { return lkPopverCtr_; }
+
+    // --- Unlock model seam: filled in by the unlock feature.
+    // The Bluetooth check at load; the default does nothing.
+    virtual void bleAvailable() {}
+    // Fetches and stores the lock's pending password deletions; the default finishes at once.
+    virtual void getCurrentKeyDeleteListCommandFinish(std::function<void(bool)> finish) {
+        if (finish) finish(false);
+    }
+    // The unlock button's action; the default does nothing.
+    virtual void unlockButtonClicked(platform::ui::Control& /*sender*/) {}
+
+    // --- Latest records and messages.
+    void rowHeaderButtonClicked(platform::ui::Control& sender);
+
+    // --- Table.
+    int numberOfSections(platform::ui::TableView&) override;
+    int numberOfRows(platform::ui::TableView&, int section) override;
+    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
+    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return 40; }
+    double heightForHeader(platform::ui::TableView&, int) override { return 55; }
+    double heightForFooter(platform::ui::TableView&, int) override { return 7; }
+    platform::ui::ViewPtr viewForHeader(platform::ui::TableView& table, int section) override;
+    platform::ui::ViewPtr viewForFooter(platform::ui::TableView& table, int section) override;
+
+    // --- Views (the layout's outlets).
+    platform::ui::ViewPtr navBarView, lockerInfoHeaderView, morvaneInfoHeaderView, unlockButtonBgView;
+    platform::ui::ButtonPtr backButton, rightActionButton, unlockButton, addLockerWIFIButtonView;
+    platform::ui::LabelPtr titleLabel;
+    platform::ui::TableViewPtr tableView;
+    // Header with door sensors.
+    platform::ui::ImageViewPtr lockerImageView, lockerPowerImageView, lockerStatusImageView;
+    platform::ui::LabelPtr doorTitleLabel, doorStatusLabel, mainLockTitleLabel, mainLockerStatusLabel,
+        InvrseLockTitleLabel, invrseLockStatusLabel, lockerPowerLabel, lockerStatusLabel;
+    // Bluetooth-only header.
+    platform::ui::ImageViewPtr morvaneGatewayImageView, morvanePowerImageView, morvaneAddGatewayArrowImageView;
+    platform::ui::LabelPtr morvaneGatewayLabel, morvanePowerLabel;
+    platform::ui::ViewPtr morvaneAddGatewayView;
+    platform::ui::ButtonPtr morvaneAddGatewayButton;
+
+  protected:
+    // Latest-list sections: title and rows (filled by the record feature's requests).
+    struct Section {
+        std::string title;
+        std::optional<std::vector<std::shared_ptr<BaseModel>>> rows;
+    };
+    std::vector<Section> dataArray_;
+
+  private:
+    void buildViews();
+    void buildLockerInfoHeaderView();
+    void buildMorvaneInfoHeaderView();
+    void addNavigationBarButtonItem();
+    void createTableView();
+    void resetConstraints();
+    void addTestGesture();
+    void changeFirstUsedLockerNotification();
+    void resetLatestSections();
+    void loadLatestLists();
+    void applyLockState(const HFUserLockerModel& lock, const std::optional<std::string>& comuStatus,
+                        const std::optional<std::string>& rssi, const std::optional<std::string>& power);
+    void setTitleText(const std::string& text);
+    void openMenu(const platform::ui::ViewPtr& anchor, nlohmann::json entries, platform::ui::Size size,
+                  const platform::ui::Color& background, const platform::ui::Color& shape, double lift,
+                  std::function<void(std::int64_t)> action);
+    void pushOverHome(const platform::ui::ViewControllerPtr& screen, bool onTabScreenNavigation);
+    std::shared_ptr<platform::ui::NavigationController> tabScreenNavigationController() const;
+    void goBackOnce(bool searchHomeStack);
+
+    std::int64_t homeViewType_ = 0, lockerType_ = 0;
+    std::shared_ptr<HFHomeVCModel> homeVCModel_;
+    LKPopoverViewControllerPtr lkPopverCtr_;
+    std::function<void()> notificationBlock_;
+    std::vector<std::shared_ptr<platform::ui::View>> headerPool_;
+    std::shared_ptr<platform::ui::RefreshHeader> refreshHeader_;
+    bool leaving_ = false;
+};

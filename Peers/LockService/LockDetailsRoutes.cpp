@@ -1,0 +1,91 @@
+#include "Peers/LockService/LockDetailsRoutes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "Peers/LockService/LockListRoutes.h"
+
+namespace lockservice {
+
+namespace {
+
+std::optional<std::int64_t> number(const std::string& value) {
+    if (value.empty() || value.size() > 18 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoll(value);
+}
+
+std::int64_t nowMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The lock's row for the caller, or the refusal: the owner always, a member inside the window.
+std::optional<Json> detailsFor(SQLite::Database& db, const Form& form, const Session& session, Json* refusal) {
+    auto lockId = number(field(form, "lock_id"));
+    if (!lockId) {
+        *refusal = reply(kListParameterError, "参数错误");
+        return std::nullopt;
+    }
+    SQLite::Statement exists(db, "SELECT 1 FROM locks WHERE lock_id = ?");
+    exists.bind(1, *lockId);
+    if (!exists.executeStep()) {
+        *refusal = reply(kListNoSuchLock, "门锁不存在");
+        return std::nullopt;
+    }
+    auto row = lockRowForUser(db, *lockId, session.userId);
+    if (row && (*row)["auth_type"] != "20") {
+        const auto now = nowMillis();
+        auto start = number(text((*row)["auth_time_start"])).value_or(0);
+        auto end = number(text((*row)["auth_time_end"])).value_or(0);
+        if (now < start || now > end) row.reset();
+    }
+    if (!row) *refusal = reply(kLockNotAllowed, "无权操作该门锁");
+    return row;
+}
+
+}  // namespace
+
+void addLockDetailsRoutes(LockService& service) {
+    service.withDatabase([](SQLite::Database& db) { createLockListTables(db); });
+
+    service.sessionRoute("lock/view.do", [&service](const Form& form, const Session& session) {
+        return service.withDatabase([&](SQLite::Database& db) {
+            Json refusal;
+            auto row = detailsFor(db, form, session, &refusal);
+            return row ? success(*row) : refusal;
+        });
+    });
+
+    service.sessionRoute("lock/edit.do", [&service](const Form& form, const Session& session) {
+        const auto opType = field(form, "op_type");
+        const char* key = opType == "0" ? "remark_name" : opType == "2" ? "software_version" : nullptr;
+        if (!key || form.find(key) == form.end()) return reply(kListParameterError, "参数错误");
+        return service.withDatabase([&](SQLite::Database& db) {
+            Json refusal;
+            auto row = detailsFor(db, form, session, &refusal);
+            if (!row) return refusal;
+            const auto lockId = number(field(form, "lock_id")).value_or(0);
+            Json info = Json::object();
+            SQLite::Statement read(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
+            read.bind(1, lockId);
+            if (read.executeStep()) {
+                auto stored = Json::parse(read.getColumn(0).getString(), nullptr, false);
+                if (stored.is_object()) info = stored;
+            }
+            info[key] = field(form, key);
+            SQLite::Statement write(db, "INSERT OR REPLACE INTO lock_profiles (lock_id, info) VALUES (?,?)");
+            write.bind(1, lockId);
+            write.bind(2, info.dump());
+            write.exec();
+            return success();
+        });
+    });
+}
+
+}  // namespace lockservice

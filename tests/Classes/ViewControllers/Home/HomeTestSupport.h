@@ -1,0 +1,161 @@
+#pragma once
+// Screens of the lock's tab screen and home against the lock service emulator, in process: every
+// request goes to LockService::call without sockets. A path may be answered by a canned reply, or
+// held until the test lets it go (to order replies).
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Screens/AppScreenServices.h"
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Core/Screens/HFMainTabberViewCtr.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Classes/ViewControllers/Home/LockHomeScreens.h"
+#include "Peers/LockService/LockService.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/StatisticsClient.h"
+#include "Utils/ServiceURL.h"
+#include "tests/Platform/UIKit/UIKitTest.h"
+#include "tests/support/ServiceTestSupport.h"
+
+namespace home_test {
+
+using lockservice::Json;
+using namespace platform::ui;
+
+// Stands for the device list at the bottom of the stack.
+class HFLockerListViewCtr : public HFBaseViewController {};
+
+inline Json demoSeed() {
+    return {{"users",
+             {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
+              {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}}}},
+            {"locks",
+             {{{"lock_id", "5"},
+               {"address", "10.0.2.1"},
+               {"kind", "2"},
+               {"owner", "7"},
+               {"remark_name", "前门"},
+               {"power", "85"},
+               {"comu_status", "00"},
+               {"lock_status", "1"},
+               {"lock_bias_status", "1"},
+               {"anti_lock_status", "1"},
+               {"door_status", "1"},
+               {"members", {{{"user_id", "8"}}}}},
+              {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}, {"remark_name", "后门"},
+               {"power", "15"}, {"comu_status", "00"}, {"rssi_node_rcv", "3"}}}}};
+}
+
+class HomeTest : public uikit_test::UIKitTest {
+  protected:
+    static constexpr const char* kBase = "http://127.0.0.1:1/";
+
+    void SetUp() override {
+        UIKitTest::SetUp();
+        AppScreenServices::install();
+        platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
+        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
+        StatisticsHelper().addStatisticsManual();
+        service.seed(demoSeed());
+        registerLockHomeScreens();
+        ScreenMakers::registerMaker("HFLockerListViewCtr",
+                                    [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });
+        transport = platform::InProcessTransport::install(
+            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
+                const auto path = request.url.substr(std::string(kBase).size());
+                paths.push_back(path);
+                if (held.count(path)) {
+                    held[path].push_back(reply);
+                    lastForms[path] = testing_support::decodeForm(request.body);
+                    return;
+                }
+                if (auto it = canned.find(path); it != canned.end()) return reply.respond(200, it->second.dump());
+                reply.respond(200, service.call(path, testing_support::decodeForm(request.body)).dump());
+            });
+    }
+    void TearDown() override {
+        platform::URLSession::shared().setTransport(nullptr);
+        UIKitTest::TearDown();
+    }
+
+    void signIn(const std::string& account, const std::string& userId) {
+        auto in = service.call("common/user/login",
+                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
+        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
+        SaveUserDataHelp::saveUserMessage(userId, "userId");
+        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+    }
+
+    // A lock as the device list knows it.
+    static std::shared_ptr<HFUserLockerModel> lockRow(const std::string& id, const std::string& kind,
+                                                      const std::string& authType = "20",
+                                                      const std::string& comuStatus = "00") {
+        auto lock = std::make_shared<HFUserLockerModel>();
+        lock->setValuesForKeys({{"lock_id", id}, {"lock_no", "10.0.2." + id}, {"lock_kind", kind},
+                                {"auth_type", authType}, {"comu_status", comuStatus},
+                                {"auth_time_start", "1000"}, {"auth_time_end", "4102444800000"}});
+        return lock;
+    }
+
+    // The device list at the bottom, the lock's tab screen pushed over it as the device list does.
+    std::shared_ptr<HFMainTabberViewCtr> openLock(const std::shared_ptr<HFUserLockerModel>& lock, int viewType) {
+        auto helper = SaveUserDataHelp::sharedLockDataHelper();
+        if (viewType == 0)
+            helper->saveCurrentFirstUsedLockerData(lock);
+        else
+            helper->saveCurrentLockerData(lock);
+        if (!nav) {
+            list = ViewController::create<HFLockerListViewCtr>();
+            nav = HFBaseNavigationController::create(list);
+            show(nav);
+        }
+        const int lockType = lock->getLockerType() == 1 ? 0 : 1;
+        auto tabs = viewType == 0 ? HFMainTabbarViewCtrHelper::sharedInstance()->loadHomeFirstMainViewWith(lockType)
+                                  : HFMainTabbarViewCtrHelper::sharedInstance()->loadNormalMainViewWith(lockType);
+        nav->push(tabs, viewType != 0);
+        ui.settle();
+        return tabs;
+    }
+
+    void hold(const std::string& path) { held[path]; }
+    // Lets the held requests of the path go: the service's answer, or the given reply (a null reply
+    // fails the transfer).
+    void release(const std::string& path, std::optional<Json> reply = std::nullopt) {
+        auto waiting = std::move(held[path]);
+        held.erase(path);
+        for (auto& r : waiting) {
+            if (reply && reply->is_null())
+                r.fail(platform::makeError(-1, "NSURLErrorDomain", "offline"));
+            else
+                r.respond(200, (reply ? *reply : service.call(path, lastForms[path])).dump());
+        }
+    }
+    std::string text(const std::string& name) {
+        auto label = ui.find<Label>(name);
+        return label ? label->text() : "<none>";
+    }
+    std::string image(const std::string& name) {
+        auto view = ui.find<ImageView>(name);
+        return view && view->image ? view->image->name() : "";
+    }
+    std::vector<std::string> events() const { return platform::StatisticsClient::shared().eventIds(); }
+
+    lockservice::LockService service;
+    std::shared_ptr<platform::InProcessTransport> transport;
+    std::map<std::string, Json> canned;
+    std::map<std::string, std::vector<platform::InProcessTransport::Responder>> held;
+    std::map<std::string, lockservice::Form> lastForms;
+    std::vector<std::string> paths;
+    std::shared_ptr<HFBaseNavigationController> nav;
+    std::shared_ptr<HFLockerListViewCtr> list;
+};
+
+}  // namespace home_test

@@ -1,0 +1,131 @@
+// The lock's tab screen: its tabs by lock type, the selection marker, the helper that keeps the
+// newest one, and the pan-back gesture of the stack that holds it.
+#include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
+
+#include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/ViewControllers/Home/HomePlaceholderScreens.h"
+
+using namespace home_test;
+
+namespace {
+
+class TabBarTest : public HomeTest {
+  protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        signIn("owner", "7");
+    }
+    static ViewControllerPtr rootOf(const ViewControllerPtr& tab) {
+        auto nav = std::dynamic_pointer_cast<NavigationController>(tab);
+        return nav ? nav->viewControllers().front() : nullptr;
+    }
+};
+
+struct TabCase {
+    std::int64_t lockType;
+    const char* manage;
+    const char* settings;
+};
+
+}  // namespace
+
+TEST_F(TabBarTest, TabsFollowTheLockType) {
+    for (const TabCase& c : {TabCase{0, "HFBleMenebersViewController", "HFMorvaneSettingViewCtr"},
+                             TabCase{1, "HFMenebersViewController", "HFLockerSettingViewController"},
+                             TabCase{5, "HFMenebersViewController", "HFLockerSettingViewController"}}) {
+        auto tabs = HFMainTabbarViewCtrHelper::sharedInstance()->loadNormalMainViewWith(c.lockType);
+        ASSERT_EQ(tabs->viewControllers().size(), 3u);
+        EXPECT_EQ(tabs->homeViewType(), 1);
+        const char* titles[] = {"主页", "管理", "设置"};
+        const char* classes[] = {"HFHomeViewController", c.manage, c.settings};
+        for (int i = 0; i < 3; ++i) {
+            const auto& tab = tabs->viewControllers()[i];
+            EXPECT_EQ(tab->className(), "HFBaseNavigationController");
+            EXPECT_EQ(tab->tabBarItem.title, titles[i]);
+            EXPECT_EQ(rootOf(tab)->className(), classes[i]) << "lock type " << c.lockType;
+        }
+        auto home = std::dynamic_pointer_cast<HFHomeViewController>(rootOf(tabs->viewControllers()[0]));
+        ASSERT_TRUE(home);
+        EXPECT_EQ(home->lockerType(), c.lockType);
+        EXPECT_EQ(home->homeViewType(), 1);
+        auto manage = std::dynamic_pointer_cast<HFTabPlaceholderViewCtr>(rootOf(tabs->viewControllers()[1]));
+        ASSERT_TRUE(manage);
+        EXPECT_EQ(manage->lockerType(), c.lockType);
+        EXPECT_EQ(tabs->selectedIndex(), 0);
+    }
+}
+
+TEST_F(TabBarTest, ALockOpensIntoItsTabScreenWithTheTabsOfItsKind) {
+    auto tabs = openLock(lockRow("6", "1"), 1);
+    EXPECT_EQ(nav->topViewController(), tabs);
+    EXPECT_EQ(rootOf(tabs->viewControllers()[1])->className(), "HFBleMenebersViewController");
+    auto dump = ui.dump();
+    EXPECT_NE(dump.find("主页"), std::string::npos) << dump;
+    ASSERT_TRUE(ui.tap("管理")) << ui.error();
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+
+    openLock(lockRow("5", "2"), 1);
+    auto other = std::dynamic_pointer_cast<HFMainTabberViewCtr>(nav->topViewController());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(rootOf(other->viewControllers()[1])->className(), "HFMenebersViewController");
+    EXPECT_EQ(rootOf(other->viewControllers()[2])->className(), "HFLockerSettingViewController");
+}
+
+TEST_F(TabBarTest, SelectionMarkerAndSeparators) {
+    auto tabs = HFMainTabbarViewCtrHelper::sharedInstance()->loadNormalMainViewWith(1);
+    const double w = Screen::width() / 3;
+    EXPECT_EQ(tabs->selectImgView()->frame(), (Rect{10, 0, w - 40, 1}));
+    EXPECT_EQ(tabs->cutOffLineOne()->frame(), (Rect{w - 0.5, 15, 1, 20}));
+    EXPECT_EQ(tabs->cutOffLineTwo()->frame(), (Rect{2 * w - 0.5, 15, 1, 20}));
+    EXPECT_EQ(tabs->selectImgView()->superview(), tabs->tabBar());
+    ASSERT_TRUE(tabs->selectTab(0));
+    EXPECT_DOUBLE_EQ(tabs->selectImgView()->frame().x(), 20);
+    ASSERT_TRUE(tabs->selectTab(2));
+    EXPECT_DOUBLE_EQ(tabs->selectImgView()->frame().x(), 2 * w + 20);
+    EXPECT_TRUE(tabs->shouldSelectViewController(tabs->viewControllers()[1]));
+    EXPECT_DOUBLE_EQ(tabs->selectImgView()->frame().x(), w + 20);
+}
+
+TEST_F(TabBarTest, TheHelperKeepsOnlyTheNewestTabScreen) {
+    auto helper = HFMainTabbarViewCtrHelper::sharedInstance();
+    auto first = helper->loadHomeFirstMainViewWith(1);
+    EXPECT_EQ(first->homeViewType(), 0);
+    EXPECT_EQ(first->delegate.lock().get(), helper.get());
+    auto second = helper->loadNormalMainViewWith(0);
+    EXPECT_FALSE(first->delegate.lock());
+    EXPECT_EQ(second->delegate.lock().get(), helper.get());
+    EXPECT_EQ(helper->currentTabbarVC(), second);
+    EXPECT_EQ(HFMainTabbarViewCtrHelper::sharedInstance(), helper);
+}
+
+TEST_F(TabBarTest, HomeFirstTabScreenCannotBeSwipedAway) {
+    openLock(lockRow("5", "2"), 0);
+    EXPECT_FALSE(nav->enablePanBackPopGesture());
+    openLock(lockRow("5", "2"), 1);
+    EXPECT_TRUE(nav->enablePanBackPopGesture());
+}
+
+TEST_F(TabBarTest, ScreenMakerOpensThroughTheHelper) {
+    auto made = ScreenMakers::make("HFMainTabberViewCtr", {{"homeViewType", 0}, {"lockType", 0}});
+    auto tabs = std::dynamic_pointer_cast<HFMainTabberViewCtr>(made);
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->homeViewType(), 0);
+    EXPECT_EQ(HFMainTabbarViewCtrHelper::sharedInstance()->currentTabbarVC(), tabs);
+    EXPECT_EQ(rootOf(tabs->viewControllers()[2])->className(), "HFMorvaneSettingViewCtr");
+}
+
+TEST_F(TabBarTest, BusyIndicatorCoversTheTabBarAndDialogsLeaveItUp) {
+    auto tabs = openLock(lockRow("5", "2"), 1);
+    ui.wait(1);
+    tabs->showHUB();
+    ASSERT_TRUE(tabs->xtHud());
+    EXPECT_EQ(tabs->xtHud()->baseView(), tabs->view()->window());
+    tabs->showDialog("提示");
+    ui.settle();
+    EXPECT_TRUE(tabs->xtHud());
+    EXPECT_NE(ui.alertText().find("提示"), std::string::npos);
+    tabs->hideHUB();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_FALSE(tabs->xtHud());
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "Peers/LockService/LockDetailsRoutes.h"
+#include "Peers/LockService/LockListRoutes.h"
+#include "Peers/LockService/LockService.h"
+
+using lockservice::Json;
+using lockservice::LockService;
+
+namespace {
+
+const Json kSeed = {
+    {"users",
+     {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
+      {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
+      {{"user_id", "9"}, {"account", "expired"}, {"password", "pw-expired"}},
+      {{"user_id", "10"}, {"account", "stranger"}, {"password", "pw-stranger"}}}},
+    {"locks",
+     {{{"lock_id", "5"},
+       {"address", "10.0.2.1"},
+       {"kind", "2"},
+       {"owner", "7"},
+       {"remark_name", "前门"},
+       {"power", 85},
+       {"comu_status", "00"},
+       {"door_status", "1"},
+       {"region_code", "110101"},
+       {"install_address", "东城区1号"},
+       {"members",
+        {{{"user_id", "8"}, {"valid_from", "1000"}}, {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}},
+      {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}}}}};
+
+class LockDetailsRoutesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { service.seed(kSeed); }
+    Json call(const std::string& account, const std::string& path, lockservice::Form form) {
+        auto in = service.call("common/user/login",
+                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
+        form["access_token"] = in["data"]["access_token"];
+        form["phone_sn"] = "SN";
+        return service.call(path, form);
+    }
+    LockService service;
+};
+
+}  // namespace
+
+TEST_F(LockDetailsRoutesTest, OwnerSeesTheSeededDetails) {
+    auto answer = call("owner", "lock/view.do", {{"lock_id", "5"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    const auto& data = answer["data"];
+    EXPECT_EQ(data["lock_id"], "5");
+    EXPECT_EQ(data["lock_no"], "10.0.2.1");
+    EXPECT_EQ(data["lock_kind"], "2");
+    EXPECT_EQ(data["auth_type"], "20");
+    EXPECT_EQ(data["remark_name"], "前门");
+    EXPECT_EQ(data["power"], "85");
+    EXPECT_EQ(data["auth_time_end"], "4102444800000");
+    EXPECT_EQ(data["comu_status"], "00");
+    EXPECT_EQ(data["address"], "东城区1号");
+    EXPECT_FALSE(data.contains("lock_status"));
+}
+
+TEST_F(LockDetailsRoutesTest, MembersInsideTheirWindowOnly) {
+    auto member = call("member", "lock/view.do", {{"lock_id", "5"}});
+    ASSERT_EQ(member["rlt_code"], "KX0000") << member.dump();
+    EXPECT_EQ(member["data"]["auth_type"], "30");
+    EXPECT_EQ(member["data"]["auth_time_start"], "1000000");
+    EXPECT_EQ(call("expired", "lock/view.do", {{"lock_id", "5"}})["rlt_code"], lockservice::kLockNotAllowed);
+    EXPECT_EQ(call("stranger", "lock/view.do", {{"lock_id", "5"}})["rlt_code"], lockservice::kLockNotAllowed);
+    EXPECT_EQ(call("owner", "lock/view.do", {{"lock_id", "99"}})["rlt_code"], lockservice::kListNoSuchLock);
+    EXPECT_EQ(call("owner", "lock/view.do", {{"lock_id", "5 OR 1=1"}})["rlt_code"], lockservice::kListParameterError);
+    EXPECT_EQ(service.call("lock/view.do", {{"lock_id", "5"}})["rlt_code"], "CM0001");
+}
+
+TEST_F(LockDetailsRoutesTest, EditStoresTheRemarkAndTheFirmwareVersion) {
+    const std::string quote = "x'); DROP TABLE lock_details; --";
+    ASSERT_EQ(call("owner", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "0"}, {"remark_name", quote}})["rlt_code"],
+              "KX0000");
+    ASSERT_EQ(call("owner", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "2"}, {"software_version", "3"}})["rlt_code"],
+              "KX0000");
+    auto data = call("owner", "lock/view.do", {{"lock_id", "6"}})["data"];
+    EXPECT_EQ(data["remark_name"], quote);
+    EXPECT_EQ(data["software_version"], "3");
+    EXPECT_EQ(data["lock_kind"], "1");
+    EXPECT_EQ(call("owner", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "7"}})["rlt_code"],
+              lockservice::kListParameterError);
+    EXPECT_EQ(call("stranger", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "0"}, {"remark_name", "x"}})["rlt_code"],
+              lockservice::kLockNotAllowed);
+}
