@@ -179,6 +179,11 @@ void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload) {
     sendMessage(payload);
 }
 
+void AppDelegate::didRegisterForRemoteNotifications(const std::string& deviceToken) {
+    if (!platform::Bundle::isProductionBuild()) return;
+    platform::PushClient::shared().registerDeviceToken(platform::Bytes(deviceToken.begin(), deviceToken.end()));
+}
+
 void AppDelegate::sendMessage(const nlohmann::json& payload) {
     const int action = pushAction(payload.is_object() ? payload.value("action", nlohmann::json()) : nullptr);
     const auto lockerId = textValue(payload, "locker_index");

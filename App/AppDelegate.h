@@ -32,6 +32,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     void willEnterForeground() override;
     // Store build only: the push client gets the payload, then sendMessage.
     void didReceiveRemoteNotification(const nlohmann::json& payload) override;
+    // Store build only: the device token goes to the push client.
+    void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
 
     // The first screens from the launch decision, under a splash that fades in 1 s.
     virtual void loadHomeFirstLocker();

@@ -114,6 +114,15 @@ TEST_F(AppDelegatePushTest, OtherActionsOnlyShowTheAlert) {
     EXPECT_EQ(ui.alertText(), pushAlert(""));
 }
 
+TEST_F(AppDelegatePushTest, TheDeviceTokenGoesToThePushClientInTheStoreBuildOnly) {
+    delegate->didRegisterForRemoteNotifications(std::string("\x01\x02\x03", 3));
+    EXPECT_EQ(platform::PushClient::shared().deviceToken(), (platform::Bytes{1, 2, 3}));
+    platform::Settings::shared().set("bundleIdentifier", "cn.quorvex.locker.beta");
+    delegate->didRegisterForRemoteNotifications(std::string("\x04", 1));
+    EXPECT_EQ(platform::PushClient::shared().deviceToken(), (platform::Bytes{1, 2, 3}));
+    platform::Settings::shared().remove("bundleIdentifier");
+}
+
 TEST_F(AppDelegatePushTest, ABuildWithAnotherIdentifierIgnoresPushes) {
     platform::Settings::shared().set("bundleIdentifier", "cn.quorvex.locker.beta");
     push({{"action", 7}, {"locker_index", "12"}, {"aps", {{"alert", "x"}}}});
