@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/RecordTables.h"
 
 namespace lockservice {
 
@@ -240,6 +241,7 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     row["lock_no"] = address;
     if (!row.contains("name")) row["name"] = address;
     if (!row.contains("lock_kind")) row["lock_kind"] = kind == 1 ? "1" : "2";
+    if (auto power = latestPower(db, lockId)) row["power"] = std::to_string(*power);
     row["auth_type"] = owner ? "20" : "30";
     row["status"] = row["auth_type"];
     row["allow_auth"] = owner ? "Y" : "N";

@@ -56,6 +56,13 @@ bool insertUnlockRecord(SQLite::Database& db, const UnlockRecordRow& row, std::i
     return insert.exec() == 1;
 }
 
+std::optional<std::int64_t> latestPower(SQLite::Database& db, std::int64_t lockId) {
+    SQLite::Statement q(db, "SELECT power FROM lock_power_history WHERE lock_id = ? ORDER BY id DESC LIMIT 1");
+    q.bind(1, lockId);
+    if (!q.executeStep()) return std::nullopt;
+    return q.getColumn(0).getInt64();
+}
+
 void seedUnlockRecords(SQLite::Database& db, const Json& document) {
     createRecordTables(db);
     if (!document.contains("unlock_records")) return;

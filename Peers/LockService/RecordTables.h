@@ -29,6 +29,8 @@ void createRecordTables(SQLite::Database& db);
 // Stores one record unless the same one is there already; true when it was new.
 bool insertUnlockRecord(SQLite::Database& db, const UnlockRecordRow& row, std::int64_t uploadedBy,
                         std::int64_t createdMillis);
+// The newest battery level uploaded for a lock.
+std::optional<std::int64_t> latestPower(SQLite::Database& db, std::int64_t lockId);
 // {"unlock_records": [{"lock_id", "op_time" (ms), "op_way", "pwd_no"?, "open_user_id"?}]}.
 void seedUnlockRecords(SQLite::Database& db, const Json& document);
 

@@ -59,8 +59,8 @@ std::optional<Lock> findLock(SQLite::Database& db, std::int64_t lockId) {
     return Lock{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getInt64()};
 }
 
-// The window of the user's key to a lock as the service recorded it: the owner's has no limits, a
-// member's is the grant's.
+// The window of the user's key to a lock as the service recorded it (and the lock list shows it): the
+// user's grant; an owner without a grant has no limits.
 struct KeyWindow {
     std::int64_t from = 0;
     std::int64_t until = std::numeric_limits<std::int64_t>::max();
@@ -68,12 +68,12 @@ struct KeyWindow {
 };
 
 std::optional<KeyWindow> keyOf(SQLite::Database& db, const Lock& lock, std::int64_t userId) {
-    if (lock.owner == userId) return KeyWindow{};
     SQLite::Statement q(db, "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
     q.bind(1, lock.id);
     q.bind(2, userId);
-    if (!q.executeStep()) return std::nullopt;
-    return KeyWindow{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+    if (q.executeStep()) return KeyWindow{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+    if (lock.owner == userId) return KeyWindow{};
+    return std::nullopt;
 }
 
 struct Access {

@@ -110,6 +110,22 @@ TEST_F(UnlockRoutesTest, MembersWindowIsTheServersRecordClippedToNow) {
     EXPECT_EQ(window->valid_until, now() + 300);
 }
 
+TEST_F(UnlockRoutesTest, AnOwnersOwnGrantIsTheOwnersKey) {
+    // As the lock list shows it: the grant, not the unlimited window of an owner without one.
+    service.seed({{"locks",
+                   {{{"lock_id", "7"},
+                     {"address", "10.0.2.7"},
+                     {"owner", "7"},
+                     {"members",
+                      {{{"user_id", "7"},
+                        {"valid_from", std::to_string(now() - 10)},
+                        {"valid_until", std::to_string(now() + 100)}}}}}}}});
+    auto window = windowOf(command("owner", "7"), 0x0A000207);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_until, now() + 100);
+}
+
 TEST_F(UnlockRoutesTest, CommandRefusals) {
     struct Case {
         const char* account;
@@ -193,6 +209,11 @@ TEST_F(UnlockRoutesTest, BatteryUploadIsKeptForKeyHoldersOnly) {
     EXPECT_EQ(as("late", "lock/power_his_upload.do", {{"lock_id", "5"}, {"power", "50"}})["rlt_code"],
               lockservice::kUnlockKeyNotCurrent);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lock_power_history"), 1);
+
+    // The lock list shows the newest level uploaded.
+    auto list = as("owner", "lock/list.do", {});
+    ASSERT_EQ(list["data"]["rows"].size(), 1u) << list.dump();
+    EXPECT_EQ(list["data"]["rows"][0]["power"], "87");
 }
 
 TEST_F(UnlockRoutesTest, UploadedRecordsAreKeptOnce) {
