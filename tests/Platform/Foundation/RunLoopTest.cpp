@@ -153,6 +153,47 @@ TEST_F(RunLoopTest, LoopbackReplyOverASocketKeepsTheTimeOutFromFiringEarly) {
     ::close(pair[1]);
 }
 
+// Two sockets are readable in the same pass; whichever callback runs first removes the other's source
+// (or replaces it on the same fd). The event poll() already reported for the old source is stale: it is
+// not delivered, and a replacing source hears only of events from the next pass on.
+TEST_F(RunLoopTest, AnFdEventOfASourceRemovedEarlierInTheSamePassIsNotDelivered) {
+    for (bool replace : {false, true}) {
+        int pairs[2][2];
+        for (auto& pair : pairs) ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        std::vector<int> delivered, replacement;
+        for (int i : {0, 1}) {
+            const int other = pairs[1 - i][0];
+            loop().watch(pairs[i][0], POLLIN, [&, i, other](int fd, short) {
+                char byte;
+                EXPECT_EQ(::read(fd, &byte, 1), 1);
+                delivered.push_back(i);
+                if (!replace) {
+                    loop().unwatch(other);
+                    return;
+                }
+                loop().watch(other, POLLIN, [&](int fd, short) {
+                    replacement.push_back(fd);
+                    loop().unwatch(fd);
+                });
+            });
+        }
+        for (auto& pair : pairs) ASSERT_EQ(::write(pair[1], "x", 1), 1);
+        loop().runOnce(false);
+        ASSERT_EQ(delivered.size(), 1u) << replace;
+        EXPECT_TRUE(replacement.empty()) << replace;
+        // The event is still pending on the socket: the replacing source gets it on the next pass.
+        loop().runOnce(false);
+        EXPECT_EQ(replacement, replace ? std::vector<int>{pairs[1 - delivered[0]][0]} : std::vector<int>{})
+            << replace;
+        EXPECT_EQ(delivered.size(), 1u) << replace;
+        for (auto& pair : pairs) {
+            loop().unwatch(pair[0]);
+            ::close(pair[0]);
+            ::close(pair[1]);
+        }
+    }
+}
+
 TEST_F(RunLoopTest, DelayedWorkFromABackgroundThreadRunsOnTheLoopWhenDue) {
     bool ran = false;
     Micros at = 0;
