@@ -1,6 +1,7 @@
 #include "Classes/Views/FormCells.h"
 
 #include "Classes/Views/CustomSubTitleCell.h"
+#include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/LocationTableViewCell.h"
 #include "Classes/Views/SummarizeTableViewCell.h"
 #include "Platform/UIKit/UIKit.h"
@@ -92,11 +93,14 @@ TEST_F(FormCellsTest, SwitchesOfTheSmallRows) {
 
 // Every kind of cell in one list, as the screen dump shows it.
 namespace {
-class AllKinds : public TableViewDataSource {
+class AllKinds : public TableViewDataSource, public TableViewDelegate {
   public:
     std::vector<TableViewCellPtr> cells;
+    ViewPtr header;
     int numberOfRows(TableView&, int) override { return static_cast<int>(cells.size()); }
     TableViewCellPtr cellForRow(TableView&, IndexPath p) override { return cells[p.row]; }
+    double heightForHeader(TableView&, int) override { return 40; }
+    ViewPtr viewForHeader(TableView&, int) override { return header; }
 };
 }  // namespace
 
@@ -121,25 +125,51 @@ TEST_F(FormCellsTest, TheScreenDumpShowsEachCellKind) {
     gateway->title->setText("网关名称");
     gateway->textField->setText("客厅网关");
     gateway->textField->name = "gatewayNameField";
-    source->cells = {sub, members, location, summary, gateway};
+    auto timeLine = CustomPaperCell::create<HFHomeTimeBaseCell>(TableViewCell::Style::Subtitle, "time");
+    timeLine->textLabel()->setText("张三 指纹开锁");
+    timeLine->detailTextLabel()->setText("08:30");
+    auto all = AllTableViewCell::create();
+    all->setModelDic(
+        makeCellDictionary({{"allCellImageName", "setting"}, {"allCellLabelContent", "门锁设置"}}));
+    auto name = HFChangeUserNameTableViewCell::create();
+    name->setModelDic(makeCellDictionary({{"HFChangeUserNamelabel", "昵称"}, {"HFRigthLable", "小明"}}));
+    auto comment = CommentBasicTableViewCell::create();
+    comment->setModelDic(makeCellDictionary({{"userHeadImg", "help"}, {"userContentLabel", "帮助"}}));
+    auto label = LabelTableViewCell::create();
+    label->setModelDic(makeCellDictionary({{"userNameLabel", "门锁型号"}, {"contentLabel", "Q1"}}));
+    source->cells = {sub, members, location, summary, gateway, timeLine, all, name, comment, label};
+    auto header = HFHomeTimeBaseHeaderView::initWithReuseIdentifier("header");
+    header->titleLabel()->setText("今天");
+    auto more = Button::create(Button::Type::Custom, {0, 0, 40, 20});
+    more->setTitle("更多");
+    header->setAccessoryView(more);
+    source->header = header;
 
     auto screen = ViewController::create();
     auto window = Window::create();
     window->setRootViewController(screen);
     window->makeKeyAndVisible();
     auto table = TableView::create({0, 0, 320, 568});
-    table->rowHeight = 80;
+    table->rowHeight = 50;
     table->separatorStyle = TableView::SeparatorStyle::None;
     table->dataSource = source;
+    table->setDelegate(source);
     screen->view()->addSubview(table);
     Driver ui;
     ui.settle();
     EXPECT_EQ(ui.dump(),
               "window 0\n"
               "  table\n"
+              "    \"今天\"\n"
+              "    [更多]\n"
               "    - \"指纹解锁\" \"已开启\" \"使用指纹验证身份\"\n"
               "    - \"13800000000\"\n"
               "    - \"前门\" \"上海市\" \"80%\"\n"
               "    - \"开始时间：2026-01-01 08:00\" \"结束时间：2026-12-31 20:00\"\n"
-              "    - \"网关名称\" field gatewayNameField \"客厅网关\"\n");
+              "    - \"网关名称\" field gatewayNameField \"客厅网关\"\n"
+              "    - \"张三 指纹开锁\" \"08:30\"\n"
+              "    - \"门锁设置\"\n"
+              "    - \"昵称\" \"小明\"\n"
+              "    - \"帮助\"\n"
+              "    - \"门锁型号\" \"Q1\"\n");
 }
