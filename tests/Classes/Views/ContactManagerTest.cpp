@@ -95,6 +95,29 @@ TEST_F(ContactManagerTest, APersonWithoutNameOrPhotoGivesTheNumberOnly) {
     EXPECT_EQ(recorder->calls[0]->personImage, nullptr);
 }
 
+// A person without a number, on current and older systems: the picker opens an empty list of numbers,
+// nothing is told until the user goes back and cancels, and then only that nothing was chosen.
+TEST_F(ContactManagerTest, APersonWithoutANumberOffersNothingToChoose) {
+    platform::AddressBook::shared().addPerson({0, "李四", {}, tinyPng()});
+    for (const char* system : {"", "7.1"}) {
+        if (*system) platform::Settings::shared().set("systemVersion", system);
+        recorder->calls.clear();
+        open();
+        ASSERT_TRUE(ui.pickRow("李四")) << ui.error();
+        ui.settle();
+        // The person's numbers: none.
+        EXPECT_EQ(ui.dump(), "window 0\n  nav: [< 返回] \"李四\"\n  table\n") << system;
+        EXPECT_TRUE(recorder->calls.empty()) << system;
+        ASSERT_TRUE(ui.goBack()) << ui.error();
+        ui.settle();
+        ASSERT_TRUE(ui.tap("取消")) << ui.error();
+        ui.settle();
+        ASSERT_EQ(recorder->calls.size(), 1u) << system;
+        EXPECT_FALSE(recorder->calls[0]) << system;
+        EXPECT_EQ(screen->presentedViewController(), nullptr) << system;
+    }
+}
+
 TEST_F(ContactManagerTest, CancelTellsNothingAndThePickerGoes) {
     open();
     ASSERT_TRUE(ui.tap("取消")) << ui.error();
