@@ -1,0 +1,1 @@
+set(BENCH_DEPS home lockservice locksim ble platform_bluetooth)

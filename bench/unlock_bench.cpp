@@ -1,0 +1,153 @@
+// Opening a lock of type 16 (kind "2") through UnlockVCModel against the lock service emulator and
+// the simulated lock at a 30 ms connection interval.
+//
+// BM_UnlockSimulatedTime: simulated seconds from the tap (command lookup) to "开锁成功", with a cold
+// cache (no cached command, no link: scan, connect, key exchange) and a warm one (the command cached,
+// the link kept from the previous opening), beside the floor: the fixed delays the sequence must keep
+// (the first advertisement after the scan starts, connection set-up, 0.3 s before service discovery,
+// 0.1 s before the link counts as ready) plus one connection interval per link event it needs
+// (discovery, subscription, the readiness read, and every 20-byte piece written or notified, counted
+// by the radio). The server's replies take no simulated time.
+//
+// BM_UnlockCpu: the process CPU time (the emulator's thread included) of one warm opening with its
+// whole follow-up chain, through every layer.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "Classes/Ble/BleService.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Utils/ServiceURL.h"
+#include "tests/support/RecordingScreenServices.h"
+
+namespace {
+
+namespace bt = platform::bt;
+
+constexpr double kInterval = 0.030;
+constexpr double kFixedDelays = 0.3 + 0.1;
+constexpr int kDiscoveryEvents = 4;  // services, characteristics, subscription, readiness read
+
+struct Bench {
+    std::filesystem::path home = std::filesystem::temp_directory_path() / "lockapp-bench-unlock";
+    lockservice::LockService service;
+    std::shared_ptr<bt::SimulatedRadio> radio;
+    std::shared_ptr<testing_support::RecordingScreenServices> screens;
+    std::shared_ptr<BaseViewController> screen;
+    std::shared_ptr<UnlockVCModel> model;
+    std::shared_ptr<HFUserLockerModel> lock;
+    std::shared_ptr<locksim::SimulatedLock> simLock;
+
+    Bench() {
+        platform::Registry::reset();
+        std::filesystem::create_directories(home);
+        platform::Paths::setHome(home);
+        auto& loop = platform::RunLoop::main();
+        loop.setClock(std::make_shared<platform::VirtualClock>());
+        screens = testing_support::RecordingScreenServices::install();
+        radio = bt::SimulatedRadio::shared();
+        radio->timing.connectionInterval = kInterval;
+        locksim::LockState state;
+        state.address = 0x0A000201u;
+        state.lockType = 16;
+        simLock = locksim::SimulatedLock::create(state);
+        radio->add(simLock);
+        BleService::sharedInstance();
+        loop.runFor(0.01);
+
+        service.seed({{"users", {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}}}},
+                      {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"}}}}});
+        service.start();
+        platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
+        auto in = service.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
+        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
+        SaveUserDataHelp::saveUserMessage("7", "userId");
+        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        lock = std::make_shared<HFUserLockerModel>();
+        lock->Id = "5";
+        lock->lock_no = "10.0.2.1";
+        lock->lock_kind = "2";
+        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lock);
+        screen = platform::ui::ViewController::create<BaseViewController>();
+        model = UnlockVCModel::create(screen);
+        model->dataModel = lock;
+    }
+    ~Bench() {
+        model.reset();
+        platform::URLSession::shared().setTransport(nullptr);
+        service.stop();
+        platform::Registry::reset();
+        std::filesystem::remove_all(home);
+    }
+
+    // One opening from the tap; the simulated seconds to "开锁成功" (negative on failure) and the link
+    // events it used. Runs on until the operation has ended and the repeat guard has passed.
+    double open(std::uint64_t* linkEvents = nullptr) {
+        auto& loop = platform::RunLoop::main();
+        screens->alerts.clear();
+        const auto before = radio->stats();
+        const auto start = loop.now();
+        std::shared_ptr<KeyCMDModel> command;
+        bool fetched = false;
+        model->getCurrentKeyOpenDoorCommandForWithKey(lock, [&](std::shared_ptr<KeyCMDModel> c) {
+            command = c;
+            fetched = true;
+        });
+        loop.runUntil([&] { return fetched; }, 30);
+        bool ended = false;
+        if (!command || !model->openLockWith(lock, command, [&](bool, platform::ErrorPtr) { ended = true; }))
+            return -1;
+        loop.runUntil([&] { return !screens->alerts.empty(); }, 60);
+        const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;
+        const bool ok = !screens->alerts.empty() && screens->alerts.front().message == "开锁成功";
+        if (linkEvents) {
+            const auto& after = radio->stats();
+            *linkEvents = (after.writes - before.writes) + (after.notifications - before.notifications);
+        }
+        screens->pressAlert();
+        loop.runUntil([&] { return ended; }, 60);
+        loop.runFor(6);
+        return ok ? seconds : -1;
+    }
+};
+
+void BM_UnlockSimulatedTime(benchmark::State& state) {
+    const bool warm = state.range(0) != 0;
+    double simulated = 0;
+    double floor = 0;
+    for (auto _ : state) {
+        Bench bench;
+        if (warm) bench.open();
+        std::uint64_t events = 0;
+        simulated = bench.open(&events);
+        floor = static_cast<double>(events) * kInterval;
+        if (!warm) {
+            const double advertising = bench.simLock->advertisingInterval;
+            floor += 0.5 * advertising + advertising + kInterval + kFixedDelays + kDiscoveryEvents * kInterval;
+        }
+    }
+    state.counters["simulated_s"] = simulated;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio"] = simulated / floor;
+}
+BENCHMARK(BM_UnlockSimulatedTime)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_UnlockCpu(benchmark::State& state) {
+    Bench bench;
+    bench.open();
+    for (auto _ : state) {
+        if (bench.open() < 0) state.SkipWithError("the opening failed");
+    }
+}
+BENCHMARK(BM_UnlockCpu)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace
