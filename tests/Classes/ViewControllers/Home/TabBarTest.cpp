@@ -4,6 +4,7 @@
 
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HomePlaceholderScreens.h"
+#include "Classes/Core/Screens/MainTabberViewController.h"
 
 using namespace home_test;
 
@@ -128,4 +129,30 @@ TEST_F(TabBarTest, BusyIndicatorCoversTheTabBarAndDialogsLeaveItUp) {
     tabs->hideHUB();
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     EXPECT_FALSE(tabs->xtHud());
+}
+
+TEST_F(TabBarTest, OlderTabScreenFollowsTheRightToGiveAccess) {
+    SaveUserDataHelp::saveUserMessage("N", "allow_auth");
+    auto older = ViewController::create<MainTabberViewController>();
+    auto holder = HFBaseNavigationController::create(older);
+    show(holder);
+    ASSERT_EQ(older->viewControllers().size(), 2u);
+    auto first = std::dynamic_pointer_cast<TabBarItemControl>(older->tabBar()->viewWithTag(100));
+    auto second = std::dynamic_pointer_cast<TabBarItemControl>(older->tabBar()->viewWithTag(101));
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(older->tabBar()->viewWithTag(102));
+    EXPECT_EQ(first->heaerLable->text(), "概述");
+    EXPECT_EQ(second->heaerLable->text(), "设置");
+    EXPECT_EQ(first->heaerLable->textColor, Color::white());
+    ASSERT_TRUE(ui.tap("设置")) << ui.error();
+    EXPECT_EQ(older->selectedIndex(), 1);
+    EXPECT_EQ(second->headerImgView->image->name(), "Setting_selected");
+    EXPECT_EQ(first->headerImgView->image->name(), "summarize");
+    EXPECT_EQ(rootOf(older->viewControllers()[1])->className(), "SettingViewController");
+
+    SaveUserDataHelp::saveUserMessage("Y", "allow_auth");
+    auto withKeys = ViewController::create<MainTabberViewController>();
+    withKeys->view();
+    EXPECT_EQ(withKeys->viewControllers().size(), 3u);
+    EXPECT_EQ(rootOf(withKeys->viewControllers()[1])->className(), "KeyViewController");
 }
