@@ -50,7 +50,12 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"end_time", std::to_string(nowMillis + 365 * kDayMillis)},
            {"default_flag", "N"},
            {"power", "86"},
-           {"comu_status", "00"}},
+           {"comu_status", "00"},
+           {"rssi_node_rcv", "3"},
+           {"door_status", "1"},
+           {"lock_bias_status", "1"},
+           {"lock_status", "1"},
+           {"anti_lock_status", "0"}},
           // A Bluetooth-only lock of another owner on which the demo user holds a member's key.
           {{"lock_id", "2"},
            {"address", kMemberLockAddress},
