@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::int64_t kDayMillis = 24LL * 3600 * 1000;
+constexpr std::int64_t kMinuteMillis = 60LL * 1000;
 
 std::filesystem::path makeTemporaryFolder() {
     auto pattern = (std::filesystem::temp_directory_path() / "lockapp-demo-XXXXXX").string();
@@ -77,6 +78,15 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"remark_name", "客厅网关"},
            {"comu_status", "00"},
            {"wifi_rssi", "3"}}}},
+        // Records and messages of "前门" inside the last day, so the lists' default ranges show them.
+        {"unlock_records",
+         {{{"lock_id", "1"}, {"op_time", nowMillis - 10 * kMinuteMillis}, {"op_way", 0}, {"open_user_id", "1"}},
+          {{"lock_id", "1"}, {"op_time", nowMillis - 95 * kMinuteMillis}, {"op_way", 1}, {"pwd_no", 2}},
+          {{"lock_id", "1"}, {"op_time", nowMillis - 5 * 60 * kMinuteMillis}, {"op_way", 5}, {"pwd_no", 7}},
+          {{"lock_id", "1"}, {"op_time", nowMillis - 20 * 60 * kMinuteMillis}, {"op_way", 0}, {"open_user_id", "1"}}}},
+        {"push_messages",
+         {{{"lock_id", "1"}, {"type", 2}, {"msg", "前门电量低，请及时更换电池"}, {"created_time", nowMillis - 30 * kMinuteMillis}},
+          {{"lock_id", "1"}, {"type", 3}, {"msg", "前门未关好"}, {"created_time", nowMillis - 6 * 60 * kMinuteMillis}}}},
     };
 }
 

@@ -2,10 +2,14 @@
 
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
+#include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
+#include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 
 void registerScreenMakers() {
     HFLockerListViewCtr::registerMaker();
+    HFUnlockRecordsViewCtr::registerMaker();
+    HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();
     // Last: it fills in stand-ins only for account screens that have no maker yet.
     LogInViewController::registerMaker();

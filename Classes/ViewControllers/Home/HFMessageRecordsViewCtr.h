@@ -1,0 +1,36 @@
+#pragma once
+// "消息记录": the messages the lock service pushed about the current lock, by day.
+
+#include "Classes/ViewControllers/Home/HFGetMessageRecordsVCModel.h"
+#include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
+
+class HFMessageRecordsViewCtr : public HFRecordListViewCtr {
+  public:
+    static constexpr const char* kTitle = "消息记录";
+
+    static void registerMaker();
+    std::string className() const override { return "HFMessageRecordsViewCtr"; }
+
+    // The two newest messages of the default range, or none (also for an empty page).
+    void getCurrentEarlyMessage(std::function<void(std::optional<HFGetMessageRecordsVCModel::Messages>)> completion);
+    void refreshPushMessageHistoryList() { refreshList(); }
+    void loadMorePushMessageHistoryList() { loadMoreList(); }
+
+    const HFGetMessageRecordsVCModelPtr& vcModel();
+
+  protected:
+    std::string screenTitle() const override { return kTitle; }
+    std::string emptyFirstPageText() const override { return "暂无推送消息！"; }
+    std::string emptyLaterPageText() const override { return "暂无更多推送消息！"; }
+    std::string searchEventFor(const std::string& kind) const override;
+    double rowHeight() const override;
+    platform::ui::TableViewCellPtr makeCell() const override;
+    void fillCell(const platform::ui::TableViewCellPtr& cell, const RecordPtr& record) override;
+    void requestPage(std::int64_t start, std::int64_t end, std::int32_t page, std::int32_t size,
+                     PageFinish finish) override;
+    bool endSheetAllowsAnyDay() const override { return lockKind() == "2"; }
+    bool weekdayInAppFont() const override { return false; }
+
+  private:
+    HFGetMessageRecordsVCModelPtr vcModel_;
+};

@@ -1,0 +1,409 @@
+#include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Views/QVRefreshGifHeader.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/RunLoop.h"
+
+using namespace platform::ui;
+namespace date = platform::date;
+
+namespace {
+
+constexpr double kBarHeight = 64;
+constexpr double kSearchBarHeight = 50;
+
+double nowSeconds() {
+    return platform::RunLoop::main().nowSeconds();
+}
+
+// Start of the day a "yyyy-MM-dd" text names, in the device's zone (seconds).
+std::optional<double> dayStart(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    auto when = date::parse(text + " 00:00:00", "yyyy-MM-dd HH:mm:ss");
+    if (!when) return std::nullopt;
+    return platform::toSeconds(date::startOfDay(*when));
+}
+
+std::int64_t toMillis(double seconds) {
+    return static_cast<std::int64_t>(std::trunc(seconds * 1000));
+}
+
+// "2017-05-03" as "2017年05月03日"; another text unchanged.
+std::string headerTitle(const std::string& day) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        auto dash = day.find('-', start);
+        parts.push_back(day.substr(start, dash == std::string::npos ? std::string::npos : dash - start));
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+    }
+    if (parts.size() != 3) return day;
+    return parts[0] + "年" + parts[1] + "月" + parts[2] + "日";
+}
+
+double millisOf(const HFRecordListViewCtr::RecordPtr& record) {
+    return HFRecordTime::doubleValue(record->op_time());
+}
+
+}  // namespace
+
+std::string HFRecordListViewCtr::lockKind() {
+    return SaveUserDataHelp::readUserText("lock_kind").value_or("");
+}
+
+void HFRecordListViewCtr::readAccessWindow() {
+    auto seconds = [](const char* key) -> std::optional<double> {
+        auto text = SaveUserDataHelp::readUserText(key);
+        if (!text) return std::nullopt;
+        return static_cast<double>(BaseModel::integerValue(text) / 1000);
+    };
+    auth_start_date = seconds("lockerStratTime");
+    auth_end_date = seconds("lockerEndTime");
+}
+
+// --- Opening
+
+void HFRecordListViewCtr::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    setTitle(screenTitle());
+    dataArray.clear();
+    dataMap.clear();
+    readAccessWindow();
+    const double width = Screen::width();
+    const double height = view()->bounds().height();
+
+    // The screen's own bar, shown when the navigation bar is hidden.
+    navBarView = View::create({0, 0, width, kBarHeight});
+    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    backButton = Button::create(Button::Type::Custom, {0, 20, 44, 44});
+    backButton->setImage(Image::named("HF_navigation_left_back_icon"));
+    backButton->imageEdgeInsets = {0, 0, 0, 20};
+    backButton->addTarget(selfAs<HFRecordListViewCtr>(), &HFRecordListViewCtr::backButtonClicked, TouchUpInside);
+    navCenterTitle = Label::create({60, 20, width - 120, 44});
+    navCenterTitle->textAlignment = TextAlignment::Center;
+    navBarView->addSubview(backButton);
+    navBarView->addSubview(navCenterTitle);
+    view()->addSubview(navBarView);
+
+    headerSeacrhView = View::create({0, kBarHeight, width, 2 * kSearchBarHeight});
+    view()->addSubview(headerSeacrhView);
+
+    tableView = TableView::create({0, kBarHeight + 2 * kSearchBarHeight, width,
+                                   std::max(0.0, height - kBarHeight - 2 * kSearchBarHeight)});
+    tableView->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    automaticallyAdjustsScrollViewInsets = false;
+    tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
+    tableView->separatorColor = HFColorsHelper::colorForType(6);
+    tableView->setBackgroundColor(Color::clear());
+    tableView->registerCell("Cell", [this] { return makeCell(); });
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    view()->addSubview(tableView);
+
+    buildSearchBars();
+
+    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
+        if (auto self = weak.lock()) self->refreshList();
+    });
+    tableView->addRefreshControl(header);
+    tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
+        if (auto self = weak.lock()) self->loadMoreList();
+    }));
+    // The first page loads as the screen opens.
+    header->beginRefreshing();
+}
+
+void HFRecordListViewCtr::buildSearchBars() {
+    const double width = Screen::width();
+    auto makeBar = [&](double y) {
+        auto bar = View::create({0, y, width, kSearchBarHeight});
+        auto back = View::create({10, 8, width - 20, 34});
+        back->setBackgroundColor(HFColorsHelper::colorForType(5));
+        back->layer()->borderWidth = 1;
+        back->layer()->borderColor = Color::clear();
+        back->layer()->cornerRadius = 3;
+        bar->addSubview(back);
+        return std::make_pair(bar, back);
+    };
+    auto self = selfAs<HFRecordListViewCtr>();
+    auto [one, oneBack] = makeBar(0);
+    const double half = (width - 20) / 2;
+    auto dateBox = [&](double x, const char* title, void (HFRecordListViewCtr::*action)(Control&)) {
+        auto box = View::create({x + 4, 3, half - 8, 28});
+        box->layer()->borderWidth = 1;
+        box->layer()->borderColor = Color::gray();
+        box->layer()->cornerRadius = 3;
+        auto button = Button::create(Button::Type::Custom, {0, 0, 60, 28});
+        button->setTitle(std::string(title));
+        button->addTarget(self, action, TouchUpInside);
+        auto label = Label::create({62, 0, half - 70, 28});
+        box->addSubview(button);
+        box->addSubview(label);
+        oneBack->addSubview(box);
+        return label;
+    };
+    searchstartLabel = dateBox(0, "开始日期", &HFRecordListViewCtr::startAction);
+    seacrhEndLabel = dateBox(half, "结束日期", &HFRecordListViewCtr::endAction);
+    seacrhOneView = one;
+
+    auto [two, twoBack] = makeBar(kSearchBarHeight);
+    auto search = Button::create(Button::Type::Custom, {0, 0, width - 20, 34});
+    search->setTitle(std::string("搜索"));
+    search->addTarget(self, &HFRecordListViewCtr::searchAction, TouchUpInside);
+    twoBack->addSubview(search);
+    seacrhTwoView = two;
+
+    headerSeacrhView->addSubview(seacrhOneView);
+    searchstartLabel->setText("");
+    seacrhEndLabel->setText("");
+}
+
+void HFRecordListViewCtr::viewWillAppear(bool animated) {
+    HFBaseViewController::viewWillAppear(animated);
+    auto nav = navigationController();
+    const bool ownBar = !nav || nav->isNavigationBarHidden();
+    navBarView->setHidden(!ownBar);
+    if (ownBar) {
+        navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+        navCenterTitle->setText(screenTitle());
+        navCenterTitle->textColor = Color::lightGray();
+        backButton->setImage(Image::named("HF_back_button_icon"));
+        backButton->imageEdgeInsets = {12, 11, 12, 23};
+        backButton->contentEdgeInsets = {-12, -12, -12, -12};
+    } else {
+        setTitle(screenTitle());
+        createLeftNavBarButton("HF_back_button_icon", "");
+        preferredStatusBarStyle = 1;
+    }
+}
+
+void HFRecordListViewCtr::viewWillDisappear(bool animated) {
+    HFBaseViewController::viewWillDisappear(animated);
+    // The sheet lives over the window: it goes with the screen.
+    if (datePickerView) {
+        datePickerView->delegate.reset();
+        if (datePickerView->isShow()) datePickerView->dismiss();
+        datePickerView.reset();
+    }
+    search_start_date.reset();
+    search_end_date.reset();
+}
+
+void HFRecordListViewCtr::backButtonClicked(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void HFRecordListViewCtr::leftBarAction(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+// --- Range and pages
+
+std::int64_t HFRecordListViewCtr::searchStartMillis() const {
+    if (searchstartLabel) {
+        if (auto start = dayStart(searchstartLabel->text())) return toMillis(*start);
+    }
+    if (lockKind() == "2") return kKindTwoStart * 1000;
+    return auth_start_date ? toMillis(*auth_start_date) : 0;
+}
+
+std::int64_t HFRecordListViewCtr::searchEndMillis() const {
+    if (seacrhEndLabel) {
+        if (auto end = dayStart(seacrhEndLabel->text())) return toMillis(*end + 86400);
+    }
+    return toMillis(nowSeconds());
+}
+
+bool HFRecordListViewCtr::canGetOpenList() const {
+    return searchstartLabel && seacrhEndLabel && !searchstartLabel->text().empty() &&
+           !seacrhEndLabel->text().empty();
+}
+
+double HFRecordListViewCtr::getStartDataForEndDate(std::optional<double> when) const {
+    auto c = date::components(platform::toMicros(when.value_or(nowSeconds())));
+    c.day -= 3;
+    return platform::toSeconds(date::fromComponents(c));
+}
+
+void HFRecordListViewCtr::refreshList() {
+    currentPage = 1;
+    loadPage(1, true);
+}
+
+void HFRecordListViewCtr::loadMoreList() {
+    currentPage += 1;
+    loadPage(currentPage, false);
+}
+
+void HFRecordListViewCtr::loadPage(std::int32_t page, bool refreshing) {
+    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    requestPage(searchStartMillis(), searchEndMillis(), page, kPageSize,
+                [weak, page, refreshing](std::optional<Records> records) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->hideHUB();
+                    const bool nothing = !records || records->empty();
+                    if (refreshing && !nothing) {
+                        self->dataArray.clear();
+                        self->dataMap.clear();
+                    }
+                    // A page that brought nothing was not read: ask for it again next time.
+                    if (!refreshing && nothing && self->currentPage == page) self->currentPage = page - 1;
+                    self->getClassifiedModel(records);
+                    if (self->tableView) self->tableView->reloadData();
+                    self->endRefreshing();
+                });
+}
+
+void HFRecordListViewCtr::endRefreshing() {
+    if (!tableView) return;
+    for (auto edge : {RefreshControl::Edge::Top, RefreshControl::Edge::Bottom})
+        if (auto control = tableView->refreshControl(edge)) control->endRefreshing();
+}
+
+void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(std::optional<Records>)> completion) {
+    readAccessWindow();
+    currentPage = 1;
+    requestPage(searchStartMillis(), searchEndMillis(), 1, 2,
+                [completion = std::move(completion)](std::optional<Records> records) {
+                    if (!completion) return;
+                    if (!records) return completion(std::nullopt);
+                    Records newest(records->begin(), records->begin() + std::min<std::size_t>(2, records->size()));
+                    completion(std::move(newest));
+                });
+}
+
+void HFRecordListViewCtr::getClassifiedModel(const std::optional<Records>& records) {
+    if (!records || records->empty()) {
+        showDialog(dataArray.empty() ? emptyFirstPageText() : emptyLaterPageText());
+        return;
+    }
+    for (const auto& record : *records) {
+        // A record without a moment has no day to be filed under.
+        if (!record || record->op_dateString().empty()) continue;
+        auto group = dataMap[record->op_dateString()];
+        group.push_back(record);
+        std::stable_sort(group.begin(), group.end(),
+                         [](const RecordPtr& a, const RecordPtr& b) { return millisOf(a) > millisOf(b); });
+        dataMap[record->op_dateString()] = std::move(group);
+    }
+    dataArray.clear();
+    for (const auto& [day, group] : dataMap) dataArray.push_back(group);
+    std::stable_sort(dataArray.begin(), dataArray.end(), [](const Records& a, const Records& b) {
+        return millisOf(a.front()) > millisOf(b.front());
+    });
+}
+
+void HFRecordListViewCtr::searchAction(Control&) {
+    const auto event = searchEventFor(lockKind());
+    if (!event.empty()) StatisticsHelper::clickLogEventWithEventID(event);
+    showHUB();
+    refreshList();
+}
+
+// --- Date sheets
+
+DatePickerViewPtr HFRecordListViewCtr::sheet() {
+    if (!datePickerView) {
+        datePickerView = DatePickerView::create();
+        datePickerView->delegate = selfAs<DatePickerViewDelegate>();
+        datePickerView->disableDismissWhenClickedBlankArea = true;
+    }
+    return datePickerView;
+}
+
+void HFRecordListViewCtr::setStartSearchTime() {
+    search_start_date.reset();
+    search_end_date.reset();
+    auto sheet = this->sheet();
+    auto picker = sheet->datePicker();
+    picker->mode = DatePicker::Mode::Date;
+    picker->minimumDate = lockKind() == "2" ? std::optional<double>(0) : auth_start_date;
+    picker->maximumDate = nowSeconds();
+    picker->setDate(dayStart(searchstartLabel->text()).value_or(nowSeconds()));
+    sheet->setTitle(kStartSheetTitle);
+    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    sheet->showWithFinish([weak](double when) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->searchstartLabel->setText(date::format(platform::toMicros(when), "yyyy-MM-dd"));
+        self->search_start_date = when;
+    });
+}
+
+void HFRecordListViewCtr::setEndSearchTime() {
+    auto sheet = this->sheet();
+    auto picker = sheet->datePicker();
+    picker->mode = DatePicker::Mode::Date;
+    picker->minimumDate = search_start_date.value_or(nowSeconds());
+    if (endSheetAllowsAnyDay()) picker->minimumDate.reset();
+    picker->maximumDate = nowSeconds();
+    picker->setDate(dayStart(seacrhEndLabel->text()).value_or(nowSeconds()));
+    sheet->setTitle(kEndSheetTitle);
+    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    sheet->showWithFinish([weak](double when) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->seacrhEndLabel->setText(date::format(platform::toMicros(when), "yyyy-MM-dd"));
+        self->search_end_date = when;
+    });
+}
+
+void HFRecordListViewCtr::datePickerViewDidDismissAtClickedButtonIndex(DatePickerView& sheet, long index) {
+    if (index != 1) return;
+    const auto title = sheet.title().value_or("");
+    if (title == kStartSheetTitle && seacrhEndLabel->text().empty()) {
+        setEndSearchTime();
+    } else if (title == kEndSheetTitle && seacrhTwoView->superview() != headerSeacrhView) {
+        headerSeacrhView->addSubview(seacrhTwoView);
+    }
+}
+
+// --- Table
+
+int HFRecordListViewCtr::numberOfRows(TableView&, int section) {
+    return section < static_cast<int>(dataArray.size()) ? static_cast<int>(dataArray[section].size()) : 0;
+}
+
+TableViewCellPtr HFRecordListViewCtr::cellForRow(TableView& table, IndexPath p) {
+    auto cell = table.dequeueReusableCell("Cell");
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    fillCell(cell, dataArray.at(p.section).at(p.row));
+    return cell;
+}
+
+ViewPtr HFRecordListViewCtr::viewForHeader(TableView&, int section) {
+    auto header = HFHomeTimeBaseHeaderView::initWithReuseIdentifier("HeaderView");
+    if (!header->accessoryView()) {
+        auto label = Label::create();
+        label->textAlignment = TextAlignment::Left;
+        label->textColor = Color::black();
+        if (weekdayInAppFont()) label->font = FontHelper::fontWithName(kAppFontName, 15);
+        header->setAccessoryView(label);
+    }
+    const auto& last = dataArray.at(section).back();
+    if (auto label = std::dynamic_pointer_cast<Label>(header->accessoryView()))
+        label->setText(last->op_weekString() + "  ");
+    header->setDotType(3);
+    auto& title = header->titleLabel();
+    title->textColor = Color::black();
+    title->font = FontHelper::fontWithName(kAppFontName, 15);
+    title->setText(headerTitle(last->op_dateString()));
+    header->imageView()->image = Image::named("HF_record_List_Icon");
+    return header;
+}
+
+ViewPtr HFRecordListViewCtr::viewForFooter(TableView& table, int) {
+    auto footer = View::create({0, 0, table.bounds().width(), 7});
+    footer->setBackgroundColor(Color::clear());
+    return footer;
+}
