@@ -227,7 +227,9 @@ TEST_F(RecordScreensTest, MessagesOfAKindOneLockStartAtTheAccessWindowAndAMessag
     ui.wait(0.5);
     ASSERT_TRUE(list->datePickerView->isShow());
     EXPECT_EQ(list->datePickerView->datePicker()->minimumDate, list->search_start_date);
-    EXPECT_TRUE(ui.pressAlert("取消") || ui.tap("取消"));
+    EXPECT_TRUE(ui.tap("取消")) << ui.error();
+    ui.wait(0.5);
+    EXPECT_FALSE(list->datePickerView->isShow());
 }
 
 TEST_F(RecordScreensTest, KindTwoEndSheetAllowsAnyDayAndEmptyFirstPageSaysSo) {
@@ -239,6 +241,8 @@ TEST_F(RecordScreensTest, KindTwoEndSheetAllowsAnyDayAndEmptyFirstPageSaysSo) {
     ASSERT_TRUE(ui.tap("结束日期")) << ui.error();
     ui.wait(0.5);
     EXPECT_FALSE(list->datePickerView->datePicker()->minimumDate);
+    EXPECT_TRUE(ui.tap("取消")) << ui.error();
+    ui.wait(0.5);
 }
 
 TEST_F(RecordScreensTest, TheHomeScreensTwoNewestFromScreensNeverShown) {
