@@ -1,4 +1,5 @@
 #include "Peers/LockService/LockDetailsRoutes.h"
+#include "Peers/LockService/RouteSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -12,21 +13,9 @@ namespace lockservice {
 
 namespace {
 
-std::optional<std::int64_t> number(const std::string& value) {
-    if (value.empty() || value.size() > 18 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stoll(value);
-}
-
-std::int64_t nowMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 // The lock's row for the caller, or the refusal: the owner always, a member inside the window.
-std::optional<Json> detailsFor(SQLite::Database& db, const Form& form, const Session& session, Json* refusal) {
+std::optional<Json> detailsFor(SQLite::Database& db, const Form& form, const Session& session,
+                               Json* refusal) {
     auto lockId = number(field(form, "lock_id"));
     if (!lockId) {
         *refusal = reply(kListParameterError, "参数错误");

@@ -1,4 +1,5 @@
 #include "Peers/LockService/LockListRoutes.h"
+#include "Peers/LockService/RouteSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -15,26 +16,18 @@ namespace {
 
 constexpr std::int64_t kDefaultPageSize = 10;
 constexpr std::int64_t kMaxPageSize = 500;
+
 // The end of an unlimited window as the list shows it (2100-01-01, milliseconds).
 constexpr std::int64_t kUnlimitedEndMillis = 4102444800000;
 constexpr std::int64_t kMaxWindowSeconds = kUnlimitedEndMillis / 1000;
 
 // The seed keys a lock's row shows as they are.
 constexpr const char* kProfileKeys[] = {
-    "name",          "remark_name", "remark_user_name", "lock_kind",      "power",
-    "comu_status",   "rssi_node_rcv", "lock_status",    "lock_bias_status", "anti_lock_status",
-    "door_status",   "door_status_time", "region_code", "door_type",      "install_type",
-    "description"};
+    "name",          "remark_name", "remark_user_name", "lock_kind",        "power",       "comu_status",
+    "rssi_node_rcv", "lock_status", "lock_bias_status", "anti_lock_status", "door_status", "door_status_time",
+    "region_code",   "door_type",   "install_type",     "description"};
 constexpr const char* kGatewayKeys[] = {"node_kind",   "remark_name", "comu_status", "wifi_rssi",
                                         "region_code", "address",     "name",        "status"};
-
-std::optional<std::int64_t> number(const std::string& value) {
-    if (value.empty() || value.size() > 18 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stoll(value);
-}
 
 Json parsedInfo(const std::string& stored) {
     auto info = Json::parse(stored, nullptr, false);
@@ -139,8 +132,9 @@ Json listGateways(SQLite::Database& db, const Form& form, const Session& session
         row["id"] = id;
         row["node_id"] = id;
         row["node_no"] = q.getColumn(1).getString();
-        if (!keyword.empty() && !contains(row, "remark_name", keyword) && !contains(row, "node_no", keyword) &&
-            !contains(row, "node_id", keyword) && !contains(row, "address", keyword)) {
+        if (!keyword.empty() && !contains(row, "remark_name", keyword) &&
+            !contains(row, "node_no", keyword) && !contains(row, "node_id", keyword) &&
+            !contains(row, "address", keyword)) {
             continue;
         }
         rows.push_back(std::move(row));
@@ -222,7 +216,8 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     const auto kind = lock.getColumn(1).getInt64();
     const bool owner = lock.getColumn(2).getInt64() == userId;
 
-    SQLite::Statement grant(db, "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
+    SQLite::Statement grant(
+        db, "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
     grant.bind(1, lockId);
     grant.bind(2, userId);
     std::optional<std::pair<std::int64_t, std::int64_t>> window;

@@ -1,7 +1,7 @@
 #include "Peers/LockService/LockService.h"
 
-#include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
+#include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"

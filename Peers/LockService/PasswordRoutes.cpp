@@ -1,4 +1,5 @@
 #include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/RouteSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -20,39 +21,13 @@ constexpr const char* kViewFunctionPassword = "0";
 constexpr std::size_t kMinFunctionDigits = 6;
 constexpr std::size_t kMaxFunctionDigits = 16;
 
-std::optional<std::int64_t> number(const std::string& value) {
-    if (value.empty() || value.size() > 18 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stoll(value);
-}
-
 std::int64_t windowValue(const Json& member, const char* key, std::int64_t absent) {
     if (!member.contains(key)) return absent;
     return number(text(member[key])).value_or(absent);
 }
 
-// Member windows are judged on the run loop's clock, as the locks judge their commands.
-std::int64_t nowSeconds() {
-    return platform::RunLoop::main().now() / platform::kMicrosPerSecond;
-}
-
-struct Lock {
-    std::int64_t id = 0;
-    std::string address;
-    std::int64_t owner = 0;
-};
-
-std::optional<Lock> findLock(SQLite::Database& db, std::int64_t lockId) {
-    SQLite::Statement q(db, "SELECT lock_id, address, owner FROM locks WHERE lock_id = ?");
-    q.bind(1, lockId);
-    if (!q.executeStep()) return std::nullopt;
-    return Lock{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getInt64()};
-}
-
 // The owner always; a member only inside the window of the grant.
-bool mayUse(SQLite::Database& db, const Lock& lock, std::int64_t userId) {
+bool mayUse(SQLite::Database& db, const LockRow& lock, std::int64_t userId) {
     if (lock.owner == userId) return true;
     SQLite::Statement q(db,
                         "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ? AND valid_from <= ?"
@@ -72,7 +47,7 @@ bool digitsOnly(const std::string& value) {
 
 // The lock of the request and the caller's right to it, or the refusal to answer with.
 struct Access {
-    std::optional<Lock> lock;
+    std::optional<LockRow> lock;
     Json refusal;
 };
 
@@ -86,7 +61,7 @@ Access checkLock(SQLite::Database& db, const Form& form, const Session& session,
     return {lock, nullptr};
 }
 
-Json editFunctionPassword(SQLite::Database& db, const Lock& lock, const Session& session,
+Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Session& session,
                           const std::string& digits) {
     if (!digitsOnly(digits) || digits.size() < kMinFunctionDigits || digits.size() > kMaxFunctionDigits) {
         return reply(kPwdBadPassword, "功能密码须为6到16位数字");

@@ -1,5 +1,6 @@
 #include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
+#include "Peers/LockService/RouteSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -10,25 +11,9 @@ namespace lockservice {
 
 namespace {
 
-// A whole decimal number, with an optional minus sign.
-std::optional<std::int64_t> number(const std::string& value) {
-    const std::size_t digitsFrom = !value.empty() && value[0] == '-' ? 1 : 0;
-    if (value.size() <= digitsFrom || value.size() - digitsFrom > 18 ||
-        !std::all_of(value.begin() + static_cast<long>(digitsFrom), value.end(),
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stoll(value);
-}
-
 std::optional<std::int64_t> numberAt(const Json& object, const char* key) {
     if (!object.is_object() || !object.contains(key)) return std::nullopt;
-    return number(text(object[key]));
-}
-
-std::int64_t nowMillis() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return signedNumber(text(object[key]));
 }
 
 struct Page {
@@ -40,13 +25,13 @@ struct Page {
 // owner or a member), or the refusal to answer with.
 std::optional<Page> readPage(SQLite::Database& db, const Form& form, const Session& session, Json& refusal) {
     Page p;
-    auto lockId = number(field(form, "lock_id"));
-    auto start = number(field(form, "search_time_start"));
-    auto end = number(field(form, "search_time_end"));
+    auto lockId = signedNumber(field(form, "lock_id"));
+    auto start = signedNumber(field(form, "search_time_start"));
+    auto end = signedNumber(field(form, "search_time_end"));
     auto page = field(form, "current_page").empty() ? std::optional<std::int64_t>(1)
-                                                     : number(field(form, "current_page"));
+                                                    : signedNumber(field(form, "current_page"));
     auto size = field(form, "page_size").empty() ? std::optional<std::int64_t>(10)
-                                                  : number(field(form, "page_size"));
+                                                 : signedNumber(field(form, "page_size"));
     if (!lockId || !start || !end || !page || !size || *page < 1 || *size < 1) {
         refusal = reply(kRecordParameterError, "参数错误");
         return std::nullopt;
@@ -204,8 +189,8 @@ void addRecordRoutes(LockService& service) {
             Json refusal;
             auto page = readPage(db, form, session, refusal);
             if (!page) return refusal;
-            return success(
-                pageData(pushMessages(db, *page), *page, countIn(db, "push_messages", "created_time", *page)));
+            return success(pageData(pushMessages(db, *page), *page,
+                                    countIn(db, "push_messages", "created_time", *page)));
         });
     });
 }

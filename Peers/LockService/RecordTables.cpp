@@ -57,7 +57,8 @@ bool insertUnlockRecord(SQLite::Database& db, const UnlockRecordRow& row, std::i
 }
 
 std::optional<std::int64_t> latestPower(SQLite::Database& db, std::int64_t lockId) {
-    SQLite::Statement q(db, "SELECT power FROM lock_power_history WHERE lock_id = ? ORDER BY id DESC LIMIT 1");
+    SQLite::Statement q(db,
+                        "SELECT power FROM lock_power_history WHERE lock_id = ? ORDER BY id DESC LIMIT 1");
     q.bind(1, lockId);
     if (!q.executeStep()) return std::nullopt;
     return q.getColumn(0).getInt64();

@@ -1,4 +1,5 @@
 #include "Peers/LockService/UnlockRoutes.h"
+#include "Peers/LockService/RouteSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -22,41 +23,11 @@ namespace sc = server_commands;
 constexpr const char* kOpOpenDoor = "1";
 constexpr std::int64_t kMaxPower = 100;
 
-std::optional<std::int64_t> number(const std::string& value) {
-    if (value.empty() || value.size() > 18 ||
-        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return std::stoll(value);
-}
-
 // A JSON integer, or the decimal text of one (the application sends ids as text).
 std::optional<std::int64_t> integerOf(const Json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_string()) return number(value.get<std::string>());
     return std::nullopt;
-}
-
-// The command windows are judged by the locks on the run loop's clock, so the service issues them
-// on that clock too (virtual in the tests, real in the demo).
-std::int64_t nowSeconds() {
-    return platform::RunLoop::main().now() / platform::kMicrosPerSecond;
-}
-std::int64_t nowMillis() {
-    return platform::RunLoop::main().nowMillis();
-}
-
-struct Lock {
-    std::int64_t id = 0;
-    std::string address;
-    std::int64_t owner = 0;
-};
-
-std::optional<Lock> findLock(SQLite::Database& db, std::int64_t lockId) {
-    SQLite::Statement q(db, "SELECT lock_id, address, owner FROM locks WHERE lock_id = ?");
-    q.bind(1, lockId);
-    if (!q.executeStep()) return std::nullopt;
-    return Lock{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getInt64()};
 }
 
 // The window of the user's key to a lock as the service recorded it (and the lock list shows it): the
@@ -67,8 +38,9 @@ struct KeyWindow {
     bool current(std::int64_t now) const { return from <= now && now <= until; }
 };
 
-std::optional<KeyWindow> keyOf(SQLite::Database& db, const Lock& lock, std::int64_t userId) {
-    SQLite::Statement q(db, "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
+std::optional<KeyWindow> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t userId) {
+    SQLite::Statement q(db,
+                        "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
     q.bind(1, lock.id);
     q.bind(2, userId);
     if (q.executeStep()) return KeyWindow{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
@@ -77,7 +49,7 @@ std::optional<KeyWindow> keyOf(SQLite::Database& db, const Lock& lock, std::int6
 }
 
 struct Access {
-    std::optional<Lock> lock;
+    std::optional<LockRow> lock;
     KeyWindow key;
     Json refusal;
 };
@@ -90,11 +62,12 @@ Access checkKey(SQLite::Database& db, const std::string& lockIdText, const Sessi
     if (!lock) return {std::nullopt, {}, reply(kUnlockNoSuchLock, "门锁不存在")};
     auto key = keyOf(db, *lock, session.userId);
     if (!key) return {std::nullopt, {}, reply(kUnlockNoKey, "您没有该门锁的钥匙")};
-    if (!key->current(nowSeconds())) return {std::nullopt, {}, reply(kUnlockKeyNotCurrent, "钥匙不在有效期内")};
+    if (!key->current(nowSeconds()))
+        return {std::nullopt, {}, reply(kUnlockKeyNotCurrent, "钥匙不在有效期内")};
     return {lock, *key, nullptr};
 }
 
-CMD_VALUES valuesFor(const Lock& lock) {
+CMD_VALUES valuesFor(const LockRow& lock) {
     CMD_VALUES values;
     const auto address = static_cast<std::uint32_t>(ipToInt(lock.address));
     if (address != 0) values.lock_id = address;
@@ -106,7 +79,7 @@ std::uint32_t lockSeconds(std::int64_t seconds) {
         std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-Json openDoorCommand(SQLite::Database& db, const Lock& lock, const KeyWindow& key, const Session& session,
+Json openDoorCommand(SQLite::Database& db, const LockRow& lock, const KeyWindow& key, const Session& session,
                      bool expired) {
     const auto now = nowSeconds();
     sc::OpenDoor window;
@@ -128,7 +101,8 @@ Json openDoorCommand(SQLite::Database& db, const Lock& lock, const KeyWindow& ke
     trail.bind(4, command);
     trail.bind(5, nowMillis());
     trail.exec();
-    return success({{"lock_id", std::to_string(lock.id)}, {"op_type", kOpOpenDoor}, {"command_val", command}});
+    return success(
+        {{"lock_id", std::to_string(lock.id)}, {"op_type", kOpOpenDoor}, {"command_val", command}});
 }
 
 // One record of "open_his", or nothing when a field is missing or malformed.
@@ -191,7 +165,8 @@ void seedPasswordDeletions(SQLite::Database& db, const Json& document) {
                                  "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at)"
                                  " VALUES (?,0,?,?,'deleting',?)");
         insert.bind(1, integerOf(entry.value("lock_id", Json())).value_or(0));
-        insert.bind(2, integerOf(entry.value("kind", Json(sc::kCustomPassword))).value_or(sc::kCustomPassword));
+        insert.bind(2,
+                    integerOf(entry.value("kind", Json(sc::kCustomPassword))).value_or(sc::kCustomPassword));
         insert.bind(3, integerOf(entry.value("pwd_no", Json())).value_or(0));
         insert.bind(4, nowSeconds());
         insert.exec();
@@ -227,9 +202,10 @@ void addUnlockRoutes(LockService& service) {
         return service.withDatabase([&](SQLite::Database& db) {
             auto access = checkKey(db, field(form, "lock_id"), session);
             if (!access.lock) return access.refusal;
-            SQLite::Statement q(db,
-                                "SELECT id, kind, pwd_no FROM passwords WHERE lock_id = ? AND state = 'deleting'"
-                                " ORDER BY id");
+            SQLite::Statement q(
+                db,
+                "SELECT id, kind, pwd_no FROM passwords WHERE lock_id = ? AND state = 'deleting'"
+                " ORDER BY id");
             q.bind(1, access.lock->id);
             const auto values = valuesFor(*access.lock);
             Json list = Json::array();
@@ -262,7 +238,8 @@ void addUnlockRoutes(LockService& service) {
         });
     });
 
-    service.sessionRoute("lock/open_lock_his_upload.do", [&service](const Form& form, const Session& session) {
+    service.sessionRoute("lock/open_lock_his_upload.do", [&service](const Form& form,
+                                                                    const Session& session) {
         const auto text = field(form, "open_his");
         return service.withDatabase([&](SQLite::Database& db) { return uploadRecords(db, text, session); });
     });

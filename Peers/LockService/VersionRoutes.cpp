@@ -12,17 +12,6 @@ void createVersionTable(SQLite::Database& db) {
         " donwload_url TEXT, force_update TEXT, description TEXT, PRIMARY KEY (app_os, app_id));");
 }
 
-std::string textOf(const Json& object, const char* key) {
-    if (!object.contains(key)) return {};
-    const auto& value = object[key];
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::string formField(const Form& form, const char* key) {
-    auto found = form.find(key);
-    return found == form.end() ? std::string() : found->second;
-}
-
 }  // namespace
 
 void seedAppVersions(SQLite::Database& db, const Json& document) {
@@ -34,7 +23,7 @@ void seedAppVersions(SQLite::Database& db, const Json& document) {
                                  " force_update, description) VALUES (?,?,?,?,?,?)");
         int index = 1;
         for (const char* key : {"app_os", "app_id", "version", "donwload_url", "force_update", "description"})
-            insert.bind(index++, textOf(entry, key));
+            insert.bind(index++, text(entry.value(key, Json())));
         insert.exec();
     }
 }
@@ -42,8 +31,8 @@ void seedAppVersions(SQLite::Database& db, const Json& document) {
 void addVersionRoutes(LockService& service) {
     service.withDatabase([](SQLite::Database& db) { createVersionTable(db); });
     service.route("system/app/latest_version", [&service](const Form& form) {
-        const auto os = formField(form, "app_os");
-        const auto app = formField(form, "app_id");
+        const auto os = field(form, "app_os");
+        const auto app = field(form, "app_id");
         if (os.empty() || app.empty()) return reply(kVersionParameterError, "参数错误");
         return service.withDatabase([&](SQLite::Database& db) {
             SQLite::Statement query(

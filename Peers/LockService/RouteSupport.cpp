@@ -1,0 +1,42 @@
+#include "Peers/LockService/RouteSupport.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+
+#include "Platform/Foundation/RunLoop.h"
+
+namespace lockservice {
+
+std::optional<std::int64_t> number(const std::string& value) {
+    if (value.empty() || value.size() > 18 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoll(value);
+}
+
+std::optional<std::int64_t> signedNumber(const std::string& value) {
+    if (!value.empty() && value[0] == '-') {
+        auto magnitude = number(value.substr(1));
+        return magnitude ? std::optional<std::int64_t>(-*magnitude) : std::nullopt;
+    }
+    return number(value);
+}
+
+std::int64_t nowSeconds() {
+    return platform::RunLoop::main().now() / platform::kMicrosPerSecond;
+}
+
+std::int64_t nowMillis() {
+    return platform::RunLoop::main().nowMillis();
+}
+
+std::optional<LockRow> findLock(SQLite::Database& db, std::int64_t lockId) {
+    SQLite::Statement q(db, "SELECT lock_id, address, owner FROM locks WHERE lock_id = ?");
+    q.bind(1, lockId);
+    if (!q.executeStep()) return std::nullopt;
+    return LockRow{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getInt64()};
+}
+
+}  // namespace lockservice
