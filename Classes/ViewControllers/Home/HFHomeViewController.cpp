@@ -11,6 +11,10 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
+#include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
+#include "Classes/ViewControllers/Home/HFRecordCells.h"
+#include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
@@ -735,7 +739,29 @@ void HFHomeViewController::resetLatestSections() {
     dataArray_.push_back({"推送信息", std::nullopt});
 }
 
-void HFHomeViewController::loadLatestLists() {}
+void HFHomeViewController::loadLatestLists() {
+    // A fetcher left from the previous refresh goes now, and its pending request with it.
+    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    latestRecordsFetcher_ = ViewController::create<HFUnlockRecordsViewCtr>();
+    latestRecordsFetcher_->getCurrentEarlyNews([weak](std::optional<HFGetUnlockHistoryModel::Records> rows) {
+        auto self = weak.lock();
+        if (self && rows) self->setLatestRows(0, {rows->begin(), rows->end()});
+    });
+    latestMessagesFetcher_ = ViewController::create<HFMessageRecordsViewCtr>();
+    latestMessagesFetcher_->getCurrentEarlyMessage(
+        [weak](std::optional<HFGetMessageRecordsVCModel::Messages> rows) {
+            auto self = weak.lock();
+            if (self && rows) self->setLatestRows(1, {rows->begin(), rows->end()});
+        });
+}
+
+void HFHomeViewController::setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows) {
+    if (section >= dataArray_.size()) return;
+    // Two rows at most, whatever the page held.
+    if (rows.size() > 2) rows.resize(2);
+    dataArray_[section].rows = std::move(rows);
+    tableView->reloadData();
+}
 
 void HFHomeViewController::rowHeaderButtonClicked(Control& sender) {
     const char* name = nullptr;
@@ -746,7 +772,15 @@ void HFHomeViewController::rowHeaderButtonClicked(Control& sender) {
         StatisticsHelper::clickLogEventWithEventID(lockerType_ == 1 ? "060507" : "060306");
         name = "HFMessageRecordsViewCtr";
     }
-    if (name) pushOverHome(ScreenMakers::make(name), false);
+    if (!name) return;
+    auto screen = ScreenMakers::make(name);
+    if (!screen) {
+        if (sender.tag == 100)
+            screen = ViewController::create<HFUnlockRecordsViewCtr>();
+        else
+            screen = ViewController::create<HFMessageRecordsViewCtr>();
+    }
+    pushOverHome(screen, false);
 }
 
 int HFHomeViewController::numberOfSections(TableView&) {
@@ -759,8 +793,42 @@ int HFHomeViewController::numberOfRows(TableView&, int section) {
     return rows ? static_cast<int>(rows->size()) : 0;
 }
 
-TableViewCellPtr HFHomeViewController::cellForRow(TableView&, IndexPath) {
-    return TableViewCell::create();
+TableViewCellPtr HFHomeViewController::cellForRow(TableView& table, IndexPath path) {
+    const Color slate = HFColorsHelper::colorForType(kSlate);
+    std::shared_ptr<BaseModel> row;
+    if (path.section >= 0 && path.section < static_cast<int>(dataArray_.size())) {
+        const auto& rows = dataArray_[static_cast<std::size_t>(path.section)].rows;
+        if (rows && path.row >= 0 && path.row < static_cast<int>(rows->size())) row = (*rows)[path.row];
+    }
+    std::shared_ptr<HFRecordBaseCell> cell;
+    if (path.section == 0) {
+        auto unlock = std::dynamic_pointer_cast<HFHomeUnlockRecordCell>(table.dequeueReusableCell("unlockCell"));
+        if (!unlock) unlock = HFHomeUnlockRecordCell::create("unlockCell");
+        for (auto& label : {unlock->userLabel, unlock->actionLabel, unlock->timeLabel}) label->textColor = slate;
+        auto record = std::dynamic_pointer_cast<HFUnlockHistoryRequestModel>(row);
+        unlock->userLabel->setText(record ? record->user_name.value_or("") : "");
+        unlock->actionLabel->setText(record ? record->op_way_Description() : "");
+        unlock->timeLabel->setText(record ? record->op_timeString() : "");
+        cell = unlock;
+    } else if (path.section == 1) {
+        auto message = std::dynamic_pointer_cast<HFHomeMessageRecordCell>(table.dequeueReusableCell("messageCell"));
+        if (!message) message = HFHomeMessageRecordCell::create("messageCell");
+        for (auto& label : {message->messageTypeLabel, message->timeLabel}) label->textColor = slate;
+        auto pushed = std::dynamic_pointer_cast<HFPushMeassageDataModel>(row);
+        message->messageTypeLabel->setText(pushed ? pushed->message_type_description() : "");
+        message->timeLabel->setText(pushed ? pushed->op_dateString() + " " + pushed->op_timeString() : "");
+        cell = message;
+    } else {
+        return TableViewCell::create();
+    }
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    FontHelper::resetSubViewsNewFontName(kAppFontName, cell);
+    cell->bottomSeparateLineViewHeightConstraints = 0.5;
+    if (auto unlock = std::dynamic_pointer_cast<HFHomeUnlockRecordCell>(cell))
+        unlock->bottomSeparateLineView->setHidden(true);
+    if (auto message = std::dynamic_pointer_cast<HFHomeMessageRecordCell>(cell))
+        message->bottomSeparateLineView->setHidden(true);
+    return cell;
 }
 
 ViewPtr HFHomeViewController::viewForHeader(TableView& table, int section) {

@@ -24,6 +24,8 @@
 #include "Platform/UIKit/RefreshHeader.h"
 
 class AddressDB;
+class HFUnlockRecordsViewCtr;
+class HFMessageRecordsViewCtr;
 
 class HFHomeViewController : public HFBaseViewController,
                              public platform::ui::TableViewDataSource,
@@ -111,6 +113,8 @@ class HFHomeViewController : public HFBaseViewController,
 
     // --- Latest records and messages.
     void rowHeaderButtonClicked(platform::ui::Control& sender);
+    // A section's rows arrived (0 records, 1 messages); the table reloads.
+    void setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows);
 
     // --- Table.
     int numberOfSections(platform::ui::TableView&) override;
@@ -172,5 +176,8 @@ class HFHomeViewController : public HFBaseViewController,
     std::function<void()> notificationBlock_;
     std::vector<std::shared_ptr<platform::ui::View>> headerPool_;
     std::shared_ptr<platform::ui::RefreshHeader> refreshHeader_;
+    // The record screens that fetch the latest rows, never shown; replaced at every refresh.
+    std::shared_ptr<HFUnlockRecordsViewCtr> latestRecordsFetcher_;
+    std::shared_ptr<HFMessageRecordsViewCtr> latestMessagesFetcher_;
     bool leaving_ = false;
 };
