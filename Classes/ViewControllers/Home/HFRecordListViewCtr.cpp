@@ -103,7 +103,11 @@ void HFRecordListViewCtr::viewDidLoad() {
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
     tableView->separatorColor = HFColorsHelper::colorForType(6);
     tableView->setBackgroundColor(Color::clear());
-    tableView->registerCell("Cell", [this] { return makeCell(); });
+    std::weak_ptr<HFRecordListViewCtr> weakSelf = selfAs<HFRecordListViewCtr>();
+    tableView->registerCell("Cell", [weakSelf]() -> TableViewCellPtr {
+        auto self = weakSelf.lock();
+        return self ? self->makeCell() : TableViewCell::create(TableViewCell::Style::Default, "Cell");
+    });
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
     view()->addSubview(tableView);

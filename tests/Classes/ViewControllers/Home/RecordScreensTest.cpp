@@ -171,6 +171,8 @@ TEST_F(RecordScreensTest, ChosenDatesAskFromTheStartDayToTheEndOfTheEndDay) {
     for (const char* when : {"2017-05-02 23:59:59", "2017-05-03 00:00:00", "2017-05-04 12:00:00",
                              "2017-05-05 23:59:59", "2017-05-06 00:00:00"})
         records.push_back({{"lock_id", "5"}, {"op_time", at(when) * 1000}, {"op_way", 3}, {"open_user_id", "7"}});
+    // A keypad opening has no user: its reused row shows no name.
+    records[2].erase("open_user_id");
     start("2", records, Json::array());
     auto list = open<HFUnlockRecordsViewCtr>();
     EXPECT_EQ(shownTimes().size(), 5u);
@@ -191,6 +193,10 @@ TEST_F(RecordScreensTest, ChosenDatesAskFromTheStartDayToTheEndOfTheEndDay) {
     EXPECT_NE(dump.find("2017年05月03日"), std::string::npos) << dump;
     EXPECT_NE(dump.find("星期三  "), std::string::npos) << dump;
     EXPECT_NE(dump.find("远程开门"), std::string::npos) << dump;
+    auto keypad = std::dynamic_pointer_cast<HFUnlockRecordCell>(list->tableView->cellForRow({1, 0}));
+    ASSERT_TRUE(keypad);
+    EXPECT_EQ(keypad->userLabel->text(), "");
+    EXPECT_EQ(keypad->timeLabel->text(), "12:00");
 
     // A range without records: the first-page dialog, and the list left as it was.
     chooseDates("2017-06-01", "2017-06-02");

@@ -1,0 +1,36 @@
+// The demo's front door has unlock records and messages inside the record screens' default ranges:
+// from 2010 (a lock of kind "2") and from the start of the user's access window, up to now.
+#include <gtest/gtest.h>
+
+#include "App/DemoEnvironment.h"
+#include "Peers/LockService/LockService.h"
+
+namespace {
+
+TEST(DemoRecordsTest, TheFrontDoorHasRecordsAndMessagesInTheDefaultRanges) {
+    const std::int64_t now = 1'800'000'000'000;
+    auto seed = DemoEnvironment::seed(now);
+    lockservice::LockService service;
+    service.seed(seed);
+    auto in = service.call("common/user/login",
+                           {{"account", "13800138000"}, {"password", "lock2026"}, {"phone_sn", "SN"}});
+    const auto accessStart = seed["locks"][0]["start_time"].get<std::string>();
+    for (const auto& start : {std::string("1262275200000"), accessStart}) {
+        lockservice::Form form = {{"access_token", in["data"]["access_token"]},
+                                  {"phone_sn", "SN"},
+                                  {"lock_id", "1"},
+                                  {"search_time_start", start},
+                                  {"search_time_end", std::to_string(now)},
+                                  {"current_page", "1"},
+                                  {"page_size", "20"}};
+        auto records = service.call("lock/open_lock_his_list.do", form);
+        ASSERT_EQ(records["rlt_code"], "KX0000") << records.dump();
+        EXPECT_EQ(records["data"]["rows"].size(), 4u) << start;
+        EXPECT_EQ(records["data"]["rows"][0]["user_name"], "演示用户");
+        auto messages = service.call("lock/push_msg_list.do", form);
+        ASSERT_EQ(messages["rlt_code"], "KX0000");
+        EXPECT_EQ(messages["data"]["rows"].size(), 2u) << start;
+    }
+}
+
+}  // namespace
