@@ -1,13 +1,13 @@
 #include "App/ScreenRegistration.h"
 
 #include "Classes/ViewControllers/Account/LogInViewController.h"
-#include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
+#include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 
 void registerScreenMakers() {
-    HFLockerListViewCtr::registerMaker();
+    registerDeviceListScreens();
     HFUnlockRecordsViewCtr::registerMaker();
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();

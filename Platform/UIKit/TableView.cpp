@@ -431,7 +431,6 @@ void TableView::layoutVisibleRows() {
 }
 
 void TableView::layoutSubviews() {
-    ScrollView::layoutSubviews();
     if (needsReload_) {
         ensureData();
     } else {
@@ -439,6 +438,8 @@ void TableView::layoutSubviews() {
             cell->setFrame({0, cell->frame().y(), bounds().width(), cell->frame().height()});
         layoutVisibleRows();
     }
+    // After the reload: the load-more footer follows the new content size.
+    ScrollView::layoutSubviews();
 }
 
 void TableView::didScroll() {

@@ -36,15 +36,22 @@ std::optional<json> HFLockersListVCModel::pageParams(std::int64_t page, std::int
 
 void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
                                                             std::function<void(LockerList)> finish) {
+    getCurrentUserLockersListForPage(page, pageSize, [finish](LockerList rows, bool) {
+        if (finish) finish(std::move(rows));
+    });
+}
+
+void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
+                                                            std::function<void(LockerList, bool)> finish) {
     auto params = pageParams(page, pageSize);
     // Without a session there is nothing to ask for, and the cache belongs to a signed-in user.
     if (!params) {
-        if (finish) finish({});
+        if (finish) finish({}, true);
         return;
     }
     requestForLockListParam(*params, [finish](LockerList rows, NetWorkRemindResultPtr error) {
         if (error && rows.empty()) rows = getLockersListFromDB();
-        if (finish) finish(std::move(rows));
+        if (finish) finish(std::move(rows), error != nullptr);
     });
 }
 

@@ -29,6 +29,9 @@ class HFLockersListVCModel : public BaseVCModel {
     // One page of the user's locks; a failed request without rows gives the cached locks.
     void getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
                                           std::function<void(LockerList)> finish);
+    // The same, also telling whether the request failed (the rows are then the cached ones).
+    void getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
+                                          std::function<void(LockerList, bool failed)> finish);
     // The same with a keyword; an absent or empty keyword gives no list at once and sends nothing. A
     // failed search gives an empty list.
     void searchUserLockersListForPage(std::int64_t page, std::int64_t pageSize,

@@ -1,0 +1,312 @@
+#include "Classes/ViewControllers/Home/DeviceListCells.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Platform/UIKit/Gestures.h"
+
+using namespace platform::ui;
+
+namespace {
+
+ImagePtr imageOrNone(const std::optional<std::string>& name) {
+    return name ? Image::named(*name) : nullptr;
+}
+
+bool blank(const OptText& text) {
+    return !text || text->find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// A whole decimal number (an optional sign and digits only); absent for anything else.
+std::optional<std::int64_t> strictInteger(const std::string& text) {
+    size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    if (i == text.size() || text.size() - i > 9) return std::nullopt;
+    for (size_t j = i; j < text.size(); ++j) {
+        if (text[j] < '0' || text[j] > '9') return std::nullopt;
+    }
+    return std::stoll(text);
+}
+
+}  // namespace
+
+void applySelectedMark(ImageView& view, const ImagePtr& selectedImage, bool selected) {
+    if (view.highlightedImage) {
+        view.highlighted = selected;
+        return;
+    }
+    view.image = selected ? selectedImage : nullptr;
+}
+
+// --- HFNewLockerListTableViewCell ------------------------------------------------------------
+
+void HFNewLockerListTableViewCell::loadNibContents() {
+    setFrame({0, 0, 320, kRowHeight});
+    selectedView = ImageView::create({15, 17, 21, 21});
+    selectedView->name = "selectedView";
+    titleLabel = Label::create({45, 0, 150, kRowHeight});
+    powerImageView = ImageView::create({200, 20, 24, 14});
+    powerLabel = Label::create({226, 0, 50, kRowHeight});
+    lockOnlineStatusImageView = ImageView::create({276, 17, 21, 21});
+    customAccessoryView = View::create({300, 0, 20, kRowHeight});
+    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(powerImageView), ViewPtr(powerLabel),
+                      ViewPtr(lockOnlineStatusImageView), customAccessoryView})
+        contentView()->addSubview(v);
+}
+
+namespace {
+// The ripple stays behind the row's parts and lets a touch reach the row itself.
+void keepRippleBehind(CustomPaperCell& cell, const ViewPtr& container) {
+    auto& paper = cell.customPaperView();
+    paper->userInteractionEnabled = false;
+    container->sendSubviewToBack(paper);
+}
+}  // namespace
+
+void HFNewLockerListTableViewCell::awakeFromNib() {
+    BaseTableViewCell::awakeFromNib();
+    keepRippleBehind(*this, contentView());
+}
+
+void HFGatewayListCell::awakeFromNib() {
+    BaseTableViewCell::awakeFromNib();
+    keepRippleBehind(*this, contentView());
+}
+
+std::string HFNewLockerListTableViewCell::batteryImageName(std::int64_t power) {
+    if (power <= 20) return "TTV_dev_list_battery_1";
+    if (power <= 40) return "TTV_dev_list_battery_2";
+    if (power <= 60) return "TTV_dev_list_battery_3";
+    if (power <= 80) return "TTV_dev_list_battery_4";
+    return "TTV_dev_list_battery_5";
+}
+
+void HFNewLockerListTableViewCell::loadPowerInfoForPower(std::int64_t power) {
+    powerImageView->image = Image::named(batteryImageName(power));
+    powerLabel->setText(std::to_string(power) + "% /");
+}
+
+std::optional<int> HFNewLockerListTableViewCell::networkState(const OptText& comuStatus) {
+    if (!comuStatus || comuStatus->empty()) return 2;
+    auto value = strictInteger(*comuStatus);
+    if (value == 1) return 2;
+    if (value == 0) return 1;
+    return std::nullopt;
+}
+
+std::string HFNewLockerListTableViewCell::signalImageName(const OptText& rssiNodeRcv, const OptText& lockKind) {
+    if (lockKind == "2") return "TTV_dev_list_wifi_4";
+    auto level = rssiNodeRcv ? strictInteger(*rssiNodeRcv) : std::nullopt;
+    if (level && *level >= 1 && *level <= 4) return "TTV_dev_list_wifi_" + std::to_string(*level);
+    return "TTV_dev_list_wifi_0";
+}
+
+void HFNewLockerListTableViewCell::loadWIFIStatuComu_status(const OptText& comuStatus, const OptText& rssiNodeRcv,
+                                                           const OptText& lockKind) {
+    loadWIFIStatu(networkState(comuStatus), rssiNodeRcv, lockKind);
+}
+
+void HFNewLockerListTableViewCell::loadWIFIStatu(std::optional<int> state, const OptText& rssiNodeRcv,
+                                                 const OptText& lockKind) {
+    std::optional<std::string> image;
+    if (state == 0) image = "HF_lock_home_add_WIFI";
+    if (state == 1) image = signalImageName(rssiNodeRcv, lockKind);
+    if (state == 2) image = "HF_lock_home_wifi_disconnect";
+    // An unknown state shows no image rather than the previous row's.
+    lockOnlineStatusImageView->image = imageOrNone(image);
+}
+
+void HFNewLockerListTableViewCell::setSelected(bool selected, bool animated) {
+    BaseTableViewCell::setSelected(selected, animated);
+    applySelectedMark(*selectedView, selectedImage, selected);
+}
+
+std::string HFNewLockerListTableViewCell::titleOf(const HFUserLockerModel& lock) {
+    return lock.remark_name && !lock.remark_name->empty() ? *lock.remark_name : lock.lock_no.value_or("");
+}
+
+void HFNewLockerListTableViewCell::showLocker(const HFUserLockerModel& lock) {
+    selectionStyle = SelectionStyle::None;
+    setBackgroundColor(Color::white());
+    AttributedText title = {{titleOf(lock),
+                             {HFColorsHelper::colorForType(2), FontHelper::fontWithName(kAppFontName, 14)}}};
+    if (lock.userType() == 0)
+        title.push_back({" (管理员)", {HFColorsHelper::colorForType(3), FontHelper::fontWithName(kAppFontName, 12)}});
+    titleLabel->setAttributedText(std::move(title));
+    powerLabel->font = FontHelper::fontWithName(kAppFontName, powerLabel->font.pointSize);
+    loadPowerInfoForPower(BaseModel::integerValue(lock.power));
+    loadWIFIStatuComu_status(lock.comu_status, lock.rssi_node_rcv, lock.lock_kind);
+}
+
+// --- HFGatewayListCell -----------------------------------------------------------------------
+
+void HFGatewayListCell::loadNibContents() {
+    setFrame({0, 0, 320, 55});
+    gatewayNum = Label::create({20, 0, 220, 55});
+    gatewayRssiimageV = ImageView::create({276, 17, 21, 21});
+    contentView()->addSubview(gatewayNum);
+    contentView()->addSubview(gatewayRssiimageV);
+}
+
+void HFGatewayListCell::showGateway(const HFUserGatewayListModel& gateway) {
+    gatewayNum->setText(gateway.remark_name && !gateway.remark_name->empty() ? *gateway.remark_name
+                                                                             : gateway.node_no.value_or(""));
+    std::optional<std::string> image;
+    if (gateway.comu_status == "00") image = gateway_images::signalImageName(gateway.wifi_rssi);
+    if (gateway.comu_status == "01") image = gateway_images::kOffline;
+    gatewayRssiimageV->image = imageOrNone(image);
+}
+
+// --- MainTableViewCell -----------------------------------------------------------------------
+
+void MainTableViewCell::loadNibContents() {
+    setFrame({0, 0, 320, 80});
+    bgImgView = ImageView::create({10, 5, 300, 70});
+    headImgView = ImageView::create({10, 10, 50, 50});
+    headImgView->name = "headImgView";
+    lockTitleLabel = Label::create({70, 8, 150, 25});
+    lockTypeLabel = Label::create({70, 38, 100, 25});
+    electricImg = ImageView::create({220, 15, 30, 15});
+    electricLabel = Label::create({220, 38, 60, 20});
+    timeLabel = Label::create({170, 38, 50, 20});
+    rightImg = ImageView::create({290, 0, 10, 70});
+    contentView()->addSubview(bgImgView);
+    for (ViewPtr v : {ViewPtr(headImgView), ViewPtr(lockTitleLabel), ViewPtr(lockTypeLabel), ViewPtr(electricImg),
+                      ViewPtr(electricLabel), ViewPtr(timeLabel), ViewPtr(rightImg)})
+        bgImgView->addSubview(v);
+}
+
+void MainTableViewCell::awakeFromNib() {
+    BaseTableViewCell::awakeFromNib();
+    movePaperViewInto(bgImgView);
+    keepRippleBehind(*this, bgImgView);
+    auto headPaper = MaterialTappableView::create(headImgView->bounds());
+    headPaper->setRaised(false);
+    headPaper->material.backgroundFadeColor = Color::white(1, 0.2);
+    headPaper->material.tapCircleColor = Color::white(0, 0.2);
+    headPaper->setBackgroundColor(Color::clear());
+    headPaper->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    headPaper->userInteractionEnabled = false;
+    headImgView->addSubview(headPaper);
+    // One handler for the cell's whole life: reuse never adds a second.
+    std::weak_ptr<MainTableViewCell> weak = std::static_pointer_cast<MainTableViewCell>(shared_from_this());
+    headImgView->addGestureRecognizer(GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
+        if (auto self = weak.lock()) self->tapAction();
+    }));
+}
+
+void MainTableViewCell::tapAction() {
+    if (tapBlock) tapBlock();
+}
+
+std::string MainTableViewCell::batteryImageName(std::int64_t power) {
+    if (power <= 19) return "electricQuantity_one";
+    if (power <= 39) return "electricQuantity_two";
+    if (power <= 59) return "electricQuantity_three";
+    if (power <= 79) return "electricQuantity_four";
+    return "electricQuantity_five";
+}
+
+void MainTableViewCell::layoutSubviews() {
+    BaseTableViewCell::layoutSubviews();
+    rightImg->setBackgroundColor(Color::rgb(111 / 255.0, 111 / 255.0, 111 / 255.0));
+    bgImgView->setBackgroundColor(Color::rgb(250 / 255.0, 254 / 255.0, 254 / 255.0));
+}
+
+void MainTableViewCell::setModel(const std::shared_ptr<MainDataModel>& model) {
+    if (model == model_) return;
+    model_ = model;
+    if (!model) return;
+    rightImg->setBackgroundColor(Color::rgb(111 / 255.0, 111 / 255.0, 111 / 255.0));
+    bgImgView->setBackgroundColor(Color::rgb(250 / 255.0, 254 / 255.0, 254 / 255.0));
+    headImgView->userInteractionEnabled = true;
+    electricLabel->font = FontHelper::fontWithName(kAppFontName, 14);
+    electricLabel->textColor = Color::darkGray();
+    lockTypeLabel->font = Font::system(14);
+    lockTypeLabel->textColor = Color::gray();
+    lockTitleLabel->font = Font::system(17);
+    lockTitleLabel->textColor = Color::darkGray();
+    timeLabel->textColor = Color::darkGray();
+
+    if (!blank(model->remark_user_name)) {
+        lockTitleLabel->setText(*model->remark_user_name);
+    } else if (!blank(model->remark_name)) {
+        lockTitleLabel->setText(*model->remark_name);
+    } else {
+        lockTitleLabel->setText(model->name.value_or(""));
+    }
+
+    // An unknown role shows no role rather than the previous row's.
+    std::optional<std::string> role, head;
+    if (model->status == "20") {
+        role = "房东";
+        head = "landlord_2";
+    } else if (model->status == "30" && model->allow_auth == "Y") {
+        role = "授权用户";
+        head = "authorization_2";
+    } else if (model->status == "30" && model->allow_auth == "N") {
+        role = "普通用户";
+        head = "nomrol_2";
+    }
+    lockTypeLabel->setText(role.value_or(""));
+    headImgView->image = imageOrNone(head);
+
+    if (model->power == "-1" || blank(model->power)) {
+        electricImg->image = Image::named("electricQuantity_one");
+        electricLabel->setText("?%");
+    } else {
+        electricImg->image = Image::named(batteryImageName(BaseModel::integerValue(model->power)));
+        electricLabel->setText(*model->power + "%");
+    }
+}
+
+// --- HFLockerListTableViewCell ---------------------------------------------------------------
+
+void HFLockerListTableViewCell::loadNibContents() {
+    setFrame({0, 0, 320, 55});
+    customContentView = View::create({0, 0, 320, 55});
+    selectedView = ImageView::create({15, 17, 21, 21});
+    titleLabel = Label::create({50, 0, 150, 55});
+    detailImageView = ImageView::create({200, 20, 24, 14});
+    detailLabel = Label::create({226, 0, 50, 55});
+    customAccessoryView = View::create({290, 0, 20, 55});
+    contentView()->addSubview(customContentView);
+    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(detailImageView), ViewPtr(detailLabel),
+                      customAccessoryView})
+        customContentView->addSubview(v);
+    customAccessoryViewRightConstraint = 10;
+}
+
+void HFLockerListTableViewCell::awakeFromNib() {
+    // The base cell's nib set-up is not run here.
+    selectedView->image = nullptr;
+    selectedView->contentMode = ContentMode::Center;
+    detailImageView->contentMode = ContentMode::Center;
+    customAccessoryViewRightConstraintOriginConstant = customAccessoryViewRightConstraint;
+}
+
+void HFLockerListTableViewCell::setNeedShowSelectedView(bool show) {
+    needShowSelectedView_ = show;
+    titleLabelLeftConstraint = show ? 14 : -20;
+    auto frame = titleLabel->frame();
+    frame.origin.x = selectedView->frame().origin.x + selectedView->frame().size.width + titleLabelLeftConstraint;
+    titleLabel->setFrame(frame);
+}
+
+void HFLockerListTableViewCell::setShowDetailView(bool show) {
+    showDetailView_ = show;
+    detailImageView->setHidden(!show);
+    detailLabel->setHidden(!show);
+}
+
+void HFLockerListTableViewCell::setHideCustomAccessoryView(bool hide) {
+    hideCustomAccessoryView_ = hide;
+    customAccessoryViewRightConstraint =
+        hide ? -customAccessoryView->frame().size.width : customAccessoryViewRightConstraintOriginConstant;
+    auto frame = customAccessoryView->frame();
+    frame.origin.x = customContentView->frame().size.width - frame.size.width - customAccessoryViewRightConstraint;
+    customAccessoryView->setFrame(frame);
+}
+
+void HFLockerListTableViewCell::setSelected(bool selected, bool animated) {
+    BaseTableViewCell::setSelected(selected, animated);
+    applySelectedMark(*selectedView, selectedImage, selected);
+}

@@ -1,0 +1,124 @@
+#include "Classes/ViewControllers/Home/HFLockSearchViewController.h"
+
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/ViewControllers/Home/DeviceListCells.h"
+#include "Classes/ViewControllers/Home/LockListSupport.h"
+#include "Classes/Views/QVRefreshGifHeader.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/Application.h"
+
+using namespace platform::ui;
+using Edge = RefreshControl::Edge;
+
+namespace {
+constexpr const char* kCellID = "cell";
+constexpr double kTop = 64 + 50;
+
+std::shared_ptr<HFLockSearchViewController> selfOf(const std::weak_ptr<ViewController>& weak) {
+    return std::static_pointer_cast<HFLockSearchViewController>(weak.lock());
+}
+}  // namespace
+
+void HFLockSearchViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    setTitle("搜索门锁");
+    createNavBarWith("HF_back_button_icon", "搜索门锁", 17, true);
+    vcModel_.setCurrentViewController(shared_from_this());
+    automaticallyAdjustsScrollViewInsets = false;
+    const double width = Screen::width();
+
+    tableView = TableView::create({0, kTop, width, Screen::height() - kTop});
+    tableView->name = "tableView";
+    tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
+    tableView->separatorColor = HFColorsHelper::colorForType(6);
+    tableView->separatorInset = {0, 20, 0, 20};
+    tableView->setBackgroundColor(Color::clear());
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    tableView->registerCell(kCellID, [] { return HFNewLockerListTableViewCell::create(kCellID); });
+    auto footerView = View::create({0, 0, width, 1});
+    footerView->setBackgroundColor(Color::clear());
+    tableView->setTableFooterView(footerView);
+    std::weak_ptr<ViewController> weak = shared_from_this();
+    tableView->addRefreshControl(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
+        if (auto self = selfOf(weak)) self->refreshSearhList();
+    }));
+    tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
+        if (auto self = selfOf(weak)) self->loadMoreSearchList();
+    }));
+    view()->addSubview(tableView);
+
+    searchBarTf = TextField::create({15, 70, width - 30, 40});
+    searchBarTf->name = "searchBarTf";
+    searchBarTf->placeholder = "门锁名称/门锁ID/门锁地址";
+    searchBarTf->delegate = selfAs<TextFieldDelegate>();
+    searchBarTf->addTarget(selfAs<HFLockSearchViewController>(), &HFLockSearchViewController::searchBarAct,
+                           EditingChanged);
+    view()->addSubview(searchBarTf);
+}
+
+void HFLockSearchViewController::searchBarAct(Control&) {
+    refreshSearhList();
+}
+
+void HFLockSearchViewController::refreshSearhList() {
+    currentPage_ = 1;
+    getDataForPage(1, lock_list::kPageSize);
+}
+
+void HFLockSearchViewController::loadMoreSearchList() {
+    const auto shown = static_cast<std::int64_t>(searchResultDataArray_.size());
+    if (shown % lock_list::kPageSize != 0) {
+        // The last page was short: there is nothing more to ask for.
+        endRefreshing();
+        return;
+    }
+    currentPage_ = shown / lock_list::kPageSize + 1;
+    getDataForPage(currentPage_, lock_list::kPageSize);
+}
+
+void HFLockSearchViewController::getDataForPage(std::int64_t page, std::int64_t pageSize) {
+    // One search at a time: a change made meanwhile is searched when the pending reply is in.
+    if (searching_) return;
+    const auto keyword = searchBarTf->text();
+    searching_ = !keyword.empty();
+    std::weak_ptr<ViewController> weak = shared_from_this();
+    vcModel_.searchUserLockersListForPage(page, pageSize, keyword, [weak, page, keyword](std::optional<LockerList> rows) {
+        auto self = selfOf(weak);
+        if (!self) return;
+        self->searching_ = false;
+        if (self->searchBarTf->text() != keyword) {
+            self->refreshSearhList();
+            return;
+        }
+        if (page == 1) self->searchResultDataArray_.clear();
+        if (rows) self->searchResultDataArray_.insert(self->searchResultDataArray_.end(), rows->begin(), rows->end());
+        platform::RunLoop::main().post([weak] {
+            if (auto self = selfOf(weak)) self->tableView->reloadData();
+        });
+        self->endRefreshing();
+    });
+}
+
+void HFLockSearchViewController::endRefreshing() {
+    for (auto edge : {Edge::Top, Edge::Bottom}) {
+        if (auto control = tableView->refreshControl(edge)) control->endRefreshing();
+    }
+}
+
+TableViewCellPtr HFLockSearchViewController::cellForRow(TableView& table, IndexPath path) {
+    auto cell = std::static_pointer_cast<HFNewLockerListTableViewCell>(table.dequeueReusableCell(kCellID));
+    cell->needShowSelectedView = true;
+    cell->selectedImage = Image::named("HF_lock_list_current_selected_lock");
+    cell->showLocker(*searchResultDataArray_.at(path.row));
+    return cell;
+}
+
+void HFLockSearchViewController::didSelectRow(TableView&, IndexPath path) {
+    view()->endEditing(true);
+    lock_list::enterLockerView(shared_from_this(), searchResultDataArray_.at(path.row), 0);
+}
+
+void HFLockSearchViewController::backButtonClicked(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}

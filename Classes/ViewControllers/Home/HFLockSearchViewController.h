@@ -1,0 +1,46 @@
+#pragma once
+// Finds one of the user's locks by a keyword on the server and opens it. Every change of the text
+// starts a new search; a change made while a search is pending is searched once that reply is in.
+
+#include <cstdint>
+#include <string>
+
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
+#include "Platform/UIKit/TableView.h"
+
+class HFLockSearchViewController : public HFBaseViewController,
+                                   public platform::ui::TableViewDataSource,
+                                   public platform::ui::TableViewDelegate,
+                                   public platform::ui::TextFieldDelegate {
+  public:
+    std::string className() const override { return "HFLockSearchViewController"; }
+    void viewDidLoad() override;
+
+    void searchBarAct(platform::ui::Control&);
+    void refreshSearhList();
+    void loadMoreSearchList();
+    void getDataForPage(std::int64_t page, std::int64_t pageSize);
+    void backButtonClicked(platform::ui::Control&);
+    void buttonClicked(platform::ui::Control& sender) override { backButtonClicked(sender); }
+    const LockerList& searchResultDataArray() const { return searchResultDataArray_; }
+    std::int64_t currentPage() const { return currentPage_; }
+
+    int numberOfRows(platform::ui::TableView&, int) override {
+        return static_cast<int>(searchResultDataArray_.size());
+    }
+    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
+    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return 55; }
+    void didSelectRow(platform::ui::TableView&, platform::ui::IndexPath) override;
+
+    platform::ui::TableViewPtr tableView;
+    platform::ui::TextFieldPtr searchBarTf;
+
+  private:
+    void endRefreshing();
+
+    HFLockersListVCModel vcModel_;
+    LockerList searchResultDataArray_;
+    std::int64_t currentPage_ = 1;
+    bool searching_ = false;
+};

@@ -1,0 +1,252 @@
+#include "Classes/ViewControllers/Home/HFSetFirstUsedLockerViewCtr.h"
+
+#include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/DeviceListCells.h"
+#include "Classes/Views/QVRefreshGifHeader.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/Application.h"
+
+using namespace platform::ui;
+using Edge = RefreshControl::Edge;
+
+namespace {
+constexpr const char* kCellID = "setfirstusedcellIdentifier";
+constexpr const char* kFirstUsedChanged = "changeFirstUsedLockerNotificationName";
+constexpr double kBarHeight = 64;
+constexpr double kButtonBarHeight = 50;
+
+std::shared_ptr<HFSetFirstUsedLockerViewCtr> selfOf(const std::weak_ptr<ViewController>& weak) {
+    return std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(weak.lock());
+}
+}  // namespace
+
+void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    setTitle(kTitle);
+    createNavBarWith("HF_back_button_icon", kTitle, 17, true);
+    vcModel_.setCurrentViewController(shared_from_this());
+    const double width = Screen::width(), height = Screen::height();
+    auto self = selfAs<HFSetFirstUsedLockerViewCtr>();
+
+    bottomView = View::create({0, height - kButtonBarHeight, width, kButtonBarHeight});
+    bottomView->setBackgroundColor(Color::white());
+    cancelButton = Button::create(Button::Type::Custom, {10, 5, width / 2 - 15, 40});
+    cancelButton->setTitle("取消");
+    cancelButton->addTarget(self, &HFSetFirstUsedLockerViewCtr::cancelButtonClicked, TouchUpInside);
+    ensureButton = Button::create(Button::Type::Custom, {width / 2 + 5, 5, width / 2 - 15, 40});
+    ensureButton->setTitle("确认");
+    ensureButton->addTarget(self, &HFSetFirstUsedLockerViewCtr::ensureButtonClicked, TouchUpInside);
+    for (auto& button : {cancelButton, ensureButton}) {
+        button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
+        button->setTitleColor(Color::black());
+        button->layer()->cornerRadius = 3;
+        button->layer()->borderWidth = 0.5;
+        button->layer()->borderColor = Color::black();
+        button->setBackgroundColor(Color::clear());
+        bottomView->addSubview(button);
+    }
+    auto line = View::create({0, 0, width, 0.5});
+    line->setBackgroundColor(HFColorsHelper::colorForType(4));
+    bottomView->addSubview(line);
+    view()->addSubview(bottomView);
+
+    tableView = TableView::create({0, kBarHeight, width, height - kBarHeight - kButtonBarHeight});
+    tableView->name = "tableView";
+    automaticallyAdjustsScrollViewInsets = false;
+    tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
+    tableView->separatorColor = HFColorsHelper::colorForType(6);
+    tableView->setBackgroundColor(Color::clear());
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    tableView->registerCell(kCellID, [] { return HFNewLockerListTableViewCell::create(kCellID); });
+    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
+        if (auto self = selfOf(weak)) self->refreshData();
+    });
+    tableView->addRefreshControl(header);
+    tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
+        if (auto self = selfOf(weak)) self->loadMoreData(self->getCurrentPage() + 1);
+    }));
+    view()->insertSubview(tableView, 0);
+    header->beginRefreshing();
+}
+
+void HFSetFirstUsedLockerViewCtr::viewWillAppear(bool animated) {
+    HFBaseViewController::viewWillAppear(animated);
+    if (alertView) alertView->removeFromSuperview();
+    const double width = Screen::width();
+    alertView = View::create({0, Screen::height() - kButtonBarHeight - 80, width, 73});
+    alertView->setBackgroundColor(Color::white());
+    auto label = Label::create({0, 0, width, 73}, kBannerText);
+    label->textAlignment = TextAlignment::Center;
+    label->font = FontHelper::fontWithName(kAppFontName, 14);
+    alertView->addSubview(label);
+    auto close = Button::create(Button::Type::Custom, {width - 44, 0, 44, 44});
+    close->name = "closeAlertButton";
+    close->setImage(Image::named("HF_lock_list_setting_first_used_delete"));
+    close->addTarget(selfAs<HFSetFirstUsedLockerViewCtr>(), &HFSetFirstUsedLockerViewCtr::closeAlertbuttonClicked,
+                     TouchUpInside);
+    alertView->addSubview(close);
+    addSeparatorLineViewForView(alertView);
+    view()->addSubview(alertView);
+}
+
+void HFSetFirstUsedLockerViewCtr::closeAlertbuttonClicked(Control&) {
+    if (alertView) alertView->removeFromSuperview();
+    alertView = nullptr;
+}
+
+void HFSetFirstUsedLockerViewCtr::endRefreshing() {
+    for (auto edge : {Edge::Top, Edge::Bottom}) {
+        if (auto control = tableView->refreshControl(edge)) control->endRefreshing();
+    }
+}
+
+void HFSetFirstUsedLockerViewCtr::appendLockersToDataArray(const LockerList& rows) {
+    locks_.append(rows, currentPage_);
+    for (const auto& row : rows) {
+        if (row->isFirstUsedLocker()) lastFirstUsedLockMap_[row->lock_no.value_or("")] = row;
+    }
+}
+
+void HFSetFirstUsedLockerViewCtr::refreshData() {
+    lastFirstUsedLockMap_.clear();
+    currentPage_ = 1;
+    HFLockersListVCModel model;
+    model.setCurrentViewController(shared_from_this());
+    std::weak_ptr<ViewController> weak = shared_from_this();
+    model.getCurrentUserLockersListForPage(1, lock_list::kPageSize, [weak](LockerList rows) {
+        auto self = selfOf(weak);
+        if (!self) return;
+        if (!rows.empty()) self->locks_.clear();
+        self->appendLockersToDataArray(rows);
+        self->tableView->reloadData();
+        self->endRefreshing();
+        if (self->needEnterFirstUsedLockerHomeView_) {
+            self->needEnterFirstUsedLockerHomeView_ = false;
+            if (auto nav = self->navigationController()) nav->pop(true);
+        }
+    });
+}
+
+void HFSetFirstUsedLockerViewCtr::loadMoreData(std::int64_t page) {
+    currentPage_ = page;
+    HFLockersListVCModel model;
+    model.setCurrentViewController(shared_from_this());
+    std::weak_ptr<ViewController> weak = shared_from_this();
+    model.getCurrentUserLockersListForPage(page, lock_list::kPageSize, [weak](LockerList rows, bool failed) {
+        auto self = selfOf(weak);
+        if (!self) return;
+        if (failed && self->currentPage_ >= 2) {
+            // A failed page is asked again.
+            --self->currentPage_;
+            std::int64_t unchanged = 1;
+            self->locks_.append(rows, unchanged);
+        } else {
+            self->appendLockersToDataArray(rows);
+        }
+        self->tableView->reloadData();
+        self->endRefreshing();
+    });
+}
+
+TableViewCellPtr HFSetFirstUsedLockerViewCtr::cellForRow(TableView& table, IndexPath path) {
+    auto cell = std::static_pointer_cast<HFNewLockerListTableViewCell>(table.dequeueReusableCell(kCellID));
+    cell->needShowSelectedView = true;
+    cell->selectedView->image = Image::named("HF_lock_list_setting_first_used_unselected");
+    cell->selectedView->highlightedImage = Image::named("HF_lock_list_setting_first_used_selected");
+    const auto& group = locks_.groups.at(path.section);
+    cell->showLocker(*group.at(path.row));
+    cell->addSpearatorLineForGrounpCellCount(static_cast<long>(group.size()), path);
+    return cell;
+}
+
+ViewPtr HFSetFirstUsedLockerViewCtr::viewForHeader(TableView&, int) {
+    auto header = View::create({0, 0, tableView->bounds().width(), 7});
+    header->setBackgroundColor(Color::clear());
+    return header;
+}
+
+ViewPtr HFSetFirstUsedLockerViewCtr::viewForFooter(TableView& table, int section) {
+    return viewForHeader(table, section);
+}
+
+void HFSetFirstUsedLockerViewCtr::willDisplayCell(TableView&, const TableViewCellPtr& cell, IndexPath path) {
+    cell->setSelected(locks_.at(path.section, path.row)->isFirstUsedLocker());
+}
+
+void HFSetFirstUsedLockerViewCtr::didSelectRow(TableView&, IndexPath path) {
+    const auto& lock = locks_.at(path.section, path.row);
+    if (auto refusal = lock_list::accessWindowRefusal(*lock)) {
+        ScreenServices::shared().showStandardAlert(*refusal, shared_from_this());
+        return;
+    }
+    const auto key = lock->lock_no.value_or("");
+    if (lock->default_flag == "Y") {
+        lock->default_flag = "N";
+        currentFirstUsedLockMap_.erase(key);
+    } else if (lock->default_flag == "N") {
+        if (!lastFirstUsedLockMap_.empty() && !lastFirstUsedLockMap_.count(key))
+            lastFirstUsedLockMap_.rbegin()->second->default_flag = "N";
+        if (!currentFirstUsedLockMap_.empty() && !currentFirstUsedLockMap_.count(key)) {
+            currentFirstUsedLockMap_.rbegin()->second->default_flag = "N";
+            currentFirstUsedLockMap_.erase(std::prev(currentFirstUsedLockMap_.end()));
+        }
+        lock->default_flag = "Y";
+        currentFirstUsedLockMap_[key] = lock;
+    } else {
+        lock->default_flag = "N";
+    }
+    tableView->reloadData();
+}
+
+void HFSetFirstUsedLockerViewCtr::ensureButtonClicked(Control&) {
+    StatisticsHelper::clickLogEventWithEventID("060210");
+    if (!currentFirstUsedLockMap_.empty()) {
+        setFirstUsedLockedForModel(currentFirstUsedLockMap_.rbegin()->second, 0);
+        return;
+    }
+    if (!lastFirstUsedLockMap_.empty() && !lastFirstUsedLockMap_.rbegin()->second->isFirstUsedLocker())
+        setFirstUsedLockedForModel(lastFirstUsedLockMap_.rbegin()->second, 1);
+}
+
+void HFSetFirstUsedLockerViewCtr::cancelButtonClicked(Control&) {
+    StatisticsHelper::clickLogEventWithEventID("060209");
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void HFSetFirstUsedLockerViewCtr::buttonClicked(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void HFSetFirstUsedLockerViewCtr::setFirstUsedLockedForModel(const std::shared_ptr<HFUserLockerModel>& lock,
+                                                             int opType) {
+    showHUB();
+    std::weak_ptr<ViewController> weak = shared_from_this();
+    const bool set = opType == 0;
+    vcModel_.requestForSetFirstUsedLockerWithLock_id(
+        lock->Id.value_or(""), set ? HFSetFirstUsedLockerVCModel::kOpSet : HFSetFirstUsedLockerVCModel::kOpClear,
+        [weak, lock, set](bool success, NetWorkRemindResultPtr error) {
+            auto self = selfOf(weak);
+            if (!self) return;
+            self->hideHUB();
+            if (!success) {
+                self->showDialog(error && !error->message.empty() ? error->message : kChangeFailed);
+                return;
+            }
+            auto helper = SaveUserDataHelp::sharedLockDataHelper();
+            if (set) {
+                helper->saveCurrentFirstUsedLockerData(lock);
+                helper->saveCurrentLockerData(lock);
+            } else {
+                helper->removeCurrentFirstUsedLockerData();
+            }
+            platform::NotificationCenter::defaultCenter().post(kFirstUsedChanged);
+            self->needEnterFirstUsedLockerHomeView_ = true;
+            if (auto header = self->tableView->refreshControl(Edge::Top)) header->beginRefreshing();
+        });
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The user marks one lock as first-used (each login then goes straight to its home screen) or clears
+// the mark. Marks change on screen only until the confirm button sends the one change.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Home/HFSetFirstUsedLockerVCModel.h"
+#include "Classes/ViewControllers/Home/LockListSupport.h"
+#include "Platform/UIKit/TableView.h"
+
+class HFSetFirstUsedLockerViewCtr : public HFBaseViewController,
+                                    public platform::ui::TableViewDataSource,
+                                    public platform::ui::TableViewDelegate {
+  public:
+    static constexpr const char* kTitle = "设置常用锁";
+    static constexpr const char* kBannerText = "设置常用锁后，每次登陆可以直接进入该锁主页";
+    static constexpr const char* kChangeFailed = "请求异常，请稍后重试";
+
+    std::string className() const override { return "HFSetFirstUsedLockerViewCtr"; }
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void refreshData();
+    void loadMoreData(std::int64_t page);
+    std::int64_t getCurrentPage() const { return currentPage_; }
+    const lock_list::LockGroups& lockGroups() const { return locks_; }
+    void cancelButtonClicked(platform::ui::Control&);
+    void ensureButtonClicked(platform::ui::Control&);
+    void buttonClicked(platform::ui::Control&) override;
+    void leftBarAction(platform::ui::Control& sender) override { buttonClicked(sender); }
+    void closeAlertbuttonClicked(platform::ui::Control&);
+    // op 0 sets the mark on the lock, any other value clears it.
+    void setFirstUsedLockedForModel(const std::shared_ptr<HFUserLockerModel>& lock, int opType);
+
+    int numberOfSections(platform::ui::TableView&) override { return static_cast<int>(locks_.groups.size()); }
+    int numberOfRows(platform::ui::TableView&, int section) override {
+        return static_cast<int>(locks_.groups.at(section).size());
+    }
+    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
+    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return 55; }
+    double heightForHeader(platform::ui::TableView&, int) override { return 7; }
+    double heightForFooter(platform::ui::TableView&, int) override { return 7; }
+    platform::ui::ViewPtr viewForHeader(platform::ui::TableView&, int) override;
+    platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override;
+    void willDisplayCell(platform::ui::TableView&, const platform::ui::TableViewCellPtr&,
+                         platform::ui::IndexPath) override;
+    void didSelectRow(platform::ui::TableView&, platform::ui::IndexPath) override;
+
+    platform::ui::TableViewPtr tableView;
+    platform::ui::ButtonPtr cancelButton, ensureButton;
+    platform::ui::ViewPtr bottomView, alertView;
+
+  private:
+    using LockMap = std::map<std::string, std::shared_ptr<HFUserLockerModel>>;
+    void endRefreshing();
+    void appendLockersToDataArray(const LockerList& rows);
+
+    lock_list::LockGroups locks_;
+    LockMap lastFirstUsedLockMap_, currentFirstUsedLockMap_;
+    std::int64_t currentPage_ = 1;
+    bool needEnterFirstUsedLockerHomeView_ = false;
+    HFSetFirstUsedLockerVCModel vcModel_;
+};

@@ -1,0 +1,79 @@
+#include "Classes/ViewControllers/Home/LockListSupport.h"
+
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/RunLoop.h"
+
+namespace lock_list {
+
+std::size_t LockGroups::rowCount() const {
+    std::size_t count = 0;
+    for (const auto& group : groups) count += group.size();
+    return count;
+}
+
+void LockGroups::append(const LockerList& rows, std::int64_t& currentPage) {
+    if (rows.empty()) {
+        if (currentPage >= 2) --currentPage;
+        return;
+    }
+    groups.resize(2);
+    for (const auto& row : rows) {
+        const auto key = row->lock_no.value_or("");
+        if (tempLockerMap.count(key)) continue;
+        tempLockerMap[key] = row;
+        groups[row->userType() == 0 ? 0 : 1].push_back(row);
+    }
+    if (static_cast<std::int64_t>(rows.size()) < kPageSize && currentPage >= 2) --currentPage;
+}
+
+std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock) {
+    const auto start = BaseModel::integerValue(lock.auth_time_start) / 1000;
+    const auto end = BaseModel::integerValue(lock.auth_time_end) / 1000;
+    const auto now = platform::RunLoop::main().nowSeconds();
+    if (static_cast<double>(start) > now) return std::string("您的授权尚未生效");
+    if (static_cast<double>(end) < now) return std::string("您的授权已过期");
+    return std::nullopt;
+}
+
+void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock) {
+    const std::pair<const char*, const OptText*> keys[] = {
+        {"lock_id", &lock->Id},
+        {"remark_name", &lock->remark_name},
+        {"authorUserRemark", &lock->remark_user_name},
+        {"status", &lock->status},
+        {"allow_auth", &lock->allow_auth},
+        {"lock_name", &lock->name},
+        {"lock_no", &lock->lock_no},
+        {"lockerStratTime", &lock->auth_time_start},
+        {"lockerEndTime", &lock->auth_time_end},
+        {"auth_type", &lock->auth_type},
+        {"comu_status", &lock->comu_status}};
+    for (const auto& [key, value] : keys) {
+        // An absent value removes the key, so nothing of the previous lock stays behind.
+        if (*value) {
+            SaveUserDataHelp::saveUserMessage(**value, key);
+        } else {
+            SaveUserDataHelp::removeUser(key);
+        }
+    }
+    SaveUserDataHelp::saveModel(*lock);
+    SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lock);
+}
+
+bool enterLockerView(const std::shared_ptr<platform::ui::ViewController>& screen,
+                     const std::shared_ptr<HFUserLockerModel>& lock, int viewType) {
+    auto nav = screen ? screen->navigationController() : nullptr;
+    if (!nav || nav->topViewController() != screen || !lock) return false;
+    saveCurrentModel(lock);
+    if (viewType != 0 && viewType != 1) return false;
+    // Tab screens of kind-1 locks are type 0, of any other kind type 1.
+    const int lockType = lock->getLockerType() == 1 ? 0 : 1;
+    auto tabs = ScreenMakers::make("HFMainTabberViewCtr",
+                                   {{"homeViewType", viewType == 1 ? 0 : 1}, {"lockType", lockType}});
+    if (!tabs) return false;
+    nav->push(tabs, viewType == 0);
+    return true;
+}
+
+}  // namespace lock_list

@@ -1,0 +1,50 @@
+#pragma once
+// What the lock list screens share: the two groups of locks (the user's own first) without
+// repeats, the access-window check of a tapped lock, making a lock current and opening its tab
+// screen.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
+#include "Platform/UIKit/ViewController.h"
+
+namespace lock_list {
+
+inline constexpr std::int64_t kPageSize = 10;
+
+// Group 0: the locks the user administers; group 1: every other. A lock address is listed once.
+struct LockGroups {
+    std::vector<LockerList> groups;  // empty before the first non-empty page, else two
+    std::map<std::string, std::shared_ptr<HFUserLockerModel>> tempLockerMap;
+
+    void clear() {
+        groups.clear();
+        tempLockerMap.clear();
+    }
+    std::size_t rowCount() const;
+    // Appends the new rows; a page shorter than kPageSize (or empty) gives its page number back
+    // (when it is 2 or more), so the next load-more asks that page again.
+    void append(const LockerList& rows, std::int64_t& currentPage);
+    const std::shared_ptr<HFUserLockerModel>& at(int section, int row) const { return groups.at(section).at(row); }
+};
+
+// "您的授权尚未生效" before the start, "您的授权已过期" after the end (absent or non-numeric times count
+// as 0); none inside the window.
+std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock);
+
+// The current-lock keys, the model snapshot and the shared current lock.
+void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock);
+
+// Makes the lock current and pushes its tab screen from `screen`: view type 1 the home-first tab
+// screen without animation, 0 the normal one animated; any other type only makes it current. Only
+// while `screen` is the top of its navigation stack (a second tap during the push does nothing).
+// True when the tab screen was pushed.
+bool enterLockerView(const std::shared_ptr<platform::ui::ViewController>& screen,
+                     const std::shared_ptr<HFUserLockerModel>& lock, int viewType);
+
+}  // namespace lock_list
