@@ -1,0 +1,219 @@
+// The lock search and the first-used choice through the driver, and the list cells on reuse.
+#include "tests/Classes/ViewControllers/Home/DeviceListTestSupport.h"
+
+#include "Classes/Core/Store/LockerTables.h"
+#include "Classes/ViewControllers/Home/HFLockSearchViewController.h"
+#include "Classes/ViewControllers/Home/HFSetFirstUsedLockerViewCtr.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+using namespace device_list_test;
+
+namespace {
+
+class LockSearchTest : public DeviceListTest {
+  protected:
+    std::shared_ptr<HFLockSearchViewController> openSearch() {
+        openList();
+        EXPECT_TRUE(ui.tap("searchButton")) << ui.error();
+        ui.settle();
+        return std::static_pointer_cast<HFLockSearchViewController>(nav->topViewController());
+    }
+    void waitSearch(const std::shared_ptr<HFLockSearchViewController>& search) {
+        ui.wait(0.5);
+        waitLoaded(search->tableView);
+        ui.waitUntil([&] { return search->searchBarTf->text().empty() || !search->searchResultDataArray().empty(); }, 5);
+        ui.settle();
+    }
+};
+
+}  // namespace
+
+TEST_F(LockSearchTest, AKeywordTypedWhileASearchIsPendingIsSearchedWhenItsReplyComes) {
+    auto search = openSearch();
+    ASSERT_EQ(topClass(), "HFLockSearchViewController");
+    EXPECT_TRUE(search->searchResultDataArray().empty());
+    // Both letters are typed before the first reply: the reply for "门" is not shown, "门1" is asked.
+    ASSERT_TRUE(ui.type("searchBarTf", "门1")) << ui.error();
+    ui.waitUntil([&] { return search->searchResultDataArray().size() == 4; }, 10);
+    EXPECT_EQ(names(search->searchResultDataArray()), (std::vector<std::string>{"门1", "门10", "门11", "门12"}));
+    // The search never touches the cached list of the plain listing.
+    HFUserLockersListDB table;
+    table.createDataBase();
+    EXPECT_EQ(table.getAllLockers().size(), 10u);
+
+    // Clearing the field empties the list.
+    ASSERT_TRUE(ui.clear("searchBarTf")) << ui.error();
+    ui.waitUntil([&] { return search->searchResultDataArray().empty(); }, 10);
+    EXPECT_TRUE(search->searchResultDataArray().empty());
+}
+
+TEST_F(LockSearchTest, PagesOnlyAfterAFullPageAndOpensATappedLock) {
+    auto search = openSearch();
+    ASSERT_TRUE(ui.type("searchBarTf", "门")) << ui.error();
+    ui.waitUntil([&] { return search->searchResultDataArray().size() == 10; }, 10);
+    search->loadMoreSearchList();
+    // 门1 to 门12 and 后门.
+    ui.waitUntil([&] { return search->searchResultDataArray().size() == 13; }, 10);
+    EXPECT_EQ(search->currentPage(), 2);
+    // 13 rows: the last page was short, nothing more is asked.
+    search->loadMoreSearchList();
+    ui.wait(1);
+    EXPECT_EQ(search->searchResultDataArray().size(), 13u);
+
+    ASSERT_TRUE(ui.clear("searchBarTf"));
+    ASSERT_TRUE(ui.type("searchBarTf", "后门")) << ui.error();
+    ui.waitUntil([&] { return search->searchResultDataArray().size() == 1; }, 10);
+    ui.wait(0.1);  // the table reloads on the next turn of the loop
+    // The field shows the same text: the row is tapped as a view.
+    Application::shared().layoutIfNeeded();
+    ASSERT_TRUE(ui.tap(search->tableView->cellForRow({0, 0}))) << ui.error();
+    ui.settle();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], (nlohmann::json{{"homeViewType", 1}, {"lockType", 0}}));
+    EXPECT_EQ(SaveUserDataHelp::readUserText("lock_id"), "102");
+}
+
+TEST_F(DeviceListTest, FirstUsedChoiceSetsClearsAndRefusesOutsideTheWindow) {
+    auto list = openList();
+    int changes = 0;
+    auto token = std::make_shared<int>(0);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        token, "changeFirstUsedLockerNotificationName", [&](const platform::Notification&) { ++changes; });
+    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton")) << ui.error();
+    ui.settle();
+    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+    waitLoaded(choice->tableView);
+    EXPECT_EQ(choice->title(), "设置常用锁");
+    EXPECT_TRUE(ui.exists(HFSetFirstUsedLockerViewCtr::kBannerText));
+    EXPECT_EQ(choice->lockGroups().groups.at(0).size(), 10u);
+
+    // Confirm without a change does nothing.
+    ASSERT_TRUE(ui.tap("确认"));
+    ui.settle();
+    EXPECT_EQ(topClass(), "HFSetFirstUsedLockerViewCtr");
+
+    ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
+    ASSERT_TRUE(ui.tap("确认"));
+    ui.waitUntil([&] { return topClass() == "HFLockerListViewCtr"; }, 10);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(serverCall("lock/list.do", {})["data"]["rows"][1]["default_flag"], "Y");
+    EXPECT_EQ(SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData()->Id, "2");
+
+    // Again: tapping the marked lock clears it; confirm sends the clear.
+    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
+    ui.settle();
+    choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+    waitLoaded(choice->tableView);
+    ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
+    ASSERT_TRUE(ui.tap("确认"));
+    ui.waitUntil([&] { return topClass() == "HFLockerListViewCtr"; }, 10);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(serverCall("lock/list.do", {})["data"]["rows"][1]["default_flag"], "N");
+    EXPECT_FALSE(SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData());
+}
+
+TEST_F(DeviceListTest, FirstUsedChoiceRefusesALockOutsideItsWindow) {
+    openList();
+    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
+    ui.settle();
+    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+    waitLoaded(choice->tableView);
+    loadMore(choice->tableView);
+    auto table = choice->tableView;
+    table->setContentOffset({0, table->contentSize().height - table->bounds().height()});
+    ASSERT_TRUE(pickRow("仓库")) << ui.error();
+    EXPECT_NE(ui.alertText().find("您的授权已过期"), std::string::npos) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ASSERT_TRUE(ui.tap("确认"));
+    ui.settle();
+    EXPECT_EQ(topClass(), "HFSetFirstUsedLockerViewCtr");
+}
+
+// --- Cells on reuse ------------------------------------------------------------------------------
+
+TEST(DeviceListCells, AReusedLockCellKeepsNothingOfThePreviousRow) {
+    auto cell = HFNewLockerListTableViewCell::create("cell");
+    HFUserLockerModel online;
+    online.remark_name = "前门";
+    online.auth_type = "20";
+    online.power = "20";
+    online.comu_status = "0";
+    online.lock_kind = "1";
+    online.rssi_node_rcv = "3";
+    cell->showLocker(online);
+    EXPECT_EQ(cell->titleLabel->text(), "前门 (管理员)");
+    EXPECT_EQ(cell->powerImageView->image->name(), "TTV_dev_list_battery_1");
+    EXPECT_EQ(cell->powerLabel->text(), "20% /");
+    EXPECT_EQ(cell->lockOnlineStatusImageView->image->name(), "TTV_dev_list_wifi_3");
+
+    HFUserLockerModel odd;
+    odd.lock_no = "10.0.0.9";
+    odd.auth_type = "30";
+    odd.power = "81";
+    odd.comu_status = "5";
+    cell->showLocker(odd);
+    EXPECT_EQ(cell->titleLabel->text(), "10.0.0.9");
+    EXPECT_EQ(cell->powerImageView->image->name(), "TTV_dev_list_battery_5");
+    EXPECT_FALSE(cell->lockOnlineStatusImageView->image);
+
+    const std::tuple<OptText, OptText, OptText, const char*> states[] = {
+        {"0", "7", "1", "TTV_dev_list_wifi_0"},          {"0", std::nullopt, "1", "TTV_dev_list_wifi_0"},
+        {"0", "1", "2", "TTV_dev_list_wifi_4"},          {"1", "3", "1", "HF_lock_home_wifi_disconnect"},
+        {"", "3", "1", "HF_lock_home_wifi_disconnect"}, {std::nullopt, "3", "1", "HF_lock_home_wifi_disconnect"}};
+    for (const auto& [comu, rssi, kind, image] : states) {
+        cell->loadWIFIStatuComu_status(comu, rssi, kind);
+        ASSERT_TRUE(cell->lockOnlineStatusImageView->image);
+        EXPECT_EQ(cell->lockOnlineStatusImageView->image->name(), image);
+    }
+    for (const char* garbage : {"abc", "0x1", "00a"}) {
+        cell->loadWIFIStatuComu_status(OptText(garbage), "3", "1");
+        EXPECT_FALSE(cell->lockOnlineStatusImageView->image) << garbage;
+    }
+}
+
+TEST(DeviceListCells, AReusedGatewayCellKeepsNoSignalImage) {
+    auto cell = HFGatewayListCell::create("cell");
+    HFUserGatewayListModel gateway;
+    gateway.node_no = "10.9.0.1";
+    gateway.comu_status = "00";
+    gateway.wifi_rssi = "2";
+    cell->showGateway(gateway);
+    EXPECT_EQ(cell->gatewayNum->text(), "10.9.0.1");
+    EXPECT_EQ(cell->gatewayRssiimageV->image->name(), "TTV_dev_list_wifi_2");
+    gateway.comu_status = "02";
+    cell->showGateway(gateway);
+    EXPECT_FALSE(cell->gatewayRssiimageV->image);
+}
+
+TEST(DeviceListCells, AnOlderListCellWithAnUnknownRoleShowsNoRole) {
+    auto cell = MainTableViewCell::create("cell");
+    int taps = 0;
+    cell->handlerTapAction([&] { ++taps; });
+    auto landlord = std::make_shared<MainDataModel>();
+    landlord->status = "20";
+    landlord->name = "前门";
+    landlord->power = "80";
+    cell->setModel(landlord);
+    EXPECT_EQ(cell->lockTypeLabel->text(), "房东");
+    EXPECT_EQ(cell->headImgView->image->name(), "landlord_2");
+    EXPECT_EQ(cell->electricImg->image->name(), "electricQuantity_five");
+    EXPECT_EQ(cell->electricLabel->text(), "80%");
+
+    auto unknown = std::make_shared<MainDataModel>();
+    unknown->status = "10";
+    unknown->power = "-1";
+    cell->setModel(unknown);
+    EXPECT_EQ(cell->lockTypeLabel->text(), "");
+    EXPECT_FALSE(cell->headImgView->image);
+    EXPECT_EQ(cell->electricLabel->text(), "?%");
+
+    auto member = std::make_shared<MainDataModel>();
+    member->status = "30";
+    member->allow_auth = "N";
+    member->remark_user_name = "张三的锁";
+    cell->setModel(member);
+    EXPECT_EQ(cell->lockTypeLabel->text(), "普通用户");
+    EXPECT_EQ(cell->lockTitleLabel->text(), "张三的锁");
+    cell->tapAction();
+    EXPECT_EQ(taps, 1);
+}
