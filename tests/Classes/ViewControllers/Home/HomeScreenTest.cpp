@@ -4,6 +4,7 @@
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/AddressDB.h"
+#include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
 #include "Classes/ViewControllers/Home/HomePlaceholderScreens.h"
@@ -269,9 +270,43 @@ TEST_F(HomeScreenTest, BackButtonReturnsToTheList) {
 }
 
 TEST_F(HomeScreenTest, RegionPathWalk) {
-    auto db = AddressDB();
-    // The shipped region table may be empty here: the walk works on whatever the reader gives.
-    EXPECT_EQ(HFHomeViewController::getRegionChangeWithCode("999999", db), std::nullopt);
+    {
+        AddressDB shipped;
+        EXPECT_EQ(HFHomeViewController::getRegionChangeWithCode("330106", shipped), "浙江省杭州市西湖区");
+        EXPECT_EQ(HFHomeViewController::getRegionChangeWithCode("999999", shipped), std::nullopt);
+    }
+    // A damaged region table: a cycle, a parent that is missing, a chain deeper than any real one.
+    testing_support::TempDir dir;
+    {
+        auto file = StoreDatabase::create(dir.path() / "address.sqlite");
+        ASSERT_TRUE(file->open());
+        ASSERT_TRUE(file->executeUpdate(
+            "CREATE TABLE region (id, code, name, p_code, level, \"order\", flag, created_by, created_time,"
+            " last_updated_by, last_updated_time)"));
+        auto add = [&](const std::string& code, const std::string& parent, const std::string& level) {
+            ASSERT_TRUE(file->executeUpdate("INSERT INTO region (code, name, p_code, level) VALUES (?,?,?,?)",
+                                            {code, "区" + code, parent, level}));
+        };
+        add("100001", "100002", "3");
+        add("100002", "100001", "2");  // cycle
+        add("200001", "299999", "3");  // missing parent
+        for (int i = 0; i < 20; ++i) add(std::to_string(300000 + i), std::to_string(300001 + i), "5");
+        add("400000", "", "1");
+        add("400001", "400000", "2");
+    }
+    platform::Settings::shared().set("resourcesDir", dir.path().string());
+    KXSQLiteManager::close();
+    AddressDB damaged;
+    EXPECT_EQ(HFHomeViewController::getRegionChangeWithCode("100001", damaged), std::nullopt);
+    EXPECT_EQ(HFHomeViewController::getRegionChangeWithCode("200001", damaged), std::nullopt);
+    EXPECT_EQ(HFHomeViewController::getRegionChangeWithCode("300000", damaged), std::nullopt);
+    EXPECT_EQ(HFHomeViewController::getRegionChangeWithCode("400001", damaged), "区400000区400001");
+    // The home screen stores no address for such a lock, and still shows it.
+    openWithDetails({{"region_code", "100001"}, {"address", "某路1号"}, {"comu_status", "00"}});
+    EXPECT_EQ(SaveUserDataHelp::readUserText("regionCode"), "100001");
+    EXPECT_EQ(SaveUserDataHelp::readUserText("detailAddress"), "某路1号");
+    EXPECT_EQ(SaveUserDataHelp::readUserText("regionAddress"), std::nullopt);
+    EXPECT_EQ(text("lockerStatusLabel"), "正常");
 }
 
 TEST_F(HomeScreenTest, FirstUsedLockRefreshesOnceWhenShownAgain) {
