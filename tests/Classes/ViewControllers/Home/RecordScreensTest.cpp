@@ -158,6 +158,14 @@ TEST_F(RecordScreensTest, UnlockRecordsPageByDayAndAnEmptyLoadMoreAsksForItsPage
     EXPECT_EQ(shownTimes().size(), 25u);
     EXPECT_EQ(list->currentPage, 2);
 
+    // Pulling down reloads the first page in place of everything shown.
+    ASSERT_TRUE(ui.pullToRefresh()) << ui.error();
+    waitIdle();
+    EXPECT_EQ(shownTimes().size(), 20u);
+    EXPECT_EQ(list->currentPage, 1);
+    scrollToEnd();
+    EXPECT_EQ(list->currentPage, 2);
+
     // A load-more that fails (the service has gone) gives its page number back too.
     service.stop();
     scrollToEnd();
@@ -249,6 +257,30 @@ TEST_F(RecordScreensTest, KindTwoEndSheetAllowsAnyDayAndEmptyFirstPageSaysSo) {
     EXPECT_FALSE(list->datePickerView->datePicker()->minimumDate);
     EXPECT_TRUE(ui.tap("取消")) << ui.error();
     ui.wait(0.5);
+}
+
+TEST_F(RecordScreensTest, LeavingTheScreenTakesItsDateSheetAway) {
+    start("1", Json::array(), Json::array());
+    auto root = ViewController::create<BaseViewController>();
+    nav = BaseNavigationController::create(root);
+    window = Window::create();
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto list = ViewController::create<HFUnlockRecordsViewCtr>();
+    screen = list;
+    nav->push(list, false);
+    ui.settle();
+    waitIdle();
+    EXPECT_TRUE(ui.pressAlert("确定")) << "暂无开门记录！";
+    ASSERT_TRUE(ui.tap("开始日期")) << ui.error();
+    ui.wait(0.5);
+    auto sheet = list->datePickerView;
+    ASSERT_TRUE(sheet && sheet->isShow());
+    nav->pop(false);
+    ui.wait(0.5);
+    EXPECT_FALSE(sheet->isShow());
+    EXPECT_FALSE(sheet->superview()) << "no sheet is left over the window";
+    EXPECT_FALSE(list->datePickerView);
 }
 
 TEST_F(RecordScreensTest, TheHomeScreensTwoNewestFromScreensNeverShown) {
