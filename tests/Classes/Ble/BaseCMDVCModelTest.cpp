@@ -69,25 +69,42 @@ TEST_F(BaseCMDVCModelTest, EmptyAddressCompletesAtOnceAndKeepsTheLock) {
     EXPECT_EQ(model->currentLock(), device);
 }
 
-TEST_F(BaseCMDVCModelTest, FindsAScannedARememberedAndAConnectedLock) {
-    auto lock = addSimLock(1);
+class BaseCMDVCModelByKind : public BaseCMDVCModelTest, public testing::WithParamInterface<LockKind> {};
+
+// Each kind of lock is found by a scan, then from memory, then as the connected lock. A lock without a
+// type connects, but its key exchange fails cleanly; the link stays up and is found as the connected one.
+TEST_P(BaseCMDVCModelByKind, FindsAScannedARememberedAndAConnectedLock) {
+    const LockKind kind = GetParam();
+    auto lock = addSimLock(kind.type, kind.advertised);
     const std::string ip = ipOf(lock);
     bool scanned = false;
     // Nothing known yet: a scan, which stops once the lock is seen.
-    ASSERT_TRUE(findWith(ip, false, &scanned));
+    auto device = findWith(ip, false, &scanned);
+    ASSERT_TRUE(device);
     EXPECT_TRUE(scanned);
     EXPECT_FALSE(service->bleCoreService()->isScaning());
+    EXPECT_EQ(device->lockType, kind.advertised ? std::optional<int>(kind.type) : std::nullopt);
     // Remembered from that scan: no new scan with the flag false.
-    ASSERT_TRUE(findWith(ip, false, &scanned));
+    EXPECT_EQ(findWith(ip, false, &scanned), device);
     EXPECT_FALSE(scanned);
     // Connected: found without a scan even with the flag true.
     Outcome outcome;
-    ASSERT_TRUE(connect(outcome).first);
+    auto [ok, error] = connect(outcome);
+    EXPECT_EQ(ok, kind.advertised);
+    EXPECT_EQ(lock->engine().hasSharedValue(), kind.advertised && kind.type == 16);
+    if (!kind.advertised) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain, "SecretExchangeFail");
+    }
     auto connected = service->connectedDevice();
     ASSERT_TRUE(connected);
     EXPECT_EQ(findWith(ip, true, &scanned), connected);
     EXPECT_FALSE(scanned);
+    runFor(5);
+    EXPECT_EQ(outcome.calls.size(), 1u);  // the connect completion ran once
 }
+
+INSTANTIATE_TEST_SUITE_P(LockKinds, BaseCMDVCModelByKind, testing::ValuesIn(kLockKinds), lockKindName);
 
 TEST_F(BaseCMDVCModelTest, AScanThatTimesOutFindsNothing) {
     bool scanned = false;
@@ -203,7 +220,7 @@ TEST_P(BaseCMDVCModelByType, RelaysAServerCommandAndEndsKeepingTheLink) {
     EXPECT_FALSE(model->currentLock());
 }
 
-INSTANTIATE_TEST_SUITE_P(LockTypes, BaseCMDVCModelByType, testing::Values(1, 16, 32));
+INSTANTIATE_TEST_SUITE_P(LockTypes, BaseCMDVCModelByType, testing::Values(1, 16, 32), lockTypeName);
 
 TEST_F(BaseCMDVCModelTest, ALinkDropBeforeTheEndIsReportedOnce) {
     auto lock = addSimLock(1);

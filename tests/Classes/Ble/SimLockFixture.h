@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -49,6 +52,24 @@ struct Reply {
         };
     }
 };
+
+// The kinds of lock an operation is shown with: types 1, 16 and 32, and a lock that leaves its type out
+// of its advertisement (one of type 16, which wants frames: the key exchange it gets as bare packets
+// fails after the reply time-out).
+struct LockKind {
+    int type;
+    bool advertised;
+};
+inline const std::vector<LockKind> kLockKinds = {{1, true}, {16, true}, {32, true}, {16, false}};
+inline std::string lockKindName(const testing::TestParamInfo<LockKind>& info) {
+    return info.param.advertised ? "Type" + std::to_string(info.param.type) : "Untyped";
+}
+inline std::string lockTypeName(const testing::TestParamInfo<int>& info) {
+    return "Type" + std::to_string(info.param);
+}
+inline void PrintTo(const LockKind& kind, std::ostream* os) {
+    *os << (kind.advertised ? "type " + std::to_string(kind.type) : std::string("untyped"));
+}
 
 class SimLockTest : public BleLinkTest {
   protected:
