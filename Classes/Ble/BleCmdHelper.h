@@ -46,6 +46,8 @@ class BleCmdHelper {
     static constexpr int kReplyIncompleteCode = 109;
     static constexpr int kReplyWrongCode = 110;
     static constexpr int kLinkLostCode = 106;
+    // The link is taken by another exchange.
+    static constexpr int kLinkBusyCode = 102;
     static constexpr unsigned kUpdateFailureLimit = 20;
     static constexpr double kUpdateReceiveTimeout = 2;
     static constexpr std::size_t kMaxUpdatePackets = 0xFFFF;

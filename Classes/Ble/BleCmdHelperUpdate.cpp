@@ -1,6 +1,7 @@
 // The firmware upload of BleCmdHelper: a state machine on the main run loop. The next packet goes
 // out on the reply to the last, so one packet is in flight and no worker thread is needed. The upload
-// lives in the reply callback the service holds; a newer send that replaces it ends it silently.
+// lives in the reply callback the service holds, and every way it ends (done, failed, cancelled, link
+// lost or taken) is reported once.
 #include <algorithm>
 
 #include "Classes/Ble/BleCmdCodec.h"
@@ -66,7 +67,10 @@ class FirmwareUpload : public std::enable_shared_from_this<FirmwareUpload> {
 
     void replied(const BleCmdHelper::Service& service, const std::optional<BleBytes>& reply,
                  platform::ErrorPtr error) {
-        if (error && error->code == BleCmdHelper::kLinkLostCode) {
+        // No retry helps when the link went, or when another exchange has it (it took the link before the
+        // next packet, or pushed this packet's answer aside): the upload ends there.
+        if (error &&
+            (error->code == BleCmdHelper::kLinkLostCode || error->code == BleCmdHelper::kLinkBusyCode)) {
             failures_ = BleCmdHelper::kUpdateFailureLimit;
         } else if (!error) {
             auto ack = BleCmdHelper::parseReply(service, reply);

@@ -60,9 +60,10 @@ void BleCoreServiceDeviceManager::reportNotWritten(const std::string& reason) {
     bleLinkLog(reason);
     std::weak_ptr<BleCoreServiceDeviceManager> weak =
         std::static_pointer_cast<BleCoreServiceDeviceManager>(shared_from_this());
-    platform::RunLoop::main().post([weak] {
+    // The report belongs to this frame: a newer one written meanwhile has its own sender to answer.
+    platform::RunLoop::main().post([weak, frame = frameSerial_] {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || self->frameSerial_ != frame) return;
         if (auto d = self->deviceManagerDelegate()) {
             d->bleCoreServicePeripheralDeviceManagerHasWrite(
                 *self, false, platform::makeError(kNotWrittenCode, "发送数据失败"));
@@ -71,6 +72,7 @@ void BleCoreServiceDeviceManager::reportNotWritten(const std::string& reason) {
 }
 
 void BleCoreServiceDeviceManager::writeValue(const Bytes& bytes, const BleDevicePtr& device) {
+    ++frameSerial_;
     if (bytes.empty()) return reportNotWritten("发送数据为空");
     const auto peripheral = device ? device->peripheral() : nullptr;
     const std::size_t pieceLength = maxSendLengthForPeripher(peripheral, kPieceLength);

@@ -72,6 +72,8 @@ class BleCoreServiceDeviceManager : public BleCoreServicePeripheralDeviceManager
     bool uploadError_ = false;
     int sendCount_ = 0;
 
+    // Counts the frames handed to writeValue.
+    std::uint64_t frameSerial_ = 0;
     // The frame being written.
     platform::Bytes frame_;
     std::size_t nextPiece_ = 0;

@@ -15,6 +15,9 @@ constexpr const char* kBusyMessage = "当前已连接，并在通讯中，请稍
 ErrorPtr busyError() {
     return makeError(102, kBusyMessage);
 }
+ErrorPtr linkInterruptedError() {
+    return makeError(106, "当前连接的门锁中断连接");
+}
 
 // Takes the handler out of its slot before it runs, so that it may store a new one.
 template <class Handler, class... Args>
@@ -152,14 +155,19 @@ void BleService::send(const Bytes& bytes, ResponseHandler response) {
         if (response) response(std::nullopt, busyError());
         return;
     }
+    // A send still waiting for its answer (its failure on its way) learns that it was pushed aside
+    // instead of never hearing again; it hears so once this send is under way, so that a send it makes
+    // in turn finds the link busy.
+    ResponseHandler replaced = std::move(responseHandle_);
     responseHandle_ = std::move(response);
     auto device = connectedDevice();
     if (device && device->peripheral()) {
         bleLinkLog("发送 " + std::to_string(bytes.size()) + " 字节");
         bleCoreService_->writeValue(bytes, device);
-        return;
+    } else {
+        callAndDrop(responseHandle_, std::nullopt, makeError(-104, "当前无连接，请先选择要连接的门锁。"));
     }
-    callAndDrop(responseHandle_, std::nullopt, makeError(-104, "当前无连接，请先选择要连接的门锁。"));
+    if (replaced) replaced(std::nullopt, busyError());
 }
 
 bool BleService::vaildateReceiveData(const Bytes& bytes) {
@@ -298,6 +306,8 @@ void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, E
         interruptCMDAndClearResponseHandleForConnectionInterrupt();
         return;
     }
+    // An orderly end leaves a sent command without its answer: it hears that the link went.
+    callAndDrop(responseHandle_, std::nullopt, linkInterruptedError());
     if (disConnectHandle_) {
         callAndDrop(disConnectHandle_, device, nullptr);
     } else {
@@ -336,8 +346,7 @@ void BleService::bleCoreServiceNotificationHasStoped() {
 }
 
 void BleService::interruptCMDAndClearResponseHandleForConnectionInterrupt() {
-    ErrorPtr e = makeError(106, "当前连接的门锁中断连接");
-    exchangeBleCoreServiceErrorToBleServiceError(e);
+    const ErrorPtr e = linkInterruptedError();
     callAndDrop(connectHandle_, nullptr, e);
     callAndDrop(responseHandle_, std::nullopt, e);
     callAndDrop(connectInterruptHandle_, nullptr, e);

@@ -292,3 +292,40 @@ TEST_F(BleLinkTest, DisconnectingALinkThatIsNotUpAnswersAtOnce) {
     ASSERT_EQ(gone.device.size(), 1u);
     EXPECT_FALSE(gone.device[0].second);
 }
+
+// Every send hears exactly one answer, also when its answer can no longer come the usual way: a newer
+// send pushes aside one whose failure is still on its way (a frame that cannot be written), and an
+// orderly end of the link leaves one without its reply.
+TEST_F(BleLinkTest, EverySendHearsExactlyOneAnswer) {
+    auto lock = addLock();
+    auto device = connectLock();
+    ASSERT_TRUE(device);
+    {
+        SCOPED_TRACE("pushed aside");
+        Calls first, newer;
+        service->send({}, first.replyHandler());
+        service->send(requestPacket(4), newer.replyHandler());
+        ASSERT_EQ(first.reply.size(), 1u);
+        EXPECT_EQ(first.lastCode(), 102);
+        ASSERT_TRUE(runUntil([&] { return !newer.reply.empty(); }, 10));
+        runFor(10);
+        EXPECT_EQ(first.reply.size(), 1u);
+        ASSERT_EQ(newer.reply.size(), 1u);
+        EXPECT_FALSE(newer.reply[0].second);
+        EXPECT_TRUE(newer.reply[0].first);
+    }
+    {
+        SCOPED_TRACE("link ended");
+        lock->answer = false;
+        Calls pending, disconnect;
+        service->send(requestPacket(4), pending.replyHandler());
+        ASSERT_TRUE(runUntil([&] { return lock->requests.size() == 2; }, 5));
+        service->cancleconnect(device, disconnect.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !disconnect.device.empty(); }, 5));
+        runFor(10);
+        ASSERT_EQ(pending.reply.size(), 1u);
+        EXPECT_EQ(pending.lastCode(), 106);
+        EXPECT_EQ(pending.reply[0].second->domain, "当前连接的门锁中断连接");
+        EXPECT_FALSE(disconnect.device[0].second);
+    }
+}

@@ -102,11 +102,9 @@ TEST_P(FirmwareUploadByType, ImagesOfOneAndManyPackets) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LockTypes, FirmwareUploadByType, testing::Values(1, 16, 32));
-
 // A lock that refuses a packet now and then, or whose reply is damaged, gets the same packet again.
-TEST_F(FirmwareUploadTest, RefusedAndUnreadableRepliesResendThePacket) {
-    auto lock = readyLock();
+TEST_P(FirmwareUploadByType, RefusedAndUnreadableRepliesResendThePacket) {
+    auto lock = readyLock(GetParam());
     auto& faults = lock->engine().faults();
     int reportsSeen = 0;
     upload(image(256 * 12 + 40), [&](const Report&) {
@@ -126,8 +124,8 @@ TEST_F(FirmwareUploadTest, RefusedAndUnreadableRepliesResendThePacket) {
 
 // The last packet's reply is awaited and checked like any other: a refused last packet is sent again,
 // and progress 1 comes only once the lock took it.
-TEST_F(FirmwareUploadTest, TheLastPacketIsCheckedAndRetried) {
-    auto lock = readyLock();
+TEST_P(FirmwareUploadByType, TheLastPacketIsCheckedAndRetried) {
+    auto lock = readyLock(GetParam());
     upload(image(600), [&](const Report& r) {
         if (r.progress == 2.0 / 3.0 && !lock->engine().faults().statusFor.count(0x600D))
             lock->engine().faults().statusFor[0x600D] = 1;
@@ -142,8 +140,8 @@ TEST_F(FirmwareUploadTest, TheLastPacketIsCheckedAndRetried) {
     EXPECT_EQ(lock->engine().state().softwareVersion, 7);
 }
 
-TEST_F(FirmwareUploadTest, TwentyRefusalsInARowEndTheUpload) {
-    auto lock = readyLock();
+TEST_P(FirmwareUploadByType, TwentyRefusalsInARowEndTheUpload) {
+    auto lock = readyLock(GetParam());
     lock->engine().faults().statusFor[0x600D] = 1;
     upload(image(2000));
     ASSERT_TRUE(runToEnd());
@@ -156,8 +154,8 @@ TEST_F(FirmwareUploadTest, TwentyRefusalsInARowEndTheUpload) {
     EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
 }
 
-TEST_F(FirmwareUploadTest, ALinkLostHalfWayEndsAtOnce) {
-    auto lock = readyLock();
+TEST_P(FirmwareUploadByType, ALinkLostHalfWayEndsAtOnce) {
+    auto lock = readyLock(GetParam());
     upload(image(256 * 8), [&](const Report& r) {
         if (r.progress == 0.5 && !r.error) lock->faults.dropLinkAfterEvents = 3;
     });
@@ -172,8 +170,8 @@ TEST_F(FirmwareUploadTest, ALinkLostHalfWayEndsAtOnce) {
 }
 
 // A cancel is seen before the next packet, and applies to that transfer only.
-TEST_F(FirmwareUploadTest, CancelEndsThisTransferOnly) {
-    auto lock = readyLock();
+TEST_P(FirmwareUploadByType, CancelEndsThisTransferOnly) {
+    auto lock = readyLock(GetParam());
     upload(image(256 * 6), [&](const Report& r) {
         if (r.progress == 0.5 && !r.error) service->setCancelSendData(true);
     });
@@ -197,6 +195,84 @@ TEST_F(FirmwareUploadTest, CancelEndsThisTransferOnly) {
     EXPECT_EQ(lock->engine().state().softwareVersion, 8);
 }
 
+// Another exchange takes the link from an upload half way: it sends between two packets (the next packet
+// then finds the link busy), or the operation ends the link while a packet's answer is awaited. The
+// upload ends there, reported once with the reason and the reply time-out restored; the other exchange
+// gets its own answer.
+TEST_P(FirmwareUploadByType, AnUploadWhoseLinkIsTakenEndsOnce) {
+    struct Case {
+        const char* name;
+        bool betweenPackets;  // else while the packet's answer is awaited
+        int code;
+    };
+    for (const auto& c : {Case{"a send between packets", true, 102}, Case{"the link ended", false, 106}}) {
+        SCOPED_TRACE(c.name);
+        auto lock = readyLock(GetParam());
+        Reply other;
+        bool half = false;
+        upload(image(256 * 6), [&](const Report& r) {
+            if (r.progress != 0.5 || r.error || half) return;
+            half = true;
+            if (c.betweenPackets) H::sendGetPowerCmd({}, service, other.handler());
+        });
+        if (!c.betweenPackets) {
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    return half && service->bleCoreService()->communitationStatus() ==
+                                       BleCoreServicePeripheralDeviceManager::AwaitingReply;
+                },
+                30));
+            service->cancleconnect(device, nullptr);
+        }
+        ASSERT_TRUE(runToEnd());
+        runFor(30);  // nothing more comes
+        ASSERT_EQ(reports.size(), 4u);
+        ASSERT_TRUE(reports.back().error);
+        EXPECT_EQ(reports.back().error->code, c.code);
+        EXPECT_DOUBLE_EQ(reports.back().progress, 0.5);
+        EXPECT_EQ(onesReported(), 0);
+        EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
+        if (c.betweenPackets) {
+            EXPECT_EQ(lock->engine().state().updateBytes, 256u * 3);
+            ASSERT_TRUE(other.done);
+            EXPECT_FALSE(other.error);
+            auto ack = BleCmdHelper::parseReply(service, other.bytes);
+            ASSERT_TRUE(ack);
+            EXPECT_EQ(ack->cmdType(), kBleCmdGetPower - kBleReplyOffset);
+        }
+        Reply closed;
+        service->cancleconnect(device, [&](const BleDevicePtr&, ErrorPtr) { closed.done = true; });
+        runUntil([&] { return closed.done; }, 10);
+        radio->remove(lock);
+        runFor(1);
+    }
+}
+
+// A lock that does not advertise its type fails the key exchange cleanly, and an upload to it ends
+// once, with an error, after the failure limit.
+TEST_F(FirmwareUploadTest, AnUntypedLockFailsTheExchangeAndItsUploadEndsOnce) {
+    auto lock = addSimLock(16, false);
+    device = connectLock(ipOf(lock));
+    ASSERT_TRUE(device);
+    EXPECT_FALSE(device->lockType);
+    auto [ok, error] = exchange();
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, H::kExchangeHelloError);
+    BaseCMDVCModel::initializeBleCmdHelperForLockIp(ipOf(lock));
+    upload(image(600));
+    ASSERT_TRUE(runToEnd());
+    runFor(30);
+    ASSERT_TRUE(reports.back().error);
+    EXPECT_EQ(reports.back().progress, 0.0);
+    EXPECT_EQ(onesReported(), 0);
+    int errors = 0;
+    for (const auto& r : reports) errors += r.error != nullptr;
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(lock->engine().state().updateBytes, 0u);
+    EXPECT_EQ(receiveTimeout(), BleCoreServiceDeviceManager::kDefaultReceiveTimeout);
+}
+
 TEST_F(FirmwareUploadTest, EmptyAndOversizedImagesAreRefusedAtOnce) {
     readyLock();
     const auto writes = radio->stats().writes;
@@ -215,3 +291,5 @@ TEST_F(FirmwareUploadTest, EmptyAndOversizedImagesAreRefusedAtOnce) {
     H::sendExecUpdateCmdForService(nullptr, device, image(10), [&](double, ErrorPtr) { called = true; });
     EXPECT_FALSE(called);
 }
+
+INSTANTIATE_TEST_SUITE_P(LockTypes, FirmwareUploadByType, testing::Values(1, 16, 32), lockTypeName);
