@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
 
+#include "Classes/ViewControllers/Home/ListRequestSupport.h"
 #include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Utils/ServiceURL.h"
 
@@ -8,7 +9,7 @@ using nlohmann::json;
 void GetUnlockHistoryModel::requestOpenListFromServersForLockID(const std::string& lockId, std::int64_t start,
                                                                 std::int64_t end, std::int32_t currentPage,
                                                                 std::int32_t pageSize, RawFinish finish) {
-    const auto token = record_page::storedToken();
+    const auto token = list_request::storedToken();
     if (!token) {
         if (finish) finish(std::nullopt, record_page::noSessionError());
         return;

@@ -3,7 +3,6 @@
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/StringNull.h"
 
 using nlohmann::json;
@@ -19,12 +18,6 @@ std::optional<std::string> textOf(const json& reply, const char* key) {
     return value.dump();
 }
 }  // namespace
-
-std::optional<std::string> storedToken() {
-    auto token = SaveUserDataHelp::readUserText("token");
-    if (token && token->empty()) return std::nullopt;
-    return token;
-}
 
 platform::ErrorPtr noSessionError() {
     return platform::makeError(NetWorkRemindResult::kRequestFailed, kNetWorkRemindErrorDomain, "未登录");

@@ -17,9 +17,6 @@ namespace record_page {
 
 using Reply = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
 
-// The stored session token; absent when none (or empty) is stored.
-std::optional<std::string> storedToken();
-
 // The error a request gets when no session token is stored: it is not sent.
 platform::ErrorPtr noSessionError();
 
