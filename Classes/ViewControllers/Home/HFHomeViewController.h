@@ -5,8 +5,7 @@
 //
 // The screen takes its lock from the stored current lock (homeViewType 1) or the first-used lock
 // (homeViewType 0); lockerType 0 is a Bluetooth-only lock, 1 a lock with its own network link.
-// The unlock model hooks (Bluetooth check, pending password deletions, the unlock button) are
-// virtual members with empty bodies here.
+// The unlock button and the unlock model's calls live in HFHomeViewControllerUnlock.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +25,8 @@
 class AddressDB;
 class HFUnlockRecordsViewCtr;
 class HFMessageRecordsViewCtr;
+class KeyCMDModel;
+class UnlockVCModel;
 
 class HFHomeViewController : public HFBaseViewController,
                              public platform::ui::TableViewDataSource,
@@ -101,15 +102,26 @@ class HFHomeViewController : public HFBaseViewController,
     void lkPopoverControllerDidDismissPopover(LKPopoverViewController& popover) override;
     const LKPopoverViewControllerPtr& lkPopverCtr() const { return lkPopverCtr_; }
 
-    // --- Unlock model seam: filled in by the unlock feature.
-    // The Bluetooth check at load; the default does nothing.
-    virtual void bleAvailable() {}
-    // Fetches and stores the lock's pending password deletions; the default finishes at once.
-    virtual void getCurrentKeyDeleteListCommandFinish(std::function<void(bool)> finish) {
-        if (finish) finish(false);
-    }
-    // The unlock button's action; the default does nothing.
-    virtual void unlockButtonClicked(platform::ui::Control& /*sender*/) {}
+    // --- Unlock (HFHomeViewControllerUnlock.cpp).
+    // The unlock model's Bluetooth check at load: when Bluetooth cannot be used an alert says why.
+    void bleAvailable();
+    // Fetches and stores the current lock's pending password deletions; `finish` (may be empty)
+    // runs when the request is over, with whether the server answered.
+    void getCurrentKeyDeleteListCommandFinish(std::function<void(bool)> finish);
+    // The unlock button: the first-unlock guide, the access window, the repeat guard, the pending
+    // deletions, the open-door command, then the unlock model's opening.
+    void unlockButtonClicked(platform::ui::Control& sender);
+    // The screen's unlock model, made on first use with this screen as its screen.
+    const std::shared_ptr<UnlockVCModel>& unlockVCModel();
+    // The open-door command of the last opening.
+    std::shared_ptr<KeyCMDModel> currentKeyCommandModel;
+
+  private:
+    std::shared_ptr<UnlockVCModel> unlockVCModel_;
+    // From a tap until its command is handed to the model.
+    bool preparingUnlock_ = false;
+
+  public:
 
     // --- Latest records and messages.
     void rowHeaderButtonClicked(platform::ui::Control& sender);

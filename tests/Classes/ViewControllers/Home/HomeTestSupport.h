@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Ble/BleService.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
@@ -64,6 +65,10 @@ class HomeTest : public uikit_test::UIKitTest {
         platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
+        // The home checks Bluetooth when it loads: the adapter reports its state first, as it
+        // has long done in the running application by then.
+        BleService::sharedInstance();
+        runFor(0.01);
         service.seed(demoSeed());
         registerLockHomeScreens();
         ScreenMakers::registerMaker("HFLockerListViewCtr",
