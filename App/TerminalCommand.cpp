@@ -62,6 +62,8 @@ const char* const kTerminalCommandHelp =
     "  wait SECONDS           let time pass\n"
     "  wait-for [-t SECONDS] TEXT|NAME\n"
     "                         wait until TEXT or NAME shows (default time-out: --wait-timeout)\n"
+    "  wait-gone [-t SECONDS] TEXT|NAME\n"
+    "                         wait until TEXT or NAME no longer shows\n"
     "  push JSON              deliver a push payload, e.g. push {\"action\":3,\"aps\":{\"alert\":\"hi\"}}\n"
     "  fingerprint pass|fail|cancel\n"
     "                         answer the fingerprint check that waits\n"
@@ -108,18 +110,18 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.seconds = *value;
         return ok(command);
     }
-    if (verb == "wait-for") {
-        command.kind = Kind::WaitFor;
+    if (verb == "wait-for" || verb == "wait-gone") {
+        command.kind = verb == "wait-for" ? Kind::WaitFor : Kind::WaitGone;
         auto target = rest;
         if (auto [option, after] = firstWord(rest); option == "-t") {
             auto [number, query] = firstWord(after);
             auto value = seconds(number);
-            if (!value || *value == 0) return fail("wait-for -t needs a positive number of seconds");
+            if (!value || *value == 0) return fail(verb + " -t needs a positive number of seconds");
             command.seconds = *value;
             target = query;
         }
         command.target = unquote(target);
-        if (command.target.empty()) return fail("wait-for needs a text");
+        if (command.target.empty()) return fail(verb + " needs a text");
         return ok(command);
     }
     if (verb == "push") {

@@ -19,6 +19,7 @@ struct TerminalCommand {
         Refresh,
         Wait,
         WaitFor,
+        WaitGone,
         Push,
         Fingerprint,
         Background,
@@ -29,9 +30,9 @@ struct TerminalCommand {
     enum class FingerprintAnswer { Pass, Fail, Cancel };
 
     Kind kind = Kind::Nothing;
-    std::string target;  // tap, type and clear (the field), alert, wait-for
+    std::string target;  // tap, type and clear (the field), alert, wait-for, wait-gone
     std::string text;    // type
-    double seconds = 0;  // wait; wait-for's time-out (0: the session's default)
+    double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     nlohmann::json payload;
     FingerprintAnswer answer = FingerprintAnswer::Pass;
 };

@@ -59,6 +59,11 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
         case Kind::WaitFor:
             return driverResult(
                 ui_.waitFor(command.target, command.seconds > 0 ? command.seconds : waitForTimeout));
+        case Kind::WaitGone: {
+            const double timeout = command.seconds > 0 ? command.seconds : waitForTimeout;
+            if (ui_.waitUntil([&] { return !ui_.exists(command.target); }, timeout)) return driverResult(true);
+            return failure("\"" + command.target + "\" still shows");
+        }
         case Kind::Push:
             if (auto delegate = app.delegate()) delegate->didReceiveRemoteNotification(command.payload);
             return driverResult(true);

@@ -16,6 +16,7 @@
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Registry.h"
 #include "Utils/ServiceURL.h"
 
 namespace {
@@ -136,5 +137,8 @@ int main(int argc, char** argv) {
     application.terminate();
     // The window goes while the application object still lives.
     application.setDelegate(nullptr);
+    // The single instances go now, newest first, while the ones their destructors reach still
+    // live (a screen kept by a helper deregisters from the notification centre).
+    platform::Registry::reset();
     return status;
 }

@@ -30,6 +30,8 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
         {"wait 1.5", Kind::Wait, "", "", 1.5},
         {"wait-for 前门", Kind::WaitFor, "前门", "", 0},
         {"wait-for -t 5 开锁 成功", Kind::WaitFor, "开锁 成功", "", 5},
+        {"wait-gone 我知道了", Kind::WaitGone, "我知道了", "", 0},
+        {"wait-gone -t 3 \"<busy>\"", Kind::WaitGone, "<busy>", "", 3},
         {"background", Kind::Background, "", "", 0},
         {"foreground", Kind::Foreground, "", "", 0},
         {"show", Kind::Show, "", "", 0},
@@ -62,7 +64,7 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
 TEST(TerminalCommandTest, RefusesMalformedLines) {
     for (const char* line :
          {"tap", "clear", "type iphoneField", "wait", "wait soon", "wait -1", "wait-for", "wait-for -t 0 x",
-          "wait-for -t x y", "push [1]", "push {", "fingerprint maybe", "back now", "open 前门"}) {
+          "wait-for -t x y", "wait-gone", "wait-gone -t 0 x", "push [1]", "push {", "fingerprint maybe", "back now", "open 前门"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -67,6 +67,7 @@ TEST_F(TerminalSessionTest, RunsCommandsOnTheScreens) {
     EXPECT_NE(session.dump().find("密码错误"), std::string::npos);
     ASSERT_TRUE(session.run("alert 确定").ok);
     EXPECT_EQ(session.dump().find("密码错误"), std::string::npos);
+    EXPECT_TRUE(session.run("wait-gone -t 1 温馨提示").ok);
     EXPECT_TRUE(session.run("show").ok);
     EXPECT_TRUE(session.run("quit").quit);
 }
@@ -78,6 +79,9 @@ TEST_F(TerminalSessionTest, ReportsWhatCannotBeDone) {
     auto late = session.run("wait-for -t 1 前门");
     EXPECT_FALSE(late.ok);
     EXPECT_NE(late.error.find("前门"), std::string::npos);
+    auto stays = session.run("wait-gone -t 1 登录");
+    EXPECT_FALSE(stays.ok);
+    EXPECT_NE(stays.error.find("登录"), std::string::npos);
     EXPECT_FALSE(session.run("alert 确定").ok);
     EXPECT_FALSE(session.run("fingerprint pass").ok);
     EXPECT_FALSE(session.run("unlock").ok);
