@@ -184,6 +184,9 @@ TEST_F(UnlockScreenTest, TheGuideComesOnTheFirstTapEvenWhenTheAccessWindowRefuse
     ui.pressAlert("确定");
     EXPECT_EQ(count("command/get_command.do"), 0);
     EXPECT_TRUE(lock->engine().receivedPackets(kOpenDoor).empty());
+    // Once per installation: signing out keeps the mark.
+    SaveUserDataHelp::removeAllMassage();
+    EXPECT_EQ(SaveUserDataHelp::readUserText("firstUnlockKey"), "1");
 }
 
 TEST_F(UnlockScreenTest, NoCommandFromTheServerIsShown) {
@@ -222,4 +225,21 @@ TEST_F(UnlockScreenTest, BluetoothOffIsToldWhenTheHomeLoads) {
     runFor(0.01);
     openFrontDoor();
     EXPECT_EQ(dialog(), "请到\"设置->蓝牙\"中打开蓝牙") << ui.dump();
+}
+
+TEST_F(UnlockScreenTest, ATapWhileTheAppearancesDeletionRequestIsPendingWaitsForItsReply) {
+    // One request per address is in flight: the tap shares the appearance's reply and goes on.
+    lockInRange();
+    hold("pwd/del_list.do");
+    auto home = openFrontDoor();
+    HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
+    ASSERT_TRUE(ui.tap("unlockButton")) << ui.error();
+    runFor(1);
+    EXPECT_EQ(count("command/get_command.do"), 0);
+    EXPECT_TRUE(busy());
+    release("pwd/del_list.do");
+    ASSERT_TRUE(ui.waitFor("开锁成功", 60)) << ui.dump();
+    EXPECT_EQ(count("pwd/del_list.do"), 1);
+    ui.pressAlert("确定");
+    ASSERT_TRUE(opened(home));
 }
