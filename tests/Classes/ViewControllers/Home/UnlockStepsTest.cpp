@@ -1,0 +1,304 @@
+// Steps of the opening and its chain shown one by one: failures before the command is sent, the
+// battery's two hours, the record-cache clear, the lock read's endings, and the chain's server
+// failures, which keep everything for the next opening.
+#include "tests/Classes/ViewControllers/Home/UnlockFixture.h"
+
+#include "Classes/Ble/MorvaneHelpers.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/RecordTables.h"
+#include "Platform/Foundation/CurlTransport.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Peers/LockSim/ServerCommands.h"
+
+using namespace unlock_test;
+
+namespace {
+
+namespace sc = server_commands;
+
+std::shared_ptr<KeyCMDModel> cached(const std::string& keyId) {
+    KeyCmdDB db;
+    db.createDataBase();
+    return db.getKeyCMDForKeyId(keyId);
+}
+
+std::shared_ptr<HFUnlockHisClearModel> clearRecord(const std::string& lockId) {
+    HFUnlockHisClearModelDB db;
+    db.createDataBase();
+    return db.getHisClearModel(lockId);
+}
+
+void storeClearRecord(const std::string& lockId, const std::string& base64) {
+    HFUnlockHisClearModel record;
+    record.lock_id = lockId;
+    record.base64DataString = base64;
+    HFUnlockHisClearModelDB db;
+    db.createDataBase();
+    db.updateModelInfoWithEntity(record);
+}
+
+// The loopback HTTP transport, with the requests to some paths failing as if the network had gone.
+class FailingTransport : public platform::URLTransport {
+  public:
+    std::vector<std::string> failing;  // path endings
+
+    TransferId begin(const platform::URLRequest& request, platform::URLCompletion done) override {
+        for (const auto& path : failing) {
+            if (request.url.size() >= path.size() && request.url.ends_with(path)) {
+                platform::dispatch::async_main([done] {
+                    platform::URLResponse response;
+                    response.error = platform::makeError(-1009, "offline");
+                    done(response);
+                });
+                return kFailed;
+            }
+        }
+        return inner_.begin(request, std::move(done));
+    }
+    void abort(TransferId id) override {
+        if (id != kFailed) inner_.abort(id);
+    }
+
+  private:
+    static constexpr TransferId kFailed = ~TransferId{0};
+    platform::CurlTransport inner_;
+};
+
+}  // namespace
+
+// Failures before the command reaches the lock: the dialog, the usage event, the cache kept, and the
+// completion called only once the dialog is dismissed.
+TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
+    struct Case {
+        const char* name;
+        int type;
+        std::function<void(RecordingLock&)> arrange;
+        const char* dialog;
+        const char* eventId;  // none: no connect-failure event at all
+    };
+    const Case cases[] = {
+        {"undecodable command", 16,
+         [](RecordingLock&) {
+             auto command = cached("5");
+             command->command = "!!!!";
+             MainModel::saveKeyCmd(command);
+         },
+         "开锁失败", nullptr},
+                // Without the profile's service the link set-up times out: a plain connect failure.
+        {"no service", 1, [](RecordingLock& lock) { lock.services.clear(); }, "连接门锁失败", "030201"},
+        {"link lost in the exchange", 16, [](RecordingLock& lock) { lock.dropLinkAt = [](int w) { return w == 0; }; },
+         "连接门锁中断", nullptr},
+    };
+    std::uint32_t n = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lock = addLock(c.type, ++n);
+        const std::string address = "10.0.2." + std::to_string(n);
+        auto front = record("5", address, c.type == 1 ? "1" : "2");
+        makeCurrent(front);
+        KeyCmdDB().deleteTable();
+        auto command = fetchCommand(front);
+        ASSERT_TRUE(command);
+        c.arrange(*lock);
+        command = cached("5");
+        const auto before = platform::StatisticsClient::shared().eventIds().size();
+        Finished finished;
+        ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
+        runUntil([&] { return !screens->alerts.empty(); }, 120);
+        EXPECT_EQ(screens->lastAlertMessage(), c.dialog);
+        runFor(5);
+        EXPECT_TRUE(finished.calls.empty());  // the dialog holds the end back
+        EXPECT_TRUE(model->isUnlocking());
+        screens->pressAlert();
+        runUntil([&] { return !finished.calls.empty(); }, 10);
+        EXPECT_EQ(finished.calls, std::vector<bool>{false});
+        EXPECT_TRUE(lock->engine().receivedPackets(0x6004).empty());
+        EXPECT_TRUE(cached("5"));
+        auto ids = platform::StatisticsClient::shared().eventIds();
+        ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(before));
+        for (const char* id : {"030200", "030201", "030202", "030203", "030204"}) {
+            const bool expected = c.eventId && std::string(c.eventId) == id;
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), id), expected ? 1 : 0) << id;
+        }
+        radio->remove(lock);
+        model = UnlockVCModel::create(screen);
+    }
+}
+
+// A second opening on the same model finds the lock still connected and does not connect again.
+TEST_F(UnlockTest, ASecondOpeningKeepsTheLink) {
+    addLock(16, 1);
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    const auto connections = radio->stats().connections;
+    runFor(6);
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    EXPECT_EQ(radio->stats().connections, connections);
+}
+
+// The battery is read again once two hours have passed since its last upload, not a second earlier.
+TEST_F(UnlockTest, TheBatteryIsReadOnceItsUploadIsTwoHoursOld) {
+    auto lock = addLock(16, 1);
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "开锁成功");  // connected: the check follows the tap within 0.2 s
+    runFor(6);
+    auto power = MorvaneUploadPowerHelper::sharedInstance();
+    for (const auto& [age, read] : std::vector<std::pair<double, bool>>{{7199, false}, {7200, true}}) {
+        SCOPED_TRACE(age);
+        const auto before = lock->engine().receivedPackets(0x6007).size();
+        power->currentUploadPowerDate(platform::RunLoop::main().nowSeconds() - age, "10.0.2.1");
+        EXPECT_EQ(open(front, finished), "开锁成功");
+        EXPECT_EQ(lock->engine().receivedPackets(0x6007).size() - before, read ? 1u : 0u);
+        runFor(6);
+    }
+}
+
+// The clear step: sent only with a lock record on the model; the stored record goes only when the lock
+// confirms it.
+TEST_F(UnlockTest, TheStoredClearRecordGoesOnlyWhenTheLockConfirmsIt) {
+    auto lock = addLock(16, 1);
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    struct Case {
+        const char* name;
+        bool withRecord;  // the screen handed the lock record over
+        std::uint32_t clearStatus;
+        bool clearSent;
+        bool recordKept;
+    };
+    const Case cases[] = {
+        {"confirmed", true, sc::kStatusOk, true, false},
+        {"refused", true, sc::kStatusFailed, true, true},
+        {"no lock record", false, sc::kStatusOk, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock->engine().faults() = {};
+        lock->engine().faults().statusFor[0x608F] = c.clearStatus;
+        storeClearRecord("5", "AYAgAQAAAAAAAAA=");  // one record, time 1
+        const auto before = lock->engine().receivedPackets(0x608F).size();
+        auto command = fetchCommand(front);
+        ASSERT_TRUE(command);
+        model->dataModel = c.withRecord ? front : nullptr;
+        Finished finished;
+        ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
+        runUntil([&] { return !screens->alerts.empty(); }, 120);
+        EXPECT_EQ(screens->lastAlertMessage(), "开锁成功");
+        screens->pressAlert();
+        runUntil([&] { return !finished.calls.empty(); }, 120);
+        EXPECT_EQ(finished.calls, std::vector<bool>{true});
+        EXPECT_EQ(lock->engine().receivedPackets(0x608F).size() > before, c.clearSent);
+        EXPECT_EQ(clearRecord("5") != nullptr, c.recordKept);
+        runFor(6);
+    }
+}
+
+// The lock read on its own, with a screen: each ending and its message.
+TEST_F(UnlockTest, TheLockReadEndsWithItsMessage) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<RecordingLock>(std::uint32_t)> arrange;  // the lock at 10.0.2.<n>, or none
+        const char* message;
+        bool ok;
+        bool batteryReset;
+    };
+    const Case cases[] = {
+        {"no lock", [](std::uint32_t) { return nullptr; }, "未发现设备", false, false},
+        {"no service",
+         [&](std::uint32_t n) {
+             auto lock = addLock(1, n);
+             lock->services.clear();
+             return lock;
+         },
+         "连接设备失败", false, false},
+        {"exchange fails", [&](std::uint32_t n) { return addLock(16, n, /*advertiseType=*/false); }, "连接设备失败", false, false},
+        {"read refused",
+         [&](std::uint32_t n) {
+             auto lock = addLock(16, n);
+             lock->engine().faults().statusFor[0x6006] = sc::kStatusFailed;
+             return lock;
+         },
+         "获取开门记录失败", false, false},
+        {"no records", [&](std::uint32_t n) { return addLock(16, n); }, "暂无更多开门记录", true, false},
+        {"three pages, battery changed",
+         [&](std::uint32_t n) {
+             auto lock = addLock(1, n);
+             for (std::uint32_t i = 0; i < 5; ++i) lock->engine().state().records.push_back({2, 7, 1000 + i});
+             lock->engine().state().historyPageSize = 2;
+             lock->engine().state().powerChanged = true;
+             return lock;
+         },
+         "获取记录5条", true, true},
+    };
+    auto power = MorvaneUploadPowerHelper::sharedInstance();
+    std::uint32_t n = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = "10.0.2." + std::to_string(++n);
+        auto lock = c.arrange(n);
+        power->currentUploadPowerDate(platform::RunLoop::main().nowSeconds(), address);
+        auto history = GetUnlockHistoryModel::create();
+        history->dataModel = record("6", address, "1");
+        history->setCurrentViewController(screen);
+        std::vector<bool> ended;
+        history->findLockAndReadHistoryForIpString(address, [&](bool ok, ErrorPtr) { ended.push_back(ok); });
+        runUntil([&] { return !screens->alerts.empty(); }, 120);
+        EXPECT_EQ(screens->lastAlertMessage(), c.message);
+        EXPECT_TRUE(ended.empty());
+        screens->pressAlert();
+        EXPECT_EQ(ended, std::vector<bool>{c.ok});
+        EXPECT_EQ(power->canUploadDateForIpString(address), c.batteryReset);
+        history.reset();
+        if (lock) radio->remove(lock);
+        runFor(2);
+    }
+}
+
+// The chain's server requests fail: nothing is lost. The notification still comes, the battery is
+// read again next time, the stored deletions stay, the records stay in the table with no clear record;
+// the next opening delivers them all.
+TEST_F(UnlockTest, AChainWhoseRequestsFailKeepsEverythingForTheNextOpening) {
+    auto lock = addLock(16, 1);
+    auto& state = lock->engine().state();
+    state.battery = 55;
+    for (std::uint8_t slot : {1, 2}) state.passwords[{1, slot}] = {1, slot, 0, 0xFFFFFFFF, "123456"};
+    for (std::uint32_t i = 0; i < 4; ++i) state.records.push_back({2, 9, 5000 + i});
+    int notified = 0;
+    auto observer = std::make_shared<int>(0);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        observer, UnlockVCModel::kPowerUploadedNotification, [&](const platform::Notification&) { ++notified; });
+    auto transport = std::make_shared<FailingTransport>();
+    transport->failing = {"lock/power_his_upload.do", "pwd/fk_del_success.do", "lock/open_lock_his_upload.do"};
+    platform::URLSession::shared().setTransport(transport);
+
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    runFor(5);
+    EXPECT_EQ(notified, 1);
+    EXPECT_TRUE(MorvaneUploadPowerHelper::sharedInstance()->canUploadDateForIpString("10.0.2.1"));
+    EXPECT_EQ(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).size(), 2u);
+    UnlockHistoryDB table;
+    table.createDataBase();
+    EXPECT_EQ(table.getAllUnlockHistoryFor("5").size(), 5u);  // four records and the opening
+    EXPECT_FALSE(clearRecord("5"));
+    EXPECT_EQ(state.records.size(), 5u);
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5"), 0);
+
+    transport->failing.clear();
+    runFor(2);
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    EXPECT_EQ(finished.calls, (std::vector<bool>{true, true}));
+    runUntil([&] { return notified > 1 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; }, 30);
+    EXPECT_EQ(count("SELECT count(*) FROM lock_power_history WHERE lock_id = 5 AND power = 55"), 1);
+    EXPECT_TRUE(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).empty());
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5"), 6);
+    EXPECT_TRUE(table.getAllUnlockHistoryFor("5").empty());
+    EXPECT_TRUE(state.records.empty());
+}
