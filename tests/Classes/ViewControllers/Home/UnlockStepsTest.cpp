@@ -302,3 +302,24 @@ TEST_F(UnlockTest, AChainWhoseRequestsFailKeepsEverythingForTheNextOpening) {
     EXPECT_TRUE(table.getAllUnlockHistoryFor("5").empty());
     EXPECT_TRUE(state.records.empty());
 }
+
+// Deletions the lock refuses are not reported: the server still lists them, they stay stored, and the
+// opening still ends as a success, once.
+TEST_F(UnlockTest, RefusedDeletionsAreNotReported) {
+    auto lock = addLock(16, 1);
+    auto& state = lock->engine().state();
+    for (std::uint8_t slot : {1, 2}) state.passwords[{1, slot}] = {1, slot, 0, 0xFFFFFFFF, "123456"};
+    lock->engine().faults().statusFor[0x600E] = sc::kStatusFailed;
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    Finished finished;
+    EXPECT_EQ(open(front, finished), "开锁成功");
+    runFor(5);
+    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(lock->engine().receivedPackets(0x600E).size(), 2u);
+    EXPECT_EQ(state.passwords.size(), 2u);
+    EXPECT_EQ(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).size(), 2u);
+    auto pending = service_.call("pwd/del_list.do", {{"lock_id", "5"}, {"access_token", token}, {"phone_sn", "SN"}});
+    EXPECT_EQ(pending["data"].size(), 2u) << pending.dump();
+    EXPECT_EQ(eventCount("030301"), 1);
+}
