@@ -198,3 +198,17 @@ TEST_F(ListRequestsTest, FirstUsedChoiceSent) {
     EXPECT_EQ(error->message, "门锁不存在");
     EXPECT_TRUE(screens->alerts.empty());
 }
+
+TEST_F(ListRequestsTest, ALostSessionGivesNoCachedLocks) {
+    replies["lock/list.do"] = page({lockRow("1"), lockRow("2")});
+    list(1);
+    for (const char* code : {"CM0001", "CM0003"}) {
+        replies["lock/list.do"] = {{"rlt_code", code}, {"rlt_msg", "登录已失效"}};
+        EXPECT_TRUE(list(1).empty()) << code;
+        EXPECT_TRUE(list(2).empty()) << code;
+        while (!screens->alerts.empty()) screens->alerts.pop_front();
+    }
+    // A service that cannot answer still gives the cache.
+    replies["lock/list.do"] = {{"rlt_code", "LK0009"}, {"rlt_msg", "服务器忙"}};
+    EXPECT_EQ(idsOf(list(1)), (std::vector<std::string>{"2", "1"}));
+}
