@@ -55,6 +55,31 @@ void HFLockSearchViewController::viewDidLoad() {
     searchBarTf->addTarget(selfAs<HFLockSearchViewController>(), &HFLockSearchViewController::searchBarAct,
                            EditingChanged);
     view()->addSubview(searchBarTf);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(shared_from_this(), Keyboard::kDidShowNotification, [weak](const platform::Notification& n) {
+        if (auto self = selfOf(weak)) self->KeyboardDidShow(n);
+    });
+    center.addObserver(shared_from_this(), Keyboard::kDidHideNotification, [weak](const platform::Notification& n) {
+        if (auto self = selfOf(weak)) self->KeyboardDidHide(n);
+    });
+}
+
+HFLockSearchViewController::~HFLockSearchViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void HFLockSearchViewController::KeyboardDidShow(const platform::Notification& note) {
+    const auto& info = note.userInfo;
+    const auto frame = info.is_object() ? info.value("endFrame", nlohmann::json()) : nlohmann::json();
+    const double height = frame.is_array() && frame.size() == 4 && frame[3].is_number() ? frame[3].get<double>() : 0;
+    auto insets = tableView->contentInset;
+    insets.bottom = height;
+    tableView->contentInset = insets;
+}
+
+void HFLockSearchViewController::KeyboardDidHide(const platform::Notification&) {
+    tableView->contentInset = {};
 }
 
 void HFLockSearchViewController::searchBarAct(Control&) {

@@ -7,6 +7,7 @@
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/TableView.h"
 
 class HFLockSearchViewController : public HFBaseViewController,
@@ -16,12 +17,16 @@ class HFLockSearchViewController : public HFBaseViewController,
   public:
     std::string className() const override { return "HFLockSearchViewController"; }
     void viewDidLoad() override;
+    ~HFLockSearchViewController() override;
 
     void searchBarAct(platform::ui::Control&);
     void refreshSearhList();
     void loadMoreSearchList();
     void getDataForPage(std::int64_t page, std::int64_t pageSize);
     void backButtonClicked(platform::ui::Control&);
+    // The table's bottom inset follows the keyboard, so no result hides behind it.
+    void KeyboardDidShow(const platform::Notification& note);
+    void KeyboardDidHide(const platform::Notification& note);
     void buttonClicked(platform::ui::Control& sender) override { backButtonClicked(sender); }
     const LockerList& searchResultDataArray() const { return searchResultDataArray_; }
     std::int64_t currentPage() const { return currentPage_; }

@@ -115,8 +115,9 @@ void HFLockerListViewCtr::createOwnViews() {
     setFirstUsedLockerButton->addTarget(self, &HFLockerListViewCtr::setFirstUsedLockerButtonClicked, TouchUpInside);
     setButtonTitleLabel = Label::create({width / 2 - 40, 48, 120, 48}, "设置常用锁");
     setButtonTitleLabel->userInteractionEnabled = false;
+    buttonSepaterLineView = View::create({20, 48, width - 40, 0.5});
     for (ViewPtr v : {ViewPtr(addMoreLockerButton), ViewPtr(addButtonTitleLabel), ViewPtr(setFirstUsedLockerButton),
-                      ViewPtr(setButtonTitleLabel)})
+                      ViewPtr(setButtonTitleLabel), buttonSepaterLineView})
         addAndSetActionBgView->addSubview(v);
 
     largeAddLockerButtonBgView = View::create({0, 0, 160, 160});
@@ -216,6 +217,7 @@ void HFLockerListViewCtr::resetActionButton() {
     addButtonTitleLabel->font = FontHelper::fontWithName(kAppFontName, 15);
     setButtonTitleLabel->font = FontHelper::fontWithName(kAppFontName, 15);
     resetCurrentActionButtonBgViewConstraintFor(0);
+    buttonSepaterLineView->setBackgroundColor(HFColorsHelper::colorForType(4));
     auto line = View::create({0, 0, view()->bounds().width(), 0.5});
     line->setBackgroundColor(HFColorsHelper::colorForType(4));
     addAndSetActionBgView->addSubview(line);

@@ -93,7 +93,7 @@ class HFLockerListViewCtr : public HFBaseViewController,
 
     platform::ui::TableViewPtr tableView;
     platform::ui::ViewPtr navBarVIew, titleView, searchView, addAndSetActionBgView, largeAddLockerButtonBgView,
-        gatewayNumTitleViewX, titlesView, titleBottomView;
+        gatewayNumTitleViewX, titlesView, titleBottomView, buttonSepaterLineView;
     platform::ui::LabelPtr navBarTitleLabel, addButtonTitleLabel, setButtonTitleLabel, largeAddLockerLabel;
     platform::ui::ButtonPtr backButton, rightBarButton, searchButton, addMoreLockerButton,
         setFirstUsedLockerButton, largeAddLockerButton, addGatewayButton, indicatorBtn;

@@ -9,6 +9,7 @@
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/MaterialControls.h"
 
 using namespace platform::ui;
 using Edge = RefreshControl::Edge;
@@ -18,6 +19,7 @@ constexpr const char* kCellID = "setfirstusedcellIdentifier";
 constexpr const char* kFirstUsedChanged = "changeFirstUsedLockerNotificationName";
 constexpr double kBarHeight = 64;
 constexpr double kButtonBarHeight = 50;
+constexpr double kBannerSpace = 80;
 
 std::shared_ptr<HFSetFirstUsedLockerViewCtr> selfOf(const std::weak_ptr<ViewController>& weak) {
     return std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(weak.lock());
@@ -34,27 +36,36 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
 
     bottomView = View::create({0, height - kButtonBarHeight, width, kButtonBarHeight});
     bottomView->setBackgroundColor(Color::white());
-    cancelButton = Button::create(Button::Type::Custom, {10, 5, width / 2 - 15, 40});
-    cancelButton->setTitle("取消");
-    cancelButton->addTarget(self, &HFSetFirstUsedLockerViewCtr::cancelButtonClicked, TouchUpInside);
-    ensureButton = Button::create(Button::Type::Custom, {width / 2 + 5, 5, width / 2 - 15, 40});
-    ensureButton->setTitle("确认");
-    ensureButton->addTarget(self, &HFSetFirstUsedLockerViewCtr::ensureButtonClicked, TouchUpInside);
-    for (auto& button : {cancelButton, ensureButton}) {
+    auto cancel = MaterialButton::create({10, 5, width / 2 - 15, 40});
+    cancel->setTitle("取消");
+    cancel->addTarget(self, &HFSetFirstUsedLockerViewCtr::cancelButtonClicked, TouchUpInside);
+    auto ensure = MaterialButton::create({width / 2 + 5, 5, width / 2 - 15, 40});
+    ensure->setTitle("确认");
+    ensure->addTarget(self, &HFSetFirstUsedLockerViewCtr::ensureButtonClicked, TouchUpInside);
+    for (const auto& button : {cancel, ensure}) {
         button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
         button->setTitleColor(Color::black());
         button->layer()->cornerRadius = 3;
         button->layer()->borderWidth = 0.5;
         button->layer()->borderColor = Color::black();
         button->setBackgroundColor(Color::clear());
+        button->material.backgroundFadeColor = Color::white(1, 0.2);
+        button->material.tapCircleColor = Color::white(0, 0.2);
+        button->setRaised(false);
         bottomView->addSubview(button);
     }
+    cancelButton = cancel;
+    ensureButton = ensure;
     auto line = View::create({0, 0, width, 0.5});
     line->setBackgroundColor(HFColorsHelper::colorForType(4));
     bottomView->addSubview(line);
+    buttonSeparateLineView = View::create({width / 2 - 0.25, 10, 0.5, kButtonBarHeight - 20});
+    buttonSeparateLineView->setBackgroundColor(HFColorsHelper::colorForType(4));
+    bottomView->addSubview(buttonSeparateLineView);
     view()->addSubview(bottomView);
 
-    tableView = TableView::create({0, kBarHeight, width, height - kBarHeight - kButtonBarHeight});
+    tableView = TableView::create({});
+    setBottomViewTopConstraint(0);
     tableView->name = "tableView";
     automaticallyAdjustsScrollViewInsets = false;
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
@@ -79,7 +90,7 @@ void HFSetFirstUsedLockerViewCtr::viewWillAppear(bool animated) {
     HFBaseViewController::viewWillAppear(animated);
     if (alertView) alertView->removeFromSuperview();
     const double width = Screen::width();
-    alertView = View::create({0, Screen::height() - kButtonBarHeight - 80, width, 73});
+    alertView = View::create({0, Screen::height() - kButtonBarHeight - kBannerSpace, width, 73});
     alertView->setBackgroundColor(Color::white());
     auto label = Label::create({0, 0, width, 73}, kBannerText);
     label->textAlignment = TextAlignment::Center;
@@ -93,11 +104,20 @@ void HFSetFirstUsedLockerViewCtr::viewWillAppear(bool animated) {
     alertView->addSubview(close);
     addSeparatorLineViewForView(alertView);
     view()->addSubview(alertView);
+    setBottomViewTopConstraint(kBannerSpace);
 }
 
 void HFSetFirstUsedLockerViewCtr::closeAlertbuttonClicked(Control&) {
     if (alertView) alertView->removeFromSuperview();
     alertView = nullptr;
+    setBottomViewTopConstraint(0);
+}
+
+void HFSetFirstUsedLockerViewCtr::setBottomViewTopConstraint(double space) {
+    // The banner sits in this space between the rows and the button bar, so it covers no row.
+    bottomViewTopConstraint_ = space;
+    const double top = kBarHeight;
+    tableView->setFrame({0, top, Screen::width(), Screen::height() - kButtonBarHeight - space - top});
 }
 
 void HFSetFirstUsedLockerViewCtr::endRefreshing() {

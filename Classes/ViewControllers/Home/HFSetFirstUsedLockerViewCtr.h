@@ -52,16 +52,20 @@ class HFSetFirstUsedLockerViewCtr : public HFBaseViewController,
 
     platform::ui::TableViewPtr tableView;
     platform::ui::ButtonPtr cancelButton, ensureButton;
-    platform::ui::ViewPtr bottomView, alertView;
+    platform::ui::ViewPtr bottomView, alertView, buttonSeparateLineView;
+    // The space between the rows and the button bar: 80 while the banner shows, else 0.
+    double bottomViewTopConstraint() const { return bottomViewTopConstraint_; }
 
   private:
     using LockMap = std::map<std::string, std::shared_ptr<HFUserLockerModel>>;
     void endRefreshing();
     void appendLockersToDataArray(const LockerList& rows);
+    void setBottomViewTopConstraint(double space);
 
     lock_list::LockGroups locks_;
     LockMap lastFirstUsedLockMap_, currentFirstUsedLockMap_;
     std::int64_t currentPage_ = 1;
     bool needEnterFirstUsedLockerHomeView_ = false;
+    double bottomViewTopConstraint_ = 0;
     HFSetFirstUsedLockerVCModel vcModel_;
 };

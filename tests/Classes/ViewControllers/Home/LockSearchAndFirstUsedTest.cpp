@@ -73,6 +73,32 @@ TEST_F(LockSearchTest, PagesOnlyAfterAFullPageAndOpensATappedLock) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("lock_id"), "102");
 }
 
+TEST_F(LockSearchTest, TheKeyboardLiftsTheEndOfTheResults) {
+    auto search = openSearch();
+    ASSERT_TRUE(ui.type("searchBarTf", "门")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(search->tableView->contentInset.bottom, Keyboard::kHeight);
+    search->view()->endEditing(true);
+    ui.settle();
+    EXPECT_EQ(search->tableView->contentInset, EdgeInsets{});
+}
+
+TEST_F(DeviceListTest, TheFirstUsedBannerCoversNoRow) {
+    openList();
+    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
+    ui.settle();
+    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+    waitLoaded(choice->tableView);
+    auto tableBottom = [&] { return choice->tableView->frame().y() + choice->tableView->frame().height(); };
+    ASSERT_TRUE(choice->alertView);
+    EXPECT_EQ(choice->bottomViewTopConstraint(), 80);
+    EXPECT_LE(tableBottom(), choice->alertView->frame().y());
+    ASSERT_TRUE(ui.tap("closeAlertButton")) << ui.error();
+    EXPECT_FALSE(ui.exists(HFSetFirstUsedLockerViewCtr::kBannerText));
+    EXPECT_EQ(choice->bottomViewTopConstraint(), 0);
+    EXPECT_EQ(tableBottom(), choice->bottomView->frame().y());
+}
+
 TEST_F(DeviceListTest, FirstUsedChoiceSetsClearsAndRefusesOutsideTheWindow) {
     auto list = openList();
     int changes = 0;
@@ -169,6 +195,56 @@ TEST(DeviceListCells, AReusedLockCellKeepsNothingOfThePreviousRow) {
         cell->loadWIFIStatuComu_status(OptText(garbage), "3", "1");
         EXPECT_FALSE(cell->lockOnlineStatusImageView->image) << garbage;
     }
+}
+
+TEST(DeviceListCells, BatteryBands) {
+    auto cell = HFNewLockerListTableViewCell::create("cell");
+    const std::tuple<std::int64_t, const char*, const char*> cases[] = {
+        {-1, "TTV_dev_list_battery_1", "-1% /"}, {20, "TTV_dev_list_battery_1", "20% /"},
+        {21, "TTV_dev_list_battery_2", "21% /"}, {40, "TTV_dev_list_battery_2", "40% /"},
+        {41, "TTV_dev_list_battery_3", "41% /"}, {61, "TTV_dev_list_battery_4", "61% /"},
+        {80, "TTV_dev_list_battery_4", "80% /"}, {81, "TTV_dev_list_battery_5", "81% /"}};
+    for (const auto& [power, image, label] : cases) {
+        cell->loadPowerInfoForPower(power);
+        EXPECT_EQ(cell->powerImageView->image->name(), image) << power;
+        EXPECT_EQ(cell->powerLabel->text(), label);
+    }
+    // State 0 asks for a network.
+    cell->loadWIFIStatu(0, std::nullopt, std::nullopt);
+    EXPECT_EQ(cell->lockOnlineStatusImageView->image->name(), "HF_lock_home_add_WIFI");
+}
+
+TEST(DeviceListCells, GenericRowParts) {
+    auto cell = HFLockerListTableViewCell::create("cell");
+    EXPECT_FALSE(cell->selectedView->image);
+    const double origin = cell->customAccessoryViewRightConstraintOriginConstant;
+    cell->setNeedShowSelectedView(false);
+    EXPECT_EQ(cell->titleLabelLeftConstraint, -20);
+    cell->setNeedShowSelectedView(true);
+    EXPECT_EQ(cell->titleLabelLeftConstraint, 14);
+    cell->setShowDetailView(false);
+    EXPECT_TRUE(cell->detailImageView->isHidden());
+    EXPECT_TRUE(cell->detailLabel->isHidden());
+    cell->setShowDetailView(true);
+    EXPECT_FALSE(cell->detailLabel->isHidden());
+    cell->setHideCustomAccessoryView(true);
+    EXPECT_EQ(cell->customAccessoryViewRightConstraint, -cell->customAccessoryView->frame().width());
+    cell->setHideCustomAccessoryView(false);
+    EXPECT_EQ(cell->customAccessoryViewRightConstraint, origin);
+
+    // The mark: the selected image, or the highlighted state when the view has a highlighted image.
+    cell->selectedImage = Image::named("mark");
+    cell->setSelected(true);
+    ASSERT_TRUE(cell->selectedView->image);
+    EXPECT_EQ(cell->selectedView->image->name(), "mark");
+    cell->setSelected(false);
+    EXPECT_FALSE(cell->selectedView->image);
+    cell->selectedView->highlightedImage = Image::named("on");
+    cell->setSelected(true);
+    EXPECT_TRUE(cell->selectedView->highlighted);
+    EXPECT_FALSE(cell->selectedView->image);
+    cell->setSelected(false);
+    EXPECT_FALSE(cell->selectedView->highlighted);
 }
 
 TEST(DeviceListCells, AReusedGatewayCellKeepsNoSignalImage) {
