@@ -207,3 +207,116 @@ TEST_F(DeviceListTest, AChangedFirstUsedLockRefreshesAtTheNextAppearance) {
     EXPECT_FALSE(list->hasPendingRefresh());
     EXPECT_EQ(groupSize(*list, 1), 0u);
 }
+
+TEST_F(DeviceListTest, LogoutsDeletionsAndTheWayBackRefreshAtOnce) {
+    auto list = openList();
+    auto rows = [&] { return groupSize(*list, 0) + groupSize(*list, 1); };
+    auto& center = platform::NotificationCenter::defaultCenter();
+    // The deletion's name ends in a blank: the name without it is someone else's.
+    loadMore(list->tableView);
+    center.post("ZKDelectSuccessNotificationName");
+    EXPECT_FALSE(list->tableView->refreshControl(RefreshControl::Edge::Top)->isRefreshing());
+    for (const char* name : {"ZKMemberLogoutSuccessNotificationName", "logOutLockSuccessNotificationName",
+                             "ZKDelectSuccessNotificationName ", "kBackLockerListViewNotification"}) {
+        loadMore(list->tableView);
+        ASSERT_EQ(rows(), 15u) << name;
+        center.post(name);
+        EXPECT_TRUE(list->tableView->refreshControl(RefreshControl::Edge::Top)->isRefreshing()) << name;
+        waitLoaded(list->tableView);
+        EXPECT_EQ(rows(), 10u) << name;
+        EXPECT_FALSE(list->hasPendingRefresh()) << name;
+    }
+}
+
+TEST_F(DeviceListTest, AnEmptiedGatewaySearchShowsTheWholeListAgain) {
+    auto list = openList();
+    ASSERT_TRUE(ui.tap("网关列表")) << ui.error();
+    waitLoaded(list->tableView);
+    ASSERT_TRUE(ui.type("textField", "客厅")) << ui.error();
+    ui.waitUntil([&] { return list->gatewaySearchDataArray().size() == 1; });
+    EXPECT_EQ(list->tableView->numberOfRows(0), 1);
+    ASSERT_TRUE(ui.clear("textField")) << ui.error();
+    EXPECT_FALSE(list->isGatewaySearch());
+    // The search for "" still goes out; its rows land in the search results, which are not shown.
+    ui.waitUntil([&] { return list->gatewaySearchDataArray().size() == 10; });
+    EXPECT_EQ(list->gatewaySearchDataArray().size(), 10u);
+    EXPECT_EQ(list->tableView->numberOfRows(0), 10);
+}
+
+// --- Accounts of other shapes --------------------------------------------------------------------
+
+namespace {
+
+struct Account {
+    const char* name;
+    int locks;
+    int kind;  // the kind of every lock: 1 lists as lock_kind "1", any other as "2"
+    bool firstScreen;
+    double searchPanel, tabBar;
+    bool bottomBar;
+    double footerGap;  // the table footer is the screen's height less this; 0: no footer
+    bool opensItself;
+};
+
+void PrintTo(const Account& account, std::ostream* out) { *out << account.name; }
+
+const Account kAccounts[] = {
+    {"NoLock", 0, 16, true, 0, 0, false, 114, false},
+    {"OneLockFirstScreen", 1, 16, true, 0, 0, false, 297, true},
+    {"OneLockFromAMenu", 1, 16, false, 0, 0, false, 297, false},
+    {"NineWiFiLocks", 9, 16, false, 0, 0, true, 0, false},
+    {"TenWiFiLocks", 10, 16, false, 60, 0, true, 0, false},
+    {"TwoBluetoothLocksFirstScreen", 2, 1, true, 0, 55, true, 0, false},
+};
+
+class AccountShapeTest : public DeviceListTest, public testing::WithParamInterface<Account> {
+  protected:
+    Json seedDocument() override {
+        auto document = seed();
+        Json locks = Json::array();
+        for (int i = 1; i <= GetParam().locks; ++i) {
+            locks.push_back({{"lock_id", std::to_string(i)},
+                             {"address", "10.0.0." + std::to_string(i)},
+                             {"kind", GetParam().kind},
+                             {"owner", "7"},
+                             {"name", "门" + std::to_string(i)}});
+        }
+        document["locks"] = locks;
+        return document;
+    }
+};
+
+}  // namespace
+
+TEST_P(AccountShapeTest, FirstPageLayout) {
+    const auto& account = GetParam();
+    auto list = openList(account.firstScreen ? Json{{"hideBackButton", true}} : Json{{"isFromFirstUsedLocker", true}});
+    ui.settle();
+    EXPECT_EQ(list->searchViewHeight(), account.searchPanel);
+    EXPECT_EQ(list->titleViewHeight(), account.tabBar);
+    EXPECT_EQ(ui.exists("门锁列表"), account.tabBar > 0);
+    EXPECT_EQ(list->bottomBarShown(), account.bottomBar);
+    EXPECT_EQ(list->tableView->numberOfSections(), account.locks == 0 ? 0 : 2);
+    const auto& footer = list->tableView->tableFooterView();
+    if (account.footerGap > 0) {
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(footer->frame().height(), Screen::height() - account.footerGap);
+        EXPECT_EQ(list->largeAddLockerLabel->text(), "添加门锁");
+        EXPECT_EQ(list->largeAddLockerButtonBgView->superview(), footer);
+    } else {
+        EXPECT_FALSE(footer);
+    }
+    if (account.opensItself) {
+        ASSERT_EQ(opened.size(), 1u);
+        // The home-first tab screen, pushed without animation.
+        EXPECT_EQ(opened[0]["homeViewType"], 0);
+        EXPECT_EQ(topClass(), "HFMainTabberViewCtr");
+        EXPECT_EQ(SaveUserDataHelp::readUserText("lock_id"), "1");
+    } else {
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(topClass(), "HFLockerListViewCtr");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceList, AccountShapeTest, testing::ValuesIn(kAccounts),
+                         [](const testing::TestParamInfo<Account>& info) { return std::string(info.param.name); });

@@ -82,11 +82,12 @@ inline Json seed() {
 
 class DeviceListTest : public testing_support::LockAppTest {
   protected:
+    virtual Json seedDocument() { return seed(); }
     void SetUp() override {
         LockAppTest::SetUp();
         AppScreenServices::install();
         platform::StatisticsClient::shared().start("0123456789");
-        service.seed(seed());
+        service.seed(seedDocument());
         ASSERT_GT(service.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
         auto in = service.call("common/user/login", {{"account", "user"}, {"password", "pw-user"}, {"phone_sn", "SN"}});
