@@ -67,6 +67,8 @@ TEST_F(LockSearchTest, PagesOnlyAfterAFullPageAndOpensATappedLock) {
     // The field shows the same text: the row is tapped as a view.
     Application::shared().layoutIfNeeded();
     ASSERT_TRUE(ui.tap(search->tableView->cellForRow({0, 0}))) << ui.error();
+    // A second tap while the tab screen is pushed opens nothing more.
+    search->didSelectRow(*search->tableView, {0, 0});
     ui.settle();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (nlohmann::json{{"homeViewType", 1}, {"lockType", 0}}));
@@ -135,6 +137,23 @@ TEST_F(DeviceListTest, FirstUsedChoiceSetsClearsAndRefusesOutsideTheWindow) {
     ui.waitUntil([&] { return topClass() == "HFLockerListViewCtr"; }, 10);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(serverCall("lock/list.do", {})["data"]["rows"][1]["default_flag"], "N");
+    EXPECT_FALSE(SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData());
+}
+
+TEST_F(DeviceListTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
+    ASSERT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
+    openList();
+    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
+    ui.settle();
+    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+    waitLoaded(choice->tableView);
+    ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
+    ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
+    ASSERT_TRUE(ui.tap("确认"));
+    ui.waitUntil([&] { return topClass() == "HFLockerListViewCtr"; }, 10);
+    ASSERT_EQ(topClass(), "HFLockerListViewCtr");
+    const auto listed = serverCall("lock/list.do", {});
+    for (const auto& row : listed["data"]["rows"]) EXPECT_EQ(row["default_flag"], "N");
     EXPECT_FALSE(SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData());
 }
 
