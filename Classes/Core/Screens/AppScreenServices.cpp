@@ -127,6 +127,12 @@ void AppScreenServices::backToLoginScreen() {
     window->setRootViewController(nav);
 }
 
+void AppScreenServices::popScreen(const ScreenRef& screen) {
+    if (!screen) return;
+    auto nav = screen->navigationController();
+    if (nav && nav->topViewController() == screen && nav->viewControllers().size() > 1) nav->pop(true);
+}
+
 void AppScreenServices::openURL(const std::string& url) {
     Application::shared().openURL(url);
 }

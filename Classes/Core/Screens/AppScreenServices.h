@@ -34,6 +34,8 @@ class AppScreenServices : public ScreenServices {
     // new BaseNavigationController with a new login screen (pan-back off) becomes the root.
     void backToLoginScreen() override;
     void openURL(const std::string& url) override;
+    // Only the top screen of its stack: a screen the user has already left is never popped for it.
+    void popScreen(const ScreenRef& screen) override;
 
   private:
     std::weak_ptr<platform::ui::ViewController> busyScreen_;

@@ -213,6 +213,21 @@ TEST_F(ScreenServicesTest, SeamOnTheRealScreens) {
     ScreenServices::shared().hideBusy();
     EXPECT_FALSE(list->xtHud());
 
+    // A model's pop takes its own screen off the top, and never one the user has moved on from.
+    auto covered = ViewController::create<SampleScreen>();
+    nav->push(covered, false);
+    nav->push(ViewController::create<SampleScreen>(), false);
+    ui.settle();
+    ScreenServices::shared().popScreen(covered);
+    ui.settle();
+    EXPECT_EQ(nav->viewControllers().size(), 4u);
+    ScreenServices::shared().popScreen(nav->topViewController());
+    ui.settle();
+    EXPECT_EQ(nav->topViewController(), covered);
+    ScreenServices::shared().popScreen(covered);
+    ui.settle();
+    EXPECT_EQ(nav->topViewController(), list);
+
     auto top = ViewController::create<SampleScreen>();
     nav->push(top, false);
     ui.settle();
