@@ -186,11 +186,13 @@ std::string BaseCMDVCModel::getMessage(const std::string& message, const std::st
     return message;
 }
 
+// Only the model's own screen: without one, the services would take the top screen or the window,
+// whose busy indicator belongs to someone else.
 void BaseCMDVCModel::showHUD() {
-    ScreenServices::shared().showBusy(currentViewController());
+    if (auto screen = currentViewController()) ScreenServices::shared().showBusy(screen);
 }
 void BaseCMDVCModel::hidHUD() {
-    ScreenServices::shared().hideBusy(currentViewController());
+    if (auto screen = currentViewController()) ScreenServices::shared().hideBusy(screen);
 }
 
 bool BaseCMDVCModel::claimEnd() {

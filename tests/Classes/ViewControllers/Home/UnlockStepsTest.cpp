@@ -323,3 +323,21 @@ TEST_F(UnlockTest, RefusedDeletionsAreNotReported) {
     EXPECT_EQ(pending["data"].size(), 2u) << pending.dump();
     EXPECT_EQ(eventCount("030301"), 1);
 }
+
+// A lock read without a screen (as the chain makes it) shows and hides no busy indicator: the one
+// another screen shows meanwhile stays.
+TEST_F(UnlockTest, AReadWithoutAScreenLeavesOtherBusyIndicatorsAlone) {
+    auto lock = addLock(16, 1);
+    lock->engine().state().records.push_back({2, 7, 1000});
+    auto other = platform::ui::ViewController::create<BaseViewController>();
+    ScreenServices::shared().showBusy(other);
+    const auto mark = screens->log.size();
+    auto history = GetUnlockHistoryModel::create();
+    history->dataModel = record("5", "10.0.2.1", "2");
+    std::vector<bool> ended;
+    history->findLockAndReadHistoryForIpString("10.0.2.1", [&](bool ok, ErrorPtr) { ended.push_back(ok); });
+    runUntil([&] { return !ended.empty(); }, 120);
+    EXPECT_EQ(ended, std::vector<bool>{true});
+    EXPECT_EQ(std::count(screens->log.begin() + static_cast<std::ptrdiff_t>(mark), screens->log.end(), "hide-busy"), 0);
+    EXPECT_EQ(screens->busyVisible, 1);
+}
