@@ -2,28 +2,12 @@
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
-
-namespace {
-
-std::optional<std::string> textOf(const json& reply, const char* key) {
-    if (!reply.is_object() || !reply.contains(key)) return std::nullopt;
-    const auto& value = reply[key];
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
-
-std::optional<std::string> storedToken() {
-    auto token = SaveUserDataHelp::readUserText("token");
-    if (token && token->empty()) return std::nullopt;
-    return token;
-}
-
-}  // namespace
+using server_reply::textOf;
 
 platform::ErrorPtr SendKeyVCModel::missingArguments(const std::string& url) {
     return NetWorkRemind::netWorkRemind(std::string("00000"), std::string("参数不全"), url, nullptr);
@@ -62,7 +46,7 @@ void SendKeyVCModel::requestForPWDEditWithlock_id(const std::string& lockId, con
 void SendKeyVCModel::requestForPWDFK_Delete_FailWithLock_id(const std::string& lockId,
                                                             const std::string& pwdNo, Completion finish) {
     const auto url = serviceURL(kDeleteFailURL);
-    const auto token = storedToken();
+    const auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || pwdNo.empty() || !token) {
         if (finish) finish(std::nullopt, missingArguments(url));
         return;
@@ -75,7 +59,7 @@ void SendKeyVCModel::requestForPWDFK_Delete_SucessWithLock_id(const std::string&
                                                               const std::vector<std::string>& pwdIds,
                                                               Completion finish) {
     const auto url = serviceURL(kDeleteSuccessURL);
-    const auto token = storedToken();
+    const auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || pwdIds.empty() || !token) {
         if (finish) finish(std::nullopt, missingArguments(url));
         return;
@@ -89,7 +73,7 @@ void SendKeyVCModel::requestForPWDFK_Delete_SucessWithLock_id(const std::string&
 void SendKeyVCModel::requestForPWDViewWithWithLock_id(const std::string& lockId, const std::string& opType,
                                                       Completion finish) {
     const auto url = serviceURL(kViewURL);
-    const auto token = storedToken();
+    const auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || opType.empty() || !token) {
         if (finish) finish(std::nullopt, missingArguments(url));
         return;

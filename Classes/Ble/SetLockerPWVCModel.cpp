@@ -42,8 +42,8 @@ void SetLockerPWVCModel::requestForSetLockerPWCMDForLockId(const std::string& lo
                                                            const std::string& funcpasswd,
                                                            RecordHandler finish) {
     // The token rides in the parameters; without one the call is refused like a missing argument.
-    const auto token = SaveUserDataHelp::readUserText("token");
-    if (lockId.empty() || funcpasswd.empty() || !token || token->empty()) {
+    const auto token = SaveUserDataHelp::storedToken();
+    if (lockId.empty() || funcpasswd.empty() || !token) {
         if (finish) finish(nullptr, SendKeyVCModel::missingArguments(serviceURL(SendKeyVCModel::kEditURL)));
         return;
     }

@@ -102,6 +102,12 @@ std::optional<std::string> SaveUserDataHelp::readUserText(const std::string& key
     return value ? BaseModel::textForm(*value) : std::nullopt;
 }
 
+std::optional<std::string> SaveUserDataHelp::storedToken() {
+    auto token = readUserText("token");
+    if (token && token->empty()) return std::nullopt;
+    return token;
+}
+
 void SaveUserDataHelp::saveUserMessage(const nlohmann::json& value, const std::string& key) {
     if (!value.is_null()) {
         if (isSecret(key)) {

@@ -20,6 +20,8 @@ class SaveUserDataHelp {
     static std::optional<nlohmann::json> readUserMessage(const std::string& key);
     // The stored value as text (numbers in decimal), absent as readUserMessage.
     static std::optional<std::string> readUserText(const std::string& key);
+    // The stored session token ("token"); absent when none or empty.
+    static std::optional<std::string> storedToken();
     // Stores the value; an absent (null) value removes the key only when it holds a non-empty text.
     static void saveUserMessage(const nlohmann::json& value, const std::string& key);
     static void saveUserMessage(const std::optional<std::string>& value, const std::string& key);

@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
 
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
 #include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Utils/ServiceURL.h"
@@ -9,14 +10,13 @@ using nlohmann::json;
 void GetUnlockHistoryModel::requestOpenListFromServersForLockID(const std::string& lockId, std::int64_t start,
                                                                 std::int64_t end, std::int32_t currentPage,
                                                                 std::int32_t pageSize, RawFinish finish) {
-    const auto token = list_request::storedToken();
+    const auto token = SaveUserDataHelp::storedToken();
     if (!token) {
         if (finish) finish(std::nullopt, record_page::noSessionError());
         return;
     }
-    json params = {{"access_token", *token},       {"lock_id", lockId},
-                   {"search_time_start", start},   {"search_time_end", end},
-                   {"current_page", currentPage},  {"page_size", pageSize}};
+    json params = {{"access_token", *token}, {"lock_id", lockId},           {"search_time_start", start},
+                   {"search_time_end", end}, {"current_page", currentPage}, {"page_size", pageSize}};
     record_page::send(*this, serviceURL(kOpenListURL), params, std::move(finish));
 }
 

@@ -10,6 +10,7 @@
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/RecordTables.h"
@@ -20,6 +21,7 @@
 #include "Utils/StringNull.h"
 
 using nlohmann::json;
+using server_reply::textOf;
 
 namespace {
 
@@ -29,14 +31,6 @@ constexpr std::int32_t kQueryHistoryReply = 0x200B;
 constexpr int kNoServiceCode = 103;
 constexpr int kLockTypeStepped = 1;
 constexpr int kLockTypeSecure = 16;
-
-std::optional<std::string> textOf(const json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key)) return std::nullopt;
-    const auto& value = object[key];
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
 
 std::string lockNoOf(const std::shared_ptr<MainDataModel>& lock) {
     return lock ? lock->lock_no.value_or("") : std::string();
@@ -230,8 +224,8 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
         auto self = weak.lock();
         if (self && self->uploadFinished) self->uploadFinished(ok);
     };
-    const auto token = SaveUserDataHelp::readUserText("token");
-    if (all.empty() || !token || token->empty()) return done(false);
+    const auto token = SaveUserDataHelp::storedToken();
+    if (all.empty() || !token) return done(false);
     std::vector<std::shared_ptr<UnlockHistoryModel>> rows(
         all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kMaxUploadRows)));
     const auto url = serviceURL(kUploadURL);

@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Home/HFGetMessageRecordsVCModel.h"
 
 #include "Classes/Core/Models/BaseModel.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
 #include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Utils/ServiceURL.h"
@@ -17,7 +18,7 @@ OptText textAt(const json& object, const char* key) {
 void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
     const std::string& lockId, std::int64_t start, std::int64_t end, std::int32_t currentPage,
     std::int32_t pageSize, Finish finish) {
-    const auto token = list_request::storedToken();
+    const auto token = SaveUserDataHelp::storedToken();
     if (!token) {
         if (finish) finish(std::nullopt, record_page::noSessionError());
         return;

@@ -8,12 +8,6 @@
 using nlohmann::json;
 
 namespace {
-std::optional<std::string> storedToken() {
-    auto token = SaveUserDataHelp::readUserText("token");
-    if (token && token->empty()) return std::nullopt;
-    return token;
-}
-
 std::optional<std::string> replyText(const json& reply, const char* key) {
     if (!reply.is_object() || !reply.contains(key)) return std::nullopt;
     return BaseModel::textForm(reply[key]);
@@ -21,7 +15,7 @@ std::optional<std::string> replyText(const json& reply, const char* key) {
 }  // namespace
 
 void HFHomeVCModel::requestForLockInfoWithLock_id(const std::string& lockId, FinishBlock finish) {
-    auto token = storedToken();
+    auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || !token) {
         if (finish) finish(std::nullopt, nullptr);
         return;
@@ -31,7 +25,7 @@ void HFHomeVCModel::requestForLockInfoWithLock_id(const std::string& lockId, Fin
 
 void HFHomeVCModel::requestForEditLockInfoWithLock_id(const std::string& lockId, const std::string& opType,
                                                       const json& params, FinishBlock finish) {
-    auto token = storedToken();
+    auto token = SaveUserDataHelp::storedToken();
     if (opType.empty() || lockId.empty() || !token) {
         if (finish) finish(std::nullopt, nullptr);
         return;

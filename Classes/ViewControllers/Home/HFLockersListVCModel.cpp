@@ -1,8 +1,8 @@
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
-#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
 #include "Utils/ServiceURL.h"
 
@@ -14,7 +14,7 @@ namespace {
 // or update their locks by id; a keyword search never touches it.
 void updateCache(const json& params, const LockerList& rows) {
     if (params.contains("keyword")) return;
-    const auto page = BaseModel::integerValue(list_request::textOf(params, "current_page"));
+    const auto page = BaseModel::integerValue(server_reply::textOf(params, "current_page"));
     HFUserLockersListDB table;
     if (page <= 1) {
         table.createDataBase();
@@ -27,7 +27,7 @@ void updateCache(const json& params, const LockerList& rows) {
 }  // namespace
 
 std::optional<json> HFLockersListVCModel::pageParams(std::int64_t page, std::int64_t pageSize) {
-    auto token = list_request::storedToken();
+    auto token = SaveUserDataHelp::storedToken();
     if (!token) return std::nullopt;
     return json{{"access_token", *token},
                 {"current_page", std::to_string(page)},
@@ -56,9 +56,9 @@ void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, s
     });
 }
 
-void HFLockersListVCModel::searchUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
-                                                        const std::optional<std::string>& keyword,
-                                                        std::function<void(std::optional<LockerList>)> finish) {
+void HFLockersListVCModel::searchUserLockersListForPage(
+    std::int64_t page, std::int64_t pageSize, const std::optional<std::string>& keyword,
+    std::function<void(std::optional<LockerList>)> finish) {
     auto params = pageParams(page, pageSize);
     if (!keyword || keyword->empty()) {
         if (finish) finish(std::nullopt);
@@ -83,30 +83,10 @@ LockerList HFLockersListVCModel::getLockersListFromDB() {
 void HFLockersListVCModel::requestForLockListParam(
     const json& params, std::function<void(LockerList, NetWorkRemindResultPtr)> finish) {
     const auto url = serviceURL(kListURL);
-    auto owner = currentViewController();
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
-    if (screen) screen->addRequestUrl(url);
-    std::weak_ptr<platform::ui::ViewController> weakScreen = owner;
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, params, weakScreen, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            auto owner = weakScreen.lock();
-            bool answered = false;
-            auto judged = list_request::judge(reply, error, url, &answered);
-            LockerList rows;
-            if (judged->isSuccess()) {
-                for (const auto& entry : list_request::rowsOf(*reply)) {
-                    auto row = std::make_shared<HFUserLockerModel>();
-                    row->setValuesForKeys(entry);
-                    rows.push_back(std::move(row));
-                }
-                updateCache(params, rows);
-                judged = nullptr;
-            } else {
-                list_request::showFailure(*judged, answered, owner);
-            }
-            if (finish) finish(std::move(rows), judged);
-            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner)) screen->removeRequestUrl(url);
-        },
-        screen ? screen->requestOwner() : nullptr);
+    list_request::requestRows(*this, url, params,
+                              [params, finish](const json& entries, NetWorkRemindResultPtr failure) {
+                                  auto rows = list_request::modelsOf<HFUserLockerModel>(entries);
+                                  if (!failure) updateCache(params, rows);
+                                  if (finish) finish(std::move(rows), failure);
+                              });
 }

@@ -1,14 +1,16 @@
 #include "Classes/ViewControllers/Home/HFSetFirstUsedLockerVCModel.h"
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
 
 void HFSetFirstUsedLockerVCModel::requestForSetFirstUsedLockerWithLock_id(
-    const std::string& lockId, const std::string& opType, std::function<void(bool, NetWorkRemindResultPtr)> finish) {
-    auto token = list_request::storedToken();
+    const std::string& lockId, const std::string& opType,
+    std::function<void(bool, NetWorkRemindResultPtr)> finish) {
+    auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || opType.empty() || !token) {
         if (finish) finish(false, nullptr);
         return;

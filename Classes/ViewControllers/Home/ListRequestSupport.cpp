@@ -1,10 +1,14 @@
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
 
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 
 using nlohmann::json;
+using server_reply::textOf;
 
 namespace list_request {
 
@@ -13,25 +17,11 @@ constexpr const char* kRequestFailedMessage = "网络请求出错了";
 constexpr const char* kSessionElsewhere = "CM0003";
 }  // namespace
 
-std::optional<std::string> textOf(const json& reply, const char* key) {
-    if (!reply.is_object() || !reply.contains(key)) return std::nullopt;
-    const auto& value = reply[key];
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
-
 json rowsOf(const json& reply) {
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return json::array();
     const auto& data = reply["data"];
     if (!data.contains("rows") || !data["rows"].is_array()) return json::array();
     return data["rows"];
-}
-
-std::optional<std::string> storedToken() {
-    auto token = SaveUserDataHelp::readUserText("token");
-    if (token && token->empty()) return std::nullopt;
-    return token;
 }
 
 NetWorkRemindResultPtr judge(const std::optional<json>& reply, const platform::ErrorPtr& error,
@@ -61,6 +51,32 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
     } else {
         AlertViewHelp().showAletrViews(result.message, nullptr);
     }
+}
+
+void requestRows(const BaseVCModel& model, const std::string& url, const json& params,
+                 std::function<void(const json& rows, NetWorkRemindResultPtr failure)> finish) {
+    auto owner = model.currentViewController();
+    auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
+    if (screen) screen->addRequestUrl(url);
+    std::weak_ptr<platform::ui::ViewController> weakScreen = owner;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, json(), 1, json(), true,
+        [url, weakScreen, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+            auto owner = weakScreen.lock();
+            bool answered = false;
+            auto judged = judge(reply, error, url, &answered);
+            json rows = json::array();
+            if (judged->isSuccess()) {
+                rows = rowsOf(*reply);
+                judged = nullptr;
+            } else {
+                showFailure(*judged, answered, owner);
+            }
+            if (finish) finish(rows, judged);
+            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner))
+                screen->removeRequestUrl(url);
+        },
+        screen ? screen->requestOwner() : nullptr);
 }
 
 }  // namespace list_request

@@ -1,24 +1,23 @@
 #pragma once
-// What the list requests of the device list share: a reply's text fields, the judged result, and
+// What the list requests of the device list share: a reply's rows, the judged result, and
 // the messages a failed list request shows over its screen.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Platform/UIKit/ViewController.h"
 
 namespace list_request {
 
-// A text value of a reply (numbers in decimal); absent when missing or null.
-std::optional<std::string> textOf(const nlohmann::json& reply, const char* key);
 // The rows of "data"."rows", or an empty array.
 nlohmann::json rowsOf(const nlohmann::json& reply);
-// The stored session token; absent when none or empty.
-std::optional<std::string> storedToken();
 // Judges the reply. A request the layer never answered (no reply and no error) is not judged: it
 // gives a failure with the code 10000 and no message, and records nothing.
 NetWorkRemindResultPtr judge(const std::optional<nlohmann::json>& reply, const platform::ErrorPtr& error,
@@ -28,5 +27,22 @@ NetWorkRemindResultPtr judge(const std::optional<nlohmann::json>& reply, const p
 // or an unanswered request. Without a screen only the older alert view can show a message.
 void showFailure(const NetWorkRemindResult& result, bool answered,
                  const std::shared_ptr<platform::ui::ViewController>& screen);
+
+// Sends the list request on behalf of the model's screen (which tracks the URL while it is under way)
+// and judges the reply: `finish` hears the rows and no failure on success, else no rows and the
+// failure, whose message has been shown over the screen.
+void requestRows(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
+                 std::function<void(const nlohmann::json& rows, NetWorkRemindResultPtr failure)> finish);
+// The models of the rows, each filled from its row.
+template <class Model>
+std::vector<std::shared_ptr<Model>> modelsOf(const nlohmann::json& rows) {
+    std::vector<std::shared_ptr<Model>> models;
+    for (const auto& entry : rows) {
+        auto row = std::make_shared<Model>();
+        row->setValuesForKeys(entry);
+        models.push_back(std::move(row));
+    }
+    return models;
+}
 
 }  // namespace list_request

@@ -4,6 +4,7 @@
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/CommandTables.h"
@@ -14,16 +15,9 @@
 #include "Utils/StringNull.h"
 
 using nlohmann::json;
+using server_reply::textOf;
 
 namespace {
-
-std::optional<std::string> textOf(const json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key)) return std::nullopt;
-    const auto& value = object[key];
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
 
 std::shared_ptr<BaseViewController> screenOf(const BaseVCModel& model) {
     return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());

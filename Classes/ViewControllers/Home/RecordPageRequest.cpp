@@ -1,23 +1,15 @@
 #include "Classes/ViewControllers/Home/RecordPageRequest.h"
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Utils/StringNull.h"
 
 using nlohmann::json;
+using server_reply::textOf;
 
 namespace record_page {
-
-namespace {
-std::optional<std::string> textOf(const json& reply, const char* key) {
-    if (!reply.is_object() || !reply.contains(key)) return std::nullopt;
-    const auto& value = reply[key];
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
-}  // namespace
 
 platform::ErrorPtr noSessionError() {
     return platform::makeError(NetWorkRemindResult::kRequestFailed, kNetWorkRemindErrorDomain, "未登录");

@@ -8,6 +8,7 @@
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/StatisticsHelper.h"
@@ -24,6 +25,7 @@
 #include "Utils/StringNull.h"
 
 using nlohmann::json;
+using server_reply::textOf;
 
 namespace {
 
@@ -40,14 +42,6 @@ constexpr int kNoReplyCode = 108;
 constexpr int kLockTypeStepped = 1;
 constexpr int kLockTypeSecure = 16;
 constexpr const char* kSendFailed = "开锁失败-发送指令失败";
-
-std::optional<std::string> textOf(const json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key)) return std::nullopt;
-    const auto& value = object[key];
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
 
 std::string idOf(const std::shared_ptr<MainDataModel>& lock) {
     return lock ? lock->Id.value_or("") : std::string();
@@ -404,8 +398,8 @@ void UnlockVCModel::finishUploadPowerForIpString(const std::string& ipString) {
 }
 
 void UnlockVCModel::uploadLockPower(int level, const std::string& lockId, const BleDevicePtr& lock) {
-    const auto token = SaveUserDataHelp::readUserText("token");
-    if (lockId.empty() || !token || token->empty()) return;
+    const auto token = SaveUserDataHelp::storedToken();
+    if (lockId.empty() || !token) return;
     const auto url = serviceURL(kPowerUploadURL);
     // Only this request is registered: the screen's other requests go on.
     if (auto screen = requestScreen(*this)) screen->addRequestUrl(url);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Services/PushClient.h"
 #include "tests/support/ServiceTestSupport.h"
@@ -98,4 +99,14 @@ TEST_F(ResultJudgeTest, StatisticsKeyIsAnEmptySettingByDefault) {
     EXPECT_EQ(StatisticsClient::shared().config.channelId, "AppStore");
     EXPECT_EQ(StatisticsClient::shared().config.sessionContinueSeconds, 30);
     EXPECT_FALSE(StatisticsClient::shared().config.logSendWifiOnly);
+}
+
+TEST(ReplyTextTest, TextFieldsOfAReply) {
+    const nlohmann::json reply = {{"rlt_code", "KX0000"}, {"count", 12}, {"ok", true}, {"gone", nullptr}};
+    EXPECT_EQ(server_reply::textOf(reply, "rlt_code"), "KX0000");
+    EXPECT_EQ(server_reply::textOf(reply, "count"), "12");
+    EXPECT_EQ(server_reply::textOf(reply, "ok"), "true");
+    EXPECT_FALSE(server_reply::textOf(reply, "gone"));
+    EXPECT_FALSE(server_reply::textOf(reply, "missing"));
+    EXPECT_FALSE(server_reply::textOf(nlohmann::json::array({1}), "rlt_code"));
 }

@@ -82,6 +82,7 @@ TEST_F(SaveUserDataHelpTest, PasswordAndTokenLiveInTheSecureStoreOnly) {
     SaveUserDataHelp::saveUserMessage("tok-123", "token");
     EXPECT_EQ(SaveUserDataHelp::readUserMessage("password"), json("s3cret-pass"));
     EXPECT_EQ(SaveUserDataHelp::readUserText("token"), "tok-123");
+    EXPECT_EQ(SaveUserDataHelp::storedToken(), "tok-123");
     EXPECT_EQ(platform::SecureStore::shared().get("token"), "tok-123");
     EXPECT_FALSE(platform::Preferences::standard().objectForKey("token"));
     EXPECT_FALSE(platform::Preferences::standard().objectForKey("password"));
@@ -93,6 +94,10 @@ TEST_F(SaveUserDataHelpTest, PasswordAndTokenLiveInTheSecureStoreOnly) {
     SaveUserDataHelp::saveUserMessage(json(), "token");
     EXPECT_FALSE(SaveUserDataHelp::readUserMessage("token"));
     EXPECT_FALSE(platform::SecureStore::shared().contains("token"));
+    EXPECT_FALSE(SaveUserDataHelp::storedToken());
+    // An empty token is no session.
+    SaveUserDataHelp::saveUserMessage("", "token");
+    EXPECT_FALSE(SaveUserDataHelp::storedToken());
 }
 
 TEST_F(SaveUserDataHelpTest, CurrentLockWritesItsKeysAndIsNotRestored) {
