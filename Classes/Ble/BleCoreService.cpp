@@ -131,13 +131,15 @@ void BleCoreService::autoConnectDevice(const BleDevicePtr& device) {
 }
 
 void BleCoreService::writeValue(const Bytes& bytes, const BleDevicePtr& device) {
+    const auto frame = ++writeSerial_;
     auto held = peripheralDeviceManager()->connectedDevice();
     if (device && held && device->peripheral() == held->peripheral()) {
         peripheralDeviceManager()->writeValue(bytes, device);
         return;
     }
-    // Its sender must hear that nothing was sent.
-    later(0, [](BleCoreService& self) {
+    // Its sender must hear that nothing was sent; a frame written meanwhile has its own sender to answer.
+    later(0, [frame](BleCoreService& self) {
+        if (self.writeSerial_ != frame) return;
         if (auto d = self.delegate()) {
             d->bleCoreServiceHasWrite(
                 false, platform::makeError(BleCoreServiceDeviceManager::kNotWrittenCode, "发送数据失败"));

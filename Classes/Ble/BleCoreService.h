@@ -4,6 +4,7 @@
 // set-ups within bounds, replaces the central manager after an orderly disconnection, and reports
 // upward to one delegate (BleService).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,4 +116,6 @@ class BleCoreService : public BleCoreServiceCentralManagerDelegate,
     double customScanWaitingTimeOut_ = 0;
     // Cancel-and-reconnect cycles run for the current connection request.
     std::weak_ptr<BleDevice> cycledDevice_;
+    // Counts the frames handed to writeValue.
+    std::uint64_t writeSerial_ = 0;
 };

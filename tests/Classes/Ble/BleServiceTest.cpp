@@ -329,3 +329,18 @@ TEST_F(BleLinkTest, EverySendHearsExactlyOneAnswer) {
         EXPECT_FALSE(disconnect.device[0].second);
     }
 }
+
+// A frame for a device the link does not hold is not written; its failure, still on its way when a newer
+// send starts, belongs to the frame it was for and not to the newer sender.
+TEST_F(BleLinkTest, AFrameForAnotherDeviceDoesNotAnswerANewerSend) {
+    auto lock = addLock();
+    ASSERT_TRUE(connectLock());
+    Calls newer;
+    service->bleCoreService()->writeValue(requestPacket(4), std::make_shared<BleDevice>());
+    service->send(requestPacket(4), newer.replyHandler());
+    ASSERT_TRUE(runUntil([&] { return !newer.reply.empty(); }, 10));
+    runFor(10);
+    ASSERT_EQ(newer.reply.size(), 1u);
+    EXPECT_FALSE(newer.reply[0].second) << newer.lastCode();
+    EXPECT_TRUE(newer.reply[0].first);
+}
