@@ -89,7 +89,9 @@ void DatePickerView::showWithFinish(FinishBlock finish) {
 }
 
 void DatePickerView::dismissFinish(std::function<void()> finish) {
-    auto self = std::static_pointer_cast<DatePickerView>(shared_from_this());
+    // Weak: the slide is held by the sheet's own panel, so a strong sheet here would keep both alive
+    // for good once the window (or the loop) goes before the slide ends.
+    std::weak_ptr<DatePickerView> weak = std::static_pointer_cast<DatePickerView>(shared_from_this());
     auto content = contentView_;
     Rect panel = content->frame();
     double h = bounds().height();
@@ -99,9 +101,10 @@ void DatePickerView::dismissFinish(std::function<void()> finish) {
         [content, panel, h] {
             content->setFrame({panel.x(), h, panel.width(), panel.height()});
         },
-        [self, showing, finish = std::move(finish)](bool) {
-            // Shown again meanwhile: the new showing keeps its place and its block.
-            if (self->showing_ != showing) {
+        [weak, showing, finish = std::move(finish)](bool) {
+            auto self = weak.lock();
+            // Gone with its window, or shown again meanwhile (the new showing keeps its place and block).
+            if (!self || self->showing_ != showing) {
                 if (finish) finish();
                 return;
             }

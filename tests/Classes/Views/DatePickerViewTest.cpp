@@ -119,5 +119,24 @@ TEST_F(DatePickerViewTest, ShowingAgainWhileShownKeepsTheNewSheetAndItsBlock) {
     EXPECT_EQ(recorder->indexes, (std::vector<long>{1}));
 }
 
+// A sheet left open, or still sliding away, goes with its window: nothing on the loop keeps it.
+TEST_F(DatePickerViewTest, AnOpenSheetGoesWithItsWindow) {
+    for (bool dismissing : {false, true}) {
+        SCOPED_TRACE(dismissing ? "sliding away" : "open");
+        show();
+        if (dismissing) sheet->dismiss();
+        std::weak_ptr<DatePickerView> gone = sheet;
+        sheet.reset();
+        window.reset();
+        EXPECT_TRUE(gone.expired());
+        runFor(1);  // the slide's end finds no sheet
+        EXPECT_TRUE(recorder->indexes.empty());
+        sheet = DatePickerView::create();
+        sheet->delegate = recorder;
+        window = Window::create();
+        window->makeKeyAndVisible();
+    }
+}
+
 }  // namespace
 }  // namespace views_test
