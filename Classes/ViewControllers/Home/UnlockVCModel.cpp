@@ -299,6 +299,9 @@ void UnlockVCModel::endOperation(bool success) {
 
 void UnlockVCModel::cancelUnlock() {
     if (!running_ || ended_) return;
+    // The deletion in flight is not stopped, but no further one is sent after the cancel.
+    ++relayRun_;
+    relayFinish_ = nullptr;
     outcome_ = true;
     claimEnd();
     ended_ = true;
@@ -442,6 +445,10 @@ void UnlockVCModel::deletePWDCmdListWithLockId(const std::string& lockId, Deleti
 
 void UnlockVCModel::deleteCMDForCMDList(const std::vector<std::shared_ptr<DeleteKeyCMDModel>>& list,
                                         const std::string& lockId, DeletionHandler finish) {
+    // A relay still waiting for a reply (its opening was cancelled) is dropped: its replies must not
+    // walk this list, and its caller hears that it is over.
+    ++relayRun_;
+    if (auto superseded = std::move(relayFinish_)) superseded(std::nullopt, nullptr);
     relayList_ = list;
     relayDone_.clear();
     relayLockId_ = lockId;
@@ -462,10 +469,11 @@ void UnlockVCModel::relayNext(std::size_t index) {
     command.command = item ? item->command_val : std::nullopt;
     auto bytes = getActionCommandDataFor(std::make_shared<KeyCMDModel>(command));
     std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    const unsigned run = relayRun_;
     BleCmdHelper::sendCmd(bytes, BleService::sharedInstance(),
-                          [weak, index, item](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+                          [weak, index, item, run](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
                               auto self = weak.lock();
-                              if (!self) return;
+                              if (!self || run != self->relayRun_) return;
                               auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                               if (ack && ack->status() == 0 &&
                                   (ack->cmdType() == kDeletePasswordReply || ack->cmdType() == kSetPasswordReply) &&

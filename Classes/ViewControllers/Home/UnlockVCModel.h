@@ -124,4 +124,5 @@ class UnlockVCModel : public BaseCMDVCModel {
     std::vector<std::string> relayDone_;
     std::string relayLockId_;
     DeletionHandler relayFinish_;
+    unsigned relayRun_ = 0;
 };

@@ -341,3 +341,40 @@ TEST_F(UnlockTest, AReadWithoutAScreenLeavesOtherBusyIndicatorsAlone) {
     EXPECT_EQ(std::count(screens->log.begin() + static_cast<std::ptrdiff_t>(mark), screens->log.end(), "hide-busy"), 0);
     EXPECT_EQ(screens->busyVisible, 1);
 }
+
+// An opening cancelled while its deletions are relayed sends no further deletion: the next opening
+// finds the link free, and its own relay sends what is left.
+TEST_F(UnlockTest, ACancelledRelaySendsNoMore) {
+    auto lock = addLock(16, 1);
+    auto& state = lock->engine().state();
+    for (std::uint8_t slot : {1, 2}) state.passwords[{1, slot}] = {1, slot, 0, 0xFFFFFFFF, "123456"};
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    model->dataModel = front;
+    bool fetched = false;
+    model->requestAndSaveDeletePWDCmdListForLockId("5", [&](bool, ErrorPtr) { fetched = true; });
+    runUntil([&] { return fetched; }, 30);
+    auto command = fetchCommand(front);
+    ASSERT_TRUE(command);
+    lock->engine().faults().replyDelay = 0.5;
+    Finished finished;
+    ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
+    ASSERT_TRUE(runUntil([&] { return !lock->engine().receivedPackets(0x600E).empty(); }, 60));
+    model->cancelUnlock();
+    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    runFor(1);  // the reply to the deletion in flight
+    EXPECT_EQ(lock->engine().receivedPackets(0x600E).size(), 1u);
+    screens->alerts.clear();
+    ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
+    runUntil([&] { return !screens->alerts.empty(); }, 60);
+    ASSERT_FALSE(screens->alerts.empty());
+    EXPECT_EQ(screens->alerts.front().message, "开锁成功");
+    screens->pressAlert();
+    runUntil([&] { return finished.calls.size() > 1; }, 120);
+    EXPECT_EQ(finished.calls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(lock->engine().receivedPackets(0x600E).size(), 3u);  // one before the cancel, two after
+    EXPECT_TRUE(state.passwords.empty());
+    runFor(5);
+    EXPECT_TRUE(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).empty());
+    EXPECT_EQ(eventCount("030301"), 1);
+}
