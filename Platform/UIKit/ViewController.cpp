@@ -636,6 +636,8 @@ void TabBarController::rebuildBar() {
         auto& item = tabs_[i]->tabBarItem;
         auto b = Button::create(Button::Type::Custom, {w * i, 0, w, TabBar::kHeight});
         b->setTitle(item.title);
+        const auto& shift = item.titlePositionAdjustment;
+        b->titleEdgeInsets = {shift.y, shift.x, -shift.y, -shift.x};
         auto& look = itemTitleAppearance();
         for (unsigned state : {unsigned(StateNormal), unsigned(StateSelected)}) {
             auto attrs = item.titleStyle.get(state);

@@ -75,6 +75,7 @@ struct TabBarItem {
     std::string badgeValue;
     int tag = 0;
     TitleStyle titleStyle;  // normal and selected text colours and fonts
+    Point titlePositionAdjustment;  // moves the title from its place (y < 0: up)
 };
 
 enum class ModalPresentationStyle { FullScreen, OverFullScreen };

@@ -46,6 +46,11 @@ void BaseTabbarViewController::hideHUB() {
     xtHud_.reset();
 }
 
+void BaseTabbarViewController::showBottomMessage(const std::string& text, double delay) {
+    hideHUB();
+    showBottomMessage(text, delay, nullptr);
+}
+
 void BaseTabbarViewController::showBottomMessage(const std::string& text, double, std::function<void()> finish) {
     auto alert = LKAlertView::create(text, "", {}, "", {});
     alert->setTextColor(Color::white());

@@ -24,7 +24,9 @@ class BaseTabbarViewController : public platform::ui::TabBarController {
     void hideHUB();
     const std::shared_ptr<XTProgressHUD>& xtHud() const { return xtHud_; }
 
-    void showBottomMessage(const std::string& text, double delay, std::function<void()> finish = nullptr);
+    // Hides the busy indicator first; the form with a callback leaves it up.
+    void showBottomMessage(const std::string& text, double delay);
+    void showBottomMessage(const std::string& text, double delay, std::function<void()> finish);
     void showDialog(const std::string& message);
     void showDialog(const std::string& message, double delay, std::function<void()> finish = nullptr);
     void showDialogTitle(const std::string& title, const std::string& message, double delay,

@@ -14,6 +14,7 @@ using namespace platform::ui;
 namespace {
 constexpr std::int64_t kRed = 0, kTitleColour = 7, kSeparatorColour = 8;
 constexpr double kItemFontSize = 15;
+constexpr double kTitleLift = -10;
 constexpr double kMarkerStart = 10, kMarkerInset = 20, kMarkerShorter = 40;
 
 void hideHoldingNavigationBar(const ViewController& vc) {
@@ -76,6 +77,7 @@ void HFMainTabberViewCtr::initViewControllersWith(std::int64_t viewType, std::in
         if (!screen) screen = ViewController::create();
         auto nav = HFBaseNavigationController::create(screen);
         nav->tabBarItem.title = titles[i];
+        nav->tabBarItem.titlePositionAdjustment = {0, kTitleLift};
         nav->tabBarItem.titleStyle.set(
             TextAttributes{HFColorsHelper::colorForType(kTitleColour), FontHelper::fontWithName(kAppFontName, kItemFontSize)},
             StateNormal);

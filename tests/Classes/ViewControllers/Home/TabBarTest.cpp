@@ -43,6 +43,7 @@ TEST_F(TabBarTest, TabsFollowTheLockType) {
             const auto& tab = tabs->viewControllers()[i];
             EXPECT_EQ(tab->className(), "HFBaseNavigationController");
             EXPECT_EQ(tab->tabBarItem.title, titles[i]);
+            EXPECT_EQ(tab->tabBarItem.titlePositionAdjustment, (Point{0, -10}));
             EXPECT_EQ(rootOf(tab)->className(), classes[i]) << "lock type " << c.lockType;
         }
         auto home = std::dynamic_pointer_cast<HFHomeViewController>(rootOf(tabs->viewControllers()[0]));
@@ -129,6 +130,14 @@ TEST_F(TabBarTest, BusyIndicatorCoversTheTabBarAndDialogsLeaveItUp) {
     tabs->hideHUB();
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     EXPECT_FALSE(tabs->xtHud());
+
+    // A bottom message takes the indicator down; the form with a callback leaves it up.
+    tabs->showHUB();
+    tabs->showBottomMessage("已保存", 1, [] {});
+    EXPECT_TRUE(tabs->xtHud());
+    tabs->showBottomMessage("已保存", 1);
+    EXPECT_FALSE(tabs->xtHud());
+    ui.wait(3);
 }
 
 TEST_F(TabBarTest, OlderTabScreenFollowsTheRightToGiveAccess) {
