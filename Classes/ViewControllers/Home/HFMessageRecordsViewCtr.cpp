@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 
 #include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/HFRecordCells.h"
@@ -18,6 +19,15 @@ const HFGetMessageRecordsVCModelPtr& HFMessageRecordsViewCtr::vcModel() {
         vcModel_->setCurrentViewController(shared_from_this());
     }
     return vcModel_;
+}
+
+void HFMessageRecordsViewCtr::prepareBar() {
+    setTitle(kTitle);
+    navCenterTitle->setText(kTitle);
+    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    createLeftNavBarButton("HF_back_button_icon", "");
+    // The own bar's back button keeps the image of its layout.
+    backButton->setImage(Image::named("HF_back_button_icon"));
 }
 
 std::string HFMessageRecordsViewCtr::searchEventFor(const std::string& kind) const {

@@ -30,6 +30,11 @@ class HFMessageRecordsViewCtr : public HFRecordListViewCtr {
                      PageFinish finish) override;
     bool endSheetAllowsAnyDay() const override { return lockKind() == "2"; }
     bool weekdayInAppFont() const override { return false; }
+    // The title on both bars and the standard back item as the screen loads; nothing of its own
+    // before each appearance; the table's own line colour.
+    void prepareBar() override;
+    void barWillAppear(bool) override {}
+    std::optional<platform::ui::Color> separatorColour() const override { return std::nullopt; }
 
   private:
     HFGetMessageRecordsVCModelPtr vcModel_;

@@ -84,14 +84,13 @@ void HFRecordListViewCtr::viewDidLoad() {
     navBarView = View::create({0, 0, width, kBarHeight});
     navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
     backButton = Button::create(Button::Type::Custom, {0, 20, 44, 44});
-    backButton->setImage(Image::named("HF_navigation_left_back_icon"));
-    backButton->imageEdgeInsets = {0, 0, 0, 20};
     backButton->addTarget(selfAs<HFRecordListViewCtr>(), &HFRecordListViewCtr::backButtonClicked, TouchUpInside);
     navCenterTitle = Label::create({60, 20, width - 120, 44});
     navCenterTitle->textAlignment = TextAlignment::Center;
     navBarView->addSubview(backButton);
     navBarView->addSubview(navCenterTitle);
     view()->addSubview(navBarView);
+    prepareBar();
 
     headerSeacrhView = View::create({0, kBarHeight, width, 2 * kSearchBarHeight});
     view()->addSubview(headerSeacrhView);
@@ -101,7 +100,7 @@ void HFRecordListViewCtr::viewDidLoad() {
     tableView->autoresizingMask = FlexibleWidth | FlexibleHeight;
     automaticallyAdjustsScrollViewInsets = false;
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
-    tableView->separatorColor = HFColorsHelper::colorForType(6);
+    tableView->separatorColor = separatorColour();
     tableView->setBackgroundColor(Color::clear());
     std::weak_ptr<HFRecordListViewCtr> weakSelf = selfAs<HFRecordListViewCtr>();
     tableView->registerCell("Cell", [weakSelf]() -> TableViewCellPtr {
@@ -176,6 +175,17 @@ void HFRecordListViewCtr::viewWillAppear(bool animated) {
     auto nav = navigationController();
     const bool ownBar = !nav || nav->isNavigationBarHidden();
     navBarView->setHidden(!ownBar);
+    barWillAppear(ownBar);
+}
+
+void HFRecordListViewCtr::prepareBar() {
+    backButton->contentEdgeInsets = {};
+    backButton->imageEdgeInsets = {};
+    backButton->setImage(Image::named("HF_navigation_left_back_icon"));
+    backButton->imageEdgeInsets = {0, 0, 0, 20};
+}
+
+void HFRecordListViewCtr::barWillAppear(bool ownBar) {
     if (ownBar) {
         navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
         navCenterTitle->setText(screenTitle());
@@ -188,6 +198,10 @@ void HFRecordListViewCtr::viewWillAppear(bool animated) {
         createLeftNavBarButton("HF_back_button_icon", "");
         preferredStatusBarStyle = 1;
     }
+}
+
+std::optional<Color> HFRecordListViewCtr::separatorColour() const {
+    return HFColorsHelper::colorForType(6);
 }
 
 void HFRecordListViewCtr::viewWillDisappear(bool animated) {
@@ -380,7 +394,6 @@ int HFRecordListViewCtr::numberOfRows(TableView&, int section) {
 
 TableViewCellPtr HFRecordListViewCtr::cellForRow(TableView& table, IndexPath p) {
     auto cell = table.dequeueReusableCell("Cell");
-    cell->selectionStyle = TableViewCell::SelectionStyle::None;
     fillCell(cell, dataArray.at(p.section).at(p.row));
     return cell;
 }

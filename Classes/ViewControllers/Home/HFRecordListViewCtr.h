@@ -111,6 +111,13 @@ class HFRecordListViewCtr : public HFBaseViewController,
     virtual bool endSheetAllowsAnyDay() const { return false; }
     // Whether the weekday label of a section header takes the application font.
     virtual bool weekdayInAppFont() const { return true; }
+    // The look of the screen's bar and back button as it loads, and before every appearance (with
+    // whether its own bar stands in for a hidden navigation bar); the unlock-record screen's by
+    // default.
+    virtual void prepareBar();
+    virtual void barWillAppear(bool ownBar);
+    // The colour of the table's lines (none: the table's own).
+    virtual std::optional<platform::ui::Color> separatorColour() const;
 
     void readAccessWindow();
     static std::string lockKind();

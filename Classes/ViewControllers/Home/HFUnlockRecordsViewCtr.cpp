@@ -38,6 +38,7 @@ void HFUnlockRecordsViewCtr::fillCell(const TableViewCellPtr& row, const RecordP
     auto cell = std::dynamic_pointer_cast<HFUnlockRecordCell>(row);
     auto unlock = std::static_pointer_cast<HFUnlockHistoryRequestModel>(record);
     if (!cell || !unlock) return;
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
     FontHelper::resetSubViewsNewFontName(kAppFontName, cell->contentBgView);
     const auto& who = StringNull::isBlankString(unlock->user_name) ? unlock->user_mobile : unlock->user_name;
     cell->userLabel->setText(who.value_or(""));

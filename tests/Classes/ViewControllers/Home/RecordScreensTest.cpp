@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFRecordCells.h"
@@ -257,6 +258,51 @@ TEST_F(RecordScreensTest, KindTwoEndSheetAllowsAnyDayAndEmptyFirstPageSaysSo) {
     EXPECT_FALSE(list->datePickerView->datePicker()->minimumDate);
     EXPECT_TRUE(ui.tap("取消")) << ui.error();
     ui.wait(0.5);
+}
+
+// The two screens differ in their bars, line colours and rows: the unlock list restyles its bar
+// before each appearance, the message list sets its title and back item once as it loads.
+TEST_F(RecordScreensTest, EachScreenDressesItsBarAndRowsItsOwnWay) {
+    start("1",
+          {{{"lock_id", "5"}, {"op_time", (now - kHour) * 1000}, {"op_way", 0}, {"open_user_id", "7"}}},
+          {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"created_time", (now - kHour) * 1000}}});
+    struct Case {
+        bool messages;
+        const char* title;
+        std::optional<Color> lines;
+        TableViewCell::SelectionStyle selection;
+        // Own-bar title after the screen loaded and before it appeared.
+        const char* ownTitleAtLoad;
+        bool backItemAtLoad;
+        EdgeInsets backImageInsets;
+    };
+    for (const Case& c : {Case{false, "开门记录", HFColorsHelper::colorForType(6), TableViewCell::SelectionStyle::None,
+                               "", false, {0, 0, 0, 20}},
+                          Case{true, "消息记录", std::nullopt, TableViewCell::SelectionStyle::Default, "消息记录", true,
+                               {}}}) {
+        std::shared_ptr<HFRecordListViewCtr> list;
+        if (c.messages) {
+            list = ViewController::create<HFMessageRecordsViewCtr>();
+        } else {
+            list = ViewController::create<HFUnlockRecordsViewCtr>();
+        }
+        list->view();
+        EXPECT_EQ(list->navCenterTitle->text(), c.ownTitleAtLoad) << c.title;
+        EXPECT_EQ(!list->navigationItem.leftBarButtonItems.empty(), c.backItemAtLoad) << c.title;
+        EXPECT_EQ(list->backButton->imageEdgeInsets, c.backImageInsets) << c.title;
+        EXPECT_EQ(list->tableView->separatorColor, c.lines) << c.title;
+        list.reset();
+        if (c.messages) {
+            list = open<HFMessageRecordsViewCtr>();
+        } else {
+            list = open<HFUnlockRecordsViewCtr>();
+        }
+        EXPECT_EQ(list->title(), c.title);
+        auto row = list->tableView->cellForRow({0, 0});
+        ASSERT_TRUE(row) << c.title;
+        EXPECT_EQ(row->selectionStyle, c.selection) << c.title;
+        EXPECT_FALSE(list->navigationItem.leftBarButtonItems.empty()) << c.title;
+    }
 }
 
 TEST_F(RecordScreensTest, LeavingTheScreenTakesItsDateSheetAway) {
