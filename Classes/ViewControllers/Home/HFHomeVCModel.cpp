@@ -1,8 +1,12 @@
 #include "Classes/ViewControllers/Home/HFHomeVCModel.h"
 
 #include "Classes/Core/Models/BaseModel.h"
+#include "Classes/Ble/MorvaneHelpers.h"
+#include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -47,4 +51,45 @@ void HFHomeVCModel::post(const std::string& url, const json& params, const std::
                                                        url, opType, error);
             finish(std::move(reply), judged);
         });
+}
+
+// --- The unlock entry
+
+void HFHomeVCModel::refuseUnlock(const std::string& message, const UnlockFinish& finish) {
+    ScreenServices::shared().showDialog(message, currentViewController());
+    if (finish) finish(false, platform::makeError(kUnlockErrorCode, kUnlockErrorDomain, message));
+}
+
+void HFHomeVCModel::startUnlockForModel(const std::shared_ptr<MainDataModel>& lock, UnlockFinish finish) {
+    if (lock && !MorvaneUnlockHelper::sharedInstance()->canUnlockForLock_no(lock->lock_no.value_or(""))) {
+        refuseUnlock("门锁已打开", finish);
+        return;
+    }
+    ScreenServices::shared().showBusy(currentViewController());
+    commandModel_ = UnlockVCModel::create();
+    std::weak_ptr<HFHomeVCModel> weak = weak_from_this();
+    commandModel_->getCurrentKeyOpenDoorCommandForWithKey(
+        lock, [weak, lock, finish = std::move(finish)](std::shared_ptr<KeyCMDModel> command) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (command) {
+                self->unlockForModel(lock, command, finish);
+                return;
+            }
+            ScreenServices::shared().hideBusy(self->currentViewController());
+            self->refuseUnlock("初始化开门指令失败", finish);
+        });
+}
+
+void HFHomeVCModel::unlockForModel(const std::shared_ptr<MainDataModel>& lock,
+                                   const std::shared_ptr<KeyCMDModel>& command, UnlockFinish finish) {
+    unlockModel_ = UnlockVCModel::create();
+    unlockModel_->dataModel = lock;
+    std::weak_ptr<HFHomeVCModel> weak = weak_from_this();
+    auto done = [weak, finish](bool success, platform::ErrorPtr error) {
+        if (auto self = weak.lock()) ScreenServices::shared().hideBusy(self->currentViewController());
+        if (finish) finish(success, std::move(error));
+    };
+    // Refused only without a lock: no opening runs on a new model.
+    if (!unlockModel_->openLockWith(lock, command, done)) done(false, nullptr);
 }

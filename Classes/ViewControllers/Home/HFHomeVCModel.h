@@ -13,7 +13,11 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 
-class HFHomeVCModel : public BaseVCModel {
+class MainDataModel;
+class KeyCMDModel;
+class UnlockVCModel;
+
+class HFHomeVCModel : public BaseVCModel, public std::enable_shared_from_this<HFHomeVCModel> {
   public:
     static constexpr const char* kViewURL = "%@lock/view.do";
     static constexpr const char* kEditURL = "%@lock/edit.do";
@@ -26,6 +30,22 @@ class HFHomeVCModel : public BaseVCModel {
     void requestForEditLockInfoWithLock_id(const std::string& lockId, const std::string& opType,
                                            const nlohmann::json& params, FinishBlock finish);
 
+    // An opening of the lock with a model that has no screen of its own: the screen shows only this
+    // entry's busy indicator and its refusals. Refused with "门锁已打开" within 5 seconds of the
+    // lock's last successful opening, and with "初始化开门指令失败" when no command can be had;
+    // both give (false, an error of "unlock_error_domain", code -100, the message).
+    using UnlockFinish = std::function<void(bool success, platform::ErrorPtr error)>;
+    static constexpr const char* kUnlockErrorDomain = "unlock_error_domain";
+    static constexpr int kUnlockErrorCode = -100;
+    void startUnlockForModel(const std::shared_ptr<MainDataModel>& lock, UnlockFinish finish);
+    void unlockForModel(const std::shared_ptr<MainDataModel>& lock, const std::shared_ptr<KeyCMDModel>& command,
+                        UnlockFinish finish);
+
   private:
+    void refuseUnlock(const std::string& message, const UnlockFinish& finish);
     void post(const std::string& url, const nlohmann::json& params, const std::string& opType, FinishBlock finish);
+
+    // Kept until the next opening: a model taken down inside its own callback would end its link
+    // under itself.
+    std::shared_ptr<UnlockVCModel> commandModel_, unlockModel_;
 };
