@@ -8,7 +8,9 @@
 #include "Classes/Core/Store/RecordTables.h"
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/Base64.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "tests/support/ServiceTestSupport.h"
 
 using namespace unlock_test;
 
@@ -41,10 +43,12 @@ void storeClearRecord(const std::string& lockId, const std::string& base64) {
 class FailingTransport : public platform::URLTransport {
   public:
     std::vector<std::string> failing;  // path endings
+    std::vector<platform::URLRequest> failed;
 
     TransferId begin(const platform::URLRequest& request, platform::URLCompletion done) override {
         for (const auto& path : failing) {
             if (request.url.size() >= path.size() && request.url.ends_with(path)) {
+                failed.push_back(request);
                 platform::dispatch::async_main([done] {
                     platform::URLResponse response;
                     response.error = platform::makeError(-1009, "offline");
@@ -377,4 +381,49 @@ TEST_F(UnlockTest, ACancelledRelaySendsNoMore) {
     runFor(5);
     EXPECT_TRUE(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).empty());
     EXPECT_EQ(eventCount("030301"), 1);
+}
+
+// What counts as a done deletion: a reply 0x200E or 0x2005 with status 0. Another reply, a refusal or
+// a text that does not decode leaves the id out of the report, and the relay goes on.
+TEST_F(UnlockTest, OnlyDeletionAndPasswordRepliesWithStatusZeroCountAsDone) {
+    auto lock = addLock(16, 1);
+    lock->engine().state().passwords[{1, 1}] = {1, 1, 0, 0xFFFFFFFF, "123456"};
+    lock->engine().faults().statusFor[sc::kDeleteCard] = sc::kStatusOk;
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201u;
+    const std::vector<std::pair<std::string, std::string>> stored = {
+        {"deleted", base64Encode(sc::deletePassword(values, {sc::kCustomPassword, 1}))},
+        {"set", base64Encode(*sc::setPassword(values, {sc::kCustomPassword, 4, 0, 0xFFFFFFFF, "654321"}))},
+        {"card", base64Encode(sc::deleteCard(values, {77}))},
+        {"undecodable", "!!!!"},
+    };
+    for (const auto& [id, text] : stored) {
+        auto item = std::make_shared<DeleteKeyCMDModel>();
+        item->lock_id = "5";
+        item->Id = id;
+        item->command_val = text;
+        MorvaneDeleteUnlockKeyHelper().saveDeleteUnlockKeyModel(item);
+    }
+    // The report is caught on its way out.
+    auto transport = std::make_shared<FailingTransport>();
+    transport->failing = {"pwd/fk_del_success.do"};
+    platform::URLSession::shared().setTransport(transport);
+    auto front = record("5", "10.0.2.1", "2");
+    makeCurrent(front);
+    model->dataModel = front;
+    auto command = fetchCommand(front);
+    ASSERT_TRUE(command);
+    Finished finished;
+    ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
+    runUntil([&] { return !screens->alerts.empty(); }, 60);
+    screens->pressAlert();
+    runUntil([&] { return !finished.calls.empty(); }, 120);
+    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(lock->engine().receivedPackets(0x600E).size() + lock->engine().receivedPackets(0x6005).size() +
+                  lock->engine().receivedPackets(0x6018).size(),
+              3u);
+    ASSERT_EQ(transport->failed.size(), 1u);
+    auto ids = testing_support::decodeForm(transport->failed[0].body).at("pwd_ids");
+    EXPECT_TRUE(ids == "deleted,set" || ids == "set,deleted") << ids;
+    EXPECT_EQ(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).size(), 4u);
 }
