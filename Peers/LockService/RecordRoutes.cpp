@@ -45,9 +45,15 @@ std::optional<Page> readPage(SQLite::Database& db, const Form& form, const Sessi
     const auto owner = lock.getColumn(0).getInt64();
     p.lockNo = lock.getColumn(1).getString();
     if (owner != session.userId) {
-        SQLite::Statement member(db, "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ?");
+        // A member reads the lock's records only inside the window of the grant, as its details.
+        SQLite::Statement member(db,
+                                 "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ? AND valid_from <= ?"
+                                 " AND valid_until >= ?");
+        const auto now = nowSeconds();
         member.bind(1, *lockId);
         member.bind(2, session.userId);
+        member.bind(3, now);
+        member.bind(4, now);
         if (!member.executeStep()) {
             refusal = reply(kRecordNotAllowed, "无权查看该门锁");
             return std::nullopt;

@@ -22,10 +22,11 @@ class RecordRoutesTest : public ::testing::Test {
                        {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}, {"name", "张三"},
                          {"mobile", "13800000007"}},
                         {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13800000008"}},
-                        {{"user_id", "9"}, {"account", "stranger"}, {"password", "pw"}}}},
+                        {{"user_id", "9"}, {"account", "stranger"}, {"password", "pw"}},
+                        {{"user_id", "10"}, {"account", "expired"}, {"password", "pw"}}}},
                       {"locks",
                        {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"},
-                         {"members", {{{"user_id", "8"}}}}},
+                         {"members", {{{"user_id", "8"}}, {{"user_id", "10"}, {"valid_until", 1}}}}},
                         {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 2}, {"owner", "9"}}}},
                       {"unlock_records", records},
                       {"push_messages",
@@ -81,9 +82,12 @@ TEST_F(RecordRoutesTest, TheRangeTakesItsStartAndLeavesItsEnd) {
 }
 
 TEST_F(RecordRoutesTest, RefusesStrangersUnknownLocksAndBadArguments) {
-    const auto stranger = tokenOf("stranger");
-    EXPECT_EQ(list("lock/open_lock_his_list.do", stranger, {})["rlt_code"], lockservice::kRecordNotAllowed);
-    EXPECT_EQ(list("lock/push_msg_list.do", stranger, {})["rlt_code"], lockservice::kRecordNotAllowed);
+    // A stranger, and a member whose window has passed.
+    for (const char* account : {"stranger", "expired"}) {
+        const auto token = tokenOf(account);
+        EXPECT_EQ(list("lock/open_lock_his_list.do", token, {})["rlt_code"], lockservice::kRecordNotAllowed) << account;
+        EXPECT_EQ(list("lock/push_msg_list.do", token, {})["rlt_code"], lockservice::kRecordNotAllowed) << account;
+    }
     const auto owner = tokenOf("owner");
     EXPECT_EQ(list("lock/open_lock_his_list.do", owner, {{"lock_id", "77"}})["rlt_code"],
               lockservice::kRecordNoSuchLock);
