@@ -28,13 +28,15 @@ void GetUnlockHistoryModel::readOpenListFromServersForLockID(const std::string& 
         lockId, start, end, currentPage, pageSize,
         [weak, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
             auto self = weak.lock();
-            if (!self || !reply || !reply->is_object()) {
+            if (!self) {
                 if (finish) finish(std::nullopt, error);
                 return;
             }
-            auto result = record_page::judge(*self, *reply, serviceURL(kOpenListURL), error);
+            // A request without a usable answer is judged too: the caller gets the judged failure.
+            const json body = reply && reply->is_object() ? *reply : json::object();
+            auto result = record_page::judge(*self, body, serviceURL(kOpenListURL), error);
             std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list;
-            const json data = reply->value("data", json());
+            const json data = body.value("data", json());
             if (result && result->isSuccess() && data.is_object() && data.contains("rows"))
                 list = parseDataToModel(data["rows"]);
             if (finish) finish(std::move(list), result);

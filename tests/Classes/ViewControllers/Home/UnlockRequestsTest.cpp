@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
@@ -160,4 +161,20 @@ TEST_F(UnlockRequestsTest, ARefusedPendingListShowsTheServersMessage) {
     ASSERT_EQ(screens->alerts.size(), 1u);
     EXPECT_EQ(screens->alerts[0].message, "您没有该门锁的钥匙");
     EXPECT_EQ(fieldsOf(0), (std::map<std::string, std::string>{{"lock_id", "5"}}));
+}
+
+// The server's record list: a request that got no answer reaches the caller as the judged failure.
+TEST_F(UnlockRequestsTest, AnUnansweredRecordListIsJudged) {
+    auto model = GetUnlockHistoryModel::create();
+    bool called = false;
+    platform::ErrorPtr judged;
+    model->readOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto rows, platform::ErrorPtr error) {
+        called = true;
+        EXPECT_FALSE(rows);
+        judged = error;
+    });
+    runUntil([&] { return called; }, 10);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(judged->code, NetWorkRemindResult::kRequestFailed);
+    EXPECT_TRUE(screens->alerts.empty());
 }
