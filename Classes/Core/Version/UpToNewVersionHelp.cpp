@@ -3,7 +3,10 @@
 #include <climits>
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Preferences.h"
@@ -11,6 +14,7 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Utils/ServiceURL.h"
+#include "Utils/StringNull.h"
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -65,6 +69,37 @@ void UpToNewVersionHelp::autoUpdateToNewVersion() {
                 StatisticsHelper::clickLogEventWithEventID("011102");
             } else {
                 StatisticsHelper::clickLogEventWithEventID("011103");
+            }
+        });
+}
+
+void UpToNewVersionHelp::updateToNewVersion() {
+    const auto identifier = platform::Bundle::identifier();
+    if (identifier.empty()) return;
+    auto window = Application::shared().keyWindow();
+    auto hud = window ? XTDialogHelper::showCustomHUDBaseView(window) : nullptr;
+    const auto url = serviceURL(kPath);
+    auto self = shared_from_this();
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, {{"app_os", "2"}, {"app_id", identifier}},
+        [self, hud, url](std::optional<json> reply, platform::ErrorPtr error) {
+            if (hud) hud->hideHUD();
+            const auto field = [&](const char* key) -> std::optional<std::string> {
+                if (!reply || !reply->is_object() || !reply->contains(key)) return std::nullopt;
+                return textOf(*reply, key);
+            };
+            const auto message = field("rlt_msg");
+            auto result = NetWorkRemind::netWorkRemind(field("rlt_code"), message, url, error);
+            if (result->isSuccess()) {
+                self->showAlertViews(*reply);
+                return;
+            }
+            auto window = Application::shared().keyWindow();
+            auto root = window ? window->rootViewController() : nullptr;
+            if (result->code == NetWorkRemindResult::kRequestFailed) {
+                AlertViewHelp().showAletrViews(kRequestFailedMessage, root);
+            } else if (!StringNull::isBlankString(message)) {
+                AlertViewHelp().showAletrViews(*message, root);
             }
         });
 }
@@ -130,6 +165,8 @@ void UpToNewVersionHelp::forceUpdateVC(const std::string& description) {
 }
 
 void UpToNewVersionHelp::ignoreForceUpdateVC(const std::string& description) {
+    // A version the user chose to ignore is not offered again (the automatic check forgets it first).
+    if (platform::Preferences::standard().stringForKey(kIgnoredVersionKey) == version) return;
     auto alert = AlertController::create(kTitle, description);
     auto self = shared_from_this();
     alert->addAction(AlertAction::make("更新", AlertAction::Style::Default,

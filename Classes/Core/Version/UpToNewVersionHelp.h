@@ -13,6 +13,7 @@ class UpToNewVersionHelp : public std::enable_shared_from_this<UpToNewVersionHel
     static constexpr const char* kIgnoredVersionKey = "ignoreVersionToNew";
     static constexpr const char* kTitle = "版本更新";
     static constexpr const char* kUpToDateMessage = "您目前的版本已经是最新版本";
+    static constexpr const char* kRequestFailedMessage = "网络请求出错了";
 
     static std::shared_ptr<UpToNewVersionHelp> create() {
         return std::shared_ptr<UpToNewVersionHelp>(new UpToNewVersionHelp);
@@ -20,6 +21,9 @@ class UpToNewVersionHelp : public std::enable_shared_from_this<UpToNewVersionHel
 
     // The silent check the application runs each time it becomes active.
     void autoUpdateToNewVersion();
+    // The check the user asks for: a busy indicator over the window while it waits, then always an
+    // answer (an alert, or the failure's message).
+    void updateToNewVersion();
     // A success reply of the automatic check: an alert only when a newer version exists.
     void autoShowAlterviews(const nlohmann::json& reply);
     // A success reply of the manual check: always an alert when the reply is complete.

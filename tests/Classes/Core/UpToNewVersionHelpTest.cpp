@@ -1,22 +1,24 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Version/UpToNewVersionHelp.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/ViewController.h"
-#include "tests/support/LockAppTest.h"
+#include "tests/support/ServiceTestSupport.h"
 
 namespace {
 
 using nlohmann::json;
 using platform::ui::Application;
 
-class UpToNewVersionHelpTest : public testing_support::LockAppTest {
+class UpToNewVersionHelpTest : public testing_support::ServiceTest {
   protected:
+    static constexpr const char* kPath = "system/app/latest_version";
     void SetUp() override {
-        LockAppTest::SetUp();
+        ServiceTest::SetUp();
         platform::Settings::shared().set("bundleVersion", "2");
         window = platform::ui::Window::create();
         window->setRootViewController(platform::ui::ViewController::create<platform::ui::ViewController>());
@@ -25,7 +27,8 @@ class UpToNewVersionHelpTest : public testing_support::LockAppTest {
     }
     void TearDown() override {
         platform::Settings::shared().remove("bundleVersion");
-        LockAppTest::TearDown();
+        platform::Settings::shared().remove("bundleIdentifier");
+        ServiceTest::TearDown();
     }
     static json reply(const std::string& version, const std::string& force,
                       const std::string& url = "https://example.invalid/lockapp") {
@@ -40,6 +43,38 @@ class UpToNewVersionHelpTest : public testing_support::LockAppTest {
         ui.settle();
         return ui.alertText();
     }
+    // Runs a check against `answer` (none: the request fails) until its reply has been handled.
+    void check(bool manual, const std::optional<json>& answer) {
+        replies.erase(kPath);
+        if (answer) replies[kPath] = *answer;
+        const auto sent = transport->requests().size();
+        auto help = UpToNewVersionHelp::create();
+        const auto views = window->subviews().size();
+        manual ? help->updateToNewVersion() : help->autoUpdateToNewVersion();
+        // Only the manual check covers the window while it waits.
+        const bool sending = !platform::Bundle::identifier().empty();
+        EXPECT_EQ(window->subviews().size(), views + (manual && sending ? 1 : 0));
+        runUntil([&] { return !LKNetworkManagerHelper::shareHelper()->isPending(serviceURL(kPath)); }, 30);
+        ui.settle();
+        if (transport->requests().size() > sent) {
+            EXPECT_EQ(fieldsOf(sent), (std::map<std::string, std::string>{
+                                          {"app_os", "2"}, {"app_id", platform::Bundle::identifier()}}));
+        }
+    }
+    // Closes the alert on top with its last button.
+    void closeAlert() {
+        for (auto text = ui.alertText(); !text.empty(); text = ui.alertText()) {
+            const auto open = text.rfind('['), close = text.rfind(']');
+            if (open == std::string::npos || !ui.pressAlert(text.substr(open + 1, close - open - 1))) return;
+            ui.settle();
+        }
+    }
+    static std::string standardAlert(const std::string& message) {
+        return "<alert>\n  \"温馨提示\"\n  \"" + message + "\"\n  [确定]\n";
+    }
+    static constexpr const char* kOptional = "<alert>\n  \"版本更新\"\n  \"新功能\"\n  [更新]\n  [忽略此次更新]\n  [取消]\n";
+    static constexpr const char* kForced = "<alert>\n  \"版本更新\"\n  \"新功能\"\n  [更新]\n";
+    static constexpr const char* kUpToDate = "<alert>\n  \"版本更新\"\n  \"您目前的版本已经是最新版本\"\n  [确定]\n";
     platform::ui::WindowPtr window;
     platform::ui::Driver ui;
 };
@@ -82,6 +117,103 @@ TEST_F(UpToNewVersionHelpTest, UpToDate) {
     ASSERT_TRUE(ui.pressAlert("确定"));
     // A reply without an address shows nothing.
     UpToNewVersionHelp::create()->showAlertViews({{"rlt_code", "KX0000"}, {"data", {{"version", "5"}}}});
+    EXPECT_EQ(alert(), "");
+}
+
+TEST_F(UpToNewVersionHelpTest, VersionsCompareByTheirLeadingNumber) {
+    struct Case {
+        const char* server;
+        const char* bundle;
+        const char* force;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"105", "104", "N", kOptional},
+        {"104", "104", "N", ""},
+        {"1.0.5", "1.0.4", "Y", ""},  // only the first number counts
+        {"3", "2", "y", kOptional},   // only "Y" forces
+        {"3", "2", "Y", kForced},
+        {"10", "9", "", kOptional},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        platform::Settings::shared().set("bundleVersion", c.bundle);
+        UpToNewVersionHelp::create()->autoShowAlterviews(reply(c.server, c.force));
+        EXPECT_EQ(alert(), c.shown);
+        closeAlert();
+    }
+}
+
+TEST_F(UpToNewVersionHelpTest, TheAutomaticCheckIsSilentApartFromItsEvent) {
+    struct Case {
+        std::optional<json> answer;
+        const char* event;
+        int loginScreens;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {reply("3", "N"), "011101", 0, kOptional},
+        {reply("2", "N"), "011101", 0, ""},
+        {json{{"rlt_code", "CM0003"}, {"rlt_msg", "登录已过期"}}, "011102", 1, ""},
+        {json{{"rlt_code", "CM0001"}}, "011102", 1, ""},
+        {json{{"rlt_code", "U0001"}, {"rlt_msg", "出错"}}, "011102", 0, ""},
+        {std::nullopt, "011103", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event + std::string(" ") + c.shown);
+        const auto before = events().size();
+        screens->loginScreens = 0;
+        check(false, c.answer);
+        EXPECT_EQ(alert(), c.shown);
+        ASSERT_GT(events().size(), before);
+        EXPECT_EQ(events().back(), c.event);
+        EXPECT_EQ(screens->loginScreens, c.loginScreens);
+        closeAlert();
+    }
+}
+
+TEST_F(UpToNewVersionHelpTest, TheManualCheckAlwaysAnswers) {
+    struct Case {
+        const char* name;
+        std::optional<json> answer;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"transport failure", std::nullopt, standardAlert("网络请求出错了")},
+        {"server failure", json{{"rlt_code", "U0001"}, {"rlt_msg", "服务器忙"}}, standardAlert("服务器忙")},
+        {"blank message", json{{"rlt_code", "U0001"}, {"rlt_msg", "  "}}, ""},
+        {"empty data", json{{"rlt_code", "KX0000"}, {"data", json::object()}}, kUpToDate},
+        {"no address", json{{"rlt_code", "KX0000"}, {"data", {{"version", "9"}}}}, ""},
+        {"same version", reply("2", "Y"), kUpToDate},
+        {"newer", reply("3", "N"), kOptional},
+    };
+    const auto windowViews = window->subviews().size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(true, c.answer);
+        EXPECT_EQ(alert(), c.shown);
+        closeAlert();
+        EXPECT_EQ(window->subviews().size(), windowViews);  // the busy indicator is gone
+    }
+}
+
+TEST_F(UpToNewVersionHelpTest, AnIgnoredVersionIsHeldBackByTheManualCheckOnly) {
+    check(true, reply("3", "N"));
+    ASSERT_TRUE(ui.pressAlert("忽略此次更新")) << ui.error();
+    check(true, reply("3", "N"));
+    EXPECT_EQ(alert(), "");
+    check(true, reply("4", "N"));  // a newer one is offered again
+    EXPECT_EQ(alert(), kOptional);
+    closeAlert();
+    check(false, reply("3", "N"));
+    EXPECT_EQ(alert(), kOptional);
+}
+
+TEST_F(UpToNewVersionHelpTest, AnEmptyBundleIdentifierSendsNothing) {
+    platform::Settings::shared().set("bundleIdentifier", "");
+    check(false, reply("3", "N"));
+    check(true, reply("3", "N"));
+    EXPECT_TRUE(transport->requests().empty());
     EXPECT_EQ(alert(), "");
 }
 
