@@ -28,6 +28,7 @@
 #include "Platform/UIKit/Alerts.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/StringNull.h"
+#include "Utils/SvUDIDTools.h"
 
 using namespace platform::ui;
 
@@ -171,12 +172,24 @@ void AppDelegate::willEnterForeground() {
 
 void AppDelegate::didBecomeActive() {
     platform::RunLoop::main().postAfter(0.5, [] { UpToNewVersionHelp::create()->autoUpdateToNewVersion(); });
+    SvUDIDTools::UDID();
 }
 
 void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload) {
     if (!platform::Bundle::isProductionBuild()) return;
     platform::PushClient::shared().handleRemoteNotification(payload);
     sendMessage(payload);
+}
+
+void AppDelegate::didReceiveRemoteNotificationForFetch(const nlohmann::json& payload,
+                                                       std::function<void(FetchResult)> completion) {
+    didReceiveRemoteNotification(payload);
+    if (completion) completion(FetchResult::NewData);
+}
+
+void AppDelegate::didReceiveLocalNotification(const nlohmann::json& notification) {
+    if (!platform::Bundle::isProductionBuild()) return;
+    platform::PushClient::shared().showLocalNotificationAtFront(notification);
 }
 
 void AppDelegate::didRegisterForRemoteNotifications(const std::string& deviceToken) {

@@ -26,12 +26,17 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
     // the feedback and push clients, statistics, the Bluetooth scan, the log file.
     bool didFinishLaunching(const nlohmann::json& options) override;
     void didEnterBackground() override;
-    // The version check, half a second later.
+    // The version check, half a second later; the device identifier is read (made) at once.
     void didBecomeActive() override;
     // With a stored session the fingerprint guard runs; a refusal drops the session.
     void willEnterForeground() override;
     // Store build only: the push client gets the payload, then sendMessage.
     void didReceiveRemoteNotification(const nlohmann::json& payload) override;
+    // As above, then the fetch completes with new data.
+    void didReceiveRemoteNotificationForFetch(const nlohmann::json& payload,
+                                              std::function<void(FetchResult)> completion) override;
+    // Store build only: the push client shows it while the application is in front.
+    void didReceiveLocalNotification(const nlohmann::json& notification) override;
     // Store build only: the device token goes to the push client.
     void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
 

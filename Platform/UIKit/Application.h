@@ -98,6 +98,14 @@ class ApplicationDelegate {
     virtual void didBecomeActive() {}
     virtual void willTerminate() {}
     virtual void didReceiveRemoteNotification(const nlohmann::json&) {}
+    // A push woken for a background fetch; the completion must be called with the fetch's result.
+    enum class FetchResult { NewData, NoData, Failed };
+    virtual void didReceiveRemoteNotificationForFetch(const nlohmann::json& payload,
+                                                      std::function<void(FetchResult)> completion) {
+        didReceiveRemoteNotification(payload);
+        if (completion) completion(FetchResult::NoData);
+    }
+    virtual void didReceiveLocalNotification(const nlohmann::json&) {}
     virtual void didRegisterForRemoteNotifications(const std::string& /*deviceToken*/) {}
     virtual bool openURL(const std::string&) { return false; }
 };

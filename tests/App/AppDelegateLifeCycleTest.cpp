@@ -12,6 +12,8 @@
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Utils/ServiceURL.h"
+#include "Utils/SvUDIDTools.h"
+#include "Platform/Foundation/Preferences.h"
 #include "tests/App/AppDelegateTest.h"
 
 namespace {
@@ -95,6 +97,16 @@ TEST_F(AppDelegateLifeCycleTest, BecomingActiveChecksTheVersionHalfASecondLater)
     EXPECT_TRUE(LKNetworkManagerHelper::shareHelper()->isPending(url));
     runUntil([&] { return !LKNetworkManagerHelper::shareHelper()->isPending(url); }, 30);
     platform::Settings::shared().remove(kServiceBaseURLSetting);
+}
+
+TEST_F(AppDelegateLifeCycleTest, BecomingActiveMakesTheDeviceIdentifierAtOnce) {
+    platform::SecureStore::shared().remove("UDID");
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    const auto made = platform::SecureStore::shared().get("UDID");
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->empty());
+    EXPECT_EQ(SvUDIDTools::UDID(), *made);
 }
 
 }  // namespace

@@ -133,4 +133,35 @@ TEST_F(AppDelegatePushTest, ABuildWithAnotherIdentifierIgnoresPushes) {
     platform::Settings::shared().remove("bundleIdentifier");
 }
 
+TEST_F(AppDelegatePushTest, FetchAndLocalNotificationsInEitherBuild) {
+    using Fetch = platform::ui::ApplicationDelegate::FetchResult;
+    struct Case {
+        const char* identifier;  // empty: the production one
+        bool handled;
+    };
+    for (const Case& c : {Case{"", true}, Case{"cn.quorvex.locker.beta", false}}) {
+        SCOPED_TRACE(c.identifier);
+        if (*c.identifier) platform::Settings::shared().set("bundleIdentifier", c.identifier);
+        posted.clear();
+        const auto calls = platform::PushClient::shared().calls().size();
+        std::vector<Fetch> fetched;
+        delegate->didReceiveRemoteNotificationForFetch({{"action", 9}, {"locker_index", "12"}},
+                                                       [&](Fetch result) { fetched.push_back(result); });
+        delegate->didReceiveLocalNotification({{"alertBody", "本地通知"}});
+        ui.settle();
+        // The fetch always completes with new data; the rest happens in the store build only.
+        EXPECT_EQ(fetched, std::vector<Fetch>{Fetch::NewData});
+        EXPECT_EQ(posted.size(), c.handled ? 2u : 0u);
+        const std::vector<std::string> expected =
+            c.handled ? std::vector<std::string>{"payload", "local"} : std::vector<std::string>{};
+        EXPECT_EQ(std::vector<std::string>(platform::PushClient::shared().calls().begin() + calls,
+                                           platform::PushClient::shared().calls().end()),
+                  expected);
+        if (c.handled) {
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        }
+        platform::Settings::shared().remove("bundleIdentifier");
+    }
+}
+
 }  // namespace
