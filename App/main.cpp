@@ -21,6 +21,15 @@
 
 namespace {
 
+constexpr int kScriptFailed = 1;
+constexpr int kUsageError = 2;
+constexpr const char* kExitStatusHelp =
+    "\nExit status:\n"
+    "  0  the commands ran to their end or to quit\n"
+    "  1  a script line could not be carried out (the message names the file and line), or the\n"
+    "     demo could not start\n"
+    "  2  a wrong option, or a settings file, script or Bluetooth backend that cannot be used\n";
+
 constexpr const char* kHomeSetting = "home";
 constexpr const char* kBluetoothSetting = "bluetoothBackend";
 
@@ -48,7 +57,7 @@ int runCommands(std::istream& in, TerminalSession& session, const std::string& s
             if (!scriptName.empty()) {
                 std::cerr << "lockapp: " << scriptName << ":" << number << ": " << outcome.error << "\n";
                 printScreen(session);
-                return 1;
+                return kScriptFailed;
             }
             std::cerr << "lockapp: " << outcome.error << "\n";
         }
@@ -80,8 +89,13 @@ int main(int argc, char** argv) {
     cli.add_option("--wait-timeout", waitTimeout, "Default time-out of wait-for, in seconds")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--version", version, "Print the version and exit");
-    cli.footer(std::string("\n") + kTerminalCommandHelp);
-    CLI11_PARSE(cli, argc, argv);
+    cli.footer(std::string("\n") + kTerminalCommandHelp + kExitStatusHelp);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and its like end well; every other mistake on the command line is a usage error.
+        return cli.exit(e) == 0 ? 0 : kUsageError;
+    }
     if (version) {
         std::printf("lockapp %s\n", LOCKAPP_VERSION);
         return 0;
@@ -90,7 +104,7 @@ int main(int argc, char** argv) {
     auto& settings = platform::Settings::shared();
     if (!settingsFile.empty() && !settings.loadFile(settingsFile)) {
         std::fprintf(stderr, "lockapp: cannot read the settings file %s\n", settingsFile.c_str());
-        return 2;
+        return kUsageError;
     }
     if (!baseURL.empty()) settings.set(kServiceBaseURLSetting, baseURL);
     if (!home.empty()) settings.set(kHomeSetting, home);
@@ -99,7 +113,7 @@ int main(int argc, char** argv) {
     if (settings.get(kBluetoothSetting, "simulated") != "simulated") {
         std::fprintf(stderr, "lockapp: unknown Bluetooth backend \"%s\" (only \"simulated\")\n",
                      settings.get(kBluetoothSetting).c_str());
-        return 2;
+        return kUsageError;
     }
 
     std::ifstream scriptStream;
@@ -107,7 +121,7 @@ int main(int argc, char** argv) {
         scriptStream.open(script);
         if (!scriptStream) {
             std::fprintf(stderr, "lockapp: cannot read the script %s\n", script.c_str());
-            return 2;
+            return kUsageError;
         }
     }
 
@@ -116,7 +130,7 @@ int main(int argc, char** argv) {
         environment = std::make_unique<DemoEnvironment>();
         if (!environment->start()) {
             std::fprintf(stderr, "lockapp: the demo cannot start: %s\n", environment->error().c_str());
-            return 1;
+            return kScriptFailed;
         }
         std::printf("demo: lock service at %s\n", environment->baseURL().c_str());
         std::printf("demo: sign in with mobile %s and password %s\n", DemoEnvironment::kMobile,
