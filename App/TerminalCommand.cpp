@@ -67,6 +67,9 @@ const char* const kTerminalCommandHelp =
     "  push JSON              deliver a push payload, e.g. push {\"action\":3,\"aps\":{\"alert\":\"hi\"}}\n"
     "  fingerprint pass|fail|cancel\n"
     "                         answer the fingerprint check that waits\n"
+    "  fingerprint on|off     the user's fingerprint switch (on only when a check can run)\n"
+    "  fingerprint enrolled|not-enrolled|no-sensor|locked\n"
+    "                         the reader's state (default: enrolled)\n"
     "  background, foreground the application leaves or comes back to the screen\n"
     "  show                   print the screen\n"
     "  quit                   end the program\n"
@@ -135,9 +138,16 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         static const std::map<std::string, TerminalCommand::FingerprintAnswer> answers{
             {"pass", TerminalCommand::FingerprintAnswer::Pass},
             {"fail", TerminalCommand::FingerprintAnswer::Fail},
-            {"cancel", TerminalCommand::FingerprintAnswer::Cancel}};
+            {"cancel", TerminalCommand::FingerprintAnswer::Cancel},
+            {"on", TerminalCommand::FingerprintAnswer::SwitchOn},
+            {"off", TerminalCommand::FingerprintAnswer::SwitchOff},
+            {"enrolled", TerminalCommand::FingerprintAnswer::Enrolled},
+            {"not-enrolled", TerminalCommand::FingerprintAnswer::NotEnrolled},
+            {"no-sensor", TerminalCommand::FingerprintAnswer::NoSensor},
+            {"locked", TerminalCommand::FingerprintAnswer::Locked}};
         auto found = answers.find(rest);
-        if (found == answers.end()) return fail("fingerprint takes pass, fail or cancel");
+        if (found == answers.end())
+            return fail("fingerprint takes pass, fail, cancel, on, off, enrolled, not-enrolled, no-sensor or locked");
         command.kind = Kind::Fingerprint;
         command.answer = found->second;
         return ok(command);

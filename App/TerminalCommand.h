@@ -27,7 +27,19 @@ struct TerminalCommand {
         Show,
         Quit,
     };
-    enum class FingerprintAnswer { Pass, Fail, Cancel };
+    // Answers of the waiting check; the user's fingerprint switch; the reader's state (a finger
+    // enrolled, none enrolled, no sensor, locked after failed matches).
+    enum class FingerprintAnswer {
+        Pass,
+        Fail,
+        Cancel,
+        SwitchOn,
+        SwitchOff,
+        Enrolled,
+        NotEnrolled,
+        NoSensor,
+        Locked,
+    };
 
     Kind kind = Kind::Nothing;
     std::string target;  // tap, type and clear (the field), alert, wait-for, wait-gone

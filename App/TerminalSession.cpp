@@ -1,5 +1,6 @@
 #include "App/TerminalSession.h"
 
+#include "Classes/Core/Security/TouchIDManager.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/Application.h"
 
@@ -7,20 +8,47 @@ namespace {
 
 using Kind = TerminalCommand::Kind;
 
-platform::FingerprintReader::Answer readerAnswer(TerminalCommand::FingerprintAnswer answer) {
-    switch (answer) {
-        case TerminalCommand::FingerprintAnswer::Pass:
-            return platform::FingerprintReader::Answer::Pass;
-        case TerminalCommand::FingerprintAnswer::Fail:
-            return platform::FingerprintReader::Answer::Fail;
-        case TerminalCommand::FingerprintAnswer::Cancel:
-            break;
-    }
-    return platform::FingerprintReader::Answer::Cancel;
-}
-
 TerminalSession::Outcome failure(std::string error) {
     return {false, false, std::move(error)};
+}
+
+TerminalSession::Outcome fingerprint(TerminalCommand::FingerprintAnswer answer) {
+    using In = TerminalCommand::FingerprintAnswer;
+    using Reader = platform::FingerprintReader;
+    auto& reader = Reader::shared();
+    const auto answerCheck = [&reader](Reader::Answer out) {
+        return reader.answer(out) ? TerminalSession::Outcome{} : failure("no fingerprint check is waiting");
+    };
+    const auto readerState = [&reader](int code) {
+        reader.availability = code;
+        return TerminalSession::Outcome{};
+    };
+    switch (answer) {
+        case In::Pass:
+            return answerCheck(Reader::Answer::Pass);
+        case In::Fail:
+            return answerCheck(Reader::Answer::Fail);
+        case In::Cancel:
+            return answerCheck(Reader::Answer::Cancel);
+        case In::SwitchOn:
+        case In::SwitchOff: {
+            // As the settings screen would: nothing is stored while no check can run.
+            auto& manager = TouchIDManager::sharedInstance();
+            if (!manager.touchIDAvaliable())
+                return failure("the fingerprint switch keeps its value: no fingerprint check can run");
+            manager.setSecurityVerifyStatusOpen(answer == In::SwitchOn);
+            return {};
+        }
+        case In::Enrolled:
+            return readerState(0);
+        case In::NotEnrolled:
+            return readerState(Reader::kErrorBiometryNotEnrolled);
+        case In::NoSensor:
+            return readerState(Reader::kErrorBiometryNotAvailable);
+        case In::Locked:
+            return readerState(Reader::kErrorBiometryLockout);
+    }
+    return {};
 }
 
 }  // namespace
@@ -68,8 +96,7 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             if (auto delegate = app.delegate()) delegate->didReceiveRemoteNotification(command.payload);
             return driverResult(true);
         case Kind::Fingerprint:
-            if (!platform::FingerprintReader::shared().answer(readerAnswer(command.answer)))
-                return failure("no fingerprint check is waiting");
+            if (auto outcome = fingerprint(command.answer); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Background:
             app.enterBackground();

@@ -18,6 +18,7 @@ class FingerprintReader {
     static constexpr int kErrorUserCancel = -2;
     static constexpr int kErrorBiometryNotAvailable = -6;
     static constexpr int kErrorBiometryNotEnrolled = -7;
+    static constexpr int kErrorBiometryLockout = -8;
     static constexpr const char* kErrorDomain = "LAErrorDomain";
 
     enum class Answer { Pass, Fail, Cancel };

@@ -59,6 +59,9 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
     EXPECT_EQ(cancel.command->answer, TerminalCommand::FingerprintAnswer::Cancel);
     EXPECT_EQ(parseTerminalCommand("fingerprint fail").command->answer,
               TerminalCommand::FingerprintAnswer::Fail);
+    EXPECT_EQ(parseTerminalCommand("fingerprint not-enrolled").command->answer,
+              TerminalCommand::FingerprintAnswer::NotEnrolled);
+    EXPECT_FALSE(parseTerminalCommand("fingerprint maybe").command);
 }
 
 TEST(TerminalCommandTest, RefusesMalformedLines) {

@@ -2,6 +2,7 @@
 
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
+#include "Classes/Core/Security/TouchIDManager.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/support/LockAppTest.h"
@@ -100,6 +101,40 @@ TEST_F(TerminalSessionTest, PushLifeCycleAndFingerprint) {
     reader.evaluate("验证指纹", [&](bool ok, platform::ErrorPtr) { passed = ok; });
     ASSERT_TRUE(session.run("fingerprint fail").ok);
     EXPECT_EQ(passed, false);
+}
+
+TEST_F(TerminalSessionTest, FingerprintSwitchAndReaderState) {
+    struct Step {
+        const char* line;
+        bool ok;
+        bool switchReadsOn;
+    };
+    const Step steps[] = {
+        {"fingerprint on", true, true},
+        {"fingerprint locked", true, false},      // no check can run: the switch reads off
+        {"fingerprint off", false, false},        // and keeps its stored value
+        {"fingerprint enrolled", true, true},
+        {"fingerprint off", true, false},
+        {"fingerprint not-enrolled", true, false},
+        {"fingerprint on", false, false},
+        {"fingerprint no-sensor", true, false},
+        {"fingerprint enrolled", true, false},
+    };
+    auto& manager = TouchIDManager::sharedInstance();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.line);
+        EXPECT_EQ(session.run(step.line).ok, step.ok);
+        EXPECT_EQ(manager.securityVerifyStatusOpen(), step.switchReadsOn);
+    }
+    // With the switch on, the check prompts until a finger matches.
+    ASSERT_TRUE(session.run("fingerprint on").ok);
+    std::optional<bool> passed;
+    manager.touchIDSecurityVerify([&](bool ok, platform::ErrorPtr) { passed = ok; });
+    ASSERT_TRUE(session.run("fingerprint cancel").ok);
+    EXPECT_FALSE(passed);
+    ASSERT_TRUE(session.run("fingerprint pass").ok);
+    EXPECT_EQ(passed, true);
+    EXPECT_FALSE(session.run("fingerprint pass").ok);
 }
 
 TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFields) {
