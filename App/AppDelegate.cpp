@@ -13,8 +13,8 @@
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/LaunchViewController.h"
-#include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Security/TouchIDManager.h"
+#include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -77,34 +77,34 @@ bool AppDelegate::didFinishLaunching(const nlohmann::json& options) {
 
 void AppDelegate::loadHomeFirstLocker() {
     std::weak_ptr<Window> weakWindow = window;
-    LaunchModel::create()->launchFinshWithRootViewController([weakWindow](ViewControllerPtr root,
-                                                                          ViewControllerPtr pushed) {
-        auto shown = weakWindow.lock();
-        if (!shown || !root) return;
-        auto nav = HFBaseNavigationController::create(root);
-        if (pushed) nav->push(pushed, false);
-        nav->setEnablePanBackPopGesture(false);
-        nav->setNavigationBarHidden(true);
-        shown->setRootViewController(nav);
+    LaunchModel::create()->launchFinshWithRootViewController(
+        [weakWindow](ViewControllerPtr root, ViewControllerPtr pushed) {
+            auto shown = weakWindow.lock();
+            if (!shown || !root) return;
+            auto nav = HFBaseNavigationController::create(root);
+            if (pushed) nav->push(pushed, false);
+            nav->setEnablePanBackPopGesture(false);
+            nav->setNavigationBarHidden(true);
+            shown->setRootViewController(nav);
 
-        auto splash = ViewController::create<LaunchViewController>();
-        splash->view()->setFrame(shown->bounds());
-        shown->addSubview(splash->view());
-        root->addChildViewController(splash);
-        View::animate(
-            kSplashSeconds,
-            [splash] {
-                splash->view()->setAlpha(0);
-                splash->view()->setTransform(AffineTransform::scale(1.2, 1.2));
-            },
-            // The root holds the splash meanwhile; the animation, held by the splash's view, must not.
-            [weakSplash = std::weak_ptr<LaunchViewController>(splash)](bool) {
-                auto splash = weakSplash.lock();
-                if (!splash) return;
-                splash->removeFromParentViewController();
-                splash->view()->removeFromSuperview();
-            });
-    });
+            auto splash = ViewController::create<LaunchViewController>();
+            splash->view()->setFrame(shown->bounds());
+            shown->addSubview(splash->view());
+            root->addChildViewController(splash);
+            View::animate(
+                kSplashSeconds,
+                [splash] {
+                    splash->view()->setAlpha(0);
+                    splash->view()->setTransform(AffineTransform::scale(1.2, 1.2));
+                },
+                // The root holds the splash meanwhile; the animation, held by the splash's view, must not.
+                [weakSplash = std::weak_ptr<LaunchViewController>(splash)](bool) {
+                    auto splash = weakSplash.lock();
+                    if (!splash) return;
+                    splash->removeFromParentViewController();
+                    splash->view()->removeFromSuperview();
+                });
+        });
 }
 
 void AppDelegate::addFeedback() {
@@ -132,8 +132,8 @@ void AppDelegate::addPushService(const nlohmann::json& launchOptions) {
     const bool production = apsForProduction();
     auto& push = platform::PushClient::shared();
     push.registerForRemoteNotificationTypes(7, nullptr);
-    push.setup(launchOptions, platform::Settings::shared().get(platform::PushClient::kAppKeySetting), kPushChannel,
-               production);
+    push.setup(launchOptions, platform::Settings::shared().get(platform::PushClient::kAppKeySetting),
+               kPushChannel, production);
 }
 
 bool AppDelegate::sessionStored() {
@@ -194,7 +194,8 @@ void AppDelegate::didReceiveLocalNotification(const nlohmann::json& notification
 
 void AppDelegate::didRegisterForRemoteNotifications(const std::string& deviceToken) {
     if (!platform::Bundle::isProductionBuild()) return;
-    platform::PushClient::shared().registerDeviceToken(platform::Bytes(deviceToken.begin(), deviceToken.end()));
+    platform::PushClient::shared().registerDeviceToken(
+        platform::Bytes(deviceToken.begin(), deviceToken.end()));
 }
 
 void AppDelegate::sendMessage(const nlohmann::json& payload) {

@@ -147,7 +147,8 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
             {"locked", TerminalCommand::FingerprintAnswer::Locked}};
         auto found = answers.find(rest);
         if (found == answers.end())
-            return fail("fingerprint takes pass, fail, cancel, on, off, enrolled, not-enrolled, no-sensor or locked");
+            return fail(
+                "fingerprint takes pass, fail, cancel, on, off, enrolled, not-enrolled, no-sensor or locked");
         command.kind = Kind::Fingerprint;
         command.answer = found->second;
         return ok(command);

@@ -89,7 +89,8 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
                 ui_.waitFor(command.target, command.seconds > 0 ? command.seconds : waitForTimeout));
         case Kind::WaitGone: {
             const double timeout = command.seconds > 0 ? command.seconds : waitForTimeout;
-            if (ui_.waitUntil([&] { return !ui_.exists(command.target); }, timeout)) return driverResult(true);
+            if (ui_.waitUntil([&] { return !ui_.exists(command.target); }, timeout))
+                return driverResult(true);
             return failure("\"" + command.target + "\" still shows");
         }
         case Kind::Push:

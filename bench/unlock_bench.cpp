@@ -68,7 +68,8 @@ struct Bench {
                       {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"}}}}});
         service.start();
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        auto in = service.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
+        auto in =
+            service.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
         SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");
         SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
@@ -132,14 +133,20 @@ void BM_UnlockSimulatedTime(benchmark::State& state) {
         floor = static_cast<double>(events) * kInterval;
         if (!warm) {
             const double advertising = bench.simLock->advertisingInterval;
-            floor += 0.5 * advertising + advertising + kInterval + kFixedDelays + kDiscoveryEvents * kInterval;
+            floor +=
+                0.5 * advertising + advertising + kInterval + kFixedDelays + kDiscoveryEvents * kInterval;
         }
     }
     state.counters["simulated_s"] = simulated;
     state.counters["floor_s"] = floor;
     state.counters["ratio"] = simulated / floor;
 }
-BENCHMARK(BM_UnlockSimulatedTime)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_UnlockSimulatedTime)
+    ->ArgName("warm")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_UnlockCpu(benchmark::State& state) {
     Bench bench;

@@ -46,9 +46,10 @@ std::optional<Page> readPage(SQLite::Database& db, const Form& form, const Sessi
     p.lockNo = lock.getColumn(1).getString();
     if (owner != session.userId) {
         // A member reads the lock's records only inside the window of the grant, as its details.
-        SQLite::Statement member(db,
-                                 "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ? AND valid_from <= ?"
-                                 " AND valid_until >= ?");
+        SQLite::Statement member(
+            db,
+            "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ? AND valid_from <= ?"
+            " AND valid_until >= ?");
         const auto now = nowSeconds();
         member.bind(1, *lockId);
         member.bind(2, session.userId);

@@ -338,8 +338,9 @@ LockEngine::Reply LockEngine::openDoor(const BleBytes& params, bool forcedAgain)
 }
 
 LockEngine::Reply LockEngine::history() {
-    const std::size_t page = state_.historyPageSize == 0 ? kMaxHistoryEntries
-                                                         : std::min(state_.historyPageSize, kMaxHistoryEntries);
+    const std::size_t page = state_.historyPageSize == 0
+                                 ? kMaxHistoryEntries
+                                 : std::min(state_.historyPageSize, kMaxHistoryEntries);
     const std::size_t n = std::min(state_.records.size(), page);
     BleBytes data = {static_cast<std::uint8_t>(std::min<std::size_t>(n, 0xFF))};
     for (std::size_t i = 0; i < n; ++i) {

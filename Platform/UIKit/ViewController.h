@@ -74,7 +74,7 @@ struct TabBarItem {
     ImagePtr selectedImage;
     std::string badgeValue;
     int tag = 0;
-    TitleStyle titleStyle;  // normal and selected text colours and fonts
+    TitleStyle titleStyle;          // normal and selected text colours and fonts
     Point titlePositionAdjustment;  // moves the title from its place (y < 0: up)
 };
 

@@ -7,13 +7,13 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Core/Version/UpToNewVersionHelp.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/SvUDIDTools.h"
-#include "Platform/Foundation/Preferences.h"
 #include "tests/App/AppDelegateTest.h"
 
 namespace {

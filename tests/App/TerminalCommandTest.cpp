@@ -65,9 +65,9 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
 }
 
 TEST(TerminalCommandTest, RefusesMalformedLines) {
-    for (const char* line :
-         {"tap", "clear", "type iphoneField", "wait", "wait soon", "wait -1", "wait-for", "wait-for -t 0 x",
-          "wait-for -t x y", "wait-gone", "wait-gone -t 0 x", "push [1]", "push {", "fingerprint maybe", "back now", "open 前门"}) {
+    for (const char* line : {"tap", "clear", "type iphoneField", "wait", "wait soon", "wait -1", "wait-for",
+                             "wait-for -t 0 x", "wait-for -t x y", "wait-gone", "wait-gone -t 0 x",
+                             "push [1]", "push {", "fingerprint maybe", "back now", "open 前门"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

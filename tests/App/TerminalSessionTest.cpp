@@ -111,8 +111,8 @@ TEST_F(TerminalSessionTest, FingerprintSwitchAndReaderState) {
     };
     const Step steps[] = {
         {"fingerprint on", true, true},
-        {"fingerprint locked", true, false},      // no check can run: the switch reads off
-        {"fingerprint off", false, false},        // and keeps its stored value
+        {"fingerprint locked", true, false},  // no check can run: the switch reads off
+        {"fingerprint off", false, false},    // and keeps its stored value
         {"fingerprint enrolled", true, true},
         {"fingerprint off", true, false},
         {"fingerprint not-enrolled", true, false},

@@ -24,15 +24,17 @@ inline std::string hexText(const std::vector<std::uint8_t>& bytes) {
 }
 
 // The last open-door command issued for the lock against the last one the lock received.
-inline ::testing::AssertionResult lockReceivedIssuedCommand(lockservice::LockService& service, std::int64_t lockId,
+inline ::testing::AssertionResult lockReceivedIssuedCommand(lockservice::LockService& service,
+                                                            std::int64_t lockId,
                                                             const locksim::LockEngine& lock) {
     const auto issued = lockservice::issuedCommands(service, lockId);
     const auto received = lock.receivedPackets(server_commands::kOpenDoor);
-    if (issued.empty()) return ::testing::AssertionFailure() << "no open-door command issued for lock " << lockId;
+    if (issued.empty())
+        return ::testing::AssertionFailure() << "no open-door command issued for lock " << lockId;
     if (received.empty()) return ::testing::AssertionFailure() << "the lock received no open-door command";
     if (issued.back() != received.back()) {
-        return ::testing::AssertionFailure() << "issued " << hexText(issued.back()) << ", received "
-                                             << hexText(received.back());
+        return ::testing::AssertionFailure()
+               << "issued " << hexText(issued.back()) << ", received " << hexText(received.back());
     }
     return ::testing::AssertionSuccess();
 }

@@ -11,14 +11,14 @@ namespace {
 
 const char* const kWeekdays[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
 
-const char* const kOpenWays[] = {"App开锁",    "自定义密码开门", "一次性密码开锁", "远程开门",
+const char* const kOpenWays[] = {"App开锁",      "自定义密码开门", "一次性密码开锁", "远程开门",
                                  "时效密码开锁", "门禁卡开门",     "物理钥匙开门"};
 
 // Message types 0 … 13; null where a type has no text.
-const char* const kMessageTypes[] = {"多次密码错误", "暴力撬锁",     "低电量",         "门未关好",
-                                     "多日未开锁",   "门锁断网",     nullptr,          "解除用户授权",
-                                     nullptr,        "解除门卡授权", "成员退出",       "门锁钥匙开门",
-                                     "安全模式异常开锁", "清除所有过期用户"};
+const char* const kMessageTypes[] = {
+    "多次密码错误", "暴力撬锁",     "低电量",           "门未关好",        "多日未开锁",
+    "门锁断网",     nullptr,        "解除用户授权",     nullptr,           "解除门卡授权",
+    "成员退出",     "门锁钥匙开门", "安全模式异常开锁", "清除所有过期用户"};
 
 // Milliseconds as a moment, kept inside the range the clock's 64-bit microseconds can hold.
 platform::Micros momentOfMillis(double millis) {
@@ -42,12 +42,13 @@ bool hasLeadingInteger(const OptText& text) {
 // The moment's field of a record model, reached through the model's own type.
 template <class M>
 BaseModel::Field opTimeField() {
-    return {"op_time", BaseModel::kTextType,
-            [](const BaseModel& m) -> nlohmann::json {
-                const auto& v = static_cast<const M&>(m).op_time();
-                return v ? nlohmann::json(*v) : nlohmann::json();
-            },
-            [](BaseModel& m, const nlohmann::json& v) { static_cast<M&>(m).setOp_time(BaseModel::textForm(v)); }};
+    return {
+        "op_time", BaseModel::kTextType,
+        [](const BaseModel& m) -> nlohmann::json {
+            const auto& v = static_cast<const M&>(m).op_time();
+            return v ? nlohmann::json(*v) : nlohmann::json();
+        },
+        [](BaseModel& m, const nlohmann::json& v) { static_cast<M&>(m).setOp_time(BaseModel::textForm(v)); }};
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ void BaseTabbarViewController::showBottomMessage(const std::string& text, double
     showBottomMessage(text, delay, nullptr);
 }
 
-void BaseTabbarViewController::showBottomMessage(const std::string& text, double, std::function<void()> finish) {
+void BaseTabbarViewController::showBottomMessage(const std::string& text, double,
+                                                 std::function<void()> finish) {
     auto alert = LKAlertView::create(text, "", {}, "", {});
     alert->setTextColor(Color::white());
     alert->setContentViewColor(Color::black());
@@ -63,12 +64,13 @@ void BaseTabbarViewController::showDialog(const std::string& message) {
     showDialog(message, kDialogForever, nullptr);
 }
 
-void BaseTabbarViewController::showDialog(const std::string& message, double delay, std::function<void()> finish) {
+void BaseTabbarViewController::showDialog(const std::string& message, double delay,
+                                          std::function<void()> finish) {
     showDialogTitle("", message, delay, std::move(finish));
 }
 
-void BaseTabbarViewController::showDialogTitle(const std::string& title, const std::string& message, double delay,
-                                               std::function<void()> finish) {
+void BaseTabbarViewController::showDialogTitle(const std::string& title, const std::string& message,
+                                               double delay, std::function<void()> finish) {
     if (delay >= 0 && delay < kDialogForever) delay = kDialogForever;
     showUIAlertFor(title, message, delay, std::move(finish));
 }
@@ -77,8 +79,8 @@ void BaseTabbarViewController::showUIAlertFor(const std::string& title, const st
     showUIAlertFor(title, message, -1, nullptr);
 }
 
-void BaseTabbarViewController::showUIAlertFor(const std::string& title, const std::string& message, double delay,
-                                              std::function<void()> delayBlock) {
+void BaseTabbarViewController::showUIAlertFor(const std::string& title, const std::string& message,
+                                              double delay, std::function<void()> delayBlock) {
     // Runs once, whichever closes the alert first: the button or the timer.
     auto once = std::make_shared<std::function<void()>>(std::move(delayBlock));
     auto finish = [once] {
@@ -100,7 +102,8 @@ void BaseTabbarViewController::showUIAlertFor(const std::string& title, const st
     }
     if (!canPresentViewController()) return;
     auto alert = AlertController::create(title, message, AlertController::Style::Alert);
-    alert->addAction(AlertAction::make(kOkTitle, AlertAction::Style::Default, [finish](AlertAction&) { finish(); }));
+    alert->addAction(
+        AlertAction::make(kOkTitle, AlertAction::Style::Default, [finish](AlertAction&) { finish(); }));
     present(alert, true);
     if (delay > 0) {
         std::weak_ptr<AlertController> weak = alert;

@@ -23,7 +23,8 @@ void hideHoldingNavigationBar(const ViewController& vc) {
 }  // namespace
 
 std::array<std::string, 3> HFMainTabberViewCtr::tabClassNames(std::int64_t lockType) {
-    if (lockType == 0) return {"HFHomeViewController", "HFBleMenebersViewController", "HFMorvaneSettingViewCtr"};
+    if (lockType == 0)
+        return {"HFHomeViewController", "HFBleMenebersViewController", "HFMorvaneSettingViewCtr"};
     return {"HFHomeViewController", "HFMenebersViewController", "HFLockerSettingViewController"};
 }
 
@@ -69,8 +70,8 @@ void HFMainTabberViewCtr::initViewControllersWith(std::int64_t viewType, std::in
     const auto names = tabClassNames(lockType);
     const char* titles[] = {kHomeTitle, kManageTitle, kSettingTitle};
     // Every tab's selected title is red; the normal one is set per item.
-    TabBarController::itemTitleAppearance().set(TextAttributes{HFColorsHelper::colorForType(kRed), std::nullopt},
-                                                StateSelected);
+    TabBarController::itemTitleAppearance().set(
+        TextAttributes{HFColorsHelper::colorForType(kRed), std::nullopt}, StateSelected);
     std::vector<ViewControllerPtr> tabs;
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto screen = ScreenMakers::make(names[i], {{"homeViewType", viewType}, {"lockerType", lockType}});
@@ -78,9 +79,9 @@ void HFMainTabberViewCtr::initViewControllersWith(std::int64_t viewType, std::in
         auto nav = HFBaseNavigationController::create(screen);
         nav->tabBarItem.title = titles[i];
         nav->tabBarItem.titlePositionAdjustment = {0, kTitleLift};
-        nav->tabBarItem.titleStyle.set(
-            TextAttributes{HFColorsHelper::colorForType(kTitleColour), FontHelper::fontWithName(kAppFontName, kItemFontSize)},
-            StateNormal);
+        nav->tabBarItem.titleStyle.set(TextAttributes{HFColorsHelper::colorForType(kTitleColour),
+                                                      FontHelper::fontWithName(kAppFontName, kItemFontSize)},
+                                       StateNormal);
         tabs.push_back(nav);
     }
     setViewControllers(tabs);
@@ -91,7 +92,8 @@ void HFMainTabberViewCtr::initViewControllersWith(std::int64_t viewType, std::in
     selectImgView_->setBackgroundColor(HFColorsHelper::colorForType(kRed));
     cutOffLineOne_ = ImageView::create({w - 0.5, 15, 1, 20});
     cutOffLineTwo_ = ImageView::create({2 * w - 0.5, 15, 1, 20});
-    for (auto& line : {cutOffLineOne_, cutOffLineTwo_}) line->setBackgroundColor(HFColorsHelper::colorForType(kSeparatorColour));
+    for (auto& line : {cutOffLineOne_, cutOffLineTwo_})
+        line->setBackgroundColor(HFColorsHelper::colorForType(kSeparatorColour));
     for (auto& line : {selectImgView_, cutOffLineOne_, cutOffLineTwo_}) tabBar()->addSubview(line);
 }
 
@@ -119,11 +121,13 @@ std::shared_ptr<HFMainTabbarViewCtrHelper> HFMainTabbarViewCtrHelper::sharedInst
     return platform::Registry::shared<HFMainTabbarViewCtrHelper>();
 }
 
-std::shared_ptr<HFMainTabberViewCtr> HFMainTabbarViewCtrHelper::loadHomeFirstMainViewWith(std::int64_t lockType) {
+std::shared_ptr<HFMainTabberViewCtr> HFMainTabbarViewCtrHelper::loadHomeFirstMainViewWith(
+    std::int64_t lockType) {
     return loadMainView(0, lockType);
 }
 
-std::shared_ptr<HFMainTabberViewCtr> HFMainTabbarViewCtrHelper::loadNormalMainViewWith(std::int64_t lockType) {
+std::shared_ptr<HFMainTabberViewCtr> HFMainTabbarViewCtrHelper::loadNormalMainViewWith(
+    std::int64_t lockType) {
     return loadMainView(1, lockType);
 }
 

@@ -66,7 +66,8 @@ class HFMainTabbarViewCtrHelper : public platform::ui::TabBarControllerDelegate 
 
     const std::shared_ptr<HFMainTabberViewCtr>& currentTabbarVC() const { return currentTabbarVC_; }
 
-    bool shouldSelect(platform::ui::TabBarController& tabs, const platform::ui::ViewControllerPtr& vc) override;
+    bool shouldSelect(platform::ui::TabBarController& tabs,
+                      const platform::ui::ViewControllerPtr& vc) override;
     void didSelect(platform::ui::TabBarController& tabs, const platform::ui::ViewControllerPtr& vc) override;
 
   private:

@@ -27,8 +27,10 @@ TabLook lookFor(bool allowAuth) {
 }
 }  // namespace
 
-std::shared_ptr<TabBarItemControl> TabBarItemControl::initWithFrame(const Rect& frame, const std::string& imageName,
-                                                                    const std::string& title, const std::string&) {
+std::shared_ptr<TabBarItemControl> TabBarItemControl::initWithFrame(const Rect& frame,
+                                                                    const std::string& imageName,
+                                                                    const std::string& title,
+                                                                    const std::string&) {
     auto control = View::make<TabBarItemControl>(frame);
     control->userInteractionEnabled = false;
     const double w = frame.width();
@@ -91,7 +93,8 @@ void MainTabberViewController::_initTabBar() {
     const double w = Screen::width() / static_cast<double>(look.titles.size());
     auto self = selfAs<MainTabberViewController>();
     for (std::size_t i = 0; i < look.titles.size(); ++i) {
-        auto item = TabBarItemControl::initWithFrame({i * w, 0, w, w}, look.images[i], look.titles[i], look.selected[i]);
+        auto item = TabBarItemControl::initWithFrame({i * w, 0, w, w}, look.images[i], look.titles[i],
+                                                     look.selected[i]);
         item->tag = kFirstTag + static_cast<int>(i);
         item->userInteractionEnabled = true;
         item->addTarget(self, &MainTabberViewController::itemAction, TouchUpInside);
@@ -106,21 +109,23 @@ void MainTabberViewController::itemAction(Control& sender) {
     setSelectedIndex(index);
     removeSystemTabButtons();
     const auto look = lookFor(allowsAuth());
-    if (auto* item = dynamic_cast<TabBarItemControl*>(&sender); item && index >= 0 &&
-                                                               index < static_cast<int>(look.selected.size()))
+    if (auto* item = dynamic_cast<TabBarItemControl*>(&sender);
+        item && index >= 0 && index < static_cast<int>(look.selected.size()))
         item->becomeSelectImg(look.selected[index]);
 }
 
 void MainTabberViewController::becomeAllTabberImg() {
     const auto look = lookFor(allowsAuth());
     for (std::size_t i = 0; i < look.images.size(); ++i)
-        if (auto item = std::dynamic_pointer_cast<TabBarItemControl>(tabBar()->viewWithTag(kFirstTag + static_cast<int>(i))))
+        if (auto item = std::dynamic_pointer_cast<TabBarItemControl>(
+                tabBar()->viewWithTag(kFirstTag + static_cast<int>(i))))
             item->becomeDetailImg(look.images[i]);
 }
 
 void MainTabberViewController::viewWillAppear(bool animated) {
     BaseTabbarViewController::viewWillAppear(animated);
-    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden()) nav->setNavigationBarHidden(true);
+    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden())
+        nav->setNavigationBarHidden(true);
 }
 
 void MainTabberViewController::viewDidAppear(bool animated) {

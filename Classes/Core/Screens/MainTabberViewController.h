@@ -12,7 +12,8 @@
 class TabBarItemControl : public platform::ui::Control {
   public:
     static std::shared_ptr<TabBarItemControl> initWithFrame(const platform::ui::Rect& frame,
-                                                            const std::string& imageName, const std::string& title,
+                                                            const std::string& imageName,
+                                                            const std::string& title,
                                                             const std::string& highlightImageName);
     // Black background, the image, a white title.
     void becomeSelectImg(const std::string& imageName);

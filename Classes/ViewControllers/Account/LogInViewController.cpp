@@ -60,7 +60,8 @@ Row makeRow(const ViewPtr& block, double top, const std::string& icon, const std
     row.field->placeholder = placeholder;
     row.field->textColor = Color::white();
     row.underline = ImageView::create({30, top + 40, width - 60, 1}, Image::named("login_line"));
-    for (const ViewPtr& v : {ViewPtr(row.icon), ViewPtr(row.label), ViewPtr(row.field), ViewPtr(row.underline)})
+    for (const ViewPtr& v :
+         {ViewPtr(row.icon), ViewPtr(row.label), ViewPtr(row.field), ViewPtr(row.underline)})
         block->addSubview(v);
     return row;
 }
@@ -117,7 +118,8 @@ void LogInViewController::createTextField() {
     backImgView->name = "backImgView";
     view()->addSubview(backImgView);
 
-    auto mobile = makeRow(backImgView, 0, "login_iphoneNumber", "手机号", "请输入手机号", "iphoneField", kMobileTag);
+    auto mobile =
+        makeRow(backImgView, 0, "login_iphoneNumber", "手机号", "请输入手机号", "iphoneField", kMobileTag);
     iphoneImg = mobile.icon;
     iphoneNumberLabel = mobile.label;
     iphoneField = mobile.field;
@@ -125,7 +127,8 @@ void LogInViewController::createTextField() {
     iphoneField->keyboardType = KeyboardType::NumberPad;
     iphoneField->delegate = selfAs<LogInViewController>();
 
-    auto password = makeRow(backImgView, 50, "login_passWord", "密码", "请输入密码", "passwordField", kPasswordTag);
+    auto password =
+        makeRow(backImgView, 50, "login_passWord", "密码", "请输入密码", "passwordField", kPasswordTag);
     passWordImg = password.icon;
     passWordLable = password.label;
     passwordField = password.field;
@@ -186,7 +189,8 @@ void LogInViewController::resigneAllTextField() {
     if (passwordField) passwordField->endEditing(true);
 }
 
-bool LogInViewController::shouldChangeCharacters(TextField& field, TextRange range, const std::string& replacement) {
+bool LogInViewController::shouldChangeCharacters(TextField& field, TextRange range,
+                                                 const std::string& replacement) {
     const auto length = utf16Length(replaceUtf16(field.text(), range, replacement));
     switch (field.tag) {
         case kMobileTag:
@@ -205,10 +209,10 @@ bool LogInViewController::textFieldShouldReturn(TextField& field) {
 }
 
 void LogInViewController::keyboardWasShown(const platform::Notification& notification) {
-    const auto begin = rectOf(notification.userInfo.is_object() ? notification.userInfo.value("beginFrame", json())
-                                                                 : json());
-    const auto end = rectOf(notification.userInfo.is_object() ? notification.userInfo.value("endFrame", json())
-                                                               : json());
+    const auto begin = rectOf(
+        notification.userInfo.is_object() ? notification.userInfo.value("beginFrame", json()) : json());
+    const auto end =
+        rectOf(notification.userInfo.is_object() ? notification.userInfo.value("endFrame", json()) : json());
     // Only a rising keyboard moves the form.
     if (begin.height() <= 0 || begin.y() <= end.y()) return;
     moveTop(logoView, 0);
@@ -256,12 +260,14 @@ void LogInViewController::enterAction(Control&) {
     if (phoneSn.empty()) return;
 
     const auto url = serviceURL(kLoginPath);
-    const json params = {{"account", mobile}, {"password", password}, {"phone_sn", phoneSn}, {"source", "24"}};
+    const json params = {
+        {"account", mobile}, {"password", password}, {"phone_sn", phoneSn}, {"source", "24"}};
     showHUB();
     std::weak_ptr<LogInViewController> weak = selfAs<LogInViewController>();
-    sendRequest(url, params, [weak, url, mobile, password](std::optional<json> reply, platform::ErrorPtr error) {
-        if (auto self = weak.lock()) self->loginReply(url, mobile, password, reply, error);
-    });
+    sendRequest(url, params,
+                [weak, url, mobile, password](std::optional<json> reply, platform::ErrorPtr error) {
+                    if (auto self = weak.lock()) self->loginReply(url, mobile, password, reply, error);
+                });
 }
 
 void LogInViewController::loginReply(const std::string& url, const std::string& mobile,
@@ -279,7 +285,8 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
         AlertViewHelp().showAletrViews(result->message, shared_from_this());
         return;
     }
-    const json data = reply->contains("data") && (*reply)["data"].is_object() ? (*reply)["data"] : json::object();
+    const json data =
+        reply->contains("data") && (*reply)["data"].is_object() ? (*reply)["data"] : json::object();
     const auto userId = platform::json::textOf(data, "user_id");
     const auto token = platform::json::textOf(data, "access_token");
     SaveUserDataHelp::saveUserMessage(userId, "userId");

@@ -47,8 +47,8 @@ void HFNewLockerListTableViewCell::loadNibContents() {
     powerLabel = Label::create({226, 0, 50, kRowHeight});
     lockOnlineStatusImageView = ImageView::create({276, 17, 21, 21});
     customAccessoryView = View::create({300, 0, 20, kRowHeight});
-    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(powerImageView), ViewPtr(powerLabel),
-                      ViewPtr(lockOnlineStatusImageView), customAccessoryView})
+    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(powerImageView),
+                      ViewPtr(powerLabel), ViewPtr(lockOnlineStatusImageView), customAccessoryView})
         contentView()->addSubview(v);
 }
 
@@ -92,15 +92,17 @@ std::optional<int> HFNewLockerListTableViewCell::networkState(const OptText& com
     return std::nullopt;
 }
 
-std::string HFNewLockerListTableViewCell::signalImageName(const OptText& rssiNodeRcv, const OptText& lockKind) {
+std::string HFNewLockerListTableViewCell::signalImageName(const OptText& rssiNodeRcv,
+                                                          const OptText& lockKind) {
     if (lockKind == "2") return "TTV_dev_list_wifi_4";
     auto level = rssiNodeRcv ? strictInteger(*rssiNodeRcv) : std::nullopt;
     if (level && *level >= 1 && *level <= 4) return "TTV_dev_list_wifi_" + std::to_string(*level);
     return "TTV_dev_list_wifi_0";
 }
 
-void HFNewLockerListTableViewCell::loadWIFIStatuComu_status(const OptText& comuStatus, const OptText& rssiNodeRcv,
-                                                           const OptText& lockKind) {
+void HFNewLockerListTableViewCell::loadWIFIStatuComu_status(const OptText& comuStatus,
+                                                            const OptText& rssiNodeRcv,
+                                                            const OptText& lockKind) {
     loadWIFIStatu(networkState(comuStatus), rssiNodeRcv, lockKind);
 }
 
@@ -126,10 +128,11 @@ std::string HFNewLockerListTableViewCell::titleOf(const HFUserLockerModel& lock)
 void HFNewLockerListTableViewCell::showLocker(const HFUserLockerModel& lock) {
     selectionStyle = SelectionStyle::None;
     setBackgroundColor(Color::white());
-    AttributedText title = {{titleOf(lock),
-                             {HFColorsHelper::colorForType(2), FontHelper::fontWithName(kAppFontName, 14)}}};
+    AttributedText title = {
+        {titleOf(lock), {HFColorsHelper::colorForType(2), FontHelper::fontWithName(kAppFontName, 14)}}};
     if (lock.userType() == 0)
-        title.push_back({" (管理员)", {HFColorsHelper::colorForType(3), FontHelper::fontWithName(kAppFontName, 12)}});
+        title.push_back(
+            {" (管理员)", {HFColorsHelper::colorForType(3), FontHelper::fontWithName(kAppFontName, 12)}});
     titleLabel->setAttributedText(std::move(title));
     powerLabel->font = FontHelper::fontWithName(kAppFontName, powerLabel->font.pointSize);
     loadPowerInfoForPower(BaseModel::integerValue(lock.power));
@@ -169,8 +172,8 @@ void MainTableViewCell::loadNibContents() {
     timeLabel = Label::create({170, 38, 50, 20});
     rightImg = ImageView::create({290, 0, 10, 70});
     contentView()->addSubview(bgImgView);
-    for (ViewPtr v : {ViewPtr(headImgView), ViewPtr(lockTitleLabel), ViewPtr(lockTypeLabel), ViewPtr(electricImg),
-                      ViewPtr(electricLabel), ViewPtr(timeLabel), ViewPtr(rightImg)})
+    for (ViewPtr v : {ViewPtr(headImgView), ViewPtr(lockTitleLabel), ViewPtr(lockTypeLabel),
+                      ViewPtr(electricImg), ViewPtr(electricLabel), ViewPtr(timeLabel), ViewPtr(rightImg)})
         bgImgView->addSubview(v);
 }
 
@@ -188,9 +191,10 @@ void MainTableViewCell::awakeFromNib() {
     headImgView->addSubview(headPaper);
     // One handler for the cell's whole life: reuse never adds a second.
     std::weak_ptr<MainTableViewCell> weak = std::static_pointer_cast<MainTableViewCell>(shared_from_this());
-    headImgView->addGestureRecognizer(GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
-        if (auto self = weak.lock()) self->tapAction();
-    }));
+    headImgView->addGestureRecognizer(
+        GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
+            if (auto self = weak.lock()) self->tapAction();
+        }));
 }
 
 void MainTableViewCell::tapAction() {
@@ -269,8 +273,8 @@ void HFLockerListTableViewCell::loadNibContents() {
     detailLabel = Label::create({226, 0, 50, 55});
     customAccessoryView = View::create({290, 0, 20, 55});
     contentView()->addSubview(customContentView);
-    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(detailImageView), ViewPtr(detailLabel),
-                      customAccessoryView})
+    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(detailImageView),
+                      ViewPtr(detailLabel), customAccessoryView})
         customContentView->addSubview(v);
     customAccessoryViewRightConstraint = 10;
 }
@@ -287,7 +291,8 @@ void HFLockerListTableViewCell::setNeedShowSelectedView(bool show) {
     needShowSelectedView_ = show;
     titleLabelLeftConstraint = show ? 14 : -20;
     auto frame = titleLabel->frame();
-    frame.origin.x = selectedView->frame().origin.x + selectedView->frame().size.width + titleLabelLeftConstraint;
+    frame.origin.x =
+        selectedView->frame().origin.x + selectedView->frame().size.width + titleLabelLeftConstraint;
     titleLabel->setFrame(frame);
 }
 
@@ -302,7 +307,8 @@ void HFLockerListTableViewCell::setHideCustomAccessoryView(bool hide) {
     customAccessoryViewRightConstraint =
         hide ? -customAccessoryView->frame().size.width : customAccessoryViewRightConstraintOriginConstant;
     auto frame = customAccessoryView->frame();
-    frame.origin.x = customContentView->frame().size.width - frame.size.width - customAccessoryViewRightConstraint;
+    frame.origin.x =
+        customContentView->frame().size.width - frame.size.width - customAccessoryViewRightConstraint;
     customAccessoryView->setFrame(frame);
 }
 

@@ -33,7 +33,8 @@ class HFNewLockerListTableViewCell : public BaseTableViewCell {
     static std::string batteryImageName(std::int64_t power);
     // The lock's network state from its comu_status text: 2 (no link) for an absent, empty or
     // offline ("1") value, 1 for online ("0"), none for anything else.
-    void loadWIFIStatuComu_status(const OptText& comuStatus, const OptText& rssiNodeRcv, const OptText& lockKind);
+    void loadWIFIStatuComu_status(const OptText& comuStatus, const OptText& rssiNodeRcv,
+                                  const OptText& lockKind);
     // State 0 asks for a network, 1 shows the signal, 2 no link; any other state shows no image.
     void loadWIFIStatu(std::optional<int> state, const OptText& rssiNodeRcv, const OptText& lockKind);
     static std::optional<int> networkState(const OptText& comuStatus);
@@ -123,4 +124,5 @@ class HFLockerListTableViewCell : public BaseTableViewCell {
 };
 
 // The selected mark shared by the lock cells.
-void applySelectedMark(platform::ui::ImageView& view, const platform::ui::ImagePtr& selectedImage, bool selected);
+void applySelectedMark(platform::ui::ImageView& view, const platform::ui::ImagePtr& selectedImage,
+                       bool selected);

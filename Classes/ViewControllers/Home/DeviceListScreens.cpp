@@ -5,8 +5,8 @@
 #include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
 #include "Classes/ViewControllers/Home/HFSetFirstUsedLockerViewCtr.h"
 
-using platform::ui::ViewController;
 using nlohmann::json;
+using platform::ui::ViewController;
 
 void HFDeviceListPlaceholderViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
@@ -28,10 +28,12 @@ void registerStandIn(const char* name) {
 
 void registerDeviceListScreens() {
     HFLockerListViewCtr::registerMaker();
-    ScreenMakers::registerMaker("HFLockSearchViewController",
-                                [](const json&) { return ViewController::create<HFLockSearchViewController>(); });
-    ScreenMakers::registerMaker("HFSetFirstUsedLockerViewCtr",
-                                [](const json&) { return ViewController::create<HFSetFirstUsedLockerViewCtr>(); });
+    ScreenMakers::registerMaker("HFLockSearchViewController", [](const json&) {
+        return ViewController::create<HFLockSearchViewController>();
+    });
+    ScreenMakers::registerMaker("HFSetFirstUsedLockerViewCtr", [](const json&) {
+        return ViewController::create<HFSetFirstUsedLockerViewCtr>();
+    });
     registerStandIn<HFAddLockerHelpViewCtr>("HFAddLockerHelpViewCtr");
     registerStandIn<HFAddGatewayHelpViewCtr>("HFAddGatewayHelpViewCtr");
     if (!ScreenMakers::has("HFGatewayDetailsViewController")) {

@@ -37,8 +37,8 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     // (the reply dictionary, the transport error), unjudged.
     using RawFinish = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
     // (the records, or none; the judged result, or the transport error).
-    using ListFinish = std::function<void(std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list,
-                                          platform::ErrorPtr error)>;
+    using ListFinish = std::function<void(
+        std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list, platform::ErrorPtr error)>;
     using ReadBlock = std::function<void(bool ok, int count)>;
     using RowsHandler = std::function<void(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows)>;
     // Whether the server took the upload (false also when nothing was sent).
@@ -61,7 +61,8 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     // "current_page" and "page_size". Without a stored token nothing is sent and the block gets
     // (none, a request error).
     void requestOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
-                                             std::int32_t currentPage, std::int32_t pageSize, RawFinish finish);
+                                             std::int32_t currentPage, std::int32_t pageSize,
+                                             RawFinish finish);
     // The same page judged (op_type "0"): the records of "data"."rows" (none without rows) and the
     // judged result; the server's message is shown on a failure other than a failed request.
     void readOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
@@ -90,8 +91,10 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     // Uploads the first 102 of the rows.
     void uploadOpenHisList(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows);
     // Compact JSON array text, one object per row.
-    std::string getOpen_his_listInfoStringForModels(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows) const;
-    void saveCurrentClearUnlockHisCMDDataWithOpenHisList(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows);
+    std::string getOpen_his_listInfoStringForModels(
+        const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows) const;
+    void saveCurrentClearUnlockHisCMDDataWithOpenHisList(
+        const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows);
     // Count byte, then per row 0x2080, its time (32-bit) and 0 (32-bit), little-endian; none for an
     // empty list or more rows than one command holds.
     static std::optional<BleBytes> createClearUnlockHisCMDDataWithOpenHisList(

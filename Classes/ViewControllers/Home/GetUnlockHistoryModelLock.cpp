@@ -47,7 +47,8 @@ UnlockHistoryDB historyTable() {
 }
 
 // Oldest first; rows of the same second keep their table order.
-std::vector<std::shared_ptr<UnlockHistoryModel>> oldestFirst(std::vector<std::shared_ptr<UnlockHistoryModel>> rows) {
+std::vector<std::shared_ptr<UnlockHistoryModel>> oldestFirst(
+    std::vector<std::shared_ptr<UnlockHistoryModel>> rows) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a->unlockTime < b->unlockTime; });
     return rows;
@@ -61,7 +62,8 @@ std::optional<int> GetUnlockHistoryModel::lockerType() const {
     return std::nullopt;
 }
 
-void GetUnlockHistoryModel::findLockAndReadHistoryForIpString(const std::string& ipString, FinishHandle finish) {
+void GetUnlockHistoryModel::findLockAndReadHistoryForIpString(const std::string& ipString,
+                                                              FinishHandle finish) {
     beginOperation();
     connected_ = false;
     finishHandle = std::move(finish);
@@ -85,8 +87,8 @@ void GetUnlockHistoryModel::startReadHistory() {
         if (!self || self->endClaimed() || self->connected_) return;
         if (!ok) {
             DDLoggerHelper::logForConnectError(error, kReadAction, "");
-            return self->setReadHistoryFailWithMessage(error && error->code == kNoServiceCode ? "连接设备无服务"
-                                                                                              : "连接设备失败");
+            return self->setReadHistoryFailWithMessage(
+                error && error->code == kNoServiceCode ? "连接设备无服务" : "连接设备失败");
         }
         self->connected_ = true;
         if (self->currentLock()) initializeBleCmdHelperForLockIp(self->currentLock()->ipString);
@@ -140,7 +142,8 @@ void GetUnlockHistoryModel::queryMore(ReadBlock finish) {
             const auto status = ack->status();
             if (status == 2 || status == 6) {
                 if (auto device = self->currentLock())
-                    MorvaneUploadPowerHelper::sharedInstance()->resetUploadPowerDateForIpString(device->ipString);
+                    MorvaneUploadPowerHelper::sharedInstance()->resetUploadPowerDateForIpString(
+                        device->ipString);
             }
             if (status == 4 || status == 6) return self->readPage(finish);
             finish(true, self->count_);
@@ -176,20 +179,23 @@ void GetUnlockHistoryModel::setReadHistorySucessWithMessage(const std::string& m
     endRead(true, message, debugMessage);
 }
 
-void GetUnlockHistoryModel::endRead(bool success, const std::string& message, const std::string& debugMessage) {
+void GetUnlockHistoryModel::endRead(bool success, const std::string& message,
+                                    const std::string& debugMessage) {
     if (!claimEnd()) return;
     hidHUD();
     const auto shown = getMessage(message, debugMessage);
     auto screen = currentViewController();
-    if (shown.empty() || !screen) return disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
+    if (shown.empty() || !screen)
+        return disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
     std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
     ScreenServices::shared().showDialog(shown, screen, [weak, success] {
-        if (auto self = weak.lock()) self->disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
+        if (auto self = weak.lock())
+            self->disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
     });
 }
 
 void GetUnlockHistoryModel::disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success,
-                                                                                    BoolHandler finish) {
+                                                                                   BoolHandler finish) {
     std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
     disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
         if (finish) finish(ok, error);
@@ -244,11 +250,11 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
     for (const auto& row : rows) ids.push_back(row->Id);
     std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"access_token", *token}, {"open_his", getOpen_his_listInfoStringForModels(rows)}}, json(), 1, json(),
-        true, [weak, url, clear, ids, done](std::optional<json> reply, platform::ErrorPtr error) {
+        url, {{"access_token", *token}, {"open_his", getOpen_his_listInfoStringForModels(rows)}}, json(), 1,
+        json(), true, [weak, url, clear, ids, done](std::optional<json> reply, platform::ErrorPtr error) {
             const json body = reply.value_or(json());
-            auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, "0",
-                                                       error);
+            auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url,
+                                                       "0", error);
             if (judged->isSuccess()) {
                 if (clear) {
                     HFUnlockHisClearModelDB db;
@@ -258,8 +264,8 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
                 historyTable().deleteUnlockHistoryForIds(ids);
             }
             auto self = weak.lock();
-            auto screen = self ? std::dynamic_pointer_cast<BaseViewController>(self->currentViewController())
-                               : nullptr;
+            auto screen =
+                self ? std::dynamic_pointer_cast<BaseViewController>(self->currentViewController()) : nullptr;
             const auto message = textOf(body, "rlt_msg");
             if (screen && !judged->isSuccess() && judged->code != NetWorkRemindResult::kRequestFailed &&
                 !StringNull::isBlankString(message)) {

@@ -54,8 +54,7 @@ void HFFirstUnlockLeadInfoView::ensureButtonClicked(Control&) {
     if (!superview()) return;
     auto self = shared_from_this();
     View::animate(
-        kFadeDuration, [self] { self->setAlpha(0); },
-        [self](bool) { self->removeFromSuperview(); });
+        kFadeDuration, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
 }
 
 std::shared_ptr<HFFirstUnlockLeadInfoView> HFShowUserHelpInfoHelper::showFirstUnlockUserHelpInfo() {

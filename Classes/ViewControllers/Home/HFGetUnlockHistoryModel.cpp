@@ -5,8 +5,9 @@
 
 using nlohmann::json;
 
-void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::string& lockId, std::int64_t start,
-                                                                 std::int64_t end, std::int32_t currentPage,
+void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::string& lockId,
+                                                                 std::int64_t start, std::int64_t end,
+                                                                 std::int32_t currentPage,
                                                                  std::int32_t pageSize, Finish finish) {
     std::weak_ptr<HFGetUnlockHistoryModel> weak = weakSelf<HFGetUnlockHistoryModel>();
     requestOpenListFromServersForLockID(

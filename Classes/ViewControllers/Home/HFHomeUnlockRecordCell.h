@@ -10,7 +10,8 @@
 class HFHomeUnlockRecordCell : public HFRecordBaseCell {
   public:
     static constexpr const char* kReuseIdentifier = "unlockCell";
-    static std::shared_ptr<HFHomeUnlockRecordCell> create(const std::string& reuseIdentifier = kReuseIdentifier) {
+    static std::shared_ptr<HFHomeUnlockRecordCell> create(
+        const std::string& reuseIdentifier = kReuseIdentifier) {
         return fromNib<HFHomeUnlockRecordCell>(reuseIdentifier);
     }
     platform::ui::LabelPtr userLabel, actionLabel, timeLabel;

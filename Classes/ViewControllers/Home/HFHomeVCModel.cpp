@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Home/HFHomeVCModel.h"
 
-#include "Classes/Core/Models/BaseModel.h"
 #include "Classes/Ble/MorvaneHelpers.h"
+#include "Classes/Core/Models/BaseModel.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/ScreenServices.h"
@@ -41,14 +41,15 @@ void HFHomeVCModel::requestForEditLockInfoWithLock_id(const std::string& lockId,
     post(serviceURL(kEditURL), fields, opType, std::move(finish));
 }
 
-void HFHomeVCModel::post(const std::string& url, const json& params, const std::string& opType, FinishBlock finish) {
+void HFHomeVCModel::post(const std::string& url, const json& params, const std::string& opType,
+                         FinishBlock finish) {
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, params, json(), 1, json(), true,
         [url, opType, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
             const json body = reply.value_or(json());
-            auto judged = NetWorkRemind::netWorkRemind(replyText(body, "rlt_code"), replyText(body, "rlt_msg"),
-                                                       url, opType, error);
+            auto judged = NetWorkRemind::netWorkRemind(replyText(body, "rlt_code"),
+                                                       replyText(body, "rlt_msg"), url, opType, error);
             finish(std::move(reply), judged);
         });
 }

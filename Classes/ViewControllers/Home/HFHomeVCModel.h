@@ -38,12 +38,13 @@ class HFHomeVCModel : public BaseVCModel, public std::enable_shared_from_this<HF
     static constexpr const char* kUnlockErrorDomain = "unlock_error_domain";
     static constexpr int kUnlockErrorCode = -100;
     void startUnlockForModel(const std::shared_ptr<MainDataModel>& lock, UnlockFinish finish);
-    void unlockForModel(const std::shared_ptr<MainDataModel>& lock, const std::shared_ptr<KeyCMDModel>& command,
-                        UnlockFinish finish);
+    void unlockForModel(const std::shared_ptr<MainDataModel>& lock,
+                        const std::shared_ptr<KeyCMDModel>& command, UnlockFinish finish);
 
   private:
     void refuseUnlock(const std::string& message, const UnlockFinish& finish);
-    void post(const std::string& url, const nlohmann::json& params, const std::string& opType, FinishBlock finish);
+    void post(const std::string& url, const nlohmann::json& params, const std::string& opType,
+              FinishBlock finish);
 
     // Kept until the next opening: a model taken down inside its own callback would end its link
     // under itself.

@@ -62,32 +62,49 @@ struct DoorLook {
 };
 
 const DoorLook* doorLookFor(int state) {
-    static const DoorLook kUnknown{kUnknownDoor, {{{"门：", "未知"}, {"主锁：", "未知"}, {"反锁：", "未知"}}}, {false, false, false}};
-    static const DoorLook kOpen{"HF_lock_home_door_open", {{{"", ""}, {"门：", "未关闭"}, {"", ""}}}, {false, true, false}};
-    static const DoorLook kBothOpen{"HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_open",
-                                    {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "未反锁"}}},
-                                    {false, true, true}};
-    static const DoorLook kAntiOnly{"HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close",
-                                    {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "已反锁"}}},
-                                    {false, true, false}};
-    static const DoorLook kMainOnly{"HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open",
-                                    {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "未反锁"}}},
-                                    {false, false, true}};
-    static const DoorLook kLocked{"HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close",
-                                  {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "已反锁"}}},
-                                  {false, false, false}};
+    static const DoorLook kUnknown{
+        kUnknownDoor, {{{"门：", "未知"}, {"主锁：", "未知"}, {"反锁：", "未知"}}}, {false, false, false}};
+    static const DoorLook kOpen{
+        "HF_lock_home_door_open", {{{"", ""}, {"门：", "未关闭"}, {"", ""}}}, {false, true, false}};
+    static const DoorLook kBothOpen{
+        "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_open",
+        {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "未反锁"}}},
+        {false, true, true}};
+    static const DoorLook kAntiOnly{
+        "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close",
+        {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "已反锁"}}},
+        {false, true, false}};
+    static const DoorLook kMainOnly{
+        "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open",
+        {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "未反锁"}}},
+        {false, false, true}};
+    static const DoorLook kLocked{
+        "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close",
+        {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "已反锁"}}},
+        {false, false, false}};
     static const DoorLook kNotShut{"HF_lock_home_door_close_bias_lock_open_main_lcok_open_inverse_lock_open",
                                    {{{"门：", "未关好"}, {"主锁：", "未上锁"}, {"反锁：", "未反锁"}}},
                                    {true, true, true}};
     switch (state) {
-        case 0: return &kUnknown;
-        case 1: return &kOpen;
-        case 2: return &kBothOpen;
-        case 3: case 7: return &kAntiOnly;
-        case 4: case 8: return &kMainOnly;
-        case 5: case 9: return &kLocked;
-        case 6: return &kNotShut;
-        default: return nullptr;
+        case 0:
+            return &kUnknown;
+        case 1:
+            return &kOpen;
+        case 2:
+            return &kBothOpen;
+        case 3:
+        case 7:
+            return &kAntiOnly;
+        case 4:
+        case 8:
+            return &kMainOnly;
+        case 5:
+        case 9:
+            return &kLocked;
+        case 6:
+            return &kNotShut;
+        default:
+            return nullptr;
     }
 }
 
@@ -134,8 +151,8 @@ void HFHomeViewController::viewDidAppear(bool animated) {
         const void* owner = static_cast<const ViewController*>(this);
         center.removeObserver(owner, kChangeFirstUsedLockerNotification);
         std::weak_ptr<ViewController> weak = weak_from_this();
-        center.addObserver(std::shared_ptr<const void>(shared_from_this(), owner), kChangeFirstUsedLockerNotification,
-                           [weak](const auto&) {
+        center.addObserver(std::shared_ptr<const void>(shared_from_this(), owner),
+                           kChangeFirstUsedLockerNotification, [weak](const auto&) {
                                if (auto self = std::static_pointer_cast<HFHomeViewController>(weak.lock()))
                                    self->changeFirstUsedLockerNotification();
                            });
@@ -199,7 +216,8 @@ void HFHomeViewController::buildViews() {
     unlockButton = Button::create(Button::Type::Custom, {(W - 90) / 2, 10, 90, 90});
     unlockButton->name = "unlockButton";
     unlockButton->setImage(Image::named("HF_lock_home_unlock_button"));
-    unlockButton->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::unlockButtonClicked, TouchUpInside);
+    unlockButton->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::unlockButtonClicked,
+                            TouchUpInside);
     unlockButtonBgView->addSubview(unlockButton);
 }
 
@@ -228,8 +246,8 @@ void HFHomeViewController::buildLockerInfoHeaderView() {
     addLockerWIFIButtonView = Button::create(Button::Type::Custom, {15, 124, 110, 30});
     addLockerWIFIButtonView->name = "addLockerWIFIButton";
     addLockerWIFIButtonView->setHidden(true);
-    addLockerWIFIButtonView->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::addLockerWIFIButton,
-                                       TouchUpInside);
+    addLockerWIFIButtonView->addTarget(selfAs<HFHomeViewController>(),
+                                       &HFHomeViewController::addLockerWIFIButton, TouchUpInside);
     v->addSubview(addLockerWIFIButtonView);
     lockerPowerImageView = makeImage(v, {x, 127, 30, 24});
     lockerPowerImageView->name = "lockerPowerImageView";
@@ -269,8 +287,8 @@ void HFHomeViewController::addNavigationBarButtonItem() {
     auto nav = navigationController();
     auto self = selfAs<HFHomeViewController>();
     // An HFBaseNavigationController always starts with its bar hidden, even before its view loads.
-    const bool systemBar = nav && !nav->isNavigationBarHidden() &&
-                           !std::dynamic_pointer_cast<HFBaseNavigationController>(nav);
+    const bool systemBar =
+        nav && !nav->isNavigationBarHidden() && !std::dynamic_pointer_cast<HFBaseNavigationController>(nav);
     if (systemBar) {
         // The system bar shows: the screen's own bar goes, its buttons become bar items.
         navBarView->setHidden(true);
@@ -279,8 +297,13 @@ void HFHomeViewController::addNavigationBarButtonItem() {
             auto back = Button::create(Button::Type::Custom, {0, 0, 44, 44});
             back->setImage(Image::named("HF_back_button_icon"));
             back->imageEdgeInsets = {5, 0, 5, 10};
-            back->addTarget([weak](Control&) { if (auto s = weak.lock()) s->backToLockList(); }, TouchUpInside);
-            navigationItem.leftBarButtonItems = {BarButtonItem::fixedSpace(-16), BarButtonItem::withView(back)};
+            back->addTarget(
+                [weak](Control&) {
+                    if (auto s = weak.lock()) s->backToLockList();
+                },
+                TouchUpInside);
+            navigationItem.leftBarButtonItems = {BarButtonItem::fixedSpace(-16),
+                                                 BarButtonItem::withView(back)};
         } else {
             auto more = Button::create(Button::Type::Custom, {0, 0, 44, 44});
             more->setImage(Image::named("HF_lock_home_right_meau"));
@@ -300,7 +323,11 @@ void HFHomeViewController::addNavigationBarButtonItem() {
         backButton->setHidden(false);
         backButton->setImage(Image::named("HF_back_button_icon"));
         std::weak_ptr<HFHomeViewController> weak = self;
-        backButton->addTarget([weak](Control&) { if (auto s = weak.lock()) s->backToLockList(); }, TouchUpInside);
+        backButton->addTarget(
+            [weak](Control&) {
+                if (auto s = weak.lock()) s->backToLockList();
+            },
+            TouchUpInside);
         rightActionButton->setHidden(true);
     }
 }
@@ -332,7 +359,8 @@ void HFHomeViewController::resetConstraints() {
 }
 
 void HFHomeViewController::addTestGesture() {
-    auto tap = GestureRecognizer::make<TapGestureRecognizer>([](GestureRecognizer&) { StatisticsHelper::clickLogEventWithEventID("060502"); });
+    auto tap = GestureRecognizer::make<TapGestureRecognizer>(
+        [](GestureRecognizer&) { StatisticsHelper::clickLogEventWithEventID("060502"); });
     lockerInfoHeaderView->addGestureRecognizer(tap);
 }
 
@@ -406,7 +434,9 @@ std::shared_ptr<NavigationController> HFHomeViewController::tabScreenNavigationC
 void HFHomeViewController::backToLockList() {
     auto own = navigationController();
     auto outer = tabScreenNavigationController();
-    auto stackOwner = (own && !own->viewControllers().empty() && own->viewControllers().front().get() != this) ? own : outer;
+    auto stackOwner = (own && !own->viewControllers().empty() && own->viewControllers().front().get() != this)
+                          ? own
+                          : outer;
     if (!stackOwner) return;
     for (auto& vc : stackOwner->viewControllers()) {
         if (vc->className() == kLockListClass) {
@@ -434,7 +464,8 @@ void HFHomeViewController::setTitleText(const std::string& text) {
     titleLabel->setText(text);
 }
 
-void HFHomeViewController::applyLockState(const HFUserLockerModel& lock, const std::optional<std::string>& comuStatus,
+void HFHomeViewController::applyLockState(const HFUserLockerModel& lock,
+                                          const std::optional<std::string>& comuStatus,
                                           const std::optional<std::string>& rssi,
                                           const std::optional<std::string>& power) {
     std::optional<std::string> shownStatus = comuStatus;
@@ -477,10 +508,22 @@ void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserL
 }
 
 bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
-    static const std::set<std::string> kDenied = {
-        "token", "userId", "uniqueIdentification", "password", "tokeState", "getTokenTime",
-        "iphoneNumber", "securityVerifyStatusKey", "CoreLockPWDKey", "CoreLockFirstTempPWDKey", "pw",
-        "lockerStratTime", "lockerEndTime", "lock_id", "lock_no", "ScanBeforeConnectDevice"};
+    static const std::set<std::string> kDenied = {"token",
+                                                  "userId",
+                                                  "uniqueIdentification",
+                                                  "password",
+                                                  "tokeState",
+                                                  "getTokenTime",
+                                                  "iphoneNumber",
+                                                  "securityVerifyStatusKey",
+                                                  "CoreLockPWDKey",
+                                                  "CoreLockFirstTempPWDKey",
+                                                  "pw",
+                                                  "lockerStratTime",
+                                                  "lockerEndTime",
+                                                  "lock_id",
+                                                  "lock_no",
+                                                  "ScanBeforeConnectDevice"};
     if (key.empty() || kDenied.count(key)) return false;
     return key.rfind("AutoUnlockTest", 0) != 0;
 }
@@ -526,7 +569,8 @@ std::optional<std::string> HFHomeViewController::regionChangeCode(const std::str
     return getRegionChangeWithCode(code, db);
 }
 
-std::optional<std::string> HFHomeViewController::getRegionChangeWithCode(const std::string& code, AddressDB& db) {
+std::optional<std::string> HFHomeViewController::getRegionChangeWithCode(const std::string& code,
+                                                                         AddressDB& db) {
     // Walks up to the province; a cycle or a chain deeper than any real one gives no address.
     std::string path;
     std::string current = code;
@@ -549,9 +593,12 @@ std::optional<std::string> HFHomeViewController::getRegionChangeWithCode(const s
 std::optional<int> HFHomeViewController::networkStateFor(const std::optional<std::string>& comuStatus) {
     if (!comuStatus || comuStatus->empty()) return 0;
     switch (BaseModel::integerValue(comuStatus)) {
-        case 0: return 1;
-        case 1: return 2;
-        default: return std::nullopt;
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -658,7 +705,8 @@ void HFHomeViewController::addLockerWIFIButton(Control&) {
 // --- Menus
 
 void HFHomeViewController::openMenu(const ViewPtr& anchor, json entries, Size size, const Color& background,
-                                    const Color& shape, double lift, std::function<void(std::int64_t)> action) {
+                                    const Color& shape, double lift,
+                                    std::function<void(std::int64_t)> action) {
     auto content = ViewController::create<HomePagePoperContentViewCtr>();
     if (!entries.is_null()) content->setDataArray(std::move(entries));
     std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
@@ -685,28 +733,34 @@ void HFHomeViewController::openMenu(const ViewPtr& anchor, json entries, Size si
     popover->setBackgroundColor(background);
     popover->setShapeColor(shape);
     lkPopverCtr_ = popover;
-    popover->presentPopoverFromRect({b.midX() - size.width / 2, b.maxY() - lift, size.width, size.height}, view(),
-                                    LKPopoverArrowDirectionUp, true);
+    popover->presentPopoverFromRect({b.midX() - size.width / 2, b.maxY() - lift, size.width, size.height},
+                                    view(), LKPopoverArrowDirectionUp, true);
 }
 
 void HFHomeViewController::rightActionButtomClicked(Control& sender) {
     auto self = selfAs<HFHomeViewController>();
     std::weak_ptr<HFHomeViewController> weak = self;
     openMenu(sender.shared_from_this(), nullptr, {150, 80}, Color::lightGray(), Color::clear(), 0,
-             [weak](std::int64_t row) { if (auto s = weak.lock()) s->popViewSelectedAtIndex(row); });
+             [weak](std::int64_t row) {
+                 if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
+             });
 }
 
 void HFHomeViewController::moreActionButtonClicked(Control& sender) {
     std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
-    openMenu(sender.shared_from_this(), nullptr, {150, 80}, HFColorsHelper::colorForType(kLine), Color::clear(), 0,
-             [weak](std::int64_t row) { if (auto s = weak.lock()) s->popViewSelectedAtIndex(row); });
+    openMenu(sender.shared_from_this(), nullptr, {150, 80}, HFColorsHelper::colorForType(kLine),
+             Color::clear(), 0, [weak](std::int64_t row) {
+                 if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
+             });
 }
 
 void HFHomeViewController::morvaneAddGatewayButtonClicked(Control& sender) {
     morvaneAddGatewayArrowImageView->setTransform(AffineTransform::identity());
     std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
-    openMenu(sender.shared_from_this(), json::array({{{"title", "添加网关"}, {"image", ""}}}), {100, 40}, Color::white(),
-             HFColorsHelper::colorForType(kLine), 20, [weak](std::int64_t) { if (auto s = weak.lock()) s->addGateway(); });
+    openMenu(sender.shared_from_this(), json::array({{{"title", "添加网关"}, {"image", ""}}}), {100, 40},
+             Color::white(), HFColorsHelper::colorForType(kLine), 20, [weak](std::int64_t) {
+                 if (auto s = weak.lock()) s->addGateway();
+             });
 }
 
 void HFHomeViewController::lkPopoverControllerDidDismissPopover(LKPopoverViewController&) {
@@ -802,16 +856,19 @@ TableViewCellPtr HFHomeViewController::cellForRow(TableView& table, IndexPath pa
     }
     std::shared_ptr<HFRecordBaseCell> cell;
     if (path.section == 0) {
-        auto unlock = std::dynamic_pointer_cast<HFHomeUnlockRecordCell>(table.dequeueReusableCell("unlockCell"));
+        auto unlock =
+            std::dynamic_pointer_cast<HFHomeUnlockRecordCell>(table.dequeueReusableCell("unlockCell"));
         if (!unlock) unlock = HFHomeUnlockRecordCell::create("unlockCell");
-        for (auto& label : {unlock->userLabel, unlock->actionLabel, unlock->timeLabel}) label->textColor = slate;
+        for (auto& label : {unlock->userLabel, unlock->actionLabel, unlock->timeLabel})
+            label->textColor = slate;
         auto record = std::dynamic_pointer_cast<HFUnlockHistoryRequestModel>(row);
         unlock->userLabel->setText(record ? record->user_name.value_or("") : "");
         unlock->actionLabel->setText(record ? record->op_way_Description() : "");
         unlock->timeLabel->setText(record ? record->op_timeString() : "");
         cell = unlock;
     } else if (path.section == 1) {
-        auto message = std::dynamic_pointer_cast<HFHomeMessageRecordCell>(table.dequeueReusableCell("messageCell"));
+        auto message =
+            std::dynamic_pointer_cast<HFHomeMessageRecordCell>(table.dequeueReusableCell("messageCell"));
         if (!message) message = HFHomeMessageRecordCell::create("messageCell");
         for (auto& label : {message->messageTypeLabel, message->timeLabel}) label->textColor = slate;
         auto pushed = std::dynamic_pointer_cast<HFPushMeassageDataModel>(row);
@@ -850,8 +907,10 @@ ViewPtr HFHomeViewController::viewForHeader(TableView& table, int section) {
         line->setBackgroundColor(HFColorsHelper::colorForType(kLine));
         header->addSubview(line);
     }
-    header->imageView()->image = Image::named(section == 0 ? "HF_lock_home_group_unlock_his" : "HF_lock_home_chat");
-    header->titleLabel()->setText(section < static_cast<int>(dataArray_.size()) ? dataArray_[section].title : "");
+    header->imageView()->image =
+        Image::named(section == 0 ? "HF_lock_home_group_unlock_his" : "HF_lock_home_chat");
+    header->titleLabel()->setText(section < static_cast<int>(dataArray_.size()) ? dataArray_[section].title
+                                                                                : "");
     header->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
     header->titleLabel()->setBackgroundColor(Color::clear());
     if (!header->accessoryView()) {
@@ -860,7 +919,8 @@ ViewPtr HFHomeViewController::viewForHeader(TableView& table, int section) {
         more->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
         more->setTitleColor(Color::black());
         more->titleEdgeInsets = {30, 12, 0, 0};
-        more->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::rowHeaderButtonClicked, TouchUpInside);
+        more->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::rowHeaderButtonClicked,
+                        TouchUpInside);
         header->setAccessoryView(more);
     }
     header->accessoryView()->tag = 100 + section;

@@ -61,7 +61,8 @@ class HFHomeViewController : public HFBaseViewController,
     void loadData();
     void loadLockerInfoForLocker(const std::shared_ptr<HFUserLockerModel>& lock);
     // What the details reply does to the screen, the preferences and the current lock.
-    void handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& lock, const std::optional<nlohmann::json>& reply);
+    void handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& lock,
+                             const std::optional<nlohmann::json>& reply);
     void saveCurrentModel(const HFUserLockerModel& lock);
     static std::optional<std::string> regionChangeCode(const std::string& code);
     static std::optional<std::string> getRegionChangeWithCode(const std::string& code, AddressDB& db);
@@ -76,7 +77,8 @@ class HFHomeViewController : public HFBaseViewController,
     void loadWIFIStatu(int state, const std::optional<std::string>& rssiNodeRcv);
     void loadBleWIFIStatu(int state, const std::optional<std::string>& rssiNodeRcv);
     void loadPowerInfoForPower(std::int64_t power);
-    static int doorStateFor(const std::optional<std::string>& lockStatus, const std::optional<std::string>& biasStatus,
+    static int doorStateFor(const std::optional<std::string>& lockStatus,
+                            const std::optional<std::string>& biasStatus,
                             const std::optional<std::string>& antiLockStatus,
                             const std::optional<std::string>& doorStatus,
                             const std::optional<std::string>& comuStatus);
@@ -122,7 +124,6 @@ class HFHomeViewController : public HFBaseViewController,
     bool preparingUnlock_ = false;
 
   public:
-
     // --- Latest records and messages.
     void rowHeaderButtonClicked(platform::ui::Control& sender);
     // A section's rows arrived (0 records, 1 messages); the table reloads.
@@ -131,7 +132,8 @@ class HFHomeViewController : public HFBaseViewController,
     // --- Table.
     int numberOfSections(platform::ui::TableView&) override;
     int numberOfRows(platform::ui::TableView&, int section) override;
-    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
+    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table,
+                                              platform::ui::IndexPath path) override;
     double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return 40; }
     double heightForHeader(platform::ui::TableView&, int) override { return 55; }
     double heightForFooter(platform::ui::TableView&, int) override { return 7; }
@@ -148,7 +150,8 @@ class HFHomeViewController : public HFBaseViewController,
     platform::ui::LabelPtr doorTitleLabel, doorStatusLabel, mainLockTitleLabel, mainLockerStatusLabel,
         InvrseLockTitleLabel, invrseLockStatusLabel, lockerPowerLabel, lockerStatusLabel;
     // Bluetooth-only header.
-    platform::ui::ImageViewPtr morvaneGatewayImageView, morvanePowerImageView, morvaneAddGatewayArrowImageView;
+    platform::ui::ImageViewPtr morvaneGatewayImageView, morvanePowerImageView,
+        morvaneAddGatewayArrowImageView;
     platform::ui::LabelPtr morvaneGatewayLabel, morvanePowerLabel;
     platform::ui::ViewPtr morvaneAddGatewayView;
     platform::ui::ButtonPtr morvaneAddGatewayButton;

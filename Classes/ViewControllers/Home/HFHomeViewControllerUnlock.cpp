@@ -63,15 +63,16 @@ void HFHomeViewController::unlockButtonClicked(platform::ui::Control&) {
     model->dataModel = lock;
     auto self = selfAs<HFHomeViewController>();
     getCurrentKeyDeleteListCommandFinish([self, lock, model](bool) {
-        model->getCurrentKeyOpenDoorCommandForWithKey(lock, [self, lock, model](std::shared_ptr<KeyCMDModel> command) {
-            self->preparingUnlock_ = false;
-            self->hideHUB();
-            if (!command) {
-                self->showDialog("获取开门指令失败", kDialogForever, nullptr);
-                return;
-            }
-            self->currentKeyCommandModel = command;
-            model->openLockWith(lock, command, nullptr);
-        });
+        model->getCurrentKeyOpenDoorCommandForWithKey(
+            lock, [self, lock, model](std::shared_ptr<KeyCMDModel> command) {
+                self->preparingUnlock_ = false;
+                self->hideHUB();
+                if (!command) {
+                    self->showDialog("获取开门指令失败", kDialogForever, nullptr);
+                    return;
+                }
+                self->currentKeyCommandModel = command;
+                model->openLockWith(lock, command, nullptr);
+            });
     });
 }

@@ -57,12 +57,14 @@ void HFLockSearchViewController::viewDidLoad() {
     view()->addSubview(searchBarTf);
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(shared_from_this(), Keyboard::kDidShowNotification, [weak](const platform::Notification& n) {
-        if (auto self = selfOf(weak)) self->KeyboardDidShow(n);
-    });
-    center.addObserver(shared_from_this(), Keyboard::kDidHideNotification, [weak](const platform::Notification& n) {
-        if (auto self = selfOf(weak)) self->KeyboardDidHide(n);
-    });
+    center.addObserver(shared_from_this(), Keyboard::kDidShowNotification,
+                       [weak](const platform::Notification& n) {
+                           if (auto self = selfOf(weak)) self->KeyboardDidShow(n);
+                       });
+    center.addObserver(shared_from_this(), Keyboard::kDidHideNotification,
+                       [weak](const platform::Notification& n) {
+                           if (auto self = selfOf(weak)) self->KeyboardDidHide(n);
+                       });
 }
 
 HFLockSearchViewController::~HFLockSearchViewController() {
@@ -72,7 +74,8 @@ HFLockSearchViewController::~HFLockSearchViewController() {
 void HFLockSearchViewController::KeyboardDidShow(const platform::Notification& note) {
     const auto& info = note.userInfo;
     const auto frame = info.is_object() ? info.value("endFrame", nlohmann::json()) : nlohmann::json();
-    const double height = frame.is_array() && frame.size() == 4 && frame[3].is_number() ? frame[3].get<double>() : 0;
+    const double height =
+        frame.is_array() && frame.size() == 4 && frame[3].is_number() ? frame[3].get<double>() : 0;
     auto insets = tableView->contentInset;
     insets.bottom = height;
     tableView->contentInset = insets;
@@ -108,21 +111,24 @@ void HFLockSearchViewController::getDataForPage(std::int64_t page, std::int64_t 
     const auto keyword = searchBarTf->text();
     searching_ = !keyword.empty();
     std::weak_ptr<ViewController> weak = shared_from_this();
-    vcModel_.searchUserLockersListForPage(page, pageSize, keyword, [weak, page, keyword](std::optional<LockerList> rows) {
-        auto self = selfOf(weak);
-        if (!self) return;
-        self->searching_ = false;
-        if (self->searchBarTf->text() != keyword) {
-            self->refreshSearhList();
-            return;
-        }
-        if (page == 1) self->searchResultDataArray_.clear();
-        if (rows) self->searchResultDataArray_.insert(self->searchResultDataArray_.end(), rows->begin(), rows->end());
-        platform::RunLoop::main().post([weak] {
-            if (auto self = selfOf(weak)) self->tableView->reloadData();
+    vcModel_.searchUserLockersListForPage(
+        page, pageSize, keyword, [weak, page, keyword](std::optional<LockerList> rows) {
+            auto self = selfOf(weak);
+            if (!self) return;
+            self->searching_ = false;
+            if (self->searchBarTf->text() != keyword) {
+                self->refreshSearhList();
+                return;
+            }
+            if (page == 1) self->searchResultDataArray_.clear();
+            if (rows)
+                self->searchResultDataArray_.insert(self->searchResultDataArray_.end(), rows->begin(),
+                                                    rows->end());
+            platform::RunLoop::main().post([weak] {
+                if (auto self = selfOf(weak)) self->tableView->reloadData();
+            });
+            self->endRefreshing();
         });
-        self->endRefreshing();
-    });
 }
 
 void HFLockSearchViewController::endRefreshing() {

@@ -90,7 +90,8 @@ void HFLockerListViewCtr::createOwnViews() {
     rightBarButton = Button::create(Button::Type::Custom, {width - 49, 20, 44, 44});
     rightBarButton->name = "rightBarButton";
     rightBarButton->addTarget(self, &HFLockerListViewCtr::rightBarButtonClicked, TouchUpInside);
-    for (ViewPtr v : {ViewPtr(navBarTitleLabel), ViewPtr(backButton), ViewPtr(rightBarButton)}) navBarVIew->addSubview(v);
+    for (ViewPtr v : {ViewPtr(navBarTitleLabel), ViewPtr(backButton), ViewPtr(rightBarButton)})
+        navBarVIew->addSubview(v);
 
     titleView = View::create({0, kBarHeight, width, 0});
     searchView = View::create({0, kBarHeight, width, 0});
@@ -112,12 +113,13 @@ void HFLockerListViewCtr::createOwnViews() {
     addButtonTitleLabel->userInteractionEnabled = false;
     setFirstUsedLockerButton = Button::create(Button::Type::Custom, {0, 48, width, 48});
     setFirstUsedLockerButton->name = "setFirstUsedLockerButton";
-    setFirstUsedLockerButton->addTarget(self, &HFLockerListViewCtr::setFirstUsedLockerButtonClicked, TouchUpInside);
+    setFirstUsedLockerButton->addTarget(self, &HFLockerListViewCtr::setFirstUsedLockerButtonClicked,
+                                        TouchUpInside);
     setButtonTitleLabel = Label::create({width / 2 - 40, 48, 120, 48}, "设置常用锁");
     setButtonTitleLabel->userInteractionEnabled = false;
     buttonSepaterLineView = View::create({20, 48, width - 40, 0.5});
-    for (ViewPtr v : {ViewPtr(addMoreLockerButton), ViewPtr(addButtonTitleLabel), ViewPtr(setFirstUsedLockerButton),
-                      ViewPtr(setButtonTitleLabel), buttonSepaterLineView})
+    for (ViewPtr v : {ViewPtr(addMoreLockerButton), ViewPtr(addButtonTitleLabel),
+                      ViewPtr(setFirstUsedLockerButton), ViewPtr(setButtonTitleLabel), buttonSepaterLineView})
         addAndSetActionBgView->addSubview(v);
 
     largeAddLockerButtonBgView = View::create({0, 0, 160, 160});
@@ -140,7 +142,8 @@ void HFLockerListViewCtr::createOwnViews() {
     addGatewayButton->addTarget(self, &HFLockerListViewCtr::addGatewayBtn, TouchUpInside);
     gatewayNumTitleViewX->addSubview(addGatewayButton);
 
-    for (ViewPtr v : {ViewPtr(tableView), titleView, searchView, addAndSetActionBgView, navBarVIew}) view()->addSubview(v);
+    for (ViewPtr v : {ViewPtr(tableView), titleView, searchView, addAndSetActionBgView, navBarVIew})
+        view()->addSubview(v);
 }
 
 void HFLockerListViewCtr::createTableView() {
@@ -363,7 +366,8 @@ void HFLockerListViewCtr::refreshGatewayData() {
         self->resetCurrentActionButtonBgViewConstraintFor(rows.size());
         self->tableView->reloadData();
         self->endRefreshing();
-        self->setSearchPanelShown(self->gatewayDataArray_.size() >= static_cast<std::size_t>(lock_list::kPageSize));
+        self->setSearchPanelShown(self->gatewayDataArray_.size() >=
+                                  static_cast<std::size_t>(lock_list::kPageSize));
     });
 }
 
@@ -549,7 +553,8 @@ void HFLockerListViewCtr::addSearchButton() {
     if (!searchButton) {
         searchButton = Button::create(Button::Type::Custom, {0, 0, Screen::width(), 50});
         searchButton->name = "searchButton";
-        searchButton->addTarget(selfAs<HFLockerListViewCtr>(), &HFLockerListViewCtr::startSearch, TouchUpInside);
+        searchButton->addTarget(selfAs<HFLockerListViewCtr>(), &HFLockerListViewCtr::startSearch,
+                                TouchUpInside);
     }
     if (!searchButton->superview()) searchView->addSubview(searchButton);
 }
@@ -558,7 +563,8 @@ void HFLockerListViewCtr::addSearchButton() {
 
 void HFLockerListViewCtr::startSearch(Control&) {
     StatisticsHelper::clickLogEventWithEventID("060203");
-    if (auto search = ScreenMakers::make("HFLockSearchViewController")) navigationController()->push(search, true);
+    if (auto search = ScreenMakers::make("HFLockSearchViewController"))
+        navigationController()->push(search, true);
 }
 
 void HFLockerListViewCtr::addMoreLockerButtonClicked(Control&) {
@@ -575,7 +581,8 @@ void HFLockerListViewCtr::addGatewayBtn(Control&) {
 
 void HFLockerListViewCtr::setFirstUsedLockerButtonClicked(Control&) {
     StatisticsHelper::clickLogEventWithEventID("060208");
-    if (auto next = ScreenMakers::make("HFSetFirstUsedLockerViewCtr")) navigationController()->push(next, true);
+    if (auto next = ScreenMakers::make("HFSetFirstUsedLockerViewCtr"))
+        navigationController()->push(next, true);
 }
 
 void HFLockerListViewCtr::rightBarButtonClicked(Control&) {
@@ -622,7 +629,8 @@ TableViewCellPtr HFLockerListViewCtr::cellForRow(TableView& table, IndexPath pat
         cell->showGateway(*shownGateways().at(path.row));
         return cell;
     }
-    auto cell = std::static_pointer_cast<HFNewLockerListTableViewCell>(table.dequeueReusableCell(kLockCellID));
+    auto cell =
+        std::static_pointer_cast<HFNewLockerListTableViewCell>(table.dequeueReusableCell(kLockCellID));
     cell->needShowSelectedView = true;
     cell->selectedImage = Image::named("HF_lock_list_current_selected_lock");
     const auto& group = locks_.groups.at(path.section);
@@ -662,8 +670,9 @@ void HFLockerListViewCtr::didSelectRow(TableView&, IndexPath path) {
     if (isGatewayTab()) {
         StatisticsHelper::clickLogEventWithEventID("060205");
         const auto& gateway = shownGateways().at(path.row);
-        auto details = ScreenMakers::make("HFGatewayDetailsViewController",
-                                          {{"gatewayId", gateway->node_id.value_or("")}, {"model", gateway->textValues()}});
+        auto details = ScreenMakers::make(
+            "HFGatewayDetailsViewController",
+            {{"gatewayId", gateway->node_id.value_or("")}, {"model", gateway->textValues()}});
         if (details) navigationController()->push(details, true);
         return;
     }

@@ -92,8 +92,8 @@ class HFLockerListViewCtr : public HFBaseViewController,
     bool textFieldShouldReturn(platform::ui::TextField&) override;
 
     platform::ui::TableViewPtr tableView;
-    platform::ui::ViewPtr navBarVIew, titleView, searchView, addAndSetActionBgView, largeAddLockerButtonBgView,
-        gatewayNumTitleViewX, titlesView, titleBottomView, buttonSepaterLineView;
+    platform::ui::ViewPtr navBarVIew, titleView, searchView, addAndSetActionBgView,
+        largeAddLockerButtonBgView, gatewayNumTitleViewX, titlesView, titleBottomView, buttonSepaterLineView;
     platform::ui::LabelPtr navBarTitleLabel, addButtonTitleLabel, setButtonTitleLabel, largeAddLockerLabel;
     platform::ui::ButtonPtr backButton, rightBarButton, searchButton, addMoreLockerButton,
         setFirstUsedLockerButton, largeAddLockerButton, addGatewayButton, indicatorBtn;

@@ -51,7 +51,8 @@ void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, s
     }
     requestForLockListParam(*params, [finish](LockerList rows, NetWorkRemindResultPtr error) {
         // A lost session shows nothing of its account: the cache is for an unreachable service.
-        if (error && rows.empty() && error->code != NetWorkRemindResult::kSessionLost) rows = getLockersListFromDB();
+        if (error && rows.empty() && error->code != NetWorkRemindResult::kSessionLost)
+            rows = getLockersListFromDB();
         if (finish) finish(std::move(rows), error != nullptr);
     });
 }

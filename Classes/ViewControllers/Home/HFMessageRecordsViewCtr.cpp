@@ -9,8 +9,9 @@
 using namespace platform::ui;
 
 void HFMessageRecordsViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFMessageRecordsViewCtr",
-                                [](const nlohmann::json&) { return ViewController::create<HFMessageRecordsViewCtr>(); });
+    ScreenMakers::registerMaker("HFMessageRecordsViewCtr", [](const nlohmann::json&) {
+        return ViewController::create<HFMessageRecordsViewCtr>();
+    });
 }
 
 const HFGetMessageRecordsVCModelPtr& HFMessageRecordsViewCtr::vcModel() {

@@ -12,7 +12,8 @@ class HFMessageRecordsViewCtr : public HFRecordListViewCtr {
     std::string className() const override { return "HFMessageRecordsViewCtr"; }
 
     // The two newest messages of the default range, or none (also for an empty page).
-    void getCurrentEarlyMessage(std::function<void(std::optional<HFGetMessageRecordsVCModel::Messages>)> completion);
+    void getCurrentEarlyMessage(
+        std::function<void(std::optional<HFGetMessageRecordsVCModel::Messages>)> completion);
     void refreshPushMessageHistoryList() { refreshList(); }
     void loadMorePushMessageHistoryList() { loadMoreList(); }
 

@@ -8,7 +8,8 @@ using namespace platform::ui;
 namespace {
 
 // A label of the row layouts.
-LabelPtr rowLabel(const Rect& frame, double size, Color color, TextAlignment alignment = TextAlignment::Left) {
+LabelPtr rowLabel(const Rect& frame, double size, Color color,
+                  TextAlignment alignment = TextAlignment::Left) {
     auto label = Label::create(frame);
     label->font = FontHelper::fontWithName(kAppFontName, size);
     label->textColor = color;
@@ -55,8 +56,8 @@ void HFUnlockRecordCell::loadNibContents() {
     timeLabel = rowLabel({260, 0, 50, kRowHeight}, 14, Color::darkGray(), TextAlignment::Right);
     timeLabel->autoresizingMask = FlexibleLeftMargin;
     bottomSeparateLine = lineView({45, kRowHeight - 1, 275, 1});
-    for (ViewPtr v : {ViewPtr(dotView), ViewPtr(userLabel), ViewPtr(actionLabel), ViewPtr(timeLabel),
-                      bottomSeparateLine})
+    for (ViewPtr v :
+         {ViewPtr(dotView), ViewPtr(userLabel), ViewPtr(actionLabel), ViewPtr(timeLabel), bottomSeparateLine})
         contentBgView->addSubview(v);
 }
 
@@ -112,7 +113,8 @@ void HFHomeMessageRecordCell::loadNibContents() {
     timeLabel = rowLabel({175, 0, 130, 44}, 14, Color::darkGray(), TextAlignment::Right);
     timeLabel->autoresizingMask = FlexibleLeftMargin;
     bottomSeparateLineView = lineView({45, 43, 275, 1});
-    for (ViewPtr v : {ViewPtr(dotView), ViewPtr(messageTypeLabel), ViewPtr(timeLabel), bottomSeparateLineView})
+    for (ViewPtr v :
+         {ViewPtr(dotView), ViewPtr(messageTypeLabel), ViewPtr(timeLabel), bottomSeparateLineView})
         contentView()->addSubview(v);
 }
 

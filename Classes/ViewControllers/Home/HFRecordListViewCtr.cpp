@@ -84,7 +84,8 @@ void HFRecordListViewCtr::viewDidLoad() {
     navBarView = View::create({0, 0, width, kBarHeight});
     navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
     backButton = Button::create(Button::Type::Custom, {0, 20, 44, 44});
-    backButton->addTarget(selfAs<HFRecordListViewCtr>(), &HFRecordListViewCtr::backButtonClicked, TouchUpInside);
+    backButton->addTarget(selfAs<HFRecordListViewCtr>(), &HFRecordListViewCtr::backButtonClicked,
+                          TouchUpInside);
     navCenterTitle = Label::create({60, 20, width - 120, 44});
     navCenterTitle->textAlignment = TextAlignment::Center;
     navBarView->addSubview(backButton);
@@ -295,7 +296,8 @@ void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(std::optiona
                 [completion = std::move(completion)](std::optional<Records> records) {
                     if (!completion) return;
                     if (!records) return completion(std::nullopt);
-                    Records newest(records->begin(), records->begin() + std::min<std::size_t>(2, records->size()));
+                    Records newest(records->begin(),
+                                   records->begin() + std::min<std::size_t>(2, records->size()));
                     completion(std::move(newest));
                 });
 }

@@ -99,8 +99,8 @@ void HFSetFirstUsedLockerViewCtr::viewWillAppear(bool animated) {
     auto close = Button::create(Button::Type::Custom, {width - 44, 0, 44, 44});
     close->name = "closeAlertButton";
     close->setImage(Image::named("HF_lock_list_setting_first_used_delete"));
-    close->addTarget(selfAs<HFSetFirstUsedLockerViewCtr>(), &HFSetFirstUsedLockerViewCtr::closeAlertbuttonClicked,
-                     TouchUpInside);
+    close->addTarget(selfAs<HFSetFirstUsedLockerViewCtr>(),
+                     &HFSetFirstUsedLockerViewCtr::closeAlertbuttonClicked, TouchUpInside);
     alertView->addSubview(close);
     addSeparatorLineViewForView(alertView);
     view()->addSubview(alertView);
@@ -249,7 +249,8 @@ void HFSetFirstUsedLockerViewCtr::setFirstUsedLockedForModel(const std::shared_p
     std::weak_ptr<ViewController> weak = shared_from_this();
     const bool set = opType == 0;
     vcModel_.requestForSetFirstUsedLockerWithLock_id(
-        lock->Id.value_or(""), set ? HFSetFirstUsedLockerVCModel::kOpSet : HFSetFirstUsedLockerVCModel::kOpClear,
+        lock->Id.value_or(""),
+        set ? HFSetFirstUsedLockerVCModel::kOpSet : HFSetFirstUsedLockerVCModel::kOpClear,
         [weak, lock, set](bool success, NetWorkRemindResultPtr error) {
             auto self = selfOf(weak);
             if (!self) return;

@@ -9,8 +9,9 @@
 using namespace platform::ui;
 
 void HFUnlockRecordsViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFUnlockRecordsViewCtr",
-                                [](const nlohmann::json&) { return ViewController::create<HFUnlockRecordsViewCtr>(); });
+    ScreenMakers::registerMaker("HFUnlockRecordsViewCtr", [](const nlohmann::json&) {
+        return ViewController::create<HFUnlockRecordsViewCtr>();
+    });
 }
 
 const HFGetUnlockHistoryModelPtr& HFUnlockRecordsViewCtr::vcModel() {
@@ -52,7 +53,8 @@ void HFUnlockRecordsViewCtr::requestPage(std::int64_t start, std::int64_t end, s
     const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
     vcModel()->hfReadOpenListFromServersForLockID(
         lockId, start, end, page, size,
-        [finish = std::move(finish)](std::optional<HFGetUnlockHistoryModel::Records> records, platform::ErrorPtr) {
+        [finish = std::move(finish)](std::optional<HFGetUnlockHistoryModel::Records> records,
+                                     platform::ErrorPtr) {
             if (!records) return finish(std::nullopt);
             finish(Records(records->begin(), records->end()));
         });
@@ -64,7 +66,8 @@ void HFUnlockRecordsViewCtr::getCurrentEarlyNews(
         if (!completion) return;
         if (!records) return completion(std::nullopt);
         HFGetUnlockHistoryModel::Records out;
-        for (const auto& r : *records) out.push_back(std::static_pointer_cast<HFUnlockHistoryRequestModel>(r));
+        for (const auto& r : *records)
+            out.push_back(std::static_pointer_cast<HFUnlockHistoryRequestModel>(r));
         completion(std::move(out));
     });
 }

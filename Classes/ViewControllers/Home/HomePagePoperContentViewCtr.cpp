@@ -7,7 +7,8 @@ void HomePagePoperContentViewCtr::viewDidLoad() {
     ViewController::viewDidLoad();
     automaticallyAdjustsScrollViewInsets = false;
     if (!dataArray_.is_array())
-        dataArray_ = json::array({{{"title", "锁列表"}, {"image", "search"}}, {{"title", "系统设置"}, {"image", "game_rank"}}});
+        dataArray_ = json::array(
+            {{{"title", "锁列表"}, {"image", "search"}}, {{"title", "系统设置"}, {"image", "game_rank"}}});
     tableView_ = TableView::create(view()->bounds());
     tableView_->autoresizingMask = FlexibleWidth | FlexibleHeight;
     tableView_->dataSource = selfAs<TableViewDataSource>();

@@ -26,7 +26,8 @@ class HomePagePoperContentViewCtr : public platform::ui::ViewController,
     void viewDidLoad() override;
 
     int numberOfRows(platform::ui::TableView&, int section) override;
-    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
+    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table,
+                                              platform::ui::IndexPath path) override;
     double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return kRowHeight; }
     double heightForFooter(platform::ui::TableView&, int) override { return 0; }
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override;

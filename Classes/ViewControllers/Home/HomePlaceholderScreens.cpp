@@ -16,6 +16,7 @@ void HFTabPlaceholderViewCtr::viewDidLoad() {
 }
 
 void HFTabPlaceholderViewCtr::buttonClicked(Control&) {
-    if (auto nav = navigationController(); nav && nav->topViewController().get() == this && nav->viewControllers().size() > 1)
+    if (auto nav = navigationController();
+        nav && nav->topViewController().get() == this && nav->viewControllers().size() > 1)
         nav->pop(true);
 }

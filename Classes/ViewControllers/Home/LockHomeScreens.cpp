@@ -5,8 +5,8 @@
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HomePlaceholderScreens.h"
 
-using platform::ui::ViewController;
 using nlohmann::json;
+using platform::ui::ViewController;
 
 namespace {
 

@@ -37,18 +37,17 @@ std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock) {
 }
 
 void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock) {
-    const std::pair<const char*, const OptText*> keys[] = {
-        {"lock_id", &lock->Id},
-        {"remark_name", &lock->remark_name},
-        {"authorUserRemark", &lock->remark_user_name},
-        {"status", &lock->status},
-        {"allow_auth", &lock->allow_auth},
-        {"lock_name", &lock->name},
-        {"lock_no", &lock->lock_no},
-        {"lockerStratTime", &lock->auth_time_start},
-        {"lockerEndTime", &lock->auth_time_end},
-        {"auth_type", &lock->auth_type},
-        {"comu_status", &lock->comu_status}};
+    const std::pair<const char*, const OptText*> keys[] = {{"lock_id", &lock->Id},
+                                                           {"remark_name", &lock->remark_name},
+                                                           {"authorUserRemark", &lock->remark_user_name},
+                                                           {"status", &lock->status},
+                                                           {"allow_auth", &lock->allow_auth},
+                                                           {"lock_name", &lock->name},
+                                                           {"lock_no", &lock->lock_no},
+                                                           {"lockerStratTime", &lock->auth_time_start},
+                                                           {"lockerEndTime", &lock->auth_time_end},
+                                                           {"auth_type", &lock->auth_type},
+                                                           {"comu_status", &lock->comu_status}};
     for (const auto& [key, value] : keys) {
         // An absent value removes the key, so nothing of the previous lock stays behind.
         if (*value) {

@@ -30,7 +30,9 @@ struct LockGroups {
     // Appends the new rows; a page shorter than kPageSize (or empty) gives its page number back
     // (when it is 2 or more), so the next load-more asks that page again.
     void append(const LockerList& rows, std::int64_t& currentPage);
-    const std::shared_ptr<HFUserLockerModel>& at(int section, int row) const { return groups.at(section).at(row); }
+    const std::shared_ptr<HFUserLockerModel>& at(int section, int row) const {
+        return groups.at(section).at(row);
+    }
 };
 
 // "您的授权尚未生效" before the start, "您的授权已过期" after the end (absent or non-numeric times count

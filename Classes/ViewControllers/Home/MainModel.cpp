@@ -30,8 +30,8 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
     const auto url = serviceURL(kCommandURL);
     if (lockId.empty()) {
         if (finish)
-            finish(std::nullopt, NetWorkRemind::netWorkRemind(std::string("00000"), std::string("参数不全"), url,
-                                                              opType, nullptr));
+            finish(std::nullopt, NetWorkRemind::netWorkRemind(std::string("00000"), std::string("参数不全"),
+                                                              url, opType, nullptr));
         return;
     }
     if (auto screen = screenOf(*this)) screen->addRequestUrl(url);
@@ -62,7 +62,8 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
         });
 }
 
-std::shared_ptr<KeyCMDModel> MainModel::parseKeyCMDModelForLock(const MainDataModel* lock, const json& reply) {
+std::shared_ptr<KeyCMDModel> MainModel::parseKeyCMDModelForLock(const MainDataModel* lock,
+                                                                const json& reply) {
     if (!lock || !reply.is_object() || !reply.contains("data")) return nullptr;
     auto command = textOf(reply["data"], "command_val");
     if (!command) return nullptr;

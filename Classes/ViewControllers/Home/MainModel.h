@@ -44,7 +44,8 @@ class MainModel : public BaseVCModel, public std::enable_shared_from_this<MainMo
     // One page of the older list; the fields are sent as given.
     void gainLockListMassageWithDic(const nlohmann::json& params, RowsHandler finish);
     // Every row as a lock record, each stored in the older list table, in order.
-    static std::vector<std::shared_ptr<MainDataModel>> parsegainLockListMassageWithData(const nlohmann::json& rows);
+    static std::vector<std::shared_ptr<MainDataModel>> parsegainLockListMassageWithData(
+        const nlohmann::json& rows);
 
   private:
     MainModel() = default;

@@ -57,7 +57,8 @@ void event(const char* id) {
 
 }  // namespace
 
-std::shared_ptr<UnlockVCModel> UnlockVCModel::create(const std::shared_ptr<platform::ui::ViewController>& screen) {
+std::shared_ptr<UnlockVCModel> UnlockVCModel::create(
+    const std::shared_ptr<platform::ui::ViewController>& screen) {
     auto model = std::shared_ptr<UnlockVCModel>(new UnlockVCModel);
     model->backForFinish = false;
     model->setCurrentViewController(screen);
@@ -115,7 +116,7 @@ void UnlockVCModel::requestAndSaveDeletePWDCmdListForLockId(const std::string& l
 }
 
 void UnlockVCModel::getCurrentKeyOpenDoorCommandForWithKey(const std::shared_ptr<MainDataModel>& lock,
-                                                          CommandHandler finish) {
+                                                           CommandHandler finish) {
     if (!lock) {
         if (finish) finish(nullptr);
         return;
@@ -154,8 +155,8 @@ bool UnlockVCModel::openLockWith(const std::shared_ptr<MainDataModel>& lock,
 
     finishHandle = std::move(finish);
     DDLoggerHelper::logForActionStartWithMainActionMessage(
-        "开锁", "lock_no:" + lock->lock_no.value_or("") + " key_id:" +
-                    (command ? command->key_id.value_or("") : std::string()));
+        "开锁", "lock_no:" + lock->lock_no.value_or("") +
+                    " key_id:" + (command ? command->key_id.value_or("") : std::string()));
     event("030101");
     BLTCUnlockCountTest::sharedInstance()->startUnlockCount();
     lockDataModel = lock;
@@ -174,7 +175,8 @@ void UnlockVCModel::findLockAndUnlockForIpString(const std::string& ipString) {
         if (self->currentLock()) return self->startUnlock();
         self->unlockFailWithMessage("未发现门锁");
         event("030200");
-        DDLoggerHelper::logForFindLockError(platform::makeError(1, "未发现门锁"), "开锁失败-门锁搜索失败", "");
+        DDLoggerHelper::logForFindLockError(platform::makeError(1, "未发现门锁"), "开锁失败-门锁搜索失败",
+                                            "");
     });
 }
 
@@ -207,11 +209,12 @@ void UnlockVCModel::sendUnlockCMDForLock() {
     if (currentLock()) initializeBleCmdHelperForLockIp(currentLock()->ipString);
     std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
     const unsigned opening = opening_;
-    BleCmdHelper::sendUnlockCmd(*bytes, BleService::sharedInstance(),
-                                [weak, opening](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-                                    auto self = weak.lock();
-                                    if (self && self->current(opening)) self->handleUnlockReply(reply, error);
-                                });
+    BleCmdHelper::sendUnlockCmd(
+        *bytes, BleService::sharedInstance(),
+        [weak, opening](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (self && self->current(opening)) self->handleUnlockReply(reply, error);
+        });
 }
 
 void UnlockVCModel::handleUnlockReply(const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
@@ -228,7 +231,8 @@ void UnlockVCModel::handleUnlockReply(const std::optional<BleBytes>& reply, plat
     auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
     if (!ack || ack->cmdType() != kUnlockReply) return fail("030203", "开锁失败", "开锁响应校验不正确");
     if (ack->status() == kCommandExpired) return fail(nullptr, "开锁失败，指令过期", "");
-    if (ack->status() != 0 && ack->status() != kDoorOpenedAgain) return fail(nullptr, "开锁失败，其他错误", "");
+    if (ack->status() != 0 && ack->status() != kDoorOpenedAgain)
+        return fail(nullptr, "开锁失败，其他错误", "");
 
     saveUnlockHistory();
     if (auto screen = currentViewController()) {
@@ -288,13 +292,14 @@ void UnlockVCModel::endOperation(bool success) {
     std::string ipString = currentLock() ? currentLock()->ipString : std::string();
     if (ipString.empty() && lockDataModel) ipString = lockDataModel->lock_no.value_or("");
     std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
-    BaseCMDVCModel::disConnectionLockForActionSuccess(success, [weak, success, ipString](bool, platform::ErrorPtr) {
-        if (success) MorvaneUnlockHelper::sharedInstance()->finishUnlockForLock_no(ipString);
-        auto self = weak.lock();
-        if (!self) return;
-        self->running_ = false;
-        self->callFinishHandle(success, nullptr);
-    });
+    BaseCMDVCModel::disConnectionLockForActionSuccess(
+        success, [weak, success, ipString](bool, platform::ErrorPtr) {
+            if (success) MorvaneUnlockHelper::sharedInstance()->finishUnlockForLock_no(ipString);
+            auto self = weak.lock();
+            if (!self) return;
+            self->running_ = false;
+            self->callFinishHandle(success, nullptr);
+        });
 }
 
 void UnlockVCModel::cancelUnlock() {
@@ -385,7 +390,8 @@ void UnlockVCModel::sendGetPowerCMDForLock(const BleDevicePtr& lock, PowerHandle
         [finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
             std::optional<int> level;
             auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            auto power = ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
+            auto power =
+                ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
             if (power && power->cmdType() == kPowerReply && power->status() == 0) level = power->power();
             if (finish) finish(level);
         });
@@ -416,8 +422,8 @@ void UnlockVCModel::uploadLockPower(int level, const std::string& lockId, const 
                 if (auto screen = requestScreen(*self)) screen->removeRequestUrl(url);
             }
             if (reply) {
-                auto judged = NetWorkRemind::netWorkRemind(textOf(*reply, "rlt_code"), textOf(*reply, "rlt_msg"),
-                                                           url, error);
+                auto judged = NetWorkRemind::netWorkRemind(textOf(*reply, "rlt_code"),
+                                                           textOf(*reply, "rlt_msg"), url, error);
                 if (judged->isSuccess() && !ipString.empty())
                     MorvaneUploadPowerHelper::sharedInstance()->currentUploadPowerDate(
                         platform::RunLoop::main().nowSeconds(), ipString);
@@ -426,7 +432,8 @@ void UnlockVCModel::uploadLockPower(int level, const std::string& lockId, const 
         });
 }
 
-std::vector<std::shared_ptr<DeleteKeyCMDModel>> UnlockVCModel::getNeedDeleteCMDList(const std::string& lockId) {
+std::vector<std::shared_ptr<DeleteKeyCMDModel>> UnlockVCModel::getNeedDeleteCMDList(
+    const std::string& lockId) {
     if (lockId.empty()) return {};
     return MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(lockId);
 }
@@ -470,22 +477,23 @@ void UnlockVCModel::relayNext(std::size_t index) {
     auto bytes = getActionCommandDataFor(std::make_shared<KeyCMDModel>(command));
     std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
     const unsigned run = relayRun_;
-    BleCmdHelper::sendCmd(bytes, BleService::sharedInstance(),
-                          [weak, index, item, run](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-                              auto self = weak.lock();
-                              if (!self || run != self->relayRun_) return;
-                              auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-                              if (ack && ack->status() == 0 &&
-                                  (ack->cmdType() == kDeletePasswordReply || ack->cmdType() == kSetPasswordReply) &&
-                                  item && item->Id) {
-                                  self->relayDone_.push_back(*item->Id);
-                              }
-                              if (index + 1 < self->relayList_.size()) return self->relayNext(index + 1);
-                              auto block = std::move(self->relayFinish_);
-                              self->relayFinish_ = nullptr;
-                              if (block) block(std::nullopt, nullptr);
-                              self->requestForDeleteCMDSucess(self->relayDone_, self->relayLockId_, nullptr);
-                          });
+    BleCmdHelper::sendCmd(
+        bytes, BleService::sharedInstance(),
+        [weak, index, item, run](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || run != self->relayRun_) return;
+            auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+            if (ack && ack->status() == 0 &&
+                (ack->cmdType() == kDeletePasswordReply || ack->cmdType() == kSetPasswordReply) && item &&
+                item->Id) {
+                self->relayDone_.push_back(*item->Id);
+            }
+            if (index + 1 < self->relayList_.size()) return self->relayNext(index + 1);
+            auto block = std::move(self->relayFinish_);
+            self->relayFinish_ = nullptr;
+            if (block) block(std::nullopt, nullptr);
+            self->requestForDeleteCMDSucess(self->relayDone_, self->relayLockId_, nullptr);
+        });
 }
 
 void UnlockVCModel::requestForDeleteCMDSucess(const std::vector<std::string>& ids, const std::string& lockId,
@@ -505,8 +513,8 @@ void UnlockVCModel::requestForDeleteCMDSucess(const std::vector<std::string>& id
     SendKeyVCModel().requestForPWDFK_Delete_SucessWithLock_id(
         reportedId, ids, [ids, reportedId, done](std::optional<json>, platform::ErrorPtr error) {
             if (error) {
-                DDLoggerHelper::logForActionEndWithMainActionMessage("删除门锁待删密码",
-                                                                     "删除成功通知服务器失败,ids:" + json(ids).dump());
+                DDLoggerHelper::logForActionEndWithMainActionMessage(
+                    "删除门锁待删密码", "删除成功通知服务器失败,ids:" + json(ids).dump());
             } else {
                 MorvaneDeleteUnlockKeyHelper().deleteKeyCMDForKeyModelFor(reportedId);
             }
@@ -514,7 +522,8 @@ void UnlockVCModel::requestForDeleteCMDSucess(const std::vector<std::string>& id
         });
 }
 
-void UnlockVCModel::sendClearUnlockHisCacheCMDForLock(const BleDevicePtr& lock, std::function<void(bool)> finish) {
+void UnlockVCModel::sendClearUnlockHisCacheCMDForLock(const BleDevicePtr& lock,
+                                                      std::function<void(bool)> finish) {
     auto report = [finish](bool ok) {
         if (finish) finish(ok);
     };
@@ -558,14 +567,15 @@ void UnlockVCModel::readAndUploadOpenHistoryListFinish(OkHandler finish) {
     // Kept until the next opening: the upload answers after the chain has gone on.
     historyModel_ = history;
     std::weak_ptr<GetUnlockHistoryModel> weakHistory = history;
-    history->findLockAndReadHistoryForIpString(lockNo, [weakHistory, lockNo, finish](bool, platform::ErrorPtr) {
-        DDLoggerHelper::logForActionEndWithMainActionMessage("获取开门记录", lockNo);
-        DDLoggerHelper::logForActionStartWithMainActionMessage("上传开门记录", lockNo);
-        if (finish) finish(true, nullptr);
-        if (auto history = weakHistory.lock()) {
-            history->readOpenListFromSqlite([lockNo](const auto&) {
-                DDLoggerHelper::logForActionEndWithMainActionMessage("上传开门记录", lockNo);
-            });
-        }
-    });
+    history->findLockAndReadHistoryForIpString(
+        lockNo, [weakHistory, lockNo, finish](bool, platform::ErrorPtr) {
+            DDLoggerHelper::logForActionEndWithMainActionMessage("获取开门记录", lockNo);
+            DDLoggerHelper::logForActionStartWithMainActionMessage("上传开门记录", lockNo);
+            if (finish) finish(true, nullptr);
+            if (auto history = weakHistory.lock()) {
+                history->readOpenListFromSqlite([lockNo](const auto&) {
+                    DDLoggerHelper::logForActionEndWithMainActionMessage("上传开门记录", lockNo);
+                });
+            }
+        });
 }

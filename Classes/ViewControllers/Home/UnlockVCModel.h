@@ -43,7 +43,8 @@ class UnlockVCModel : public BaseCMDVCModel {
     static constexpr double kSecondClearDelay = 0.5;
 
     // The screen becomes the model's home: every opening attaches the model to it again.
-    static std::shared_ptr<UnlockVCModel> create(const std::shared_ptr<platform::ui::ViewController>& screen = nullptr);
+    static std::shared_ptr<UnlockVCModel> create(
+        const std::shared_ptr<platform::ui::ViewController>& screen = nullptr);
 
     // The lock the screen hands over; the record steps use it.
     std::shared_ptr<MainDataModel> dataModel;
@@ -63,7 +64,8 @@ class UnlockVCModel : public BaseCMDVCModel {
     void requestAndSaveDeletePWDCmdListForLockId(const std::string& lockId, OkHandler finish);
     void requestDeletePWDCmdForLockId(const std::string& lockId, ReplyHandler finish);
     // The cached command of the lock, else the server's (cached on the way); none on failure.
-    void getCurrentKeyOpenDoorCommandForWithKey(const std::shared_ptr<MainDataModel>& lock, CommandHandler finish);
+    void getCurrentKeyOpenDoorCommandForWithKey(const std::shared_ptr<MainDataModel>& lock,
+                                                CommandHandler finish);
 
     // --- the opening ---
     // Runs the opening and, after a success, the chain; `finish` is called once when the operation
@@ -88,8 +90,8 @@ class UnlockVCModel : public BaseCMDVCModel {
     void uploadLockPower(int level, const std::string& lockId, const BleDevicePtr& lock);
     void deletePWDCmdListWithLockId(const std::string& lockId, DeletionHandler finish);
     std::vector<std::shared_ptr<DeleteKeyCMDModel>> getNeedDeleteCMDList(const std::string& lockId);
-    void deleteCMDForCMDList(const std::vector<std::shared_ptr<DeleteKeyCMDModel>>& list, const std::string& lockId,
-                             DeletionHandler finish);
+    void deleteCMDForCMDList(const std::vector<std::shared_ptr<DeleteKeyCMDModel>>& list,
+                             const std::string& lockId, DeletionHandler finish);
     void requestForDeleteCMDSucess(const std::vector<std::string>& ids, const std::string& lockId,
                                    OkHandler finish);
     // True only when the lock confirmed the stored clear record.
@@ -115,9 +117,9 @@ class UnlockVCModel : public BaseCMDVCModel {
     unsigned opening_ = 0;
     bool running_ = false;
     bool ended_ = false;
-    bool outcome_ = false;     // the success or failure ending has run
-    bool chainDone_ = true;    // the chain reached its last step
-    bool connected_ = false;   // this opening's connection step has reported
+    bool outcome_ = false;    // the success or failure ending has run
+    bool chainDone_ = true;   // the chain reached its last step
+    bool connected_ = false;  // this opening's connection step has reported
     std::shared_ptr<GetUnlockHistoryModel> historyModel_;
     // The deletion relay in flight.
     std::vector<std::shared_ptr<DeleteKeyCMDModel>> relayList_;

@@ -62,10 +62,10 @@ struct Case {
     const char* name;
     bool session;
     std::optional<std::string> state;
-    double tokenAge;     // seconds since "getTokenTime"; kNoTime: none stored
-    bool withPassword;   // "password" stored
-    const char* request; // path sent, or "" for none
-    bool lockList;       // the lock list is pushed over the login screen
+    double tokenAge;      // seconds since "getTokenTime"; kNoTime: none stored
+    bool withPassword;    // "password" stored
+    const char* request;  // path sent, or "" for none
+    bool lockList;        // the lock list is pushed over the login screen
     bool aliasCleared;
 };
 

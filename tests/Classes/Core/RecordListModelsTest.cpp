@@ -45,7 +45,8 @@ TEST(RecordListModelsTest, DerivesDateTimeAndWeekdayInShanghaiWhateverTheDeviceZ
     HFUnlockHistoryRequestModel fromNumber;
     fromNumber.setValuesForKeys({{"op_time", k2010 * 1000}});
     EXPECT_EQ(fromNumber.op_time(), std::to_string(k2010 * 1000));
-    EXPECT_EQ(fromNumber.op_time_DescriptionForDateFormat("yyyy年MM月dd日 HH:mm:ss"), "2010年01月01日 00:00:00");
+    EXPECT_EQ(fromNumber.op_time_DescriptionForDateFormat("yyyy年MM月dd日 HH:mm:ss"),
+              "2010年01月01日 00:00:00");
 }
 
 TEST(RecordListModelsTest, ARecordWithoutTimeHasNoDayAndAMessageSetToNothingIsAtZero) {
@@ -66,9 +67,17 @@ TEST(RecordListModelsTest, ARecordWithoutTimeHasNoDayAndAMessageSetToNothingIsAt
 
 TEST(RecordListModelsTest, WayTextsAndTheTextSetForAnUnknownWay) {
     const std::pair<json, const char*> cases[] = {
-        {"0", "App开锁"},       {"1", "自定义密码开门"}, {"2", "一次性密码开锁"}, {3, "远程开门"},
-        {"4", "时效密码开锁"},  {"5", "门禁卡开门"},     {"6", "物理钥匙开门"},   {"", "App开锁"},
-        {json(), "App开锁"},   {"7", ""},              {"-1", ""},
+        {"0", "App开锁"},
+        {"1", "自定义密码开门"},
+        {"2", "一次性密码开锁"},
+        {3, "远程开门"},
+        {"4", "时效密码开锁"},
+        {"5", "门禁卡开门"},
+        {"6", "物理钥匙开门"},
+        {"", "App开锁"},
+        {json(), "App开锁"},
+        {"7", ""},
+        {"-1", ""},
     };
     for (const auto& [way, text] : cases) {
         HFUnlockHistoryRequestModel record;
@@ -83,11 +92,25 @@ TEST(RecordListModelsTest, WayTextsAndTheTextSetForAnUnknownWay) {
 
 TEST(RecordListModelsTest, MessageTypeTextsAndAMessageWithoutTypeShowsNone) {
     const std::pair<std::optional<std::string>, const char*> cases[] = {
-        {"0", "多次密码错误"}, {"1", "暴力撬锁"},     {"2", "低电量"},       {"3", "门未关好"},
-        {"4", "多日未开锁"},   {"5", "门锁断网"},     {"6", ""},             {"7", "解除用户授权"},
-        {"8", ""},             {"9", "解除门卡授权"}, {"10", "成员退出"},    {"11", "门锁钥匙开门"},
-        {"12", "安全模式异常开锁"}, {"13", "清除所有过期用户"}, {"14", ""}, {"-2", ""},
-        {std::nullopt, ""},    {"", ""},              {"abc", ""},
+        {"0", "多次密码错误"},
+        {"1", "暴力撬锁"},
+        {"2", "低电量"},
+        {"3", "门未关好"},
+        {"4", "多日未开锁"},
+        {"5", "门锁断网"},
+        {"6", ""},
+        {"7", "解除用户授权"},
+        {"8", ""},
+        {"9", "解除门卡授权"},
+        {"10", "成员退出"},
+        {"11", "门锁钥匙开门"},
+        {"12", "安全模式异常开锁"},
+        {"13", "清除所有过期用户"},
+        {"14", ""},
+        {"-2", ""},
+        {std::nullopt, ""},
+        {"", ""},
+        {"abc", ""},
     };
     for (const auto& [type, text] : cases) {
         HFPushMeassageDataModel message;
@@ -114,7 +137,8 @@ TEST(RecordListModelsTest, SameDayNeedsTheSameWeekdayAndLessThanADay) {
 
 TEST(RecordListModelsTest, KeysFillByExactNameAndAMessageTakesItsId) {
     HFUnlockHistoryRequestModel record;
-    record.setValuesForKeys({{"id", 5}, {"user_mobile", 13800000000LL}, {"descriptionString", "d"}, {"x", 1}});
+    record.setValuesForKeys(
+        {{"id", 5}, {"user_mobile", 13800000000LL}, {"descriptionString", "d"}, {"x", 1}});
     EXPECT_FALSE(record.Id);
     EXPECT_EQ(record.user_mobile, "13800000000");
     EXPECT_EQ(record.descriptionString, "d");

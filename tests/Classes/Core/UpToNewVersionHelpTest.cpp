@@ -72,9 +72,11 @@ class UpToNewVersionHelpTest : public testing_support::ServiceTest {
     static std::string standardAlert(const std::string& message) {
         return "<alert>\n  \"温馨提示\"\n  \"" + message + "\"\n  [确定]\n";
     }
-    static constexpr const char* kOptional = "<alert>\n  \"版本更新\"\n  \"新功能\"\n  [更新]\n  [忽略此次更新]\n  [取消]\n";
+    static constexpr const char* kOptional =
+        "<alert>\n  \"版本更新\"\n  \"新功能\"\n  [更新]\n  [忽略此次更新]\n  [取消]\n";
     static constexpr const char* kForced = "<alert>\n  \"版本更新\"\n  \"新功能\"\n  [更新]\n";
-    static constexpr const char* kUpToDate = "<alert>\n  \"版本更新\"\n  \"您目前的版本已经是最新版本\"\n  [确定]\n";
+    static constexpr const char* kUpToDate =
+        "<alert>\n  \"版本更新\"\n  \"您目前的版本已经是最新版本\"\n  [确定]\n";
     platform::ui::WindowPtr window;
     platform::ui::Driver ui;
 };
@@ -128,12 +130,10 @@ TEST_F(UpToNewVersionHelpTest, VersionsCompareByTheirLeadingNumber) {
         const char* shown;
     };
     const Case cases[] = {
-        {"105", "104", "N", kOptional},
-        {"104", "104", "N", ""},
+        {"105", "104", "N", kOptional}, {"104", "104", "N", ""},
         {"1.0.5", "1.0.4", "Y", ""},  // only the first number counts
         {"3", "2", "y", kOptional},   // only "Y" forces
-        {"3", "2", "Y", kForced},
-        {"10", "9", "", kOptional},
+        {"3", "2", "Y", kForced},       {"10", "9", "", kOptional},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);

@@ -9,26 +9,26 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kSeed = {
-    {"users",
-     {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
-      {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
-      {{"user_id", "9"}, {"account", "expired"}, {"password", "pw-expired"}},
-      {{"user_id", "10"}, {"account", "stranger"}, {"password", "pw-stranger"}}}},
-    {"locks",
-     {{{"lock_id", "5"},
-       {"address", "10.0.2.1"},
-       {"kind", "2"},
-       {"owner", "7"},
-       {"remark_name", "前门"},
-       {"power", 85},
-       {"comu_status", "00"},
-       {"door_status", "1"},
-       {"region_code", "110101"},
-       {"install_address", "东城区1号"},
-       {"members",
-        {{{"user_id", "8"}, {"valid_from", "1000"}}, {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}},
-      {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}}}}};
+const Json kSeed = {{"users",
+                     {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
+                      {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
+                      {{"user_id", "9"}, {"account", "expired"}, {"password", "pw-expired"}},
+                      {{"user_id", "10"}, {"account", "stranger"}, {"password", "pw-stranger"}}}},
+                    {"locks",
+                     {{{"lock_id", "5"},
+                       {"address", "10.0.2.1"},
+                       {"kind", "2"},
+                       {"owner", "7"},
+                       {"remark_name", "前门"},
+                       {"power", 85},
+                       {"comu_status", "00"},
+                       {"door_status", "1"},
+                       {"region_code", "110101"},
+                       {"install_address", "东城区1号"},
+                       {"members",
+                        {{{"user_id", "8"}, {"valid_from", "1000"}},
+                         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}},
+                      {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}}}}};
 
 class LockDetailsRoutesTest : public ::testing::Test {
   protected:
@@ -69,15 +69,18 @@ TEST_F(LockDetailsRoutesTest, MembersInsideTheirWindowOnly) {
     EXPECT_EQ(call("expired", "lock/view.do", {{"lock_id", "5"}})["rlt_code"], lockservice::kLockNotAllowed);
     EXPECT_EQ(call("stranger", "lock/view.do", {{"lock_id", "5"}})["rlt_code"], lockservice::kLockNotAllowed);
     EXPECT_EQ(call("owner", "lock/view.do", {{"lock_id", "99"}})["rlt_code"], lockservice::kListNoSuchLock);
-    EXPECT_EQ(call("owner", "lock/view.do", {{"lock_id", "5 OR 1=1"}})["rlt_code"], lockservice::kListParameterError);
+    EXPECT_EQ(call("owner", "lock/view.do", {{"lock_id", "5 OR 1=1"}})["rlt_code"],
+              lockservice::kListParameterError);
     EXPECT_EQ(service.call("lock/view.do", {{"lock_id", "5"}})["rlt_code"], "CM0001");
 }
 
 TEST_F(LockDetailsRoutesTest, EditStoresTheRemarkAndTheFirmwareVersion) {
     const std::string quote = "x'); DROP TABLE lock_details; --";
-    ASSERT_EQ(call("owner", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "0"}, {"remark_name", quote}})["rlt_code"],
+    ASSERT_EQ(call("owner", "lock/edit.do",
+                   {{"lock_id", "6"}, {"op_type", "0"}, {"remark_name", quote}})["rlt_code"],
               "KX0000");
-    ASSERT_EQ(call("owner", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "2"}, {"software_version", "3"}})["rlt_code"],
+    ASSERT_EQ(call("owner", "lock/edit.do",
+                   {{"lock_id", "6"}, {"op_type", "2"}, {"software_version", "3"}})["rlt_code"],
               "KX0000");
     auto data = call("owner", "lock/view.do", {{"lock_id", "6"}})["data"];
     EXPECT_EQ(data["remark_name"], quote);
@@ -85,6 +88,7 @@ TEST_F(LockDetailsRoutesTest, EditStoresTheRemarkAndTheFirmwareVersion) {
     EXPECT_EQ(data["lock_kind"], "1");
     EXPECT_EQ(call("owner", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "7"}})["rlt_code"],
               lockservice::kListParameterError);
-    EXPECT_EQ(call("stranger", "lock/edit.do", {{"lock_id", "6"}, {"op_type", "0"}, {"remark_name", "x"}})["rlt_code"],
+    EXPECT_EQ(call("stranger", "lock/edit.do",
+                   {{"lock_id", "6"}, {"op_type", "0"}, {"remark_name", "x"}})["rlt_code"],
               lockservice::kLockNotAllowed);
 }

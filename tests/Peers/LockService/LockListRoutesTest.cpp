@@ -34,9 +34,16 @@ Json seedWithLocks(int ownedLocks) {
               {{"user_id", "9"}, {"account", "other"}, {"password", "pw-other"}}}},
             {"locks", locks},
             {"gateways",
-             {{{"node_id", "31"}, {"node_no", "10.9.0.1"}, {"owner", "7"}, {"remark_name", "客厅网关"},
-               {"comu_status", "00"}, {"wifi_rssi", "3"}},
-              {{"node_id", "32"}, {"node_no", "10.9.0.2"}, {"owner", "7"}, {"comu_status", "01"},
+             {{{"node_id", "31"},
+               {"node_no", "10.9.0.1"},
+               {"owner", "7"},
+               {"remark_name", "客厅网关"},
+               {"comu_status", "00"},
+               {"wifi_rssi", "3"}},
+              {{"node_id", "32"},
+               {"node_no", "10.9.0.2"},
+               {"owner", "7"},
+               {"comu_status", "01"},
                {"wifi_rssi", "-1"}},
               {{"node_id", "33"}, {"node_no", "10.9.0.3"}, {"owner", "9"}}}}};
 }
@@ -101,14 +108,16 @@ TEST_F(LockListRoutesTest, PagesAndTheOlderListsFirstPage) {
     auto older = call("blm/lock/list.do", {{"current_page", "0"}, {"page_size", "500"}});
     EXPECT_EQ(older["data"]["rows"].size(), 13u);
     for (const char* bad : {"-1", "x", "1e3"})
-        EXPECT_EQ(call("lock/list.do", {{"current_page", bad}})["rlt_code"], lockservice::kListParameterError);
+        EXPECT_EQ(call("lock/list.do", {{"current_page", bad}})["rlt_code"],
+                  lockservice::kListParameterError);
     EXPECT_EQ(call("lock/list.do", {{"page_size", "0"}})["rlt_code"], lockservice::kListParameterError);
 }
 
 TEST_F(LockListRoutesTest, KeywordMatchesNameRemarkAddressIdAndPlace) {
     seed(3);
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"门2", {"2"}}, {"后门", {"100"}}, {"10.0.1", {"100"}}, {"一号楼", {"100"}}, {"%", {}}, {"门", {"1", "2", "3", "100"}}};
+        {"门2", {"2"}},      {"后门", {"100"}}, {"10.0.1", {"100"}},
+        {"一号楼", {"100"}}, {"%", {}},         {"门", {"1", "2", "3", "100"}}};
     for (const auto& [keyword, expected] : cases)
         EXPECT_EQ(ids(call("lock/list.do", {{"keyword", keyword}})), expected) << keyword;
 }
@@ -146,5 +155,6 @@ TEST_F(LockListRoutesTest, GatewaysOfTheUserWithKeyword) {
     EXPECT_EQ(first["remark_name"], "客厅网关");
     EXPECT_EQ(first["wifi_rssi"], "3");
     EXPECT_EQ(ids(call("node/list.do", {{"keyword", "客厅"}}), "node_id"), (std::vector<std::string>{"31"}));
-    EXPECT_EQ(ids(call("node/list.do", {{"keyword", "10.9.0.2"}}), "node_id"), (std::vector<std::string>{"32"}));
+    EXPECT_EQ(ids(call("node/list.do", {{"keyword", "10.9.0.2"}}), "node_id"),
+              (std::vector<std::string>{"32"}));
 }

@@ -9,11 +9,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "Classes/Ble/BleCmdCodec.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/Ble/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Platform/Foundation/Environment.h"
@@ -256,7 +256,8 @@ TEST_F(LockServiceIntegrationTest, ProgramSwitchIssuesExpiredOpenDoorCommands) {
     auto post = [&](const std::string& path, const Json& params) {
         std::optional<Json> reply;
         LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-            serviceURL(path), params, [&](std::optional<Json> r, ErrorPtr) { reply = r.value_or(Json::object()); });
+            serviceURL(path), params,
+            [&](std::optional<Json> r, ErrorPtr) { reply = r.value_or(Json::object()); });
         EXPECT_TRUE(runUntil([&] { return reply.has_value(); }, 30));
         return reply.value_or(Json::object());
     };
@@ -275,8 +276,8 @@ TEST_F(LockServiceIntegrationTest, ProgramSwitchIssuesExpiredOpenDoorCommands) {
     auto window = server_commands::parseOpenDoor(request->params);
     ASSERT_TRUE(window);
     // The program runs on the real clock.
-    const auto realNow = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const auto realNow =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_LT(static_cast<std::int64_t>(window->valid_until), realNow);
 }

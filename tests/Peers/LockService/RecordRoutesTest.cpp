@@ -14,27 +14,37 @@ class RecordRoutesTest : public ::testing::Test {
     void SetUp() override {
         Json records = Json::array();
         for (int i = 0; i < 25; ++i) {
-            records.push_back({{"lock_id", "5"}, {"op_time", 1000000 + i * 1000}, {"op_way", i % 7},
+            records.push_back({{"lock_id", "5"},
+                               {"op_time", 1000000 + i * 1000},
+                               {"op_way", i % 7},
                                {"open_user_id", i % 2 ? "7" : "8"}});
         }
         records.push_back({{"lock_id", "6"}, {"op_time", 1000000}, {"op_way", 0}});
-        service.seed({{"users",
-                       {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}, {"name", "张三"},
-                         {"mobile", "13800000007"}},
-                        {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13800000008"}},
-                        {{"user_id", "9"}, {"account", "stranger"}, {"password", "pw"}},
-                        {{"user_id", "10"}, {"account", "expired"}, {"password", "pw"}}}},
-                      {"locks",
-                       {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"},
-                         {"members", {{{"user_id", "8"}}, {{"user_id", "10"}, {"valid_until", 1}}}}},
-                        {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 2}, {"owner", "9"}}}},
-                      {"unlock_records", records},
-                      {"push_messages",
-                       {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"user_id", "7"}, {"created_time", 2000}},
-                        {{"lock_id", "5"}, {"msg", "无类型"}, {"created_time", 3000}}}}});
+        service.seed(
+            {{"users",
+              {{{"user_id", "7"},
+                {"account", "owner"},
+                {"password", "pw"},
+                {"name", "张三"},
+                {"mobile", "13800000007"}},
+               {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13800000008"}},
+               {{"user_id", "9"}, {"account", "stranger"}, {"password", "pw"}},
+               {{"user_id", "10"}, {"account", "expired"}, {"password", "pw"}}}},
+             {"locks",
+              {{{"lock_id", "5"},
+                {"address", "10.0.2.1"},
+                {"kind", 2},
+                {"owner", "7"},
+                {"members", {{{"user_id", "8"}}, {{"user_id", "10"}, {"valid_until", 1}}}}},
+               {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 2}, {"owner", "9"}}}},
+             {"unlock_records", records},
+             {"push_messages",
+              {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"user_id", "7"}, {"created_time", 2000}},
+               {{"lock_id", "5"}, {"msg", "无类型"}, {"created_time", 3000}}}}});
     }
     std::string tokenOf(const std::string& account) {
-        auto in = service.call("common/user/login", {{"account", account}, {"password", "pw"}, {"phone_sn", "SN"}});
+        auto in =
+            service.call("common/user/login", {{"account", account}, {"password", "pw"}, {"phone_sn", "SN"}});
         return in["data"]["access_token"].get<std::string>();
     }
     Json list(const std::string& path, const std::string& token, lockservice::Form extra) {
@@ -63,7 +73,8 @@ TEST_F(RecordRoutesTest, PagesThroughTheRecordsNewestFirstWithoutGapsOrRepeats) 
         EXPECT_EQ(answer["data"]["rows"].size(), page < 3 ? 10u : page == 3 ? 5u : 0u);
     }
     ASSERT_EQ(times.size(), 25u);
-    for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], 1000000 + (24 - static_cast<int>(i)) * 1000);
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], 1000000 + (24 - static_cast<int>(i)) * 1000);
 
     auto first = list("lock/open_lock_his_list.do", token, {{"page_size", "1"}})["data"]["rows"][0];
     EXPECT_EQ(first["op_way"], 24 % 7);
@@ -85,14 +96,19 @@ TEST_F(RecordRoutesTest, RefusesStrangersUnknownLocksAndBadArguments) {
     // A stranger, and a member whose window has passed.
     for (const char* account : {"stranger", "expired"}) {
         const auto token = tokenOf(account);
-        EXPECT_EQ(list("lock/open_lock_his_list.do", token, {})["rlt_code"], lockservice::kRecordNotAllowed) << account;
-        EXPECT_EQ(list("lock/push_msg_list.do", token, {})["rlt_code"], lockservice::kRecordNotAllowed) << account;
+        EXPECT_EQ(list("lock/open_lock_his_list.do", token, {})["rlt_code"], lockservice::kRecordNotAllowed)
+            << account;
+        EXPECT_EQ(list("lock/push_msg_list.do", token, {})["rlt_code"], lockservice::kRecordNotAllowed)
+            << account;
     }
     const auto owner = tokenOf("owner");
     EXPECT_EQ(list("lock/open_lock_his_list.do", owner, {{"lock_id", "77"}})["rlt_code"],
               lockservice::kRecordNoSuchLock);
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"lock_id", "5 OR 1=1"}, {"search_time_start", ""}, {"current_page", "0"}, {"page_size", "-3"}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"lock_id", "5 OR 1=1"},
+                                                          {"search_time_start", ""},
+                                                          {"current_page", "0"},
+                                                          {"page_size", "-3"}}) {
         EXPECT_EQ(list("lock/open_lock_his_list.do", owner, {{key, value}})["rlt_code"],
                   lockservice::kRecordParameterError)
             << key << "=" << value;

@@ -41,12 +41,15 @@ class UnlockRoutesTest : public testing_support::LockAppTest {
                {"kind", "2"},
                {"owner", "7"},
                {"members",
-                {{{"user_id", "8"}, {"valid_from", std::to_string(t - 100)}, {"valid_until", std::to_string(t + 500)}},
+                {{{"user_id", "8"},
+                  {"valid_from", std::to_string(t - 100)},
+                  {"valid_until", std::to_string(t + 500)}},
                  {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", std::to_string(t - 1)}},
                  {{"user_id", "10"}, {"valid_from", std::to_string(t + 60)}}}}},
               {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "11"}}}},
             {"password_deletions",
-             {{{"lock_id", "5"}, {"pwd_no", 3}}, {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
+             {{{"lock_id", "5"}, {"pwd_no", 3}},
+              {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
               {{"lock_id", "6"}, {"pwd_no", 4}}}},
         });
     }
@@ -174,7 +177,8 @@ TEST_F(UnlockRoutesTest, PendingDeletionsUntilTheLockDeletedThem) {
     ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
     const auto& list = answer["data"];
     ASSERT_EQ(list.size(), 2u);
-    const std::pair<std::uint8_t, std::uint8_t> expected[] = {{sc::kCustomPassword, 3}, {sc::kFunctionPassword, 0}};
+    const std::pair<std::uint8_t, std::uint8_t> expected[] = {{sc::kCustomPassword, 3},
+                                                              {sc::kFunctionPassword, 0}};
     std::string ids;
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(list[i]["lock_id"], "5");
@@ -185,7 +189,8 @@ TEST_F(UnlockRoutesTest, PendingDeletionsUntilTheLockDeletedThem) {
         EXPECT_EQ(*bytes, sc::deletePassword(values, {expected[i].first, expected[i].second}));
         ids += (i ? "," : "") + list[i]["id"].get<std::string>();
     }
-    EXPECT_EQ(as("member", "pwd/fk_del_success.do", {{"lock_id", "5"}, {"pwd_ids", ids}})["rlt_code"], "KX0000");
+    EXPECT_EQ(as("member", "pwd/fk_del_success.do", {{"lock_id", "5"}, {"pwd_ids", ids}})["rlt_code"],
+              "KX0000");
     auto after = as("member", "pwd/del_list.do", {{"lock_id", "5"}});
     ASSERT_EQ(after["rlt_code"], "KX0000");
     EXPECT_TRUE(after["data"].is_array());
@@ -196,7 +201,8 @@ TEST_F(UnlockRoutesTest, PendingDeletionsUntilTheLockDeletedThem) {
 }
 
 TEST_F(UnlockRoutesTest, BatteryUploadIsKeptForKeyHoldersOnly) {
-    EXPECT_EQ(as("member", "lock/power_his_upload.do", {{"lock_id", "5"}, {"power", "87"}})["rlt_code"], "KX0000");
+    EXPECT_EQ(as("member", "lock/power_his_upload.do", {{"lock_id", "5"}, {"power", "87"}})["rlt_code"],
+              "KX0000");
     EXPECT_EQ(count("SELECT power FROM lock_power_history WHERE lock_id = 5 AND user_id = 8"), 87);
     const std::pair<const char*, Form> refused[] = {
         {lockservice::kUnlockParameterError, {{"lock_id", "5"}, {"power", "101"}}},
@@ -205,7 +211,8 @@ TEST_F(UnlockRoutesTest, BatteryUploadIsKeptForKeyHoldersOnly) {
         {lockservice::kUnlockParameterError, {{"lock_id", "5"}}},
         {lockservice::kUnlockParameterError, {{"power", "50"}}},
     };
-    for (const auto& [code, form] : refused) EXPECT_EQ(as("member", "lock/power_his_upload.do", form)["rlt_code"], code);
+    for (const auto& [code, form] : refused)
+        EXPECT_EQ(as("member", "lock/power_his_upload.do", form)["rlt_code"], code);
     EXPECT_EQ(as("late", "lock/power_his_upload.do", {{"lock_id", "5"}, {"power", "50"}})["rlt_code"],
               lockservice::kUnlockKeyNotCurrent);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lock_power_history"), 1);
@@ -244,8 +251,10 @@ TEST_F(UnlockRoutesTest, MalformedOrForeignUploadsStoreNothing) {
         {good, lockservice::kUnlockParameterError},
         {"[" + good + R"(,{"lock_id":"5","op_way":0}])", lockservice::kUnlockParameterError},
         {"[" + good + R"(,{"lock_id":"5","op_time":"soon","op_way":0}])", lockservice::kUnlockParameterError},
-        {"[" + good + R"(,{"lock_id":"5","op_time":1,"op_way":0,"pwd_no":70000}])", lockservice::kUnlockParameterError},
-        {"[" + good + R"(,{"lock_id":"5","op_time":1,"op_way":0,"open_user_id":"x"}])", lockservice::kUnlockParameterError},
+        {"[" + good + R"(,{"lock_id":"5","op_time":1,"op_way":0,"pwd_no":70000}])",
+         lockservice::kUnlockParameterError},
+        {"[" + good + R"(,{"lock_id":"5","op_time":1,"op_way":0,"open_user_id":"x"}])",
+         lockservice::kUnlockParameterError},
         {"[" + good + R"(,{"lock_id":"6","op_time":1,"op_way":0}])", lockservice::kUnlockNoKey},
         {"[" + good + R"(,{"lock_id":"99","op_time":1,"op_way":0}])", lockservice::kUnlockNoSuchLock},
         {tooMany, lockservice::kUnlockParameterError},

@@ -34,12 +34,15 @@ class UnlockRecordsTest : public testing_support::LockAppTest, public testing::W
     std::uint32_t now() const { return static_cast<std::uint32_t>(platform::RunLoop::main().nowSeconds()); }
     void holdRecords(std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
-            lock->state().records.push_back({2, static_cast<std::uint16_t>(i), kT0 + static_cast<std::uint32_t>(i)});
+            lock->state().records.push_back(
+                {2, static_cast<std::uint16_t>(i), kT0 + static_cast<std::uint32_t>(i)});
     }
     std::shared_ptr<BleHistoryAck> read() {
         return phone->command<BleHistoryAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getHistory());
     }
-    std::shared_ptr<BleCmdAck> query() { return phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryHistory()); }
+    std::shared_ptr<BleCmdAck> query() {
+        return phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryHistory());
+    }
     // The clear list the application builds: count, then per record 0x2080, its time, 0.
     static BleBytes named(const std::vector<std::uint32_t>& times) {
         BleBytes data = {static_cast<std::uint8_t>(times.size())};
@@ -73,17 +76,17 @@ TEST_P(UnlockRecordsTest, OpensInsideTheWindowByItsOwnClock) {
     } cases[] = {
         {0, 0, 3600, sc::kStatusOk},
         {0, -60, 0, sc::kStatusOk},
-        {0, 1, 3600, sc::kStatusCommandExpired},   // not begun
-        {0, -60, -1, sc::kStatusCommandExpired},   // ended
-        {3601, 0, 3600, sc::kStatusCommandExpired},  // the lock's clock runs ahead of the service's
+        {0, 1, 3600, sc::kStatusCommandExpired},      // not begun
+        {0, -60, -1, sc::kStatusCommandExpired},      // ended
+        {3601, 0, 3600, sc::kStatusCommandExpired},   // the lock's clock runs ahead of the service's
         {-61, -60, 3600, sc::kStatusCommandExpired},  // and behind it
     };
     std::size_t opened = 0;
     for (const auto& c : cases) {
         lock->state().clockOffset = c.clockOffset;
         const auto t = static_cast<std::int64_t>(now());
-        auto reply = phone->send(sc::openDoor(values, {static_cast<std::uint32_t>(t + c.from),
-                                                       static_cast<std::uint32_t>(t + c.until)}));
+        auto reply = phone->send(sc::openDoor(
+            values, {static_cast<std::uint32_t>(t + c.from), static_cast<std::uint32_t>(t + c.until)}));
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->cmdType(), 0x2004);
         EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), c.status) << c.clockOffset << " " << c.from;
@@ -115,7 +118,8 @@ TEST_P(UnlockRecordsTest, TypeOnePagesThroughTheQuery) {
         auto history = read();
         ASSERT_TRUE(history);
         EXPECT_EQ(history->status(), 0);
-        for (const auto& item : history->historyItems()) seen.push_back(item.unlockTime - static_cast<std::int32_t>(kT0));
+        for (const auto& item : history->historyItems())
+            seen.push_back(item.unlockTime - static_cast<std::int32_t>(kT0));
         // Reading again without the query gives the same page.
         EXPECT_EQ(read()->historyCount(), history->historyCount());
         auto more = query();
@@ -203,9 +207,12 @@ TEST_P(UnlockRecordsTest, MalformedClearListIsRefusedWhole) {
         BleBytes data;
         std::uint32_t status;
     } cases[] = {
-        {"no count", {}, 0},       {"count beyond the entries", shortCount, 0},
-        {"entries beyond the count", longCount, 0}, {"wrong marker", marker, 0},
-        {"non-zero tail", tail, 0}, {"a byte too many", extra, 0},
+        {"no count", {}, 0},
+        {"count beyond the entries", shortCount, 0},
+        {"entries beyond the count", longCount, 0},
+        {"wrong marker", marker, 0},
+        {"non-zero tail", tail, 0},
+        {"a byte too many", extra, 0},
         {"non-zero status word", good, 1},
     };
     for (const auto& c : cases) {

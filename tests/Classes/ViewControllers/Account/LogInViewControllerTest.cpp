@@ -37,11 +37,13 @@ class LogInViewControllerTest : public testing_support::ServiceTest {
                          {"email", "demo@example.com"},
                          {"role_code", "1"}}}}});
         // Canned replies first, then the emulator, in process.
-        transport = InProcessTransport::install([this](const URLRequest& request, InProcessTransport::Responder r) {
-            const auto path = request.url.substr(std::string(kBase).size());
-            if (auto it = replies.find(path); it != replies.end()) return r.respond(200, it->second.dump());
-            r.respond(200, service.call(path, testing_support::decodeForm(request.body)).dump());
-        });
+        transport =
+            InProcessTransport::install([this](const URLRequest& request, InProcessTransport::Responder r) {
+                const auto path = request.url.substr(std::string(kBase).size());
+                if (auto it = replies.find(path); it != replies.end())
+                    return r.respond(200, it->second.dump());
+                r.respond(200, service.call(path, testing_support::decodeForm(request.body)).dump());
+            });
         HFLockerListViewCtr::registerMaker();
         LogInViewController::registerMaker();
         login = ui::ViewController::create<LogInViewController>();
@@ -102,10 +104,11 @@ TEST_F(LogInViewControllerTest, TypingLimits) {
         const char* kept;
     };
     const Case cases[] = {
-        {"iphoneField", "138001380001", "13800138000"},  // a twelfth digit is refused
-        {"iphoneField", "13a8-0 0", "13800"},            // non-digits are refused
+        {"iphoneField", "138001380001", "13800138000"},                      // a twelfth digit is refused
+        {"iphoneField", "13a8-0 0", "13800"},                                // non-digits are refused
         {"passwordField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},  // 20 at most
-        {"passwordField", "密码密码密码密码密码密码密码密码密码密码多", "密码密码密码密码密码密码密码密码密码密码"},
+        {"passwordField", "密码密码密码密码密码密码密码密码密码密码多",
+         "密码密码密码密码密码密码密码密码密码密码"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

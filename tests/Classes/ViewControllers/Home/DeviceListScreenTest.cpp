@@ -9,8 +9,9 @@ using namespace device_list_test;
 
 namespace {
 std::size_t groupSize(const HFLockerListViewCtr& list, int group) {
-    return list.lockGroups().groups.size() > static_cast<std::size_t>(group) ? list.lockGroups().groups[group].size()
-                                                                             : 0;
+    return list.lockGroups().groups.size() > static_cast<std::size_t>(group)
+               ? list.lockGroups().groups[group].size()
+               : 0;
 }
 }  // namespace
 
@@ -57,13 +58,15 @@ TEST_F(DeviceListTest, AFailedLoadMoreTakesItsPageBack) {
 TEST_F(DeviceListTest, TapsOutsideTheAccessWindowAreRefused) {
     auto list = openList();
     loadMore(list->tableView);
-    const std::pair<const char*, const char*> cases[] = {{"仓库", "您的授权已过期"}, {"车库", "您的授权尚未生效"}};
+    const std::pair<const char*, const char*> cases[] = {{"仓库", "您的授权已过期"},
+                                                         {"车库", "您的授权尚未生效"}};
     for (const auto& [name, message] : cases) {
         // The member's keys are the last rows: shown whole above the bottom bar.
         auto table = list->tableView;
         table->setContentOffset({0, table->contentSize().height - table->bounds().height()});
         ASSERT_TRUE(pickRow(name)) << ui.error();
-        EXPECT_EQ(ui.alertText(), std::string("<alert>\n  \"温馨提示\"\n  \"") + message + "\"\n  [确定]\n") << name;
+        EXPECT_EQ(ui.alertText(), std::string("<alert>\n  \"温馨提示\"\n  \"") + message + "\"\n  [确定]\n")
+            << name;
         ASSERT_TRUE(ui.pressAlert("确定"));
         EXPECT_TRUE(opened.empty());
         EXPECT_FALSE(SaveUserDataHelp::readUserText("lock_id"));
@@ -258,7 +261,9 @@ struct Account {
     bool opensItself;
 };
 
-void PrintTo(const Account& account, std::ostream* out) { *out << account.name; }
+void PrintTo(const Account& account, std::ostream* out) {
+    *out << account.name;
+}
 
 const Account kAccounts[] = {
     {"NoLock", 0, 16, true, 0, 0, false, 114, false},
@@ -290,7 +295,8 @@ class AccountShapeTest : public DeviceListTest, public testing::WithParamInterfa
 
 TEST_P(AccountShapeTest, FirstPageLayout) {
     const auto& account = GetParam();
-    auto list = openList(account.firstScreen ? Json{{"hideBackButton", true}} : Json{{"isFromFirstUsedLocker", true}});
+    auto list = openList(account.firstScreen ? Json{{"hideBackButton", true}}
+                                             : Json{{"isFromFirstUsedLocker", true}});
     ui.settle();
     EXPECT_EQ(list->searchViewHeight(), account.searchPanel);
     EXPECT_EQ(list->titleViewHeight(), account.tabBar);
@@ -319,4 +325,6 @@ TEST_P(AccountShapeTest, FirstPageLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceList, AccountShapeTest, testing::ValuesIn(kAccounts),
-                         [](const testing::TestParamInfo<Account>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Account>& info) {
+                             return std::string(info.param.name);
+                         });

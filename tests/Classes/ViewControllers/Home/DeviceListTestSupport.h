@@ -90,7 +90,8 @@ class DeviceListTest : public testing_support::LockAppTest {
         service.seed(seedDocument());
         ASSERT_GT(service.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        auto in = service.call("common/user/login", {{"account", "user"}, {"password", "pw-user"}, {"phone_sn", "SN"}});
+        auto in = service.call("common/user/login",
+                               {{"account", "user"}, {"password", "pw-user"}, {"phone_sn", "SN"}});
         token = in["data"]["access_token"].get<std::string>();
         SaveUserDataHelp::saveUserMessage(token, "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");
@@ -113,7 +114,8 @@ class DeviceListTest : public testing_support::LockAppTest {
     }
     // The device list as the root of a navigation stack without a bar; waits for the first page.
     std::shared_ptr<HFLockerListViewCtr> openList(const nlohmann::json& options = nlohmann::json::object()) {
-        auto list = std::static_pointer_cast<HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr", options));
+        auto list =
+            std::static_pointer_cast<HFLockerListViewCtr>(ScreenMakers::make("HFLockerListViewCtr", options));
         nav = HFBaseNavigationController::create(list);
         nav->setNavigationBarHidden(true);
         window = Window::create();

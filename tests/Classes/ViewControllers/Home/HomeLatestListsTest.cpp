@@ -20,9 +20,13 @@ class HomeLatestListsTest : public HomeTest {
         const auto now = loop().nowMillis();
         Json records = Json::array(), messages = Json::array();
         for (int i = 0; i < 3; ++i) {
-            records.push_back({{"lock_id", "5"}, {"op_time", now - (i + 1) * 3600000}, {"op_way", i}, {"open_user_id", "7"}});
+            records.push_back({{"lock_id", "5"},
+                               {"op_time", now - (i + 1) * 3600000},
+                               {"op_way", i},
+                               {"open_user_id", "7"}});
         }
-        messages.push_back({{"lock_id", "5"}, {"type", "0"}, {"msg", "密码错误"}, {"created_time", now - 7200000}});
+        messages.push_back(
+            {{"lock_id", "5"}, {"type", "0"}, {"msg", "密码错误"}, {"created_time", now - 7200000}});
         service.seed({{"unlock_records", records}, {"push_messages", messages}});
         signIn("owner", "7");
     }
@@ -54,7 +58,8 @@ TEST_F(HomeLatestListsTest, TwoNewestRecordsAndTheMessage) {
     EXPECT_TRUE(cell->bottomSeparateLineView->isHidden());
     EXPECT_EQ(cell->userLabel->lineBreakMode, LineBreakMode::TruncateMiddle);
     EXPECT_EQ(cell->selectionStyle, TableViewCell::SelectionStyle::None);
-    auto message = std::dynamic_pointer_cast<HFHomeMessageRecordCell>(home->cellForRow(*home->tableView, {1, 0}));
+    auto message =
+        std::dynamic_pointer_cast<HFHomeMessageRecordCell>(home->cellForRow(*home->tableView, {1, 0}));
     ASSERT_TRUE(message);
     EXPECT_EQ(message->messageTypeLabel->text(), "多次密码错误");
     EXPECT_TRUE(message->bottomSeparateLineView->isHidden());
@@ -120,7 +125,8 @@ TEST_F(HomeLatestListsTest, MoreButtonsOpenTheRecordScreens) {
     // The second section's header, even when reused from the first, points at the messages.
     auto header = home->viewForHeader(*home->tableView, 0);
     header->removeFromSuperview();
-    auto reused = std::static_pointer_cast<HFHomeTimeBaseHeaderView>(home->viewForHeader(*home->tableView, 1));
+    auto reused =
+        std::static_pointer_cast<HFHomeTimeBaseHeaderView>(home->viewForHeader(*home->tableView, 1));
     EXPECT_EQ(reused, header);
     EXPECT_EQ(reused->accessoryView()->tag, 101);
     home->rowHeaderButtonClicked(*std::static_pointer_cast<Control>(reused->accessoryView()));
@@ -128,7 +134,10 @@ TEST_F(HomeLatestListsTest, MoreButtonsOpenTheRecordScreens) {
     auto own = home->navigationController();
     EXPECT_EQ(own->topViewController()->className(), "HFMessageRecordsViewCtr");
     EXPECT_FALSE(home->hidesBottomBarWhenPushed);
-    auto seen = [&](const char* id) { auto e = events(); return std::find(e.begin(), e.end(), id) != e.end(); };
+    auto seen = [&](const char* id) {
+        auto e = events();
+        return std::find(e.begin(), e.end(), id) != e.end();
+    };
     EXPECT_TRUE(seen("060507"));
     EXPECT_FALSE(seen("060505"));
     own->pop(false);

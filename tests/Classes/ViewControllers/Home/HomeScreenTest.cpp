@@ -25,7 +25,8 @@ class HomeScreenTest : public HomeTest {
         return std::dynamic_pointer_cast<HFHomeViewController>(tab->viewControllers().front());
     }
     // Opens lock 5 (door sensors) with the given details in the reply.
-    std::shared_ptr<HFHomeViewController> openWithDetails(const Json& details, const std::string& kind = "2") {
+    std::shared_ptr<HFHomeViewController> openWithDetails(const Json& details,
+                                                          const std::string& kind = "2") {
         Json data = details;
         data["lock_id"] = "5";
         canned["lock/view.do"] = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", data}};
@@ -70,29 +71,40 @@ TEST_F(HomeScreenTest, DoorStates) {
     const DoorCase cases[] = {
         {"1", "1", "1", "1", "", 0, "HF_lock_home_door_unknown", "未知", "未知", "未知"},
         {"1", "1", "1", "0", "00", 1, "HF_lock_home_door_open", "", "未关闭", ""},
-        {"0", "1", "0", "1", "00", 2, "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_open",
-         "已关闭", "未上锁", "未反锁"},
-        {"0", "1", "1", "1", "00", 3, "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close",
-         "已关闭", "未上锁", "已反锁"},
-        {"1", "1", "0", "1", "00", 4, "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open",
-         "已关闭", "已上锁", "未反锁"},
-        {"1", "1", "1", "1", "01", 5, "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close",
-         "已关闭", "已上锁", "已反锁"},
-        {"0", "0", "0", "1", "00", 6, "HF_lock_home_door_close_bias_lock_open_main_lcok_open_inverse_lock_open",
-         "未关好", "未上锁", "未反锁"},
-        {"0", "0", "1", "1", "00", 7, "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close",
-         "已关闭", "未上锁", "已反锁"},
-        {"1", "0", "0", "1", "00", 8, "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open",
-         "已关闭", "已上锁", "未反锁"},
-        {"1", "0", "1", "1", "7", 9, "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close",
-         "已关闭", "已上锁", "已反锁"},
+        {"0", "1", "0", "1", "00", 2,
+         "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_open", "已关闭", "未上锁",
+         "未反锁"},
+        {"0", "1", "1", "1", "00", 3,
+         "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close", "已关闭", "未上锁",
+         "已反锁"},
+        {"1", "1", "0", "1", "00", 4,
+         "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open", "已关闭", "已上锁",
+         "未反锁"},
+        {"1", "1", "1", "1", "01", 5,
+         "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close", "已关闭", "已上锁",
+         "已反锁"},
+        {"0", "0", "0", "1", "00", 6,
+         "HF_lock_home_door_close_bias_lock_open_main_lcok_open_inverse_lock_open", "未关好", "未上锁",
+         "未反锁"},
+        {"0", "0", "1", "1", "00", 7,
+         "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close", "已关闭", "未上锁",
+         "已反锁"},
+        {"1", "0", "0", "1", "00", 8,
+         "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open", "已关闭", "已上锁",
+         "未反锁"},
+        {"1", "0", "1", "1", "7", 9,
+         "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close", "已关闭", "已上锁",
+         "已反锁"},
     };
     const auto red = HFColorsHelper::colorForType(0);
     for (const auto& c : cases) {
         EXPECT_EQ(HFHomeViewController::doorStateFor(c.lock, c.bias, c.anti, c.door, c.comu), c.state);
         SCOPED_TRACE("state " + std::to_string(c.state));
-        auto home = openWithDetails({{"lock_status", c.lock}, {"lock_bias_status", c.bias},
-                                     {"anti_lock_status", c.anti}, {"door_status", c.door}, {"comu_status", c.comu}});
+        auto home = openWithDetails({{"lock_status", c.lock},
+                                     {"lock_bias_status", c.bias},
+                                     {"anti_lock_status", c.anti},
+                                     {"door_status", c.door},
+                                     {"comu_status", c.comu}});
         EXPECT_EQ(image("lockerImageView"), c.picture);
         EXPECT_EQ(text("doorStatusLabel"), c.row1);
         EXPECT_EQ(text("mainLockerStatusLabel"), c.row2);
@@ -111,7 +123,8 @@ TEST_F(HomeScreenTest, DoorStates) {
         paths.clear();
     }
     // Missing door fields with a known network state: the door counts as open.
-    EXPECT_EQ(HFHomeViewController::doorStateFor(std::nullopt, std::nullopt, std::nullopt, std::nullopt, "00"), 1);
+    EXPECT_EQ(
+        HFHomeViewController::doorStateFor(std::nullopt, std::nullopt, std::nullopt, std::nullopt, "00"), 1);
 }
 
 TEST_F(HomeScreenTest, NetworkStates) {
@@ -123,7 +136,8 @@ TEST_F(HomeScreenTest, NetworkStates) {
     };
     const Case cases[] = {
         {"20", "", "", "添加WIFI", "HF_lock_home_add_WIFI", "离线", "HF_lock_home_wifi_disconnect"},
-        {"30", std::nullopt, "", "离线", "HF_lock_home_wifi_disconnect", "离线", "HF_lock_home_wifi_disconnect"},
+        {"30", std::nullopt, "", "离线", "HF_lock_home_wifi_disconnect", "离线",
+         "HF_lock_home_wifi_disconnect"},
         {"20", "00", "3", "正常", "HF_lock_home_connect_to_net_sucess", "正常", "TTV_dev_list_wifi_3"},
         {"20", "0", "5", "正常", "HF_lock_home_connect_to_net_sucess", "正常", "TTV_dev_list_wifi_0"},
         {"30", "01", "2", "离线", "HF_lock_home_wifi_disconnect", "离线", "HF_lock_home_wifi_disconnect"},
@@ -160,9 +174,9 @@ TEST_F(HomeScreenTest, NetworkStates) {
 
 TEST_F(HomeScreenTest, BatteryBands) {
     const std::pair<const char*, const char*> bands[] = {
-        {"-5", "HF_lock_home_power_0"},  {"0", "HF_lock_home_power_0"},    {"1", "HF_lock_home_power_20"},
-        {"20", "HF_lock_home_power_20"}, {"21", "HF_lock_home_power_40"},  {"40", "HF_lock_home_power_40"},
-        {"60", "HF_lock_home_power_60"}, {"80", "HF_lock_home_power_80"},  {"81", "HF_lock_home_power_100"},
+        {"-5", "HF_lock_home_power_0"},  {"0", "HF_lock_home_power_0"},     {"1", "HF_lock_home_power_20"},
+        {"20", "HF_lock_home_power_20"}, {"21", "HF_lock_home_power_40"},   {"40", "HF_lock_home_power_40"},
+        {"60", "HF_lock_home_power_60"}, {"80", "HF_lock_home_power_80"},   {"81", "HF_lock_home_power_100"},
         {"abc", "HF_lock_home_power_0"}, {"100", "HF_lock_home_power_100"},
     };
     for (const auto& [power, picture] : bands) {
@@ -182,10 +196,11 @@ TEST_F(HomeScreenTest, DetailsNeverOverwriteSessionSecurityOrAccessKeys) {
     const std::string token = *SaveUserDataHelp::readUserText("token");
     SaveUserDataHelp::saveUserMessage("13800138000", "iphoneNumber");
     Json details = {{"remark_name", "前门"}, {"comu_status", "00"}};
-    for (const char* key : {"token", "userId", "uniqueIdentification", "password", "tokeState", "getTokenTime",
-                            "iphoneNumber", "securityVerifyStatusKey", "CoreLockPWDKey", "CoreLockFirstTempPWDKey",
-                            "pw", "lockerStratTime", "lockerEndTime", "lock_no", "ScanBeforeConnectDevice",
-                            "AutoUnlockTestSwitch", "AutoUnlockTestTime", "auth_time_start", "auth_time_end"})
+    for (const char* key :
+         {"token", "userId", "uniqueIdentification", "password", "tokeState", "getTokenTime", "iphoneNumber",
+          "securityVerifyStatusKey", "CoreLockPWDKey", "CoreLockFirstTempPWDKey", "pw", "lockerStratTime",
+          "lockerEndTime", "lock_no", "ScanBeforeConnectDevice", "AutoUnlockTestSwitch", "AutoUnlockTestTime",
+          "auth_time_start", "auth_time_end"})
         details[key] = "evil";
     details["not_a_field"] = "kept";
     openWithDetails(details);
@@ -196,7 +211,8 @@ TEST_F(HomeScreenTest, DetailsNeverOverwriteSessionSecurityOrAccessKeys) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("iphoneNumber"), "13800138000");
     EXPECT_EQ(SaveUserDataHelp::readUserText("lock_id"), "5");
     EXPECT_EQ(SaveUserDataHelp::readUserText("lock_no"), "10.0.2.5");
-    for (const char* key : {"password", "pw", "CoreLockPWDKey", "securityVerifyStatusKey", "AutoUnlockTestSwitch"})
+    for (const char* key :
+         {"password", "pw", "CoreLockPWDKey", "securityVerifyStatusKey", "AutoUnlockTestSwitch"})
         EXPECT_NE(SaveUserDataHelp::readUserText(key), "evil") << key;
     EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "前门");
     EXPECT_EQ(SaveUserDataHelp::readUserText("not_a_field"), "kept");
@@ -322,7 +338,8 @@ TEST_F(HomeScreenTest, FirstUsedLockRefreshesOnceWhenShownAgain) {
     ui.settle();
     EXPECT_FALSE(home->lkPopverCtr());
     ASSERT_EQ(nav->topViewController()->className(), "HFLockerListViewCtr");
-    for (int i = 0; i < 3; ++i) platform::NotificationCenter::defaultCenter().post("changeFirstUsedLockerNotificationName");
+    for (int i = 0; i < 3; ++i)
+        platform::NotificationCenter::defaultCenter().post("changeFirstUsedLockerNotificationName");
     runFor(1);
     EXPECT_EQ(count("lock/view.do"), 1);
     nav->pop(false);
@@ -394,7 +411,8 @@ TEST_F(HomeScreenTest, EditRequestKeepsItsOwnKeys) {
     auto model = HFHomeVCModel::create();
     std::optional<Json> reply;
     bool done = false;
-    model->requestForEditLockInfoWithLock_id("6", "2", {{"software_version", "9"}, {"lock_id", "5"}, {"op_type", "0"}},
+    model->requestForEditLockInfoWithLock_id("6", "2",
+                                             {{"software_version", "9"}, {"lock_id", "5"}, {"op_type", "0"}},
                                              [&](std::optional<Json> r, NetWorkRemindResultPtr judged) {
                                                  reply = r;
                                                  done = judged && judged->isSuccess();
@@ -408,8 +426,7 @@ TEST_F(HomeScreenTest, EditRequestKeepsItsOwnKeys) {
 
     SaveUserDataHelp::removeUser("token");
     bool called = false;
-    model->requestForLockInfoWithLock_id("6", [&](std::optional<Json> r, NetWorkRemindResultPtr e) {
-        called = !r && !e;
-    });
+    model->requestForLockInfoWithLock_id(
+        "6", [&](std::optional<Json> r, NetWorkRemindResultPtr e) { called = !r && !e; });
     EXPECT_TRUE(called);
 }

@@ -15,8 +15,8 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
-#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/Environment.h"
@@ -51,8 +51,14 @@ inline Json demoSeed() {
                {"anti_lock_status", "1"},
                {"door_status", "1"},
                {"members", {{{"user_id", "8"}}}}},
-              {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}, {"remark_name", "后门"},
-               {"power", "15"}, {"comu_status", "00"}, {"rssi_node_rcv", "3"}}}}};
+              {{"lock_id", "6"},
+               {"address", "10.0.2.2"},
+               {"kind", "1"},
+               {"owner", "7"},
+               {"remark_name", "后门"},
+               {"power", "15"},
+               {"comu_status", "00"},
+               {"rssi_node_rcv", "3"}}}}};
 }
 
 class HomeTest : public uikit_test::UIKitTest {
@@ -71,8 +77,8 @@ class HomeTest : public uikit_test::UIKitTest {
         runFor(0.01);
         service.seed(demoSeed());
         registerLockHomeScreens();
-        ScreenMakers::registerMaker("HFLockerListViewCtr",
-                                    [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });
+        ScreenMakers::registerMaker(
+            "HFLockerListViewCtr", [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });
         transport = platform::InProcessTransport::install(
             [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
                 const auto path = request.url.substr(std::string(kBase).size());
@@ -82,7 +88,8 @@ class HomeTest : public uikit_test::UIKitTest {
                     lastForms[path] = testing_support::decodeForm(request.body);
                     return;
                 }
-                if (auto it = canned.find(path); it != canned.end()) return reply.respond(200, it->second.dump());
+                if (auto it = canned.find(path); it != canned.end())
+                    return reply.respond(200, it->second.dump());
                 reply.respond(200, service.call(path, testing_support::decodeForm(request.body)).dump());
             });
     }
@@ -104,14 +111,19 @@ class HomeTest : public uikit_test::UIKitTest {
                                                       const std::string& authType = "20",
                                                       const std::string& comuStatus = "00") {
         auto lock = std::make_shared<HFUserLockerModel>();
-        lock->setValuesForKeys({{"lock_id", id}, {"lock_no", "10.0.2." + id}, {"lock_kind", kind},
-                                {"auth_type", authType}, {"comu_status", comuStatus},
-                                {"auth_time_start", "1000"}, {"auth_time_end", "4102444800000"}});
+        lock->setValuesForKeys({{"lock_id", id},
+                                {"lock_no", "10.0.2." + id},
+                                {"lock_kind", kind},
+                                {"auth_type", authType},
+                                {"comu_status", comuStatus},
+                                {"auth_time_start", "1000"},
+                                {"auth_time_end", "4102444800000"}});
         return lock;
     }
 
     // The device list at the bottom, the lock's tab screen pushed over it as the device list does.
-    std::shared_ptr<HFMainTabberViewCtr> openLock(const std::shared_ptr<HFUserLockerModel>& lock, int viewType) {
+    std::shared_ptr<HFMainTabberViewCtr> openLock(const std::shared_ptr<HFUserLockerModel>& lock,
+                                                  int viewType) {
         auto helper = SaveUserDataHelp::sharedLockDataHelper();
         if (viewType == 0)
             helper->saveCurrentFirstUsedLockerData(lock);
@@ -123,8 +135,9 @@ class HomeTest : public uikit_test::UIKitTest {
             show(nav);
         }
         const int lockType = lock->getLockerType() == 1 ? 0 : 1;
-        auto tabs = viewType == 0 ? HFMainTabbarViewCtrHelper::sharedInstance()->loadHomeFirstMainViewWith(lockType)
-                                  : HFMainTabbarViewCtrHelper::sharedInstance()->loadNormalMainViewWith(lockType);
+        auto tabs = viewType == 0
+                        ? HFMainTabbarViewCtrHelper::sharedInstance()->loadHomeFirstMainViewWith(lockType)
+                        : HFMainTabbarViewCtrHelper::sharedInstance()->loadNormalMainViewWith(lockType);
         nav->push(tabs, viewType != 0);
         ui.settle();
         return tabs;

@@ -144,17 +144,19 @@ TEST_F(ListRequestsTest, WithoutASessionNothingIsSent) {
     SaveUserDataHelp::removeUser("token");
     EXPECT_TRUE(list(1).empty());
     GatewayList gateways{nullptr};
-    HFGatewayListVCModel().getCurrentUserGatewayListForPage(1, 10, [&](GatewayList rows) { gateways = rows; });
+    HFGatewayListVCModel().getCurrentUserGatewayListForPage(1, 10,
+                                                            [&](GatewayList rows) { gateways = rows; });
     EXPECT_TRUE(gateways.empty());
     bool sent = true;
     HFSetFirstUsedLockerVCModel().requestForSetFirstUsedLockerWithLock_id("1", "0",
-                                                                         [&](bool ok, auto) { sent = ok; });
+                                                                          [&](bool ok, auto) { sent = ok; });
     EXPECT_FALSE(sent);
     EXPECT_TRUE(transport->requests().empty());
 }
 
 TEST_F(ListRequestsTest, GatewayPageAndKeyword) {
-    replies["node/list.do"] = page({{{"id", 31}, {"node_id", "31"}, {"node_no", "10.9.0.1"}, {"wifi_rssi", "3"}}});
+    replies["node/list.do"] =
+        page({{{"id", 31}, {"node_id", "31"}, {"node_no", "10.9.0.1"}, {"wifi_rssi", "3"}}});
     HFGatewayListVCModel gateways;
     gateways.setCurrentViewController(screen);
     GatewayList rows;

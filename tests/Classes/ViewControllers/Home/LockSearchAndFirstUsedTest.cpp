@@ -21,7 +21,9 @@ class LockSearchTest : public DeviceListTest {
     void waitSearch(const std::shared_ptr<HFLockSearchViewController>& search) {
         ui.wait(0.5);
         waitLoaded(search->tableView);
-        ui.waitUntil([&] { return search->searchBarTf->text().empty() || !search->searchResultDataArray().empty(); }, 5);
+        ui.waitUntil(
+            [&] { return search->searchBarTf->text().empty() || !search->searchResultDataArray().empty(); },
+            5);
         ui.settle();
     }
 };
@@ -35,7 +37,8 @@ TEST_F(LockSearchTest, AKeywordTypedWhileASearchIsPendingIsSearchedWhenItsReplyC
     // Both letters are typed before the first reply: the reply for "门" is not shown, "门1" is asked.
     ASSERT_TRUE(ui.type("searchBarTf", "门1")) << ui.error();
     ui.waitUntil([&] { return search->searchResultDataArray().size() == 4; }, 10);
-    EXPECT_EQ(names(search->searchResultDataArray()), (std::vector<std::string>{"门1", "门10", "门11", "门12"}));
+    EXPECT_EQ(names(search->searchResultDataArray()),
+              (std::vector<std::string>{"门1", "门10", "门11", "门12"}));
     // The search never touches the cached list of the plain listing.
     HFUserLockersListDB table;
     table.createDataBase();
@@ -202,9 +205,12 @@ TEST(DeviceListCells, AReusedLockCellKeepsNothingOfThePreviousRow) {
     EXPECT_FALSE(cell->lockOnlineStatusImageView->image);
 
     const std::tuple<OptText, OptText, OptText, const char*> states[] = {
-        {"0", "7", "1", "TTV_dev_list_wifi_0"},          {"0", std::nullopt, "1", "TTV_dev_list_wifi_0"},
-        {"0", "1", "2", "TTV_dev_list_wifi_4"},          {"1", "3", "1", "HF_lock_home_wifi_disconnect"},
-        {"", "3", "1", "HF_lock_home_wifi_disconnect"}, {std::nullopt, "3", "1", "HF_lock_home_wifi_disconnect"}};
+        {"0", "7", "1", "TTV_dev_list_wifi_0"},
+        {"0", std::nullopt, "1", "TTV_dev_list_wifi_0"},
+        {"0", "1", "2", "TTV_dev_list_wifi_4"},
+        {"1", "3", "1", "HF_lock_home_wifi_disconnect"},
+        {"", "3", "1", "HF_lock_home_wifi_disconnect"},
+        {std::nullopt, "3", "1", "HF_lock_home_wifi_disconnect"}};
     for (const auto& [comu, rssi, kind, image] : states) {
         cell->loadWIFIStatuComu_status(comu, rssi, kind);
         ASSERT_TRUE(cell->lockOnlineStatusImageView->image);

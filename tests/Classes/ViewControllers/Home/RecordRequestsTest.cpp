@@ -100,8 +100,10 @@ TEST_F(RecordRequestsTest, UnlockPageWithoutRowsOrData) {
         json data;
         std::optional<size_t> records;
     };
-    const Case cases[] = {{json::object({{"rows", json::array()}}), 0}, {json::object({{"total", 0}}), 0},
-                          {json::object(), std::nullopt}, {json(), std::nullopt}};
+    const Case cases[] = {{json::object({{"rows", json::array()}}), 0},
+                          {json::object({{"total", 0}}), 0},
+                          {json::object(), std::nullopt},
+                          {json(), std::nullopt}};
     for (const auto& c : cases) {
         json reply = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}};
         if (!c.data.is_null()) reply["data"] = c.data;

@@ -47,16 +47,21 @@ class RecordScreensTest : public testing_support::LockAppTest {
     }
     // The service with the lock "5" (kind), its owner 7 signed in, and these records and messages.
     void start(const std::string& kind, Json records, Json messages) {
-        service.seed({{"users",
-                       {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}, {"name", "张三"},
-                         {"mobile", "13800000007"}},
-                        {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13900000008"}}}},
-                      {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", kind}, {"owner", "7"}}}},
-                      {"unlock_records", records},
-                      {"push_messages", messages}});
+        service.seed(
+            {{"users",
+              {{{"user_id", "7"},
+                {"account", "owner"},
+                {"password", "pw"},
+                {"name", "张三"},
+                {"mobile", "13800000007"}},
+               {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13900000008"}}}},
+             {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", kind}, {"owner", "7"}}}},
+             {"unlock_records", records},
+             {"push_messages", messages}});
         ASSERT_GT(service.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        auto in = service.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
+        auto in =
+            service.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
         SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");
         SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
@@ -83,7 +88,8 @@ class RecordScreensTest : public testing_support::LockAppTest {
     void scrollToEnd() {
         auto table = screen->tableView;
         table->layoutIfNeeded();
-        table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->bounds().height() + 60)});
+        table->setContentOffset(
+            {0, std::max(0.0, table->contentSize().height - table->bounds().height() + 60)});
         ui.settle();
         waitIdle();
     }
@@ -131,7 +137,9 @@ TEST_F(RecordScreensTest, UnlockRecordsPageByDayAndAnEmptyLoadMoreAsksForItsPage
     // 25 openings an hour apart, the newest 1 minute ago, by the owner and the member in turn; one
     // before 2010 that the default range of a kind-2 lock leaves out.
     for (int i = 0; i < 25; ++i)
-        records.push_back({{"lock_id", "5"}, {"op_time", (now - 60 - i * kHour) * 1000}, {"op_way", i % 7},
+        records.push_back({{"lock_id", "5"},
+                           {"op_time", (now - 60 - i * kHour) * 1000},
+                           {"op_way", i % 7},
                            {"open_user_id", i % 2 ? "8" : "7"}});
     records.push_back({{"lock_id", "5"}, {"op_time", at("2009-12-31 23:59:59") * 1000}, {"op_way", 0}});
     start("2", records, Json::array());
@@ -149,7 +157,8 @@ TEST_F(RecordScreensTest, UnlockRecordsPageByDayAndAnEmptyLoadMoreAsksForItsPage
     auto times = shownTimes();
     ASSERT_EQ(times.size(), 25u);
     EXPECT_EQ(list->currentPage, 2);
-    for (size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i - 1], times[i]) << "one row per record, newest first";
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i - 1], times[i]) << "one row per record, newest first";
     EXPECT_EQ(times.back(), now - 60 - 24 * kHour);
 
     // The third page is empty: the dialog, the list as it was, and the page number given back.
@@ -179,7 +188,8 @@ TEST_F(RecordScreensTest, ChosenDatesAskFromTheStartDayToTheEndOfTheEndDay) {
     Json records = Json::array();
     for (const char* when : {"2017-05-02 23:59:59", "2017-05-03 00:00:00", "2017-05-04 12:00:00",
                              "2017-05-05 23:59:59", "2017-05-06 00:00:00"})
-        records.push_back({{"lock_id", "5"}, {"op_time", at(when) * 1000}, {"op_way", 3}, {"open_user_id", "7"}});
+        records.push_back(
+            {{"lock_id", "5"}, {"op_time", at(when) * 1000}, {"op_way", 3}, {"open_user_id", "7"}});
     // A keypad opening has no user: its reused row shows no name.
     records[2].erase("open_user_id");
     start("2", records, Json::array());
@@ -217,9 +227,10 @@ TEST_F(RecordScreensTest, ChosenDatesAskFromTheStartDayToTheEndOfTheEndDay) {
 
 TEST_F(RecordScreensTest, MessagesOfAKindOneLockStartAtTheAccessWindowAndAMessageWithoutTypeShowsNoType) {
     const std::int64_t access = now - 10 * kHour;
-    Json messages = {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"created_time", (now - kHour) * 1000}},
-                     {{"lock_id", "5"}, {"msg", "未知消息"}, {"created_time", (now - 2 * kHour) * 1000}},
-                     {{"lock_id", "5"}, {"type", 3}, {"msg", "窗口之前"}, {"created_time", (access - 60) * 1000}}};
+    Json messages = {
+        {{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"created_time", (now - kHour) * 1000}},
+        {{"lock_id", "5"}, {"msg", "未知消息"}, {"created_time", (now - 2 * kHour) * 1000}},
+        {{"lock_id", "5"}, {"type", 3}, {"msg", "窗口之前"}, {"created_time", (access - 60) * 1000}}};
     start("1", Json::array(), messages);
     SaveUserDataHelp::saveUserMessage(std::to_string(access * 1000 + 999), "lockerStratTime");
     auto list = open<HFMessageRecordsViewCtr>();
@@ -263,8 +274,7 @@ TEST_F(RecordScreensTest, KindTwoEndSheetAllowsAnyDayAndEmptyFirstPageSaysSo) {
 // The two screens differ in their bars, line colours and rows: the unlock list restyles its bar
 // before each appearance, the message list sets its title and back item once as it loads.
 TEST_F(RecordScreensTest, EachScreenDressesItsBarAndRowsItsOwnWay) {
-    start("1",
-          {{{"lock_id", "5"}, {"op_time", (now - kHour) * 1000}, {"op_way", 0}, {"open_user_id", "7"}}},
+    start("1", {{{"lock_id", "5"}, {"op_time", (now - kHour) * 1000}, {"op_way", 0}, {"open_user_id", "7"}}},
           {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"created_time", (now - kHour) * 1000}}});
     struct Case {
         bool messages;
@@ -276,9 +286,19 @@ TEST_F(RecordScreensTest, EachScreenDressesItsBarAndRowsItsOwnWay) {
         bool backItemAtLoad;
         EdgeInsets backImageInsets;
     };
-    for (const Case& c : {Case{false, "开门记录", HFColorsHelper::colorForType(6), TableViewCell::SelectionStyle::None,
-                               "", false, {0, 0, 0, 20}},
-                          Case{true, "消息记录", std::nullopt, TableViewCell::SelectionStyle::Default, "消息记录", true,
+    for (const Case& c : {Case{false,
+                               "开门记录",
+                               HFColorsHelper::colorForType(6),
+                               TableViewCell::SelectionStyle::None,
+                               "",
+                               false,
+                               {0, 0, 0, 20}},
+                          Case{true,
+                               "消息记录",
+                               std::nullopt,
+                               TableViewCell::SelectionStyle::Default,
+                               "消息记录",
+                               true,
                                {}}}) {
         std::shared_ptr<HFRecordListViewCtr> list;
         if (c.messages) {
@@ -333,8 +353,10 @@ TEST_F(RecordScreensTest, TheHomeScreensTwoNewestFromScreensNeverShown) {
     Json records = Json::array(), messages = Json::array();
     for (int i = 0; i < 3; ++i) {
         records.push_back({{"lock_id", "5"}, {"op_time", (now - (i + 1) * kHour) * 1000}, {"op_way", 0}});
-        messages.push_back(
-            {{"lock_id", "5"}, {"type", i}, {"msg", "m" + std::to_string(i)}, {"created_time", (now - (i + 1) * kHour) * 1000}});
+        messages.push_back({{"lock_id", "5"},
+                            {"type", i},
+                            {"msg", "m" + std::to_string(i)},
+                            {"created_time", (now - (i + 1) * kHour) * 1000}});
     }
     start("2", records, messages);
     auto records2 = ViewController::create<HFUnlockRecordsViewCtr>();

@@ -2,9 +2,9 @@
 // newest one, and the pan-back gesture of the stack that holds it.
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
+#include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HomePlaceholderScreens.h"
-#include "Classes/Core/Screens/MainTabberViewController.h"
 
 using namespace home_test;
 

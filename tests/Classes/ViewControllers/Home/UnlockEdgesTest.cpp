@@ -35,8 +35,9 @@ TEST_F(UnlockTest, TheLocksAnswerDecidesTheEnding) {
         bool cacheKept;
     };
     const Case cases[] = {
-        {"opened again", [&] { lock->engine().faults().statusFor[sc::kOpenDoor] = sc::kStatusDoorOpenedAgain; },
-         "开锁成功", true, true},
+        {"opened again",
+         [&] { lock->engine().faults().statusFor[sc::kOpenDoor] = sc::kStatusDoorOpenedAgain; }, "开锁成功",
+         true, true},
         {"other status", [&] { lock->engine().faults().statusFor[sc::kOpenDoor] = sc::kStatusFailed; },
          "开锁失败，其他错误", false, false},
         {"wrong reply",
@@ -125,9 +126,10 @@ class OlderListTest : public testing_support::ServiceTest {};
 }  // namespace
 
 TEST_F(OlderListTest, ARefreshedListEmptiesTheCommandCacheAndALaterPageDoesNot) {
-    replies["blm/lock/list.do"] = {{"rlt_code", "KX0000"},
-                                   {"rlt_msg", ""},
-                                   {"data", {{"rows", {{{"Id", "5"}, {"lock_no", "10.0.2.1"}, {"name", "前门"}}}}}}};
+    replies["blm/lock/list.do"] = {
+        {"rlt_code", "KX0000"},
+        {"rlt_msg", ""},
+        {"data", {{"rows", {{{"Id", "5"}, {"lock_no", "10.0.2.1"}, {"name", "前门"}}}}}}};
     auto fill = [] {
         KeyCMDModel command;
         command.key_id = "5";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Peers/LockService/LockService.h"
@@ -18,7 +19,6 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/StatisticsClient.h"
-#include "Classes/Core/StatisticsHelper.h"
 #include "Utils/ServiceURL.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
 
@@ -41,7 +41,8 @@ class RecordingLock : public SimLock {
 
   protected:
     explicit RecordingLock(locksim::LockState state) : SimLock(std::move(state)) {}
-    ErrorPtr didWrite(const std::string& service, const std::string& characteristic, const Bytes& value) override {
+    ErrorPtr didWrite(const std::string& service, const std::string& characteristic,
+                      const Bytes& value) override {
         written.insert(written.end(), value.begin(), value.end());
         if (dropLinkAt && dropLinkAt(writes)) {
             ++writes;
@@ -70,16 +71,17 @@ class UnlockTest : public SimLockTest {
         SimLockTest::SetUp();
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
-        service_.seed({{"users", {{{"user_id", kUser}, {"account", "owner"}, {"password", "pw"}}}},
-                       {"locks",
-                        {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", kUser}},
-                         {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 1}, {"owner", kUser}},
-                         {{"lock_id", "8"}, {"address", "10.0.2.3"}, {"kind", 1}, {"owner", kUser}}}},
-                       {"password_deletions",
-                        {{{"lock_id", "5"}, {"pwd_no", 1}}, {{"lock_id", "5"}, {"pwd_no", 2}}}}});
+        service_.seed(
+            {{"users", {{{"user_id", kUser}, {"account", "owner"}, {"password", "pw"}}}},
+             {"locks",
+              {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", kUser}},
+               {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 1}, {"owner", kUser}},
+               {{"lock_id", "8"}, {"address", "10.0.2.3"}, {"kind", 1}, {"owner", kUser}}}},
+             {"password_deletions", {{{"lock_id", "5"}, {"pwd_no", 1}}, {{"lock_id", "5"}, {"pwd_no", 2}}}}});
         ASSERT_GT(service_.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
-        auto in = service_.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
+        auto in = service_.call("common/user/login",
+                                {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
         token = in["data"]["access_token"].get<std::string>();
         SaveUserDataHelp::saveUserMessage(token, "token");
         SaveUserDataHelp::saveUserMessage(kUser, "userId");

@@ -45,9 +45,8 @@ TEST_F(UnlockPartsTest, TheUploadTextIsTheWritersCompactJson) {
 }
 
 TEST_F(UnlockPartsTest, TheClearRecordNamesEachRowAndFitsOneCommand) {
-    auto bytes =
-        GetUnlockHistoryModel::createClearUnlockHisCMDDataWithOpenHisList({row("5", 1, 0x01020304), row("5", 1, 2),
-                                                                           row("5", 1, 3)});
+    auto bytes = GetUnlockHistoryModel::createClearUnlockHisCMDDataWithOpenHisList(
+        {row("5", 1, 0x01020304), row("5", 1, 2), row("5", 1, 3)});
     ASSERT_TRUE(bytes);
     ASSERT_EQ(bytes->size(), 31u);
     EXPECT_EQ((*bytes)[0], 3);
@@ -65,11 +64,11 @@ TEST_F(UnlockPartsTest, TheClearRecordNamesEachRowAndFitsOneCommand) {
 
 TEST_F(UnlockPartsTest, ACommandRequestWithoutALockIdIsAnsweredWithTheParameterError) {
     std::vector<platform::ErrorPtr> answers;
-    MainModel::create()->gainKeyCmdForLockId("", MainModel::kOpenDoor,
-                                             [&](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
-                                                 EXPECT_FALSE(reply);
-                                                 answers.push_back(error);
-                                             });
+    MainModel::create()->gainKeyCmdForLockId(
+        "", MainModel::kOpenDoor, [&](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
+            EXPECT_FALSE(reply);
+            answers.push_back(error);
+        });
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_TRUE(answers[0]);
     EXPECT_EQ(answers[0]->localizedDescription(), "参数不全");

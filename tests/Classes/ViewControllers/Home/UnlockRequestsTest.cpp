@@ -27,7 +27,8 @@ class UnlockRequestsTest : public testing_support::ServiceTest {
         screen = platform::ui::ViewController::create<BaseViewController>();
     }
     // The command request; (reply handed to the block, whether the block was called).
-    std::pair<std::optional<json>, bool> command(const std::shared_ptr<MainModel>& model, const std::string& opType) {
+    std::pair<std::optional<json>, bool> command(const std::shared_ptr<MainModel>& model,
+                                                 const std::string& opType) {
         std::pair<std::optional<json>, bool> out;
         model->gainKeyCmdForLockId("5", opType, [&](std::optional<json> reply, platform::ErrorPtr) {
             out = {reply, true};
@@ -41,7 +42,8 @@ class UnlockRequestsTest : public testing_support::ServiceTest {
 }  // namespace
 
 TEST_F(UnlockRequestsTest, EveryCommandRequestCarriesTheVersionAndSource) {
-    replies["command/get_command.do"] = {{"rlt_code", "KX0000"}, {"rlt_msg", ""}, {"data", {{"command_val", "AQI="}}}};
+    replies["command/get_command.do"] = {
+        {"rlt_code", "KX0000"}, {"rlt_msg", ""}, {"data", {{"command_val", "AQI="}}}};
     SaveUserDataHelp::saveUserMessage("1000", "lockerStratTime");
     SaveUserDataHelp::saveUserMessage("2000", "lockerEndTime");
     auto model = MainModel::create();
@@ -90,7 +92,10 @@ TEST_F(UnlockRequestsTest, ARefusedCommandShowsTheServersMessageOnlyWithAScreen)
         const char* alert;  // "" none
     };
     const Case cases[] = {
-        {"refused, screen", {{"rlt_code", "UL0003"}, {"rlt_msg", "您没有该门锁的钥匙"}}, true, "您没有该门锁的钥匙"},
+        {"refused, screen",
+         {{"rlt_code", "UL0003"}, {"rlt_msg", "您没有该门锁的钥匙"}},
+         true,
+         "您没有该门锁的钥匙"},
         {"refused, no screen", {{"rlt_code", "UL0003"}, {"rlt_msg", "您没有该门锁的钥匙"}}, false, ""},
         {"refused, blank message", {{"rlt_code", "UL0003"}, {"rlt_msg", " "}}, true, ""},
         {"no answer", nullptr, true, ""},
@@ -135,10 +140,11 @@ TEST_F(UnlockRequestsTest, AFailedOlderListRefreshKeepsBothTables) {
             replies["blm/lock/list.do"] = reply;
         std::optional<json> rows = json();
         bool done = false;
-        model->gainLockListMassageWithDic({{"current_page", 0}, {"page_size", 500}}, [&](std::optional<json> r) {
-            rows = r;
-            done = true;
-        });
+        model->gainLockListMassageWithDic({{"current_page", 0}, {"page_size", 500}},
+                                          [&](std::optional<json> r) {
+                                              rows = r;
+                                              done = true;
+                                          });
         runUntil([&] { return done; }, 10);
         EXPECT_FALSE(rows);
         EXPECT_EQ(screens->alerts.empty() ? std::string() : screens->alerts.front().message, dialog);
@@ -155,7 +161,8 @@ TEST_F(UnlockRequestsTest, ARefusedPendingListShowsTheServersMessage) {
     replies["pwd/del_list.do"] = {{"rlt_code", "UL0003"}, {"rlt_msg", "您没有该门锁的钥匙"}};
     auto model = UnlockVCModel::create();
     std::optional<bool> ok;
-    model->requestAndSaveDeletePWDCmdListForLockId("5", [&](bool result, platform::ErrorPtr) { ok = result; });
+    model->requestAndSaveDeletePWDCmdListForLockId("5",
+                                                   [&](bool result, platform::ErrorPtr) { ok = result; });
     runUntil([&] { return ok.has_value(); }, 10);
     EXPECT_EQ(ok, false);
     ASSERT_EQ(screens->alerts.size(), 1u);

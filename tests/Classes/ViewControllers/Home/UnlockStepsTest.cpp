@@ -6,10 +6,10 @@
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/RecordTables.h"
+#include "Peers/LockSim/ServerCommands.h"
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/Base64.h"
-#include "Peers/LockSim/ServerCommands.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using namespace unlock_test;
@@ -88,10 +88,11 @@ TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
              MainModel::saveKeyCmd(command);
          },
          "开锁失败", nullptr},
-                // Without the profile's service the link set-up times out: a plain connect failure.
+        // Without the profile's service the link set-up times out: a plain connect failure.
         {"no service", 1, [](RecordingLock& lock) { lock.services.clear(); }, "连接门锁失败", "030201"},
-        {"link lost in the exchange", 16, [](RecordingLock& lock) { lock.dropLinkAt = [](int w) { return w == 0; }; },
-         "连接门锁中断", nullptr},
+        {"link lost in the exchange", 16,
+         [](RecordingLock& lock) { lock.dropLinkAt = [](int w) { return w == 0; }; }, "连接门锁中断",
+         nullptr},
     };
     std::uint32_t n = 10;
     for (const auto& c : cases) {
@@ -205,7 +206,8 @@ TEST_F(UnlockTest, TheStoredClearRecordGoesOnlyWhenTheLockConfirmsIt) {
 TEST_F(UnlockTest, TheLockReadEndsWithItsMessage) {
     struct Case {
         const char* name;
-        std::function<std::shared_ptr<RecordingLock>(std::uint32_t)> arrange;  // the lock at 10.0.2.<n>, or none
+        std::function<std::shared_ptr<RecordingLock>(std::uint32_t)>
+            arrange;  // the lock at 10.0.2.<n>, or none
         const char* message;
         bool ok;
         bool batteryReset;
@@ -219,7 +221,8 @@ TEST_F(UnlockTest, TheLockReadEndsWithItsMessage) {
              return lock;
          },
          "连接设备失败", false, false},
-        {"exchange fails", [&](std::uint32_t n) { return addLock(16, n, /*advertiseType=*/false); }, "连接设备失败", false, false},
+        {"exchange fails", [&](std::uint32_t n) { return addLock(16, n, /*advertiseType=*/false); },
+         "连接设备失败", false, false},
         {"read refused",
          [&](std::uint32_t n) {
              auto lock = addLock(16, n);
@@ -274,9 +277,11 @@ TEST_F(UnlockTest, AChainWhoseRequestsFailKeepsEverythingForTheNextOpening) {
     int notified = 0;
     auto observer = std::make_shared<int>(0);
     platform::NotificationCenter::defaultCenter().addObserver(
-        observer, UnlockVCModel::kPowerUploadedNotification, [&](const platform::Notification&) { ++notified; });
+        observer, UnlockVCModel::kPowerUploadedNotification,
+        [&](const platform::Notification&) { ++notified; });
     auto transport = std::make_shared<FailingTransport>();
-    transport->failing = {"lock/power_his_upload.do", "pwd/fk_del_success.do", "lock/open_lock_his_upload.do"};
+    transport->failing = {"lock/power_his_upload.do", "pwd/fk_del_success.do",
+                          "lock/open_lock_his_upload.do"};
     platform::URLSession::shared().setTransport(transport);
 
     auto front = record("5", "10.0.2.1", "2");
@@ -299,7 +304,9 @@ TEST_F(UnlockTest, AChainWhoseRequestsFailKeepsEverythingForTheNextOpening) {
     runFor(2);
     EXPECT_EQ(open(front, finished), "开锁成功");
     EXPECT_EQ(finished.calls, (std::vector<bool>{true, true}));
-    runUntil([&] { return notified > 1 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; }, 30);
+    runUntil(
+        [&] { return notified > 1 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; },
+        30);
     EXPECT_EQ(count("SELECT count(*) FROM lock_power_history WHERE lock_id = 5 AND power = 55"), 1);
     EXPECT_TRUE(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).empty());
     EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5"), 6);
@@ -323,7 +330,8 @@ TEST_F(UnlockTest, RefusedDeletionsAreNotReported) {
     EXPECT_EQ(lock->engine().receivedPackets(0x600E).size(), 2u);
     EXPECT_EQ(state.passwords.size(), 2u);
     EXPECT_EQ(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).size(), 2u);
-    auto pending = service_.call("pwd/del_list.do", {{"lock_id", "5"}, {"access_token", token}, {"phone_sn", "SN"}});
+    auto pending =
+        service_.call("pwd/del_list.do", {{"lock_id", "5"}, {"access_token", token}, {"phone_sn", "SN"}});
     EXPECT_EQ(pending["data"].size(), 2u) << pending.dump();
     EXPECT_EQ(eventCount("030301"), 1);
 }
@@ -342,7 +350,9 @@ TEST_F(UnlockTest, AReadWithoutAScreenLeavesOtherBusyIndicatorsAlone) {
     history->findLockAndReadHistoryForIpString("10.0.2.1", [&](bool ok, ErrorPtr) { ended.push_back(ok); });
     runUntil([&] { return !ended.empty(); }, 120);
     EXPECT_EQ(ended, std::vector<bool>{true});
-    EXPECT_EQ(std::count(screens->log.begin() + static_cast<std::ptrdiff_t>(mark), screens->log.end(), "hide-busy"), 0);
+    EXPECT_EQ(
+        std::count(screens->log.begin() + static_cast<std::ptrdiff_t>(mark), screens->log.end(), "hide-busy"),
+        0);
     EXPECT_EQ(screens->busyVisible, 1);
 }
 

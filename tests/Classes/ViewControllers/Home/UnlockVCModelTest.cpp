@@ -146,7 +146,8 @@ TEST_F(UnlockTest, KindOneStoresALocalRowPagesItsRecordsAndGetsNoClearCommand) {
     // The application's own row and the lock's four records went up; nothing waits locally.
     runUntil([&] { return count("SELECT count(*) FROM unlock_records WHERE lock_id = 6") >= 5; }, 30);
     EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0 AND pwd_no IS NULL"), 1);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0 AND pwd_no IS NULL"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 2"), 3);
     EXPECT_TRUE(localRows("6").empty());
     HFUnlockHisClearModelDB clear;
@@ -202,20 +203,24 @@ TEST_F(UnlockTest, TheChainRelaysDeletionsUploadsTheBatteryAndAtMost102RecordsAt
     int notified = 0;
     auto observer = std::make_shared<int>(0);
     platform::NotificationCenter::defaultCenter().addObserver(
-        observer, UnlockVCModel::kPowerUploadedNotification, [&](const platform::Notification&) { ++notified; });
+        observer, UnlockVCModel::kPowerUploadedNotification,
+        [&](const platform::Notification&) { ++notified; });
 
     auto front = record("5", "10.0.2.1", "2");
     makeCurrent(front);
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁成功");
     ASSERT_EQ(finished.calls, std::vector<bool>{true});
-    runUntil([&] { return notified > 0 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; }, 30);
+    runUntil(
+        [&] { return notified > 0 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; },
+        30);
 
     // Deletions: slots 1 and 2 were relayed, reported and forgotten; slot 3 stays.
     EXPECT_EQ(state.passwords.count({1, 1}) + state.passwords.count({1, 2}), 0u);
     EXPECT_EQ(state.passwords.count({1, 3}), 1u);
     EXPECT_TRUE(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).empty());
-    auto pending = service_.call("pwd/del_list.do", {{"lock_id", "5"}, {"access_token", token}, {"phone_sn", "SN"}});
+    auto pending =
+        service_.call("pwd/del_list.do", {{"lock_id", "5"}, {"access_token", token}, {"phone_sn", "SN"}});
     EXPECT_TRUE(pending["data"].empty()) << pending.dump();
     // Battery.
     EXPECT_EQ(count("SELECT count(*) FROM lock_power_history WHERE lock_id = 5 AND power = 64"), 1);
