@@ -15,10 +15,10 @@
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
-#include "Utils/StringNull.h"
 
 using nlohmann::json;
 using server_reply::textOf;
@@ -266,11 +266,8 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
             auto self = weak.lock();
             auto screen =
                 self ? std::dynamic_pointer_cast<BaseViewController>(self->currentViewController()) : nullptr;
-            const auto message = textOf(body, "rlt_msg");
-            if (screen && !judged->isSuccess() && judged->code != NetWorkRemindResult::kRequestFailed &&
-                !StringNull::isBlankString(message)) {
-                ScreenServices::shared().showTitledAlert("温馨提示", *message, {"确定"}, screen);
-            }
+            auto message = record_page::messageToShow(*judged, body);
+            if (screen && message) ScreenServices::shared().showTitledAlert("温馨提示", *message, {"确定"}, screen);
             if (screen) screen->removeRequestUrl(url);
             done(judged->isSuccess());
         });

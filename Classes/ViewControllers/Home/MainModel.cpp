@@ -10,9 +10,9 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/ServiceURL.h"
-#include "Utils/StringNull.h"
 
 using nlohmann::json;
 using server_reply::textOf;
@@ -53,11 +53,8 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
             auto self = weak.lock();
             if (!self) return;
             auto screen = screenOf(*self);
-            const auto message = textOf(body, "rlt_msg");
-            if (screen && !judged->isSuccess() && judged->code != NetWorkRemindResult::kRequestFailed &&
-                !StringNull::isBlankString(message)) {
-                ScreenServices::shared().showStandardAlert(*message, screen);
-            }
+            auto message = record_page::messageToShow(*judged, body);
+            if (screen && message) ScreenServices::shared().showStandardAlert(*message, screen);
             if (screen) screen->removeRequestUrl(url);
         });
 }

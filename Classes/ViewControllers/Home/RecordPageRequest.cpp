@@ -23,15 +23,22 @@ void send(const BaseVCModel& model, const std::string& url, const json& params, 
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(url, params, std::move(reply));
 }
 
+std::optional<std::string> messageToShow(const NetWorkRemindResult& result, const json& reply) {
+    // The session codes have shown their own message on the way back to the login screen.
+    if (result.isSuccess() || result.code == NetWorkRemindResult::kRequestFailed ||
+        result.code == NetWorkRemindResult::kSessionLost)
+        return std::nullopt;
+    auto message = textOf(reply, "rlt_msg");
+    if (StringNull::isBlankString(message)) return std::nullopt;
+    return message;
+}
+
 NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const std::string& url,
                              const platform::ErrorPtr& transportError) {
-    const auto message = textOf(reply, "rlt_msg");
-    auto result = NetWorkRemind::netWorkRemind(textOf(reply, "rlt_code"), message, url, "0", transportError);
-    // The session codes have shown their own message on the way back to the login screen.
-    if (result && !result->isSuccess() && result->code != NetWorkRemindResult::kRequestFailed &&
-        result->code != NetWorkRemindResult::kSessionLost && !StringNull::isBlankString(message)) {
+    auto result =
+        NetWorkRemind::netWorkRemind(textOf(reply, "rlt_code"), textOf(reply, "rlt_msg"), url, "0", transportError);
+    if (auto message = result ? messageToShow(*result, reply) : std::nullopt)
         AlertViewHelp().showAletrViews(*message, model.currentViewController());
-    }
     return result;
 }
 

@@ -16,13 +16,13 @@
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
+#include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
-#include "Utils/StringNull.h"
 
 using nlohmann::json;
 using server_reply::textOf;
@@ -83,11 +83,8 @@ void UnlockVCModel::requestDeletePWDCmdForLockId(const std::string& lockId, Repl
             auto judged =
                 NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
             if (finish) finish(reply, judged);
-            const auto message = textOf(body, "rlt_msg");
-            if (!judged->isSuccess() && judged->code != NetWorkRemindResult::kRequestFailed &&
-                !StringNull::isBlankString(message)) {
+            if (auto message = record_page::messageToShow(*judged, body))
                 ScreenServices::shared().showStandardAlert(*message, nullptr);
-            }
             if (auto self = weak.lock()) {
                 if (auto screen = requestScreen(*self)) screen->removeRequestUrl(url);
             }

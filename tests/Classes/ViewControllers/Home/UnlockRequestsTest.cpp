@@ -2,6 +2,7 @@
 // type, the command's receipt time, the server's messages, and the older list's failures.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
@@ -9,6 +10,7 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
 #include "Classes/ViewControllers/Home/MainModel.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -184,4 +186,54 @@ TEST_F(UnlockRequestsTest, AnUnansweredRecordListIsJudged) {
     ASSERT_TRUE(judged);
     EXPECT_EQ(judged->code, NetWorkRemindResult::kRequestFailed);
     EXPECT_TRUE(screens->alerts.empty());
+}
+
+// A lost session is told once, by the session drop's own alert: the requests made around an opening do
+// not show the server's message a second time.
+TEST_F(UnlockRequestsTest, ALostSessionShowsOnlyTheSessionDropsAlert) {
+    struct Case {
+        const char* name;
+        const char* path;
+        // Starts the request with a model over the screen; sets `done` when it has ended.
+        std::function<std::shared_ptr<void>(bool& done)> start;
+    };
+    const Case cases[] = {
+        {"pending deletions", "pwd/del_list.do",
+         [&](bool& done) {
+             auto model = UnlockVCModel::create(screen);
+             model->requestDeletePWDCmdForLockId("5", [&done](auto, auto) { done = true; });
+             return std::shared_ptr<void>(model);
+         }},
+        {"command", "command/get_command.do",
+         [&](bool& done) {
+             auto model = MainModel::create();
+             model->setCurrentViewController(screen);
+             model->gainKeyCmdForLockId("5", MainModel::kOpenDoor, [&done](auto, auto) { done = true; });
+             return std::shared_ptr<void>(model);
+         }},
+        {"record upload", "lock/open_lock_his_upload.do",
+         [&](bool& done) {
+             auto model = GetUnlockHistoryModel::create();
+             model->setCurrentViewController(screen);
+             model->uploadFinished = [&done](bool) { done = true; };
+             auto row = std::make_shared<UnlockHistoryModel>();
+             row->lockerId = "5";
+             row->unlockTime = 1000;
+             model->uploadOpenHisList({row});
+             return std::shared_ptr<void>(model);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const char* code : {"CM0001", "CM0003"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + code);
+            screens->alerts.clear();
+            replies[c.path] = {{"rlt_code", code}, {"rlt_msg", "登录已失效"}};
+            bool done = false;
+            auto model = c.start(done);
+            ASSERT_TRUE(runUntil([&] { return done; }, 10));
+            ASSERT_EQ(screens->alerts.size(), 1u);
+            EXPECT_EQ(screens->alerts[0].message, "登录已失效");
+            EXPECT_TRUE(screen->requestUrls().empty());
+        }
+    }
 }
