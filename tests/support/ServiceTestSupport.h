@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/StatisticsHelper.h"
+#include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/StatisticsClient.h"
@@ -32,6 +33,22 @@ inline std::map<std::string, std::string> decodeForm(const std::string& body) {
         start = end + 1;
     }
     return fields;
+}
+
+// Signs the account in on the lock service (test accounts use the password "pw-" + account, the
+// phone "SN"); its access token.
+inline std::string signInOn(lockservice::LockService& service, const std::string& account) {
+    auto in = service.call("common/user/login",
+                           {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
+    return in["data"]["access_token"].get<std::string>();
+}
+
+// The form with the fields every signed-in request carries, for the account just signed in.
+inline lockservice::Form signedIn(lockservice::LockService& service, const std::string& account,
+                                  lockservice::Form form) {
+    form["access_token"] = signInOn(service, account);
+    form["phone_sn"] = "SN";
+    return form;
 }
 
 class ServiceTest : public LockAppTest {

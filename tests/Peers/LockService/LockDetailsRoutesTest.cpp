@@ -3,6 +3,7 @@
 #include "Peers/LockService/LockDetailsRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
+#include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
 using lockservice::LockService;
@@ -34,11 +35,7 @@ class LockDetailsRoutesTest : public ::testing::Test {
   protected:
     void SetUp() override { service.seed(kSeed); }
     Json call(const std::string& account, const std::string& path, lockservice::Form form) {
-        auto in = service.call("common/user/login",
-                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
-        form["access_token"] = in["data"]["access_token"];
-        form["phone_sn"] = "SN";
-        return service.call(path, form);
+        return service.call(path, testing_support::signedIn(service, account, form));
     }
     LockService service;
 };

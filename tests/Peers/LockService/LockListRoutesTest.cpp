@@ -4,6 +4,7 @@
 
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
+#include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
 using lockservice::LockService;
@@ -52,11 +53,7 @@ class LockListRoutesTest : public ::testing::Test {
   protected:
     void seed(int ownedLocks) { service.seed(seedWithLocks(ownedLocks)); }
     Json call(const std::string& path, lockservice::Form form, const std::string& account = "user") {
-        auto in = service.call("common/user/login",
-                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
-        form["access_token"] = in["data"]["access_token"];
-        form["phone_sn"] = "SN";
-        return service.call(path, form);
+        return service.call(path, testing_support::signedIn(service, account, form));
     }
     std::vector<std::string> ids(const Json& answer, const char* key = "lock_id") {
         std::vector<std::string> out;

@@ -5,6 +5,7 @@
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
+#include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
 using lockservice::LockService;
@@ -28,11 +29,7 @@ class PasswordRoutesTest : public ::testing::Test {
   protected:
     void SetUp() override { service.seed(kSeed); }
     lockservice::Form signedIn(const std::string& account, lockservice::Form form) {
-        auto in = service.call("common/user/login",
-                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
-        form["access_token"] = in["data"]["access_token"];
-        form["phone_sn"] = "SN";
-        return form;
+        return testing_support::signedIn(service, account, form);
     }
     Json edit(const std::string& account, const std::string& digits, const std::string& lockId = "5") {
         return service.call("pwd/edit.do",

@@ -13,6 +13,7 @@
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/IssuedCommandCheck.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
 using lockservice::Json;
@@ -57,11 +58,7 @@ class UnlockRoutesTest : public testing_support::LockAppTest {
     std::int64_t now() { return platform::RunLoop::main().now() / platform::kMicrosPerSecond; }
 
     Json as(const std::string& account, const std::string& path, Form form) {
-        auto in = service.call("common/user/login",
-                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
-        form["access_token"] = in["data"]["access_token"];
-        form["phone_sn"] = "SN";
-        return service.call(path, form);
+        return service.call(path, testing_support::signedIn(service, account, form));
     }
     Json command(const std::string& account, const std::string& lockId = "5") {
         return as(account, "command/get_command.do",
@@ -274,11 +271,7 @@ class IssuedCommandTest : public UnlockRoutesTest, public testing::WithParamInte
         locksim::LockState state;
         state.address = kAddress;
         state.lockType = GetParam();
-        lock = std::make_unique<locksim::LockEngine>(state);
-        phone = std::make_unique<locksim_test::Phone>(*lock, GetParam());
-        if (GetParam() == 16) {
-            ASSERT_TRUE(phone->exchange());
-        }
+        ASSERT_TRUE(locksim_test::startLock(state, lock, phone));
     }
     std::shared_ptr<BleCmdAck> relay(const Json& answer) {
         auto bytes = base64Decode(answer["data"]["command_val"].get<std::string>());

@@ -11,32 +11,16 @@ namespace {
 using namespace locksim_test;
 namespace sc = server_commands;
 
-constexpr std::uint32_t kAddress = 0xC0A80117;  // 192.168.1.23
-
-class LockRoundTripTest : public testing_support::LockAppTest, public testing::WithParamInterface<int> {
+class LockRoundTripTest : public PhoneLockTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
+        PhoneLockTest::SetUp();
         locksim::LockState state;
-        state.address = kAddress;
-        state.lockType = GetParam();
         for (std::uint8_t i = 0; i < 16; ++i) state.key[i] = static_cast<std::uint8_t>(0xA0 + i);
         state.battery = 87;
         state.visibleNetworks = {{"office", "11:22", "WPA2", 40}, {"home", "33:44", "WPA2", 75}};
-        lock = std::make_unique<locksim::LockEngine>(state);
-        phone = std::make_unique<Phone>(*lock, GetParam());
-        const std::uint8_t pre[8] = {};
-        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(kAddress, 0, 0, pre, 0);
-        values.lock_id = kAddress;
-        if (GetParam() == 16) {
-            ASSERT_TRUE(phone->exchange());
-        }
+        startWith(state);
     }
-    std::uint32_t now() const { return static_cast<std::uint32_t>(platform::RunLoop::main().nowSeconds()); }
-
-    std::unique_ptr<locksim::LockEngine> lock;
-    std::unique_ptr<Phone> phone;
-    CMD_VALUES values;
 };
 
 TEST_P(LockRoundTripTest, KeyExchangeWhereItApplies) {

@@ -9,6 +9,8 @@
 #include "Classes/Ble/BleCmd.h"
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Peers/LockSim/LockEngine.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "tests/support/LockAppTest.h"
 
 namespace locksim_test {
 
@@ -81,6 +83,38 @@ class Phone {
     BleBytes gathered_;
     BleBytes raw_;
     std::shared_ptr<BleCmdAck> reply_;
+};
+
+// A simulated lock of the state with the application's side attached, the key exchange done for the
+// type that uses one; false when that exchange fails.
+[[nodiscard]] inline bool startLock(const locksim::LockState& state,
+                                    std::unique_ptr<locksim::LockEngine>& lock,
+                                    std::unique_ptr<Phone>& phone) {
+    lock = std::make_unique<locksim::LockEngine>(state);
+    phone = std::make_unique<Phone>(*lock, state.lockType);
+    return state.lockType != 16 || phone->exchange();
+}
+
+// One simulated lock per lock type (the test parameter) at a fixed address, with the command
+// parameters set for it as the application sets them before talking to a lock.
+class PhoneLockTest : public testing_support::LockAppTest, public testing::WithParamInterface<int> {
+  protected:
+    static constexpr std::uint32_t kAddress = 0xC0A80117;  // 192.168.1.23
+
+    // Called from SetUp with the state beyond the address and type.
+    void startWith(locksim::LockState state) {
+        state.address = kAddress;
+        state.lockType = GetParam();
+        const std::uint8_t pre[8] = {};
+        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(kAddress, 0, 0, pre, 0);
+        values.lock_id = kAddress;
+        ASSERT_TRUE(startLock(state, lock, phone));
+    }
+    std::uint32_t now() const { return static_cast<std::uint32_t>(platform::RunLoop::main().nowSeconds()); }
+
+    std::unique_ptr<locksim::LockEngine> lock;
+    std::unique_ptr<Phone> phone;
+    CMD_VALUES values;
 };
 
 }  // namespace locksim_test

@@ -12,26 +12,14 @@ namespace {
 using namespace locksim_test;
 namespace sc = server_commands;
 
-constexpr std::uint32_t kAddress = 0xC0A80117;
 constexpr std::uint32_t kT0 = 1760000000;
 
-class UnlockRecordsTest : public testing_support::LockAppTest, public testing::WithParamInterface<int> {
+class UnlockRecordsTest : public PhoneLockTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
-        locksim::LockState state;
-        state.address = kAddress;
-        state.lockType = GetParam();
-        lock = std::make_unique<locksim::LockEngine>(state);
-        phone = std::make_unique<Phone>(*lock, GetParam());
-        const std::uint8_t pre[8] = {};
-        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(kAddress, 0, 0, pre, 0);
-        values.lock_id = kAddress;
-        if (GetParam() == 16) {
-            ASSERT_TRUE(phone->exchange());
-        }
+        PhoneLockTest::SetUp();
+        startWith({});
     }
-    std::uint32_t now() const { return static_cast<std::uint32_t>(platform::RunLoop::main().nowSeconds()); }
     void holdRecords(std::size_t n) {
         for (std::size_t i = 0; i < n; ++i)
             lock->state().records.push_back(
@@ -62,10 +50,6 @@ class UnlockRecordsTest : public testing_support::LockAppTest, public testing::W
         for (const auto& r : lock->state().records) out.push_back(r.unlockTime);
         return out;
     }
-
-    std::unique_ptr<locksim::LockEngine> lock;
-    std::unique_ptr<Phone> phone;
-    CMD_VALUES values;
 };
 
 TEST_P(UnlockRecordsTest, OpensInsideTheWindowByItsOwnClock) {

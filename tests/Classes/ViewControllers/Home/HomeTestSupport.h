@@ -99,9 +99,7 @@ class HomeTest : public uikit_test::UIKitTest {
     }
 
     void signIn(const std::string& account, const std::string& userId) {
-        auto in = service.call("common/user/login",
-                               {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
-        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
+        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(service, account), "token");
         SaveUserDataHelp::saveUserMessage(userId, "userId");
         SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
     }
