@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ServiceTestSupport.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ TEST_F(DemoEnvironmentTest, TheUserListsTwoLocksAndAGatewayWithoutADefault) {
     auto seed = DemoEnvironment::seed(now);
     lockservice::LockService service;
     service.seed(seed);
-    auto in = service.call("common/user/login",
-                           {{"account", "13800138000"}, {"password", "lock2026"}, {"phone_sn", "SN"}});
-    lockservice::Form form = {{"access_token", in["data"]["access_token"]}, {"phone_sn", "SN"}};
+    const auto form = testing_support::signedIn(service, "13800138000", {}, "lock2026");
     auto locks = service.call("lock/list.do", form)["data"]["rows"];
     ASSERT_EQ(locks.size(), 2u);
     EXPECT_EQ(locks[0]["remark_name"], "前门");

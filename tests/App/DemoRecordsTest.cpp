@@ -4,6 +4,7 @@
 
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
+#include "tests/support/ServiceTestSupport.h"
 
 namespace {
 
@@ -12,17 +13,15 @@ TEST(DemoRecordsTest, TheFrontDoorHasRecordsAndMessagesInTheDefaultRanges) {
     auto seed = DemoEnvironment::seed(now);
     lockservice::LockService service;
     service.seed(seed);
-    auto in = service.call("common/user/login",
-                           {{"account", "13800138000"}, {"password", "lock2026"}, {"phone_sn", "SN"}});
+    const auto session = testing_support::signedIn(service, "13800138000", {}, "lock2026");
     const auto accessStart = seed["locks"][0]["start_time"].get<std::string>();
     for (const auto& start : {std::string("1262275200000"), accessStart}) {
-        lockservice::Form form = {{"access_token", in["data"]["access_token"]},
-                                  {"phone_sn", "SN"},
-                                  {"lock_id", "1"},
-                                  {"search_time_start", start},
-                                  {"search_time_end", std::to_string(now)},
-                                  {"current_page", "1"},
-                                  {"page_size", "20"}};
+        auto form = session;
+        form.insert({{"lock_id", "1"},
+                     {"search_time_start", start},
+                     {"search_time_end", std::to_string(now)},
+                     {"current_page", "1"},
+                     {"page_size", "20"}});
         auto records = service.call("lock/open_lock_his_list.do", form);
         ASSERT_EQ(records["rlt_code"], "KX0000") << records.dump();
         EXPECT_EQ(records["data"]["rows"].size(), 4u) << start;

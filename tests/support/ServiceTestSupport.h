@@ -35,18 +35,20 @@ inline std::map<std::string, std::string> decodeForm(const std::string& body) {
     return fields;
 }
 
-// Signs the account in on the lock service (test accounts use the password "pw-" + account, the
-// phone "SN"); its access token.
-inline std::string signInOn(lockservice::LockService& service, const std::string& account) {
-    auto in = service.call("common/user/login",
-                           {{"account", account}, {"password", "pw-" + account}, {"phone_sn", "SN"}});
+// Signs the account in on the lock service (test accounts use the password "pw-" + account unless
+// one is given, the phone "SN"); its access token.
+inline std::string signInOn(lockservice::LockService& service, const std::string& account,
+                            const std::string& password = {}) {
+    auto in = service.call("common/user/login", {{"account", account},
+                                                 {"password", password.empty() ? "pw-" + account : password},
+                                                 {"phone_sn", "SN"}});
     return in["data"]["access_token"].get<std::string>();
 }
 
 // The form with the fields every signed-in request carries, for the account just signed in.
 inline lockservice::Form signedIn(lockservice::LockService& service, const std::string& account,
-                                  lockservice::Form form) {
-    form["access_token"] = signInOn(service, account);
+                                  lockservice::Form form, const std::string& password = {}) {
+    form["access_token"] = signInOn(service, account, password);
     form["phone_sn"] = "SN";
     return form;
 }

@@ -11,17 +11,7 @@
 
 using namespace unlock_test;
 
-namespace {
-
 namespace sc = server_commands;
-
-std::shared_ptr<KeyCMDModel> cached(const std::string& keyId) {
-    KeyCmdDB db;
-    db.createDataBase();
-    return db.getKeyCMDForKeyId(keyId);
-}
-
-}  // namespace
 
 TEST_F(UnlockTest, TheLocksAnswerDecidesTheEnding) {
     auto lock = addLock(16, 1);
@@ -59,7 +49,7 @@ TEST_F(UnlockTest, TheLocksAnswerDecidesTheEnding) {
         Finished finished;
         EXPECT_EQ(open(front, finished), c.dialog);
         EXPECT_EQ(finished.calls, std::vector<bool>{c.success});
-        EXPECT_EQ(cached("5") != nullptr, c.cacheKept);
+        EXPECT_EQ(cachedCommand("5") != nullptr, c.cacheKept);
         runFor(6);
     }
     EXPECT_EQ(eventCount("030203"), 1);  // the wrong reply
@@ -150,15 +140,15 @@ TEST_F(OlderListTest, ARefreshedListEmptiesTheCommandCacheAndALaterPageDoesNot) 
     fill();
     auto rows = page(1);
     ASSERT_TRUE(rows);
-    EXPECT_TRUE(cached("5"));
+    EXPECT_TRUE(cachedCommand("5"));
     auto locks = MainModel::parsegainLockListMassageWithData(*rows);
     ASSERT_EQ(locks.size(), 1u);
     EXPECT_EQ(locks[0]->name, "前门");
     ASSERT_TRUE(page(0));
-    EXPECT_FALSE(cached("5"));
+    EXPECT_FALSE(cachedCommand("5"));
 
     fill();
     replies["blm/lock/list.do"] = {{"rlt_code", "XX0001"}, {"rlt_msg", "失败"}};
     EXPECT_FALSE(page(0));
-    EXPECT_TRUE(cached("5"));
+    EXPECT_TRUE(cachedCommand("5"));
 }

@@ -12,6 +12,7 @@
 
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Peers/LockService/LockService.h"
@@ -62,6 +63,13 @@ struct Finished {
         return [this](bool ok, ErrorPtr) { calls.push_back(ok); };
     }
 };
+
+// The command cached for the key, as the opening finds it.
+inline std::shared_ptr<KeyCMDModel> cachedCommand(const std::string& keyId) {
+    KeyCmdDB db;
+    db.createDataBase();
+    return db.getKeyCMDForKeyId(keyId);
+}
 
 class UnlockTest : public SimLockTest {
   protected:

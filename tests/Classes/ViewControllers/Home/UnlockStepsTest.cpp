@@ -18,12 +18,6 @@ namespace {
 
 namespace sc = server_commands;
 
-std::shared_ptr<KeyCMDModel> cached(const std::string& keyId) {
-    KeyCmdDB db;
-    db.createDataBase();
-    return db.getKeyCMDForKeyId(keyId);
-}
-
 std::shared_ptr<HFUnlockHisClearModel> clearRecord(const std::string& lockId) {
     HFUnlockHisClearModelDB db;
     db.createDataBase();
@@ -83,7 +77,7 @@ TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
     const Case cases[] = {
         {"undecodable command", 16,
          [](RecordingLock&) {
-             auto command = cached("5");
+             auto command = cachedCommand("5");
              command->command = "!!!!";
              MainModel::saveKeyCmd(command);
          },
@@ -105,7 +99,7 @@ TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
         auto command = fetchCommand(front);
         ASSERT_TRUE(command);
         c.arrange(*lock);
-        command = cached("5");
+        command = cachedCommand("5");
         const auto before = platform::StatisticsClient::shared().eventIds().size();
         Finished finished;
         ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
@@ -118,7 +112,7 @@ TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
         runUntil([&] { return !finished.calls.empty(); }, 10);
         EXPECT_EQ(finished.calls, std::vector<bool>{false});
         EXPECT_TRUE(lock->engine().receivedPackets(0x6004).empty());
-        EXPECT_TRUE(cached("5"));
+        EXPECT_TRUE(cachedCommand("5"));
         auto ids = platform::StatisticsClient::shared().eventIds();
         ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(before));
         for (const char* id : {"030200", "030201", "030202", "030203", "030204"}) {

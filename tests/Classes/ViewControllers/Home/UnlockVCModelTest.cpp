@@ -14,12 +14,6 @@ using namespace unlock_test;
 
 namespace {
 
-std::shared_ptr<KeyCMDModel> cached(const std::string& keyId) {
-    KeyCmdDB db;
-    db.createDataBase();
-    return db.getKeyCMDForKeyId(keyId);
-}
-
 std::vector<std::shared_ptr<UnlockHistoryModel>> localRows(const std::string& lockId) {
     UnlockHistoryDB db;
     db.createDataBase();
@@ -39,7 +33,7 @@ TEST_F(UnlockTest, FirstOpeningFetchesAndCachesTheCommandTheSecondUsesTheCache) 
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁成功");
     ASSERT_EQ(finished.calls, std::vector<bool>{true});
-    auto first = cached("5");
+    auto first = cachedCommand("5");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->lock_no, "10.0.2.1");
     EXPECT_FALSE(model->isUnlocking());
@@ -49,7 +43,7 @@ TEST_F(UnlockTest, FirstOpeningFetchesAndCachesTheCommandTheSecondUsesTheCache) 
     runFor(10);  // past the repeat guard, well inside the two hours
     EXPECT_EQ(open(front, finished), "开锁成功");
     ASSERT_EQ(finished.calls, (std::vector<bool>{true, true}));
-    auto second = cached("5");
+    auto second = cachedCommand("5");
     ASSERT_TRUE(second);
     EXPECT_EQ(second->cmd_create_time, first->cmd_create_time);  // not fetched again
     // Through the envelope and the link cipher, the lock took the server's packet unchanged.
@@ -82,7 +76,7 @@ TEST_F(UnlockTest, AnExpiredCommandIsRefusedByTheLockAndLeavesTheCache) {
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁失败，指令过期");
     EXPECT_EQ(finished.calls, std::vector<bool>{false});
-    EXPECT_FALSE(cached("5"));
+    EXPECT_FALSE(cachedCommand("5"));
     EXPECT_FALSE(model->isUnlocking());
 
     service_.setIssueExpiredCommands(false);
@@ -97,7 +91,7 @@ TEST_F(UnlockTest, ALockOutOfRangeIsNotFound) {
     EXPECT_EQ(open(front, finished), "未发现门锁");
     EXPECT_EQ(finished.calls, std::vector<bool>{false});
     EXPECT_EQ(eventCount("030200"), 1);
-    EXPECT_TRUE(cached("5"));  // nothing was sent: the command stays good
+    EXPECT_TRUE(cachedCommand("5"));  // nothing was sent: the command stays good
     auto timing = BLTCUnlockTestDB();
     timing.createDataBase();
     auto rows = timing.getAllKeyCommands();
@@ -114,7 +108,7 @@ TEST_F(UnlockTest, ALinkLostWhileSendingFailsOnceAndDropsTheCommand) {
     Finished finished;
     EXPECT_EQ(open(back, finished), "开锁失败");
     EXPECT_EQ(finished.calls, std::vector<bool>{false});
-    EXPECT_FALSE(cached("6"));
+    EXPECT_FALSE(cachedCommand("6"));
     runFor(30);
     EXPECT_EQ(finished.calls.size(), 1u);
     EXPECT_TRUE(screens->alerts.empty());
@@ -128,7 +122,7 @@ TEST_F(UnlockTest, ALockWithoutATypeFailsTheExchangeCleanly) {
     EXPECT_EQ(open(third, finished), "连接门锁失败");
     EXPECT_EQ(finished.calls, std::vector<bool>{false});
     EXPECT_EQ(eventCount("030201"), 1);
-    EXPECT_TRUE(cached("8"));
+    EXPECT_TRUE(cachedCommand("8"));
     EXPECT_TRUE(localRows("8").empty());
 }
 
