@@ -267,7 +267,8 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
             auto screen =
                 self ? std::dynamic_pointer_cast<BaseViewController>(self->currentViewController()) : nullptr;
             auto message = record_page::messageToShow(*judged, body);
-            if (screen && message) ScreenServices::shared().showTitledAlert("温馨提示", *message, {"确定"}, screen);
+            if (screen && message)
+                ScreenServices::shared().showTitledAlert("温馨提示", *message, {"确定"}, screen);
             if (screen) screen->removeRequestUrl(url);
             done(judged->isSuccess());
         });

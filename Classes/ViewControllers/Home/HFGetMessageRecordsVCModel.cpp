@@ -26,25 +26,16 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
     const auto url = serviceURL(kMessageListURL);
     json params = {{"access_token", *token}, {"lock_id", lockId},           {"search_time_start", start},
                    {"search_time_end", end}, {"current_page", currentPage}, {"page_size", pageSize}};
-    std::weak_ptr<HFGetMessageRecordsVCModel> weak = weak_from_this();
-    record_page::send(
-        *this, url, params,
-        [weak, url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            auto self = weak.lock();
-            if (!self || !reply || !reply->is_object()) {
-                if (finish) finish(std::nullopt, error);
-                return;
-            }
-            auto result = record_page::judge(*self, *reply, url, error);
-            if (!result || !result->isSuccess()) {
-                if (finish) finish(std::nullopt, result);
-                return;
-            }
-            std::optional<Messages> messages;
-            const json data = reply->value("data", json());
-            if (data.is_object() && data.contains("rows")) messages = hfParseDataToModel(data["rows"]);
-            if (finish) finish(std::move(messages), nullptr);
-        });
+    record_page::send(*this, url, params,
+                      record_page::judgedData(
+                          weak_from_this(), url,
+                          [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+                              std::optional<Messages> messages;
+                              if (data && data->is_object() && data->contains("rows"))
+                                  messages = hfParseDataToModel((*data)["rows"]);
+                              // A success carries no error.
+                              if (finish) finish(std::move(messages), data ? nullptr : error);
+                          }));
 }
 
 std::optional<HFGetMessageRecordsVCModel::Messages> HFGetMessageRecordsVCModel::hfParseDataToModel(

@@ -9,23 +9,15 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
                                                                  std::int64_t start, std::int64_t end,
                                                                  std::int32_t currentPage,
                                                                  std::int32_t pageSize, Finish finish) {
-    std::weak_ptr<HFGetUnlockHistoryModel> weak = weakSelf<HFGetUnlockHistoryModel>();
     requestOpenListFromServersForLockID(
         lockId, start, end, currentPage, pageSize,
-        [weak, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            auto self = weak.lock();
-            if (!self || !reply || !reply->is_object()) {
-                if (finish) finish(std::nullopt, error);
-                return;
-            }
-            auto result = record_page::judge(*self, *reply, serviceURL(kOpenListURL), error);
-            std::optional<Records> records;
-            if (result && result->isSuccess()) {
-                const json data = reply->value("data", json());
-                if (data.is_object() && !data.empty()) records = hfParseDataToModel(data);
-            }
-            if (finish) finish(std::move(records), result);
-        });
+        record_page::judgedData(
+            weakSelf<HFGetUnlockHistoryModel>(), serviceURL(kOpenListURL),
+            [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+                std::optional<Records> records;
+                if (data && data->is_object() && !data->empty()) records = hfParseDataToModel(*data);
+                if (finish) finish(std::move(records), error);
+            }));
 }
 
 HFGetUnlockHistoryModel::Records HFGetUnlockHistoryModel::hfParseDataToModel(const json& data) {

@@ -35,11 +35,26 @@ std::optional<std::string> messageToShow(const NetWorkRemindResult& result, cons
 
 NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const std::string& url,
                              const platform::ErrorPtr& transportError) {
-    auto result =
-        NetWorkRemind::netWorkRemind(textOf(reply, "rlt_code"), textOf(reply, "rlt_msg"), url, "0", transportError);
+    auto result = NetWorkRemind::netWorkRemind(textOf(reply, "rlt_code"), textOf(reply, "rlt_msg"), url, "0",
+                                               transportError);
     if (auto message = result ? messageToShow(*result, reply) : std::nullopt)
         AlertViewHelp().showAletrViews(*message, model.currentViewController());
     return result;
+}
+
+Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish) {
+    return [model = std::move(model), url = std::move(url), finish = std::move(finish)](
+               std::optional<json> reply, platform::ErrorPtr error) {
+        auto self = model.lock();
+        if (!self || !reply || !reply->is_object()) {
+            if (finish) finish(std::nullopt, error);
+            return;
+        }
+        auto result = judge(*self, *reply, url, error);
+        std::optional<json> data;
+        if (result && result->isSuccess()) data = reply->value("data", json());
+        if (finish) finish(std::move(data), result);
+    };
 }
 
 }  // namespace record_page

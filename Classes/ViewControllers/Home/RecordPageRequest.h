@@ -4,6 +4,7 @@
 // of the reply with the failure alert.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@
 namespace record_page {
 
 using Reply = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
+// (the reply's "data" on a success, null when absent, else none; the judged result or transport error).
+using DataReply = std::function<void(std::optional<nlohmann::json> data, platform::ErrorPtr error)>;
 
 // The error a request gets when no session token is stored: it is not sent.
 platform::ErrorPtr noSessionError();
@@ -33,5 +36,10 @@ std::optional<std::string> messageToShow(const NetWorkRemindResult& result, cons
 // request (10000) and the session codes (which show their own).
 NetWorkRemindResultPtr judge(const BaseVCModel& model, const nlohmann::json& reply, const std::string& url,
                              const platform::ErrorPtr& transportError);
+
+// The reply handler of a page request of the model: once the model has gone, or without a dictionary
+// reply, `finish` hears (none, the transport error) and nothing is judged; otherwise the reply is
+// judged as above and `finish` hears its "data" on a success, none on a failure.
+Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish);
 
 }  // namespace record_page
