@@ -2,8 +2,10 @@
 // A fixture for code that talks to the lock service through the in-process transport: the base URL
 // on loopback, the recording screen seam, the statistics client started, and canned replies by path.
 
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +35,14 @@ inline std::map<std::string, std::string> decodeForm(const std::string& body) {
         start = end + 1;
     }
     return fields;
+}
+
+// The users of a service seed from {user id, account} pairs, each with the password signInOn uses.
+inline nlohmann::json seedUsers(std::initializer_list<std::pair<const char*, const char*>> users) {
+    auto out = nlohmann::json::array();
+    for (const auto& [id, account] : users)
+        out.push_back({{"user_id", id}, {"account", account}, {"password", std::string("pw-") + account}});
+    return out;
 }
 
 // Signs the account in on the lock service (test accounts use the password "pw-" + account unless

@@ -10,11 +10,8 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kSeed = {{"users",
-                     {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
-                      {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
-                      {{"user_id", "9"}, {"account", "expired"}, {"password", "pw-expired"}},
-                      {{"user_id", "10"}, {"account", "stranger"}, {"password", "pw-stranger"}}}},
+const Json kSeed = {{"users", testing_support::seedUsers(
+                                  {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "stranger"}})},
                     {"locks",
                      {{{"lock_id", "5"},
                        {"address", "10.0.2.1"},

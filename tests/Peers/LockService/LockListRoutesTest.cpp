@@ -30,9 +30,7 @@ Json seedWithLocks(int ownedLocks) {
                      {"comu_status", "00"},
                      {"install_address", "一号楼"},
                      {"members", {{{"user_id", "7"}, {"valid_from", "1000"}, {"valid_until", "2000"}}}}});
-    return {{"users",
-             {{{"user_id", "7"}, {"account", "user"}, {"password", "pw-user"}},
-              {{"user_id", "9"}, {"account", "other"}, {"password", "pw-other"}}}},
+    return {{"users", testing_support::seedUsers({{"7", "user"}, {"9", "other"}})},
             {"locks", locks},
             {"gateways",
              {{{"node_id", "31"},

@@ -13,10 +13,7 @@ using lockservice::LockService;
 namespace {
 
 const Json kSeed = {
-    {"users",
-     {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
-      {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
-      {{"user_id", "9"}, {"account", "expired"}, {"password", "pw-expired"}}}},
+    {"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"9", "expired"}})},
     {"locks",
      {{{"lock_id", "5"},
        {"address", "10.0.2.1"},

@@ -31,11 +31,8 @@ class UnlockRoutesTest : public testing_support::LockAppTest {
         const auto t = now();
         service.seed({
             {"users",
-             {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
-              {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}},
-              {{"user_id", "9"}, {"account", "late"}, {"password", "pw-late"}},
-              {{"user_id", "10"}, {"account", "early"}, {"password", "pw-early"}},
-              {{"user_id", "11"}, {"account", "stranger"}, {"password", "pw-stranger"}}}},
+             testing_support::seedUsers(
+                 {{"7", "owner"}, {"8", "member"}, {"9", "late"}, {"10", "early"}, {"11", "stranger"}})},
             {"locks",
              {{{"lock_id", "5"},
                {"address", "10.0.2.1"},

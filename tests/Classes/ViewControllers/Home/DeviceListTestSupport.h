@@ -23,6 +23,7 @@
 #include "Platform/UIKit/UIKit.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ServiceTestSupport.h"
 
 namespace device_list_test {
 
@@ -73,9 +74,7 @@ inline Json seed() {
         if (i == 1) gateway["remark_name"] = "客厅网关";
         gateways.push_back(gateway);
     }
-    return {{"users",
-             {{{"user_id", "7"}, {"account", "user"}, {"password", "pw-user"}},
-              {{"user_id", "9"}, {"account", "other"}, {"password", "pw-other"}}}},
+    return {{"users", testing_support::seedUsers({{"7", "user"}, {"9", "other"}})},
             {"locks", locks},
             {"gateways", gateways}};
 }
@@ -90,9 +89,7 @@ class DeviceListTest : public testing_support::LockAppTest {
         service.seed(seedDocument());
         ASSERT_GT(service.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        auto in = service.call("common/user/login",
-                               {{"account", "user"}, {"password", "pw-user"}, {"phone_sn", "SN"}});
-        token = in["data"]["access_token"].get<std::string>();
+        token = testing_support::signInOn(service, "user");
         SaveUserDataHelp::saveUserMessage(token, "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");
         SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");

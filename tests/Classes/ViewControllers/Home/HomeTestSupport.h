@@ -35,9 +35,7 @@ using namespace platform::ui;
 class HFLockerListViewCtr : public HFBaseViewController {};
 
 inline Json demoSeed() {
-    return {{"users",
-             {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
-              {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}}}},
+    return {{"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}})},
             {"locks",
              {{{"lock_id", "5"},
                {"address", "10.0.2.1"},
