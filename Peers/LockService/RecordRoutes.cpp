@@ -82,6 +82,15 @@ std::int64_t countIn(SQLite::Database& db, const char* table, const char* timeCo
     return q.getColumn(0).getInt64();
 }
 
+// Binds the lock, the time range and the page of a listing's five placeholders, in that order.
+void bindPage(SQLite::Statement& q, const Page& p) {
+    q.bind(1, p.lockId);
+    q.bind(2, p.start);
+    q.bind(3, p.end);
+    q.bind(4, p.size);
+    q.bind(5, (p.page - 1) * p.size);
+}
+
 Json unlockRecords(SQLite::Database& db, const Page& p) {
     SQLite::Statement q(
         db,
@@ -89,11 +98,7 @@ Json unlockRecords(SQLite::Database& db, const Page& p) {
         " r.created_time FROM unlock_records r LEFT JOIN users u ON u.user_id = r.open_user_id"
         " WHERE r.lock_id = ? AND r.op_time >= ? AND r.op_time < ?"
         " ORDER BY r.op_time DESC, r.id DESC LIMIT ? OFFSET ?");
-    q.bind(1, p.lockId);
-    q.bind(2, p.start);
-    q.bind(3, p.end);
-    q.bind(4, p.size);
-    q.bind(5, (p.page - 1) * p.size);
+    bindPage(q, p);
     Json rows = Json::array();
     while (q.executeStep()) {
         const auto opTime = q.getColumn(1).getInt64();
@@ -121,11 +126,7 @@ Json pushMessages(SQLite::Database& db, const Page& p) {
                         "SELECT id, type, msg, user_id, created_time FROM push_messages"
                         " WHERE lock_id = ? AND created_time >= ? AND created_time < ?"
                         " ORDER BY created_time DESC, id DESC LIMIT ? OFFSET ?");
-    q.bind(1, p.lockId);
-    q.bind(2, p.start);
-    q.bind(3, p.end);
-    q.bind(4, p.size);
-    q.bind(5, (p.page - 1) * p.size);
+    bindPage(q, p);
     Json rows = Json::array();
     while (q.executeStep()) {
         const auto created = q.getColumn(4).getInt64();
