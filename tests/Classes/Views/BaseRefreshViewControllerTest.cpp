@@ -1,7 +1,6 @@
 #include "Classes/Views/BaseRefreshViewController.h"
 
-#include "Platform/UIKit/UIKit.h"
-#include "tests/support/LockAppTest.h"
+#include "tests/Platform/UIKit/UIKitTest.h"
 
 using namespace platform::ui;
 using Edge = RefreshControl::Edge;
@@ -45,24 +44,18 @@ class PagedList : public BaseRefreshViewController, public TableViewDataSource {
 
 }  // namespace
 
-class BaseRefreshViewControllerTest : public testing_support::LockAppTest {
+class BaseRefreshViewControllerTest : public uikit_test::UIKitTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
+        UIKitTest::SetUp();
         screen = ViewController::create<PagedList>();
-        window = Window::create();
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-        ui.settle();
+        show(screen);
     }
     void TearDown() override {
         screen.reset();
-        window.reset();
-        LockAppTest::TearDown();
+        UIKitTest::TearDown();
     }
     std::shared_ptr<PagedList> screen;
-    WindowPtr window;
-    Driver ui;
 };
 
 TEST_F(BaseRefreshViewControllerTest, PagesThroughPullAndLoadMore) {

@@ -6,32 +6,25 @@
 #include <string>
 #include <vector>
 
-#include "Platform/UIKit/UIKit.h"
-#include "tests/support/LockAppTest.h"
+#include "tests/Platform/UIKit/UIKitTest.h"
 
 namespace views_test {
 
 using namespace platform::ui;
 
-class ViewsTest : public testing_support::LockAppTest {
+class ViewsTest : public uikit_test::UIKitTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
+        UIKitTest::SetUp();
         screen = ViewController::create();
-        window = Window::create();
-        window->setRootViewController(screen);
-        window->makeKeyAndVisible();
-        ui.settle();
+        show(screen);
     }
     void TearDown() override {
         screen.reset();
-        window.reset();
-        LockAppTest::TearDown();
+        UIKitTest::TearDown();
     }
 
     ViewControllerPtr screen;
-    WindowPtr window;
-    Driver ui;
 };
 
 }  // namespace views_test
