@@ -1,6 +1,5 @@
 #include "Classes/Core/Screens/BaseTabbarViewController.h"
 
-#include "Classes/Core/Screens/LKAlertView.h"
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Alerts.h"
@@ -53,11 +52,7 @@ void BaseTabbarViewController::showBottomMessage(const std::string& text, double
 
 void BaseTabbarViewController::showBottomMessage(const std::string& text, double,
                                                  std::function<void()> finish) {
-    auto alert = LKAlertView::create(text, "", {}, "", {});
-    alert->setTextColor(Color::white());
-    alert->setContentViewColor(Color::black());
-    alert->showAtPoization(LKAlertView::kPositionBottom, LKAlertView::kStyleFade);
-    alert->dismissWith(LKAlertView::kStyleFade, 2.0, std::move(finish));
+    XTDialogHelper::showDarkBottomMessage(text, std::move(finish));
 }
 
 void BaseTabbarViewController::showDialog(const std::string& message) {

@@ -179,11 +179,7 @@ void BaseViewController::showBottomMessage(const std::string& text, double delay
 }
 
 void BaseViewController::showBottomMessage(const std::string& text, double, std::function<void()> finish) {
-    auto alert = LKAlertView::create(text, "", {}, "", {});
-    alert->setTextColor(Color::white());
-    alert->setContentViewColor(Color::black());
-    alert->showAtPoization(LKAlertView::kPositionBottom, LKAlertView::kStyleFade);
-    alert->dismissWith(LKAlertView::kStyleFade, 2.0, std::move(finish));
+    XTDialogHelper::showDarkBottomMessage(text, std::move(finish));
 }
 
 // --- Dialogs and alerts

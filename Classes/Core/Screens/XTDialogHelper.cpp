@@ -14,6 +14,15 @@ std::string refreshImageName(unsigned long n) {
     std::snprintf(name, sizeof name, "tavelaRefresh%lu", n);
     return name;
 }
+
+void showBottomMessageIn(const std::string& text, const Color& textColor, const Color& background,
+                         std::function<void()> finish) {
+    auto alert = LKAlertView::create(text, "", {}, "", {});
+    alert->setTextColor(textColor);
+    alert->setContentViewColor(background);
+    alert->showAtPoization(LKAlertView::kPositionBottom, LKAlertView::kStyleFade);
+    alert->dismissWith(LKAlertView::kStyleFade, kBottomMessageSeconds, std::move(finish));
+}
 }  // namespace
 
 std::shared_ptr<XTProgressHUD> XTDialogHelper::showCustomHUDBaseView(const ViewPtr& view) {
@@ -25,9 +34,9 @@ std::shared_ptr<XTProgressHUD> XTDialogHelper::showCustomHUDBaseView(const ViewP
 }
 
 void XTDialogHelper::showBottomMessage(const std::string& text, double, std::function<void()> finish) {
-    auto alert = LKAlertView::create(text, "", {}, "", {});
-    alert->setTextColor(Color::black());
-    alert->setContentViewColor(Color::white());
-    alert->showAtPoization(LKAlertView::kPositionBottom, LKAlertView::kStyleFade);
-    alert->dismissWith(LKAlertView::kStyleFade, kBottomMessageSeconds, std::move(finish));
+    showBottomMessageIn(text, Color::black(), Color::white(), std::move(finish));
+}
+
+void XTDialogHelper::showDarkBottomMessage(const std::string& text, std::function<void()> finish) {
+    showBottomMessageIn(text, Color::white(), Color::black(), std::move(finish));
 }
