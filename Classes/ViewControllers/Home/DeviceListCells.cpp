@@ -28,6 +28,13 @@ std::optional<std::int64_t> strictInteger(const std::string& text) {
 
 }  // namespace
 
+void setUpLockTable(TableView& table, const std::string& lockCellId) {
+    table.separatorStyle = TableView::SeparatorStyle::SingleLine;
+    table.separatorColor = HFColorsHelper::colorForType(6);
+    table.setBackgroundColor(Color::clear());
+    table.registerCell(lockCellId, [lockCellId] { return HFNewLockerListTableViewCell::create(lockCellId); });
+}
+
 void applySelectedMark(ImageView& view, const ImagePtr& selectedImage, bool selected) {
     if (view.highlightedImage) {
         view.highlighted = selected;

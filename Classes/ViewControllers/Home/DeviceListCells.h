@@ -123,6 +123,9 @@ class HFLockerListTableViewCell : public BaseTableViewCell {
     bool needShowSelectedView_ = false, showDetailView_ = false, hideCustomAccessoryView_ = false;
 };
 
+// The look and lock cell the lock tables share: grey single separators on a clear background.
+void setUpLockTable(platform::ui::TableView& table, const std::string& lockCellId);
+
 // The selected mark shared by the lock cells.
 void applySelectedMark(platform::ui::ImageView& view, const platform::ui::ImagePtr& selectedImage,
                        bool selected);

@@ -1,6 +1,5 @@
 #include "Classes/ViewControllers/Home/HFLockSearchViewController.h"
 
-#include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
 #include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
@@ -29,13 +28,10 @@ void HFLockSearchViewController::viewDidLoad() {
 
     tableView = TableView::create({0, kTop, width, Screen::height() - kTop});
     tableView->name = "tableView";
-    tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
-    tableView->separatorColor = HFColorsHelper::colorForType(6);
+    setUpLockTable(*tableView, kCellID);
     tableView->separatorInset = {0, 20, 0, 20};
-    tableView->setBackgroundColor(Color::clear());
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    tableView->registerCell(kCellID, [] { return HFNewLockerListTableViewCell::create(kCellID); });
     auto footerView = View::create({0, 0, width, 1});
     footerView->setBackgroundColor(Color::clear());
     tableView->setTableFooterView(footerView);

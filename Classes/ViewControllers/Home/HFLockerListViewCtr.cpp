@@ -148,13 +148,10 @@ void HFLockerListViewCtr::createOwnViews() {
 
 void HFLockerListViewCtr::createTableView() {
     automaticallyAdjustsScrollViewInsets = false;
-    tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
-    tableView->separatorColor = HFColorsHelper::colorForType(6);
+    setUpLockTable(*tableView, kLockCellID);
     tableView->separatorInset = {0, 20, 0, 20};
-    tableView->setBackgroundColor(Color::clear());
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    tableView->registerCell(kLockCellID, [] { return HFNewLockerListTableViewCell::create(kLockCellID); });
     tableView->registerCell(kGatewayCellID, [] { return HFGatewayListCell::create(kGatewayCellID); });
     setUpRefresh();
     // Deferred: a refresh at the next appearance, one at a time.

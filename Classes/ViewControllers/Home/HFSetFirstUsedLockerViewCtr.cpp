@@ -68,12 +68,9 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
     setBottomViewTopConstraint(0);
     tableView->name = "tableView";
     automaticallyAdjustsScrollViewInsets = false;
-    tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
-    tableView->separatorColor = HFColorsHelper::colorForType(6);
-    tableView->setBackgroundColor(Color::clear());
+    setUpLockTable(*tableView, kCellID);
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    tableView->registerCell(kCellID, [] { return HFNewLockerListTableViewCell::create(kCellID); });
     std::weak_ptr<ViewController> weak = shared_from_this();
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
         if (auto self = selfOf(weak)) self->refreshData();
