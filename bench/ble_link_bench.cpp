@@ -4,15 +4,10 @@
 // (BleService, core, transport, central layer, radio, simulated lock).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "Classes/Ble/BleCmd.h"
-#include "Classes/Ble/BleService.h"
-#include "Peers/LockSim/SimulatedLock.h"
-#include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "bench/SimLockBench.h"
 
 namespace {
 
@@ -20,42 +15,10 @@ using Cmd = CN_Quorvex_Locker_Ble_BleCmd;
 using platform::Bytes;
 using platform::ErrorPtr;
 
-// A fresh process state: registry, home, virtual clock, radio with one lock of type 1.
-struct Bench {
-    Bench() {
-        platform::Registry::reset();
-        home = std::filesystem::temp_directory_path() / "lockapp-ble-bench";
-        std::filesystem::create_directories(home);
-        platform::Paths::setHome(home);
-        platform::RunLoop::main().setClock(std::make_shared<platform::VirtualClock>());
-        radio = platform::bt::SimulatedRadio::shared();
-        lock = locksim::SimulatedLock::create();
-        radio->add(lock);
-        service = BleService::sharedInstance();
-        loop().runFor(0.01);
-    }
-    ~Bench() {
-        platform::Registry::reset();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-    static platform::RunLoop& loop() { return platform::RunLoop::main(); }
+// One lock of type 1 at the radio's own interval.
+struct Bench : SimLockBench {
+    Bench() : SimLockBench("lockapp-ble-bench", {}) {}
 
-    BleDevicePtr find() {
-        BleDevicePtr found;
-        service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr) {
-            if (!devices.empty()) found = devices.front();
-        });
-        loop().runUntil([&] { return found != nullptr; }, 15);
-        service->stopMorvanesScan();
-        return found;
-    }
-    BleDevicePtr connect(const BleDevicePtr& device) {
-        BleDevicePtr ready;
-        service->connect(device, [&](const BleDevicePtr& d, ErrorPtr) { ready = d; });
-        loop().runUntil([&] { return ready != nullptr; }, 60);
-        return ready;
-    }
     std::optional<Bytes> send(const Bytes& frame) {
         std::optional<Bytes> reply;
         bool done = false;
@@ -66,11 +29,6 @@ struct Bench {
         loop().runUntil([&] { return done; }, 30);
         return reply;
     }
-
-    std::filesystem::path home;
-    std::shared_ptr<platform::bt::SimulatedRadio> radio;
-    std::shared_ptr<locksim::SimulatedLock> lock;
-    std::shared_ptr<BleService> service;
 };
 
 // A 289-byte packet: the Wi-Fi name and password line of 260 bytes.

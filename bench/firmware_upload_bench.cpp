@@ -4,21 +4,13 @@
 // ratio); the wall time is the cost of simulating it.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "Classes/Ble/BleCmd.h"
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleSecureFrame.h"
-#include "Classes/Ble/BleService.h"
-#include "Peers/LockSim/SimulatedLock.h"
-#include "Platform/Bluetooth/SimulatedRadio.h"
-#include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "bench/SimLockBench.h"
 
 namespace {
 
-namespace bt = platform::bt;
 using H = BleCmdHelper;
 
 constexpr std::size_t kImageBytes = 64 * 1024;
@@ -39,33 +31,15 @@ double floorSeconds(std::size_t packets, int lockType) {
 
 // One upload from a connected link; the simulated seconds it took (negative when it failed).
 double uploadOnce(int lockType) {
-    platform::Registry::reset();
-    const auto home = std::filesystem::temp_directory_path() / "lockapp-bench-firmware";
-    std::filesystem::create_directories(home);
-    platform::Paths::setHome(home);
-    auto& loop = platform::RunLoop::main();
-    loop.setClock(std::make_shared<platform::VirtualClock>());
-    auto radio = bt::SimulatedRadio::shared();
-    radio->timing.connectionInterval = kInterval;
     locksim::LockState state;
     state.lockType = lockType;
     state.updateTarget = 2;
-    auto lock = locksim::SimulatedLock::create(state);
-    radio->add(lock);
-    auto service = BleService::sharedInstance();
-    loop.runFor(0.01);
+    SimLockBench bench("lockapp-bench-firmware", state, kInterval);
+    auto& loop = bench.loop();
+    auto& service = bench.service;
 
-    BleDevicePtr device;
-    service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, platform::ErrorPtr) {
-        for (const auto& d : devices)
-            if (d->ipString == lock->ipString()) device = d;
-    });
-    loop.runUntil([&] { return device != nullptr; }, 15);
-    service->stopMorvanesScan();
-    bool connected = false;
-    service->connect(device, [&](const BleDevicePtr&, platform::ErrorPtr e) { connected = !e; });
-    loop.runUntil([&] { return connected; }, 60);
-    if (!connected) return -1;
+    const BleDevicePtr device = bench.connect(bench.find());
+    if (!device) return -1;
     if (lockType == 16) {
         bool exchanged = false;
         H::startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(
@@ -85,8 +59,6 @@ double uploadOnce(int lockType) {
                                    });
     loop.runUntil([&] { return done; }, 3600);
     const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;
-    platform::Registry::reset();
-    std::filesystem::remove_all(home);
     return ok ? seconds : -1;
 }
 

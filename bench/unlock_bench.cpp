@@ -13,57 +13,39 @@
 // whole follow-up chain, through every layer.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "Classes/Ble/BleService.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Peers/LockService/LockService.h"
-#include "Peers/LockSim/SimulatedLock.h"
-#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Utils/ServiceURL.h"
+#include "bench/SimLockBench.h"
 #include "tests/support/RecordingScreenServices.h"
 
 namespace {
-
-namespace bt = platform::bt;
 
 constexpr double kInterval = 0.030;
 constexpr double kFixedDelays = 0.3 + 0.1;
 constexpr int kDiscoveryEvents = 4;  // services, characteristics, subscription, readiness read
 
+locksim::LockState lockOfType16() {
+    locksim::LockState state;
+    state.address = 0x0A000201u;
+    state.lockType = 16;
+    return state;
+}
+
 struct Bench {
-    std::filesystem::path home = std::filesystem::temp_directory_path() / "lockapp-bench-unlock";
+    SimLockBench sim{"lockapp-bench-unlock", lockOfType16(), kInterval};
     lockservice::LockService service;
-    std::shared_ptr<bt::SimulatedRadio> radio;
     std::shared_ptr<testing_support::RecordingScreenServices> screens;
     std::shared_ptr<BaseViewController> screen;
     std::shared_ptr<UnlockVCModel> model;
     std::shared_ptr<HFUserLockerModel> lock;
-    std::shared_ptr<locksim::SimulatedLock> simLock;
 
     Bench() {
-        platform::Registry::reset();
-        std::filesystem::create_directories(home);
-        platform::Paths::setHome(home);
-        auto& loop = platform::RunLoop::main();
-        loop.setClock(std::make_shared<platform::VirtualClock>());
         screens = testing_support::RecordingScreenServices::install();
-        radio = bt::SimulatedRadio::shared();
-        radio->timing.connectionInterval = kInterval;
-        locksim::LockState state;
-        state.address = 0x0A000201u;
-        state.lockType = 16;
-        simLock = locksim::SimulatedLock::create(state);
-        radio->add(simLock);
-        BleService::sharedInstance();
-        loop.runFor(0.01);
-
         service.seed({{"users", {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}}}},
                       {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"}}}}});
         service.start();
@@ -86,8 +68,6 @@ struct Bench {
         model.reset();
         platform::URLSession::shared().setTransport(nullptr);
         service.stop();
-        platform::Registry::reset();
-        std::filesystem::remove_all(home);
     }
 
     // One opening from the tap; the simulated seconds to "开锁成功" (negative on failure) and the link
@@ -95,7 +75,7 @@ struct Bench {
     double open(std::uint64_t* linkEvents = nullptr) {
         auto& loop = platform::RunLoop::main();
         screens->alerts.clear();
-        const auto before = radio->stats();
+        const auto before = sim.radio->stats();
         const auto start = loop.now();
         std::shared_ptr<KeyCMDModel> command;
         bool fetched = false;
@@ -111,7 +91,7 @@ struct Bench {
         const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;
         const bool ok = !screens->alerts.empty() && screens->alerts.front().message == "开锁成功";
         if (linkEvents) {
-            const auto& after = radio->stats();
+            const auto& after = sim.radio->stats();
             *linkEvents = (after.writes - before.writes) + (after.notifications - before.notifications);
         }
         screens->pressAlert();
@@ -132,7 +112,7 @@ void BM_UnlockSimulatedTime(benchmark::State& state) {
         simulated = bench.open(&events);
         floor = static_cast<double>(events) * kInterval;
         if (!warm) {
-            const double advertising = bench.simLock->advertisingInterval;
+            const double advertising = bench.sim.lock->advertisingInterval;
             floor +=
                 0.5 * advertising + advertising + kInterval + kFixedDelays + kDiscoveryEvents * kInterval;
         }
