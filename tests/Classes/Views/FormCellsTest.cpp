@@ -4,12 +4,11 @@
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/LocationTableViewCell.h"
 #include "Classes/Views/SummarizeTableViewCell.h"
-#include "Platform/UIKit/UIKit.h"
-#include "tests/support/LockAppTest.h"
+#include "tests/Classes/Views/ViewsTest.h"
 
-using namespace platform::ui;
+using namespace views_test;
 
-class FormCellsTest : public testing_support::LockAppTest {};
+class FormCellsTest : public ViewsTest {};
 
 TEST_F(FormCellsTest, AMemberRowShowsTheFirstNameThatIsNotBlank) {
     struct Case {
@@ -145,17 +144,12 @@ TEST_F(FormCellsTest, TheScreenDumpShowsEachCellKind) {
     header->setAccessoryView(more);
     source->header = header;
 
-    auto screen = ViewController::create();
-    auto window = Window::create();
-    window->setRootViewController(screen);
-    window->makeKeyAndVisible();
     auto table = TableView::create({0, 0, 320, 568});
     table->rowHeight = 50;
     table->separatorStyle = TableView::SeparatorStyle::None;
     table->dataSource = source;
     table->setDelegate(source);
     screen->view()->addSubview(table);
-    Driver ui;
     ui.settle();
     EXPECT_EQ(ui.dump(),
               "window 0\n"
