@@ -245,14 +245,21 @@ TEST_F(RunLoopTest, TimerMovedInsideItsOwnCallback) {
 
 TEST_F(RunLoopTest, StopFromAnotherThreadEndsRun) {
     // Real clock: run() blocks until another thread asks it to stop.
+    // The stop comes only once the loop is running its first task, so no sleep decides the order.
     loop().setClock(std::make_shared<RealClock>());
+    dispatch::Semaphore running;
+    bool ranFirstTask = false;
+    loop().post([&] {
+        ranFirstTask = true;
+        running.signal();
+    });
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        running.wait(10);
         loop().stop();
     });
     loop().run();
     stopper.join();
-    SUCCEED();
+    EXPECT_TRUE(ranFirstTask);
 }
 
 TEST_F(RunLoopTest, SemaphoreCountsSignals) {
