@@ -136,6 +136,17 @@ class UnlockTest : public SimLockTest {
         runUntil([&] { return done; }, 30);
         return command;
     }
+    // Makes the lock current and the model's, then starts an opening with its command and runs until
+    // the first dialog shows. The command, or none when it did not come or the opening was refused.
+    std::shared_ptr<KeyCMDModel> startOpening(const std::shared_ptr<HFUserLockerModel>& lock,
+                                              Finished& finished) {
+        makeCurrent(lock);
+        model->dataModel = lock;
+        auto command = fetchCommand(lock);
+        if (!command || !model->openLockWith(lock, command, finished.handler())) return nullptr;
+        runUntil([&] { return !screens->alerts.empty(); }, 60);
+        return command;
+    }
     // The home screen's order: pending deletions, the command, the opening. The dialog the opening
     // showed first ("" when none), pressed; runs until the operation has ended.
     std::string open(const std::shared_ptr<MainDataModel>& lock, Finished& finished) {

@@ -413,13 +413,8 @@ TEST_F(UnlockTest, OnlyDeletionAndPasswordRepliesWithStatusZeroCountAsDone) {
     transport->failing = {"pwd/fk_del_success.do"};
     platform::URLSession::shared().setTransport(transport);
     auto front = record("5", "10.0.2.1", "2");
-    makeCurrent(front);
-    model->dataModel = front;
-    auto command = fetchCommand(front);
-    ASSERT_TRUE(command);
     Finished finished;
-    ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
-    runUntil([&] { return !screens->alerts.empty(); }, 60);
+    ASSERT_TRUE(startOpening(front, finished));
     screens->pressAlert();
     runUntil([&] { return !finished.calls.empty(); }, 120);
     EXPECT_EQ(finished.calls, std::vector<bool>{true});

@@ -153,13 +153,9 @@ TEST_F(UnlockTest, KindOneStoresALocalRowPagesItsRecordsAndGetsNoClearCommand) {
 TEST_F(UnlockTest, ASecondOpeningIsRefusedWhileTheChainRunsThenTheRepeatGuardHolds) {
     addLock(16, 1);
     auto front = record("5", "10.0.2.1", "2");
-    makeCurrent(front);
-    model->dataModel = front;
-    auto command = fetchCommand(front);
-    ASSERT_TRUE(command);
     Finished finished;
-    ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
-    runUntil([&] { return !screens->alerts.empty(); }, 60);
+    auto command = startOpening(front, finished);
+    ASSERT_TRUE(command);
     ASSERT_EQ(screens->lastAlertMessage(), "开锁成功");
     EXPECT_TRUE(model->isUnlocking());  // the chain still runs
     Finished refused;
