@@ -1,5 +1,6 @@
 #include "App/ScreenRegistration.h"
 
+#include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
@@ -7,10 +8,11 @@
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 
 void registerScreenMakers() {
+    // In any order: a real maker always wins over a stand-in of the same name.
+    registerStandInScreens();
     registerDeviceListScreens();
     HFUnlockRecordsViewCtr::registerMaker();
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();
-    // Last: it fills in stand-ins only for account screens that have no maker yet.
     LogInViewController::registerMaker();
 }

@@ -5,7 +5,6 @@
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/AccountStandInViewController.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Application.h"
@@ -76,15 +75,6 @@ bool PasswordValidate::loginPasswordValidateValue(const std::string& text) {
 void LogInViewController::registerMaker() {
     ScreenMakers::registerMaker("LogInViewController",
                                 [](const json&) { return ViewController::create<LogInViewController>(); });
-    // The account screens replace these stand-ins with their own makers.
-    const std::pair<const char*, const char*> standIns[] = {{kForgetPasswordClass, kForgetPasswordTitle},
-                                                            {kRegisterClass, kRegisterTitle}};
-    for (const auto& [className, title] : standIns) {
-        if (ScreenMakers::has(className)) continue;
-        ScreenMakers::registerMaker(className, [title = std::string(title)](const json&) {
-            return ViewController::create<AccountStandInViewController>(title);
-        });
-    }
 }
 
 void LogInViewController::viewDidLoad() {

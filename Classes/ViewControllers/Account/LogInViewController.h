@@ -20,8 +20,7 @@ class LogInViewController : public BaseViewController, public platform::ui::Text
     static constexpr std::size_t kMobileMaxLength = 11;
     static constexpr std::size_t kPasswordMaxLength = 20;
 
-    // Registers the maker under "LogInViewController", and the stand-ins of the screens it opens
-    // ("ForgetPasswordViewController", "RegisterOneViewController") unless they have makers.
+    // Registers the maker under "LogInViewController".
     static void registerMaker();
 
     void viewDidLoad() override;

@@ -1,6 +1,5 @@
 #pragma once
-// Registers the screen makers of the lock's tab screen, its home screen and the screens they open
-// that other features have not built yet. Options: "homeViewType", "lockerType" (tabs),
-// "lockType" (the tab screen), "isFromFirstUsedLocker".
+// Registers the screen makers of the lock's tab screen and its home screen. Options: "homeViewType",
+// "lockerType" (the home screen), "lockType" (the tab screen).
 
 void registerLockHomeScreens();

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
@@ -45,6 +47,7 @@ class LogInViewControllerTest : public testing_support::ServiceTest {
                 r.respond(200, service.call(path, testing_support::decodeForm(request.body)).dump());
             });
         HFLockerListViewCtr::registerMaker();
+        registerStandInScreens();
         LogInViewController::registerMaker();
         login = ui::ViewController::create<LogInViewController>();
         nav = HFBaseNavigationController::create(login);
@@ -252,7 +255,8 @@ TEST_F(LogInViewControllerTest, ReturningToTheScreenFillsTheNumberAndEmptiesTheP
     ASSERT_TRUE(driver.tap("忘记密码")) << driver.error();
     driver.settle();
     // Until the password screens come, a stand-in titled with the button's text.
-    EXPECT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "AccountStandInViewController"}));
+    EXPECT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "ForgetPasswordViewController"}));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StandInViewController>(nav->topViewController()));
     EXPECT_EQ(nav->topViewController()->title(), "忘记密码");
     nav->pop(false);
     driver.settle();

@@ -160,9 +160,10 @@ TEST_F(DeviceListTest, GatewayTabListsSearchesAndOpensGateways) {
     ASSERT_TRUE(pickRow("客厅网关")) << ui.error();
     ui.settle();
     ASSERT_EQ(topClass(), "HFGatewayDetailsViewController");
-    auto details = std::static_pointer_cast<HFGatewayDetailsViewController>(nav->topViewController());
-    EXPECT_EQ(details->gatewayId(), "31");
-    EXPECT_EQ(details->model()->node_no, "10.9.0.1");
+    auto details = std::dynamic_pointer_cast<StandInViewController>(nav->topViewController());
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->options()["gatewayId"], "31");
+    EXPECT_EQ(details->options()["model"]["node_no"], "10.9.0.1");
     EXPECT_EQ(details->title(), "网关详情");
 
     // Back on the list, search is left.

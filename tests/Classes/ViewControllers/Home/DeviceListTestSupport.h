@@ -12,6 +12,8 @@
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
@@ -93,6 +95,7 @@ class DeviceListTest : public testing_support::LockAppTest {
         SaveUserDataHelp::saveUserMessage(token, "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");
         SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        registerStandInScreens();
         registerDeviceListScreens();
         ScreenMakers::registerMaker("HFMainTabberViewCtr", [this](const nlohmann::json& options) {
             opened.push_back(options);

@@ -3,11 +3,11 @@
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
-#include "Classes/ViewControllers/Home/HomePlaceholderScreens.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace home_test;
@@ -371,7 +371,7 @@ TEST_F(HomeScreenTest, MainMenuOpensAndClosesAndLeadsOn) {
     ASSERT_TRUE(ui.tap("rightActionButton")) << ui.error();
     ASSERT_TRUE(ui.pickRow("系统设置")) << ui.error();
     ui.settle();
-    auto settings = std::dynamic_pointer_cast<HFSystemSettingViewCtr>(nav->topViewController());
+    auto settings = std::dynamic_pointer_cast<StandInViewController>(nav->topViewController());
     ASSERT_TRUE(settings);
     EXPECT_TRUE(settings->isFromFirstUsedLocker());
     EXPECT_FALSE(home->hidesBottomBarWhenPushed);

@@ -15,6 +15,7 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
@@ -74,6 +75,7 @@ class HomeTest : public uikit_test::UIKitTest {
         BleService::sharedInstance();
         runFor(0.01);
         service.seed(demoSeed());
+        registerStandInScreens();
         registerLockHomeScreens();
         ScreenMakers::registerMaker(
             "HFLockerListViewCtr", [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });

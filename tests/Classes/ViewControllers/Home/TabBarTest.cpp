@@ -3,8 +3,8 @@
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include "Classes/Core/Screens/MainTabberViewController.h"
+#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
-#include "Classes/ViewControllers/Home/HomePlaceholderScreens.h"
 
 using namespace home_test;
 
@@ -50,7 +50,7 @@ TEST_F(TabBarTest, TabsFollowTheLockType) {
         ASSERT_TRUE(home);
         EXPECT_EQ(home->lockerType(), c.lockType);
         EXPECT_EQ(home->homeViewType(), 1);
-        auto manage = std::dynamic_pointer_cast<HFTabPlaceholderViewCtr>(rootOf(tabs->viewControllers()[1]));
+        auto manage = std::dynamic_pointer_cast<StandInViewController>(rootOf(tabs->viewControllers()[1]));
         ASSERT_TRUE(manage);
         EXPECT_EQ(manage->lockerType(), c.lockType);
         EXPECT_EQ(tabs->selectedIndex(), 0);

@@ -1,0 +1,46 @@
+#include "Classes/Core/Screens/StandInScreens.h"
+
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/StandInViewController.h"
+
+namespace {
+
+struct StandInScreen {
+    const char* className;
+    const char* title;
+};
+
+// Every screen still a stand-in, by the class name its openers use and the title its bar shows.
+// The feature that builds one deletes its line here and registers the real maker.
+constexpr StandInScreen kStandInScreens[] = {
+    // Account, opened from the login screen.
+    {"ForgetPasswordViewController", "忘记密码"},
+    {"RegisterOneViewController", "立即注册"},
+    // The device list.
+    {"HFAddLockerHelpViewCtr", "添加门锁"},
+    {"HFAddGatewayHelpViewCtr", "添加网关"},
+    {"HFGatewayDetailsViewController", "网关详情"},
+    // The lock's tab screen: members and settings of a lock of kind "1", then of every other lock.
+    {"HFBleMenebersViewController", "管理"},
+    {"HFMorvaneSettingViewCtr", "设置"},
+    {"HFMenebersViewController", "管理"},
+    {"HFLockerSettingViewController", "设置"},
+    // The lock's home screen and the device list.
+    {"HFSystemSettingViewCtr", "系统设置"},
+    {"HFWIFISettingHelpViewCtr", "添加WIFI"},
+    // The older tab screen.
+    {"SummarizeViewController", "概述"},
+    {"KeyViewController", "管理"},
+    {"SettingViewController", "设置"},
+};
+
+}  // namespace
+
+void registerStandInScreens() {
+    for (const auto& screen : kStandInScreens) {
+        ScreenMakers::registerStandIn(screen.className, [screen](const nlohmann::json& options) {
+            return platform::ui::ViewController::create<StandInViewController>(screen.className, screen.title,
+                                                                               options);
+        });
+    }
+}
