@@ -65,6 +65,9 @@ const char* const kTerminalCommandHelp =
     "  wait-gone [-t SECONDS] TEXT|NAME\n"
     "                         wait until TEXT or NAME no longer shows\n"
     "  push JSON              deliver a push payload, e.g. push {\"action\":3,\"aps\":{\"alert\":\"hi\"}}\n"
+    "  open CLASS [JSON]      make the screen of that class with the options, e.g.\n"
+    "                         open HFLockerListViewCtr {\"hideBackButton\":true}, and push it onto the\n"
+    "                         visible screen's navigation controller (present it when there is none)\n"
     "  fingerprint pass|fail|cancel\n"
     "                         answer the fingerprint check that waits\n"
     "  fingerprint on|off     the user's fingerprint switch (on only when a check can run)\n"
@@ -132,6 +135,16 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.payload = nlohmann::json::parse(rest, nullptr, false);
         if (command.payload.is_discarded() || !command.payload.is_object())
             return fail("push needs a JSON object");
+        return ok(command);
+    }
+    if (verb == "open") {
+        auto [className, options] = firstWord(rest);
+        command.kind = Kind::Open;
+        command.target = className;
+        command.payload =
+            options.empty() ? nlohmann::json::object() : nlohmann::json::parse(options, nullptr, false);
+        if (command.target.empty() || command.payload.is_discarded() || !command.payload.is_object())
+            return fail("open needs a class name and, after it, nothing or a JSON object of options");
         return ok(command);
     }
     if (verb == "fingerprint") {

@@ -21,6 +21,7 @@ struct TerminalCommand {
         WaitFor,
         WaitGone,
         Push,
+        Open,
         Fingerprint,
         Background,
         Foreground,
@@ -42,10 +43,10 @@ struct TerminalCommand {
     };
 
     Kind kind = Kind::Nothing;
-    std::string target;  // tap, type and clear (the field), alert, wait-for, wait-gone
-    std::string text;    // type
-    double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
-    nlohmann::json payload;
+    std::string target;      // tap, type and clear (the field), alert, wait-for, wait-gone, open (the class)
+    std::string text;        // type
+    double seconds = 0;      // wait; wait-for's and wait-gone's time-out (0: the session's default)
+    nlohmann::json payload;  // push; open (the options)
     FingerprintAnswer answer = FingerprintAnswer::Pass;
 };
 

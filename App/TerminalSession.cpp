@@ -1,7 +1,10 @@
 #include "App/TerminalSession.h"
 
+#include "Classes/Core/Screens/AppScreenServices.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Platform/Services/FingerprintReader.h"
+#include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 
 namespace {
@@ -51,6 +54,32 @@ TerminalSession::Outcome fingerprint(TerminalCommand::FingerprintAnswer answer) 
     return {};
 }
 
+// Pushes the screen onto the visible screen's navigation controller, or presents it there.
+TerminalSession::Outcome openScreen(const std::string& className, const nlohmann::json& options) {
+    using namespace platform::ui;
+    ViewControllerPtr screen;
+    try {
+        screen = ScreenMakers::make(className, options);
+    } catch (const nlohmann::json::exception& e) {
+        return failure("the options do not suit " + className + ": " + e.what());
+    }
+    if (!screen) return failure("no screen is registered as \"" + className + "\"");
+    auto window = AppScreenServices::applicationWindow();
+    auto visible = window ? window->rootViewController()->visibleViewController() : nullptr;
+    if (!visible) return failure("no screen is showing to open " + className + " over");
+    if (std::dynamic_pointer_cast<AlertController>(visible))
+        return failure("an alert is open: answer it first");
+    auto nav = std::dynamic_pointer_cast<NavigationController>(visible);
+    if (!nav) nav = visible->navigationController();
+    if (nav) {
+        nav->push(screen, true);
+        return {};
+    }
+    visible->present(screen, true);
+    if (!screen->presentingViewController()) return failure(className + " cannot be presented now");
+    return {};
+}
+
 }  // namespace
 
 TerminalSession::Outcome TerminalSession::driverResult(bool done) {
@@ -95,6 +124,9 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
         }
         case Kind::Push:
             if (auto delegate = app.delegate()) delegate->didReceiveRemoteNotification(command.payload);
+            return driverResult(true);
+        case Kind::Open:
+            if (auto outcome = openScreen(command.target, command.payload); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Fingerprint:
             if (auto outcome = fingerprint(command.answer); !outcome.ok) return outcome;

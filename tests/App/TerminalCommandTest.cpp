@@ -47,6 +47,27 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
     }
 }
 
+TEST(TerminalCommandTest, OpenTakesAClassAndItsOptions) {
+    struct OpenCase {
+        const char* line;
+        const char* className;
+        nlohmann::json options;
+    };
+    const OpenCase cases[] = {
+        {"open HFUnlockRecordsViewCtr", "HFUnlockRecordsViewCtr", nlohmann::json::object()},
+        {R"(open  HFSystemSettingViewCtr  {"isFromFirstUsedLocker":true, "lockerType":1} )",
+         "HFSystemSettingViewCtr",
+         {{"isFromFirstUsedLocker", true}, {"lockerType", 1}}},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseTerminalCommand(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, Kind::Open);
+        EXPECT_EQ(parsed.command->target, c.className);
+        EXPECT_EQ(parsed.command->payload, c.options) << c.line;
+    }
+}
+
 TEST(TerminalCommandTest, PushAndFingerprint) {
     auto push = parseTerminalCommand(R"(push {"action":7,"locker_index":"12","aps":{"alert":"锁已删除"}})");
     ASSERT_TRUE(push.command) << push.error;
@@ -65,9 +86,27 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
 }
 
 TEST(TerminalCommandTest, RefusesMalformedLines) {
-    for (const char* line : {"tap", "clear", "type iphoneField", "wait", "wait soon", "wait -1", "wait-for",
-                             "wait-for -t 0 x", "wait-for -t x y", "wait-gone", "wait-gone -t 0 x",
-                             "push [1]", "push {", "fingerprint maybe", "back now", "open 前门"}) {
+    for (const char* line : {"tap",
+                             "clear",
+                             "type iphoneField",
+                             "wait",
+                             "wait soon",
+                             "wait -1",
+                             "wait-for",
+                             "wait-for -t 0 x",
+                             "wait-for -t x y",
+                             "wait-gone",
+                             "wait-gone -t 0 x",
+                             "push [1]",
+                             "push {",
+                             "fingerprint maybe",
+                             "back now",
+                             "unlock 前门",
+                             "open",
+                             "open X [1]",
+                             "open X {",
+                             "open X \"y\"",
+                             "open X {} {}"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

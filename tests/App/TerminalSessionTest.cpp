@@ -2,6 +2,8 @@
 
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/UIKit.h"
@@ -135,6 +137,72 @@ TEST_F(TerminalSessionTest, FingerprintSwitchAndReaderState) {
     ASSERT_TRUE(session.run("fingerprint pass").ok);
     EXPECT_EQ(passed, true);
     EXPECT_FALSE(session.run("fingerprint pass").ok);
+}
+
+// A screen whose maker reads its options as the real makers do (a wrong type throws).
+class RecordsScreen : public ViewController {
+  public:
+    explicit RecordsScreen(std::string title) { setTitle(std::move(title)); }
+    std::string className() const override { return "RecordsScreen"; }
+};
+
+void registerRecordsScreen() {
+    ScreenMakers::registerMaker("RecordsScreen", [](const nlohmann::json& options) {
+        return ViewController::create<RecordsScreen>(options.value("title", std::string("记录")));
+    });
+}
+
+TEST_F(TerminalSessionTest, OpenPushesAScreenMadeByNameWithItsOptions) {
+    registerStandInScreens();
+    registerRecordsScreen();
+    auto nav = screen->navigationController();
+    ASSERT_TRUE(session.run(R"(open RecordsScreen {"title":"开门记录"})").ok);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(nav->topViewController()->className(), "RecordsScreen");
+    EXPECT_EQ(nav->topViewController()->title(), "开门记录");
+
+    // A stand-in answers to the name it stands in for.
+    ASSERT_TRUE(session.run(R"(open HFSystemSettingViewCtr {"isFromFirstUsedLocker":true})").ok);
+    ASSERT_EQ(nav->viewControllers().size(), 3u);
+    EXPECT_EQ(nav->topViewController()->className(), "HFSystemSettingViewCtr");
+    EXPECT_NE(session.dump().find("系统设置"), std::string::npos) << session.dump();
+}
+
+TEST_F(TerminalSessionTest, OpenPresentsOverAScreenWithoutNavigation) {
+    registerRecordsScreen();
+    auto bare = ViewController::create();
+    window->setRootViewController(bare);
+    session.driver().settle();
+    ASSERT_TRUE(session.run("open RecordsScreen").ok);
+    ASSERT_TRUE(bare->presentedViewController());
+    EXPECT_EQ(bare->presentedViewController()->title(), "记录");
+    // The visible screen is the presented one now: it has no navigation either and presents.
+    ASSERT_TRUE(session.run("open RecordsScreen").ok);
+    EXPECT_TRUE(bare->presentedViewController()->presentedViewController());
+}
+
+TEST_F(TerminalSessionTest, OpenFailsTheLineWithoutAScreenToShow) {
+    registerRecordsScreen();
+    struct Refusal {
+        const char* line;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {"open NoSuchViewController", "no screen is registered as \"NoSuchViewController\""},
+        {"open RecordsScreen {\"title\":", "JSON object"},
+        {R"(open RecordsScreen {"title":7})", "the options do not suit RecordsScreen"},
+    };
+    for (const auto& r : refusals) {
+        auto outcome = session.run(r.line);
+        EXPECT_FALSE(outcome.ok) << r.line;
+        EXPECT_NE(outcome.error.find(r.says), std::string::npos) << r.line << ": " << outcome.error;
+    }
+    // Nor while an alert waits for an answer.
+    ASSERT_TRUE(session.run("tap 登录").ok);
+    auto covered = session.run("open RecordsScreen");
+    EXPECT_FALSE(covered.ok);
+    EXPECT_NE(covered.error.find("alert"), std::string::npos) << covered.error;
+    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
 }
 
 TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFields) {
