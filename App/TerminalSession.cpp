@@ -54,9 +54,15 @@ TerminalSession::Outcome fingerprint(TerminalCommand::FingerprintAnswer answer) 
     return {};
 }
 
-// Pushes the screen onto the visible screen's navigation controller, or presents it there.
+// Pushes the screen onto the visible screen's navigation controller, or presents it there. The
+// place is checked first: a maker may change shared state (the tab screen's helper keeps its newest).
 TerminalSession::Outcome openScreen(const std::string& className, const nlohmann::json& options) {
     using namespace platform::ui;
+    auto window = AppScreenServices::applicationWindow();
+    auto visible = window ? window->rootViewController()->visibleViewController() : nullptr;
+    if (!visible) return failure("no screen is showing to open " + className + " over");
+    if (std::dynamic_pointer_cast<AlertController>(visible))
+        return failure("an alert is open: answer it first");
     ViewControllerPtr screen;
     try {
         screen = ScreenMakers::make(className, options);
@@ -64,11 +70,6 @@ TerminalSession::Outcome openScreen(const std::string& className, const nlohmann
         return failure("the options do not suit " + className + ": " + e.what());
     }
     if (!screen) return failure("no screen is registered as \"" + className + "\"");
-    auto window = AppScreenServices::applicationWindow();
-    auto visible = window ? window->rootViewController()->visibleViewController() : nullptr;
-    if (!visible) return failure("no screen is showing to open " + className + " over");
-    if (std::dynamic_pointer_cast<AlertController>(visible))
-        return failure("an alert is open: answer it first");
     auto nav = std::dynamic_pointer_cast<NavigationController>(visible);
     if (!nav) nav = visible->navigationController();
     if (nav) {

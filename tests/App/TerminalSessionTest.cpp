@@ -197,11 +197,17 @@ TEST_F(TerminalSessionTest, OpenFailsTheLineWithoutAScreenToShow) {
         EXPECT_FALSE(outcome.ok) << r.line;
         EXPECT_NE(outcome.error.find(r.says), std::string::npos) << r.line << ": " << outcome.error;
     }
-    // Nor while an alert waits for an answer.
+    // Nor while an alert waits for an answer; the screen is not even made.
+    int made = 0;
+    ScreenMakers::registerMaker("CountedScreen", [&made](const nlohmann::json&) {
+        ++made;
+        return ViewController::create();
+    });
     ASSERT_TRUE(session.run("tap 登录").ok);
-    auto covered = session.run("open RecordsScreen");
+    auto covered = session.run("open CountedScreen");
     EXPECT_FALSE(covered.ok);
     EXPECT_NE(covered.error.find("alert"), std::string::npos) << covered.error;
+    EXPECT_EQ(made, 0);
     EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
 }
 
