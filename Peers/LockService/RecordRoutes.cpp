@@ -92,12 +92,16 @@ void bindPage(SQLite::Statement& q, const Page& p) {
 }
 
 Json unlockRecords(SQLite::Database& db, const Page& p) {
-    SQLite::Statement q(
-        db,
-        "SELECT r.id, r.op_time, r.op_way, r.pwd_no, r.open_user_id, u.name, u.mobile, u.account,"
-        " r.created_time FROM unlock_records r LEFT JOIN users u ON u.user_id = r.open_user_id"
-        " WHERE r.lock_id = ? AND r.op_time >= ? AND r.op_time < ?"
-        " ORDER BY r.op_time DESC, r.id DESC LIMIT ? OFFSET ?");
+    SQLite::Statement q(db,
+                        // An opener is named only when they hold or held a key of the lock.
+                        "SELECT r.id, r.op_time, r.op_way, r.pwd_no, k.user_id, u.name, u.mobile, u.account,"
+                        " r.created_time FROM unlock_records r"
+                        " LEFT JOIN (SELECT lock_id, owner AS user_id FROM locks UNION SELECT lock_id, "
+                        "user_id FROM lock_members)"
+                        " k ON k.lock_id = r.lock_id AND k.user_id = r.open_user_id"
+                        " LEFT JOIN users u ON u.user_id = k.user_id"
+                        " WHERE r.lock_id = ? AND r.op_time >= ? AND r.op_time < ?"
+                        " ORDER BY r.op_time DESC, r.id DESC LIMIT ? OFFSET ?");
     bindPage(q, p);
     Json rows = Json::array();
     while (q.executeStep()) {

@@ -26,8 +26,10 @@ void createRecordTables(SQLite::Database& db) {
         "CREATE TABLE IF NOT EXISTS unlock_records (id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " lock_id INTEGER NOT NULL, op_time INTEGER NOT NULL, op_way INTEGER NOT NULL, pwd_no INTEGER,"
         " open_user_id INTEGER, uploaded_by INTEGER NOT NULL, created_time INTEGER NOT NULL);"
-        "CREATE UNIQUE INDEX IF NOT EXISTS unlock_records_once ON unlock_records"
-        " (lock_id, op_time, op_way, IFNULL(pwd_no, -1), IFNULL(open_user_id, -1));"
+        // A record is the lock's event; whoever uploads it first names its opener.
+        "DROP INDEX IF EXISTS unlock_records_once;"
+        "CREATE UNIQUE INDEX IF NOT EXISTS unlock_records_event ON unlock_records"
+        " (lock_id, op_time, op_way, IFNULL(pwd_no, -1));"
         "CREATE TABLE IF NOT EXISTS lock_power_history (id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL, power INTEGER NOT NULL,"
         " uploaded_at INTEGER NOT NULL);");

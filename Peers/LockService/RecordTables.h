@@ -4,9 +4,9 @@
 // writes them.
 //
 // unlock_records: id (row id, the list's "Id"), lock_id, op_time (milliseconds), op_way, pwd_no
-//   (NULL when the upload had none), open_user_id (NULL when none), uploaded_by (the session's
-//   user), created_time (milliseconds, when the service stored it). The same record uploaded again
-//   (same lock, time, way, slot and user) is kept once.
+//   (NULL when the upload had none), open_user_id (the uploader when the upload named it, else NULL),
+//   uploaded_by (the session's user), created_time (milliseconds, when the service stored it). The
+//   same record uploaded again (same lock, time, way and slot) is kept once.
 // lock_power_history: id, lock_id, user_id (who uploaded), power (0–100), uploaded_at (milliseconds).
 
 #include <cstdint>

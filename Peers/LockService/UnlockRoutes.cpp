@@ -139,6 +139,8 @@ Json uploadRecords(SQLite::Database& db, const std::string& text, const Session&
     for (const auto& item : list) {
         auto row = recordOf(item);
         if (!row) return reply(kUnlockParameterError, "参数错误");
+        // The opener is the caller or nobody: the service vouches for no one else.
+        if (row->openUserId != session.userId) row->openUserId.reset();
         rows.push_back(*row);
         locks.insert(row->lockId);
     }

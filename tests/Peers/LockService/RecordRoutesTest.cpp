@@ -28,8 +28,8 @@ class RecordRoutesTest : public ::testing::Test {
                 {"name", "张三"},
                 {"mobile", "13800000007"}},
                {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13800000008"}},
-               {{"user_id", "9"}, {"account", "stranger"}, {"password", "pw"}},
-               {{"user_id", "10"}, {"account", "expired"}, {"password", "pw"}}}},
+               {{"user_id", "9"}, {"account", "stranger"}, {"password", "pw"}, {"mobile", "13800000009"}},
+               {{"user_id", "10"}, {"account", "expired"}, {"password", "pw"}, {"mobile", "13800000010"}}}},
              {"locks",
               {{{"lock_id", "5"},
                 {"address", "10.0.2.1"},
@@ -57,6 +57,16 @@ class RecordRoutesTest : public ::testing::Test {
                                   {"page_size", "10"}};
         for (auto& [k, v] : extra) form[k] = v;
         return service.call(path, form);
+    }
+    // The newest two records of lock 5, which the tests below add.
+    Json newestTwo(const std::string& token) {
+        auto rows = list("lock/open_lock_his_list.do", token, {{"page_size", "2"}})["data"]["rows"];
+        EXPECT_EQ(rows.size(), 2u);
+        return rows;
+    }
+    static void expectNoOpener(const Json& row) {
+        for (const char* key : {"user_mobile", "user_account", "user_name", "created_by"})
+            EXPECT_FALSE(row.contains(key)) << key << ": " << row.dump();
     }
     lockservice::LockService service;
 };
@@ -114,6 +124,30 @@ TEST_F(RecordRoutesTest, RefusesStrangersUnknownLocksAndBadArguments) {
             << key << "=" << value;
     }
     EXPECT_EQ(list("lock/open_lock_his_list.do", "not-a-token", {})["rlt_code"], "CM0001");
+}
+
+TEST_F(RecordRoutesTest, OpenersAreNamedOnlyWhenTheyHoldOrHeldAKeyOfTheLock) {
+    // User 9 holds no key of lock 5; user 10's key has expired.
+    service.seed({{"unlock_records",
+                   {{{"lock_id", "5"}, {"op_time", 2000000}, {"op_way", 0}, {"open_user_id", "9"}},
+                    {{"lock_id", "5"}, {"op_time", 2001000}, {"op_way", 0}, {"open_user_id", "10"}}}}});
+    auto rows = newestTwo(tokenOf("owner"));
+    EXPECT_EQ(rows[0]["user_mobile"], "13800000010");
+    EXPECT_EQ(rows[0]["created_by"], "10");
+    expectNoOpener(rows[1]);
+}
+
+TEST_F(RecordRoutesTest, AnUploadNamingAnotherUserRecordsNoOpener) {
+    const auto owner = tokenOf("owner");
+    const std::string text = R"([{"lock_id":"5","op_time":3000000,"op_way":0,"open_user_id":"9"},)"
+                             R"({"lock_id":"5","op_time":3001000,"op_way":0,"open_user_id":"7"}])";
+    ASSERT_EQ(service.call("lock/open_lock_his_upload.do",
+                           {{"access_token", owner}, {"phone_sn", "SN"}, {"open_his", text}})["rlt_code"],
+              "KX0000");
+    auto rows = newestTwo(owner);
+    EXPECT_EQ(rows[0]["created_by"], "7");
+    EXPECT_EQ(rows[0]["user_mobile"], "13800000007");
+    expectNoOpener(rows[1]);
 }
 
 TEST_F(RecordRoutesTest, ListsMessagesWithTheirContentAndOnlyTheTypeTheyHave) {

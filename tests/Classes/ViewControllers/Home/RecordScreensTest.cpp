@@ -45,7 +45,8 @@ class RecordScreensTest : public testing_support::LockAppTest {
         service.stop();
         LockAppTest::TearDown();
     }
-    // The service with the lock "5" (kind), its owner 7 signed in, and these records and messages.
+    // The service with the lock "5" (kind), its owner 7 signed in, its member 8, and these records and
+    // messages.
     void start(const std::string& kind, Json records, Json messages) {
         service.seed(
             {{"users",
@@ -55,7 +56,12 @@ class RecordScreensTest : public testing_support::LockAppTest {
                 {"name", "张三"},
                 {"mobile", "13800000007"}},
                {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13900000008"}}}},
-             {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", kind}, {"owner", "7"}}}},
+             {"locks",
+              {{{"lock_id", "5"},
+                {"address", "10.0.2.1"},
+                {"kind", kind},
+                {"owner", "7"},
+                {"members", {{{"user_id", "8"}}}}}}},
              {"unlock_records", records},
              {"push_messages", messages}});
         ASSERT_GT(service.start(), 0);
