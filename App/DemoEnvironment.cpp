@@ -31,7 +31,10 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"password", kPassword},
            {"name", "演示用户"},
            {"mobile", kMobile},
-           {"role_code", "1"}}}},
+           {"role_code", "1"}},
+          // The owner of "后门", seeded so that the lock's owner is somebody; without a password, so
+          // nobody signs in as them.
+          {{"user_id", "2"}, {"account", "13800138002"}, {"name", "房东"}, {"mobile", "13800138002"}}}},
         {"locks",
          {{{"lock_id", "1"},
            {"address", kLockAddress},

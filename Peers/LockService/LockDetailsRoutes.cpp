@@ -28,12 +28,7 @@ std::optional<Json> detailsFor(SQLite::Database& db, const Form& form, const Ses
         return std::nullopt;
     }
     auto row = lockRowForUser(db, *lockId, session.userId);
-    if (row && (*row)["auth_type"] != "20") {
-        const auto now = nowMillis();
-        auto start = number(text((*row)["auth_time_start"])).value_or(0);
-        auto end = number(text((*row)["auth_time_end"])).value_or(0);
-        if (now < start || now > end) row.reset();
-    }
+    if (row && !rightsHoldNow(*row)) row.reset();
     if (!row) *refusal = reply(kLockNotAllowed, "无权操作该门锁");
     return row;
 }

@@ -4,11 +4,10 @@
 // op_type "0" the remark "remark_name", "2" the firmware version "software_version"), kept with the
 // lock's shown fields.
 
+#include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
 
 namespace lockservice {
-
-inline constexpr const char* kLockNotAllowed = "LK0003";
 
 void addLockDetailsRoutes(LockService& service);
 

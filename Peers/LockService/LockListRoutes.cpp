@@ -146,8 +146,10 @@ Json setFavourite(SQLite::Database& db, const Form& form, const Session& session
     auto lockId = number(field(form, "lock_id"));
     const auto opType = field(form, "op_type");
     if (!lockId || (opType != "0" && opType != "1")) return reply(kListParameterError, "参数错误");
-    if (!lockRowForUser(db, *lockId, session.userId)) return reply(kListNoSuchLock, "门锁不存在");
+    auto row = lockRowForUser(db, *lockId, session.userId);
+    if (!row) return reply(kListNoSuchLock, "门锁不存在");
     if (opType == "0") {
+        if (!rightsHoldNow(*row)) return reply(kLockNotAllowed, "无权操作该门锁");
         SQLite::Statement set(db, "INSERT OR REPLACE INTO lock_favourites (user_id, lock_id) VALUES (?,?)");
         set.bind(1, session.userId);
         set.bind(2, *lockId);
@@ -244,6 +246,14 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     row["auth_time_end"] = millisText(window->second);
     row["default_flag"] = isFavourite(db, userId, lockId) ? "Y" : "N";
     return row;
+}
+
+bool rightsHoldNow(const Json& row) {
+    if (row.value("auth_type", "") == "20") return true;
+    const auto now = nowMillis();
+    const auto start = number(text(row.value("auth_time_start", Json()))).value_or(0);
+    const auto end = number(text(row.value("auth_time_end", Json()))).value_or(0);
+    return start <= now && now <= end;
 }
 
 void addLockListRoutes(LockService& service) {

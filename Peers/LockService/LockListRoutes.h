@@ -14,6 +14,7 @@ namespace lockservice {
 // Failure codes of the list endpoints.
 inline constexpr const char* kListParameterError = "LK0001";
 inline constexpr const char* kListNoSuchLock = "LK0002";
+inline constexpr const char* kLockNotAllowed = "LK0003";
 
 void createLockListTables(SQLite::Database& db);
 // From the seed's "locks" entries the shown fields ("name", "remark_name", "remark_user_name",
@@ -24,6 +25,9 @@ void createLockListTables(SQLite::Database& db);
 void seedLockList(SQLite::Database& db, const Json& document);
 // One lock as the user's list shows it, or absent when the user is neither its owner nor a member.
 std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, std::int64_t userId);
+// Whether the user's rights to the lock of that row hold now: the owner's always, a member's inside
+// the window of the grant.
+bool rightsHoldNow(const Json& row);
 void addLockListRoutes(LockService& service);
 
 }  // namespace lockservice

@@ -195,7 +195,8 @@ void addPasswordRoutes(LockService& service) {
         });
     });
 
-    // The lock deleted these passwords.
+    // The lock deleted these passwords: each must be one the service asked the lock to delete (a
+    // repeated report of one deleted already changes nothing), else none is marked.
     service.sessionRoute("pwd/fk_del_success.do", [&service](const Form& form, const Session& session) {
         std::vector<std::int64_t> ids;
         std::stringstream list(field(form, "pwd_ids"));
@@ -208,6 +209,14 @@ void addPasswordRoutes(LockService& service) {
         return service.withDatabase([&](SQLite::Database& db) {
             auto access = checkLock(db, form, session, false);
             if (!access.lock) return access.refusal;
+            for (auto id : ids) {
+                SQLite::Statement check(db,
+                                        "SELECT 1 FROM passwords WHERE id = ? AND lock_id = ? AND state IN "
+                                        "('deleting', 'deleted')");
+                check.bind(1, id);
+                check.bind(2, access.lock->id);
+                if (!check.executeStep()) return reply(kPwdNotDeleting, "密码不在待删除状态");
+            }
             SQLite::Transaction transaction(db);
             for (auto id : ids) {
                 SQLite::Statement update(

@@ -15,6 +15,7 @@ inline constexpr const char* kPwdBadPassword = "PW0004";
 inline constexpr const char* kPwdTooLongForLock = "PW0005";
 inline constexpr const char* kPwdUnsupportedType = "PW0006";
 inline constexpr const char* kPwdNothingPending = "PW0007";
+inline constexpr const char* kPwdNotDeleting = "PW0008";
 
 void createLockTables(SQLite::Database& db);
 // {"locks": [{"lock_id", "address" (dotted text), "kind", "owner", "members": [{"user_id",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -65,6 +67,24 @@ TEST_F(DemoEnvironmentTest, TheUserListsTwoLocksAndAGatewayWithoutADefault) {
     auto gateways = service.call("node/list.do", form)["data"]["rows"];
     ASSERT_EQ(gateways.size(), 1u);
     EXPECT_EQ(gateways[0]["node_no"], "10.1.3.1");
+}
+
+TEST_F(DemoEnvironmentTest, EveryOwnerAndMemberOfALockIsASeededUser) {
+    const auto seed = DemoEnvironment::seed(1'800'000'000'000);
+    std::set<std::string> users;
+    for (const auto& user : seed["users"]) users.insert(user["user_id"].get<std::string>());
+    for (const auto& lock : seed["locks"]) {
+        EXPECT_TRUE(users.count(lock["owner"].get<std::string>())) << "the owner of " << lock["name"];
+        for (const auto& member : lock["members"])
+            EXPECT_TRUE(users.count(member["user_id"].get<std::string>())) << "a member of " << lock["name"];
+    }
+    // The owner added for that cannot sign in.
+    lockservice::LockService service;
+    service.seed(seed);
+    EXPECT_EQ(
+        service.call("common/user/login", {{"account", "13800138002"}, {"password", ""}, {"phone_sn", "SN"}})
+            .at("rlt_code"),
+        "U02030");
 }
 
 TEST_F(DemoEnvironmentTest, TheMemberLockAdvertisesTypeOne) {

@@ -4,6 +4,7 @@
 
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
@@ -124,19 +125,46 @@ TEST_F(LockListRoutesTest, FirstUsedMarkIsPerUserAndNeedsAccess) {
     EXPECT_EQ(rows[0]["default_flag"], "N");
     EXPECT_EQ(rows[1]["default_flag"], "Y");
     // A new choice replaces the old one.
-    call("lock/fav_lock_set.do", {{"lock_id", "100"}, {"op_type", "0"}});
+    call("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}});
     rows = call("lock/list.do", {})["data"]["rows"];
+    EXPECT_EQ(rows[0]["default_flag"], "Y");
     EXPECT_EQ(rows[1]["default_flag"], "N");
-    EXPECT_EQ(rows[2]["default_flag"], "Y");
     EXPECT_EQ(call("lock/list.do", {}, "other")["data"]["rows"][0]["default_flag"], "N");
-    call("lock/fav_lock_set.do", {{"lock_id", "100"}, {"op_type", "1"}});
-    EXPECT_EQ(call("lock/list.do", {})["data"]["rows"][2]["default_flag"], "N");
+    call("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "1"}});
+    EXPECT_EQ(call("lock/list.do", {})["data"]["rows"][0]["default_flag"], "N");
 
     EXPECT_EQ(call("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}}, "other")["rlt_code"],
               lockservice::kListNoSuchLock);
     EXPECT_EQ(call("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "2"}})["rlt_code"],
               lockservice::kListParameterError);
     EXPECT_EQ(service.call("lock/list.do", {{"access_token", "nope"}})["rlt_code"], "CM0001");
+}
+
+TEST_F(LockListRoutesTest, AMemberMarksALockFirstUsedOnlyInsideTheWindowOfTheKey) {
+    seed(0);
+    const auto now = platform::RunLoop::main().nowMillis() / 1000;
+    auto memberLock = [&](const char* id, std::int64_t from, std::int64_t until) {
+        return Json{{"lock_id", id},
+                    {"address", std::string("10.0.3.") + id},
+                    {"owner", "9"},
+                    {"members",
+                     {{{"user_id", "7"},
+                       {"valid_from", std::to_string(from)},
+                       {"valid_until", std::to_string(until)}}}}};
+    };
+    service.seed(
+        {{"locks", {memberLock("101", now - 100, now + 1000), memberLock("102", now + 1000, now + 2000)}}});
+    // Lock 100's key ended long ago; lock 102's has not begun.
+    for (const char* lockId : {"100", "102"}) {
+        EXPECT_EQ(call("lock/fav_lock_set.do", {{"lock_id", lockId}, {"op_type", "0"}})["rlt_code"],
+                  lockservice::kLockNotAllowed)
+            << lockId;
+    }
+    const auto before = call("lock/list.do", {});
+    for (const auto& row : before["data"]["rows"]) EXPECT_EQ(row["default_flag"], "N");
+    EXPECT_EQ(call("lock/fav_lock_set.do", {{"lock_id", "101"}, {"op_type", "0"}})["rlt_code"], "KX0000");
+    EXPECT_EQ(ids(call("lock/list.do", {{"keyword", "10.0.3.101"}})), (std::vector<std::string>{"101"}));
+    EXPECT_EQ(call("lock/list.do", {{"keyword", "10.0.3.101"}})["data"]["rows"][0]["default_flag"], "Y");
 }
 
 TEST_F(LockListRoutesTest, GatewaysOfTheUserWithKeyword) {

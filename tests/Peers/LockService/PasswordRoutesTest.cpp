@@ -107,8 +107,9 @@ TEST_F(PasswordRoutesTest, FailureReportViewAndDeletion) {
     EXPECT_EQ(service.call("pwd/fk_del_success.do",
                            signedIn("owner", {{"lock_id", "5"}, {"pwd_ids", id + ",x"}}))["rlt_code"],
               lockservice::kPwdParameterError);
+    // The lock was never asked to delete it: the report is refused.
     EXPECT_EQ(service.call("pwd/fk_del_success.do",
                            signedIn("owner", {{"lock_id", "5"}, {"pwd_ids", id}}))["rlt_code"],
-              "KX0000");
-    EXPECT_EQ(view("owner")["data"]["list"][0]["state"], "deleted");
+              lockservice::kPwdNotDeleting);
+    EXPECT_EQ(view("owner")["data"]["list"][0]["state"], "failed");
 }

@@ -7,6 +7,7 @@
 #include "Classes/Ble/BleByteOrder.h"
 #include "Classes/Ble/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
@@ -192,6 +193,28 @@ TEST_F(UnlockRoutesTest, PendingDeletionsUntilTheLockDeletedThem) {
 
     EXPECT_EQ(as("stranger", "pwd/del_list.do", {{"lock_id", "5"}})["rlt_code"], lockservice::kUnlockNoKey);
     EXPECT_EQ(as("owner", "pwd/del_list.do", {})["rlt_code"], lockservice::kUnlockParameterError);
+}
+
+TEST_F(UnlockRoutesTest, OnlyPasswordsWaitingForDeletionAreReportedDeleted) {
+    // A live password of the lock, and a deletion waiting for another lock.
+    const std::string live = as("owner", "pwd/edit.do",
+                                {{"lock_id", "5"}, {"op_type", "3"}, {"pwd_text", "123456"}})["data"]["id"];
+    const std::string waiting = as("member", "pwd/del_list.do", {{"lock_id", "5"}})["data"][0]["id"];
+    const auto otherLock = std::to_string(count("SELECT id FROM passwords WHERE lock_id = 6"));
+    for (const auto& ids : {live, waiting + "," + live, waiting + "," + otherLock}) {
+        EXPECT_EQ(as("member", "pwd/fk_del_success.do", {{"lock_id", "5"}, {"pwd_ids", ids}})["rlt_code"],
+                  lockservice::kPwdNotDeleting)
+            << ids;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE state = 'deleted'"), 0);
+
+    EXPECT_EQ(as("member", "pwd/fk_del_success.do", {{"lock_id", "5"}, {"pwd_ids", waiting}})["rlt_code"],
+              "KX0000");
+    // A report repeated (its answer was lost) changes nothing.
+    EXPECT_EQ(as("owner", "pwd/fk_del_success.do", {{"lock_id", "5"}, {"pwd_ids", waiting}})["rlt_code"],
+              "KX0000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE state = 'deleted'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE id = " + live + " AND state = 'pending'"), 1);
 }
 
 TEST_F(UnlockRoutesTest, BatteryUploadIsKeptForKeyHoldersOnly) {
