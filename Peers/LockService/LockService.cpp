@@ -5,6 +5,7 @@
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
+#include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
 #include "Platform/Foundation/URLSession.h"
@@ -106,6 +107,19 @@ void LockService::createTables() {
 }
 
 void LockService::seed(const Json& document) {
+    // Checked before anything is stored, so that a refused seed changes nothing.
+    std::vector<std::int64_t> userIds;
+    if (document.contains("users")) {
+        const auto& users = document["users"];
+        if (!users.is_array()) throw SeedError("users", "is not a list");
+        for (size_t i = 0; i < users.size(); ++i) {
+            const auto where = "users[" + std::to_string(i) + "]";
+            if (!users[i].is_object()) throw SeedError(where, "is not an object");
+            auto id = number(text(users[i].value("user_id", Json())));
+            if (!id) throw SeedError(where + ".user_id", "is not a number");
+            userIds.push_back(*id);
+        }
+    }
     withDatabase([&](SQLite::Database& db) {
         seedLocks(db, document);
         seedAppVersions(db, document);
@@ -116,15 +130,15 @@ void LockService::seed(const Json& document) {
     });
     if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
         issueExpiredCommands_ = flag->get<bool>();
-    if (!document.contains("users")) return;
     std::lock_guard lock(mutex_);
-    for (const auto& user : document["users"]) {
+    for (size_t i = 0; i < userIds.size(); ++i) {
+        const auto& user = document["users"][i];
         const auto salt = randomHex(16);
         SQLite::Statement insert(
             *db_,
             "INSERT OR REPLACE INTO users (user_id, account, salt, hash, name, mobile, email,"
             " certificate_id, header_img, role_code) VALUES (?,?,?,?,?,?,?,?,?,?)");
-        insert.bind(1, static_cast<std::int64_t>(std::stoll(text(user.value("user_id", Json("0"))))));
+        insert.bind(1, userIds[i]);
         insert.bind(2, text(user.value("account", Json())));
         insert.bind(3, salt);
         insert.bind(4, hashPassword(text(user.value("password", Json())), salt));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,12 @@ struct Options {
     bool issueExpiredCommands = false;     // tests: open-door commands whose window has passed already
 };
 
+// A seed document the emulator cannot take; `what()` names the field and the fault.
+class SeedError : public std::runtime_error {
+  public:
+    SeedError(const std::string& field, const std::string& fault) : std::runtime_error(field + " " + fault) {}
+};
+
 // A signed-in user, as the session check finds it.
 struct Session {
     std::int64_t userId = 0;
@@ -57,7 +64,9 @@ class LockService {
 
     // Seeds accounts (and whatever later features add) from a JSON document: {"users": [{"user_id",
     // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]}.
+    // A user whose "user_id" is not a plain number throws SeedError before anything is stored.
     void seed(const Json& document);
+    // False when the file cannot be read or is not JSON; throws what `seed` throws.
     bool seedFile(const std::string& path);
 
     // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1.

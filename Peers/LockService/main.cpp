@@ -31,9 +31,14 @@ int main(int argc, char** argv) {
     if (expired) options.tokenLifetime = 0;
 
     lockservice::LockService service(options);
-    if (!seed.empty() && !service.seedFile(seed)) {
-        std::fprintf(stderr, "lockservice: cannot read the seed file %s\n", seed.c_str());
-        return 1;
+    try {
+        if (!seed.empty() && !service.seedFile(seed)) {
+            std::fprintf(stderr, "lockservice: cannot read the seed file %s\n", seed.c_str());
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lockservice: seed file %s: %s\n", seed.c_str(), error.what());
+        return 2;
     }
     std::signal(SIGTERM, [](int) { stopRequested = 1; });
     std::signal(SIGINT, [](int) { stopRequested = 1; });

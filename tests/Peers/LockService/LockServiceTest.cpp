@@ -39,35 +39,45 @@ const Json kSeed = {{"users",
                        {"name", "小王"},
                        {"role_code", "20"}}}}};
 
+// Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe:
+// the child's id and the pipe's reading end, or -1 for both.
+std::pair<pid_t, int> spawnProgram(std::vector<std::string> args, int stream) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, -1};
+    args.insert(args.begin(), LOCKSERVICE_PROGRAM);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], stream);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
 // The `lockservice` program on a free loopback port, for the length of a test.
 class EmulatorProcess {
   public:
     EmulatorProcess(const std::filesystem::path& seed, std::vector<std::string> extra = {}) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        std::vector<std::string> args = {LOCKSERVICE_PROGRAM, "--port", "0", "--seed", seed.string()};
+        std::vector<std::string> args = {"--port", "0", "--seed", seed.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
+        int output = -1;
+        std::tie(pid_, output) = spawnProgram(args, STDOUT_FILENO);
+        if (pid_ <= 0) return;
         // "listening on 127.0.0.1:PORT", within a few seconds of real time.
         std::string line;
-        pollfd p{fds[0], POLLIN, 0};
+        pollfd p{output, POLLIN, 0};
         char c;
         while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0 &&
-               ::read(fds[0], &c, 1) == 1) {
+               ::read(output, &c, 1) == 1) {
             line.push_back(c);
         }
-        ::close(fds[0]);
+        ::close(output);
         auto colon = line.rfind(':');
         if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
     }
@@ -85,6 +95,35 @@ class EmulatorProcess {
     pid_t pid_ = -1;
     int port_ = 0;
 };
+
+// A run of the `lockservice` program that should end by itself: its exit code (128 + the signal when
+// a signal ended it; killed after `limit` seconds of real time) and what it wrote on standard error.
+struct ProgramRun {
+    int status = -1;
+    std::string errors;
+};
+ProgramRun runProgram(const std::vector<std::string>& args, int limit) {
+    ProgramRun run;
+    const auto [pid, errors] = spawnProgram(args, STDERR_FILENO);
+    if (pid <= 0) return run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    pollfd p{errors, POLLIN, 0};
+    char buffer[512];
+    while (std::chrono::steady_clock::now() < deadline && ::poll(&p, 1, 100) >= 0) {
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        const auto n = ::read(errors, buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.errors.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(errors);
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
 
 }  // namespace
 
@@ -152,6 +191,42 @@ TEST_F(LockServiceRulesTest, SessionCodes) {
         "KX4101");
     EXPECT_EQ(expiring.call("common/user/view.do", {{"access_token", old}, {"phone_sn", "SN"}})["rlt_code"],
               "CM0001");
+}
+
+TEST_F(LockServiceRulesTest, ASeedWithAUserIdThatIsNotANumberIsRefusedWholeNamingTheField) {
+    const std::pair<Json, std::string> cases[] = {
+        {Json::array({{{"user_id", "x7"}}}), "users[0].user_id"},
+        {Json::array({{{"user_id", "8"}}, {{"user_id", "-8"}}}), "users[1].user_id"},
+        {Json::array({{{"user_id", 8.5}}}), "users[0].user_id"},
+        {Json::array({{{"account", "a"}}}), "users[0].user_id"},
+        {Json::array({"8"}), "users[0]"},
+        {Json("8"), "users"},
+    };
+    for (const auto& [users, field] : cases) {
+        const Json document = {{"users", users},
+                               {"locks", {{{"lock_id", "9"}, {"address", "10.0.0.9"}, {"owner", "8"}}}}};
+        try {
+            service.seed(document);
+            ADD_FAILURE() << field << " was taken";
+        } catch (const lockservice::SeedError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(field + " ", 0), 0u) << error.what();
+        }
+    }
+    service.withDatabase([](SQLite::Database& db) {
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM users").getInt64(), 1);
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM locks").getInt64(), 0);
+    });
+}
+
+TEST(LockServiceProgramTest, ASeedFileWithABadUserIdIsReportedWithItsFileAndFieldAndExitCodeTwo) {
+    testing_support::TempDir dir;
+    const auto seed = (dir.path() / "seed.json").string();
+    std::ofstream(seed)
+        << Json{{"users", {{{"user_id", "7"}, {"account", "a"}}, {{"user_id", "seven"}}}}}.dump();
+    const auto run = runProgram({"--port", "0", "--seed", seed}, 20);
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_NE(run.errors.find(seed), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("users[1].user_id"), std::string::npos) << run.errors;
 }
 
 // ---- the application against the emulator program, through libcurl
