@@ -1,5 +1,6 @@
 #include "Peers/LockService/LockService.h"
 
+#include "Peers/LockService/HttpServer.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
@@ -10,7 +11,6 @@
 #include "Peers/LockService/VersionRoutes.h"
 #include "Platform/Foundation/URLSession.h"
 
-#include <httplib.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -26,6 +26,61 @@ namespace lockservice {
 
 namespace {
 constexpr int kHashIterations = 20000;
+
+enum class Body { Whole, Incomplete, TooLarge };
+
+// Reads the request's form from its body (url-encoded or multipart, files left out). A body not read
+// whole gives no form: a request must not run on the part of it that arrived. The library bounds
+// only a body of declared length, so a chunked one is bounded here; and it reads a malformed length
+// as none, so that is refused here too.
+Body readForm(const httplib::Request& request, const httplib::ContentReader& content, Form& form) {
+    if (const auto lengths = request.get_header_value_count("Content-Length"); lengths > 0) {
+        if (lengths > 1 || request.has_header("Transfer-Encoding") ||
+            !number(request.get_header_value("Content-Length"))) {
+            return Body::Incomplete;
+        }
+    }
+    std::size_t total = 0;
+    auto within = [&](size_t length) { return (total += length) <= kMaxBodyBytes; };
+    auto failure = [&] { return total > kMaxBodyBytes ? Body::TooLarge : Body::Incomplete; };
+    if (request.is_multipart_form_data()) {
+        std::vector<httplib::MultipartFormData> parts;
+        const bool whole = content(
+            [&](const httplib::MultipartFormData& part) {
+                parts.push_back(part);
+                return within(part.name.size() + part.filename.size() + part.content_type.size());
+            },
+            [&](const char* data, size_t length) {
+                if (parts.empty() || !within(length)) return false;
+                parts.back().content.append(data, length);
+                return true;
+            });
+        if (!whole) return failure();
+        for (const auto& part : parts) {
+            if (part.filename.empty()) form[part.name] = part.content;
+        }
+        return Body::Whole;
+    }
+    std::string body;
+    const bool whole = content([&](const char* data, size_t length) {
+        if (!within(length)) return false;
+        body.append(data, length);
+        return true;
+    });
+    if (!whole) return failure();
+    // The last of a repeated key.
+    for (size_t start = 0; start <= body.size() && !body.empty();) {
+        auto end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const auto pair = body.substr(start, end - start);
+        const auto eq = pair.find('=');
+        if (!pair.empty())
+            form[platform::percentDecode(pair.substr(0, eq), true)] =
+                eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1), true);
+        start = end + 1;
+    }
+    return Body::Whole;
+}
 
 std::string toHex(const unsigned char* data, size_t size) {
     static const char* kHex = "0123456789abcdef";
@@ -287,54 +342,33 @@ std::string LockService::baseURL() const {
 }
 
 int LockService::start(int port) {
-    server_ = std::make_unique<httplib::Server>();
-    server_->set_payload_max_length(8 * 1024 * 1024);
+    server_ = std::make_unique<HttpServer>(options_.connections);
     // Headers and body go out in separate writes: without this, Nagle and delayed ACKs hold every
     // reply on a kept-alive connection for ~40 ms.
     server_->set_tcp_nodelay(true);
+    server_->set_payload_max_length(kMaxBodyBytes);
     // The body is read here, not by the library: its form parser refuses bodies over 8 KiB, and an
     // upload of a hundred unlock records is one field larger than that.
     server_->Post(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response,
                                      const httplib::ContentReader& content) {
         Form form;
-        if (request.is_multipart_form_data()) {
-            std::vector<httplib::MultipartFormData> parts;
-            content(
-                [&](const httplib::MultipartFormData& part) {
-                    parts.push_back(part);
-                    return true;
-                },
-                [&](const char* data, size_t length) {
-                    parts.back().content.append(data, length);
-                    return true;
-                });
-            for (const auto& part : parts) {
-                if (part.filename.empty()) form[part.name] = part.content;
-            }
-        } else {
-            std::string body;
-            content([&](const char* data, size_t length) {
-                body.append(data, length);
-                return true;
-            });
-            // The last of a repeated key.
-            for (size_t start = 0; start <= body.size() && !body.empty();) {
-                auto end = body.find('&', start);
-                if (end == std::string::npos) end = body.size();
-                const auto pair = body.substr(start, end - start);
-                const auto eq = pair.find('=');
-                if (!pair.empty())
-                    form[platform::percentDecode(pair.substr(0, eq), true)] =
-                        eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1), true);
-                start = end + 1;
-            }
-        }
-        for (const auto& [key, value] : request.params) form.emplace(key, value);  // the query string
+        const auto body = readForm(request, content, form);
         Json answer;
-        try {
-            answer = call(request.matches[1], form);
-        } catch (const std::exception&) {
-            answer = reply("CM9999", "服务器内部错误");
+        if (body != Body::Whole) {
+            HttpServer::closeAfterReply();
+            const bool tooLarge = body == Body::TooLarge || response.status == 413;
+            response.status = tooLarge ? 413 : 400;
+            answer =
+                tooLarge ? reply(kBodyTooLarge, "请求内容过大") : reply(kBodyIncomplete, "请求内容不完整");
+        } else if (!HttpServer::serving()) {
+            return;  // let go while its body came in: nobody would hear the outcome
+        } else {
+            for (const auto& [key, value] : request.params) form.emplace(key, value);  // the query string
+            try {
+                answer = call(request.matches[1], form);
+            } catch (const std::exception&) {
+                answer = reply("CM9999", "服务器内部错误");
+            }
         }
         response.set_content(answer.dump(), "application/json; charset=utf-8");
     });
@@ -344,8 +378,7 @@ int LockService::start(int port) {
             std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
         });
     }
-    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                      : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
+    port_ = server_->bindLoopback(port);
     if (port_ < 0) return -1;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::yield();
@@ -354,7 +387,7 @@ int LockService::start(int port) {
 
 void LockService::stop() {
     if (!server_) return;
-    server_->stop();
+    server_->shutdown();
     if (thread_.joinable()) thread_.join();
     server_.reset();
 }

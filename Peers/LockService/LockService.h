@@ -5,6 +5,8 @@
 // later). Request bodies are never logged; passwords are kept as salted hashes.
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,11 +22,9 @@
 namespace SQLite {
 class Database;
 }
-namespace httplib {
-class Server;
-}
-
 namespace lockservice {
+
+class HttpServer;
 
 using Json = nlohmann::json;
 using Form = std::map<std::string, std::string>;
@@ -37,11 +37,29 @@ std::string field(const Form& form, const std::string& key);
 // A stored value as text: a string as it is, null as "", anything else as its JSON.
 std::string text(const Json& value);
 
+// The failure codes of a request whose body was not read whole (HTTP 400) or is over the limit (413);
+// such a request does not run.
+inline constexpr const char* kBodyIncomplete = "CM0400";
+inline constexpr const char* kBodyTooLarge = "CM0413";
+// The largest request body read.
+inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
+
+// Bounds of the HTTP side, so that stalled or slow clients cannot starve the others.
+struct ConnectionLimits {
+    std::size_t workers = 32;                         // requests served at once
+    std::size_t perClient = 16;                       // connections kept per client address
+    std::chrono::milliseconds requestReadTime{5000};  // a request's headers and body, from its first byte
+    std::chrono::milliseconds idleTime{5000};         // waiting for a connection's next request
+    std::chrono::milliseconds writeTime{5000};        // each write of a reply
+    std::size_t requestsPerConnection = 100;
+};
+
 struct Options {
     std::string database = ":memory:";     // an SQLite file, or in memory
     double tokenLifetime = 7 * 24 * 3600;  // seconds; 0 or less issues tokens that have expired already
     bool verbose = false;                  // one line per request (method, path, status) on stderr
     bool issueExpiredCommands = false;     // tests: open-door commands whose window has passed already
+    ConnectionLimits connections = {};
 };
 
 // A seed document the emulator cannot take; `what()` names the field and the fault.
@@ -114,7 +132,7 @@ class LockService {
     std::unique_ptr<SQLite::Database> db_;
     std::mutex mutex_;
     std::map<std::string, Handler> routes_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<HttpServer> server_;
     std::thread thread_;
     int port_ = -1;
     std::atomic<bool> issueExpiredCommands_ = false;

@@ -1,0 +1,254 @@
+// The emulator's HTTP side against clients that misbehave on purpose: bodies that never arrive
+// whole, bodies over the limit, and connections that open and stall. Loopback only; counts are
+// bounded and every wait has a real-time bound, so a fault fails the test instead of hanging it.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "Peers/LockService/LockService.h"
+#include "tests/support/ServiceTestSupport.h"
+
+using lockservice::Json;
+using lockservice::LockService;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// One TCP connection to the service, spoken to byte by byte.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawConnection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    void finishSending() { ::shutdown(fd_, SHUT_WR); }
+
+    struct Reply {
+        int status = 0;
+        std::string body;
+    };
+    // The next reply, or nothing when the peer closes first or `limit` passes.
+    std::optional<Reply> reply(milliseconds limit) {
+        const auto deadline = Clock::now() + limit;
+        std::string data;
+        std::size_t headerEnd = std::string::npos, length = 0;
+        while (true) {
+            if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
+                const auto at = data.find("Content-Length: ");
+                if (at == std::string::npos || at > headerEnd) return std::nullopt;
+                length = std::stoul(data.substr(at + 16));
+            }
+            if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + length) {
+                return Reply{std::stoi(data.substr(9, 3)), data.substr(headerEnd + 4, length)};
+            }
+            if (!readSome(data, deadline)) return std::nullopt;
+        }
+    }
+    // Whether the service closed the connection by `deadline` (what it sent before is dropped); a
+    // deadline passed already looks without waiting.
+    bool closedBy(Clock::time_point deadline) {
+        std::string ignored;
+        while (readSome(ignored, deadline)) ignored.clear();
+        return eof_;
+    }
+
+  private:
+    bool readSome(std::string& data, Clock::time_point deadline) {
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(std::max<long long>(left, 0))) != 1) return false;
+        char buffer[4096];
+        const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            eof_ = true;
+            return false;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int fd_ = -1;
+    bool eof_ = false;
+};
+
+std::string post(const std::string& path, const std::string& headers, const std::string& body = {}) {
+    return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n" + body;
+}
+
+std::string formHeaders(std::size_t length) {
+    return "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(length) +
+           "\r\n";
+}
+
+// How many of the connections the service closed, once `want` have or `deadline` passes.
+std::size_t closedCount(const std::vector<std::unique_ptr<RawConnection>>& connections, std::size_t want,
+                        Clock::time_point deadline) {
+    std::vector<bool> closed(connections.size());
+    std::size_t count = 0;
+    while (true) {
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            if (!closed[i] && connections[i]->closedBy(Clock::now())) {
+                closed[i] = true;
+                ++count;
+            }
+        }
+        if (count >= want || Clock::now() >= deadline) return count;
+        ::poll(nullptr, 0, 10);
+    }
+}
+
+class HttpFrontTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        service.seed({{"users", testing_support::seedUsers({{"7", "owner"}})},
+                      {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"}}}}});
+        ASSERT_GT(service.start(), 0);
+        token = testing_support::signInOn(service, "owner");
+    }
+    // A battery upload of the owner's lock: a request that stores a row when it runs.
+    std::string uploadForm() const { return "access_token=" + token + "&phone_sn=SN&lock_id=5&power=50"; }
+    std::int64_t uploads() {
+        return service.withDatabase([](SQLite::Database& db) {
+            return db.execAndGet("SELECT COUNT(*) FROM lock_power_history").getInt64();
+        });
+    }
+
+    LockService service;
+    std::string token;
+};
+
+}  // namespace
+
+TEST_F(HttpFrontTest, ABodyNotReadWholeIsRefusedWithItsOwnErrorAndChangesNothing) {
+    const auto form = uploadForm();
+    const auto chunk = [](const std::string& s) {
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", s.size());
+        return size + s + "\r\n";
+    };
+    const std::string chunked =
+        "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n";
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    } cases[] = {
+        // The whole form arrives in the first chunk; the second is malformed.
+        {"malformed second chunk", post("lock/power_his_upload.do", chunked, chunk(form) + "zz\r\nxx\r\n"),
+         400},
+        {"chunks cut off", post("lock/power_his_upload.do", chunked, chunk(form)), 400},
+        {"shorter than its length", post("lock/power_his_upload.do", formHeaders(form.size() + 10), form),
+         400},
+        {"a length that is not a number",
+         post("lock/power_his_upload.do",
+              "Content-Length: 1x\r\nContent-Type: application/x-www-form-urlencoded\r\n", form),
+         400},
+        {"two lengths",
+         post("lock/power_his_upload.do", formHeaders(form.size()) + formHeaders(form.size()), form), 400},
+        {"over the size limit", post("lock/power_his_upload.do", formHeaders(64 * 1024 * 1024), form), 413},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(service.port());
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.send(c.request));
+        connection.finishSending();
+        auto reply = connection.reply(milliseconds(5000));
+        ASSERT_TRUE(reply) << c.name;
+        EXPECT_EQ(reply->status, c.status) << c.name;
+        const auto body = Json::parse(reply->body, nullptr, false);
+        ASSERT_TRUE(body.is_object()) << c.name << ": " << reply->body;
+        EXPECT_EQ(body.value("rlt_code", ""),
+                  c.status == 413 ? lockservice::kBodyTooLarge : lockservice::kBodyIncomplete)
+            << c.name << ": " << reply->body;
+        EXPECT_EQ(reply->body.find("登录已失效"), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(uploads(), 0);
+
+    // The same upload read whole is stored.
+    RawConnection connection(service.port());
+    ASSERT_TRUE(connection.send(post("lock/power_his_upload.do", formHeaders(form.size()), form)));
+    auto reply = connection.reply(milliseconds(5000));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(Json::parse(reply->body).value("rlt_code", ""), "KX0000");
+    EXPECT_EQ(uploads(), 1);
+}
+
+TEST_F(HttpFrontTest, AFreshRequestIsAnsweredWhileTwoHundredConnectionsStall) {
+    // Some say nothing, some stop inside the headers, some send headers and no body.
+    const std::string stalls[] = {
+        "",
+        "POST /common/user/view.do HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le",
+        post("common/user/view.do", formHeaders(100)),
+    };
+    std::vector<std::unique_ptr<RawConnection>> stalled;
+    for (int i = 0; i < 200; ++i) {
+        stalled.push_back(std::make_unique<RawConnection>(service.port()));
+        ASSERT_TRUE(stalled.back()->connected()) << i;
+        ASSERT_TRUE(stalled.back()->send(stalls[i % 3]));
+    }
+
+    const auto form = "access_token=" + token + "&phone_sn=SN";
+    RawConnection fresh(service.port());
+    ASSERT_TRUE(fresh.connected());
+    ASSERT_TRUE(fresh.send(post("common/user/view.do", formHeaders(form.size()), form)));
+    auto reply = fresh.reply(milliseconds(1000));
+    ASSERT_TRUE(reply) << "no answer within 1 s";
+    EXPECT_EQ(Json::parse(reply->body).value("rlt_code", ""), "KX0000");
+
+    // The service keeps no more of one client's connections than its limit (the fresh one among
+    // them): it let the others go.
+    const auto kept = lockservice::ConnectionLimits{}.perClient;
+    EXPECT_GE(closedCount(stalled, stalled.size() + 1 - kept, Clock::now() + milliseconds(2000)),
+              stalled.size() + 1 - kept);
+}
+
+TEST_F(HttpFrontTest, ARequestThatTricklesInIsCutOffAtTheReadBound) {
+    service.stop();
+    lockservice::Options options;
+    options.connections.requestReadTime = milliseconds(300);
+    LockService quick(options);
+    ASSERT_GT(quick.start(), 0);
+    RawConnection connection(quick.port());
+    ASSERT_TRUE(connection.connected());
+    // One header byte every 50 ms never lets a single read wait long, but the request as a whole
+    // takes far longer than the bound.
+    const auto request =
+        post("common/user/view.do", "X-Padding: " + std::string(60, 'a') + "\r\n" + formHeaders(0));
+    const auto started = Clock::now();
+    bool cutOff = false;
+    for (std::size_t i = 0; i < request.size() && !cutOff; ++i) {
+        cutOff =
+            !connection.send(request.substr(i, 1)) || connection.closedBy(Clock::now() + milliseconds(50));
+    }
+    EXPECT_TRUE(cutOff);
+    EXPECT_LT(Clock::now() - started, milliseconds(2000));
+}
