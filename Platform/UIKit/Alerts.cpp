@@ -1,6 +1,18 @@
 #include "Platform/UIKit/Alerts.h"
 
+#include <algorithm>
+
+#include "Platform/Foundation/Registry.h"
+
 namespace platform::ui {
+
+namespace {
+// The alert views and sheets on the screen, which nobody else need hold. A single instance, so the
+// ones still up when the program ends (or a test) go with the other instances.
+struct ShownAlerts {
+    std::vector<std::shared_ptr<LegacyAlert>> alerts;
+};
+}  // namespace
 
 ViewPtr makeAlertPanel(const Rect& bounds, const std::string& role, const std::string& title,
                        const std::string& message, const std::vector<TextFieldPtr>& fields,
@@ -126,11 +138,11 @@ std::string LegacyAlert::buttonTitleAtIndex(int index) const {
 
 void LegacyAlert::showPanel(const std::string& role) {
     if (window_) return;
-    self_ = shared_from_this();
+    Registry::shared<ShownAlerts>()->alerts.push_back(shared_from_this());
     window_ = Window::create();
     window_->setWindowLevel(kWindowLevelAlert);
     window_->setBackgroundColor(Color::clear());
-    std::weak_ptr<LegacyAlert> weak = self_;
+    std::weak_ptr<LegacyAlert> weak = weak_from_this();
     window_->addSubview(
         makeAlertPanel(window_->bounds(), role, title, message, fields_, buttons_, [weak](int i) {
             if (auto self = weak.lock()) self->press(i);
@@ -157,7 +169,8 @@ void LegacyAlert::dismissWithClickedButtonIndex(int index, bool animated) {
         keep->window_.reset();
         if (auto d = keep->delegate.lock()) d->didDismissWithButtonIndex(*keep, index);
         if (keep->onDismiss) keep->onDismiss(index);
-        keep->self_.reset();
+        auto& shown = Registry::shared<ShownAlerts>()->alerts;
+        shown.erase(std::remove(shown.begin(), shown.end(), keep), shown.end());
     };
     if (!animated) return finish();
     window_->userInteractionEnabled = false;

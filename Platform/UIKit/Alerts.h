@@ -95,14 +95,14 @@ class LegacyAlert : public std::enable_shared_from_this<LegacyAlert> {
     const WindowPtr& window() const { return window_; }
 
   protected:
-    // Shows the panel in a new window above everything; the alert keeps itself alive meanwhile.
+    // Shows the panel in a new window above everything; the alert is kept alive meanwhile (until the
+    // single instances are dropped, at the latest).
     void showPanel(const std::string& role);
     std::vector<std::string> buttons_;
     std::vector<TextFieldPtr> fields_;
 
   private:
     WindowPtr window_;
-    std::shared_ptr<LegacyAlert> self_;
 };
 
 class AlertView : public LegacyAlert {

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Registry.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 
 using namespace uikit_test;
@@ -93,6 +94,28 @@ TEST_F(ApplicationTest, OlderAlertViewsAnswerWithButtonIndexes) {
     EXPECT_EQ(listener->log, (std::vector<std::string>{"clicked 0", "dismissed 0"}));
     EXPECT_EQ(done, 0);
     EXPECT_EQ(ui.alertText(), "");
+}
+
+// The program ends (or a test) with an alert up: it goes with the single instances, window and all.
+TEST_F(ApplicationTest, AnAlertStillUpGoesWithTheSingleInstances) {
+    show(ViewController::create());
+    std::weak_ptr<LegacyAlert> alert, sheet;
+    std::weak_ptr<Window> alertWindow;
+    {
+        auto shown = AlertView::create("岚启推送", "hi", {}, "确定");
+        shown->show();
+        auto shownSheet = ActionSheet::create("选择", {}, "取消", "", {"拍照"});
+        shownSheet->showInView(window);
+        alert = shown;
+        sheet = shownSheet;
+        alertWindow = shown->window();
+    }
+    EXPECT_FALSE(alert.expired());
+    EXPECT_NE(ui.alertText(), "");
+    platform::Registry::reset();
+    EXPECT_TRUE(alert.expired());
+    EXPECT_TRUE(sheet.expired());
+    EXPECT_TRUE(alertWindow.expired());
 }
 
 TEST_F(ApplicationTest, ActionSheetsPutTheCancelButtonLast) {
