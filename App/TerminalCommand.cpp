@@ -1,6 +1,5 @@
 #include "App/TerminalCommand.h"
 
-#include <cmath>
 #include <map>
 
 namespace {
@@ -30,17 +29,6 @@ std::pair<std::string, std::string> firstWord(const std::string& text) {
     return {value.substr(0, space), trim(value.substr(space + 1))};
 }
 
-std::optional<double> seconds(const std::string& text) {
-    try {
-        size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used != text.size() || !std::isfinite(value) || value < 0) return std::nullopt;
-        return value;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 ParsedTerminalCommand fail(std::string message) {
     return {std::nullopt, std::move(message)};
 }
@@ -51,6 +39,18 @@ ParsedTerminalCommand ok(TerminalCommand command) {
 
 }  // namespace
 
+std::optional<double> parseTerminalSeconds(const std::string& text) {
+    try {
+        size_t used = 0;
+        const double value = std::stod(text, &used);
+        // Written so that NaN fails too.
+        if (used != text.size() || !(value >= 0 && value <= kTerminalMaxSeconds)) return std::nullopt;
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 const char* const kTerminalCommandHelp =
     "Commands (one a line; blank lines and lines starting with # are skipped):\n"
     "  tap TEXT|NAME          tap a control: exact text first, then contained text, then a view's name\n"
@@ -59,7 +59,9 @@ const char* const kTerminalCommandHelp =
     "  back                   the navigation bar's back button (or a swipe from the left edge)\n"
     "  alert BUTTON           press a button of the alert on top\n"
     "  refresh                pull the visible table down until it refreshes\n"
-    "  wait SECONDS           let time pass\n"
+    "  scroll TEXT|NAME       scroll the list that holds TEXT or NAME until it shows\n"
+    "  scroll down|up         drag the visible list a page on (at its end, more may load)\n"
+    "  wait SECONDS           let time pass (at most a day, like every time-out)\n"
     "  wait-for [-t SECONDS] TEXT|NAME\n"
     "                         wait until TEXT or NAME shows (default time-out: --wait-timeout)\n"
     "  wait-gone [-t SECONDS] TEXT|NAME\n"
@@ -76,7 +78,9 @@ const char* const kTerminalCommandHelp =
     "  background, foreground the application leaves or comes back to the screen\n"
     "  show                   print the screen\n"
     "  quit                   end the program\n"
-    "The screen is printed after every command. Texts may be put in double quotes.\n";
+    "The screen is printed once it has settled after every command (no request under way, no\n"
+    "screen moving; at most 10 s), and again whenever it changes later. Texts may be put in\n"
+    "double quotes.\n";
 
 ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     const auto text = trim(line);
@@ -110,8 +114,8 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         return ok(command);
     }
     if (verb == "wait") {
-        auto value = seconds(rest);
-        if (!value) return fail("wait needs a number of seconds");
+        auto value = parseTerminalSeconds(rest);
+        if (!value) return fail("wait needs a number of seconds, at most a day");
         command.kind = Kind::Wait;
         command.seconds = *value;
         return ok(command);
@@ -121,13 +125,22 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         auto target = rest;
         if (auto [option, after] = firstWord(rest); option == "-t") {
             auto [number, query] = firstWord(after);
-            auto value = seconds(number);
-            if (!value || *value == 0) return fail(verb + " -t needs a positive number of seconds");
+            auto value = parseTerminalSeconds(number);
+            if (!value || *value == 0)
+                return fail(verb + " -t needs a positive number of seconds, at most a day");
             command.seconds = *value;
             target = query;
         }
         command.target = unquote(target);
         if (command.target.empty()) return fail(verb + " needs a text");
+        return ok(command);
+    }
+    if (verb == "scroll") {
+        command.kind = Kind::Scroll;
+        command.target = unquote(rest);
+        if (command.target.empty()) return fail("scroll needs a text, down or up");
+        if (rest == "down") command.direction = TerminalCommand::Direction::Down;
+        if (rest == "up") command.direction = TerminalCommand::Direction::Up;
         return ok(command);
     }
     if (verb == "push") {

@@ -17,6 +17,7 @@ struct TerminalCommand {
         Back,
         Alert,
         Refresh,
+        Scroll,
         Wait,
         WaitFor,
         WaitGone,
@@ -43,9 +44,13 @@ struct TerminalCommand {
     };
 
     Kind kind = Kind::Nothing;
-    std::string target;      // tap, type and clear (the field), alert, wait-for, wait-gone, open (the class)
-    std::string text;        // type
-    double seconds = 0;      // wait; wait-for's and wait-gone's time-out (0: the session's default)
+    std::string
+        target;  // tap, type and clear (the field), alert, wait-for, wait-gone, scroll, open (the class)
+    std::string text;    // type
+    double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
+    // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)
+    enum class Direction { ToText, Down, Up };
+    Direction direction = Direction::ToText;
     nlohmann::json payload;  // push; open (the options)
     FingerprintAnswer answer = FingerprintAnswer::Pass;
 };
@@ -56,6 +61,12 @@ struct ParsedTerminalCommand {
 };
 
 ParsedTerminalCommand parseTerminalCommand(const std::string& line);
+
+// The longest a command or --wait-timeout may wait: longer times are typing mistakes, and far
+// longer ones overflow the clock.
+constexpr double kTerminalMaxSeconds = 24 * 3600;
+// A number of seconds from 0 to kTerminalMaxSeconds, the whole text; none otherwise.
+std::optional<double> parseTerminalSeconds(const std::string& text);
 
 // The language, for --help.
 extern const char* const kTerminalCommandHelp;

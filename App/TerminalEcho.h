@@ -9,3 +9,7 @@
 
 std::string echoTerminalCommand(const std::string& line, const TerminalCommand& command,
                                 platform::ui::Driver& ui);
+
+// The text with control characters (but the line feed) and bytes that are not UTF-8 written as
+// \xNN or \uNNNN, so that no script line, screen text or peer's reply can steer the terminal.
+std::string escapeForTerminal(const std::string& text);

@@ -1,8 +1,10 @@
 #include "App/TerminalSession.h"
 
+#include "App/TerminalScroll.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/TouchIDManager.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
@@ -88,6 +90,16 @@ TerminalSession::Outcome TerminalSession::driverResult(bool done) {
     return done ? Outcome{} : failure(ui_.error());
 }
 
+bool TerminalSession::settle(double seconds) {
+    auto& loop = platform::RunLoop::main();
+    auto& app = platform::ui::Application::shared();
+    ui_.settle();
+    const bool settled =
+        loop.runUntil([&] { return loop.outstanding() == 0 && app.transitionsInFlight() == 0; }, seconds);
+    ui_.settle();
+    return settled;
+}
+
 TerminalSession::Outcome TerminalSession::run(const std::string& line) {
     auto parsed = parseTerminalCommand(line);
     if (!parsed.command) return failure(parsed.error);
@@ -111,6 +123,14 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(ui_.pressAlert(command.target));
         case Kind::Refresh:
             return driverResult(ui_.pullToRefresh());
+        case Kind::Scroll: {
+            std::string error;
+            const bool done =
+                command.direction == TerminalCommand::Direction::ToText
+                    ? scrollUntilShown(ui_, command.target, error)
+                    : scrollPage(ui_, command.direction == TerminalCommand::Direction::Down, error);
+            return done ? Outcome{} : failure(error);
+        }
         case Kind::Wait:
             ui_.wait(command.seconds);
             return driverResult(true);

@@ -17,10 +17,15 @@ class TerminalSession {
 
     // Seconds a wait-for waits when the command names none.
     double waitForTimeout = 30;
+    // The most a command's screen waits to settle.
+    static constexpr double kSettleSeconds = 10;
 
     Outcome run(const TerminalCommand& command);
     // Parses and runs one line.
     Outcome run(const std::string& line);
+    // Runs the main loop until no request is under way and no screen is moving, for at most
+    // `seconds`; whether it settled.
+    bool settle(double seconds = kSettleSeconds);
     std::string dump() { return ui_.dump(); }
     platform::ui::Driver& driver() { return ui_; }
 

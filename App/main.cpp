@@ -3,9 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@
 #include "App/AppDelegate.h"
 #include "App/DemoEnvironment.h"
 #include "App/TerminalCommand.h"
-#include "App/TerminalEcho.h"
+#include "App/TerminalConsole.h"
 #include "App/TerminalSession.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kScriptFailed = 1;
+constexpr int kScriptFailed = TerminalConsole::kScriptFailed;
 constexpr int kUsageError = 2;
 constexpr const char* kExitStatusHelp =
     "\nExit status:\n"
@@ -33,37 +33,11 @@ constexpr const char* kExitStatusHelp =
 constexpr const char* kHomeSetting = "home";
 constexpr const char* kBluetoothSetting = "bluetoothBackend";
 
-void printScreen(TerminalSession& session) {
-    std::cout << session.dump() << std::flush;
-}
-
-// Runs the commands of `in` until its end or quit. Returns the exit status.
-int runCommands(std::istream& in, TerminalSession& session, const std::string& scriptName) {
-    const bool interactive = scriptName.empty() && ::isatty(STDIN_FILENO);
-    std::string line;
-    int number = 0;
-    for (;;) {
-        if (interactive) std::cout << "> " << std::flush;
-        if (!std::getline(in, line)) break;
-        ++number;
-        auto parsed = parseTerminalCommand(line);
-        if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Nothing) continue;
-        if (!interactive && parsed.command)
-            std::cout << "> " << echoTerminalCommand(line, *parsed.command, session.driver()) << "\n";
-        auto outcome = parsed.command ? session.run(*parsed.command)
-                                      : TerminalSession::Outcome{false, false, parsed.error};
-        if (outcome.quit) return 0;
-        if (!outcome.ok) {
-            if (!scriptName.empty()) {
-                std::cerr << "lockapp: " << scriptName << ":" << number << ": " << outcome.error << "\n";
-                printScreen(session);
-                return kScriptFailed;
-            }
-            std::cerr << "lockapp: " << outcome.error << "\n";
-        }
-        printScreen(session);
-    }
-    return 0;
+// --wait-timeout's check: the same numbers as the commands' time-outs take.
+std::string checkWaitTimeout(const std::string& text) {
+    auto value = parseTerminalSeconds(text);
+    if (!value || *value == 0) return "must be a positive number of seconds, at most a day";
+    return {};
 }
 
 }  // namespace
@@ -86,8 +60,9 @@ int main(int argc, char** argv) {
     cli.add_option("--home", home,
                    "Folder of the preferences and databases (setting home; default ~/.lockapp)");
     cli.add_option("--bluetooth", bluetooth, "Bluetooth backend (setting bluetoothBackend): simulated");
-    cli.add_option("--wait-timeout", waitTimeout, "Default time-out of wait-for, in seconds")
-        ->check(CLI::PositiveNumber);
+    cli.add_option("--wait-timeout", waitTimeout,
+                   "Default time-out of wait-for and wait-gone, in seconds (at most a day)")
+        ->check(CLI::Validator(checkWaitTimeout, "SECONDS"));
     cli.add_flag("--version", version, "Print the version and exit");
     cli.footer(std::string("\n") + kTerminalCommandHelp + kExitStatusHelp);
     try {
@@ -116,10 +91,10 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
-    std::ifstream scriptStream;
+    int input = STDIN_FILENO;
     if (!script.empty()) {
-        scriptStream.open(script);
-        if (!scriptStream) {
+        input = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0) {
             std::fprintf(stderr, "lockapp: cannot read the script %s\n", script.c_str());
             return kUsageError;
         }
@@ -144,15 +119,21 @@ int main(int argc, char** argv) {
 
     TerminalSession session;
     session.waitForTimeout = waitTimeout;
-    session.driver().settle();
-    printScreen(session);
-    const int status =
-        script.empty() ? runCommands(std::cin, session, {}) : runCommands(scriptStream, session, script);
+    TerminalConsole::Options options;
+    options.scriptName = script;
+    options.prompt = script.empty() && ::isatty(STDIN_FILENO);
+    int status = 0;
+    {
+        TerminalConsole console(session, input, std::cout, std::cerr, options);
+        status = console.run();
+    }
+    if (input != STDIN_FILENO) ::close(input);
     application.terminate();
     // The window goes while the application object still lives.
     application.setDelegate(nullptr);
     // The single instances go now, newest first, while the ones their destructors reach still
-    // live (a screen kept by a helper deregisters from the notification centre).
+    // live (a screen kept by a helper deregisters from the notification centre; an alert still up
+    // goes with its window).
     platform::Registry::reset();
     return status;
 }

@@ -12,34 +12,14 @@ bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// The byte length of the valid UTF-8 sequence at `i` (0 when none starts there) and its UTF-16 units.
-std::size_t sequenceAt(std::string_view s, std::size_t i, std::size_t& units) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const auto at = [&](std::size_t k) {
-        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
-    };
-    units = 1;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return isContinuation(at(1)) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return at(1) >= lo && at(1) <= hi && isContinuation(at(2)) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        units = 2;
-        return at(1) >= lo && at(1) <= hi && isContinuation(at(2)) && isContinuation(at(3)) ? 4 : 0;
-    }
-    return 0;
-}
-
 // Walks the text character by character; stops when `visit(bytes, units)` returns false.
 template <class Visit>
 void walk(std::string_view s, Visit visit) {
     for (std::size_t i = 0; i < s.size();) {
-        std::size_t units;
-        std::size_t len = sequenceAt(s, i, units);
-        if (len == 0) len = units = 1;
+        std::size_t len = utf8SequenceLength(s, i);
+        // A character beyond the Basic Multilingual Plane takes two UTF-16 units.
+        std::size_t units = len == 4 ? 2 : 1;
+        if (len == 0) len = 1;
         if (!visit(i, len, units)) return;
         i += len;
     }
@@ -49,6 +29,24 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 }  // namespace
+
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+    const auto at = [&](std::size_t k) -> unsigned char {
+        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
+    };
+    const unsigned char c = at(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return isContinuation(at(1)) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return at(1) >= lo && at(1) <= hi && isContinuation(at(2)) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return at(1) >= lo && at(1) <= hi && isContinuation(at(2)) && isContinuation(at(3)) ? 4 : 0;
+    }
+    return 0;
+}
 
 std::size_t utf16Length(std::string_view utf8) {
     std::size_t total = 0;

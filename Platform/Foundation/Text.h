@@ -9,6 +9,10 @@
 
 namespace platform::text {
 
+// The byte length of the well-formed UTF-8 sequence at byte `at` (1 for ASCII), or 0 when none
+// starts there (a stray, cut, overlong or surrogate sequence).
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
+
 // The number of UTF-16 units of a UTF-8 text: characters beyond the Basic Multilingual Plane count
 // two. A byte that does not start a valid sequence counts one, as its replacement character would.
 std::size_t utf16Length(std::string_view utf8);

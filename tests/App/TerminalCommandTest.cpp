@@ -28,6 +28,8 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
         {"alert 确定", Kind::Alert, "确定", "", 0},
         {"refresh", Kind::Refresh, "", "", 0},
         {"wait 1.5", Kind::Wait, "", "", 1.5},
+        {"wait 86400", Kind::Wait, "", "", 86400},
+        {"scroll 门未关好", Kind::Scroll, "门未关好", "", 0},
         {"wait-for 前门", Kind::WaitFor, "前门", "", 0},
         {"wait-for -t 5 开锁 成功", Kind::WaitFor, "开锁 成功", "", 5},
         {"wait-gone 我知道了", Kind::WaitGone, "我知道了", "", 0},
@@ -85,6 +87,38 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
     EXPECT_FALSE(parseTerminalCommand("fingerprint maybe").command);
 }
 
+TEST(TerminalCommandTest, ScrollTakesADirectionOrAText) {
+    using Direction = TerminalCommand::Direction;
+    const std::pair<const char*, Direction> cases[] = {
+        {"scroll down", Direction::Down},
+        {"scroll up", Direction::Up},
+        {"scroll \"down\"", Direction::ToText},  // quoted: the text "down"
+        {"scroll 推送信息", Direction::ToText},
+    };
+    for (const auto& [line, direction] : cases) {
+        auto parsed = parseTerminalCommand(line);
+        ASSERT_TRUE(parsed.command) << line;
+        EXPECT_EQ(parsed.command->kind, Kind::Scroll) << line;
+        EXPECT_EQ(parsed.command->direction, direction) << line;
+    }
+    EXPECT_EQ(parseTerminalCommand("scroll \"down\"").command->target, "down");
+}
+
+// Times past a day overflow the clock's microseconds or are typing mistakes; NaN passes naive checks.
+TEST(TerminalCommandTest, RefusesTimesPastADay) {
+    for (const char* line : {"wait 1e13", "wait 86400.5", "wait nan", "wait inf", "wait-for -t 1e308 x",
+                             "wait-for -t nan x", "wait-gone -t 86401 x", "wait-gone -t -inf x"}) {
+        auto parsed = parseTerminalCommand(line);
+        EXPECT_FALSE(parsed.command) << line;
+        EXPECT_NE(parsed.error.find("at most a day"), std::string::npos) << line;
+    }
+    EXPECT_EQ(parseTerminalSeconds("86400"), 86400);
+    EXPECT_EQ(parseTerminalSeconds("0"), 0);
+    EXPECT_FALSE(parseTerminalSeconds("1e13"));
+    EXPECT_FALSE(parseTerminalSeconds("NaN"));
+    EXPECT_FALSE(parseTerminalSeconds("-0.5"));
+}
+
 TEST(TerminalCommandTest, RefusesMalformedLines) {
     for (const char* line : {"tap",
                              "clear",
@@ -106,7 +140,8 @@ TEST(TerminalCommandTest, RefusesMalformedLines) {
                              "open X [1]",
                              "open X {",
                              "open X \"y\"",
-                             "open X {} {}"}) {
+                             "open X {} {}",
+                             "scroll"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -43,6 +43,26 @@ class SignInScreen : public ViewController {
     }
 };
 
+// Forty rows of 44 points, more than a screen holds.
+class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+  public:
+    TableViewPtr table;
+    void viewDidLoad() override {
+        setTitle("列表");
+        table = TableView::create(view()->bounds());
+        table->dataSource = selfAs<TableViewDataSource>();
+        table->setDelegate(selfAs<TableViewDelegate>());
+        view()->addSubview(table);
+    }
+    int numberOfRows(TableView&, int) override { return 40; }
+    TableViewCellPtr cellForRow(TableView& tableView, IndexPath p) override {
+        auto cell = tableView.dequeueReusableCell("row");
+        if (!cell) cell = TableViewCell::create(TableViewCell::Style::Default, "row");
+        cell->textLabel()->setText("行 " + std::to_string(p.row));
+        return cell;
+    }
+};
+
 class TerminalSessionTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
@@ -211,12 +231,70 @@ TEST_F(TerminalSessionTest, OpenFailsTheLineWithoutAScreenToShow) {
     EXPECT_EQ(screen->navigationController()->viewControllers().size(), 1u);
 }
 
+TEST_F(TerminalSessionTest, ScrollsTheListThatHoldsARowUntilItShows) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    ASSERT_TRUE(session.run("scroll 行 30").ok);
+    auto row = session.driver().find("行 30");
+    ASSERT_TRUE(row);
+    // The whole row, not a sliver of it at the edge.
+    const Rect shown = list->table->frameInWindow();
+    EXPECT_GE(ancestorOf<TableViewCell>(row)->frameInWindow().minY(), shown.minY());
+    EXPECT_LE(ancestorOf<TableViewCell>(row)->frameInWindow().maxY(), shown.maxY());
+    EXPECT_FALSE(session.driver().exists("行 0"));
+
+    // Back to the top and down again, a page at a time, until the end.
+    ASSERT_TRUE(session.run("scroll 行 0").ok);
+    EXPECT_DOUBLE_EQ(list->table->contentOffset().y, -list->table->contentInset.top);
+    EXPECT_FALSE(session.run("scroll up").ok);
+    int pages = 0;
+    while (session.run("scroll down").ok) ASSERT_LT(++pages, 10);
+    EXPECT_TRUE(session.driver().exists("行 39"));
+    EXPECT_GT(pages, 2);
+    ASSERT_TRUE(session.run("scroll up").ok);
+    EXPECT_FALSE(session.driver().exists("行 39"));
+
+    // A text no row holds: the list stays where it was.
+    const double before = list->table->contentOffset().y;
+    auto missing = session.run("scroll 行 99");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error.find("行 99"), std::string::npos);
+    EXPECT_DOUBLE_EQ(list->table->contentOffset().y, before);
+}
+
+TEST_F(TerminalSessionTest, AListUnderAnAlertCannotBeScrolled) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    AlertView::create("温馨提示", "请稍候", {}, "确定")->show();
+    EXPECT_FALSE(session.run("scroll down").ok);
+    EXPECT_FALSE(session.run("scroll 行 30").ok);
+    EXPECT_DOUBLE_EQ(list->table->contentOffset().y, -list->table->contentInset.top);
+}
+
 TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFields) {
     const std::string line = "type passwordField lock2026";
     auto parsed = parseTerminalCommand(line);
     EXPECT_EQ(echoTerminalCommand(line, *parsed.command, session.driver()), "type passwordField ••••••");
     const std::string tap = "tap 登录";
     EXPECT_EQ(echoTerminalCommand(tap, *parseTerminalCommand(tap).command, session.driver()), tap);
+}
+
+TEST(TerminalEchoTest, ControlCharactersAndBrokenUtf8AreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"tap 登录\n", "tap 登录\n"},
+        {"\x1b[2J\x07\r\t", "\\x1b[2J\\x07\\x0d\\x09"},
+        {"a\x7f", "a\\x7f"},
+        {"\xc2\x9b"
+         "31m",
+         "\\u009b31m"},  // the one-byte CSI, as UTF-8
+        {"\x9b"
+         "31m\xe5\x89",
+         "\\x9b31m\\xe5\\x89"},  // not UTF-8: a lone byte, a cut character
+        {"\xc2\xa0é🔑", "\xc2\xa0é🔑"},
+    };
+    for (const auto& [raw, shown] : cases) EXPECT_EQ(escapeForTerminal(raw), shown) << shown;
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+#include <thread>
+
+#include "App/TerminalConsole.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/UIKit.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+using namespace platform::ui;
+
+// Signing in waits for a reply made on another thread, as a request's would be; five seconds
+// after it, a timer greets the user.
+class SignInScreen : public ViewController {
+  public:
+    LabelPtr status;
+    std::thread worker;
+    ~SignInScreen() override {
+        if (worker.joinable()) worker.join();
+    }
+    void viewDidLoad() override {
+        status = Label::create({20, 60, 280, 30}, "未登录");
+        view()->addSubview(status);
+        auto button = Button::create(Button::Type::Custom, {20, 200, 280, 44});
+        button->setTitle("登录");
+        button->addTarget(selfAs<SignInScreen>(), &SignInScreen::signIn, TouchUpInside);
+        view()->addSubview(button);
+    }
+    void signIn(Control&) {
+        status->setText("登录中");
+        auto loop = platform::RunLoop::mainShared();
+        loop->beginOutstanding();
+        std::weak_ptr<SignInScreen> weak = selfAs<SignInScreen>();
+        worker = std::thread([loop, weak] {
+            loop->post([weak] {
+                if (auto self = weak.lock()) self->signedIn();
+            });
+            loop->endOutstanding();
+        });
+    }
+    void signedIn() {
+        status->setText("设备列表");
+        std::weak_ptr<SignInScreen> weak = selfAs<SignInScreen>();
+        platform::RunLoop::main().postAfter(5, [weak] {
+            if (auto self = weak.lock()) self->status->setText("欢迎回来");
+        });
+    }
+};
+
+class TerminalConsoleTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        ASSERT_EQ(::pipe(fds), 0);
+        Application::shared().launch();
+        window = Window::create();
+        window->setRootViewController(ViewController::create<SignInScreen>());
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        console.reset();
+        window.reset();
+        closeInput();
+        ::close(fds[0]);
+        LockAppTest::TearDown();
+    }
+    void makeConsole(std::string scriptName = {}) {
+        TerminalConsole::Options options;
+        options.scriptName = std::move(scriptName);
+        console = std::make_unique<TerminalConsole>(session, fds[0], out, err, options);
+    }
+    void type(const std::string& text) {
+        ASSERT_EQ(::write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void closeInput() {
+        if (fds[1] >= 0) ::close(fds[1]);
+        fds[1] = -1;
+    }
+    // Turns the console until the output holds the text (or a bound of turns passed).
+    bool turnUntilPrinted(const std::string& text) {
+        for (int i = 0; i < 100 && out.str().find(text) == std::string::npos; ++i)
+            if (!console->turn()) break;
+        return out.str().find(text) != std::string::npos;
+    }
+    static int count(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+
+    int fds[2] = {-1, -1};
+    WindowPtr window;
+    TerminalSession session;
+    std::ostringstream out, err;
+    std::unique_ptr<TerminalConsole> console;
+};
+
+TEST_F(TerminalConsoleTest, TheScreenIsPrintedOnceTheReplyCameAndAgainWhenItChanges) {
+    makeConsole();
+    console->start();
+    EXPECT_EQ(count(out.str(), "window 0"), 1);
+    type("tap 登录\n");
+    ASSERT_TRUE(turnUntilPrinted("> tap 登录\n"));
+    const auto afterTap = out.str().substr(out.str().find("> tap 登录"));
+    EXPECT_NE(afterTap.find("设备列表"), std::string::npos) << afterTap;
+    EXPECT_EQ(afterTap.find("登录中"), std::string::npos) << afterTap;
+
+    // No further line: the loop runs on while the console waits, and the timer's change shows.
+    ASSERT_TRUE(turnUntilPrinted("欢迎回来")) << out.str();
+    EXPECT_EQ(count(out.str(), "window 0"), 3);
+    EXPECT_EQ(count(out.str(), "> "), 1);
+    // Unchanged, the screen is not printed again.
+    for (int i = 0; i < 5; ++i) console->turn();
+    EXPECT_EQ(count(out.str(), "window 0"), 3);
+    EXPECT_TRUE(err.str().empty()) << err.str();
+}
+
+TEST_F(TerminalConsoleTest, ALineMayComeInPieces) {
+    makeConsole();
+    console->start();
+    type("sh");
+    for (int i = 0; i < 3; ++i) console->turn();
+    EXPECT_EQ(out.str().find("> "), std::string::npos);
+    type("ow\n# a comment\n");
+    ASSERT_TRUE(turnUntilPrinted("> show\n"));
+    // The last line needs no line feed.
+    type("tap 登录");
+    closeInput();
+    EXPECT_EQ(console->run(), 0);
+    EXPECT_NE(out.str().find("> tap 登录\n"), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, QuitEndsTheRunAndTheLinesAfterItAreNotRun) {
+    makeConsole("quit.lockapp");
+    type("show\nquit\ntap 登录\n");
+    closeInput();
+    EXPECT_EQ(console->run(), 0);
+    EXPECT_EQ(out.str().find("> tap"), std::string::npos);
+    EXPECT_NE(out.str().find("未登录"), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, AFailingScriptLineIsNamedWithItsControlBytesEscaped) {
+    makeConsole("bad.lockapp");
+    type("show\ntap \x1b[2J\x07\nshow\n");
+    closeInput();
+    EXPECT_EQ(console->run(), TerminalConsole::kScriptFailed);
+    EXPECT_EQ(err.str(), "lockapp: bad.lockapp:2: nothing shows \"\\x1b[2J\\x07\"\n");
+    EXPECT_NE(out.str().find("> tap \\x1b[2J\\x07\n"), std::string::npos);
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+    EXPECT_EQ(count(out.str(), "> show"), 1);
+}
+
+TEST_F(TerminalConsoleTest, AtTheKeyboardAMistakeIsReportedAndTheRunGoesOn) {
+    makeConsole();
+    type("wait 1e13\nshow\n");
+    closeInput();
+    EXPECT_EQ(console->run(), 0);
+    EXPECT_EQ(err.str(), "lockapp: wait needs a number of seconds, at most a day\n");
+    EXPECT_NE(out.str().find("> show"), std::string::npos);
+}
+
+}  // namespace
