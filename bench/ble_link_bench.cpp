@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "Classes/Ble/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmd.h"
 #include "bench/SimLockBench.h"
 
 namespace {

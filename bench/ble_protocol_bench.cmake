@@ -1,1 +1,1 @@
-set(BENCH_DEPS ble)
+set(BENCH_DEPS ble_codec)

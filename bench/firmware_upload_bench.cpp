@@ -4,9 +4,9 @@
 // ratio); the wall time is the cost of simulating it.
 #include <benchmark/benchmark.h>
 
-#include "Classes/Ble/BleCmd.h"
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "bench/SimLockBench.h"
 
 namespace {

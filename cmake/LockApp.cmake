@@ -1,5 +1,7 @@
 # Shared build helpers: one library per source folder, one test program per test folder.
 
+include(${CMAKE_CURRENT_LIST_DIR}/LinkRules.cmake)
+
 # The source folders, lowest layer first. A folder is added once it has a CMakeLists.txt.
 set(LOCKAPP_SOURCE_DIRS
   Platform/Foundation
@@ -7,6 +9,7 @@ set(LOCKAPP_SOURCE_DIRS
   Platform/Bluetooth
   Platform/Services
   Utils
+  Classes/Ble/Codec
   Classes/Core
   Classes/Ble
   Classes/Views
@@ -76,11 +79,15 @@ function(lockapp_benchmark name)
   add_dependencies(programs ${name})
 endfunction()
 
-# lockapp_fuzzer(NAME SOURCE DEPS lib...): a libFuzzer target. The clang build (LOCKAPP_FUZZ_ONLY)
-# makes it; the test build registers a bounded run of it as a ctest test when LOCKAPP_FUZZ_DIR is set.
-# Seeds live in fuzz/seeds/NAME; new inputs go to a corpus folder in the build tree.
+# lockapp_fuzzer(NAME SOURCE DEPS lib... [FORBID lib...]): a libFuzzer target. The clang build
+# (LOCKAPP_FUZZ_ONLY) makes it; the test build registers a bounded run of it as a ctest test when
+# LOCKAPP_FUZZ_DIR is set. Seeds live in fuzz/seeds/NAME; new inputs go to a corpus folder in the
+# build tree. FORBID: libraries its DEPS must never reach (checked in every build).
 function(lockapp_fuzzer name source)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;FORBID" ${ARGN})
+  if(ARG_FORBID)
+    lockapp_forbid_links("fuzzer ${name}" LIBS ${ARG_DEPS} FORBID ${ARG_FORBID})
+  endif()
   if(LOCKAPP_FUZZ_ONLY)
     add_executable(${name} ${source})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})

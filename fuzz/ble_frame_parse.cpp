@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Peers/LockSim/LockEngine.h"
 
 namespace {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto result = ble_frame_parse(bytes.data(), bytes.size(), link);
     if (result && result->pack_length > bytes.size()) std::abort();
     if (link.sharedValue() != shared) std::abort();  // parsing never changes the link
-    auto ack = BleCmdHelper::parseData(bytes, 16, link);
+    auto ack = ble_reply_parse(bytes, ble_reply_protocol(16), link);
     if ((ack != nullptr) != result.has_value()) std::abort();
     if (ack) (void)ack->handleResponseCMD();
     (void)link.acceptExchangeFrame(bytes.data(), bytes.size());

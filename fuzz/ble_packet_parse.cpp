@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "Classes/Ble/BleCmdCodec.h"
-#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const BleBytes bytes(data, data + size);  // exact bounds for the sanitizers
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         (void)ble_cmd_parse_request(bytes.data(), bytes.size());
     }
-    auto ack = BleCmdHelper::parseData(bytes, 1, BleLinkExchange{});
+    auto ack = ble_reply_parse(bytes, ble_reply_protocol(1), BleLinkExchange{});
     if ((ack != nullptr) != result.has_value()) std::abort();
     if (ack) (void)ack->handleResponseCMD();
     return 0;

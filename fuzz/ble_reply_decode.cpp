@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Classes/Ble/BleCmdAck.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Ble/BleCmdCodec.h"
 #include "Classes/Ble/BleDevice.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/CommandModels.h"
 #include "Platform/Foundation/Error.h"

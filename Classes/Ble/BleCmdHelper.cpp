@@ -1,10 +1,10 @@
 // The builders, senders and key exchange of BleCmdHelper.
 #include "Classes/Ble/BleCmdHelper.h"
 
-#include "Classes/Ble/BleCmd.h"
 #include "Classes/Ble/BleCoreServiceDeviceManager.h"
-#include "Classes/Ble/BleDebugLog.h"
 #include "Classes/Ble/BleService.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+#include "Classes/Ble/Codec/BleDebugLog.h"
 #include "Platform/Foundation/RunLoop.h"
 
 using Cmd = CN_Quorvex_Locker_Ble_BleCmd;

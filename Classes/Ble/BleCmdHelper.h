@@ -4,10 +4,10 @@
 // made (relays) or build their own packet, wrap it for the connected lock's type and hand it to
 // BleService; the key exchange and the firmware upload run several steps over the link.
 //
-// The reply parsers turn received bytes into a BleCmdAck by the lock's type (within 0x03: bare
-// packet; any other type: envelope frame). They are pure and cheap, so the transport may ask after
-// every received piece whether the gathered bytes form a whole reply. The link's exchange state is
-// passed in: enciphered replies of a lock of type 16 are deciphered with that link's shared value only.
+// The reply parsers are the codec's (ble_reply_parse) by the lock's type (within 0x03: bare packet;
+// any other type: envelope frame). They are pure and cheap, so the transport may ask after every
+// received piece whether the gathered bytes form a whole reply. The link's exchange state is passed
+// in: enciphered replies of a lock of type 16 are deciphered with that link's shared value only.
 //
 // Every callback runs on the main run loop.
 
@@ -17,8 +17,8 @@
 #include <optional>
 #include <span>
 
-#include "Classes/Ble/BleCmdAck.h"
-#include "Classes/Ble/BleLinkCipher.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "Classes/Ble/Codec/BleLinkCipher.h"
 #include "Platform/Foundation/Error.h"
 
 class BleService;

@@ -4,10 +4,10 @@
 // lost or taken) is reported once.
 #include <algorithm>
 
-#include "Classes/Ble/BleCmdCodec.h"
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/BleDebugLog.h"
 #include "Classes/Ble/BleService.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleDebugLog.h"
 
 namespace {
 

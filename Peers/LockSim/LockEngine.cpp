@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "Classes/Ble/BleByteOrder.h"
-#include "Classes/Ble/BleLinkCipher.h"
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
+#include "Classes/Ble/Codec/BleLinkCipher.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/RunLoop.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Ble/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockSim/ServerCommands.h"
 
 namespace locksim {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/Ble/BleByteOrder.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
 
 namespace server_commands {
 

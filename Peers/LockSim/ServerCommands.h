@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "Classes/Ble/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 
 namespace server_commands {
 

@@ -21,7 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/BleCmdAck.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/RecordModels.h"
 #include "Platform/Foundation/Error.h"

@@ -4,9 +4,9 @@
 #include <set>
 #include <tuple>
 
-#include "Classes/Ble/BleByteOrder.h"
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"

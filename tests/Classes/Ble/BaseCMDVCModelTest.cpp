@@ -4,7 +4,7 @@
 #include "tests/Classes/Ble/SimLockFixture.h"
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmd.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Platform/UIKit/ViewController.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Ble/BleCmdCodec.h"
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/BleSecureFrame.h"
 #include "Classes/Ble/BleService.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/support/LockAppTest.h"

@@ -3,7 +3,7 @@
 #include "tests/Classes/Ble/SimLockFixture.h"
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmd.h"
 #include "Peers/LockSim/ServerCommands.h"
 
 using namespace ble_test;

@@ -9,7 +9,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "Classes/Ble/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/StatisticsHelper.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"

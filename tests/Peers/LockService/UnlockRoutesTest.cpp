@@ -4,8 +4,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "Classes/Ble/BleByteOrder.h"
-#include "Classes/Ble/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"

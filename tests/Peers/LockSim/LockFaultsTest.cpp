@@ -1,7 +1,8 @@
 // The simulated lock's fault knobs and its refusals.
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/LockAppTest.h"

@@ -1,7 +1,7 @@
 // Every command and its typed reply, between the application's side and the simulated lock.
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/BleByteOrder.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/LockAppTest.h"

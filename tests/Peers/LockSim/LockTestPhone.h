@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Classes/Ble/BleCmd.h"
-#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/Codec/BleCmd.h"
 #include "Peers/LockSim/LockEngine.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/LockAppTest.h"
@@ -21,7 +20,7 @@ class Phone {
     Phone(locksim::LockEngine& lock, int lockType) : lock_(lock), type_(lockType) {
         lock_.setReplyHandler([this](const BleBytes& piece) {
             gathered_.insert(gathered_.end(), piece.begin(), piece.end());
-            if (auto ack = BleCmdHelper::parseData(gathered_, type_, link_)) {
+            if (auto ack = ble_reply_parse(gathered_, ble_reply_protocol(type_), link_)) {
                 reply_ = ack;
                 raw_ = gathered_;
                 gathered_.clear();

@@ -1,7 +1,7 @@
 // The simulated lock on the simulated radio, driven through the application's lock link.
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmd.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "tests/Classes/Ble/BleLinkFixture.h"
 

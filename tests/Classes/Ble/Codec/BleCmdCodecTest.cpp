@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "Classes/Ble/BleCmd.h"
-#include "Classes/Ble/BleCmdCodec.h"
-#include "tests/Classes/Ble/BleTestBytes.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "tests/Classes/Ble/Codec/BleTestBytes.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {
@@ -21,6 +21,30 @@ class BleCmdCodecTest : public testing_support::LockAppTest {};
 TEST_F(BleCmdCodecTest, Crc32CheckValue) {
     const std::string digits = "123456789";
     EXPECT_EQ(ble_crc32(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size()), 0x2DFD2D88u);
+}
+
+// The bitwise definition the CRC's tables stand for.
+std::uint32_t bitwiseCrc32(const std::uint8_t* bytes, std::size_t count, std::uint32_t crc) {
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc;
+}
+
+// Every length crosses the eight-, four- and one-byte steps differently; a run continued at any split
+// gives the CRC of the whole.
+TEST_F(BleCmdCodecTest, Crc32MatchesTheBitwiseDefinitionAtEveryLengthAndSplit) {
+    BleBytes bytes(40);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        const std::uint32_t whole = bitwiseCrc32(bytes.data(), n, 0);
+        EXPECT_EQ(ble_crc32(bytes.data(), n), whole) << n;
+        EXPECT_EQ(ble_crc32(bytes.data(), n, 0x12345678u), bitwiseCrc32(bytes.data(), n, 0x12345678u)) << n;
+        for (std::size_t split = 0; split <= n; ++split)
+            EXPECT_EQ(ble_crc32(bytes.data() + split, n - split, ble_crc32(bytes.data(), split)), whole)
+                << n << " split at " << split;
+    }
 }
 
 TEST_F(BleCmdCodecTest, FetchKeyPacketBeforeAnySetUpIsTheGoldenVector) {
@@ -90,8 +114,10 @@ TEST_F(BleCmdCodecTest, AcceptRejectTable) {
         {"body length 0xFFFF", withBodyLength(kFetchKeyPacket, 0xFFFF), false},
         {"shorter body length inside the bytes", withBodyLength(trailing, 16), true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ble_cmd_parse(c.bytes.data(), c.bytes.size()).has_value(), c.accepted) << c.name;
+        EXPECT_EQ(ble_cmd_parse_view(c.bytes.data(), c.bytes.size()).has_value(), c.accepted) << c.name;
+    }
 }
 
 TEST_F(BleCmdCodecTest, RequestParseTakesShortBodies) {
@@ -118,6 +144,14 @@ TEST_F(BleCmdCodecTest, ReplyLengths) {
     EXPECT_EQ(r->pack_length, 36u);
     EXPECT_EQ(r->data_length, 5u);
     EXPECT_EQ(r->data, hex("64 00 F0 5E 5A"));
+    // The view reads the same fields and points into the packet instead of copying its data.
+    auto view = ble_cmd_parse_view(power.data(), power.size());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->code, 0x2007);
+    EXPECT_EQ(view->status, 0u);
+    EXPECT_EQ(view->pack_length, 36u);
+    EXPECT_EQ(view->data.data(), power.data() + 31);
+    EXPECT_EQ(BleBytes(view->data.begin(), view->data.end()), r->data);
 }
 
 TEST_F(BleCmdCodecTest, CommandTableCodesAndBodyLengths) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Ble/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 
 namespace ble_test {
 

@@ -1,4 +1,4 @@
-#include "Classes/Ble/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmd.h"
 
 #include <algorithm>
 #include <mutex>
@@ -15,8 +15,11 @@ struct BleCmdValuesStore {
     CMD_VALUES values;
 };
 
-BleBytes serialize(const std::optional<CMD_HEADER>& header) {
-    return header ? CN_Quorvex_Locker_Ble_BleCmd::_convert_to_result(*header) : BleBytes{};
+BleBytes serialize(const CMD_PACKET& packet) {
+    return packet.serialize();
+}
+BleBytes serialize(const std::optional<CMD_PACKET>& packet) {
+    return packet ? packet->serialize() : BleBytes{};
 }
 
 }  // namespace
@@ -151,4 +154,16 @@ std::shared_ptr<BleCmdAck> Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_parseCmd(co
     ack->setLength(static_cast<std::int32_t>(result->pack_length));
     ack->setExtra(std::move(result->data));
     return ack;
+}
+
+int ble_reply_protocol(std::optional<int> lock_type) {
+    const unsigned t = static_cast<std::uint8_t>(lock_type.value_or(0));
+    return (t & 0x03u) == t ? kBleProtocolPacket : kBleProtocolSecure;
+}
+
+std::shared_ptr<BleCmdAck> ble_reply_parse(std::span<const std::uint8_t> data, int protocol,
+                                           const BleLinkExchange& link) {
+    if (data.empty()) return nullptr;
+    // The parsers read the bytes and never change them, so no copy is needed.
+    return Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_parseCmd(data.data(), data.size(), protocol, link);
 }

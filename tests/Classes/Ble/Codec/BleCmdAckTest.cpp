@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/BleCmd.h"
-#include "Classes/Ble/BleCmdAck.h"
-#include "tests/Classes/Ble/BleTestBytes.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "tests/Classes/Ble/Codec/BleTestBytes.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {

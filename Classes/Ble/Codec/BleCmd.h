@@ -5,11 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
-#include "Classes/Ble/BleCmdAck.h"
-#include "Classes/Ble/BleCmdCodec.h"
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Error.h"
 
 class CN_Quorvex_Locker_Ble_BleCmd {
@@ -73,3 +74,12 @@ class CN_Quorvex_Locker_Ble_BleCmd {
     static std::shared_ptr<BleCmdAck> IOS_cn_quorvex_locker_ble_cmd_BleCmd_parseCmd(
         const std::uint8_t* bytes, std::size_t length, int protocol_type, const BleLinkExchange& link);
 };
+
+// The wrapper protocol replies of a lock type come in: 1 (bare packet) within 0x03, an absent type
+// counting as 0; else 16 (envelope frame).
+int ble_reply_protocol(std::optional<int> lock_type);
+// A reply as a BleCmdAck, parsed for the protocol; nothing for empty, incomplete or damaged bytes.
+// Pure and cheap: a transport may ask after every received piece. Enciphered replies are deciphered
+// with this link's shared value only.
+std::shared_ptr<BleCmdAck> ble_reply_parse(std::span<const std::uint8_t> data, int protocol,
+                                           const BleLinkExchange& link);

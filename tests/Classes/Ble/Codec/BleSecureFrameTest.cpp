@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
-#include "Classes/Ble/BleCmd.h"
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Random.h"
-#include "tests/Classes/Ble/BleTestBytes.h"
+#include "tests/Classes/Ble/Codec/BleTestBytes.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "Classes/Ble/BleCmdAck.h"
-#include "Classes/Ble/BleDebugLog.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "Classes/Ble/Codec/BleDebugLog.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/support/LockAppTest.h"
 

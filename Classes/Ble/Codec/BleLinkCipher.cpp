@@ -1,6 +1,6 @@
-#include "Classes/Ble/BleLinkCipher.h"
+#include "Classes/Ble/Codec/BleLinkCipher.h"
 
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Random.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // The lock command packet: a 15-byte header guarded by a CRC-32 and a body that starts with a
-// 10-byte addressing prefix and a 16-bit command code. Builders make one packet per command code;
-// the parser turns a received reply packet into a CMD_RESULT. Pure byte work: no screens, no radio.
+// 10-byte addressing prefix and a 16-bit command code. Builders make one packet per command code in a
+// buffer of its own (CMD_PACKET, no heap); the parser turns a received reply packet into a CMD_RESULT,
+// or a CMD_RESULT_VIEW that points into the bytes. Pure byte work: no screens, no radio.
 
 #include <array>
 #include <cstddef>
@@ -20,6 +21,7 @@ constexpr std::size_t kBleCmdBodyCapacity = 1042;
 // Prefix (10 bytes) and code (2): the smallest reply, with its status, is 16 body bytes.
 constexpr std::size_t kBleCmdMinBodyLength = 16;
 constexpr std::size_t kBleCmdMinPacketLength = kBleCmdHeaderLength + 12;
+constexpr std::size_t kBleCmdMaxPacketLength = kBleCmdHeaderLength + kBleCmdBodyCapacity;
 // Address 10.0.0.7: the lock id before any set-up, and the stand-in for an unreadable address.
 constexpr std::uint32_t kBleDefaultLockId = 0x0A000007;
 
@@ -36,7 +38,7 @@ struct CMD_BODY {
     std::array<std::uint8_t, kBleCmdBodyCapacity> bytes{};
 };
 
-// The 15 header bytes as on the wire, owning their body.
+// The 15 header bytes as on the wire, owning their body: the packet in parts.
 struct CMD_HEADER {
     std::array<std::uint8_t, kBleCmdHeaderLength> bytes{};
     std::unique_ptr<CMD_BODY> body;
@@ -46,6 +48,21 @@ struct CMD_HEADER {
     std::uint32_t crc() const;
     // Header then body: the packet as sent.
     BleBytes serialize() const;
+};
+
+// A whole packet, header then body, built in a buffer of its own: building one takes no heap.
+struct CMD_PACKET {
+    // Leaves the buffer unwritten: a builder writes only the bytes the packet uses.
+    CMD_PACKET() noexcept {}
+
+    const std::uint8_t* data() const { return bytes.data(); }
+    std::size_t size() const { return length; }
+    std::span<const std::uint8_t> view() const { return {bytes.data(), length}; }
+    // The packet as a buffer of its own.
+    BleBytes serialize() const { return BleBytes(bytes.begin(), bytes.begin() + length); }
+
+    std::array<std::uint8_t, kBleCmdMaxPacketLength> bytes;
+    std::size_t length = 0;
 };
 
 struct CMD_RESULT {
@@ -106,50 +123,60 @@ int ble_cmd_header_init(CMD_HEADER& header, std::uint32_t lock_id, std::uint8_t 
 
 // Any packet: `code` then `params` at body offset 12. Refuses (nullopt, `error` set) parameters
 // that do not fit the body. Replies use it with the status and reply data as parameters.
-std::optional<CMD_HEADER> ble_cmd_new(const CMD_VALUES& values, std::uint16_t code,
+std::optional<CMD_PACKET> ble_cmd_new(const CMD_VALUES& values, std::uint16_t code,
                                       std::span<const std::uint8_t> params,
                                       platform::ErrorPtr* error = nullptr);
 
-CMD_HEADER ble_cmd_fetch_key_succ(const CMD_VALUES& v, std::uint32_t status);
-CMD_HEADER ble_cmd_fetch_key(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_set_time(const CMD_VALUES& v, std::uint32_t unix_seconds);
-CMD_HEADER ble_cmd_unlock(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_get_history(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_get_power(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_reset(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_query_history(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_begin_update(const CMD_VALUES& v, std::uint16_t soft_version,
+CMD_PACKET ble_cmd_fetch_key_succ(const CMD_VALUES& v, std::uint32_t status);
+CMD_PACKET ble_cmd_fetch_key(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_set_time(const CMD_VALUES& v, std::uint32_t unix_seconds);
+CMD_PACKET ble_cmd_unlock(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_get_history(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_get_power(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_reset(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_query_history(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_begin_update(const CMD_VALUES& v, std::uint16_t soft_version,
                                 std::uint16_t hardware_version);
 // Data bytes carried: end_length when end_flag is non-zero, else 128 << pack_type. Refuses a pack
 // type above 3, an end length above 1024 and data shorter than what the packet carries.
-std::optional<CMD_HEADER> ble_cmd_exec_update(const CMD_VALUES& v, std::uint8_t pack_type,
+std::optional<CMD_PACKET> ble_cmd_exec_update(const CMD_VALUES& v, std::uint8_t pack_type,
                                               std::uint16_t pack_seq, std::uint8_t end_flag,
                                               std::uint16_t end_length, std::span<const std::uint8_t> data,
                                               platform::ErrorPtr* error = nullptr);
-CMD_HEADER ble_cmd_query_lock_status(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_query_wifi_ssid(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_query_lock_status(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_query_wifi_ssid(const CMD_VALUES& v);
 // Refuses more than 1028 bytes, or a length beyond the data given.
-std::optional<CMD_HEADER> ble_cmd_set_wifi_pwd(const CMD_VALUES& v, std::uint16_t length,
+std::optional<CMD_PACKET> ble_cmd_set_wifi_pwd(const CMD_VALUES& v, std::uint16_t length,
                                                std::span<const std::uint8_t> data,
                                                platform::ErrorPtr* error = nullptr);
-CMD_HEADER ble_cmd_query_wifi_link_status(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_set_wifi_result(const CMD_VALUES& v, std::uint32_t result);
-CMD_HEADER ble_cmd_query_op_lock_card(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_set_op_card_result(const CMD_VALUES& v, std::uint32_t result);
-CMD_HEADER ble_cmd_set_lock_audio_mode(const CMD_VALUES& v, std::uint32_t mode);
-CMD_HEADER ble_cmd_query_lock_audio_mode(const CMD_VALUES& v);
-CMD_HEADER ble_cmd_query_wifi_ssid_now(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_query_wifi_link_status(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_set_wifi_result(const CMD_VALUES& v, std::uint32_t result);
+CMD_PACKET ble_cmd_query_op_lock_card(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_set_op_card_result(const CMD_VALUES& v, std::uint32_t result);
+CMD_PACKET ble_cmd_set_lock_audio_mode(const CMD_VALUES& v, std::uint32_t mode);
+CMD_PACKET ble_cmd_query_lock_audio_mode(const CMD_VALUES& v);
+CMD_PACKET ble_cmd_query_wifi_ssid_now(const CMD_VALUES& v);
 // Refuses more than 1026 bytes, or a length beyond the data given.
-std::optional<CMD_HEADER> ble_cmd_get_set_cmd_suc(const CMD_VALUES& v, std::uint32_t status,
+std::optional<CMD_PACKET> ble_cmd_get_set_cmd_suc(const CMD_VALUES& v, std::uint32_t status,
                                                   std::uint16_t length, std::span<const std::uint8_t> data,
                                                   platform::ErrorPtr* error = nullptr);
 
 // Data bytes of a firmware packet of this pack type (0..3); 0 for any other.
 std::size_t ble_cmd_pack_data_length(std::uint8_t pack_type);
 
+// A reply packet read in place: `data` points into the parsed bytes and lives as long as they do.
+struct CMD_RESULT_VIEW {
+    std::uint16_t code = 0;
+    std::uint32_t status = 0;
+    std::uint32_t pack_length = 0;
+    std::span<const std::uint8_t> data;
+};
+
 // A reply packet, or nothing when it is short, damaged, incomplete or claims a body it lacks.
 // The CRC covers every byte given, so an incomplete packet yields nothing. Reads, never writes.
 std::optional<CMD_RESULT> ble_cmd_parse(const std::uint8_t* bytes, std::size_t count);
+// The same, without copying the reply data (no heap).
+std::optional<CMD_RESULT_VIEW> ble_cmd_parse_view(const std::uint8_t* bytes, std::size_t count);
 
 // A request packet as a lock reads it: header lock id, command code and parameter bytes.
 struct CMD_REQUEST {

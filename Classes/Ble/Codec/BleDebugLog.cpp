@@ -1,4 +1,4 @@
-#include "Classes/Ble/BleDebugLog.h"
+#include "Classes/Ble/Codec/BleDebugLog.h"
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>

@@ -1,9 +1,9 @@
-#include "Classes/Ble/BleSecureFrame.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 
 #include <array>
 #include <cstring>
 
-#include "Classes/Ble/BleByteOrder.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
 
 using namespace ble_bytes;
 

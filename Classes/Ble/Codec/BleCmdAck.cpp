@@ -1,11 +1,11 @@
-#include "Classes/Ble/BleCmdAck.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-#include "Classes/Ble/BleByteOrder.h"
-#include "Classes/Ble/BleDebugLog.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
+#include "Classes/Ble/Codec/BleDebugLog.h"
 #include "Platform/Foundation/Random.h"
 
 using namespace ble_bytes;
