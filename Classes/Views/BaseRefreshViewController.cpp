@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Classes/Core/Screens/GGViewHUD.h"
+#include "Classes/Views/ApplicationWindow.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;
 using Edge = RefreshControl::Edge;
@@ -88,7 +88,7 @@ void BaseRefreshViewController::handleDataWithBlock(const std::function<void()>&
     if (block) block();
     if (table) table->reloadData();
     if (dataArray.empty()) {
-        if (auto window = Application::shared().keyWindow()) GGViewHUD::showTitle(kEmptyNotice, window, 1.0);
+        if (auto window = applicationWindow()) GGViewHUD::showTitle(kEmptyNotice, window, 1.0);
     }
 }
 

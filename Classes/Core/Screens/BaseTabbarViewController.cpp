@@ -1,5 +1,6 @@
 #include "Classes/Core/Screens/BaseTabbarViewController.h"
 
+#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Alerts.h"
@@ -29,7 +30,7 @@ void BaseTabbarViewController::viewWillDisappear(bool animated) {
 
 void BaseTabbarViewController::showHUB() {
     if (xtHud_ || !isViewLoaded() || !isViewInWindow()) return;
-    auto window = Application::shared().keyWindow();
+    auto window = AppScreenServices::applicationWindow();
     if (!window) window = view()->window();
     if (window) xtHud_ = XTDialogHelper::showCustomHUDBaseView(window);
 }

@@ -18,7 +18,7 @@ class BaseTabbarViewController : public platform::ui::TabBarController {
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    // Over the key window, only while the tab screen's view is in a window; at most one.
+    // Over the application's window, only while the tab screen's view is in a window; at most one.
     void showHUB();
     void showHUBWithBaseView(const platform::ui::ViewPtr& view);
     void hideHUB();

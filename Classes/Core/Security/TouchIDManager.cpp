@@ -1,5 +1,6 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 
+#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Services/FingerprintReader.h"
@@ -52,7 +53,7 @@ void TouchIDManager::prompt(std::shared_ptr<Finish> finish) {
     }
     // Nothing under the prompt can be touched while it shows.
     std::shared_ptr<platform::ui::View> cover;
-    if (auto window = platform::ui::Application::shared().keyWindow()) {
+    if (auto window = AppScreenServices::applicationWindow()) {
         cover = platform::ui::View::make<platform::ui::View>(window->bounds());
         window->addSubview(cover);
     }

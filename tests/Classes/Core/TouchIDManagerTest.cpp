@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/ViewController.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {
@@ -15,6 +17,7 @@ class TouchIDManagerTest : public testing_support::LockAppTest {
     void SetUp() override {
         LockAppTest::SetUp();
         window = platform::ui::Window::create();
+        window->setRootViewController(platform::ui::ViewController::create<platform::ui::ViewController>());
         window->makeKeyAndVisible();
     }
     void verify() {
@@ -81,6 +84,19 @@ TEST_F(TouchIDManagerTest, PromptsUntilAFingerMatches) {
     EXPECT_TRUE(passed);
     EXPECT_EQ(reader().evaluations(), 4);
     EXPECT_EQ(window->subviews().size(), viewsBefore);
+}
+
+TEST_F(TouchIDManagerTest, TheCoverGoesOnTheApplicationWindowUnderABottomMessage) {
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    const auto viewsBefore = window->subviews().size();
+    XTDialogHelper::showBottomMessage("已保存", 2);  // its own window is key while it shows
+    ASSERT_NE(platform::ui::Application::shared().keyWindow(), window);
+    verify();
+    EXPECT_EQ(window->subviews().size(), viewsBefore + 1);
+    reader().answer(FingerprintReader::Answer::Pass);
+    runFor(0);
+    EXPECT_EQ(window->subviews().size(), viewsBefore);
+    runFor(3);
 }
 
 TEST_F(TouchIDManagerTest, ALockOutDuringTheLoopPasses) {

@@ -1,5 +1,7 @@
 #include "Classes/Views/BaseRefreshViewController.h"
 
+#include "Classes/Core/Screens/GGViewHUD.h"
+#include "Classes/Core/Screens/XTDialogHelper.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 
 using namespace platform::ui;
@@ -120,4 +122,13 @@ TEST_F(BaseRefreshViewControllerTest, AnEmptyListSaysSoAndHeaderAndFooterCanBeRe
     screen->isReloadData = true;
     screen->deliver(0);
     EXPECT_NE(ui.dump().find(BaseRefreshViewController::kEmptyNotice), std::string::npos) << ui.dump();
+}
+
+TEST_F(BaseRefreshViewControllerTest, TheEmptyNoticeGoesOnTheApplicationWindowUnderABottomMessage) {
+    XTDialogHelper::showBottomMessage("已保存", 2);  // its own window is key while it shows
+    ASSERT_NE(Application::shared().keyWindow(), window);
+    screen->isReloadData = true;
+    screen->deliver(0);
+    EXPECT_EQ(GGViewHUD::hideAllHUDsForView(window, false), 1u);
+    ui.wait(3);
 }

@@ -140,6 +140,18 @@ TEST_F(TabBarTest, BusyIndicatorCoversTheTabBarAndDialogsLeaveItUp) {
     ui.wait(3);
 }
 
+TEST_F(TabBarTest, TheBusyIndicatorCoversTheApplicationWindowUnderABottomMessage) {
+    auto tabs = openLock(lockRow("5", "2"), 1);
+    ui.wait(1);
+    tabs->showBottomMessage("已保存", 1, [] {});  // its own window is key while it shows
+    ASSERT_NE(Application::shared().keyWindow(), window);
+    tabs->showHUB();
+    ASSERT_TRUE(tabs->xtHud());
+    EXPECT_EQ(tabs->xtHud()->baseView(), window);
+    tabs->hideHUB();
+    ui.wait(3);
+}
+
 TEST_F(TabBarTest, OlderTabScreenFollowsTheRightToGiveAccess) {
     SaveUserDataHelp::saveUserMessage("N", "allow_auth");
     auto older = ViewController::create<MainTabberViewController>();
