@@ -33,6 +33,11 @@ void PushClient::registerForRemoteNotifications() {
     calls_.push_back("register");
 }
 
+void PushClient::registerForRemoteNotifications(int types) {
+    ++registrations_;
+    calls_.push_back("register:types:" + std::to_string(types));
+}
+
 void PushClient::registerDeviceToken(const Bytes& deviceToken) {
     deviceToken_ = deviceToken;
     calls_.push_back("token:" + std::to_string(deviceToken.size()));

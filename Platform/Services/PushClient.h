@@ -28,8 +28,10 @@ class PushClient {
     // Set-up; a key of another form leaves the client not set up.
     bool setup(const nlohmann::json& launchOptions, const std::string& appKey, const std::string& channel,
                bool apsForProduction);
-    // The platform's registration of the application for remote notifications.
+    // The platform's registration of the application for remote notifications; on systems before
+    // 8.0, for notification types.
     void registerForRemoteNotifications();
+    void registerForRemoteNotifications(int types);
     void registerDeviceToken(const Bytes& deviceToken);
     void handleRemoteNotification(const nlohmann::json& payload);
     void showLocalNotificationAtFront(const nlohmann::json& notification);

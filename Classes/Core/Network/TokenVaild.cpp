@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/PushClient.h"
+#include "Platform/UIKit/Application.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -68,7 +69,12 @@ void TokenVaild::removeAllMassage() {
 }
 
 void TokenVaild::openPushService() {
-    platform::PushClient::shared().registerForRemoteNotifications();
+    auto& push = platform::PushClient::shared();
+    if (platform::ui::Device::systemVersionNumber() < 8.0) {
+        push.registerForRemoteNotifications(0);
+    } else {
+        push.registerForRemoteNotifications();
+    }
 }
 
 void TokenVaild::closePushService() {

@@ -6,6 +6,7 @@
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Platform/Foundation/Environment.h"
@@ -42,7 +43,7 @@ std::string textOf(const json& object, const char* key) {
 }
 
 void showOverVisibleScreen(const std::shared_ptr<AlertController>& alert) {
-    auto window = Application::shared().keyWindow();
+    auto window = AppScreenServices::applicationWindow();
     if (!window || !window->rootViewController()) return;
     auto top = window->rootViewController();
     while (auto presented = top->presentedViewController()) top = presented;
@@ -76,7 +77,7 @@ void UpToNewVersionHelp::autoUpdateToNewVersion() {
 void UpToNewVersionHelp::updateToNewVersion() {
     const auto identifier = platform::Bundle::identifier();
     if (identifier.empty()) return;
-    auto window = Application::shared().keyWindow();
+    auto window = AppScreenServices::applicationWindow();
     auto hud = window ? XTDialogHelper::showCustomHUDBaseView(window) : nullptr;
     const auto url = serviceURL(kPath);
     auto self = shared_from_this();
@@ -94,11 +95,13 @@ void UpToNewVersionHelp::updateToNewVersion() {
                 self->showAlertViews(*reply);
                 return;
             }
-            auto window = Application::shared().keyWindow();
+            auto window = AppScreenServices::applicationWindow();
             auto root = window ? window->rootViewController() : nullptr;
             if (result->code == NetWorkRemindResult::kRequestFailed) {
                 AlertViewHelp().showAletrViews(kRequestFailedMessage, root);
-            } else if (!StringNull::isBlankString(message)) {
+            } else if (result->code != NetWorkRemindResult::kSessionLost &&
+                       !StringNull::isBlankString(message)) {
+                // A lost session has had its message from the judge already.
                 AlertViewHelp().showAletrViews(*message, root);
             }
         });
@@ -119,10 +122,11 @@ bool UpToNewVersionHelp::isNewer() const {
 }
 
 void UpToNewVersionHelp::offer(bool forced, const std::string& description) {
+    const bool older = Device::systemVersionNumber() < 8.0;
     if (forced) {
-        forceUpdateVC(description);
+        older ? forceUpdate(description) : forceUpdateVC(description);
     } else {
-        ignoreForceUpdateVC(description);
+        older ? ignoreForceUpdate(description) : ignoreForceUpdateVC(description);
     }
 }
 
@@ -164,21 +168,54 @@ void UpToNewVersionHelp::forceUpdateVC(const std::string& description) {
     showOverVisibleScreen(alert);
 }
 
-void UpToNewVersionHelp::ignoreForceUpdateVC(const std::string& description) {
+bool UpToNewVersionHelp::isIgnored() const {
     // A version the user chose to ignore is not offered again (the automatic check forgets it first).
-    if (platform::Preferences::standard().stringForKey(kIgnoredVersionKey) == version) return;
+    return platform::Preferences::standard().stringForKey(kIgnoredVersionKey) == version;
+}
+
+void UpToNewVersionHelp::ignoreVersion() const {
+    platform::Preferences::standard().setObject(kIgnoredVersionKey, version);
+}
+
+void UpToNewVersionHelp::ignoreForceUpdateVC(const std::string& description) {
+    if (isIgnored()) return;
     auto alert = AlertController::create(kTitle, description);
     auto self = shared_from_this();
     alert->addAction(AlertAction::make("更新", AlertAction::Style::Default,
                                        [self](AlertAction&) { self->openDownload(); }));
-    alert->addAction(AlertAction::make("忽略此次更新", AlertAction::Style::Default, [self](AlertAction&) {
-        platform::Preferences::standard().setObject(kIgnoredVersionKey, self->version);
-    }));
+    alert->addAction(AlertAction::make("忽略此次更新", AlertAction::Style::Default,
+                                       [self](AlertAction&) { self->ignoreVersion(); }));
     alert->addAction(AlertAction::make("取消", AlertAction::Style::Cancel));
     showOverVisibleScreen(alert);
 }
 
+void UpToNewVersionHelp::forceUpdate(const std::string& description) {
+    auto alert = AlertView::create(kTitle, description, {}, "", {"更新"});
+    auto self = shared_from_this();
+    const int update = alert->firstOtherButtonIndex;
+    alert->onDismiss = [self, update](int index) {
+        if (index == update) self->openDownload();
+    };
+    alert->show();
+}
+
+void UpToNewVersionHelp::ignoreForceUpdate(const std::string& description) {
+    if (isIgnored()) return;
+    auto alert = AlertView::create(kTitle, description, {}, "取消", {"更新", "忽略此次更新"});
+    auto self = shared_from_this();
+    const int update = alert->firstOtherButtonIndex, ignore = update + 1;
+    alert->onDismiss = [self, update, ignore](int index) {
+        if (index == update) self->openDownload();
+        if (index == ignore) self->ignoreVersion();
+    };
+    alert->show();
+}
+
 void UpToNewVersionHelp::currentIsNow() {
+    if (Device::systemVersionNumber() < 8.0) {
+        AlertView::create(kOlderUpToDateTitle, kUpToDateMessage, {}, "", {"确定"})->show();
+        return;
+    }
     auto alert = AlertController::create(kTitle, kUpToDateMessage);
     alert->addAction(AlertAction::make("确定"));
     showOverVisibleScreen(alert);

@@ -13,6 +13,8 @@ class UpToNewVersionHelp : public std::enable_shared_from_this<UpToNewVersionHel
     static constexpr const char* kIgnoredVersionKey = "ignoreVersionToNew";
     static constexpr const char* kTitle = "版本更新";
     static constexpr const char* kUpToDateMessage = "您目前的版本已经是最新版本";
+    // The up-to-date alert's title on systems before 8.0.
+    static constexpr const char* kOlderUpToDateTitle = "温馨提示";
     static constexpr const char* kRequestFailedMessage = "网络请求出错了";
 
     static std::shared_ptr<UpToNewVersionHelp> create() {
@@ -29,8 +31,11 @@ class UpToNewVersionHelp : public std::enable_shared_from_this<UpToNewVersionHel
     // A success reply of the manual check: always an alert when the reply is complete.
     void showAlertViews(const nlohmann::json& reply);
 
+    // The offers as alert controllers, and as the older alert views (systems before 8.0).
     void forceUpdateVC(const std::string& description);
     void ignoreForceUpdateVC(const std::string& description);
+    void forceUpdate(const std::string& description);
+    void ignoreForceUpdate(const std::string& description);
     void currentIsNow();
 
     std::string version;
@@ -43,4 +48,6 @@ class UpToNewVersionHelp : public std::enable_shared_from_this<UpToNewVersionHel
     bool isNewer() const;
     void offer(bool forced, const std::string& description);
     void openDownload() const;
+    bool isIgnored() const;
+    void ignoreVersion() const;
 };

@@ -68,6 +68,16 @@ TEST_F(SessionKeeperTest, SilentSignInStoresTheNewSessionAndRefreshesTheProfile)
     EXPECT_EQ(events(), (std::vector<std::string>{"01", "010101", "01"}));  // judge, sign-in, profile
 }
 
+TEST_F(SessionKeeperTest, PushRegistrationOnOlderSystemsAsksForNoNotificationTypes) {
+    const std::pair<const char*, const char*> cases[] = {{"8.0", "register"}, {"7.1", "register:types:0"}};
+    for (auto [version, call] : cases) {
+        platform::Settings::shared().set("systemVersion", version);
+        TokenVaild::create()->openPushService();
+        EXPECT_EQ(PushClient::shared().calls().back(), call) << version;
+    }
+    EXPECT_EQ(PushClient::shared().registrations(), 2);
+}
+
 TEST_F(SessionKeeperTest, SilentSignInNeedsEveryStoredValue) {
     storeSession();
     SaveUserDataHelp::saveUserMessage("", "password");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Classes/Core/Version/UpToNewVersionHelp.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Preferences.h"
@@ -28,6 +29,7 @@ class UpToNewVersionHelpTest : public testing_support::ServiceTest {
     void TearDown() override {
         platform::Settings::shared().remove("bundleVersion");
         platform::Settings::shared().remove("bundleIdentifier");
+        platform::Settings::shared().remove("systemVersion");
         ServiceTest::TearDown();
     }
     static json reply(const std::string& version, const std::string& force,
@@ -197,6 +199,47 @@ TEST_F(UpToNewVersionHelpTest, TheManualCheckAlwaysAnswers) {
     }
 }
 
+TEST_F(UpToNewVersionHelpTest, AManualCheckThatLostTheSessionShowsOnlyTheJudgesMessage) {
+    for (const char* code : {"CM0003", "CM0001"}) {
+        SCOPED_TRACE(code);
+        screens->alerts.clear();
+        check(true, json{{"rlt_code", code}, {"rlt_msg", "登录已过期"}});
+        ASSERT_EQ(screens->alerts.size(), 1u);
+        EXPECT_EQ(screens->alerts.front().message, "登录已过期");
+        EXPECT_EQ(alert(), "");
+    }
+}
+
+TEST_F(UpToNewVersionHelpTest, OlderSystemsOfferTheVersionInAlertViews) {
+    platform::Settings::shared().set("systemVersion", "7.1");
+    const auto controllerShown = [&] {
+        return window->rootViewController()->presentedViewController() != nullptr;
+    };
+    UpToNewVersionHelp::create()->autoShowAlterviews(reply("3", "Y"));
+    EXPECT_EQ(alert(), kForced);
+    EXPECT_FALSE(controllerShown());
+    ASSERT_TRUE(ui.pressAlert("更新")) << ui.error();
+    EXPECT_EQ(Application::shared().openedURLs(),
+              (std::vector<std::string>{"https://example.invalid/lockapp"}));
+
+    UpToNewVersionHelp::create()->autoShowAlterviews(reply("3", "N"));
+    const auto optional = alert();
+    for (const char* button : {"[更新]", "[忽略此次更新]", "[取消]"})
+        EXPECT_NE(optional.find(button), std::string::npos) << optional;
+    EXPECT_FALSE(controllerShown());
+    ASSERT_TRUE(ui.pressAlert("忽略此次更新")) << ui.error();
+    EXPECT_EQ(platform::Preferences::standard().stringForKey("ignoreVersionToNew"), "3");
+    EXPECT_EQ(Application::shared().openedURLs().size(), 1u);
+    UpToNewVersionHelp::create()->showAlertViews(reply("3", "N"));
+    EXPECT_EQ(alert(), "") << "an ignored version is held back";
+
+    UpToNewVersionHelp::create()->showAlertViews(reply("2", "N"));
+    EXPECT_EQ(alert(), "<alert>\n  \"温馨提示\"\n  \"您目前的版本已经是最新版本\"\n  [确定]\n");
+    EXPECT_FALSE(controllerShown());
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_EQ(alert(), "");
+}
+
 TEST_F(UpToNewVersionHelpTest, AnIgnoredVersionIsHeldBackByTheManualCheckOnly) {
     check(true, reply("3", "N"));
     ASSERT_TRUE(ui.pressAlert("忽略此次更新")) << ui.error();
@@ -207,6 +250,24 @@ TEST_F(UpToNewVersionHelpTest, AnIgnoredVersionIsHeldBackByTheManualCheckOnly) {
     closeAlert();
     check(false, reply("3", "N"));
     EXPECT_EQ(alert(), kOptional);
+}
+
+TEST_F(UpToNewVersionHelpTest, ABottomMessageOnScreenHidesNoAnswer) {
+    // A bottom message's own window is key while it shows: the answers still go to the
+    // application's window.
+    XTDialogHelper::showBottomMessage("已保存", 2);
+    ASSERT_NE(Application::shared().keyWindow(), window);
+    UpToNewVersionHelp::create()->autoShowAlterviews(reply("3", "Y"));
+    EXPECT_EQ(alert(), kForced);
+    ui.wait(3);  // the message blocks touches while it shows
+    closeAlert();
+    for (const auto& answer : {std::optional<json>(), std::optional<json>(reply("2", "N"))}) {
+        XTDialogHelper::showBottomMessage("已保存", 2);
+        check(true, answer);  // the busy indicator covers the application's window
+        EXPECT_EQ(alert(), answer ? kUpToDate : standardAlert("网络请求出错了"));
+        ui.wait(3);
+        closeAlert();
+    }
 }
 
 TEST_F(UpToNewVersionHelpTest, AnEmptyBundleIdentifierSendsNothing) {
