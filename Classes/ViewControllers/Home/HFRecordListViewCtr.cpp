@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/StatisticsHelper.h"
@@ -57,6 +58,14 @@ double millisOf(const HFRecordListViewCtr::RecordPtr& record) {
 
 std::string HFRecordListViewCtr::lockKind() {
     return SaveUserDataHelp::readUserText("lock_kind").value_or("");
+}
+
+std::string HFRecordListViewCtr::shownLockKind() {
+    // The home asks before its lock's details have stored "lock_kind" (until then the previous
+    // lock's, or none): the kind is the current lock's own.
+    auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(
+        SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData());
+    return lock && lock->lock_kind ? *lock->lock_kind : lockKind();
 }
 
 void HFRecordListViewCtr::readAccessWindow() {
@@ -228,10 +237,14 @@ void HFRecordListViewCtr::leftBarAction(Control&) {
 // --- Range and pages
 
 std::int64_t HFRecordListViewCtr::searchStartMillis() const {
+    return searchStartMillis(lockKind());
+}
+
+std::int64_t HFRecordListViewCtr::searchStartMillis(const std::string& kind) const {
     if (searchstartLabel) {
         if (auto start = dayStart(searchstartLabel->text())) return toMillis(*start);
     }
-    if (lockKind() == "2") return kKindTwoStart * 1000;
+    if (kind == "2") return kKindTwoStart * 1000;
     return auth_start_date ? toMillis(*auth_start_date) : 0;
 }
 
@@ -292,7 +305,7 @@ void HFRecordListViewCtr::endRefreshing() {
 void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(std::optional<Records>)> completion) {
     readAccessWindow();
     currentPage = 1;
-    requestPage(searchStartMillis(), searchEndMillis(), 1, 2,
+    requestPage(searchStartMillis(shownLockKind()), searchEndMillis(), 1, 2,
                 [completion = std::move(completion)](std::optional<Records> records) {
                     if (!completion) return;
                     if (!records) return completion(std::nullopt);

@@ -72,8 +72,9 @@ class HFRecordListViewCtr : public HFBaseViewController,
     // nothing came. The lists are not touched.
     void getCurrentEarlyRecords(std::function<void(std::optional<Records>)> completion);
 
-    // The range of the next request, in milliseconds since 1970.
+    // The range of the next request, in milliseconds since 1970 (the default start by the lock kind).
     std::int64_t searchStartMillis() const;
+    std::int64_t searchStartMillis(const std::string& lockKind) const;
     std::int64_t searchEndMillis() const;
     bool canGetOpenList() const;
     // The given date (or now) three calendar days back, the time of day kept.
@@ -121,6 +122,8 @@ class HFRecordListViewCtr : public HFBaseViewController,
 
     void readAccessWindow();
     static std::string lockKind();
+    // The kind of the current lock record, else the stored one.
+    static std::string shownLockKind();
 
   private:
     void buildSearchBars();

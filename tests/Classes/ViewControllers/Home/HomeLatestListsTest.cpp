@@ -5,6 +5,7 @@
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HFRecordCells.h"
+#include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
 
 using namespace home_test;
 
@@ -148,4 +149,23 @@ TEST_F(HomeLatestListsTest, MoreButtonsOpenTheRecordScreens) {
     ui.settle();
     EXPECT_EQ(own->topViewController()->className(), "HFUnlockRecordsViewCtr");
     EXPECT_TRUE(seen("060505"));
+}
+
+TEST_F(HomeLatestListsTest, TheFirstLoadAsksForTheRangeOfTheShownLocksKind) {
+    // Until the lock's details come, "lock_kind" is still the previous lock's, or absent.
+    const auto kindTwoStart = std::to_string(HFRecordListViewCtr::kKindTwoStart * 1000);
+    for (const auto& previous : {std::optional<std::string>("1"), std::optional<std::string>()}) {
+        SCOPED_TRACE(previous.value_or("none"));
+        SaveUserDataHelp::saveUserMessage(previous, "lock_kind");
+        hold(kRecords);
+        hold(kMessages);
+        open();
+        ASSERT_TRUE(runUntil([&] { return held[kRecords].size() == 1 && held[kMessages].size() == 1; }));
+        EXPECT_EQ(lastForms[kRecords]["search_time_start"], kindTwoStart);
+        EXPECT_EQ(lastForms[kMessages]["search_time_start"], kindTwoStart);
+        release(kRecords);
+        release(kMessages);
+        nav->popToRoot(false);
+        ui.settle();
+    }
 }
