@@ -67,7 +67,8 @@ bool GBverifyButton::canGetVerifyCode() {
     auto& prefs = platform::Preferences::standard();
     if (!prefs.objectForKey(kEnterAgainKey)) return true;
     long long elapsed = nowWholeSeconds() - prefs.integerForKey(kMessageTimeKey);
-    if (elapsed > kCountdownSeconds) return true;
+    // A start in the future (the clock was set back) is no start.
+    if (elapsed > kCountdownSeconds || elapsed < 0) return true;
     AlertView::create("提示", "您的操作过于频繁请稍后再试", {}, "确定", {"取消"})->show();
     return false;
 }

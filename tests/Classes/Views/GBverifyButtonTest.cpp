@@ -101,6 +101,25 @@ TEST_F(GBverifyButtonTest, TheStartIsKeptAsA64BitNumberAndOlderTextsStillRead) {
     EXPECT_EQ(stored->get<long long>(), now);
 }
 
+TEST_F(GBverifyButtonTest, AStartInTheFutureIsNoStart) {
+    // The clock was set back after a code was asked for: the stored start lies ahead of now.
+    auto& prefs = platform::Preferences::standard();
+    const auto now = static_cast<long long>(loop().nowSeconds());
+    prefs.setObject(GBverifyButton::kEnterAgainKey, true);
+    auto b = makeButton();
+    for (long long ahead : {1LL, 3600LL * 24 * 365}) {
+        prefs.setObject(GBverifyButton::kMessageTimeKey, now + ahead);
+        EXPECT_TRUE(b->canGetVerifyCode()) << ahead;
+        EXPECT_TRUE(ui.alertText().empty());
+    }
+    // The countdown starts again from now, and throttles as usual.
+    b->startGetMessage();
+    b->colseTimer();
+    runFor(60);
+    EXPECT_FALSE(b->canGetVerifyCode());
+    EXPECT_TRUE(ui.pressAlert("确定"));
+}
+
 TEST_F(GBverifyButtonTest, AppearanceGoesToTheParts) {
     auto b = makeButton();
     b->setLayColor(Color::rgb(1, 0, 0));
