@@ -245,7 +245,7 @@ std::string DDLoggerHelper::getDetailActionForAction(const std::string& action, 
     static const Row kRows[] = {
         {"%@pwd/edit.do", "0", "下发一次性密码"},         {"%@pwd/edit.do", "1", "发送时效密码"},
         {"%@pwd/edit.do", "2", "自定义开锁密码"},         {"%@pwd/edit.do", "3", "设置功能密码"},
-        {"%@blm/pwd/view.do", "0", "查看功能密码"},       {"%@blm/pwd/view.do", "1", "查看自定义密码"},
+        {"%@pwd/view.do", "0", "查看功能密码"},           {"%@pwd/view.do", "1", "查看自定义密码"},
         {"%@lock/edit.do", "0", "修改门锁备注"},          {"%@lock/edit.do", "1", "修改安装地址"},
         {"%@blm/lock/auth.do", "0", "授权新用户"},        {"%@blm/lock/auth.do", "1", "删除授权用户"},
         {"%@blm/lock/get_command.do", "0", "初始化密钥"}, {"%@blm/lock/get_command.do", "1", "APP开门"},

@@ -42,7 +42,8 @@ NetWorkRemindResultPtr NetWorkRemind::netWorkRemind(const std::optional<std::str
         text = *message;
     } else {
         if (code && error)
-            std::fprintf(stderr, "code :%s  requsetError:%s\n", code->c_str(), error->domain.c_str());
+            std::fprintf(stderr, "code :%s  requsetError:%s\n", code->c_str(),
+                         error->localizedDescription().c_str());
         result = NetWorkRemindResult::kRequestFailed;
         if (error) {
             outcome = "03";

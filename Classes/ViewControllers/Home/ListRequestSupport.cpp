@@ -14,7 +14,6 @@ namespace list_request {
 
 namespace {
 constexpr const char* kRequestFailedMessage = "网络请求出错了";
-constexpr const char* kSessionElsewhere = "CM0003";
 }  // namespace
 
 json rowsOf(const json& reply) {
@@ -45,7 +44,6 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
         if (screen) ScreenServices::shared().showDialog(kRequestFailedMessage, screen);
         return;
     }
-    if (result.serverCode == kSessionElsewhere) return;
     if (screen) {
         ScreenServices::shared().showStandardAlert(result.message, screen);
     } else {

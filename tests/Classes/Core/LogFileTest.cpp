@@ -106,7 +106,8 @@ TEST_F(LogFileTest, ActionNamesByUrlAndOpType) {
         std::string name;
     } cases[] = {
         {"%@pwd/edit.do", "3", "设置功能密码"},        {"%@pwd/edit.do", "9", "edit.do"},
-        {"%@pwd/edit.do", 0, "下发一次性密码"},        {"%@blm/pwd/view.do", "1", "查看自定义密码"},
+        {"%@pwd/edit.do", 0, "下发一次性密码"},        {"%@pwd/view.do", "1", "查看自定义密码"},
+        {"%@pwd/view.do", "0", "查看功能密码"},  // the function-password view as it is posted
         {"%@lock/edit.do", "1", "修改安装地址"},       {"%@blm/lock/auth.do", "0", "授权新用户"},
         {"%@blm/lock/get_command.do", "1", "APP开门"}, {"%@blm/lock/list.do", "0", "list.do"},
     };

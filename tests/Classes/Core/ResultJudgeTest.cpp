@@ -79,6 +79,15 @@ TEST_F(ResultJudgeTest, BothSessionCodesAreFailuresThatDropTheSessionAfterTheAle
     }
 }
 
+TEST_F(ResultJudgeTest, ACodeWithATransportErrorPrintsTheErrorsDescription) {
+    testing::internal::CaptureStderr();
+    NetWorkRemind::netWorkRemind("U1", std::nullopt, serviceURL("%@blm/lock/list.do"),
+                                 makeError(-1001, "NSURLErrorDomain", "请求超时。"));
+    NetWorkRemind::netWorkRemind(std::nullopt, std::nullopt, serviceURL("%@blm/lock/list.do"),
+                                 makeError(-1001, "NSURLErrorDomain", "请求超时。"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "code :U1  requsetError:请求超时。\n");
+}
+
 TEST_F(ResultJudgeTest, EndpointCodesNeedTheWholeUrl) {
     EXPECT_EQ(NetWorkRemind::endpointCode(serviceURL("%@system/user/login"), "0"), "0101");
     EXPECT_EQ(NetWorkRemind::endpointCode(serviceURL("%@system/user/login") + "?x", "0"), "");
