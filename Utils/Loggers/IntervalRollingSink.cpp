@@ -1,5 +1,9 @@
 #include "Utils/Loggers/IntervalRollingSink.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -23,6 +27,7 @@ fs::path IntervalRollingSink::currentFile() {
 }
 
 void IntervalRollingSink::sink_it_(const spdlog::details::log_msg& msg) {
+    if (!open_ && !rollRequested_) resumeNewestFile(msg.time);
     if (!open_ || rollRequested_ || msg.time - opened_ >= interval_ || !fs::exists(file_.filename())) {
         openNewFile(msg.time);
     }
@@ -46,18 +51,63 @@ void IntervalRollingSink::waitForFlushAfter(std::uint64_t count) {
     flushed_.wait_for(lock, std::chrono::seconds(5), [&] { return flushes_.load() > count; });
 }
 
-void IntervalRollingSink::openNewFile(spdlog::log_clock::time_point now) {
-    file_.close();
+void IntervalRollingSink::resumeNewestFile(spdlog::log_clock::time_point now) {
+    std::vector<fs::path> files;
     std::error_code ec;
-    fs::create_directories(directory_, ec);
+    for (const auto& entry : fs::directory_iterator(directory_, ec)) {
+        if (entry.path().extension() == ".log") files.push_back(entry.path());
+    }
+    if (files.empty()) return;
+    const auto newest = *std::max_element(files.begin(), files.end());
+    const auto created = createdAt(newest);
+    // A file dated ahead of the clock (the clock was set back) is still the current one.
+    if (!created || now - *created >= interval_) return;
+    openFile(newest, *created);
+}
+
+void IntervalRollingSink::openNewFile(spdlog::log_clock::time_point now) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     // Names sort by their time, so the newest file is the last name.
-    auto name = "lockapp " + platform::date::format(micros, "yyyy-MM-dd--HH-mm-ss-SSS") + ".log";
-    file_.open((directory_ / name).string(), false);
-    opened_ = now;
+    auto name = kNamePrefix + platform::date::format(micros, kNameTimePattern, kNameZone) + kNameSuffix;
+    openFile(directory_ / name, now);
+}
+
+void IntervalRollingSink::openFile(const fs::path& path, spdlog::log_clock::time_point created) {
+    file_.close();
+    // The file holds the user's phone number and devices: only the user may read it, from the
+    // moment it exists.
+    makePrivateDirectories(directory_);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+        ::close(fd);
+    }
+    file_.open(path.string(), false);
+    opened_ = created;
     open_ = true;
     rollRequested_ = false;
     removeOldFiles();
+}
+
+std::optional<spdlog::log_clock::time_point> IntervalRollingSink::createdAt(const fs::path& file) {
+    const auto name = file.filename().string();
+    const std::string prefix = kNamePrefix, suffix = kNameSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0) return std::nullopt;
+    const auto stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const auto micros = platform::date::parse(stamp, kNameTimePattern, kNameZone);
+    if (!micros) return std::nullopt;
+    return spdlog::log_clock::time_point{std::chrono::microseconds(*micros)};
+}
+
+void IntervalRollingSink::makePrivateDirectories(const fs::path& directory) {
+    // Each missing folder is made 0700; the log folder itself is kept so.
+    std::error_code ec;
+    fs::path partial;
+    for (const auto& part : directory) {
+        partial /= part;
+        if (!fs::exists(partial, ec)) ::mkdir(partial.c_str(), S_IRWXU);
+    }
+    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::replace, ec);
 }
 
 void IntervalRollingSink::removeOldFiles() {

@@ -2,7 +2,9 @@
 // A file sink that starts a new file when the current one is older than a fixed interval (the
 // phone's logger rolled every 24 hours from a file's creation; spdlog's daily sink rolls at a time
 // of day) and keeps at most a given number of files. The message's own time decides, so the run
-// loop's clock (real or virtual) drives the rolling.
+// loop's clock (real or virtual) drives the rolling. A new process goes on appending to the newest
+// file while it is younger than the interval (its name tells when it was made). Files are 0600 in
+// 0700 folders.
 
 #include <spdlog/details/file_helper.h>
 #include <spdlog/sinks/base_sink.h>
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 class IntervalRollingSink : public spdlog::sinks::base_sink<std::mutex> {
   public:
@@ -28,8 +31,19 @@ class IntervalRollingSink : public spdlog::sinks::base_sink<std::mutex> {
     void flush_() override;
 
   private:
+    // The newest file, when it is younger than the interval, becomes the current one.
+    void resumeNewestFile(spdlog::log_clock::time_point now);
     void openNewFile(spdlog::log_clock::time_point now);
+    void openFile(const std::filesystem::path& path, spdlog::log_clock::time_point created);
     void removeOldFiles();
+    static std::optional<spdlog::log_clock::time_point> createdAt(const std::filesystem::path& file);
+    static void makePrivateDirectories(const std::filesystem::path& directory);
+
+    // "lockapp 2026-01-01--08-00-00-000.log": the moment the file was made, in UTC.
+    static constexpr const char* kNamePrefix = "lockapp ";
+    static constexpr const char* kNameSuffix = ".log";
+    static constexpr const char* kNameTimePattern = "yyyy-MM-dd--HH-mm-ss-SSS";
+    static constexpr const char* kNameZone = "UTC";
 
     std::filesystem::path directory_;
     std::chrono::microseconds interval_;

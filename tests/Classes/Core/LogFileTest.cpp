@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Registry.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
@@ -151,6 +152,44 @@ TEST_F(LogFileTest, OneFileRolledEvery86400Seconds) {
     ASSERT_EQ(files.size(), 1u);  // at most one log file
     EXPECT_EQ(messages(), std::vector<std::string>{"a-3"});
     EXPECT_EQ(logger->logsDirectory(), Paths::caches() / "Logs");
+}
+
+TEST_F(LogFileTest, ALaterRunAppendsToTheFileUntilItIsADayOld) {
+    const auto start = clock().now();
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "1");
+    // Each run is a new process with a new file logger on the same folder.
+    auto restart = [] {
+        // The old logger ends outside the registry, which its writer may still need.
+        auto old = DDLoggerHelper::shareHelper();
+        old->fileLogger()->waitForWrites();
+        Registry::install(std::make_shared<DDLoggerHelper>());
+        DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
+    };
+    restart();
+    clock().advanceTo(start + 86399 * kMicrosPerSecond);
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "2");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"a-1", "a-2"}));
+    EXPECT_EQ(DDLoggerHelper::shareHelper()->fileLogger()->sortedLogFilePaths().size(), 1u);
+    restart();
+    clock().advanceTo(start + 86400 * kMicrosPerSecond);
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "3");
+    EXPECT_EQ(messages(), std::vector<std::string>{"a-3"});
+}
+
+TEST_F(LogFileTest, OnlyTheUserCanReadTheLog) {
+    auto logger = DDLoggerHelper::shareHelper()->fileLogger();
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "1");
+    logger->waitForWrites();
+    const auto files = logger->sortedLogFilePaths();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::status(files[0]).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(logger->logsDirectory()).permissions() & fs::perms::all, fs::perms::owner_all);
+    // A folder made again after a clearing is private too.
+    DDLoggerHelper::shareHelper()->clearlogFile();
+    DDLoggerHelper::logForSuccessWithMainActionMessage("a", "2");
+    logger->waitForWrites();
+    EXPECT_EQ(fs::status(logger->logsDirectory()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(LogFileTest, ClearingDeletesTheFolderAndStartsANewFile) {
