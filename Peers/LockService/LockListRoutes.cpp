@@ -17,10 +17,6 @@ namespace {
 constexpr std::int64_t kDefaultPageSize = 10;
 constexpr std::int64_t kMaxPageSize = 500;
 
-// The end of an unlimited window as the list shows it (2100-01-01, milliseconds).
-constexpr std::int64_t kUnlimitedEndMillis = 4102444800000;
-constexpr std::int64_t kMaxWindowSeconds = kUnlimitedEndMillis / 1000;
-
 // The seed keys a lock's row shows as they are.
 constexpr const char* kProfileKeys[] = {
     "name",          "remark_name", "remark_user_name", "lock_kind",        "power",       "comu_status",
@@ -35,9 +31,7 @@ Json parsedInfo(const std::string& stored) {
 }
 
 std::string millisText(std::int64_t seconds) {
-    if (seconds >= kMaxWindowSeconds) return std::to_string(kUnlimitedEndMillis);
-    if (seconds <= 0) return "0";
-    return std::to_string(seconds * 1000);
+    return std::to_string(windowMillis(seconds));
 }
 
 // Case-sensitive containment; the keyword is plain text (no patterns).
@@ -216,17 +210,10 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     if (!lock.executeStep()) return std::nullopt;
     const auto address = lock.getColumn(0).getString();
     const auto kind = lock.getColumn(1).getInt64();
-    const bool owner = lock.getColumn(2).getInt64() == userId;
-
-    SQLite::Statement grant(
-        db, "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
-    grant.bind(1, lockId);
-    grant.bind(2, userId);
-    std::optional<std::pair<std::int64_t, std::int64_t>> window;
-    if (grant.executeStep()) window = {{grant.getColumn(0).getInt64(), grant.getColumn(1).getInt64()}};
-    if (!owner && !window) return std::nullopt;
     // The owner's window is unlimited unless the owner holds a grant of its own.
-    if (!window) window = {{0, std::numeric_limits<std::int64_t>::max()}};
+    auto key = keyOf(db, LockRow{lockId, address, lock.getColumn(2).getInt64()}, userId);
+    if (!key) return std::nullopt;
+    const bool owner = key->owner;
 
     Json row = Json::object();
     SQLite::Statement profile(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
@@ -241,9 +228,9 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     if (auto power = latestPower(db, lockId)) row["power"] = std::to_string(*power);
     row["auth_type"] = owner ? "20" : "30";
     row["status"] = row["auth_type"];
-    row["allow_auth"] = owner ? "Y" : "N";
-    row["auth_time_start"] = millisText(window->first);
-    row["auth_time_end"] = millisText(window->second);
+    row["allow_auth"] = owner || key->allowAuth ? "Y" : "N";
+    row["auth_time_start"] = millisText(key->from);
+    row["auth_time_end"] = millisText(key->until);
     row["default_flag"] = isFavourite(db, userId, lockId) ? "Y" : "N";
     return row;
 }

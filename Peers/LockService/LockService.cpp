@@ -3,6 +3,7 @@
 #include "Peers/LockService/HttpServer.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
+#include "Peers/LockService/MemberRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
@@ -141,6 +142,7 @@ LockService::LockService(Options options)
     addLockListRoutes(*this);
     addRecordRoutes(*this);
     addLockDetailsRoutes(*this);
+    addMemberRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -196,7 +198,9 @@ void LockService::seed(const Json& document) {
         insert.bind(1, userIds[i]);
         insert.bind(2, text(user.value("account", Json())));
         insert.bind(3, salt);
-        insert.bind(4, hashPassword(text(user.value("password", Json())), salt));
+        // An account seeded without a password keeps no hash: no password signs it in.
+        const auto password = text(user.value("password", Json()));
+        insert.bind(4, password.empty() ? std::string() : hashPassword(password, salt));
         int index = 5;
         for (const char* key : {"name", "mobile", "email", "certificate_id", "header_img", "role_code"}) {
             if (user.contains(key)) {

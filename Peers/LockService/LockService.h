@@ -81,8 +81,9 @@ class LockService {
     ~LockService();
 
     // Seeds accounts (and whatever later features add) from a JSON document: {"users": [{"user_id",
-    // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]}.
-    // A user whose "user_id" is not a plain number throws SeedError before anything is stored.
+    // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]};
+    // an account without a "password" cannot sign in. A user whose "user_id" is not a plain number
+    // throws SeedError before anything is stored.
     void seed(const Json& document);
     // False when the file cannot be read or is not JSON; throws what `seed` throws.
     bool seedFile(const std::string& path);

@@ -26,20 +26,6 @@ std::int64_t windowValue(const Json& member, const char* key, std::int64_t absen
     return number(text(member[key])).value_or(absent);
 }
 
-// The owner always; a member only inside the window of the grant.
-bool mayUse(SQLite::Database& db, const LockRow& lock, std::int64_t userId) {
-    if (lock.owner == userId) return true;
-    SQLite::Statement q(db,
-                        "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ? AND valid_from <= ?"
-                        " AND valid_until >= ?");
-    const auto now = nowSeconds();
-    q.bind(1, lock.id);
-    q.bind(2, userId);
-    q.bind(3, now);
-    q.bind(4, now);
-    return q.executeStep();
-}
-
 bool digitsOnly(const std::string& value) {
     return !value.empty() &&
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -56,7 +42,8 @@ Access checkLock(SQLite::Database& db, const Form& form, const Session& session,
     if (!lockId) return {std::nullopt, reply(kPwdParameterError, "参数错误")};
     auto lock = findLock(db, *lockId);
     if (!lock) return {std::nullopt, reply(kPwdNoSuchLock, "门锁不存在")};
-    const bool allowed = ownerOnly ? lock->owner == session.userId : mayUse(db, *lock, session.userId);
+    auto key = keyOf(db, *lock, session.userId);
+    const bool allowed = key && (ownerOnly ? key->owner : key->holds(nowSeconds()));
     if (!allowed) return {std::nullopt, reply(kPwdNotAllowed, "无权操作该门锁")};
     return {lock, nullptr};
 }
@@ -105,7 +92,8 @@ void createLockTables(SQLite::Database& db) {
         "CREATE TABLE IF NOT EXISTS locks (lock_id INTEGER PRIMARY KEY, address TEXT NOT NULL,"
         " kind INTEGER NOT NULL DEFAULT 0, owner INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS lock_members (lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
-        " valid_from INTEGER NOT NULL, valid_until INTEGER NOT NULL, PRIMARY KEY (lock_id, user_id));"
+        " valid_from INTEGER NOT NULL, valid_until INTEGER NOT NULL, allow_auth TEXT NOT NULL DEFAULT 'N',"
+        " remark_user_name TEXT, from_user_id INTEGER, PRIMARY KEY (lock_id, user_id));"
         "CREATE TABLE IF NOT EXISTS passwords (id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL, kind INTEGER NOT NULL,"
         " pwd_no INTEGER NOT NULL, state TEXT NOT NULL, created_at INTEGER NOT NULL);");
@@ -126,12 +114,23 @@ void seedLocks(SQLite::Database& db, const Json& document) {
         for (const auto& member : lock.value("members", Json::array())) {
             SQLite::Statement add(
                 db,
-                "INSERT OR REPLACE INTO lock_members (lock_id, user_id, valid_from, valid_until)"
-                " VALUES (?,?,?,?)");
+                "INSERT OR REPLACE INTO lock_members (lock_id, user_id, valid_from, valid_until,"
+                " allow_auth, remark_user_name, from_user_id) VALUES (?,?,?,?,?,?,?)");
             add.bind(1, lockId);
             add.bind(2, number(text(member.value("user_id", Json()))).value_or(0));
             add.bind(3, windowValue(member, "valid_from", 0));
             add.bind(4, windowValue(member, "valid_until", std::numeric_limits<std::int64_t>::max()));
+            add.bind(5, text(member.value("allow_auth", Json())) == "Y" ? "Y" : "N");
+            if (member.contains("remark_user_name")) {
+                add.bind(6, text(member["remark_user_name"]));
+            } else {
+                add.bind(6);
+            }
+            if (auto from = number(text(member.value("from_user_id", Json())))) {
+                add.bind(7, *from);
+            } else {
+                add.bind(7);
+            }
             add.exec();
         }
     }

@@ -19,7 +19,8 @@ inline constexpr const char* kPwdNotDeleting = "PW0008";
 
 void createLockTables(SQLite::Database& db);
 // {"locks": [{"lock_id", "address" (dotted text), "kind", "owner", "members": [{"user_id",
-// "valid_from", "valid_until"}]}]}; absent windows are unlimited.
+// "valid_from", "valid_until" (seconds), "allow_auth", "remark_user_name", "from_user_id"}]}]};
+// absent windows are unlimited, an absent "allow_auth" is "N".
 void seedLocks(SQLite::Database& db, const Json& document);
 void addPasswordRoutes(LockService& service);
 

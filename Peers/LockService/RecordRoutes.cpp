@@ -36,29 +36,17 @@ std::optional<Page> readPage(SQLite::Database& db, const Form& form, const Sessi
         refusal = reply(kRecordParameterError, "参数错误");
         return std::nullopt;
     }
-    SQLite::Statement lock(db, "SELECT owner, address FROM locks WHERE lock_id = ?");
-    lock.bind(1, *lockId);
-    if (!lock.executeStep()) {
+    auto lock = findLock(db, *lockId);
+    if (!lock) {
         refusal = reply(kRecordNoSuchLock, "门锁不存在");
         return std::nullopt;
     }
-    const auto owner = lock.getColumn(0).getInt64();
-    p.lockNo = lock.getColumn(1).getString();
-    if (owner != session.userId) {
-        // A member reads the lock's records only inside the window of the grant, as its details.
-        SQLite::Statement member(
-            db,
-            "SELECT 1 FROM lock_members WHERE lock_id = ? AND user_id = ? AND valid_from <= ?"
-            " AND valid_until >= ?");
-        const auto now = nowSeconds();
-        member.bind(1, *lockId);
-        member.bind(2, session.userId);
-        member.bind(3, now);
-        member.bind(4, now);
-        if (!member.executeStep()) {
-            refusal = reply(kRecordNotAllowed, "无权查看该门锁");
-            return std::nullopt;
-        }
+    p.lockNo = lock->address;
+    // A member reads the lock's records only inside the window of the grant, as its details.
+    auto key = keyOf(db, *lock, session.userId);
+    if (!key || !key->holds(nowSeconds())) {
+        refusal = reply(kRecordNotAllowed, "无权查看该门锁");
+        return std::nullopt;
     }
     p.lockId = *lockId;
     p.start = *start;

@@ -32,11 +32,34 @@ std::int64_t nowMillis() {
     return platform::RunLoop::main().nowMillis();
 }
 
+std::int64_t windowMillis(std::int64_t seconds) {
+    if (seconds >= kUnlimitedEndMillis / 1000) return kUnlimitedEndMillis;
+    return seconds <= 0 ? 0 : seconds * 1000;
+}
+
 std::optional<LockRow> findLock(SQLite::Database& db, std::int64_t lockId) {
     SQLite::Statement q(db, "SELECT lock_id, address, owner FROM locks WHERE lock_id = ?");
     q.bind(1, lockId);
     if (!q.executeStep()) return std::nullopt;
     return LockRow{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(2).getInt64()};
+}
+
+std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t userId) {
+    Key key;
+    key.owner = lock.owner == userId;
+    SQLite::Statement q(db,
+                        "SELECT valid_from, valid_until, allow_auth FROM lock_members WHERE lock_id = ? AND"
+                        " user_id = ?");
+    q.bind(1, lock.id);
+    q.bind(2, userId);
+    if (q.executeStep()) {
+        key.from = q.getColumn(0).getInt64();
+        key.until = q.getColumn(1).getInt64();
+        key.allowAuth = q.getColumn(2).getString() == "Y";
+    } else if (!key.owner) {
+        return std::nullopt;
+    }
+    return key;
 }
 
 }  // namespace lockservice

@@ -1,8 +1,9 @@
 #pragma once
-// What the route files share: reading numbers from forms and seeds, the service's clock, and the
-// lock row every lock-bound route starts from.
+// What the route files share: reading numbers from forms and seeds, the service's clock, the lock
+// row every lock-bound route starts from and the caller's key to it.
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -22,11 +23,34 @@ std::optional<std::int64_t> signedNumber(const std::string& value);
 std::int64_t nowSeconds();
 std::int64_t nowMillis();
 
+// A window end (seconds) as replies show it: milliseconds, none before 1970, an unlimited end as
+// 2100-01-01.
+inline constexpr std::int64_t kUnlimitedEndMillis = 4102444800000;
+std::int64_t windowMillis(std::int64_t seconds);
+
 struct LockRow {
     std::int64_t id = 0;
     std::string address;
     std::int64_t owner = 0;
 };
 std::optional<LockRow> findLock(SQLite::Database& db, std::int64_t lockId);
+
+// A user's key to a lock as the service recorded it: the user's grant (seconds since 1970), or, for
+// an owner without one, no limits. Every right is judged from it, never from what a client sends.
+struct Key {
+    bool owner = false;
+    std::int64_t from = 0;
+    std::int64_t until = std::numeric_limits<std::int64_t>::max();
+    bool allowAuth = false;  // the grant's "allow_auth" "Y"
+    // Inside the window.
+    bool current(std::int64_t now) const { return from <= now && now <= until; }
+    bool ended(std::int64_t now) const { return until < now; }
+    // May use the lock now: the owner always, a member inside the window.
+    bool holds(std::int64_t now) const { return owner || current(now); }
+    // May grant, edit and remove keys now: the owner, or a member inside a window that allows it.
+    bool manages(std::int64_t now) const { return owner || (allowAuth && current(now)); }
+};
+// The user's key, or absent when the user is neither the owner nor holds a grant.
+std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t userId);
 
 }  // namespace lockservice

@@ -30,27 +30,9 @@ std::optional<std::int64_t> integerOf(const Json& value) {
     return std::nullopt;
 }
 
-// The window of the user's key to a lock as the service recorded it (and the lock list shows it): the
-// user's grant; an owner without a grant has no limits.
-struct KeyWindow {
-    std::int64_t from = 0;
-    std::int64_t until = std::numeric_limits<std::int64_t>::max();
-    bool current(std::int64_t now) const { return from <= now && now <= until; }
-};
-
-std::optional<KeyWindow> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t userId) {
-    SQLite::Statement q(db,
-                        "SELECT valid_from, valid_until FROM lock_members WHERE lock_id = ? AND user_id = ?");
-    q.bind(1, lock.id);
-    q.bind(2, userId);
-    if (q.executeStep()) return KeyWindow{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
-    if (lock.owner == userId) return KeyWindow{};
-    return std::nullopt;
-}
-
 struct Access {
     std::optional<LockRow> lock;
-    KeyWindow key;
+    Key key;
     Json refusal;
 };
 
@@ -79,7 +61,7 @@ std::uint32_t lockSeconds(std::int64_t seconds) {
         std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
-Json openDoorCommand(SQLite::Database& db, const LockRow& lock, const KeyWindow& key, const Session& session,
+Json openDoorCommand(SQLite::Database& db, const LockRow& lock, const Key& key, const Session& session,
                      bool expired) {
     const auto now = nowSeconds();
     sc::OpenDoor window;

@@ -151,6 +151,22 @@ TEST_F(LockServiceRulesTest, PasswordsAreSaltedHashes) {
     EXPECT_NE(LockService::hashPassword("x", "salt1"), LockService::hashPassword("x", "salt2"));
 }
 
+TEST_F(LockServiceRulesTest, AnAccountSeededWithoutAPasswordCannotSignIn) {
+    service.seed({{"users", {{{"user_id", "8"}, {"account", "13900139001"}, {"mobile", "13900139001"}}}}});
+    const auto hash = service.withDatabase([](SQLite::Database& db) {
+        SQLite::Statement q(db, "SELECT hash FROM users WHERE user_id = 8");
+        q.executeStep();
+        return q.getColumn(0).getString();
+    });
+    EXPECT_EQ(hash, "");
+    for (const char* password : {"", " ", "x"}) {
+        auto answer = service.call("common/user/login",
+                                   {{"account", "13900139001"}, {"password", password}, {"phone_sn", "SN"}});
+        EXPECT_NE(answer["rlt_code"], "KX0000") << password;
+        EXPECT_FALSE(answer.contains("data")) << password;
+    }
+}
+
 TEST_F(LockServiceRulesTest, SessionCodes) {
     EXPECT_EQ(
         service
