@@ -57,6 +57,12 @@ std::size_t utf16Length(std::string_view utf8) {
     return total;
 }
 
+std::size_t utf16NonZeroBytes(std::string_view utf8) {
+    std::size_t total = 0;
+    for (char16_t unit : toUtf16(utf8)) total += ((unit & 0xFF) != 0) + ((unit >> 8) != 0);
+    return total;
+}
+
 std::string utf16Prefix(std::string_view utf8, std::size_t maxUnits) {
     std::size_t total = 0, end = 0;
     walk(utf8, [&](std::size_t at, std::size_t len, std::size_t units) {

@@ -17,6 +17,11 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
 // two. A byte that does not start a valid sequence counts one, as its replacement character would.
 std::size_t utf16Length(std::string_view utf8);
 
+// The number of non-zero bytes of the text's UTF-16 encoding (little-endian, no byte-order mark): a
+// character below U+0100 counts 1, one like U+4E00 whose low byte is zero counts 1, most others 2.
+// The member screens measure remarks with it.
+std::size_t utf16NonZeroBytes(std::string_view utf8);
+
 // The longest leading part of the text that holds at most `maxUnits` UTF-16 units, never cutting a
 // character (nor a surrogate pair) in two.
 std::string utf16Prefix(std::string_view utf8, std::size_t maxUnits);

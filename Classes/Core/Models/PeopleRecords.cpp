@@ -12,6 +12,13 @@ BaseModel::FieldList HFMemberListDataModel::ownFields() {
             textField<M>("auth_type", &M::auth_type)};
 }
 
+BaseModel::FieldList HFBleMemberListDataModel::ownFields() {
+    using M = HFBleMemberListDataModel;
+    return {textField<M>("child_flag", &M::child_flag), textField<M>("from_user_name", &M::from_user_name),
+            textField<M>("from_user_id", &M::from_user_id), computedFlag<M>("isChild", &M::isChild),
+            computedFlag<M>("is_allow_auth", &M::is_allow_auth)};
+}
+
 BaseModel::FieldList HFCardDataModel::ownFields() {
     using M = HFCardDataModel;
     return {textField<M>("ID", &M::ID), textField<M>("name", &M::name),

@@ -19,6 +19,27 @@ class HFMemberListDataModel : public ModelOf<HFMemberListDataModel> {
     OptText auth_type;
 };
 
+// One member of a lock whose lock_kind is "1", as "%@lock/auth_user.do" lists it: the fields of
+// the other kinds' member, then who authorised it. The flags are computed at each read from their
+// text (exactly "Y" only); the last result is kept.
+class HFBleMemberListDataModel : public ModelOf<HFBleMemberListDataModel, HFMemberListDataModel> {
+  public:
+    static constexpr const char* kClassName = "HFBleMemberListDataModel";
+    static FieldList ownFields();
+
+    // `user_id` is the "rcv_id" of the removal and edit requests.
+    OptText child_flag;  // "Y" when the viewer authorised the member
+    OptText from_user_name;
+    OptText from_user_id;
+
+    bool isChild() const { return isChild_ = child_flag == "Y"; }
+    bool is_allow_auth() const { return isAllowAuth_ = allow_auth == "Y"; }
+
+  private:
+    mutable bool isChild_ = false;
+    mutable bool isAllowAuth_ = false;
+};
+
 // One door card; "id" fills `ID`.
 class HFCardDataModel : public ModelOf<HFCardDataModel> {
   public:

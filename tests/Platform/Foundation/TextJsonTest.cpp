@@ -25,6 +25,22 @@ TEST(TextTest, Utf16LengthCountsWhatTheUserSees) {
     }
 }
 
+TEST(TextTest, Utf16NonZeroBytesIsTheRemarkWidth) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"", 0},
+                                                     {"abc 12", 6},
+                                                     {"\xC3\xA9", 1},  // é, U+00E9: one byte
+                                                     {"张三", 4},
+                                                     {"一", 1},  // U+4E00: its low byte is zero
+                                                     {"a一b", 3},
+                                                     {"\xF0\x9F\x94\x91", 4}}) {  // a surrogate pair
+        EXPECT_EQ(text::utf16NonZeroBytes(c.text), c.width) << c.text;
+    }
+}
+
 TEST(TextTest, Utf16PrefixNeverCutsACharacter) {
     EXPECT_EQ(text::utf16Prefix("前门锁", 2), "前门");
     EXPECT_EQ(text::utf16Prefix("a\xF0\x9F\x94\x91", 2), "a");

@@ -1,0 +1,20 @@
+#pragma once
+// How a keypad password is written in the SMS that hands it on: a text of exactly ten characters as
+// groups of 4, 3 and 3, any other as groups of 4 from the start (the last one shorter), joined by
+// "-". Characters are never cut in two.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class SmsPasswordHelper {
+  public:
+    // The title the SMS composer is opened with.
+    static constexpr const char* kComposerTitle = "岚启智能";
+
+    static std::string groupedPasswordText(std::string_view password);
+    // An absent text gives the empty text.
+    static std::string groupedPasswordText(const std::optional<std::string>& password) {
+        return password ? groupedPasswordText(std::string_view(*password)) : std::string();
+    }
+};
