@@ -6,6 +6,7 @@
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
+#include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -15,4 +16,5 @@ void registerScreenMakers() {
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();
     LogInViewController::registerMaker();
+    HFBleAddMembersViewController::registerMaker();
 }

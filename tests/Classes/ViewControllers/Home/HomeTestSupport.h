@@ -1,7 +1,6 @@
 #pragma once
-// Screens of the lock's tab screen and home against the lock service emulator, in process: every
-// request goes to LockService::call without sockets. A path may be answered by a canned reply, or
-// held until the test lets it go (to order replies).
+// Screens of the lock's tab screen and home against the lock service emulator, in process
+// (tests/support/InProcessService.h).
 
 #include <map>
 #include <optional>
@@ -25,7 +24,7 @@
 #include "Platform/Services/StatisticsClient.h"
 #include "Utils/ServiceURL.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
-#include "tests/support/ServiceTestSupport.h"
+#include "tests/support/InProcessService.h"
 
 namespace home_test {
 
@@ -60,14 +59,11 @@ inline Json demoSeed() {
                {"rssi_node_rcv", "3"}}}}};
 }
 
-class HomeTest : public uikit_test::UIKitTest {
+class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
   protected:
-    static constexpr const char* kBase = "http://127.0.0.1:1/";
-
     void SetUp() override {
         UIKitTest::SetUp();
         AppScreenServices::install();
-        platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
         // The home checks Bluetooth when it loads: the adapter reports its state first, as it
@@ -79,22 +75,10 @@ class HomeTest : public uikit_test::UIKitTest {
         registerLockHomeScreens();
         ScreenMakers::registerMaker(
             "HFLockerListViewCtr", [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });
-        transport = platform::InProcessTransport::install(
-            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
-                const auto path = request.url.substr(std::string(kBase).size());
-                paths.push_back(path);
-                if (held.count(path)) {
-                    held[path].push_back(reply);
-                    lastForms[path] = testing_support::decodeForm(request.body);
-                    return;
-                }
-                if (auto it = canned.find(path); it != canned.end())
-                    return reply.respond(200, it->second.dump());
-                reply.respond(200, service.call(path, testing_support::decodeForm(request.body)).dump());
-            });
+        installService();
     }
     void TearDown() override {
-        platform::URLSession::shared().setTransport(nullptr);
+        uninstallService();
         UIKitTest::TearDown();
     }
 
@@ -141,19 +125,6 @@ class HomeTest : public uikit_test::UIKitTest {
         return tabs;
     }
 
-    void hold(const std::string& path) { held[path]; }
-    // Lets the held requests of the path go: the service's answer, or the given reply (a null reply
-    // fails the transfer).
-    void release(const std::string& path, std::optional<Json> reply = std::nullopt) {
-        auto waiting = std::move(held[path]);
-        held.erase(path);
-        for (auto& r : waiting) {
-            if (reply && reply->is_null())
-                r.fail(platform::makeError(-1, "NSURLErrorDomain", "offline"));
-            else
-                r.respond(200, (reply ? *reply : service.call(path, lastForms[path])).dump());
-        }
-    }
     std::string text(const std::string& name) {
         auto label = ui.find<Label>(name);
         return label ? label->text() : "<none>";
@@ -164,12 +135,6 @@ class HomeTest : public uikit_test::UIKitTest {
     }
     std::vector<std::string> events() const { return platform::StatisticsClient::shared().eventIds(); }
 
-    lockservice::LockService service;
-    std::shared_ptr<platform::InProcessTransport> transport;
-    std::map<std::string, Json> canned;
-    std::map<std::string, std::vector<platform::InProcessTransport::Responder>> held;
-    std::map<std::string, lockservice::Form> lastForms;
-    std::vector<std::string> paths;
     std::shared_ptr<HFBaseNavigationController> nav;
     std::shared_ptr<HFLockerListViewCtr> list;
 };

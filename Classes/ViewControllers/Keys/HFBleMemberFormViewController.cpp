@@ -1,0 +1,363 @@
+#include "Classes/ViewControllers/Keys/HFBleMemberFormViewController.h"
+
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/ServiceURL.h"
+#include "Utils/WindowPresetHelper.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace {
+constexpr double kBarHeight = 64;
+constexpr double kMargin = 15;
+constexpr double kPhoneGroupHeight = 100;
+constexpr double kPeriodGroupHeight = 200;
+constexpr double kPermitGroupHeight = 150;
+constexpr double kCaptionWidth = 70;
+constexpr double kRowHeight = 40;
+
+LabelPtr caption(const ViewPtr& group, const Rect& frame, const std::string& text) {
+    auto label = Label::create(frame, text);
+    label->font = FontHelper::fontWithName(kAppFontName, 15);
+    label->textColor = Color::black();
+    group->addSubview(label);
+    return label;
+}
+
+TextFieldPtr field(const ViewPtr& group, const Rect& frame, const std::string& name,
+                   const std::string& placeholder) {
+    auto field = TextField::create(frame);
+    field->name = name;
+    field->placeholder = placeholder;
+    field->font = Font::system(15);
+    group->addSubview(field);
+    return field;
+}
+
+ViewPtr group(const ViewPtr& header, const std::string& name, double top, double height) {
+    auto view = View::create({0, top, Screen::width(), height});
+    view->name = name;
+    view->setBackgroundColor(Color::white());
+    view->autoresizingMask = FlexibleLeftMargin | FlexibleRightMargin;
+    header->addSubview(view);
+    return view;
+}
+}  // namespace
+
+void HFBleMemberFormViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    setTitle(screenTitle());
+    tableView = TableView::create({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
+    tableView->name = "tableView";
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    view()->addSubview(tableView);
+}
+
+void HFBleMemberFormViewController::resetNavigationBarView() {
+    navView = createNavBarWith("HF_back_button_icon", screenTitle(), 17, true);
+    navView->name = "navView";
+    for (const auto& sub : navView->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<Button>(sub)) leftBarBtn = button;
+    }
+    if (leftBarBtn) leftBarBtn->name = "leftBarBtn";
+    navView->setBackgroundColor(HFColorsHelper::colorForType(1));
+}
+
+void HFBleMemberFormViewController::loadAddMembersHeaderView() {
+    const double width = Screen::width();
+    auto self = selfAs<HFBleMemberFormViewController>();
+    auto header = View::create({0, 0, width, kHeaderHeight});
+    header->setBackgroundColor(HFColorsHelper::colorForType(6));
+
+    phoneAndRemakView = group(header, "phoneAndRemakView", kGroupSpace, kPhoneGroupHeight);
+    caption(phoneAndRemakView, {kMargin, 10, kCaptionWidth, 30}, "手机号：");
+    phoneField = field(phoneAndRemakView, {kMargin + kCaptionWidth, 10, width - 175, 30}, "phoneField",
+                       "请输入手机号");
+    phoneField->keyboardType = KeyboardType::NumberPad;
+    contactBtn = MaterialButton::create({width - 85, 10, 70, 30});
+    contactBtn->name = "contactBtn";
+    contactBtn->setTitle("通讯录");
+    contactBtn->setTitleColor(Color::black());
+    contactBtn->addTarget(self, &HFBleMemberFormViewController::contactAction, TouchUpInside);
+    phoneAndRemakView->addSubview(contactBtn);
+    auto line = View::create({kMargin, 50, width - 2 * kMargin, 0.5});
+    line->setBackgroundColor(HFColorsHelper::colorForType(6));
+    phoneAndRemakView->addSubview(line);
+    caption(phoneAndRemakView, {kMargin, 60, kCaptionWidth, 30}, "备注名：");
+    remarkNameField = field(phoneAndRemakView, {kMargin + kCaptionWidth, 60, width - 100, 30},
+                            "remarkNameField", "请输入备注名");
+    for (const auto& f : {phoneField, remarkNameField}) f->delegate = selfAs<TextFieldDelegate>();
+    FontHelper::resetSubViewsNewFontName(kAppFontName, phoneAndRemakView);
+
+    periodView =
+        group(header, "periodView", phoneAndRemakView->frame().maxY() + kGroupSpace, kPeriodGroupHeight);
+    caption(periodView, {kMargin, 5, 200, 30}, "授权时间");
+    const double presetWidth = (width - 2 * kMargin) / 5;
+    customPeriodBtn =
+        presetButton("自定义", kMargin, presetWidth, &HFBleMemberFormViewController::customBtnAction);
+    oneDayBtn = presetButton("一天", kMargin + presetWidth, presetWidth,
+                             &HFBleMemberFormViewController::oneDayBtnAction);
+    oneWeekBtn = presetButton("一周", kMargin + 2 * presetWidth, presetWidth,
+                              &HFBleMemberFormViewController::oneWeekBtnAction);
+    oneMonthBtn = presetButton("一月", kMargin + 3 * presetWidth, presetWidth,
+                               &HFBleMemberFormViewController::oneMonthAction);
+    oneYearBtn = presetButton("一年", kMargin + 4 * presetWidth, presetWidth,
+                              &HFBleMemberFormViewController::oneYearBtnAction);
+    customPeriodBtn->name = "customPeriodBtn";
+    oneDayBtn->name = "oneDayBtn";
+    oneWeekBtn->name = "oneWeekBtn";
+    oneMonthBtn->name = "oneMonthBtn";
+    oneYearBtn->name = "oneYearBtn";
+    beginViewBorder = windowRow("开始时间", 90, beginDateBtn, beginTimeBtn,
+                                &HFBleMemberFormViewController::beginDateBtnAction,
+                                &HFBleMemberFormViewController::beginTimeBtnAction);
+    endViewBorder =
+        windowRow("结束时间", 145, endDateBtn, endTimeBtn, &HFBleMemberFormViewController::endDateBtnAction,
+                  &HFBleMemberFormViewController::endTimeBtnAction);
+    beginViewBorder->name = "beginViewBorder";
+    endViewBorder->name = "endViewBorder";
+    beginDateBtn->name = "beginDateBtn";
+    beginTimeBtn->name = "beginTimeBtn";
+    endDateBtn->name = "endDateBtn";
+    endTimeBtn->name = "endTimeBtn";
+
+    permitView = group(header, "permitView", periodView->frame().maxY() + kGroupSpace, kPermitGroupHeight);
+    loadPermitView(permitView);
+    tableView->setTableHeaderView(header);
+}
+
+ButtonPtr HFBleMemberFormViewController::presetButton(
+    const std::string& title, double x, double width,
+    void (HFBleMemberFormViewController::*action)(Control&)) {
+    auto button = Button::create(Button::Type::Custom, {x, 45, width, 30});
+    button->setTitle(title);
+    button->setTitleColor(HFColorsHelper::colorForType(2));
+    button->setTitleColor(HFColorsHelper::colorForType(0), StateSelected);
+    button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 14);
+    button->addTarget(selfAs<HFBleMemberFormViewController>(), action, TouchUpInside);
+    periodView->addSubview(button);
+    return button;
+}
+
+ViewPtr HFBleMemberFormViewController::windowRow(
+    const std::string& text, double top, ButtonPtr& dateButton, ButtonPtr& timeButton,
+    void (HFBleMemberFormViewController::*dateAction)(Control&),
+    void (HFBleMemberFormViewController::*timeAction)(Control&)) {
+    const double width = Screen::width() - 2 * kMargin - kCaptionWidth;
+    caption(periodView, {kMargin, top, kCaptionWidth, kRowHeight}, text);
+    auto border = View::create({kMargin + kCaptionWidth, top, width, kRowHeight});
+    periodView->addSubview(border);
+    auto self = selfAs<HFBleMemberFormViewController>();
+    dateButton = Button::create(Button::Type::Custom, {0, 0, width * 0.6, kRowHeight});
+    timeButton = Button::create(Button::Type::Custom, {width * 0.6, 0, width * 0.4, kRowHeight});
+    for (const auto& button : {dateButton, timeButton}) {
+        button->setTitleColor(Color::black());
+        button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
+        border->addSubview(button);
+    }
+    dateButton->addTarget(self, dateAction, TouchUpInside);
+    timeButton->addTarget(self, timeAction, TouchUpInside);
+    return border;
+}
+
+void HFBleMemberFormViewController::setPeriodViewSelectDateBorder() {
+    for (const auto& border : {beginViewBorder, endViewBorder}) {
+        border->layer()->borderWidth = 0.5;
+        border->layer()->borderColor = HFColorsHelper::colorForType(6);
+    }
+}
+
+// --- The window
+
+std::string HFBleMemberFormViewController::start() const {
+    return WindowPresetHelper::windowEndText(beginDateBtn->currentTitle(), beginTimeBtn->currentTitle());
+}
+
+std::string HFBleMemberFormViewController::end() const {
+    return WindowPresetHelper::windowEndText(endDateBtn->currentTitle(), endTimeBtn->currentTitle());
+}
+
+platform::Micros HFBleMemberFormViewController::getDateForTimeType(int type, platform::Micros from) const {
+    return WindowPresetHelper::getDateForTimeType(type, from,
+                                                  SaveUserDataHelp::readUserText("lockerEndTime"));
+}
+
+platform::Micros HFBleMemberFormViewController::transformDate(platform::Micros date, int clean, bool) const {
+    return WindowPresetHelper::transformDate(date, clean);
+}
+
+std::string HFBleMemberFormViewController::turnTime(const std::string& text) const {
+    return WindowPresetHelper::turnTime(text);
+}
+
+void HFBleMemberFormViewController::getNowTime(int type) {
+    const auto now = platform::RunLoop::main().now();
+    const auto begin = transformDate(getDateForTimeType(WindowPresetHelper::kUnchanged, now),
+                                     WindowPresetHelper::kCleanSeconds, true);
+    const auto finish =
+        transformDate(getDateForTimeType(type, now), WindowPresetHelper::kCleanSeconds, false);
+    beginDateBtn->setTitle(WindowPresetHelper::dateText(begin));
+    endDateBtn->setTitle(WindowPresetHelper::dateText(finish));
+    beginTimeBtn->setTitle(WindowPresetHelper::timeText(begin));
+    endTimeBtn->setTitle(WindowPresetHelper::timeText(finish));
+}
+
+void HFBleMemberFormViewController::selectPreset(const ButtonPtr& button, int type) {
+    const bool selected = !button->isSelected();
+    clearTimeChoiceButton();
+    button->setSelected(selected);
+    removeAllInputView();
+    getNowTime(type);
+}
+
+void HFBleMemberFormViewController::clearTimeChoiceButton() {
+    for (const auto& button : {customPeriodBtn, oneDayBtn, oneWeekBtn, oneMonthBtn, oneYearBtn})
+        button->setSelected(false);
+}
+
+void HFBleMemberFormViewController::customBtnAction(Control&) {
+    selectPreset(customPeriodBtn, WindowPresetHelper::kCustom);
+}
+
+void HFBleMemberFormViewController::oneDayBtnAction(Control&) {
+    selectPreset(oneDayBtn, WindowPresetHelper::kOneDay);
+}
+
+void HFBleMemberFormViewController::oneWeekBtnAction(Control&) {
+    selectPreset(oneWeekBtn, WindowPresetHelper::kOneWeek);
+}
+
+void HFBleMemberFormViewController::oneMonthAction(Control&) {
+    selectPreset(oneMonthBtn, WindowPresetHelper::kOneMonth);
+}
+
+void HFBleMemberFormViewController::oneYearBtnAction(Control&) {
+    selectPreset(oneYearBtn, WindowPresetHelper::kOneYear);
+}
+
+// --- The picker
+
+void HFBleMemberFormViewController::beginDateBtnAction(Control&) {
+    openPicker(beginDateBtn, false, false);
+}
+
+void HFBleMemberFormViewController::beginTimeBtnAction(Control&) {
+    openPicker(beginTimeBtn, false, true);
+}
+
+void HFBleMemberFormViewController::endDateBtnAction(Control&) {
+    openPicker(endDateBtn, true, false);
+}
+
+void HFBleMemberFormViewController::endTimeBtnAction(Control&) {
+    openPicker(endTimeBtn, true, true);
+}
+
+void HFBleMemberFormViewController::openPicker(const ButtonPtr& button, bool endOfWindow, bool timeMode) {
+    if (auto window = view()->window()) window->endEditing(true);
+    if (!datePickerView) {
+        datePickerView = DatePickerView::create();
+        datePickerView->delegate = selfAs<DatePickerViewDelegate>();
+    }
+    auto picker = datePickerView->datePicker();
+    picker->mode = timeMode ? DatePicker::Mode::Time : DatePicker::Mode::Date;
+    const auto shown = WindowPresetHelper::momentOf(endOfWindow ? end() : start());
+    picker->setDate(platform::toSeconds(shown.value_or(platform::RunLoop::main().now())));
+    std::weak_ptr<HFBleMemberFormViewController> weak = selfAs<HFBleMemberFormViewController>();
+    std::weak_ptr<Button> target = button;
+    // Every turn of the wheel and the confirm write the button; a cancel keeps what was written.
+    datePickerView->showWithFinish([weak, target, timeMode](double seconds) {
+        auto self = weak.lock();
+        auto button = target.lock();
+        if (!self || !button) return;
+        self->clearTimeChoiceButton();
+        const auto when = platform::toMicros(seconds);
+        button->setTitle(timeMode ? WindowPresetHelper::timeText(
+                                        self->transformDate(when, WindowPresetHelper::kCleanSeconds, false))
+                                  : WindowPresetHelper::dateText(when));
+    });
+}
+
+void HFBleMemberFormViewController::removeAllInputView() {
+    if (auto window = view()->window()) window->endEditing(true);
+    if (datePickerView && datePickerView->isShow()) datePickerView->dismiss();
+}
+
+// --- Contacts
+
+void HFBleMemberFormViewController::contactAction(Control&) {
+    if (!contactManager) contactManager = ContactManager::create();
+    contactManager->delegate = selfAs<ContactManagerDelegate>();
+    contactManager->personInfoOption = 2;
+    contactManager->showAdressBookBaseViewController(shared_from_this());
+}
+
+void HFBleMemberFormViewController::contactManagerFinishSelectedPersonWithPersonInfo(
+    ContactManager&, const std::optional<PersonInfo>& info) {
+    if (!info) return;
+    phoneField->setText(info->personPhoneNumber.value_or(""));
+    remarkNameField->setText(info->personName.value_or(""));
+}
+
+// --- Input
+
+bool HFBleMemberFormViewController::textFieldShouldReturn(TextField& field) {
+    field.endEditing(true);
+    return true;
+}
+
+void HFBleMemberFormViewController::textFieldDidBeginEditing(TextField&) {
+    if (datePickerView && datePickerView->isShow()) datePickerView->dismiss();
+}
+
+void HFBleMemberFormViewController::touchesBegan(const Touches& touches) {
+    HFBaseViewController::touchesBegan(touches);
+    removeAllInputView();
+}
+
+void HFBleMemberFormViewController::backAction(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+// --- Sending
+
+std::string HFBleMemberFormViewController::stored(const char* key) {
+    return SaveUserDataHelp::readUserText(key).value_or("");
+}
+
+void HFBleMemberFormViewController::sendMemberRequest(const char* path, const json& params,
+                                                      const std::string& opType,
+                                                      const std::string& successText) {
+    phoneField->endEditing(true);
+    showHUB();
+    const auto url = serviceURL(path);
+    std::weak_ptr<HFBleMemberFormViewController> weak = selfAs<HFBleMemberFormViewController>();
+    sendRequest(
+        url, params, [weak, url, opType, successText](std::optional<json> reply, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            const auto text = [&](const char* key) {
+                return reply ? platform::json::textOf(*reply, key) : std::nullopt;
+            };
+            auto result = NetWorkRemind::netWorkRemind(text("rlt_code"), text("rlt_msg"), url, opType, error);
+            if (result->isSuccess()) {
+                self->showDialog(successText, kDialogForever, [weak] {
+                    platform::NotificationCenter::defaultCenter().post(kBackMemberManagerViewNotification);
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (auto nav = self->navigationController()) nav->pop(true);
+                });
+            } else if (result->code != NetWorkRemindResult::kSessionLost) {
+                // The session drop shows its own alert.
+                AlertViewHelp().showAletrViews(result->message, self);
+            }
+        });
+}
