@@ -8,12 +8,51 @@
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
+#include "Utils/NSStringHex.h"
 #include "Utils/ServiceURL.h"
 
 namespace {
 
 constexpr std::int64_t kDayMillis = 24LL * 3600 * 1000;
 constexpr std::int64_t kMinuteMillis = 60LL * 1000;
+
+// People a key can be given to: accounts without passwords (nobody signs in as them), user ids 11
+// to 16, mobiles 13900139001 to 13900139006. 13900139000 has no account.
+constexpr const char* kPeople[] = {"张三", "李四", "王五", "赵六", "孙七", "周八"};
+constexpr int kFirstPersonId = 11;
+
+nlohmann::json people() {
+    auto out = nlohmann::json::array();
+    for (int i = 0; i < static_cast<int>(std::size(kPeople)); ++i) {
+        const auto mobile = "1390013900" + std::to_string(i + 1);
+        out.push_back({{"user_id", std::to_string(kFirstPersonId + i)},
+                       {"account", mobile},
+                       {"name", kPeople[i]},
+                       {"mobile", mobile}});
+    }
+    return out;
+}
+
+// A member of a lock: a window in seconds, the right to authorise, the remark and the granter.
+nlohmann::json member(int userId, std::int64_t fromMillis, std::int64_t untilMillis, const char* allowAuth,
+                      const char* remark, int by) {
+    return {{"user_id", std::to_string(userId)},
+            {"valid_from", std::to_string(fromMillis / 1000)},
+            {"valid_until", std::to_string(untilMillis / 1000)},
+            {"allow_auth", allowAuth},
+            {"remark_user_name", remark},
+            {"from_user_id", std::to_string(by)}};
+}
+
+// A simulated lock of the address and type, in range on the shared radio.
+std::shared_ptr<locksim::SimulatedLock> inRange(const char* address, int type) {
+    locksim::LockState state;
+    state.address = static_cast<std::uint32_t>(ipToInt(address));
+    state.lockType = type;
+    auto lock = locksim::SimulatedLock::create(state);
+    platform::bt::SimulatedRadio::shared()->add(lock);
+    return lock;
+}
 
 std::filesystem::path makeTemporaryFolder() {
     auto pattern = (std::filesystem::temp_directory_path() / "lockapp-demo-XXXXXX").string();
@@ -24,17 +63,17 @@ std::filesystem::path makeTemporaryFolder() {
 }  // namespace
 
 nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
+    const nlohmann::json demoUser = {{"user_id", "1"},     {"account", kMobile}, {"password", kPassword},
+                                     {"name", "演示用户"}, {"mobile", kMobile},  {"role_code", "1"}};
+    // The owner of "后门", seeded so that the lock's owner is somebody; without a password, so nobody
+    // signs in as them.
+    const nlohmann::json landlord = {
+        {"user_id", "2"}, {"account", "13800138002"}, {"name", "房东"}, {"mobile", "13800138002"}};
+    auto users = people();
+    users.insert(users.begin(), landlord);
+    users.insert(users.begin(), demoUser);
     return {
-        {"users",
-         {{{"user_id", "1"},
-           {"account", kMobile},
-           {"password", kPassword},
-           {"name", "演示用户"},
-           {"mobile", kMobile},
-           {"role_code", "1"}},
-          // The owner of "后门", seeded so that the lock's owner is somebody; without a password, so
-          // nobody signs in as them.
-          {{"user_id", "2"}, {"account", "13800138002"}, {"name", "房东"}, {"mobile", "13800138002"}}}},
+        {"users", users},
         {"locks",
          {{{"lock_id", "1"},
            {"address", kLockAddress},
@@ -73,6 +112,27 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"remark_name", "后门"},
            {"lock_kind", "1"},
            {"power", "35"},
+           {"default_flag", "N"}},
+          // The demo user's Bluetooth-only lock with members: 张三 may authorise others and gave 李四 a
+          // key; 王五's key ended a week ago.
+          {{"lock_id", "3"},
+           {"address", kSideLockAddress},
+           {"kind", "1"},
+           {"owner", "1"},
+           {"members",
+            {member(1, nowMillis - kDayMillis, nowMillis + 365 * kDayMillis, "Y", "演示用户", 1),
+             member(kFirstPersonId, nowMillis - kDayMillis, nowMillis + 180 * kDayMillis, "Y", "张三", 1),
+             member(kFirstPersonId + 1, nowMillis - kDayMillis, nowMillis + 90 * kDayMillis, "N", "李四",
+                    kFirstPersonId),
+             member(kFirstPersonId + 2, nowMillis - 30 * kDayMillis, nowMillis - 7 * kDayMillis, "N", "王五",
+                    1)}},
+           {"name", "侧门"},
+           {"remark_name", "侧门"},
+           {"lock_kind", "1"},
+           {"power", "72"},
+           {"comu_status", "00"},
+           {"region_code", "110108"},
+           {"install_address", "中关村大街1号"},
            {"default_flag", "N"}}}},
         {"gateways",
          {{{"node_id", "1"},
@@ -131,22 +191,14 @@ bool DemoEnvironment::start() {
     }
     platform::Settings::shared().set(kServiceBaseURLSetting, service_->baseURL());
 
-    locksim::LockState state;
-    state.address = (10u << 24) | (1u << 16) | (2u << 8) | 3u;
-    state.lockType = kLockType;
-    lock_ = locksim::SimulatedLock::create(state);
-    platform::bt::SimulatedRadio::shared()->add(lock_);
-
-    locksim::LockState member;
-    member.address = (10u << 24) | (1u << 16) | (2u << 8) | 4u;
-    member.lockType = kMemberLockType;
-    memberLock_ = locksim::SimulatedLock::create(member);
-    platform::bt::SimulatedRadio::shared()->add(memberLock_);
+    lock_ = inRange(kLockAddress, kLockType);
+    memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
+    sideLock_ = inRange(kSideLockAddress, kSideLockType);
     return true;
 }
 
 void DemoEnvironment::stop() {
-    for (auto* lock : {&lock_, &memberLock_}) {
+    for (auto* lock : {&lock_, &memberLock_, &sideLock_}) {
         if (!*lock) continue;
         if (auto radio = (*lock)->radio()) radio->remove(*lock);
         lock->reset();

@@ -1,6 +1,6 @@
 #pragma once
 // `lockapp --demo`: the lock service emulator on a free loopback port, with a fresh database in a
-// temporary folder outside the user's home and the fixed demo seed, and the two demo locks in range
+// temporary folder outside the user's home and the fixed demo seed, and the three demo locks in range
 // on the simulated radio. The application is pointed at both; everything stops with the object.
 
 #include <filesystem>
@@ -24,6 +24,8 @@ class DemoEnvironment {
     static constexpr int kLockType = 16;
     static constexpr const char* kMemberLockAddress = "10.1.2.4";
     static constexpr int kMemberLockType = 1;
+    static constexpr const char* kSideLockAddress = "10.1.2.5";
+    static constexpr int kSideLockType = 1;
     static constexpr const char* kGatewayAddress = "10.1.3.1";
 
     // The seed, its lock's access window starting one day before `nowMillis`, ending a year after.
@@ -44,11 +46,13 @@ class DemoEnvironment {
     const std::string& error() const { return error_; }
     std::shared_ptr<locksim::SimulatedLock> lock() const { return lock_; }
     std::shared_ptr<locksim::SimulatedLock> memberLock() const { return memberLock_; }
+    std::shared_ptr<locksim::SimulatedLock> sideLock() const { return sideLock_; }
 
   private:
     std::filesystem::path folder_;
     std::unique_ptr<lockservice::LockService> service_;
     std::shared_ptr<locksim::SimulatedLock> lock_;
     std::shared_ptr<locksim::SimulatedLock> memberLock_;
+    std::shared_ptr<locksim::SimulatedLock> sideLock_;
     std::string error_;
 };

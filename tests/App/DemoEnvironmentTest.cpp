@@ -6,6 +6,7 @@
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Environment.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
@@ -49,20 +50,32 @@ TEST_F(DemoEnvironmentTest, StartsTheServiceAndTheLockAndCleansUp) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
-TEST_F(DemoEnvironmentTest, TheUserListsTwoLocksAndAGatewayWithoutADefault) {
+TEST_F(DemoEnvironmentTest, TheUserListsThreeLocksAndAGatewayWithoutADefault) {
     const std::int64_t now = 1'800'000'000'000;
     auto seed = DemoEnvironment::seed(now);
     lockservice::LockService service;
     service.seed(seed);
     const auto form = testing_support::signedIn(service, "13800138000", {}, "lock2026");
     auto locks = service.call("lock/list.do", form)["data"]["rows"];
-    ASSERT_EQ(locks.size(), 2u);
+    ASSERT_EQ(locks.size(), 3u);
     EXPECT_EQ(locks[0]["remark_name"], "前门");
     EXPECT_EQ(locks[0]["auth_type"], "20");
     EXPECT_EQ(locks[1]["lock_no"], "10.1.2.4");
     EXPECT_EQ(locks[1]["lock_kind"], "1");
     EXPECT_EQ(locks[1]["auth_type"], "30");
     EXPECT_EQ(locks[1]["auth_time_end"], std::to_string(now + 30 * 86'400'000LL));
+    const auto& side = locks[2];
+    EXPECT_EQ(side["name"], "侧门");
+    EXPECT_EQ(side["remark_name"], "侧门");
+    EXPECT_EQ(side["lock_no"], "10.1.2.5");
+    EXPECT_EQ(side["lock_kind"], "1");
+    EXPECT_EQ(side["auth_type"], "20");
+    EXPECT_EQ(side["allow_auth"], "Y");
+    EXPECT_EQ(side["comu_status"], "00");
+    EXPECT_EQ(side["region_code"], "110108");
+    EXPECT_EQ(side["address"], "中关村大街1号");
+    EXPECT_EQ(side["auth_time_start"], std::to_string(now - 86'400'000));
+    EXPECT_EQ(side["auth_time_end"], std::to_string(now + 365 * 86'400'000LL));
     for (const auto& lock : locks) EXPECT_EQ(lock["default_flag"], "N");
     auto gateways = service.call("node/list.do", form)["data"]["rows"];
     ASSERT_EQ(gateways.size(), 1u);
@@ -87,12 +100,52 @@ TEST_F(DemoEnvironmentTest, EveryOwnerAndMemberOfALockIsASeededUser) {
         "U02030");
 }
 
-TEST_F(DemoEnvironmentTest, TheMemberLockAdvertisesTypeOne) {
+TEST_F(DemoEnvironmentTest, TheSideDoorsMembersAndThePeopleWithoutPasswords) {
+    const std::int64_t now = 1'800'000'000'000;
+    lockservice::LockService service;
+    service.seed(DemoEnvironment::seed(now));
+    // The service judges windows by the loop's clock: the demo's moment.
+    clock().advanceTo(platform::date::fromMillis(now));
+    const auto form = testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}, "lock2026");
+    auto names = [&](const char* flag) {
+        auto with = form;
+        with["expired_flag"] = flag;
+        std::vector<std::string> out;
+        const auto answer = service.call("lock/auth_user.do", with);
+        for (const auto& entry : answer["data"])
+            out.push_back(entry.value("name", "") + "/" + entry.value("allow_auth", "") + "/" +
+                          entry.value("from_user_name", ""));
+        return out;
+    };
+    EXPECT_EQ(names("N"), (std::vector<std::string>{"张三/Y/演示用户", "李四/N/张三"}));
+    EXPECT_EQ(names("Y"), (std::vector<std::string>{"王五/N/演示用户"}));
+    for (const char* mobile : {"13900139001", "13900139006"}) {
+        auto in =
+            service.call("common/user/login", {{"account", mobile}, {"password", ""}, {"phone_sn", "SN"}});
+        EXPECT_NE(in["rlt_code"], "KX0000") << mobile;
+    }
+    // 孙七 can be given a key; 13900139000 has no account.
+    auto grant = form;
+    grant.insert({{"op_type", "0"},
+                  {"allow_auth", "N"},
+                  {"auth_time_start", std::to_string(now)},
+                  {"auth_time_end", std::to_string(now + 86'400'000)},
+                  {"mobile", "13900139000"}});
+    EXPECT_EQ(service.call("lock/auth.do", grant)["rlt_msg"], "该手机号未注册");
+    grant["mobile"] = "13900139005";
+    EXPECT_EQ(service.call("lock/auth.do", grant)["rlt_code"], "KX0000");
+}
+
+TEST_F(DemoEnvironmentTest, TheMemberLockAndTheSideDoorAdvertiseTypeOne) {
     DemoEnvironment demo;
     ASSERT_TRUE(demo.start()) << demo.error();
     ASSERT_TRUE(demo.memberLock());
     EXPECT_EQ(demo.memberLock()->ipString(), "10.1.2.4");
     EXPECT_EQ(demo.memberLock()->engine().state().lockType, 1);
+    ASSERT_TRUE(demo.sideLock());
+    EXPECT_EQ(demo.sideLock()->ipString(), "10.1.2.5");
+    EXPECT_EQ(demo.sideLock()->engine().state().lockType, 1);
+    EXPECT_TRUE(platform::bt::SimulatedRadio::shared()->peripheral(demo.sideLock()->identifier()));
 }
 
 }  // namespace
