@@ -99,34 +99,28 @@ void HFBleMemberFormViewController::loadAddMembersHeaderView() {
     periodView =
         group(header, "periodView", phoneAndRemakView->frame().maxY() + kGroupSpace, kPeriodGroupHeight);
     caption(periodView, {kMargin, 5, 200, 30}, "授权时间");
-    const double presetWidth = (width - 2 * kMargin) / 5;
-    customPeriodBtn =
-        presetButton("自定义", kMargin, presetWidth, &HFBleMemberFormViewController::customBtnAction);
-    oneDayBtn = presetButton("一天", kMargin + presetWidth, presetWidth,
-                             &HFBleMemberFormViewController::oneDayBtnAction);
-    oneWeekBtn = presetButton("一周", kMargin + 2 * presetWidth, presetWidth,
-                              &HFBleMemberFormViewController::oneWeekBtnAction);
-    oneMonthBtn = presetButton("一月", kMargin + 3 * presetWidth, presetWidth,
-                               &HFBleMemberFormViewController::oneMonthAction);
-    oneYearBtn = presetButton("一年", kMargin + 4 * presetWidth, presetWidth,
-                              &HFBleMemberFormViewController::oneYearBtnAction);
-    customPeriodBtn->name = "customPeriodBtn";
-    oneDayBtn->name = "oneDayBtn";
-    oneWeekBtn->name = "oneWeekBtn";
-    oneMonthBtn->name = "oneMonthBtn";
-    oneYearBtn->name = "oneYearBtn";
-    beginViewBorder = windowRow("开始时间", 90, beginDateBtn, beginTimeBtn,
-                                &HFBleMemberFormViewController::beginDateBtnAction,
-                                &HFBleMemberFormViewController::beginTimeBtnAction);
+    using F = HFBleMemberFormViewController;
+    struct Preset {
+        const char* title;
+        const char* name;
+        ButtonPtr F::*button;
+        void (F::*action)(Control&);
+    };
+    static const Preset kPresets[] = {{"自定义", "customPeriodBtn", &F::customPeriodBtn, &F::customBtnAction},
+                                      {"一天", "oneDayBtn", &F::oneDayBtn, &F::oneDayBtnAction},
+                                      {"一周", "oneWeekBtn", &F::oneWeekBtn, &F::oneWeekBtnAction},
+                                      {"一月", "oneMonthBtn", &F::oneMonthBtn, &F::oneMonthAction},
+                                      {"一年", "oneYearBtn", &F::oneYearBtn, &F::oneYearBtnAction}};
+    const double presetWidth = (width - 2 * kMargin) / std::size(kPresets);
+    double x = kMargin;
+    for (const auto& preset : kPresets) {
+        this->*preset.button = presetButton(preset.title, preset.name, x, presetWidth, preset.action);
+        x += presetWidth;
+    }
+    beginViewBorder = windowRow("开始时间", "begin", 90, beginDateBtn, beginTimeBtn, &F::beginDateBtnAction,
+                                &F::beginTimeBtnAction);
     endViewBorder =
-        windowRow("结束时间", 145, endDateBtn, endTimeBtn, &HFBleMemberFormViewController::endDateBtnAction,
-                  &HFBleMemberFormViewController::endTimeBtnAction);
-    beginViewBorder->name = "beginViewBorder";
-    endViewBorder->name = "endViewBorder";
-    beginDateBtn->name = "beginDateBtn";
-    beginTimeBtn->name = "beginTimeBtn";
-    endDateBtn->name = "endDateBtn";
-    endTimeBtn->name = "endTimeBtn";
+        windowRow("结束时间", "end", 145, endDateBtn, endTimeBtn, &F::endDateBtnAction, &F::endTimeBtnAction);
 
     permitView = group(header, "permitView", periodView->frame().maxY() + kGroupSpace, kPermitGroupHeight);
     loadPermitView(permitView);
@@ -134,9 +128,10 @@ void HFBleMemberFormViewController::loadAddMembersHeaderView() {
 }
 
 ButtonPtr HFBleMemberFormViewController::presetButton(
-    const std::string& title, double x, double width,
+    const std::string& title, const std::string& name, double x, double width,
     void (HFBleMemberFormViewController::*action)(Control&)) {
     auto button = Button::create(Button::Type::Custom, {x, 45, width, 30});
+    button->name = name;
     button->setTitle(title);
     button->setTitleColor(HFColorsHelper::colorForType(2));
     button->setTitleColor(HFColorsHelper::colorForType(0), StateSelected);
@@ -147,16 +142,19 @@ ButtonPtr HFBleMemberFormViewController::presetButton(
 }
 
 ViewPtr HFBleMemberFormViewController::windowRow(
-    const std::string& text, double top, ButtonPtr& dateButton, ButtonPtr& timeButton,
+    const std::string& text, const std::string& end, double top, ButtonPtr& dateButton, ButtonPtr& timeButton,
     void (HFBleMemberFormViewController::*dateAction)(Control&),
     void (HFBleMemberFormViewController::*timeAction)(Control&)) {
     const double width = Screen::width() - 2 * kMargin - kCaptionWidth;
     caption(periodView, {kMargin, top, kCaptionWidth, kRowHeight}, text);
     auto border = View::create({kMargin + kCaptionWidth, top, width, kRowHeight});
+    border->name = end + "ViewBorder";
     periodView->addSubview(border);
     auto self = selfAs<HFBleMemberFormViewController>();
     dateButton = Button::create(Button::Type::Custom, {0, 0, width * 0.6, kRowHeight});
     timeButton = Button::create(Button::Type::Custom, {width * 0.6, 0, width * 0.4, kRowHeight});
+    dateButton->name = end + "DateBtn";
+    timeButton->name = end + "TimeBtn";
     for (const auto& button : {dateButton, timeButton}) {
         button->setTitleColor(Color::black());
         button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);

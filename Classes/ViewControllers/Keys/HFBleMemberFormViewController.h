@@ -109,10 +109,11 @@ class HFBleMemberFormViewController : public HFBaseViewController,
     // Opens the picker on one of the window buttons; `endOfWindow` picks the end's current value.
     void openPicker(const platform::ui::ButtonPtr& button, bool endOfWindow, bool timeMode);
     platform::ui::ButtonPtr presetButton(
-        const std::string& title, double x, double width,
+        const std::string& title, const std::string& name, double x, double width,
         void (HFBleMemberFormViewController::*action)(platform::ui::Control&));
+    // The caption, the bordered frame and its two buttons of one end ("begin" or "end") of the window.
     platform::ui::ViewPtr windowRow(
-        const std::string& caption, double top, platform::ui::ButtonPtr& dateButton,
+        const std::string& caption, const std::string& end, double top, platform::ui::ButtonPtr& dateButton,
         platform::ui::ButtonPtr& timeButton,
         void (HFBleMemberFormViewController::*dateAction)(platform::ui::Control&),
         void (HFBleMemberFormViewController::*timeAction)(platform::ui::Control&));
