@@ -28,7 +28,7 @@ std::optional<Json> detailsFor(SQLite::Database& db, const Form& form, const Ses
         return std::nullopt;
     }
     auto row = lockRowForUser(db, *lockId, session.userId);
-    if (row && !rightsHoldNow(*row)) row.reset();
+    if (row && !rightsHoldNow(db, *lockId, session.userId)) row.reset();
     if (!row) *refusal = reply(kLockNotAllowed, "无权操作该门锁");
     return row;
 }

@@ -143,7 +143,7 @@ Json setFavourite(SQLite::Database& db, const Form& form, const Session& session
     auto row = lockRowForUser(db, *lockId, session.userId);
     if (!row) return reply(kListNoSuchLock, "门锁不存在");
     if (opType == "0") {
-        if (!rightsHoldNow(*row)) return reply(kLockNotAllowed, "无权操作该门锁");
+        if (!rightsHoldNow(db, *lockId, session.userId)) return reply(kLockNotAllowed, "无权操作该门锁");
         SQLite::Statement set(db, "INSERT OR REPLACE INTO lock_favourites (user_id, lock_id) VALUES (?,?)");
         set.bind(1, session.userId);
         set.bind(2, *lockId);
@@ -235,12 +235,10 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     return row;
 }
 
-bool rightsHoldNow(const Json& row) {
-    if (row.value("auth_type", "") == "20") return true;
-    const auto now = nowMillis();
-    const auto start = number(text(row.value("auth_time_start", Json()))).value_or(0);
-    const auto end = number(text(row.value("auth_time_end", Json()))).value_or(0);
-    return start <= now && now <= end;
+bool rightsHoldNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
+    auto lock = findLock(db, lockId);
+    auto key = lock ? keyOf(db, *lock, userId) : std::nullopt;
+    return key && key->holds(nowSeconds());
 }
 
 void addLockListRoutes(LockService& service) {

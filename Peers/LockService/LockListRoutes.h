@@ -25,9 +25,9 @@ void createLockListTables(SQLite::Database& db);
 void seedLockList(SQLite::Database& db, const Json& document);
 // One lock as the user's list shows it, or absent when the user is neither its owner nor a member.
 std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, std::int64_t userId);
-// Whether the user's rights to the lock of that row hold now: the owner's always, a member's inside
-// the window of the grant.
-bool rightsHoldNow(const Json& row);
+// Whether the user's rights to the lock hold now: the owner's always, a member's inside the window of
+// the grant.
+bool rightsHoldNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId);
 void addLockListRoutes(LockService& service);
 
 }  // namespace lockservice
