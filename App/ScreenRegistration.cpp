@@ -1,7 +1,10 @@
 #include "App/ScreenRegistration.h"
 
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/ViewControllers/Account/FeedbackViewController.h"
+#include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
+#include "Classes/ViewControllers/Account/PreferenceSettingViewController.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
@@ -17,4 +20,7 @@ void registerScreenMakers() {
     registerLockHomeScreens();
     LogInViewController::registerMaker();
     HFBleAddMembersViewController::registerMaker();
+    PreferenceSettingViewController::registerMaker();
+    FeedbackViewController::registerMaker();
+    HFFeedBackViewController::registerMaker();
 }

@@ -1,13 +1,79 @@
 #pragma once
 // The cloud feedback client. The real backend is outside; this stand-in keeps the identifier and
-// key it was initialised with and whether its own logging is on, for the feedback screens to come.
+// key it was initialised with and whether its own logging is on, the user's feedback thread (the
+// user's messages and the service's replies, kept under the user's Library/Feedback), and the
+// files saved to the service with their metadata. Fault knobs make the thread's requests or the
+// file saves fail, as a lost network would.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Error.h"
 
 namespace platform {
 
+// One message of the thread.
+struct FeedbackMessage {
+    enum class Kind { User, Reply };
+    Kind kind = Kind::User;
+    std::string content;
+    std::int64_t createdAt = 0;  // milliseconds since 1970
+    // Replies are unread until the thread is fetched.
+    bool read = true;
+};
+
+struct FeedbackThread {
+    std::string contact;
+    std::vector<FeedbackMessage> messages;
+};
+
+// A file as the service keeps it: under an identifier of its own, the given name kept as data.
+struct FeedbackStoredFile {
+    std::string objectId;
+    std::string name;
+    nlohmann::json metaData;
+    fs::path dataPath;
+};
+
+// A file for the service, made from a name and bytes, with a metadata dictionary.
+class FeedbackFile : public std::enable_shared_from_this<FeedbackFile> {
+  public:
+    using Completion = std::function<void(bool succeeded, ErrorPtr error)>;
+    using Progress = std::function<void(int percentDone)>;
+
+    static std::shared_ptr<FeedbackFile> fileWithName(std::string name, Bytes data);
+
+    const std::string& name() const { return name_; }
+    const Bytes& data() const { return data_; }
+    nlohmann::json metaData = nlohmann::json::object();
+    // Given by the service once saved.
+    const std::optional<std::string>& objectId() const { return objectId_; }
+
+    // Saves on a background queue; progress and completion come on the main queue.
+    void saveInBackground(Completion completion, Progress progress = nullptr);
+
+  private:
+    friend class FeedbackClient;
+    std::string name_;
+    Bytes data_;
+    std::optional<std::string> objectId_;
+};
+using FeedbackFilePtr = std::shared_ptr<FeedbackFile>;
+
 class FeedbackClient {
   public:
+    static constexpr const char* kErrorDomain = "FeedbackClientErrorDomain";
+    static constexpr int kErrorNetwork = -1009;
+    static constexpr int kErrorWrite = -3000;
+
     static FeedbackClient& shared();
 
     // The application identifier and client key are settings, empty by default (the client then
@@ -26,10 +92,39 @@ class FeedbackClient {
     bool logEnabled() const { return logEnabled_; }
     const std::string& appId() const { return appId_; }
 
+    // --- Fault knobs.
+    bool failRequests = false;  // the thread's fetches and sends
+    bool failSaves = false;     // file saves
+
+    // --- The thread. Answers come on the main queue.
+    // The stored thread as it is now.
+    FeedbackThread thread() const;
+    // The thread; fetching it marks the replies read.
+    void fetchThread(std::function<void(std::optional<FeedbackThread>, ErrorPtr)> completion);
+    // Adds the user's message (and the contact given with it).
+    void sendMessage(const std::string& content, const std::string& contact,
+                     std::function<void(ErrorPtr)> completion);
+    void setContact(const std::string& contact);
+    // The service's side: a reply to the user, unread.
+    void addReply(const std::string& content);
+    // The number of threads with unread replies.
+    void countUnreadFeedbackThreads(std::function<void(int count, ErrorPtr)> completion);
+
+    // --- Files.
+    void saveFile(const FeedbackFilePtr& file, FeedbackFile::Completion completion,
+                  FeedbackFile::Progress progress);
+    // The saved files, oldest first.
+    std::vector<FeedbackStoredFile> savedFiles() const;
+
+    // Library/Feedback of the user's home.
+    static fs::path directory();
+
   private:
+    void writeThread(const FeedbackThread& thread) const;
     bool initialized_ = false;
     bool logEnabled_ = true;
     std::string appId_;
+    std::int64_t saves_ = 0;
 };
 
 }  // namespace platform

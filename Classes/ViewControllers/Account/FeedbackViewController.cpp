@@ -1,0 +1,263 @@
+#include "Classes/ViewControllers/Account/FeedbackViewController.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/XTDialogHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Utils/DeviceTools.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/PhoneNumberValidate.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kBarHeight = 64;
+constexpr double kBottomBar = platform::FeedbackThreadViewController::kBottomBarHeight;
+const EdgeInsets kBackInsets{12, 0, 12, 34};
+
+Font appFont(double size) {
+    return FontHelper::fontWithName(kAppFontName, size);
+}
+
+ButtonPtr uploadButton(const Rect& frame) {
+    auto button = Button::create(Button::Type::Custom, frame);
+    button->setTitle(FeedbackViewController::kUploadButton);
+    button->setTitleColor(Color::black());
+    button->titleLabel()->font = appFont(13);
+    return button;
+}
+
+std::optional<platform::Bytes> readWhole(const platform::fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return platform::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+void FeedbackViewController::registerMaker() {
+    ScreenMakers::registerMaker("FeedbackViewController",
+                                [](const json&) { return ViewController::create<FeedbackViewController>(); });
+}
+
+FeedbackViewController::~FeedbackViewController() {
+    hideHUD();
+}
+
+void FeedbackViewController::viewDidLoad() {
+    FeedbackThreadViewController::viewDidLoad();
+    automaticallyAdjustsScrollViewInsets = false;
+    auto nav = navigationController();
+    if (!nav || nav->isNavigationBarHidden()) {
+        createNavBarWith("navBar_left_back", kBackInsets, kTitle, 17);
+        return;
+    }
+    auto& style = nav->navigationBar()->style;
+    style.titleTextAttributes.color = Color::black();
+    setTitle(kTitle);
+    auto self = selfAs<FeedbackViewController>();
+    auto back = Button::create(Button::Type::Custom, {0, 0, 44, 44});
+    back->setImage(Image::named("navBar_left_back"));
+    back->imageEdgeInsets = kBackInsets;
+    back->addTarget(self, &FeedbackViewController::leftBarAction, TouchUpInside);
+    navigationItem.setLeftBarButtonItem(BarButtonItem::withView(back));
+    auto upload = uploadButton({0, 0, 60, 44});
+    upload->addTarget(self, &FeedbackViewController::feedbackbuttonClicked, TouchUpInside);
+    navigationItem.setRightBarButtonItem(BarButtonItem::withView(upload));
+    style.barTintColor = Color::white(1, 0.96);
+    style.tintColor = Color::white(1, 0.96);
+}
+
+ViewPtr FeedbackViewController::createNavBarWith(const std::string& imageName, const EdgeInsets& insets,
+                                                 const std::string& centerText, double fontSize) {
+    const double width = Screen::width();
+    auto self = selfAs<FeedbackViewController>();
+    auto bar = View::create({0, 0, width, kBarHeight});
+    bar->setBackgroundColor(Color::white());
+    bar->userInteractionEnabled = true;
+    auto line = View::create({0, kBarHeight - 0.5, width, 0.5});
+    line->setBackgroundColor(Color::lightGray());
+    auto close = Button::create(Button::Type::Custom, {5, 20, 44, 44});
+    close->name = "closeButton";
+    close->setBackgroundColor(Color::clear());
+    close->setImage(Image::named(imageName));
+    close->imageEdgeInsets = insets;
+    close->addTarget(self, &FeedbackViewController::closeButtonClicked, TouchUpInside);
+    auto upload = uploadButton({width - 65, 20, 60, 44});
+    upload->addTarget(self, &FeedbackViewController::feedbackbuttonClicked, TouchUpInside);
+    auto title = Label::create({(width - 120) / 2, 22, 120, 40}, centerText);
+    title->textAlignment = TextAlignment::Center;
+    title->textColor = Color::black();
+    title->font = appFont(fontSize);
+    for (const ViewPtr& part : {line, ViewPtr(close), ViewPtr(upload), ViewPtr(title)}) bar->addSubview(part);
+    view()->addSubview(bar);
+    return bar;
+}
+
+void FeedbackViewController::viewWillAppear(bool animated) {
+    FeedbackThreadViewController::viewWillAppear(animated);
+    if (auto nav = std::dynamic_pointer_cast<BaseNavigationController>(navigationController()))
+        nav->setEnablePanBackPopGesture(true);
+    const Rect frame = view()->frame();
+    view()->setFrame({frame.x(), frame.y(), Screen::width(), Screen::height()});
+    resetSubView();
+}
+
+void FeedbackViewController::viewDidAppear(bool animated) {
+    FeedbackThreadViewController::viewDidAppear(animated);
+    resetSubView();
+}
+
+void FeedbackViewController::resetSubView() {
+    const double width = view()->bounds().width(), height = view()->bounds().height();
+    if (feedbackTableView) {
+        feedbackTableView->setFrame({0, kBarHeight, width, height - kBottomBar - kBarHeight});
+        feedbackTableView->dataSource = selfAs<TableViewDataSource>();
+        feedbackTableView->setDelegate(selfAs<TableViewDelegate>());
+        feedbackTableView->contentInset.bottom = 68;
+    }
+    if (sendButton) {
+        sendButton->setFrame({width - 60, height - kBottomBar, 60, kBottomBar});
+        sendButton->titleLabel()->font = appFont(17);
+    }
+    if (addImageButton) addImageButton->setFrame({0, height - kBottomBar, 40, kBottomBar});
+    if (inputTextField) {
+        const double top = sendButton ? sendButton->frame().y() : height - kBottomBar;
+        inputTextField->setFrame({40, top, width - 60 - 40, kBottomBar});
+        inputTextField->font = appFont(17);
+    }
+}
+
+TableViewCellPtr FeedbackViewController::cellForRow(TableView& table, IndexPath path) {
+    auto cell = FeedbackThreadViewController::cellForRow(table, path);
+    FontHelper::resetSubViewsNewFontName(kAppFontName, cell);
+    return cell;
+}
+
+ViewPtr FeedbackViewController::viewForHeader(TableView& table, int section) {
+    tableViewHeader =
+        std::dynamic_pointer_cast<TextField>(FeedbackThreadViewController::viewForHeader(table, section));
+    if (!tableViewHeader) return nullptr;
+    const double width = Screen::width();
+    auto& field = *tableViewHeader;
+    field.setFrame({0, 0, width, 60});
+    field.keyboardType = KeyboardType::NumberPad;
+    auto left = View::create({10, 0, 75, 60});
+    auto icon = ImageView::create({10, 5, 50, 50});
+    icon->image = Image::named("setting_iphonenumber");
+    auto divider = View::create({70, 5, 1, 50});
+    divider->setBackgroundColor(Color::lightGray());
+    auto underline = View::create({10, 59, width - 20, 1});
+    underline->setBackgroundColor(Color::lightGray());
+    auto spacer = View::create({75, 0, 5, 60});
+    for (const auto& part : std::initializer_list<ViewPtr>{icon, divider, underline, spacer})
+        left->addSubview(part);
+    field.leftView = left;
+    field.leftViewMode = TextField::ViewMode::Always;
+    field.setBackgroundColor(Color::rgb(247 / 255.0, 248 / 255.0, 248 / 255.0));
+    field.tag = kContactTag;
+    field.textAlignment = TextAlignment::Left;
+    field.placeholder = "手机号码";
+    field.font = appFont(17);
+    if (!contact().empty() && !field.isEditing()) field.setText(contact());
+    return tableViewHeader;
+}
+
+bool FeedbackViewController::shouldChangeCharacters(TextField& field, TextRange range,
+                                                    const std::string& replacement) {
+    if (field.tag != kContactTag) return true;
+    const auto length = utf16Length(field.text()) + utf16Length(replacement) - range.length;
+    return length <= kContactMaxLength && IphoneNumberNotNumber::validateNumber(replacement);
+}
+
+void FeedbackViewController::closeKeyboard() {
+    FeedbackThreadViewController::closeKeyboard();
+    if (tableViewHeader) tableViewHeader->resignFirstResponder();
+}
+
+void FeedbackViewController::touchesBegan(const Touches&) {
+    view()->endEditing(true);
+}
+
+bool FeedbackViewController::filterError(const platform::ErrorPtr& error) {
+    if (!error) return true;
+    AlertViewHelp().showAletrViews(kRequestFailed, shared_from_this());
+    return false;
+}
+
+void FeedbackViewController::closeButtonClicked(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void FeedbackViewController::leftBarAction(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void FeedbackViewController::feedbackbuttonClicked(Control&) {
+    uploadLogInfoWithMetaData(getMetaData());
+}
+
+json FeedbackViewController::getMetaData() {
+    const auto device = DeviceTools::deviceInfo();
+    json meta = json::object();
+    const std::pair<const char*, const char*> fromDevice[] = {
+        {"device_model", "deviceToolsModel"},
+        {"os", "deviceToolsSystemName"},
+        {"os_version", "deviceToolsSystemVersion"},
+        {"app_versiong", "deviceToolsAppVersion"},
+        {"app_build_version", "deviceToolsAppBuildVersion"}};
+    for (const auto& [key, entry] : fromDevice) {
+        if (auto value = platform::json::textOf(device, entry)) meta[key] = *value;
+    }
+    for (const auto& [key, stored] : {std::pair{"user_id", "userId"}, std::pair{"user_name", "userName"}}) {
+        if (auto value = SaveUserDataHelp::readUserText(stored)) meta[key] = *value;
+    }
+    return meta;
+}
+
+void FeedbackViewController::uploadLogInfoWithMetaData(const json& metaData) {
+    auto userId = platform::json::textOf(metaData, "user_id");
+    if (!userId) userId = SaveUserDataHelp::readUserText("userId");
+    const auto stamp = std::to_string(platform::RunLoop::main().nowMillis());
+
+    auto logger = DDLoggerHelper::shareHelper()->fileLogger();
+    if (!logger) return;
+    // Lines still on their way belong in the upload.
+    logger->waitForWrites();
+    // Newest first, by the start time in the name; a listing's own order is not defined.
+    const auto files = logger->sortedLogFilePaths();
+    if (files.empty()) return;
+    auto data = readWhole(files.front());
+    if (!data) return;
+
+    hideHUD();
+    hud_ = XTDialogHelper::showCustomHUDBaseView(view());
+    auto file =
+        platform::FeedbackFile::fileWithName(userId.value_or("") + "-" + stamp + ".log", std::move(*data));
+    file->metaData = metaData;
+    std::weak_ptr<FeedbackViewController> weak = selfAs<FeedbackViewController>();
+    file->saveInBackground(
+        [weak](bool succeeded, platform::ErrorPtr) {
+            if (succeeded) DDLoggerHelper::shareHelper()->clearlogFile();
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUD();
+            AlertViewHelp().showAletrViews(succeeded ? kUploaded : kRequestFailed, self);
+            if (succeeded) self->view()->endEditing(true);
+        },
+        [](int) {});
+}
+
+void FeedbackViewController::hideHUD() {
+    if (hud_) hud_->hideHUD();
+    hud_.reset();
+}

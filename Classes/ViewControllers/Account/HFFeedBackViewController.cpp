@@ -1,0 +1,94 @@
+#include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Platform/UIKit/Application.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr double kBarHeight = 64;
+}
+
+void HFFeedBackViewController::registerMaker() {
+    ScreenMakers::registerMaker("HFFeedBackViewController", [](const nlohmann::json&) {
+        return ViewController::create<HFFeedBackViewController>();
+    });
+}
+
+void HFFeedBackViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    const double width = Screen::width();
+    auto self = selfAs<HFFeedBackViewController>();
+    navBarView = View::create({0, 0, width, kBarHeight});
+    leftBarButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
+    leftBarButton->name = "leftBarButton";
+    leftBarButton->setImage(Image::named("HF_back_button_icon"));
+    leftBarButton->addTarget(self, &HFFeedBackViewController::leftButtonClicked, TouchUpInside);
+    titleLabel = Label::create({(width - 120) / 2, 22, 120, 40});
+    titleLabel->textAlignment = TextAlignment::Center;
+    titleLabel->textColor = Color::white();
+    titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
+    navBarView->addSubview(leftBarButton);
+    navBarView->addSubview(titleLabel);
+    view()->addSubview(navBarView);
+
+    auto nav = navigationController();
+    if (!nav || nav->isNavigationBarHidden()) {
+        titleLabel->setText(kTitle);
+    } else {
+        setTitle(kTitle);
+        createLeftNavBarButton("HF_back_button_icon", "");
+    }
+    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    automaticallyAdjustsScrollViewInsets = false;
+    createViews();
+}
+
+void HFFeedBackViewController::createViews() {
+    const double width = Screen::width();
+    backView = View::create({0, kBarHeight, width, 260});
+    feedbackTextVIew = TextView::create({15, 15, width - 30, 160});
+    feedbackTextVIew->name = "feedbackTextVIew";
+    feedbackTextVIew->setText(kPrompt);
+    feedbackTextVIew->layer()->borderColor = Color::black();
+    feedbackTextVIew->layer()->borderWidth = 1;
+    feedbackTextVIew->textColor = HFColorsHelper::colorForType(3);
+    feedbackTextVIew->font = FontHelper::fontWithName(kAppFontName, 14);
+    feedbackTextVIew->delegate = selfAs<TextViewDelegate>();
+    enterButton = MaterialButton::create({15, 195, width - 30, 45});
+    enterButton->name = "enterButton";
+    enterButton->setTitle("提交");
+    enterButton->setTitleColor(Color::black());
+    setButtonBorderAttribute(enterButton);
+    enterButton->layer()->borderWidth = 1;
+    enterButton->layer()->cornerRadius = 0;
+    enterButton->addTarget(selfAs<HFFeedBackViewController>(), &HFFeedBackViewController::enterAction,
+                           TouchUpInside);
+    backView->addSubview(feedbackTextVIew);
+    backView->addSubview(enterButton);
+    view()->addSubview(backView);
+}
+
+void HFFeedBackViewController::textViewDidBeginEditing(TextView& textView) {
+    if (textView.text() == kPrompt) textView.setText("");
+}
+
+void HFFeedBackViewController::textViewDidEndEditing(TextView& textView) {
+    if (textView.text().empty()) textView.setText(kPrompt);
+}
+
+void HFFeedBackViewController::enterAction(Control&) {
+    feedbackTextVIew->resignFirstResponder();
+    presentAlertWhenPossible(kThanksTitle, kThanksMessage, {"确定"}, -1, nullptr);
+}
+
+void HFFeedBackViewController::viewDidDisappear(bool animated) {
+    HFBaseViewController::viewDidDisappear(animated);
+    feedbackTextVIew->resignFirstResponder();
+}
+
+void HFFeedBackViewController::backAction(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
