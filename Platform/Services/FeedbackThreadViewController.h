@@ -4,7 +4,8 @@
 // add-image button, a text input and a send button. Subclasses restyle it and override the table
 // data source, send, keyboard closing, the error check and close.
 //
-// The parts are direct subviews of the view, laid out for the whole view; a subclass may move them.
+// The parts are direct subviews of the view: the table under the bar's 64 points, the bottom bar
+// along the bottom; a subclass may move them.
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class FeedbackThreadViewController : public ui::ViewController,
                                      public ui::TextFieldDelegate {
   public:
     static constexpr double kBottomBarHeight = 48;
+    // The table starts under the bar's place.
+    static constexpr double kTopBarHeight = 64;
     static constexpr double kContactHeight = 44;
     static constexpr const char* kCellIdentifier = "feedbackMessageCell";
 
