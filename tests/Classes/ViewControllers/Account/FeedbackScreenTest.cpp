@@ -14,6 +14,7 @@
 #include "Platform/Services/FeedbackClient.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/Classes/Core/ScreenTestSupport.h"
+#include "tests/support/TypingCheck.h"
 
 namespace {
 
@@ -82,22 +83,12 @@ TEST_F(FeedbackScreenTest, TheContactFieldTakesAMobileNumberOnly) {
     EXPECT_EQ(screen->tableViewHeader->keyboardType, KeyboardType::NumberPad);
     EXPECT_EQ(screen->tableViewHeader->frame().height(), 60);
 
-    struct Case {
-        const char* field;
-        const char* typed;
-        const char* kept;
-    };
-    const Case cases[] = {
-        {"contactField", "138001380001", "13800138000"},  // a twelfth digit is refused
-        {"contactField", "13a8-0 0号", "13800"},          // letters and symbols at any length
-        {"inputTextField", "门锁abc!@# 123456789012345", "门锁abc!@# 123456789012345"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        ui.clear(c.field);
-        ui.type(c.field, c.typed);
-        EXPECT_EQ(ui.find<TextField>(c.field)->text(), c.kept);
-    }
+    testing_support::expectTypingKeeps(
+        ui, {
+                {"contactField", "138001380001", "13800138000"},  // a twelfth digit is refused
+                {"contactField", "13a8-0 0号", "13800"},          // letters and symbols at any length
+                {"inputTextField", "门锁abc!@# 123456789012345", "门锁abc!@# 123456789012345"},
+            });
     auto& field = *screen->tableViewHeader;
     field.setText("");
     EXPECT_FALSE(screen->shouldChangeCharacters(field, {0, 0}, "138001380001")) << "a pasted twelve digits";

@@ -17,6 +17,7 @@
 #include "Platform/UIKit/Driver.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/support/ServiceTestSupport.h"
+#include "tests/support/TypingCheck.h"
 
 namespace {
 
@@ -101,26 +102,14 @@ class LogInViewControllerTest : public testing_support::ServiceTest {
 };
 
 TEST_F(LogInViewControllerTest, TypingLimits) {
-    struct Case {
-        const char* field;
-        const char* typed;
-        const char* kept;
-    };
-    const Case cases[] = {
-        {"iphoneField", "138001380001", "13800138000"},                      // a twelfth digit is refused
-        {"iphoneField", "13a8-0 0", "13800"},                                // non-digits are refused
-        {"passwordField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},  // 20 at most
-        {"passwordField", "密码密码密码密码密码密码密码密码密码密码多",
-         "密码密码密码密码密码密码密码密码密码密码"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        driver.clear(c.field);
-        driver.type(c.field, c.typed);
-        auto field = driver.find<ui::TextField>(c.field);
-        ASSERT_TRUE(field);
-        EXPECT_EQ(field->text(), c.kept);
-    }
+    testing_support::expectTypingKeeps(
+        driver, {
+                    {"iphoneField", "138001380001", "13800138000"},  // a twelfth digit is refused
+                    {"iphoneField", "13a8-0 0", "13800"},            // non-digits are refused
+                    {"passwordField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},  // 20 at most
+                    {"passwordField", "密码密码密码密码密码密码密码密码密码密码多",
+                     "密码密码密码密码密码密码密码密码密码密码"},
+                });
     // Pasted text is judged whole: five digits pass, digits with a letter do not.
     login->iphoneField->setText("");
     EXPECT_TRUE(login->iphoneField->replace({0, 0}, "12345"));
