@@ -46,7 +46,7 @@ class FeedbackThreadViewController : public ui::ViewController,
     virtual void sendButtonClicked(ui::Control& sender);
     // The stand-in has no photo library: the button takes no picture.
     virtual void addImageButtonClicked(ui::Control& sender);
-    // The input gives up the keyboard.
+    // The input gives up the keyboard (when the thread is dragged or a message tapped).
     virtual void closeKeyboard();
     // Whether to go on with a reply of the client; an error shows an alert with its text and stops.
     virtual bool filterError(const ErrorPtr& error);
@@ -59,6 +59,9 @@ class FeedbackThreadViewController : public ui::ViewController,
     double heightForRow(ui::TableView&, ui::IndexPath) override { return 60; }
     double heightForHeader(ui::TableView&, int) override { return kContactHeight; }
     ui::ViewPtr viewForHeader(ui::TableView&, int section) override;
+    // Dragging the thread or tapping a message closes the keyboard.
+    void scrollViewWillBeginDragging(ui::ScrollView&) override { closeKeyboard(); }
+    void didSelectRow(ui::TableView&, ui::IndexPath) override { closeKeyboard(); }
 
     // --- Fields: the contact is stored when its field ends editing; return in the input sends.
     void textFieldDidEndEditing(ui::TextField& field) override;

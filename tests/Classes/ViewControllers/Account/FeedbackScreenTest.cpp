@@ -89,6 +89,11 @@ TEST_F(FeedbackScreenTest, TheContactFieldTakesAMobileNumberOnly) {
                 {"contactField", "13a8-0 0号", "13800"},          // letters and symbols at any length
                 {"inputTextField", "门锁abc!@# 123456789012345", "门锁abc!@# 123456789012345"},
             });
+    ASSERT_TRUE(ui.type("contactField", "1")) << ui.error();
+    ASSERT_TRUE(screen->tableViewHeader->isEditing());
+    ASSERT_TRUE(ui.drag({160, 300}, {160, 200})) << ui.error();
+    EXPECT_FALSE(screen->tableViewHeader->isEditing()) << "dragging the thread closes the keyboard";
+
     auto& field = *screen->tableViewHeader;
     field.setText("");
     EXPECT_FALSE(screen->shouldChangeCharacters(field, {0, 0}, "138001380001")) << "a pasted twelve digits";
