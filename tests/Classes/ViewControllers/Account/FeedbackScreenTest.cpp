@@ -154,7 +154,8 @@ TEST_F(FeedbackScreenTest, TheNewestLogGoesWithItsMetadataAndIsCleared) {
     EXPECT_TRUE(ui.alertText().empty());
     EXPECT_EQ(client().savedFiles().size(), 1u);
 
-    logLine("之后的日志");
+    // Not waited for: the upload takes the lines still on their way too.
+    DDLoggerHelper::logForSuccessWithMainActionMessage("之后的日志", "测试");
     upload();
     saved = client().savedFiles();
     ASSERT_EQ(saved.size(), 2u);
@@ -180,6 +181,21 @@ TEST_F(FeedbackScreenTest, AFailedUploadKeepsTheLog) {
     EXPECT_EQ(logFiles(), before);
     EXPECT_NE(fileText(before.front()).find("要上传的日志"), std::string::npos);
     EXPECT_TRUE(client().savedFiles().empty());
+}
+
+TEST_F(FeedbackScreenTest, AnUploadEndingAfterTheScreenWentStillClearsTheLog) {
+    logLine("日志");
+    auto screen = open();
+    screen->feedbackbuttonClicked(*screen->sendButton);
+    nav->pop(false);
+    std::weak_ptr<FeedbackViewController> gone = screen;
+    screen.reset();
+    ASSERT_TRUE(gone.expired());
+    ASSERT_TRUE(runUntil([&] { return client().savedFiles().size() == 1; }, 10));
+    runFor(0.1);
+    EXPECT_TRUE(logFiles().empty());
+    EXPECT_TRUE(ui.alertText().empty());
+    EXPECT_FALSE(dumpHas("<busy>"));
 }
 
 TEST_F(FeedbackScreenTest, WithoutALogFileNothingHappens) {
