@@ -21,7 +21,8 @@ void FeedbackThreadViewController::viewDidLoad() {
     const double width = bounds.width(), height = bounds.height();
     auto self = selfAs<FeedbackThreadViewController>();
 
-    feedbackTableView = TableView::create({0, kTopBarHeight, width, height - kBottomBarHeight - kTopBarHeight});
+    feedbackTableView =
+        TableView::create({0, kTopBarHeight, width, height - kBottomBarHeight - kTopBarHeight});
     feedbackTableView->name = "feedbackTableView";
     feedbackTableView->registerCell(kCellIdentifier, [] {
         return TableViewCell::create(TableViewCell::Style::Subtitle, kCellIdentifier);
