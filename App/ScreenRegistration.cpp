@@ -3,6 +3,7 @@
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
 #include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
+#include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Account/PreferenceSettingViewController.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
@@ -23,4 +24,6 @@ void registerScreenMakers() {
     PreferenceSettingViewController::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();
+    HFGestruePassWordViewController::registerMaker();
+    GestureViewController::registerMaker();
 }

@@ -75,6 +75,8 @@ const char* const kTerminalCommandHelp =
     "  fingerprint on|off     the user's fingerprint switch (on only when a check can run)\n"
     "  fingerprint enrolled|not-enrolled|no-sensor|locked\n"
     "                         the reader's state (default: enrolled)\n"
+    "  draw DIGITS            draw a pattern on the visible gesture grid, dot centre to dot centre\n"
+    "                         (dots 0 to 8, row by row from the top left), e.g. draw 0125\n"
     "  background, foreground the application leaves or comes back to the screen\n"
     "  show                   print the screen\n"
     "  quit                   end the program\n"
@@ -177,6 +179,13 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
                 "fingerprint takes pass, fail, cancel, on, off, enrolled, not-enrolled, no-sensor or locked");
         command.kind = Kind::Fingerprint;
         command.answer = found->second;
+        return ok(command);
+    }
+    if (verb == "draw") {
+        command.kind = Kind::Draw;
+        command.target = rest;
+        if (command.target.empty() || command.target.find_first_not_of("012345678") != std::string::npos)
+            return fail("draw needs the digits of the dots, 0 to 8");
         return ok(command);
     }
     return fail("unknown command \"" + verb + "\" (see --help)");

@@ -24,6 +24,7 @@ struct TerminalCommand {
         Push,
         Open,
         Fingerprint,
+        Draw,
         Background,
         Foreground,
         Show,
@@ -44,8 +45,9 @@ struct TerminalCommand {
     };
 
     Kind kind = Kind::Nothing;
-    std::string
-        target;  // tap, type and clear (the field), alert, wait-for, wait-gone, scroll, open (the class)
+    // tap, type and clear (the field), alert, wait-for, wait-gone, scroll, open (the class), draw (the
+    // digits)
+    std::string target;
     std::string text;    // type
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)

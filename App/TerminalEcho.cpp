@@ -11,6 +11,8 @@ std::string echoTerminalCommand(const std::string& line, const TerminalCommand& 
         auto field = ui.find<platform::ui::TextField>(command.target);
         if (!field || field->secureTextEntry) return "type " + command.target + " ••••••";
     }
+    // A pattern is a secret too.
+    if (command.kind == TerminalCommand::Kind::Draw) return "draw ••••••";
     return line;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// How a command line is echoed before its screen: what is typed into a secure field is masked, so
-// a password never reaches the terminal's output.
+// How a command line is echoed before its screen: what is typed into a secure field and a drawn
+// gesture pattern are masked, so neither reaches the terminal's output.
 
 #include <string>
 

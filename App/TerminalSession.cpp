@@ -4,6 +4,7 @@
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/TouchIDManager.h"
+#include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/Alerts.h"
@@ -83,6 +84,16 @@ TerminalSession::Outcome openScreen(const std::string& className, const nlohmann
     return {};
 }
 
+// Draws on the visible pattern grid as a finger would, passing over every dot between two.
+TerminalSession::Outcome drawPattern(platform::ui::Driver& ui, const std::string& digits) {
+    auto grid = ui.find<CLLockView>("lockView");
+    if (!grid) return failure("no pattern grid is showing");
+    auto points = grid->tracePoints(digits);
+    if (!points) return failure("the pattern grid cannot be drawn on");
+    if (!ui.drag(*points, 0.05 * digits.size())) return failure(ui.error());
+    return {};
+}
+
 }  // namespace
 
 TerminalSession::Outcome TerminalSession::driverResult(bool done) {
@@ -151,6 +162,9 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(true);
         case Kind::Fingerprint:
             if (auto outcome = fingerprint(command.answer); !outcome.ok) return outcome;
+            return driverResult(true);
+        case Kind::Draw:
+            if (auto outcome = drawPattern(ui_, command.target); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Background:
             app.enterBackground();

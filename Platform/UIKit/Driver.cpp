@@ -171,16 +171,24 @@ bool Driver::touchSequence(const WindowPtr& window, const std::vector<Point>& po
 }
 
 bool Driver::drag(Point from, Point to, int steps, double seconds) {
-    WindowPtr window;
-    if (!Application::shared().hitTest(from, &window)) return fail("nothing takes a touch there");
-    Point origin = window->frame().origin;
     std::vector<Point> points;
     steps = std::max(steps, 1);
     for (int i = 0; i <= steps; ++i) {
         double k = double(i) / steps;
-        points.push_back({from.x + (to.x - from.x) * k - origin.x, from.y + (to.y - from.y) * k - origin.y});
+        points.push_back({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
     }
-    touchSequence(window, points, seconds, 1);
+    return drag(points, seconds);
+}
+
+bool Driver::drag(const std::vector<Point>& points, double seconds) {
+    if (points.empty()) return fail("no points to drag through");
+    WindowPtr window;
+    if (!Application::shared().hitTest(points.front(), &window)) return fail("nothing takes a touch there");
+    Point origin = window->frame().origin;
+    std::vector<Point> local;
+    local.reserve(points.size());
+    for (auto& p : points) local.push_back({p.x - origin.x, p.y - origin.y});
+    touchSequence(window, local, seconds, 1);
     settle();
     return true;
 }

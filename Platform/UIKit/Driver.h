@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/View.h"
@@ -42,6 +43,9 @@ class Driver {
     bool tapAt(Point screenPoint, int taps = 1);
     // A finger moved from one screen point to another in `steps` moves over `seconds`.
     bool drag(Point from, Point to, int steps = 10, double seconds = 0.3);
+    // A finger put down at the first screen point, moved to each next one in turn over `seconds`
+    // and lifted at the last (a drawn pattern).
+    bool drag(const std::vector<Point>& points, double seconds = 0.3);
     bool longPress(const std::string& query, double seconds = 1.0);
     // A swipe across the middle of the view, in a direction ("left", "right", "up", "down").
     bool swipe(const std::string& query, const std::string& direction);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Security/GesturePasswordStore.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/RecordTables.h"
@@ -236,6 +237,8 @@ void SaveUserDataHelp::removeAllMassage() {
         removeUser(key);
     }
     removeLockerData();
+    // The gesture password is the device's and stays; its wrong count ends with the session.
+    GesturePasswordStore::resetWrongCount();
 
     std::error_code ignored;
     std::filesystem::remove_all(platform::Paths::documents() / "image", ignored);

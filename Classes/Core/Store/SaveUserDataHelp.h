@@ -42,8 +42,8 @@ class SaveUserDataHelp {
 
     // Removes the current-lock keys and forgets the current lock.
     static void removeLockerData();
-    // The logout wipe: the user's tables, session, profile and current-lock keys, the secrets and
-    // the cached head images.
+    // The logout wipe: the user's tables, session, profile and current-lock keys, the secrets, the
+    // gesture password's wrong count (not the pattern) and the cached head images.
     static void removeAllMassage();
 
     // "landlord_2", "authorization_1", ... for the current lock's role, or absent.

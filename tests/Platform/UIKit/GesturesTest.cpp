@@ -149,3 +149,24 @@ TEST_F(GesturesTest, UnhandledTouchesReachTheScreen) {
     ASSERT_TRUE(ui.tap("说明")) << ui.error();
     EXPECT_EQ(screen->touches, 1);
 }
+
+TEST_F(GesturesTest, ADragThroughPointsMovesToEachInTurn) {
+    // Points in the area's own coordinates, one line per phase.
+    struct Trace : View {
+        std::vector<std::string> phases;
+        void note(const char* phase, const Touches& t) {
+            auto p = t.front().locationIn(this);
+            phases.push_back(std::string(phase) + " " + std::to_string(int(p.x)) + "," +
+                             std::to_string(int(p.y)));
+        }
+        void touchesBegan(const Touches& t) override { note("began", t); }
+        void touchesMoved(const Touches& t) override { note("moved", t); }
+        void touchesEnded(const Touches& t) override { note("ended", t); }
+    };
+    auto trace = View::make<Trace>({0, 100, 320, 300});
+    root->view()->addSubview(trace);
+    ASSERT_TRUE(ui.drag(std::vector<Point>{{10, 110}, {60, 110}, {60, 210}}, 0.2)) << ui.error();
+    EXPECT_EQ(trace->phases,
+              (std::vector<std::string>{"began 10,10", "moved 60,10", "moved 60,110", "ended 60,110"}));
+    EXPECT_FALSE(ui.drag(std::vector<Point>{}));
+}
