@@ -130,10 +130,14 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     WindowPtr hitWindow;
     auto hit = Application::shared().hitTest(screen, &hitWindow);
     // The touch counts when it lands on the view or inside it, or falls through a view that takes
-    // no touches to its container (a label in a cell), but not when something else lies on top.
+    // no touches to its container (a label in a cell), or lands on another view of the same table
+    // row that passes touches on to the row (a ripple over a cell's label), but not when something
+    // else lies on top.
+    const bool plain = !std::dynamic_pointer_cast<Control>(view);
+    auto row = plain ? ancestorOf<TableViewCell>(view) : nullptr;
     bool reaches = hit && hitWindow == window &&
-                   (hit->isDescendantOf(view.get()) ||
-                    (!std::dynamic_pointer_cast<Control>(view) && view->isDescendantOf(hit.get())));
+                   (hit->isDescendantOf(view.get()) || (plain && view->isDescendantOf(hit.get())) ||
+                    (row && !std::dynamic_pointer_cast<Control>(hit) && hit->isDescendantOf(row.get())));
     if (!reaches) {
         return fail(view->describe() + " is covered by " +
                     (hit ? hit->describe() + (hitWindow != window ? " of a window above" : "")

@@ -36,6 +36,8 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
         {"wait-gone -t 3 \"<busy>\"", Kind::WaitGone, "<busy>", "", 3},
         {"background", Kind::Background, "", "", 0},
         {"foreground", Kind::Foreground, "", "", 0},
+        {"draw 0125", Kind::Draw, "0125", "", 0},
+        {"draw   02 ", Kind::Draw, "02", "", 0},
         {"show", Kind::Show, "", "", 0},
         {"quit", Kind::Quit, "", "", 0},
     };
@@ -141,7 +143,11 @@ TEST(TerminalCommandTest, RefusesMalformedLines) {
                              "open X {",
                              "open X \"y\"",
                              "open X {} {}",
-                             "scroll"}) {
+                             "scroll",
+                             "draw",
+                             "draw 0129",
+                             "draw 01 25",
+                             "draw abc"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Security/TouchIDManager.h"
+#include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/support/LockAppTest.h"
@@ -273,10 +274,32 @@ TEST_F(TerminalSessionTest, AListUnderAnAlertCannotBeScrolled) {
     EXPECT_DOUBLE_EQ(list->table->contentOffset().y, -list->table->contentInset.top);
 }
 
-TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFields) {
+TEST_F(TerminalSessionTest, DrawMovesFromDotToDotTakingTheDotsBetween) {
+    EXPECT_FALSE(session.run("draw 0125").ok);  // no grid shows
+    auto grid = View::make<CLLockView>({0, 250, 320, 220});
+    grid->name = "lockView";
+    grid->setType(CLLockView::kTypeVerify);
+    std::vector<std::string> drawn;
+    grid->verifyPwdBlock = [&](const std::string& pattern) {
+        drawn.push_back(pattern);
+        return false;
+    };
+    grid->setPWSErrorLengthTooShortBlock = [&](std::size_t) { drawn.push_back(grid->pwdM); };
+    screen->view()->addSubview(grid);
+    session.driver().settle();
+    for (const char* line : {"draw 02", "draw 0125", "draw 840", "draw 3", "draw 0110"})
+        ASSERT_TRUE(session.run(line).ok);
+    // A dot passed over is taken, as on the phone; a dot already taken is not taken again.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"012", "0125", "840", "3", "01"}));
+}
+
+TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFieldsAndDrawnPatterns) {
     const std::string line = "type passwordField lock2026";
     auto parsed = parseTerminalCommand(line);
     EXPECT_EQ(echoTerminalCommand(line, *parsed.command, session.driver()), "type passwordField ••••••");
+    const std::string draw = "draw 0125";
+    EXPECT_EQ(echoTerminalCommand(draw, *parseTerminalCommand(draw).command, session.driver()),
+              "draw ••••••");
     const std::string tap = "tap 登录";
     EXPECT_EQ(echoTerminalCommand(tap, *parseTerminalCommand(tap).command, session.driver()), tap);
 }

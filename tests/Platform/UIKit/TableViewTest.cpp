@@ -111,3 +111,20 @@ TEST_F(TableViewTest, TheLoadMoreFooterRunsAtTheEnd) {
     table->dragBy(-2000);
     EXPECT_EQ(loads, 1);
 }
+
+TEST_F(TableViewTest, ARowIsTappedThroughAViewOfItsOwnOverItsLabel) {
+    rows->sections = {{"门锁A", "门锁B"}};
+    table->reloadData();
+    ui.settle();
+    // A ripple over the whole row passes its touches on to the row.
+    auto cell = table->cellForRow({0, 1});
+    auto ripple = View::create(cell->bounds());
+    cell->contentView()->addSubview(ripple);
+    ASSERT_TRUE(ui.tap("门锁B")) << ui.error();
+    EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{0, 1}}));
+    // A control over the label takes the touch for itself.
+    ripple->removeFromSuperview();
+    cell->contentView()->addSubview(Button::create(Button::Type::Custom, cell->bounds()));
+    EXPECT_FALSE(ui.tap("门锁B"));
+    EXPECT_EQ(rows->selected.size(), 1u);
+}

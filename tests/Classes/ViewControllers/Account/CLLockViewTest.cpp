@@ -105,10 +105,12 @@ TEST_F(CLLockViewTest, TheDotsAPathTakes) {
     const Case cases[] = {
         // The dot under a touch-down is taken before the start callback runs.
         {"down on 4", {centre(4), centre(0), centre(1), centre(2)}, {"begin-verify 4", "verify 4012"}},
-        {"around dot 1", {centre(0), {centre(0).x, between}, {centre(2).x, between}, centre(2), centre(8)},
+        {"around dot 1",
+         {centre(0), {centre(0).x, between}, {centre(2).x, between}, centre(2), centre(8)},
          {"begin-verify 0", "verify 0258"}},
         {"straight along the top", {centre(0), centre(2), centre(8)}, {"begin-verify 0", "verify 01258"}},
-        {"back over a dot", {centre(0), centre(2), centre(5), centre(4), centre(1), centre(0)},
+        {"back over a dot",
+         {centre(0), centre(2), centre(5), centre(4), centre(1), centre(0)},
          {"begin-verify 0", "verify 01254"}},
         // Too short: no attempt at all.
         {"three dots", {centre(0), centre(2)}, {"begin-verify 0", "short 3"}},
@@ -128,12 +130,13 @@ TEST_F(CLLockViewTest, SetModeComparesWithTheFirstDrawingUntilReset) {
     draw("0125");
     draw("0124");
     draw("0125");
-    EXPECT_EQ(takeEvents(), (std::vector<std::string>{"begin-set 0", "first 0125", "confirm 0", "differ 0125 0124",
-                                                      "confirm 0", "same 0125"}));
+    EXPECT_EQ(takeEvents(), (std::vector<std::string>{"begin-set 0", "first 0125", "confirm 0",
+                                                      "differ 0125 0124", "confirm 0", "same 0125"}));
     grid->resetPwd();
     draw("036");
     draw("0367");
-    EXPECT_EQ(takeEvents(), (std::vector<std::string>{"begin-set 0", "short 3", "begin-set 0", "first 0367"}));
+    EXPECT_EQ(takeEvents(),
+              (std::vector<std::string>{"begin-set 0", "short 3", "begin-set 0", "first 0367"}));
 }
 
 TEST_F(CLLockViewTest, ModifyModeVerifiesUntilTheOldPatternMatches) {
@@ -169,8 +172,8 @@ TEST_F(CLLockViewTest, ThePreviousDotPointsAtTheNext) {
 
 TEST_F(CLLockViewTest, TheGestureIsDrawnAndPreviewedWhileTheFingerIsDown) {
     int posts = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(screen, kSendGestrueNotifier,
-                                                              [&](const platform::Notification&) { ++posts; });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        screen, kSendGestrueNotifier, [&](const platform::Notification&) { ++posts; });
     press({centre(0), centre(4)});
     EXPECT_EQ(posts, 2);  // after every dot
     EXPECT_EQ(GesturePasswordStore::memoryValue("pw"), "04");
@@ -186,12 +189,15 @@ TEST_F(CLLockViewTest, TheGestureIsDrawnAndPreviewedWhileTheFingerIsDown) {
               "stroke path A(23.3333, 23.3333) r22.8333 0..6.28319 cw Z #22B2F6 width 1\n"
               "fill path A(23.3333, 23.3333) r7 0..6.28319 cw Z #22B2F6\n"
               "fill path M(23.3333, 7.33333) L(19.3333, 12.3333) L(27.3333, 12.3333) Z #22B2F6\n");
-    EXPECT_EQ(listOf(*grid->dotFor('8')), "stroke path A(23.3333, 23.3333) r22.8333 0..6.28319 cw Z #96C8F6 width 1\n");
+    EXPECT_EQ(listOf(*grid->dotFor('8')),
+              "stroke path A(23.3333, 23.3333) r22.8333 0..6.28319 cw Z #96C8F6 width 1\n");
     // The preview (38 points: cells of 10) rings dots 0 and 4 in blue with a disc.
     const auto shown = listOf(*preview);
     EXPECT_NE(shown.find("fill path A(6, 6) r5 0..6.28 cw #22B2F6"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("stroke path A(19, 19) r5 0..6.28319 cw Z #22B2F6 width 2"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("stroke path A(32, 6) r5 0..6.28319 cw Z #B4B4B4 width 1"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("stroke path A(19, 19) r5 0..6.28319 cw Z #22B2F6 width 2"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("stroke path A(32, 6) r5 0..6.28319 cw Z #B4B4B4 width 1"), std::string::npos)
+        << shown;
     lift();
     EXPECT_EQ(posts, 3);  // and once at the end
     EXPECT_EQ(listOf(*grid), "");
