@@ -102,9 +102,9 @@ class GestureFlow {
     std::function<void()> rebuild_;
 };
 
-template <class Screen>
-GestureFlow flowOf(Screen& screen, void (Screen::*rebuild)()) {
-    std::weak_ptr<Screen> weak = screen.template selfAs<Screen>();
+template <class T>
+GestureFlow flowOf(T& screen, void (T::*rebuild)()) {
+    std::weak_ptr<T> weak = screen.template selfAs<T>();
     return GestureFlow(screen.shared_from_this(), [weak, rebuild] {
         if (auto self = weak.lock()) ((*self).*rebuild)();
     });
@@ -117,11 +117,25 @@ SwitchPtr makeSwitch() {
     return toggle;
 }
 
-TableViewPtr makeTable() {
+// A list without separators under the 64-point bar, fed and told by the screen.
+template <class T>
+TableViewPtr addTable(T& screen, const std::string& name) {
     auto table = TableView::create({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
+    table->name = name;
     table->setBackgroundColor(Color::clear());
     table->separatorStyle = TableView::SeparatorStyle::None;
+    table->dataSource = screen.template selfAs<TableViewDataSource>();
+    table->setDelegate(screen.template selfAs<TableViewDelegate>());
+    screen.view()->addSubview(table);
     return table;
+}
+
+// The own bar's back button: pops a pushed screen, dismisses a presented one.
+void popOrDismiss(ViewController& screen) {
+    if (auto nav = screen.navigationController())
+        nav->pop(true);
+    else
+        screen.dismiss(true);
 }
 
 ViewPtr line(double y, double height, std::int64_t colour) {
@@ -181,10 +195,7 @@ void HFGestruePassWordViewController::viewWillAppear(bool animated) {
 }
 
 void HFGestruePassWordViewController::leftButtonClicked(Control&) {
-    if (auto nav = navigationController())
-        nav->pop(true);
-    else
-        dismiss(true);
+    popOrDismiss(*this);
 }
 
 void HFGestruePassWordViewController::leftBarAction(Control&) {
@@ -200,11 +211,7 @@ void HFGestruePassWordViewController::createSwitch() {
 
 void HFGestruePassWordViewController::createTableView() {
     automaticallyAdjustsScrollViewInsets = false;
-    gestruePassWordTableView = makeTable();
-    gestruePassWordTableView->name = "gestruePassWordTableView";
-    gestruePassWordTableView->dataSource = selfAs<TableViewDataSource>();
-    gestruePassWordTableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(gestruePassWordTableView);
+    gestruePassWordTableView = addTable(*this, "gestruePassWordTableView");
 }
 
 void HFGestruePassWordViewController::addData() {
@@ -329,11 +336,7 @@ void GestureViewController::viewDidLoad() {
     gestrueSwitch = makeSwitch();
     gestrueSwitch->addTarget(selfAs<GestureViewController>(), &GestureViewController::switchAction,
                              ValueChanged);
-    tableView = makeTable();
-    tableView->name = "tableView";
-    tableView->dataSource = selfAs<TableViewDataSource>();
-    tableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(tableView);
+    tableView = addTable(*this, "tableView");
     reloadList();
 }
 
@@ -343,10 +346,7 @@ void GestureViewController::viewWillAppear(bool animated) {
 }
 
 void GestureViewController::buttonClicked(Control&) {
-    if (auto nav = navigationController())
-        nav->pop(true);
-    else
-        dismiss(true);
+    popOrDismiss(*this);
 }
 
 void GestureViewController::reloadList() {

@@ -133,17 +133,19 @@ TEST_F(GestureSettingsTest, AForgottenPatternIsReplacedAfterTheLoginPassword) {
         GesturePasswordStore::setPassword("0125");
         settings->addData();
         SaveUserDataHelp::saveUserMessage("KX0000", "tokeState");
-        unreachable = c.unreachable;
-        forms.clear();
+        paths.clear();
+        if (c.unreachable) hold(kLoginPath);
         askForgotten(c.typed);
-        ASSERT_EQ(forms.size(), 1u);
-        EXPECT_EQ(forms[0]["account"], kAccount);
-        EXPECT_EQ(forms[0]["password"], c.typed);
-        EXPECT_EQ(forms[0]["phone_sn"], "SN");
-        EXPECT_EQ(forms[0]["source"], "24");
+        if (c.unreachable) release(kLoginPath, lockservice::Json(nullptr));
+        ui.settle();
+        ASSERT_EQ(paths, std::vector<std::string>{kLoginPath});
+        auto& form = lastForms[kLoginPath];
+        EXPECT_EQ(form["account"], kAccount);
+        EXPECT_EQ(form["password"], c.typed);
+        EXPECT_EQ(form["phone_sn"], "SN");
+        EXPECT_EQ(form["source"], "24");
         EXPECT_EQ(SaveUserDataHelp::readUserText("tokeState"), c.tokeState);
         // The check's own token is not kept: the session in use goes on.
-        unreachable = false;
         EXPECT_TRUE(sessionValid());
         if (c.refusal) {
             EXPECT_EQ(ui.alertText(), alert({"温馨提示", c.refusal}, {"确定"}));
@@ -168,7 +170,7 @@ TEST_F(GestureSettingsTest, TheForgottenCheckSendsNothingWithoutAPasswordOrANumb
     askForgotten("");
     SaveUserDataHelp::removeUser("iphoneNumber");
     askForgotten(kPassword);
-    EXPECT_TRUE(forms.empty());
+    EXPECT_TRUE(paths.empty());
     EXPECT_EQ(ui.alertText(), "");
 }
 

@@ -3,7 +3,6 @@
 // an opener screen, a signed-in session on the lock service emulator in process, the settings
 // screens registered, and a finger that draws patterns on the visible grid.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +15,8 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/CLLockVC.h"
 #include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
-#include "Peers/LockService/LockService.h"
-#include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/URLSession.h"
-#include "Utils/ServiceURL.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
+#include "tests/support/InProcessService.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace gesture_test {
@@ -42,24 +38,17 @@ class OpenerScreen : public HFBaseViewController {
     std::string className() const override { return "OpenerScreen"; }
 };
 
-class GestureTest : public uikit_test::UIKitTest {
+class GestureTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
   protected:
-    static constexpr const char* kBase = "http://127.0.0.1:1/";
+    static constexpr const char* kLoginPath = "common/user/login";
 
     void SetUp() override {
         UIKitTest::SetUp();
         AppScreenServices::install();
-        platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
         service.seed({{"users", testing_support::seedUsers({{"7", kAccount}})}});
-        transport = platform::InProcessTransport::install(
-            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
-                const auto path = request.url.substr(std::string(kBase).size());
-                forms.push_back(testing_support::decodeForm(request.body));
-                if (unreachable) return reply.respond(404, "not found");
-                reply.respond(200, service.call(path, forms.back()).dump());
-            });
+        installService();
         HFGestruePassWordViewController::registerMaker();
         GestureViewController::registerMaker();
         signIn();
@@ -67,7 +56,7 @@ class GestureTest : public uikit_test::UIKitTest {
     void TearDown() override {
         while (!ui.alertText().empty() && ui.pressAlert("确定")) {
         }
-        platform::URLSession::shared().setTransport(nullptr);
+        uninstallService();
         UIKitTest::TearDown();
     }
 
@@ -129,10 +118,6 @@ class GestureTest : public uikit_test::UIKitTest {
         return out;
     }
 
-    lockservice::LockService service;
-    std::shared_ptr<platform::InProcessTransport> transport;
-    std::vector<std::map<std::string, std::string>> forms;
-    bool unreachable = false;
     std::shared_ptr<HFBaseNavigationController> root;
     std::shared_ptr<OpenerScreen> opener;
 };
