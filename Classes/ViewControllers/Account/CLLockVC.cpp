@@ -190,8 +190,6 @@ CLLockVCPtr CLLockVC::showAppActiveVerifyLockVCInVC(const ViewControllerPtr& vc,
 
 // --- The screen -------------------------------------------------------------------------------
 
-CLLockVC::~CLLockVC() = default;
-
 void CLLockVC::setType(int type) {
     type_ = type;
     switch (type) {

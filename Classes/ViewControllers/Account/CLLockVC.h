@@ -77,8 +77,6 @@ class CLLockVC : public platform::ui::ViewController, public platform::ui::Legac
                                                      bool canCancel, ForgetBlock forgetPwdBlock,
                                                      SuccessBlock successBlock);
 
-    ~CLLockVC() override;
-
     // --- Configuration (before the view loads).
     int type() const { return type_; }
     // Also sets the start message of the mode.
