@@ -45,13 +45,25 @@ nlohmann::json member(int userId, std::int64_t fromMillis, std::int64_t untilMil
 }
 
 // A simulated lock of the address and type, in range on the shared radio.
-std::shared_ptr<locksim::SimulatedLock> inRange(const char* address, int type) {
-    locksim::LockState state;
+std::shared_ptr<locksim::SimulatedLock> inRange(const char* address, int type,
+                                                locksim::LockState state = {}) {
     state.address = static_cast<std::uint32_t>(ipToInt(address));
     state.lockType = type;
     auto lock = locksim::SimulatedLock::create(state);
     platform::bt::SimulatedRadio::shared()->add(lock);
     return lock;
+}
+
+// "前门" has a Wi-Fi module: it is on "Office" and sees "Home-5G", whose link comes up 5 s after the
+// lock is given it.
+locksim::LockState frontDoorWifi() {
+    locksim::LockState state;
+    state.visibleNetworks = {{"Home-5G", "5c:02:14:a0:33:01", "WPA2", 82, "home-2026"},
+                             {"Office", "5c:02:14:a0:33:02", "WPA2", 64, "office-8888"}};
+    state.wifiSsid = "Office";
+    state.wifiPassword = "office-8888";
+    state.wifiLinkDelay = 5;
+    return state;
 }
 
 std::filesystem::path makeTemporaryFolder() {
@@ -191,7 +203,7 @@ bool DemoEnvironment::start() {
     }
     platform::Settings::shared().set(kServiceBaseURLSetting, service_->baseURL());
 
-    lock_ = inRange(kLockAddress, kLockType);
+    lock_ = inRange(kLockAddress, kLockType, frontDoorWifi());
     memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
     sideLock_ = inRange(kSideLockAddress, kSideLockType);
     return true;

@@ -21,7 +21,6 @@ constexpr std::uint32_t kGenerator = 5;
 constexpr std::size_t kHistoryEntryLength = 7;
 constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
 constexpr std::size_t kMaxHistoryEntries = (kMaxReplyData - 1) / kHistoryEntryLength;
-constexpr std::uint32_t kWifiJoined = 1;
 // 0x200B statuses: no more records, more wait; each with the battery level changed.
 constexpr std::uint32_t kHistoryDone = 0, kHistoryDonePowerChanged = 2;
 constexpr std::uint32_t kHistoryMore = 4, kHistoryMorePowerChanged = 6;
@@ -30,6 +29,7 @@ constexpr std::size_t kNamedRecordLength = 10;
 constexpr std::uint16_t kNamedRecordMarker = 0x2080;
 constexpr std::size_t kMaxReceivedPackets = 4096;
 constexpr std::uint32_t kWifiNotJoined = 2;
+constexpr std::uint32_t kWifiResultLinked = 0;
 
 std::uint32_t param32(const BleBytes& params, std::size_t at = 0) {
     return params.size() >= at + 4 ? le32(params.data() + at) : 0;
@@ -87,7 +87,12 @@ void LockEngine::receive(std::span<const std::uint8_t> bytes) {
         if (inbound_.size() < *size) return;
         const BleBytes request(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(*size));
         inbound_.erase(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(*size));
-        if (auto reply = answer(request)) deliver(std::move(*reply));
+        lastRequestCode_ = 0;
+        if (auto reply = answer(request)) {
+            const auto extra = faults_.replyDelayFor.find(lastRequestCode_);
+            deliver(std::move(*reply),
+                    faults_.replyDelay + (extra == faults_.replyDelayFor.end() ? 0 : extra->second));
+        }
     }
 }
 
@@ -151,6 +156,7 @@ std::optional<BleBytes> LockEngine::answerPacket(std::span<const std::uint8_t> b
     if (received_.size() == kMaxReceivedPackets) received_.erase(received_.begin());
     received_.emplace_back(bytes.begin(), bytes.end());
     if (request->lock_id != state_.address) return std::nullopt;
+    lastRequestCode_ = request->code;
     const Reply reply = perform(request->code, request->params);
     BleBytes params;
     append32(params, reply.status);
@@ -172,7 +178,7 @@ BleBytes LockEngine::wrapReply(const BleBytes& packet) const {
     return ble_frame_to_bytes(*ble_frame_new(kBleFramePlainReply, kBleFrameMagicPlain, packet));
 }
 
-void LockEngine::deliver(BleBytes reply) {
+void LockEngine::deliver(BleBytes reply, double delay) {
     if (faults_.dropReplies > 0) {
         --faults_.dropReplies;
         return;
@@ -191,8 +197,8 @@ void LockEngine::deliver(BleBytes reply) {
     }
     auto handler = replyHandler_;
     if (!handler) return;
-    if (faults_.replyDelay > 0) {
-        platform::RunLoop::main().postAfter(faults_.replyDelay, [handler, pieces] {
+    if (delay > 0) {
+        platform::RunLoop::main().postAfter(delay, [handler, pieces] {
             for (const auto& piece : pieces) handler(piece);
         });
     } else {
@@ -241,8 +247,15 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
         case kBleCmdQueryHistory:
             return queryHistory();
         case kBleCmdQueryLockStatus:
-        case kBleCmdSetWifiResult:
             return {};
+        case kBleCmdSetWifiResult: {
+            auto pending = std::exchange(state_.pendingWifi, std::nullopt);
+            if (pending && param32(params) == kWifiResultLinked) {
+                state_.wifiSsid = pending->ssid;
+                state_.wifiPassword = pending->password;
+            }
+            return {};
+        }
         case kBleCmdBeginUpdate:
             if (params.size() < 4) return {sc::kStatusFailed, {}};
             state_.updateTarget = static_cast<std::int16_t>(le16(params.data()));
@@ -270,20 +283,12 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
                 text.resize(text.size() - 2);
             const auto comma = text.find(',');
             if (comma == std::string::npos) return {sc::kStatusFailed, {}};
-            state_.wifiSsid = text.substr(0, comma);
-            state_.wifiPassword = text.substr(comma + 1);
+            state_.pendingWifi =
+                PendingWifi{text.substr(0, comma), text.substr(comma + 1), platform::RunLoop::main().now()};
             return {};
         }
-        case kBleCmdQueryWifiLinkStatus: {
-            const bool visible = state_.visibleNetworks.empty() ||
-                                 std::any_of(state_.visibleNetworks.begin(), state_.visibleNetworks.end(),
-                                             [&](const WifiNetwork& n) { return n.ssid == state_.wifiSsid; });
-            const bool joined = !state_.wifiSsid.empty() && visible && !state_.wifiJoinFails;
-            BleBytes data;
-            append32(data, joined ? kWifiJoined : kWifiNotJoined);
-            append32(data, lockTime());
-            return {sc::kStatusOk, data};
-        }
+        case kBleCmdQueryWifiLinkStatus:
+            return wifiLinkStatus();
         case sc::kAddCard: {
             auto add = sc::parseCardAdd(params);
             if (!add) return {sc::kStatusFailed, {}};
@@ -400,6 +405,22 @@ LockEngine::Reply LockEngine::wifiList() const {
         ++count;
     }
     put16(data.data(), count);
+    return {sc::kStatusOk, data};
+}
+
+LockEngine::Reply LockEngine::wifiLinkStatus() const {
+    const auto& pending = state_.pendingWifi;
+    const bool known =
+        pending &&
+        std::any_of(state_.visibleNetworks.begin(), state_.visibleNetworks.end(), [&](const WifiNetwork& n) {
+            return n.ssid == pending->ssid && n.password == pending->password;
+        });
+    const bool linked = known && !state_.wifiJoinFails &&
+                        platform::RunLoop::main().now() - pending->since >=
+                            static_cast<std::int64_t>(state_.wifiLinkDelay * platform::kMicrosPerSecond);
+    BleBytes data;
+    append32(data, linked ? state_.wifiLinkedStatus : kWifiNotJoined);
+    append32(data, lockTime());
     return {sc::kStatusOk, data};
 }
 

@@ -33,7 +33,15 @@ struct WifiNetwork {
     std::string ssid;
     std::string bssid;
     std::string security;
-    int strength = 50;  // the list's fourth field
+    int strength = 50;     // the list's fourth field
+    std::string password;  // what joining it takes
+};
+
+// A name and password 0x6011 gave, waiting for the phone's 0x6013.
+struct PendingWifi {
+    std::string ssid;
+    std::string password;
+    std::int64_t since = 0;  // run-loop microseconds
 };
 
 struct StoredCard {
@@ -59,10 +67,17 @@ struct LockState {
     // records) instead of 0 (or 4).
     bool powerChanged = false;
     std::uint32_t audioMode = 0;
+    // Wi-Fi: the networks in range; the one the lock is on (empty: none) and its password, as 0x601B
+    // reports them; the pair 0x6011 gave. 0x6012 reports `wifiLinkedStatus` (a link that is up: 1, or
+    // 0) once the pair names a network in range with its password and `wifiLinkDelay` seconds have
+    // passed since it came, else 2; 0x6013 with 0 puts the lock on the pair, with 1 drops it.
     std::vector<WifiNetwork> visibleNetworks;
     std::string wifiSsid;
     std::string wifiPassword;
-    bool wifiJoinFails = false;
+    std::optional<PendingWifi> pendingWifi;
+    double wifiLinkDelay = 0;
+    std::uint32_t wifiLinkedStatus = 1;
+    bool wifiJoinFails = false;  // the link never comes up
     std::map<std::pair<std::uint8_t, std::uint8_t>, server_commands::Password> passwords;  // by (kind, slot)
     std::map<std::uint32_t, StoredCard> cards;                                             // by card number
     std::size_t cardCapacity = 100;
@@ -76,9 +91,11 @@ struct LockState {
 };
 
 struct LockFaults {
-    int dropReplies = 0;           // the next N replies are never sent
-    int corruptReplies = 0;        // the next N replies have a byte flipped
-    double replyDelay = 0;         // seconds before each reply (run loop time)
+    int dropReplies = 0;     // the next N replies are never sent
+    int corruptReplies = 0;  // the next N replies have a byte flipped
+    double replyDelay = 0;   // seconds before each reply (run loop time)
+    // Request code → seconds before its reply, on top of `replyDelay`.
+    std::map<std::uint16_t, double> replyDelayFor;
     std::size_t splitReplyAt = 0;  // replies come in two pieces cut here (0: whole)
     // Request code → status: the lock answers the command with this status. The door still opens
     // for 0x8006; every other status leaves the lock unchanged.
@@ -130,7 +147,7 @@ class LockEngine {
     Reply perform(std::uint16_t code, const BleBytes& params);
     BleBytes wrapReply(const BleBytes& packet) const;
     BleBytes exchangeFrame(std::uint8_t type, BleBytes payload) const;
-    void deliver(BleBytes reply);
+    void deliver(BleBytes reply, double delay);
     bool takesFrames() const;
 
     Reply openDoor(const BleBytes& params, bool forcedAgain);
@@ -138,6 +155,7 @@ class LockEngine {
     Reply queryHistory();
     Reply dropNamedRecords(const BleBytes& params);
     Reply wifiList() const;
+    Reply wifiLinkStatus() const;
     Reply cardQuery() const;
     Reply firmwarePacket(const BleBytes& params);
 
@@ -147,6 +165,8 @@ class LockEngine {
     BleBytes inbound_;
     std::size_t refused_ = 0;
     std::vector<BleBytes> received_;
+    // The code of the request answered last (the per-command delay picks by it).
+    std::uint16_t lastRequestCode_ = 0;
     // The lock's half of the exchange on the current link.
     std::uint32_t prime_ = 0, generator_ = 0;
     std::optional<std::uint32_t> shared_;

@@ -45,6 +45,13 @@ TEST_F(DemoEnvironmentTest, StartsTheServiceAndTheLockAndCleansUp) {
         ASSERT_TRUE(demo.lock());
         EXPECT_EQ(demo.lock()->ipString(), "10.1.2.3");
         EXPECT_EQ(demo.lock()->engine().state().lockType, 16);
+        const auto& wifi = demo.lock()->engine().state();
+        ASSERT_EQ(wifi.visibleNetworks.size(), 2u);
+        EXPECT_EQ(wifi.visibleNetworks[0].ssid, "Home-5G");
+        EXPECT_EQ(wifi.visibleNetworks[0].password, "home-2026");
+        EXPECT_EQ(wifi.wifiLinkDelay, 5);
+        EXPECT_EQ(wifi.wifiSsid, "Office");
+        EXPECT_EQ(wifi.wifiPassword, "office-8888");
         EXPECT_TRUE(platform::bt::SimulatedRadio::shared()->peripheral(demo.lock()->identifier()));
     }
     EXPECT_FALSE(std::filesystem::exists(folder));

@@ -223,7 +223,8 @@ CMD_PACKET ble_cmd_query_wifi_ssid(const CMD_VALUES& v) {
 std::optional<CMD_PACKET> ble_cmd_set_wifi_pwd(const CMD_VALUES& v, std::uint16_t length,
                                                std::span<const std::uint8_t> data,
                                                platform::ErrorPtr* error) {
-    if (length > kMaxParams - 2) return refuse(error, "Wi-Fi data longer than 1028 bytes");
+    static_assert(kBleCmdMaxWifiDataLength == kMaxParams - 2);
+    if (length > kBleCmdMaxWifiDataLength) return refuse(error, "Wi-Fi data longer than 1028 bytes");
     if (data.size() < length) return refuse(error, "Wi-Fi data shorter than its length");
     std::uint8_t params[kMaxParams];
     put16(params, length);

@@ -22,6 +22,8 @@ constexpr std::size_t kBleCmdBodyCapacity = 1042;
 constexpr std::size_t kBleCmdMinBodyLength = 16;
 constexpr std::size_t kBleCmdMinPacketLength = kBleCmdHeaderLength + 12;
 constexpr std::size_t kBleCmdMaxPacketLength = kBleCmdHeaderLength + kBleCmdBodyCapacity;
+// The most network text a 0x6011 command carries.
+constexpr std::size_t kBleCmdMaxWifiDataLength = 1028;
 // Address 10.0.0.7: the lock id before any set-up, and the stand-in for an unreadable address.
 constexpr std::uint32_t kBleDefaultLockId = 0x0A000007;
 

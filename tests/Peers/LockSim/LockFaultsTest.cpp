@@ -63,6 +63,19 @@ TEST_F(LockFaultsTest, DelayedReplyComesOnTheLoopClock) {
     EXPECT_EQ(phone.reply()->cmdType(), 0x2007);
 }
 
+TEST_F(LockFaultsTest, ReplyDelayOfOneCommand) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.faults().replyDelayFor = {{kBleCmdQueryWifiSSID, 6}};
+    EXPECT_TRUE(phone.send(power));
+    EXPECT_FALSE(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiSSID()));
+    runFor(5.9);
+    EXPECT_FALSE(phone.reply());
+    runFor(0.2);
+    ASSERT_TRUE(phone.reply());
+    EXPECT_EQ(phone.reply()->cmdType(), 0x2010);
+}
+
 TEST_F(LockFaultsTest, EachServerCommandStatusIsAKnob) {
     auto lock = makeLock(1);
     Phone phone(lock, 1);

@@ -18,8 +18,19 @@ class LockRoundTripTest : public PhoneLockTest {
         locksim::LockState state;
         for (std::uint8_t i = 0; i < 16; ++i) state.key[i] = static_cast<std::uint8_t>(0xA0 + i);
         state.battery = 87;
-        state.visibleNetworks = {{"office", "11:22", "WPA2", 40}, {"home", "33:44", "WPA2", 75}};
+        state.visibleNetworks = {{"office", "11:22", "WPA2", 40, "office-pw"},
+                                 {"home", "33:44", "WPA2", 75, "pa55word"}};
         startWith(state);
+    }
+    static BleBytes setWifi(const std::string& text) {
+        const BleBytes data(text.begin(), text.end());
+        return Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiPwd(data.size(), data);
+    }
+    // The lock's link status (2 when no reply came).
+    std::uint64_t linkStatus() {
+        auto link = phone->command<BleQuerySetWifiPWResultAck>(
+            Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiLinkStatus());
+        return link ? link->ble_status() : 2;
     }
 };
 
@@ -102,22 +113,50 @@ TEST_P(LockRoundTripTest, WifiSetUp) {
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->wifiListArray().empty());
 
-    const std::string text = "home,pa55word\r\n";
-    const BleBytes data(text.begin(), text.end());
-    auto set = phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiPwd(data.size(), data));
+    // The pair waits: the link comes up after the lock's delay, and the lock is on it only once told so.
+    lock->state().wifiLinkDelay = 5;
+    auto set = phone->send(setWifi("home,pa55word\r\n"));
     ASSERT_TRUE(set);
     EXPECT_EQ(set->cmdType(), 0x2011);
-    auto link = phone->command<BleQuerySetWifiPWResultAck>(
-        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiLinkStatus());
-    ASSERT_TRUE(link);
-    EXPECT_EQ(link->ble_status(), 1u);
-    EXPECT_EQ(link->now_time(), now());
+    EXPECT_EQ(linkStatus(), 2u);
+    runFor(5);
+    EXPECT_EQ(linkStatus(), 1u);
+    EXPECT_TRUE(lock->state().wifiSsid.empty());
+    EXPECT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiResult(0)));
     auto connected =
         phone->command<BleQueryWifiSSIDAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryWifiSSIDNow());
     ASSERT_EQ(connected->wifiListArray().size(), 1u);
     EXPECT_EQ(connected->wifiListArray()[0].SSID, "home");
     EXPECT_EQ(connected->wifiListArray()[0].pw, "pa55word");
-    EXPECT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiResult(0)));
+
+    // A wrong password never links; 0x6013 with 1 drops the pair and the lock stays where it was.
+    ASSERT_TRUE(phone->send(setWifi("office,wrong\r\n")));
+    runFor(60);
+    EXPECT_EQ(linkStatus(), 2u);
+    EXPECT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiResult(1)));
+    EXPECT_FALSE(lock->state().pendingWifi);
+    EXPECT_EQ(lock->state().wifiSsid, "home");
+    EXPECT_EQ(linkStatus(), 2u);
+}
+
+// The link-status table: the network, its password, the knobs.
+TEST_P(LockRoundTripTest, LinkStatusRules) {
+    struct Case {
+        const char* text;
+        bool joinFails;
+        std::uint32_t linked;
+        std::uint64_t expected;
+    } cases[] = {
+        {"home,pa55word\r\n", false, 1, 1}, {"home,pa55word\r\n", false, 0, 0},
+        {"home,pa55word\r\n", true, 1, 2},  {"home,pa55wor\r\n", false, 1, 2},
+        {"gone,pa55word\r\n", false, 1, 2},
+    };
+    for (const auto& c : cases) {
+        lock->state().wifiJoinFails = c.joinFails;
+        lock->state().wifiLinkedStatus = c.linked;
+        ASSERT_TRUE(phone->send(setWifi(c.text)));
+        EXPECT_EQ(linkStatus(), c.expected) << c.text;
+    }
 }
 
 TEST_P(LockRoundTripTest, SoundModeAndStatus) {

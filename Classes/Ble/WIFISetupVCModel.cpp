@@ -1,0 +1,342 @@
+#include "Classes/Ble/WIFISetupVCModel.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+
+namespace {
+
+constexpr const char* kSendAction = "发送查询WIFI列表指令";
+constexpr const char* kResultAction = "发送设置WIFI密码结果指令";
+constexpr const char* kSetAction = "设置WIFI密码";
+constexpr const char* kNotFound = "未发现设备";
+constexpr const char* kConnectFailed = "连接设备失败";
+constexpr const char* kListed = "获取WIFI列表成功";
+constexpr const char* kListEmpty = "获取WIFI列表失败，请稍后重试";
+constexpr const char* kSetDone = "设置WIFI成功";
+constexpr std::int32_t kListReply = 0x2010;
+constexpr std::int32_t kConnectedReply = 0x201B;
+constexpr std::int32_t kSetReply = 0x2011;
+constexpr std::int32_t kLinkReply = 0x2012;
+constexpr std::int32_t kResultReply = 0x2013;
+constexpr std::uint32_t kResultLinked = 0, kResultGaveUp = 1;
+// The link layer's own reply wait.
+constexpr double kDefaultReplyWait = 0;
+
+// The typed reply of that code, or none.
+template <class T = BleCmdAck>
+std::shared_ptr<T> typedReply(const std::optional<BleBytes>& reply, std::int32_t code) {
+    auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+    auto typed = ack ? std::dynamic_pointer_cast<T>(ack->handleResponseCMD()) : nullptr;
+    return typed && typed->cmdType() == code ? typed : nullptr;
+}
+
+// The reply of a code that has no typed form, acknowledged with status 0.
+bool acknowledged(const std::optional<BleBytes>& reply, std::int32_t code) {
+    auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+    return ack && ack->cmdType() == code && ack->status() == 0;
+}
+
+bool holdsLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+}  // namespace
+
+void WIFISetupVCModel::showHUD() {
+    if (!hideLoadAlert) BaseCMDVCModel::showHUD();
+}
+
+std::uint64_t WIFISetupVCModel::begin(const std::string& address, FinishHandle finish,
+                                      const std::string& action) {
+    beginOperation();
+    address_ = address;
+    finishHandle = std::move(finish);
+    showHUD();
+    DDLoggerHelper::logForActionStartWithMainActionMessage(action, address_);
+    return ++operation_;
+}
+
+void WIFISetupVCModel::findDevice(std::uint64_t operation, const std::string& notFoundAction,
+                                  std::function<void()> found) {
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    findLockForIpString(address_, false, [weak, operation, notFoundAction, found] {
+        auto self = weak.lock();
+        if (!self || !self->running(operation)) return;
+        if (!self->currentLock()) {
+            DDLoggerHelper::logForFindLockError(platform::makeError(1, self->profile_.findErrorDomain),
+                                                notFoundAction, "");
+            self->getWIFIListFailWithMessage(kNotFound);
+            return;
+        }
+        if (self->profile_.deviceLockType) self->currentLock()->lockType = *self->profile_.deviceLockType;
+        found();
+    });
+}
+
+void WIFISetupVCModel::connectOnce(BoolHandler finish) {
+    auto answered = std::make_shared<bool>(false);
+    connectLock(currentLock(), [answered, finish](bool ok, platform::ErrorPtr error) {
+        if (std::exchange(*answered, true)) return;
+        finish(ok, std::move(error));
+    });
+}
+
+void WIFISetupVCModel::commandFrame(const char* action) {
+    showHUD();
+    DDLoggerHelper::logForActionStartWithMainActionMessage(action, address_);
+    initializeBleCmdHelperForLockIp(address_);
+}
+
+// --- Listing
+
+void WIFISetupVCModel::listNetworksAt(const std::string& address, ListFinish finish) {
+    // The failure reaches the caller through `finishHandle`; the list is handed over directly.
+    const auto operation = begin(
+        address,
+        [finish](bool, platform::ErrorPtr error) {
+            if (finish) finish(std::nullopt, std::move(error));
+        },
+        profile_.listAction);
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    findDevice(operation, profile_.listNotFound, [weak, operation, finish] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->connectOnce([weak, operation, finish](bool ok, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self || !self->running(operation)) return;
+            if (!ok) return self->getWIFIListFailWithMessage(kConnectFailed);
+            self->sendQueryWIFIListCMDFinish(
+                [weak, operation, finish](std::optional<std::vector<WIFIItem>> list) {
+                    auto self = weak.lock();
+                    if (self && self->running(operation))
+                        self->afterList(operation, finish, list.value_or(std::vector<WIFIItem>{}));
+                });
+        });
+    });
+}
+
+void WIFISetupVCModel::afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list) {
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    sendQueryWIFINowCMDFinish(
+        [weak, operation, finish, list = std::move(list)](std::optional<std::vector<WIFIItem>> connected) {
+            auto self = weak.lock();
+            if (!self || !self->running(operation)) return;
+            auto merged = mergeConnectedNetwork(list, connected.value_or(std::vector<WIFIItem>{}));
+            const bool empty = merged.empty();
+            self->finishHandle = nullptr;
+            if (finish) finish(std::move(merged), nullptr);
+            self->getWIFIListSucessWithMessage(empty ? kListEmpty : kListed);
+        });
+}
+
+std::vector<WIFIItem> WIFISetupVCModel::mergeConnectedNetwork(std::vector<WIFIItem> list,
+                                                              const std::vector<WIFIItem>& connected) {
+    if (connected.empty()) return list;
+    const WIFIItem& current = connected.back();
+    auto same =
+        std::find_if(list.begin(), list.end(), [&](const WIFIItem& n) { return n.SSID == current.SSID; });
+    if (same == list.end()) {
+        list.insert(list.begin(), current);
+        return list;
+    }
+    WIFIItem moved = std::move(*same);
+    moved.isConnected = true;
+    list.erase(same);
+    list.insert(list.begin(), std::move(moved));
+    return list;
+}
+
+void WIFISetupVCModel::sendQueryWIFIListCMDFinish(ListStep finish) {
+    commandFrame(kSendAction);
+    auto service = BleService::sharedInstance();
+    service->setReceiveDataTimeOutInterval(profile_.listReplyTimeout);
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    BleCmdHelper::sendQueryWifiSSIDCmd(
+        std::nullopt, service, [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+            BleService::sharedInstance()->setReceiveDataTimeOutInterval(kDefaultReplyWait);
+            std::optional<std::vector<WIFIItem>> list;
+            if (auto ack = typedReply<BleQueryWifiSSIDAck>(reply, kListReply)) {
+                if (auto self = weak.lock()) self->hidHUD();
+                if (ack->status() == 0) list = ack->wifiListArray();
+            }
+            if (finish) finish(std::move(list));
+        });
+}
+
+void WIFISetupVCModel::sendQueryWIFINowCMDFinish(ListStep finish) {
+    commandFrame(kSendAction);
+    auto service = BleService::sharedInstance();
+    service->setReceiveDataTimeOutInterval(profile_.listReplyTimeout);
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    BleCmdHelper::sendQueryWifiSSIDNowCmd(
+        std::nullopt, service, [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+            BleService::sharedInstance()->setReceiveDataTimeOutInterval(kDefaultReplyWait);
+            std::optional<std::vector<WIFIItem>> list;
+            if (auto ack = typedReply<BleQueryWifiSSIDAck>(reply, kConnectedReply)) {
+                if (auto self = weak.lock()) self->hidHUD();
+                if (ack->status() == 0 || ack->status() == 1) list = ack->wifiListArray();
+            }
+            if (finish) finish(std::move(list));
+        });
+}
+
+// --- Setting
+
+void WIFISetupVCModel::setNetworkAt(const WIFIItem& network, const std::string& address,
+                                    const std::string& password, FinishHandle finish) {
+    const auto operation = begin(address, std::move(finish), kSetAction);
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    const auto ssid = network.SSID;
+    findDevice(operation, profile_.setNotFound, [weak, operation, ssid, password] {
+        auto self = weak.lock();
+        if (!self) return;
+        // The outcome is not examined: a lock that is not connected fails the next step.
+        self->connectOnce([weak, operation, ssid, password](bool, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self || !self->running(operation)) return;
+            self->sendSetWIFICMDWith(ssid, password, [weak, operation](bool ok, platform::ErrorPtr) {
+                auto self = weak.lock();
+                if (!self || !self->running(operation)) return;
+                if (!ok) return self->getWIFIListFailWithMessage(kSetFailed);
+                const auto start = platform::RunLoop::main().now();
+                self->pollLink(operation, start, [weak, operation](bool linked, platform::ErrorPtr) {
+                    if (auto self = weak.lock(); self && self->running(operation))
+                        self->reportResult(operation, linked);
+                });
+            });
+        });
+    });
+}
+
+std::optional<BleBytes> WIFISetupVCModel::getWIFIInfoData(const std::string& ssid,
+                                                          const std::string& password) {
+    // The line ends at CR LF: a name or password holding either cannot be carried.
+    if (holdsLineBreak(ssid) || holdsLineBreak(password)) return std::nullopt;
+    const std::string text = ssid + "," + password + "\r\n";
+    if (text.size() > kBleCmdMaxWifiDataLength) return std::nullopt;
+    return BleBytes(text.begin(), text.end());
+}
+
+void WIFISetupVCModel::sendSetWIFICMDWith(const std::string& ssid, const std::string& password, Step finish) {
+    auto data = getWIFIInfoData(ssid, password);
+    if (!data) {
+        if (finish) finish(false, BleCmdHelper::paramError());
+        return;
+    }
+    commandFrame(kSendAction);
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    BleCmdHelper::sendSetWifiPwdCmd(
+        std::nullopt, static_cast<std::uint16_t>(data->size()), *data, BleService::sharedInstance(),
+        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            const bool ok = acknowledged(reply, kSetReply);
+            if (ok) {
+                if (auto self = weak.lock()) self->hidHUD();
+            }
+            if (finish) finish(ok, ok ? nullptr : error);
+        });
+}
+
+void WIFISetupVCModel::sendQueryWifiLinkStatusCmdStartTime(platform::Micros start, Step finish) {
+    pollLink(operation_, start, std::move(finish));
+}
+
+void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start, Step finish) {
+    if (operation != operation_) return;
+    const auto elapsed = platform::RunLoop::main().now() - start;
+    if (elapsed > static_cast<platform::Micros>(profile_.linkPollLimit * platform::kMicrosPerSecond)) {
+        if (finish) finish(false, platform::makeError(kLinkErrorCode, kLinkErrorDomain));
+        return;
+    }
+    commandFrame(kSendAction);
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    connectOnce([weak, operation, start, finish](bool, platform::ErrorPtr) {
+        if (!weak.lock()) return;
+        BleCmdHelper::sendQueryWifiLinkStatusCmd(
+            std::nullopt, BleService::sharedInstance(),
+            [weak, operation, start, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto ack = typedReply<BleQuerySetWifiPWResultAck>(reply, kLinkReply);
+                if (ack && ack->status() == 0 && ack->ble_status() <= 1) {
+                    self->hidHUD();
+                    if (finish) finish(true, nullptr);
+                    return;
+                }
+                platform::RunLoop::main().postAfter(kPollInterval, [weak, operation, start, finish] {
+                    if (auto self = weak.lock()) self->pollLink(operation, start, finish);
+                });
+            });
+    });
+}
+
+void WIFISetupVCModel::reportResult(std::uint64_t operation, bool linked) {
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    sendSetWIFIResultCMDStatus(
+        linked ? kResultLinked : kResultGaveUp, [weak, operation, linked](bool ok, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self || !self->running(operation)) return;
+            if (!ok) return self->getWIFIListFailWithMessage(self->profile_.resultNotAcknowledged);
+            if (linked) return self->getWIFIListSucessWithMessage(kSetDone);
+            self->getWIFIListFailWithMessage(kLinkErrorDomain);
+        });
+}
+
+void WIFISetupVCModel::sendSetWIFIResultCMDStatus(std::uint32_t status, Step finish) {
+    commandFrame(kResultAction);
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    connectOnce([weak, status, finish](bool, platform::ErrorPtr) {
+        if (!weak.lock()) return;
+        BleCmdHelper::sendSetWifiResultCmd(
+            std::nullopt, status, BleService::sharedInstance(),
+            [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+                const bool ok = acknowledged(reply, kResultReply);
+                if (ok) {
+                    if (auto self = weak.lock()) self->hidHUD();
+                }
+                if (finish) finish(ok, ok ? nullptr : error);
+            });
+    });
+}
+
+// --- Endings
+
+void WIFISetupVCModel::getWIFIListSucessWithMessage(const std::string& message,
+                                                    const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    end(true, getMessage(message, debugMessage));
+}
+
+void WIFISetupVCModel::getWIFIListFailWithMessage(const std::string& message,
+                                                  const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    end(false, getMessage(message, debugMessage));
+}
+
+void WIFISetupVCModel::end(bool success, const std::string& message) {
+    hidHUD();
+    std::function<void()> dialog;
+    if (auto screen = currentViewController(); screen && !message.empty()) {
+        std::weak_ptr<platform::ui::ViewController> weakScreen = screen;
+        dialog = [weakScreen, message] {
+            if (auto screen = weakScreen.lock())
+                ScreenServices::shared().showDialog(message, screen, nullptr);
+        };
+    }
+    disConnectionLockForFinishSetLockWIFIPWActionSuccess(success, std::move(dialog));
+}
+
+void WIFISetupVCModel::disConnectionLockForFinishSetLockWIFIPWActionSuccess(bool success,
+                                                                            std::function<void()> step) {
+    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    disConnectionLockForActionSuccess(success, [weak, success, step](bool, platform::ErrorPtr error) {
+        if (step) step();
+        if (auto self = weak.lock()) self->callFinishHandle(success, error);
+    });
+}

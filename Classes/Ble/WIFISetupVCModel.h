@@ -1,0 +1,119 @@
+#pragma once
+// The shared Wi-Fi set-up engine of the devices that carry a Wi-Fi module (a lock's own, a gateway),
+// all over Bluetooth LE with frames built here:
+// - listing: the networks the device sees (0x6010), then the one it is on (0x601B), which goes to
+//   the top of the list (the first entry of that name moved there, else the reported entry added);
+// - setting: the name and password (0x6011), link-status polls (0x6012) 3 s after each reply until
+//   the device reports its link up or a poll would start past the limit, then the outcome (0x6013).
+// A profile holds what differs between the devices: the reply wait of the two list queries, the poll
+// limit, a lock type given to the found device, and the texts.
+//
+// One operation at a time. It ends once, through the success or failure ending: the HUD goes, the
+// lock operation ends keeping the link, the message shows in a dialog on the screen (which stays until
+// dismissed) and the caller's completion runs. A listing hands its list to the caller before its
+// ending and is not told again. Blocks that outlive a call hold the model weakly; steps of an ended or
+// replaced operation do nothing. Passwords stay in memory: never logged.
+//
+// Used as (the lock's own set; the gateway and test models give theirs):
+//
+//   class HFSettingWIFIVCModel : public WIFISetupVCModel {
+//       HFSettingWIFIVCModel() : WIFISetupVCModel(lockProfile()) {}
+//   };
+//   model->listNetworksAt("10.0.2.1", [](std::optional<std::vector<WIFIItem>> list, ErrorPtr) { ... });
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "Platform/Foundation/Clock.h"
+
+struct WIFISetupProfile {
+    double listReplyTimeout = 15;       // seconds the device has to answer 0x6010 and 0x601B
+    double linkPollLimit = 12;          // a poll starting later than this after the 0x6011 reply gives up
+    std::optional<int> deviceLockType;  // given to the found device (gateways: 160)
+    std::string listAction;             // log line of a listing's start
+    std::string findErrorDomain;        // the logged find error
+    std::string listNotFound;           // log line of a device not found while listing
+    std::string setNotFound;            // and while setting
+    std::string resultNotAcknowledged;  // the ending when 0x6013 is not acknowledged
+};
+
+class WIFISetupVCModel : public BaseCMDVCModel {
+  public:
+    // The list, or none for the failure (the phone's NSNumber NO).
+    using ListFinish =
+        std::function<void(std::optional<std::vector<WIFIItem>> list, platform::ErrorPtr error)>;
+    // A step's result: the networks, or none.
+    using ListStep = std::function<void(std::optional<std::vector<WIFIItem>> list)>;
+    using Step = std::function<void(bool ok, platform::ErrorPtr error)>;
+
+    static constexpr double kPollInterval = 3;
+    static constexpr const char* kLinkErrorDomain = "WIFI连接失败";
+    static constexpr int kLinkErrorCode = -1000;
+    static constexpr const char* kSetFailed = "设置WIFI密码失败";
+
+    // YES: the model never asks its screen for a HUD (the screen runs its own); hiding still goes on.
+    bool hideLoadAlert = false;
+    const WIFISetupProfile& profile() const { return profile_; }
+    // The device address of the running (or last) operation.
+    const std::string& deviceAddress() const { return address_; }
+
+    // --- Operations, by the device's address text.
+    void listNetworksAt(const std::string& address, ListFinish finish);
+    void setNetworkAt(const WIFIItem& network, const std::string& address, const std::string& password,
+                      FinishHandle finish);
+
+    // --- Steps of the running operation.
+    void sendQueryWIFIListCMDFinish(ListStep finish);
+    void sendQueryWIFINowCMDFinish(ListStep finish);
+    // (true, none) once the device acknowledged the pair; a pair the line cannot carry is not sent.
+    void sendSetWIFICMDWith(const std::string& ssid, const std::string& password, Step finish);
+    // The bytes of "name,password\r\n", UTF-8; none when a part holds CR or LF or the text is longer
+    // than 0x6011 carries.
+    static std::optional<BleBytes> getWIFIInfoData(const std::string& ssid, const std::string& password);
+    // One poll; (true, none) once the link is up, (false, the link error) when it starts past the limit.
+    // Later polls follow on their own, `start` being the moment the pair was acknowledged.
+    void sendQueryWifiLinkStatusCmdStartTime(platform::Micros start, Step finish);
+    void sendSetWIFIResultCMDStatus(std::uint32_t status, Step finish);
+
+    // The connected entry at the top of the list: the first entry of its name moved there, else the
+    // entry itself added; the list as it is without one.
+    static std::vector<WIFIItem> mergeConnectedNetwork(std::vector<WIFIItem> list,
+                                                       const std::vector<WIFIItem>& connected);
+
+    // --- Endings (once per operation).
+    void getWIFIListSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
+    void getWIFIListFailWithMessage(const std::string& message, const std::string& debugMessage = {});
+    // Ends the lock operation keeping the link, runs `step` (the dialog), then `finishHandle`.
+    void disConnectionLockForFinishSetLockWIFIPWActionSuccess(bool success, std::function<void()> step);
+
+    void showHUD();
+    void hidHUD() { BaseCMDVCModel::hidHUD(); }
+
+  protected:
+    explicit WIFISetupVCModel(WIFISetupProfile profile) : profile_(std::move(profile)) {}
+
+  private:
+    // Starts an operation: its steps carry its number.
+    std::uint64_t begin(const std::string& address, FinishHandle finish, const std::string& action);
+    bool running(std::uint64_t operation) const { return operation == operation_ && !endClaimed(); }
+    // Finds the device; `found` runs only when it was.
+    void findDevice(std::uint64_t operation, const std::string& notFoundAction, std::function<void()> found);
+    // The log line and frame values every command step starts with.
+    void commandFrame(const char* action);
+    // connectLock answering once, whatever the link reports later.
+    void connectOnce(BoolHandler finish);
+    void afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list);
+    void pollLink(std::uint64_t operation, platform::Micros start, Step finish);
+    void reportResult(std::uint64_t operation, bool linked);
+    void end(bool success, const std::string& message);
+
+    WIFISetupProfile profile_;
+    std::string address_;
+    std::uint64_t operation_ = 0;
+};
