@@ -154,37 +154,29 @@ std::vector<WIFIItem> WIFISetupVCModel::mergeConnectedNetwork(std::vector<WIFIIt
 }
 
 void WIFISetupVCModel::sendQueryWIFIListCMDFinish(ListStep finish) {
-    commandFrame(kSendAction);
-    auto service = BleService::sharedInstance();
-    service->setReceiveDataTimeOutInterval(profile_.listReplyTimeout);
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
-    BleCmdHelper::sendQueryWifiSSIDCmd(
-        std::nullopt, service, [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
-            BleService::sharedInstance()->setReceiveDataTimeOutInterval(kDefaultReplyWait);
-            std::optional<std::vector<WIFIItem>> list;
-            if (auto ack = typedReply<BleQueryWifiSSIDAck>(reply, kListReply)) {
-                if (auto self = weak.lock()) self->hidHUD();
-                if (ack->status() == 0) list = ack->wifiListArray();
-            }
-            if (finish) finish(std::move(list));
-        });
+    queryNetworks(&BleCmdHelper::sendQueryWifiSSIDCmd, kListReply, false, std::move(finish));
 }
 
 void WIFISetupVCModel::sendQueryWIFINowCMDFinish(ListStep finish) {
+    queryNetworks(&BleCmdHelper::sendQueryWifiSSIDNowCmd, kConnectedReply, true, std::move(finish));
+}
+
+void WIFISetupVCModel::queryNetworks(NetworkQuery send, std::int32_t replyCode, bool statusOneToo,
+                                     ListStep finish) {
     commandFrame(kSendAction);
     auto service = BleService::sharedInstance();
     service->setReceiveDataTimeOutInterval(profile_.listReplyTimeout);
     std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
-    BleCmdHelper::sendQueryWifiSSIDNowCmd(
-        std::nullopt, service, [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
-            BleService::sharedInstance()->setReceiveDataTimeOutInterval(kDefaultReplyWait);
-            std::optional<std::vector<WIFIItem>> list;
-            if (auto ack = typedReply<BleQueryWifiSSIDAck>(reply, kConnectedReply)) {
-                if (auto self = weak.lock()) self->hidHUD();
-                if (ack->status() == 0 || ack->status() == 1) list = ack->wifiListArray();
-            }
-            if (finish) finish(std::move(list));
-        });
+    send(std::nullopt, service,
+         [weak, replyCode, statusOneToo, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+             BleService::sharedInstance()->setReceiveDataTimeOutInterval(kDefaultReplyWait);
+             std::optional<std::vector<WIFIItem>> list;
+             if (auto ack = typedReply<BleQueryWifiSSIDAck>(reply, replyCode)) {
+                 if (auto self = weak.lock()) self->hidHUD();
+                 if (ack->status() == 0 || (statusOneToo && ack->status() == 1)) list = ack->wifiListArray();
+             }
+             if (finish) finish(std::move(list));
+         });
 }
 
 // --- Setting

@@ -32,6 +32,8 @@
 #include "Classes/Ble/Codec/BleCmdAck.h"
 #include "Platform/Foundation/Clock.h"
 
+class BleService;
+
 struct WIFISetupProfile {
     double listReplyTimeout = 15;       // seconds the device has to answer 0x6010 and 0x601B
     double linkPollLimit = 12;          // a poll starting later than this after the 0x6011 reply gives up
@@ -108,6 +110,10 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     void commandFrame(const char* action);
     // connectLock answering once, whatever the link reports later.
     void connectOnce(BoolHandler finish);
+    using NetworkQuery = void (*)(const std::optional<BleBytes>&, const std::shared_ptr<BleService>&,
+                                  std::function<void(const std::optional<BleBytes>&, platform::ErrorPtr)>);
+    // 0x6010 or 0x601B under the profile's reply wait: the networks of an accepted reply.
+    void queryNetworks(NetworkQuery send, std::int32_t replyCode, bool statusOneToo, ListStep finish);
     void afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list);
     void pollLink(std::uint64_t operation, platform::Micros start, Step finish);
     void reportResult(std::uint64_t operation, bool linked);
