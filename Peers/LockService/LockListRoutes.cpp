@@ -235,6 +235,14 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     return row;
 }
 
+std::string lockProfileText(SQLite::Database& db, std::int64_t lockId, const char* key) {
+    SQLite::Statement profile(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
+    profile.bind(1, lockId);
+    if (!profile.executeStep()) return {};
+    const auto info = parsedInfo(profile.getColumn(0).getString());
+    return info.contains(key) ? text(info[key]) : std::string();
+}
+
 bool rightsHoldNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
     auto lock = findLock(db, lockId);
     auto key = lock ? keyOf(db, *lock, userId) : std::nullopt;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "Peers/LockService/LockService.h"
 
@@ -25,6 +26,8 @@ void createLockListTables(SQLite::Database& db);
 void seedLockList(SQLite::Database& db, const Json& document);
 // One lock as the user's list shows it, or absent when the user is neither its owner nor a member.
 std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, std::int64_t userId);
+// A field the seed gave the lock's list entry ("comu_status", ...), or "" when it has none.
+std::string lockProfileText(SQLite::Database& db, std::int64_t lockId, const char* key);
 // Whether the user's rights to the lock hold now: the owner's always, a member's inside the window of
 // the grant.
 bool rightsHoldNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId);

@@ -1,6 +1,7 @@
 #include "Peers/LockService/LockService.h"
 
 #include "Peers/LockService/HttpServer.h"
+#include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/MemberRoutes.h"
@@ -143,6 +144,7 @@ LockService::LockService(Options options)
     addRecordRoutes(*this);
     addLockDetailsRoutes(*this);
     addMemberRoutes(*this);
+    addKeypadPasswordRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -177,6 +179,7 @@ void LockService::seed(const Json& document) {
             userIds.push_back(*id);
         }
     }
+    checkKeypadPasswordSeed(document);
     withDatabase([&](SQLite::Database& db) {
         seedLocks(db, document);
         seedAppVersions(db, document);
@@ -184,6 +187,7 @@ void LockService::seed(const Json& document) {
         seedUnlockRecords(db, document);
         seedLockList(db, document);
         seedMessages(db, document);
+        seedKeypadPasswords(db, document);
     });
     if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
         issueExpiredCommands_ = flag->get<bool>();

@@ -1,4 +1,5 @@
 #include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -16,6 +17,7 @@ namespace lockservice {
 
 namespace {
 
+constexpr const char* kOpOneTimePassword = "0";
 constexpr const char* kOpFunctionPassword = "3";
 constexpr const char* kViewFunctionPassword = "0";
 constexpr std::size_t kMinFunctionDigits = 6;
@@ -29,23 +31,6 @@ std::int64_t windowValue(const Json& member, const char* key, std::int64_t absen
 bool digitsOnly(const std::string& value) {
     return !value.empty() &&
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The lock of the request and the caller's right to it, or the refusal to answer with.
-struct Access {
-    std::optional<LockRow> lock;
-    Json refusal;
-};
-
-Access checkLock(SQLite::Database& db, const Form& form, const Session& session, bool ownerOnly) {
-    auto lockId = number(field(form, "lock_id"));
-    if (!lockId) return {std::nullopt, reply(kPwdParameterError, "参数错误")};
-    auto lock = findLock(db, *lockId);
-    if (!lock) return {std::nullopt, reply(kPwdNoSuchLock, "门锁不存在")};
-    auto key = keyOf(db, *lock, session.userId);
-    const bool allowed = key && (ownerOnly ? key->owner : key->holds(nowSeconds()));
-    if (!allowed) return {std::nullopt, reply(kPwdNotAllowed, "无权操作该门锁")};
-    return {lock, nullptr};
 }
 
 Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Session& session,
@@ -86,6 +71,21 @@ Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Sessi
 }
 
 }  // namespace
+
+PasswordAccess passwordAccess(SQLite::Database& db, const Form& form, const Session& session,
+                              PasswordRight right) {
+    auto lockId = number(field(form, "lock_id"));
+    if (!lockId) return {std::nullopt, reply(kPwdParameterError, "参数错误")};
+    auto lock = findLock(db, *lockId);
+    if (!lock) return {std::nullopt, reply(kPwdNoSuchLock, "门锁不存在")};
+    auto key = keyOf(db, *lock, session.userId);
+    const auto now = nowSeconds();
+    const bool allowed = key && (right == PasswordRight::Owner    ? key->owner
+                                 : right == PasswordRight::Holder ? key->holds(now)
+                                                                  : key->manages(now));
+    if (!allowed) return {std::nullopt, reply(kPwdNotAllowed, "无权操作该门锁")};
+    return {lock, nullptr};
+}
 
 void createLockTables(SQLite::Database& db) {
     db.exec(
@@ -142,10 +142,14 @@ void addPasswordRoutes(LockService& service) {
     service.sessionRoute("pwd/edit.do", [&service](const Form& form, const Session& session) {
         const auto opType = field(form, "op_type");
         if (opType.empty()) return reply(kPwdParameterError, "参数错误");
+        if (opType == kOpOneTimePassword) {
+            return service.withDatabase(
+                [&](SQLite::Database& db) { return issueOneTimePassword(db, form, session); });
+        }
         if (opType != kOpFunctionPassword) return reply(kPwdUnsupportedType, "不支持的密码类型");
         return service.withDatabase([&](SQLite::Database& db) {
             // The function password opens the lock's settings: the owner's alone.
-            auto access = checkLock(db, form, session, true);
+            auto access = passwordAccess(db, form, session, PasswordRight::Owner);
             if (!access.lock) return access.refusal;
             return editFunctionPassword(db, *access.lock, session, field(form, "pwd_text"));
         });
@@ -155,7 +159,7 @@ void addPasswordRoutes(LockService& service) {
         const auto opType = field(form, "op_type");
         if (opType.empty()) return reply(kPwdParameterError, "参数错误");
         return service.withDatabase([&](SQLite::Database& db) {
-            auto access = checkLock(db, form, session, false);
+            auto access = passwordAccess(db, form, session, PasswordRight::Holder);
             if (!access.lock) return access.refusal;
             const int kind = opType == kViewFunctionPassword ? server_commands::kFunctionPassword
                                                              : server_commands::kCustomPassword;
@@ -181,7 +185,7 @@ void addPasswordRoutes(LockService& service) {
         auto pwdNo = number(field(form, "pwd_no"));
         if (!pwdNo) return reply(kPwdParameterError, "参数错误");
         return service.withDatabase([&](SQLite::Database& db) {
-            auto access = checkLock(db, form, session, false);
+            auto access = passwordAccess(db, form, session, PasswordRight::Holder);
             if (!access.lock) return access.refusal;
             SQLite::Statement update(
                 db,
@@ -206,7 +210,7 @@ void addPasswordRoutes(LockService& service) {
         }
         if (ids.empty()) return reply(kPwdParameterError, "参数错误");
         return service.withDatabase([&](SQLite::Database& db) {
-            auto access = checkLock(db, form, session, false);
+            auto access = passwordAccess(db, form, session, PasswordRight::Holder);
             if (!access.lock) return access.refusal;
             for (auto id : ids) {
                 SQLite::Statement check(db,

@@ -3,7 +3,10 @@
 // members with their windows) and the password cycle (edit, view, failed on the lock, deleted on the
 // lock). The lock commands are made in the layout the simulated lock reads.
 
+#include <optional>
+
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockService/RouteSupport.h"
 
 namespace lockservice {
 
@@ -16,6 +19,18 @@ inline constexpr const char* kPwdTooLongForLock = "PW0005";
 inline constexpr const char* kPwdUnsupportedType = "PW0006";
 inline constexpr const char* kPwdNothingPending = "PW0007";
 inline constexpr const char* kPwdNotDeleting = "PW0008";
+
+// Who may make a password request of a lock: its owner, a holder of a current key, or a manager
+// (the owner, or a member whose grant allows it, inside the grant's window).
+enum class PasswordRight { Owner, Holder, Manager };
+// The lock of a password request ("lock_id") with the caller's right to it judged from the
+// service's records, or the refusal to answer with.
+struct PasswordAccess {
+    std::optional<LockRow> lock;
+    Json refusal;
+};
+PasswordAccess passwordAccess(SQLite::Database& db, const Form& form, const Session& session,
+                              PasswordRight right);
 
 void createLockTables(SQLite::Database& db);
 // {"locks": [{"lock_id", "address" (dotted text), "kind", "owner", "members": [{"user_id",

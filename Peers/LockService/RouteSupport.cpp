@@ -1,8 +1,10 @@
 #include "Peers/LockService/RouteSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Platform/Foundation/RunLoop.h"
 
@@ -35,6 +37,19 @@ std::int64_t nowMillis() {
 std::int64_t windowMillis(std::int64_t seconds) {
     if (seconds >= kUnlimitedEndMillis / 1000) return kUnlimitedEndMillis;
     return seconds <= 0 ? 0 : seconds * 1000;
+}
+
+std::string randomDigits(std::size_t count) {
+    std::string digits;
+    while (digits.size() < count) {
+        unsigned char bytes[32];
+        if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes");
+        // Bytes from 250 up are dropped, so that every digit is as likely as the others.
+        for (unsigned char b : bytes) {
+            if (b < 250 && digits.size() < count) digits.push_back(static_cast<char>('0' + b % 10));
+        }
+    }
+    return digits;
 }
 
 std::optional<LockRow> findLock(SQLite::Database& db, std::int64_t lockId) {

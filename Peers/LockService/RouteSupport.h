@@ -2,6 +2,7 @@
 // What the route files share: reading numbers from forms and seeds, the service's clock, the lock
 // row every lock-bound route starts from and the caller's key to it.
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -27,6 +28,9 @@ std::int64_t nowMillis();
 // 2100-01-01.
 inline constexpr std::int64_t kUnlimitedEndMillis = 4102444800000;
 std::int64_t windowMillis(std::int64_t seconds);
+
+// Decimal digits from the system's cryptographic generator, each equally likely.
+std::string randomDigits(std::size_t count);
 
 struct LockRow {
     std::int64_t id = 0;

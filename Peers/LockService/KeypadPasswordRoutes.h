@@ -1,0 +1,46 @@
+#pragma once
+// Keypad passwords in the lock service emulator. One-time passwords ("pwd/edit.do" op_type "0"): ten
+// digits the service draws, valid for two hours by its clock and for one opening, each also kept in
+// the lock's one-time history ("pwd/once_his_list.do"). Period passwords ("pwd/edit_allocate.do"):
+// "3" with the sender's 6 to 16 digits, "4" with ten digits the service draws, renamed and (a "3"
+// only, while the lock is online) given a new text or window. A password is deleted
+// ("pwd/disable.do") or revealed ("pwd/pwd_no.do") by its number. Every request needs a manager of
+// the lock; the issuer is always the session's user. The texts are kept, since managers reveal them.
+
+#include <cstdint>
+
+#include "Peers/LockService/LockService.h"
+
+namespace lockservice {
+
+// Failure codes beside those of PasswordRoutes.h.
+inline constexpr const char* kPwdNoSuchPassword = "PW0009";
+inline constexpr const char* kPwdLockOffline = "PW0010";
+inline constexpr const char* kPwdBadWindow = "PW0011";
+inline constexpr const char* kPwdFixedPassword = "PW0012";
+
+// "pwd_type" of a keypad password.
+inline constexpr const char* kOneTimePassword = "1";
+inline constexpr const char* kSenderPeriodPassword = "3";
+inline constexpr const char* kServicePeriodPassword = "4";
+
+inline constexpr std::int64_t kOneTimeValidMillis = 2 * 3600 * 1000;
+inline constexpr std::size_t kDrawnDigits = 10;
+
+void createKeypadPasswordTables(SQLite::Database& db);
+// Throws SeedError for a "keypad_passwords" entry the emulator cannot take, before anything is
+// stored.
+void checkKeypadPasswordSeed(const Json& document);
+// {"keypad_passwords": [{"lock_id", "pwd_no", "pwd_type", "pwd_text", and any of "name", "status",
+// "valid_time_start", "valid_time_end" (milliseconds), "pwd_user_id", "pwd_user_name",
+// "pwd_user_mobile", "created_by", "created_by_name", "created_time", "show_text"}]}. A missing
+// "pwd_text" is drawn; a one-time entry ("pwd_type" "1") also goes into the lock's history.
+void seedKeypadPasswords(SQLite::Database& db, const Json& document);
+// The lock's keypad passwords by number, each with the fourteen fields it has (never its text).
+Json keypadPasswordsOf(SQLite::Database& db, std::int64_t lockId);
+// "pwd/edit.do" op_type "0": "lock_id", "mobile", optional "pwd_user_name"; "auth_user_id" decides
+// nothing. Answers "data" {"pwd_text"}.
+Json issueOneTimePassword(SQLite::Database& db, const Form& form, const Session& session);
+void addKeypadPasswordRoutes(LockService& service);
+
+}  // namespace lockservice
