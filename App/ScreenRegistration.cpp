@@ -11,6 +11,7 @@
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 #include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
+#include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -21,6 +22,7 @@ void registerScreenMakers() {
     registerLockHomeScreens();
     LogInViewController::registerMaker();
     HFBleAddMembersViewController::registerMaker();
+    HFSendOneTimePWViewCtr::registerMaker();
     PreferenceSettingViewController::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();

@@ -77,6 +77,8 @@ const char* const kTerminalCommandHelp =
     "                         the reader's state (default: enrolled)\n"
     "  draw DIGITS            draw a pattern on the visible gesture grid, dot centre to dot centre\n"
     "                         (dots 0 to 8, row by row from the top left), e.g. draw 0125\n"
+    "  sms sent|failed|cancelled\n"
+    "                         finish the open SMS composer with that outcome (its bar has no failed)\n"
     "  background, foreground the application leaves or comes back to the screen\n"
     "  show                   print the screen\n"
     "  quit                   end the program\n"
@@ -186,6 +188,17 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.target = rest;
         if (command.target.empty() || command.target.find_first_not_of("012345678") != std::string::npos)
             return fail("draw needs the digits of the dots, 0 to 8");
+        return ok(command);
+    }
+    if (verb == "sms") {
+        static const std::map<std::string, TerminalCommand::SmsOutcome> outcomes{
+            {"sent", TerminalCommand::SmsOutcome::Sent},
+            {"failed", TerminalCommand::SmsOutcome::Failed},
+            {"cancelled", TerminalCommand::SmsOutcome::Cancelled}};
+        auto found = outcomes.find(rest);
+        if (found == outcomes.end()) return fail("sms takes sent, failed or cancelled");
+        command.kind = Kind::Sms;
+        command.sms = found->second;
         return ok(command);
     }
     return fail("unknown command \"" + verb + "\" (see --help)");

@@ -25,6 +25,7 @@ struct TerminalCommand {
         Open,
         Fingerprint,
         Draw,
+        Sms,
         Background,
         Foreground,
         Show,
@@ -44,6 +45,9 @@ struct TerminalCommand {
         Locked,
     };
 
+    // How the open SMS composer ends.
+    enum class SmsOutcome { Sent, Failed, Cancelled };
+
     Kind kind = Kind::Nothing;
     // tap, type and clear (the field), alert, wait-for, wait-gone, scroll, open (the class), draw (the
     // digits)
@@ -55,6 +59,7 @@ struct TerminalCommand {
     Direction direction = Direction::ToText;
     nlohmann::json payload;  // push; open (the options)
     FingerprintAnswer answer = FingerprintAnswer::Pass;
+    SmsOutcome sms = SmsOutcome::Sent;
 };
 
 struct ParsedTerminalCommand {

@@ -7,6 +7,7 @@
 #include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/FingerprintReader.h"
+#include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 
@@ -54,6 +55,23 @@ TerminalSession::Outcome fingerprint(TerminalCommand::FingerprintAnswer answer) 
         case In::Locked:
             return readerState(Reader::kErrorBiometryLockout);
     }
+    return {};
+}
+
+// Ends the open SMS composer as its user would.
+TerminalSession::Outcome finishComposer(TerminalCommand::SmsOutcome outcome) {
+    using platform::MessageComposeResult;
+    auto window = AppScreenServices::applicationWindow();
+    auto vc = window ? window->rootViewController()->visibleViewController() : nullptr;
+    while (vc && !std::dynamic_pointer_cast<platform::MessageComposeViewController>(vc)) {
+        auto up = vc->parentViewController();
+        vc = up ? up : vc->presentingViewController();
+    }
+    auto composer = std::dynamic_pointer_cast<platform::MessageComposeViewController>(vc);
+    if (!composer) return failure("no SMS composer is open");
+    composer->finish(outcome == TerminalCommand::SmsOutcome::Sent     ? MessageComposeResult::Sent
+                     : outcome == TerminalCommand::SmsOutcome::Failed ? MessageComposeResult::Failed
+                                                                      : MessageComposeResult::Cancelled);
     return {};
 }
 
@@ -165,6 +183,9 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(true);
         case Kind::Draw:
             if (auto outcome = drawPattern(ui_, command.target); !outcome.ok) return outcome;
+            return driverResult(true);
+        case Kind::Sms:
+            if (auto outcome = finishComposer(command.sms); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Background:
             app.enterBackground();

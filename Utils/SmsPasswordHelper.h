@@ -13,6 +13,9 @@ class SmsPasswordHelper {
     static constexpr const char* kComposerTitle = "岚启智能";
 
     static std::string groupedPasswordText(std::string_view password);
+    // The SMS that hands on a one-time password, with the password grouped (nothing in its place when
+    // there is none).
+    static std::string oneTimePasswordMessage(const std::optional<std::string>& password);
     // An absent text gives the empty text.
     static std::string groupedPasswordText(const std::optional<std::string>& password) {
         return password ? groupedPasswordText(std::string_view(*password)) : std::string();

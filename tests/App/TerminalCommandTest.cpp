@@ -89,6 +89,18 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
     EXPECT_FALSE(parseTerminalCommand("fingerprint maybe").command);
 }
 
+TEST(TerminalCommandTest, SmsTakesTheComposersOutcome) {
+    using Outcome = TerminalCommand::SmsOutcome;
+    for (const auto& [line, outcome] :
+         {std::pair{"sms sent", Outcome::Sent}, std::pair{"sms failed", Outcome::Failed},
+          std::pair{"sms cancelled", Outcome::Cancelled}}) {
+        auto parsed = parseTerminalCommand(line);
+        ASSERT_TRUE(parsed.command) << line;
+        EXPECT_EQ(parsed.command->kind, Kind::Sms);
+        EXPECT_EQ(parsed.command->sms, outcome) << line;
+    }
+}
+
 TEST(TerminalCommandTest, ScrollTakesADirectionOrAText) {
     using Direction = TerminalCommand::Direction;
     const std::pair<const char*, Direction> cases[] = {
@@ -136,6 +148,8 @@ TEST(TerminalCommandTest, RefusesMalformedLines) {
                              "push [1]",
                              "push {",
                              "fingerprint maybe",
+                             "sms",
+                             "sms delivered",
                              "back now",
                              "unlock 前门",
                              "open",

@@ -7,6 +7,7 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Platform/Services/FingerprintReader.h"
+#include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/support/LockAppTest.h"
 
@@ -158,6 +159,36 @@ TEST_F(TerminalSessionTest, FingerprintSwitchAndReaderState) {
     ASSERT_TRUE(session.run("fingerprint pass").ok);
     EXPECT_EQ(passed, true);
     EXPECT_FALSE(session.run("fingerprint pass").ok);
+}
+
+// Records the composer's outcomes and closes it, as a screen does.
+class ComposerOwner : public platform::MessageComposeViewControllerDelegate {
+  public:
+    std::vector<platform::MessageComposeResult> results;
+    void messageComposeViewController(platform::MessageComposeViewController& composer,
+                                      platform::MessageComposeResult result) override {
+        results.push_back(result);
+        composer.dismiss(true);
+    }
+};
+
+TEST_F(TerminalSessionTest, SmsFinishesTheOpenComposer) {
+    using platform::MessageComposeResult;
+    EXPECT_FALSE(session.run("sms sent").ok);
+    auto owner = std::make_shared<ComposerOwner>();
+    for (const auto& [line, result] : {std::pair{"sms sent", MessageComposeResult::Sent},
+                                       std::pair{"sms failed", MessageComposeResult::Failed},
+                                       std::pair{"sms cancelled", MessageComposeResult::Cancelled}}) {
+        auto composer = platform::MessageComposeViewController::create();
+        composer->messageComposeDelegate = owner;
+        screen->present(composer, true);
+        session.driver().settle();
+        ASSERT_TRUE(session.run(line).ok) << line;
+        EXPECT_EQ(owner->results.back(), result);
+        EXPECT_FALSE(screen->presentedViewController()) << line;
+    }
+    EXPECT_EQ(owner->results.size(), 3u);
+    EXPECT_FALSE(session.run("sms cancelled").ok);
 }
 
 // A screen whose maker reads its options as the real makers do (a wrong type throws).

@@ -1,0 +1,52 @@
+#pragma once
+// The one-time passwords of a lock of a kind other than "1": the history of those sent
+// ("%@pwd/once_his_list.do", a page at a time) and a new one for a phone number ("%@pwd/edit.do"
+// op_type "0"), which the send screen hands on by SMS. Both are the screen's requests (cancelled when
+// it goes away); the reply hides the screen's busy indicator, and a failure shows the standard alert
+// over it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Models/PasswordRecords.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+
+class HFSendOneTimePWVCmodel : public BaseVCModel {
+  public:
+    static constexpr const char* kHistoryURL = "%@pwd/once_his_list.do";
+    static constexpr const char* kSendURL = "%@pwd/edit.do";
+    static constexpr const char* kSendOpType = "0";
+
+    using Rows = std::vector<std::shared_ptr<HFOneTimePWDataModel>>;
+    // (rows, failure): no rows stands for the original's null list.
+    using ListFinish = std::function<void(Rows rows, NetWorkRemindResultPtr failure)>;
+    // The new password's text (absent when the reply has none).
+    using SendFinish = std::function<void(const std::optional<std::string>& pwdText)>;
+
+    // One page of the lock's history. With any argument absent (empty) the block gets (none, none) at
+    // once and nothing is sent. A success without rows gives (none, none); a failure calls the block
+    // with it first and then shows its message.
+    void requestForOneTimePWListWith(const std::string& token, const std::string& lockerId,
+                                     const std::string& currentPage, const std::string& pageSize,
+                                     ListFinish finish);
+    // A new password for the mobile number; the name goes only when it is not empty. The block runs on
+    // success only; a failure shows its message. The caller makes sure the other values are there.
+    void requestForSendOneTimePWWith(const std::string& token, const std::string& lockerId,
+                                     const std::string& mobile, const std::string& userName,
+                                     const std::string& authUserId, SendFinish finish);
+    // The rows of a reply, in its order, each with its remaining-time text.
+    static Rows paraseDataFor(const nlohmann::json& rows);
+
+  private:
+    // Sends for the screen; `reply` gets the judged result and the reply (answered: the request layer
+    // gave a reply or an error).
+    void post(
+        const char* path, const nlohmann::json& params,
+        std::function<void(NetWorkRemindResultPtr judged, const nlohmann::json& reply, bool answered)> reply);
+};

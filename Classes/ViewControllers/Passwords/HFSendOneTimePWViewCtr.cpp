@@ -1,0 +1,191 @@
+#include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/PhoneNumberValidate.h"
+#include "Utils/SmsPasswordHelper.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr double kBarHeight = 64;
+constexpr double kRowHeight = 50;
+constexpr double kMargin = 15;
+constexpr double kCaptionWidth = 80;
+constexpr double kLineHeight = 0.5;
+constexpr int kRows = 4;
+
+LabelPtr label(const ViewPtr& row, const Rect& frame, const std::string& text, Color color) {
+    auto label = Label::create(frame, text);
+    label->font = FontHelper::fontWithName(kAppFontName, 15);
+    label->textColor = color;
+    row->addSubview(label);
+    return label;
+}
+
+MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const std::string& name,
+                         const std::string& title) {
+    auto button = MaterialButton::create(frame);
+    button->name = name;
+    button->setTitle(title);
+    button->setTitleColor(Color::black());
+    parent->addSubview(button);
+    return button;
+}
+}  // namespace
+
+void HFSendOneTimePWViewCtr::registerMaker() {
+    ScreenMakers::registerMaker("HFSendOneTimePWViewCtr", [](const nlohmann::json&) {
+        return ViewController::create<HFSendOneTimePWViewCtr>();
+    });
+}
+
+const std::shared_ptr<HFSendOneTimePWVCmodel>& HFSendOneTimePWViewCtr::vcModel() {
+    if (!vcModel_) {
+        vcModel_ = std::make_shared<HFSendOneTimePWVCmodel>();
+        vcModel_->setCurrentViewController(shared_from_this());
+    }
+    return vcModel_;
+}
+
+const ContactManagerPtr& HFSendOneTimePWViewCtr::contactManager() {
+    if (!contactManager_) contactManager_ = ContactManager::create();
+    return contactManager_;
+}
+
+void HFSendOneTimePWViewCtr::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    setTitle(kTitle);
+    navBarView = createNavBarWith("HF_back_button_icon", kTitle, 17, true);
+    navBarView->name = "navBarView";
+    for (const auto& sub : navBarView->subviews()) {
+        if (auto b = std::dynamic_pointer_cast<Button>(sub)) leftBarButton = b;
+        if (auto l = std::dynamic_pointer_cast<Label>(sub)) titleLabel = l;
+    }
+    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+
+    const double width = Screen::width();
+    contentBgView = View::create({0, kBarHeight + 10, width, kRows * kRowHeight});
+    contentBgView->name = "contentBgView";
+    contentBgView->setBackgroundColor(Color::white());
+    view()->addSubview(contentBgView);
+
+    auto self = selfAs<HFSendOneTimePWViewCtr>();
+    mobileBgView = addRow(0, "mobileBgView", "手机号码");
+    mobileTF = TextField::create({kMargin + kCaptionWidth, 10, width - 2 * kMargin - kCaptionWidth - 80, 30});
+    mobileTF->name = "mobileTF";
+    mobileTF->placeholder = "请输入手机号码";
+    mobileTF->keyboardType = KeyboardType::NumberPad;
+    mobileBgView->addSubview(mobileTF);
+    contactBtn = button(mobileBgView, {width - kMargin - 70, 10, 70, 30}, "contactBtn", "通讯录");
+    contactBtn->addTarget(self, &HFSendOneTimePWViewCtr::contactBtnClicked, TouchUpInside);
+
+    userNameBgView = addRow(1, "userNameBgView", "姓名");
+    userNameTF = TextField::create({kMargin + kCaptionWidth, 10, width - 2 * kMargin - kCaptionWidth, 30});
+    userNameTF->name = "userNameTF";
+    userNameTF->placeholder = "请输入姓名（选填）";
+    userNameTF->tag = kUserNameTag;
+    userNameBgView->addSubview(userNameTF);
+    for (const auto& field : {mobileTF, userNameTF}) {
+        field->font = FontHelper::fontWithName(kAppFontName, 15);
+        field->delegate = selfAs<TextFieldDelegate>();
+    }
+
+    vaildateTimeBgView = addRow(2, "vaildateTimeBgView", "有效期");
+    label(vaildateTimeBgView, {kMargin + kCaptionWidth, 0, width - 2 * kMargin - kCaptionWidth, kRowHeight},
+          "2小时内有效，仅可使用一次", HFColorsHelper::colorForType(2));
+    pwBgView = addRow(3, "pwBgView", "开锁密码");
+    label(pwBgView, {kMargin + kCaptionWidth, 0, width - 2 * kMargin - kCaptionWidth, kRowHeight},
+          "下发后由系统生成，以短信发送", HFColorsHelper::colorForType(2));
+
+    sendPWBtn = button(view(), {kMargin, contentBgView->frame().maxY() + 30, width - 2 * kMargin, 44},
+                       "sendPWBtn", "下发");
+    sendPWBtn->addTarget(self, &HFSendOneTimePWViewCtr::sendPWBtnClicked, TouchUpInside);
+    for (const auto& b : {contactBtn, sendPWBtn}) setButtonBorderAttribute(b);
+}
+
+ViewPtr HFSendOneTimePWViewCtr::addRow(int index, const std::string& name, const std::string& caption) {
+    const double width = Screen::width();
+    auto row = View::create({0, index * kRowHeight, width, kRowHeight});
+    row->name = name;
+    row->setBackgroundColor(Color::clear());
+    contentBgView->addSubview(row);
+    label(row, {kMargin, 0, kCaptionWidth, kRowHeight}, caption, Color::black());
+    auto line = View::create({kMargin, kRowHeight - kLineHeight, width - 2 * kMargin, kLineHeight});
+    line->setBackgroundColor(HFColorsHelper::colorForType(6));
+    row->addSubview(line);
+    return row;
+}
+
+// --- Actions
+
+void HFSendOneTimePWViewCtr::leftBarButtonClicked(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void HFSendOneTimePWViewCtr::contactBtnClicked(Control&) {
+    view()->endEditing(true);
+    const auto& manager = contactManager();
+    manager->delegate = selfAs<ContactManagerDelegate>();
+    manager->personInfoOption = 2;
+    manager->showAdressBookBaseViewController(shared_from_this());
+}
+
+void HFSendOneTimePWViewCtr::sendPWBtnClicked(Control&) {
+    std::weak_ptr<HFSendOneTimePWViewCtr> weak = selfAs<HFSendOneTimePWViewCtr>();
+    presentAlertWhenPossible("温馨提示", kConfirmMessage, {"取消", "确定"}, -1, [weak](int index) {
+        auto self = weak.lock();
+        if (self && index == 1) self->sendOneTimePW();
+    });
+}
+
+void HFSendOneTimePWViewCtr::sendOneTimePW() {
+    const auto userId = SaveUserDataHelp::readUserText("userId");
+    const auto token = SaveUserDataHelp::storedToken();
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
+    const auto mobile = mobileTF->text();
+    if (!userId || !token || !lockId || mobile.empty()) return;
+    showHUB();
+    std::weak_ptr<HFSendOneTimePWViewCtr> weak = selfAs<HFSendOneTimePWViewCtr>();
+    vcModel()->requestForSendOneTimePWWith(
+        *token, *lockId, mobile, userNameTF->text(), *userId,
+        [weak, mobile](const std::optional<std::string>& pwdText) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            self->showMessageView({mobile}, SmsPasswordHelper::kComposerTitle,
+                                  SmsPasswordHelper::oneTimePasswordMessage(pwdText));
+            platform::NotificationCenter::defaultCenter().post(kSendOnePWSuccessNotification);
+        });
+}
+
+std::string HFSendOneTimePWViewCtr::getSeparatedPWText(const std::optional<std::string>& text) const {
+    return SmsPasswordHelper::groupedPasswordText(text);
+}
+
+// --- Delegates
+
+void HFSendOneTimePWViewCtr::contactManagerFinishSelectedPersonWithPersonInfo(
+    ContactManager&, const std::optional<PersonInfo>& info) {
+    if (!info) return;
+    mobileTF->setText(info->personPhoneNumber.value_or(""));
+    userNameTF->setText(info->personName.value_or(""));
+}
+
+bool HFSendOneTimePWViewCtr::shouldChangeCharacters(TextField& field, TextRange range,
+                                                    const std::string& replacement) {
+    // Deleting is always allowed, also from a longer number or name the address book gave.
+    if (replacement.empty()) return true;
+    const auto length = utf16Length(replaceUtf16(field.text(), range, replacement));
+    if (&field == mobileTF.get())
+        return length <= kMobileMaxLength && IphoneNumberNotNumber::validateNumber(replacement);
+    return !(field.tag == kUserNameTag && length > kUserNameMaxLength);
+}
+
+bool HFSendOneTimePWViewCtr::textFieldShouldReturn(TextField& field) {
+    field.resignFirstResponder();
+    return true;
+}
