@@ -13,8 +13,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/AddressBook.h"
 #include "Platform/Services/StatisticsClient.h"
-#include "tests/Platform/UIKit/UIKitTest.h"
-#include "tests/support/InProcessService.h"
+#include "tests/support/ServiceScreenTest.h"
 
 namespace {
 
@@ -23,33 +22,23 @@ using lockservice::Json;
 
 constexpr const char* kGrant = "lock/auth.do";
 
-class AddMemberScreenTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
+class AddMemberScreenTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
-        UIKitTest::SetUp();
-        AppScreenServices::install();
-        platform::Settings::shared().set("timeZone", platform::date::kShanghai);
-        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
-        StatisticsHelper().addStatisticsManual();
+        ServiceScreenTest::SetUp();
         service.seed(
             {{"users",
               {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}, {"mobile", "13800138000"}},
                {{"user_id", "15"}, {"account", "13900139005"}, {"name", "孙七"}, {"mobile", "13900139005"}}}},
              {"locks", {{{"lock_id", "3"}, {"address", "10.1.2.5"}, {"kind", 1}, {"owner", "7"}}}}});
         HFBleAddMembersViewController::registerMaker();
-        installService();
-        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(service, "owner"), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        signIn("owner", "7");
         SaveUserDataHelp::saveUserMessage("3", "lock_id");
     }
     void TearDown() override {
-        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
-        }
         nav.reset();
         screen.reset();
-        uninstallService();
-        UIKitTest::TearDown();
+        ServiceScreenTest::TearDown();
     }
     // The screen pushed over a screen of the lock's tabs, as the members tab pushes it.
     void open() {
@@ -73,9 +62,6 @@ class AddMemberScreenTest : public uikit_test::UIKitTest, protected testing_supp
                               screen->oneMonthBtn, screen->oneYearBtn})
             if (b->isSelected()) out.push_back(b->currentTitle());
         return out;
-    }
-    static std::string alert(const std::string& message) {
-        return "<alert>\n  \"温馨提示\"\n  \"" + message + "\"\n  [确定]\n";
     }
     void fill(const std::string& phone, const std::string& remark) {
         ASSERT_TRUE(ui.type("phoneField", phone)) << ui.error();

@@ -5,14 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
-#include "Classes/Core/StatisticsHelper.h"
-#include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Platform/Foundation/Date.h"
-#include "tests/Platform/UIKit/UIKitTest.h"
-#include "tests/support/InProcessService.h"
+#include "tests/support/ServiceScreenTest.h"
 
 namespace passwords_test {
 
@@ -45,18 +40,12 @@ inline Json serviceSeed() {
           {{"lock_id", "4"}, {"address", "10.1.2.6"}, {"kind", 1}, {"owner", "7"}, {"comu_status", "01"}}}}};
 }
 
-class PasswordsTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
+class PasswordsTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
-        UIKitTest::SetUp();
-        AppScreenServices::install();
-        platform::Settings::shared().set("timeZone", platform::date::kShanghai);
-        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
-        StatisticsHelper().addStatisticsManual();
+        ServiceScreenTest::SetUp();
         service.seed(serviceSeed());
-        installService();
         signIn("owner", "7");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
         SaveUserDataHelp::saveUserMessage("3", "lock_id");
         nav =
             HFBaseNavigationController::create(platform::ui::ViewController::create<HFBaseViewController>());
@@ -64,18 +53,8 @@ class PasswordsTest : public uikit_test::UIKitTest, protected testing_support::I
         show(nav);
     }
     void TearDown() override {
-        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
-        }
         nav.reset();
-        uninstallService();
-        UIKitTest::TearDown();
-    }
-    void signIn(const std::string& account, const std::string& userId) {
-        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(service, account), "token");
-        SaveUserDataHelp::saveUserMessage(userId, "userId");
-    }
-    static std::string alert(const std::string& message) {
-        return "<alert>\n  \"温馨提示\"\n  \"" + message + "\"\n  [确定]\n";
+        ServiceScreenTest::TearDown();
     }
     // A call to the service as a signed-in account.
     Json serviceCall(const std::string& account, const std::string& path, lockservice::Form form) {
