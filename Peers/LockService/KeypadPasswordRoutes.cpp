@@ -138,19 +138,18 @@ Json newEntry(SQLite::Database& db, const LockRow& lock, const char* type, const
 }
 
 struct Stored {
-    std::string type, digits;
+    std::string type;
     std::int64_t start = 0, end = 0;
 };
 
 std::optional<Stored> findPassword(SQLite::Database& db, std::int64_t lockId, std::int64_t pwdNo) {
     SQLite::Statement q(db,
-                        "SELECT pwd_type, pwd_text, valid_time_start, valid_time_end FROM keypad_passwords"
+                        "SELECT pwd_type, valid_time_start, valid_time_end FROM keypad_passwords"
                         " WHERE lock_id = ? AND pwd_no = ?");
     q.bind(1, lockId);
     q.bind(2, pwdNo);
     if (!q.executeStep()) return std::nullopt;
-    return Stored{q.getColumn(0).getString(), q.getColumn(1).getString(), q.getColumn(2).getInt64(),
-                  q.getColumn(3).getInt64()};
+    return Stored{q.getColumn(0).getString(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64()};
 }
 
 // The lock, the caller's right to manage it and the password the form names, or the refusal.
@@ -223,11 +222,13 @@ Json issuePeriodPassword(SQLite::Database& db, const Form& form, const Session& 
     auto access = passwordAccess(db, form, session, PasswordRight::Manager);
     if (!access.lock) return access.refusal;
     if (senderText && !online(db, *access.lock)) return reply(kPwdLockOffline, "门锁不在线，不能指定密码");
+    SQLite::Transaction transaction(db);
     auto entry = newEntry(db, *access.lock, senderText ? kSenderPeriodPassword : kServicePeriodPassword, form,
                           "pwd_user_mobile", session);
     entry["valid_time_start"] = std::to_string(window->start);
     entry["valid_time_end"] = std::to_string(window->end);
     store(db, entry, senderText ? field(form, "pwd_text") : randomDigits(kDrawnDigits));
+    transaction.commit();
     return success({{"pwd_no", entry["pwd_no"]}});
 }
 
@@ -248,18 +249,19 @@ Json editPassword(SQLite::Database& db, const Form& form, const Session& session
         if (newText && !validText(field(form, "pwd_text"))) return badText();
         if (!online(db, target->lock)) return reply(kPwdLockOffline, "门锁不在线，不能修改密码或有效期");
     }
-    SQLite::Statement update(db,
-                             "UPDATE keypad_passwords SET pwd_user_name = COALESCE(?, pwd_user_name),"
-                             " pwd_text = ?, valid_time_start = ?, valid_time_end = ?"
-                             " WHERE lock_id = ? AND pwd_no = ?");
-    if (form.count("pwd_user_name")) {
-        update.bind(1, field(form, "pwd_user_name"));
-    } else {
-        update.bind(1);
+    // What the form leaves out stays as it is.
+    SQLite::Statement update(
+        db,
+        "UPDATE keypad_passwords SET pwd_user_name = COALESCE(?, pwd_user_name),"
+        " pwd_text = COALESCE(?, pwd_text), valid_time_start = COALESCE(?, valid_time_start),"
+        " valid_time_end = COALESCE(?, valid_time_end) WHERE lock_id = ? AND pwd_no = ?");
+    for (int index : {1, 2, 3, 4}) update.bind(index);
+    if (form.count("pwd_user_name")) update.bind(1, field(form, "pwd_user_name"));
+    if (newText) update.bind(2, field(form, "pwd_text"));
+    if (newWindow) {
+        update.bind(3, window->start);
+        update.bind(4, window->end);
     }
-    update.bind(2, newText ? field(form, "pwd_text") : stored.digits);
-    update.bind(3, newWindow ? window->start : stored.start);
-    update.bind(4, newWindow ? window->end : stored.end);
     update.bind(5, target->lock.id);
     update.bind(6, target->pwdNo);
     update.exec();
@@ -286,7 +288,11 @@ Json revealPassword(SQLite::Database& db, const Form& form, const Session& sessi
     Json refusal;
     auto target = targetOf(db, form, session, refusal);
     if (!target) return refusal;
-    return success({{"pwd_text", target->stored.digits}});
+    SQLite::Statement q(db, "SELECT pwd_text FROM keypad_passwords WHERE lock_id = ? AND pwd_no = ?");
+    q.bind(1, target->lock.id);
+    q.bind(2, target->pwdNo);
+    q.executeStep();
+    return success({{"pwd_text", q.getColumn(0).getString()}});
 }
 
 Json oneTimeHistory(SQLite::Database& db, const Form& form, const Session& session) {
