@@ -60,6 +60,8 @@ struct CurlTransport::Impl {
         curl_mime* mime = nullptr;
         std::string data;
         URLCompletion done;
+        // Held from the moment curl has the transfer until its entry is erased, whatever the path.
+        RunLoop::Work work;
     };
 
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
@@ -83,10 +85,7 @@ struct CurlTransport::Impl {
     }
 
     ~Impl() {
-        for (auto& [id, transfer] : transfers) {
-            release(transfer);
-            loop->endOutstanding();
-        }
+        for (auto& [id, transfer] : transfers) release(transfer);
         transfers.clear();
         for (int fd : sockets) loop->unwatch(fd);
         loop->unwatch(timerFd);
@@ -171,7 +170,6 @@ struct CurlTransport::Impl {
             finished.emplace_back(std::move(it->second.done), std::move(response));
             release(it->second);
             transfers.erase(it);
-            loop->endOutstanding();
         }
         for (auto& [done, response] : finished) {
             if (done) done(std::move(response));
@@ -241,12 +239,11 @@ URLTransport::TransferId CurlTransport::begin(const URLRequest& request, URLComp
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, stored.headers);
 
-    impl.loop->beginOutstanding();
+    stored.work = impl.loop->beginWork();
     if (curl_multi_add_handle(impl.multi, easy) != CURLM_OK) {
         auto done2 = std::move(stored.done);
         impl.release(stored);
         impl.transfers.erase(pos);
-        impl.loop->endOutstanding();
         impl.failSoon(std::move(done2), url_error::kNetworkConnectionLost);
     }
     return id;
@@ -257,7 +254,6 @@ void CurlTransport::abort(TransferId id) {
     if (it == impl_->transfers.end()) return;
     impl_->release(it->second);
     impl_->transfers.erase(it);
-    impl_->loop->endOutstanding();
 }
 
 }  // namespace platform

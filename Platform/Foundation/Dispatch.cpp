@@ -41,11 +41,11 @@ void async_background(Task task, Task then) {
         });
         return;
     }
-    loop->beginOutstanding();
-    std::thread([loop, task = std::move(task), then = std::move(then)]() mutable {
+    // The job's work ends with the closure, after `then` is posted: the loop sees the result before
+    // it may move its clock again.
+    std::thread([loop, work = loop->beginWork(), task = std::move(task), then = std::move(then)]() mutable {
         task();
         if (then) loop->post(std::move(then));
-        loop->endOutstanding();
     }).detach();
 }
 

@@ -90,13 +90,27 @@ void RunLoop::unwatch(int fd) {
     watched_.erase(fd);
 }
 
-void RunLoop::beginOutstanding() {
-    ++outstanding_;
+RunLoop::Work RunLoop::beginWork() {
+    return Work(shared_from_this());
 }
 
-void RunLoop::endOutstanding() {
-    --outstanding_;
-    wake();
+RunLoop::Work::Work(std::shared_ptr<RunLoop> loop) : loop_(std::move(loop)) {
+    ++loop_->outstanding_;
+}
+
+RunLoop::Work& RunLoop::Work::operator=(Work&& other) noexcept {
+    if (this != &other) {
+        end();
+        loop_ = std::move(other.loop_);
+    }
+    return *this;
+}
+
+void RunLoop::Work::end() {
+    if (!loop_) return;
+    --loop_->outstanding_;
+    loop_->wake();
+    loop_.reset();
 }
 
 bool RunLoop::runReadyTasks() {

@@ -21,7 +21,7 @@
 
 namespace platform {
 
-class RunLoop {
+class RunLoop : public std::enable_shared_from_this<RunLoop> {
   public:
     using Task = std::function<void()>;
     using TimerId = std::uint64_t;
@@ -64,10 +64,27 @@ class RunLoop {
     void watch(int fd, short events, IoCallback callback);
     void unwatch(int fd);
 
-    // Work under way outside the loop's tasks and timers; keeps the virtual clock from jumping.
-    // Safe from any thread.
-    void beginOutstanding();
-    void endOutstanding();
+    // Work under way outside the loop's tasks and timers (a transfer, a background job): while a
+    // token lives, the virtual clock does not jump. It ends when destroyed or overwritten, so no
+    // path can forget to end it. Move-only; keeps its loop alive; made and ended on any thread.
+    class [[nodiscard]] Work {
+      public:
+        Work() = default;
+        Work(Work&& other) noexcept = default;
+        Work& operator=(Work&& other) noexcept;
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+        ~Work() { end(); }
+        explicit operator bool() const { return loop_ != nullptr; }
+
+      private:
+        friend class RunLoop;
+        explicit Work(std::shared_ptr<RunLoop> loop);
+        void end();
+        std::shared_ptr<RunLoop> loop_;
+    };
+    // The loop must be owned by a shared_ptr (create(), main()).
+    Work beginWork();
     int outstanding() const { return outstanding_.load(); }
 
     // One pass: ready tasks, due timers, socket events. With mayWait the pass may wait (real

@@ -50,11 +50,9 @@ TEST_F(RunLoopTest, ClockDoesNotJumpWhileWorkIsOutstanding) {
     bool timedOut = false;
     bool replied = false;
     loop().postAfter(15, [&] { timedOut = true; });
-    loop().beginOutstanding();
-    std::thread worker([&] {
+    std::thread worker([&, work = loop().beginWork()] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         loop().post([&] { replied = true; });
-        loop().endOutstanding();
     });
     const Micros start = loop().now();
     EXPECT_TRUE(runUntil([&] { return replied; }, 60));
@@ -75,6 +73,43 @@ TEST_F(RunLoopTest, BackgroundJobReportsBackOnMain) {
     EXPECT_TRUE(runUntil([&] { return done; }, 10));
     EXPECT_NE(jobThread, mainThread);
     EXPECT_EQ(thenThread, mainThread);
+    // The job's work ends with its thread, so the clock may jump again.
+    EXPECT_TRUE(runUntil([&] { return loop().outstanding() == 0; }, 10));
+}
+
+TEST_F(RunLoopTest, WorkEndsWithTheLastTokenThatHoldsIt) {
+    auto work = loop().beginWork();
+    EXPECT_TRUE(work);
+    EXPECT_EQ(loop().outstanding(), 1);
+    {
+        RunLoop::Work moved = std::move(work);
+        EXPECT_FALSE(work);  // NOLINT(bugprone-use-after-move): a moved-from token holds nothing
+        EXPECT_EQ(loop().outstanding(), 1);
+        work = std::move(moved);
+    }
+    EXPECT_EQ(loop().outstanding(), 1);
+    auto& same = work;
+    work = std::move(same);
+    EXPECT_EQ(loop().outstanding(), 1);
+    // Overwriting a live token ends its work; the new one goes on.
+    auto second = loop().beginWork();
+    EXPECT_EQ(loop().outstanding(), 2);
+    work = std::move(second);
+    EXPECT_EQ(loop().outstanding(), 1);
+    work = {};
+    EXPECT_EQ(loop().outstanding(), 0);
+    bool fired = false;
+    loop().postAfter(3600, [&] { fired = true; });
+    EXPECT_TRUE(runUntil([&] { return fired; }, 3601));
+
+    // A token keeps its loop alive: a detached job may end its work after the loop's owner let go.
+    auto other = RunLoop::create();
+    std::weak_ptr<RunLoop> watched = other;
+    auto onOther = other->beginWork();
+    other.reset();
+    EXPECT_FALSE(watched.expired());
+    onOther = {};
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST_F(RunLoopTest, RunUntilGivesUpAtItsTimeout) {
@@ -128,14 +163,14 @@ TEST_F(RunLoopTest, LoopbackReplyOverASocketKeepsTheTimeOutFromFiringEarly) {
     bool timedOut = false;
     std::string reply;
     auto timeout = loop().postAfter(15, [&] { timedOut = true; });
-    loop().beginOutstanding();
+    auto work = loop().beginWork();
     loop().watch(pair[0], POLLIN, [&](int fd, short) {
         char buffer[64];
         auto n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) reply.assign(buffer, n);
         loop().unwatch(fd);
         loop().cancel(timeout);
-        loop().endOutstanding();
+        work = {};
     });
     std::thread peer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));

@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/URLSession.h"
 #include "tests/support/LockAppTest.h"
 
@@ -168,6 +169,18 @@ class CurlSessionTest : public URLSessionTest {
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
+    // A loopback port that was free a moment ago and has no listener.
+    static int unusedPort() {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        ::close(fd);
+        return ntohs(addr.sin_port);
+    }
 
     httplib::Server server_;
     std::thread thread_;
@@ -213,17 +226,7 @@ TEST_F(CurlSessionTest, MultipartUploadAndHttpStatus) {
 }
 
 TEST_F(CurlSessionTest, RefusedConnectionIsAnErrorOfTheDomain) {
-    // A port that was free a moment ago and has no listener.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    ::close(fd);
-    auto result = send(URLRequest("http://127.0.0.1:" + std::to_string(port) + "/", "POST"));
+    auto result = send(URLRequest("http://127.0.0.1:" + std::to_string(unusedPort()) + "/", "POST"));
     ASSERT_TRUE(result && result->error);
     EXPECT_EQ(result->error->code, url_error::kCannotConnectToHost);
 }
@@ -244,4 +247,43 @@ TEST_F(CurlSessionTest, CancelledTransferReportsNothing) {
     runFor(1);
     EXPECT_FALSE(called);
     EXPECT_EQ(loop().outstanding(), 0);
+}
+
+// However a transfer ends, its work goes back to the loop: afterwards the virtual clock jumps again
+// instead of polling in real time.
+TEST_F(CurlSessionTest, EveryEndOfATransferLetsTheClockJumpAgain) {
+    enum class End { Replied, Failed, Aborted, TransportDropped };
+    const struct {
+        End end;
+        std::string url;
+    } cases[] = {
+        {End::Replied, url("/form")},
+        {End::Failed, "http://127.0.0.1:" + std::to_string(unusedPort()) + "/"},
+        {End::Aborted, url("/form")},
+        {End::TransportDropped, url("/form")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        auto transport = std::make_unique<CurlTransport>();
+        std::optional<URLResponse> result;
+        const auto id =
+            transport->begin(URLRequest(c.url, "POST"), [&](URLResponse r) { result = std::move(r); });
+        EXPECT_EQ(loop().outstanding(), 1);
+        if (c.end == End::Aborted) {
+            transport->abort(id);
+        } else if (c.end == End::TransportDropped) {
+            transport.reset();
+        } else {
+            ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+            EXPECT_EQ(static_cast<bool>(result->error), c.end == End::Failed);
+        }
+        // Checked first: a count left behind would make the wait below poll until the test times out.
+        ASSERT_EQ(loop().outstanding(), 0);
+        bool fired = false;
+        const Micros start = loop().now();
+        loop().postAfter(3600, [&] { fired = true; });
+        EXPECT_TRUE(runUntil([&] { return fired; }, 3601));
+        EXPECT_EQ(loop().now() - start, 3600 * kMicrosPerSecond);
+        EXPECT_EQ(result.has_value(), c.end == End::Replied || c.end == End::Failed);
+    }
 }
