@@ -89,12 +89,59 @@ std::size_t Peripheral::maximumWriteValueLength(WriteType type) const {
 
 // ---- CentralManager
 
+class CentralManager::Events final : public BackendEvents {
+  public:
+    explicit Events(CentralManager& central) : central_(central) {}
+    void onStateChanged(ManagerState state) override { central_.onStateChanged(state); }
+    void onAdvertisement(const std::string& peripheral, const AdvertisementData& data, int rssi) override {
+        central_.onAdvertisement(peripheral, data, rssi);
+    }
+    void onConnected(const std::string& peripheral) override { central_.onConnected(peripheral); }
+    void onConnectFailed(const std::string& peripheral, ErrorPtr error) override {
+        central_.onConnectFailed(peripheral, std::move(error));
+    }
+    void onDisconnected(const std::string& peripheral, ErrorPtr error, bool silent) override {
+        central_.onDisconnected(peripheral, std::move(error), silent);
+    }
+    void onServicesDiscovered(const std::string& peripheral, const std::vector<std::string>& services,
+                              ErrorPtr error) override {
+        central_.onServicesDiscovered(peripheral, services, std::move(error));
+    }
+    void onCharacteristicsDiscovered(const std::string& peripheral, const std::string& service,
+                                     const std::vector<CharacteristicInfo>& characteristics,
+                                     ErrorPtr error) override {
+        central_.onCharacteristicsDiscovered(peripheral, service, characteristics, std::move(error));
+    }
+    void onNotifyStateChanged(const std::string& peripheral, const std::string& service,
+                              const std::string& characteristic, bool notifying, ErrorPtr error) override {
+        central_.onNotifyStateChanged(peripheral, service, characteristic, notifying, std::move(error));
+    }
+    void onValue(const std::string& peripheral, const std::string& service, const std::string& characteristic,
+                 const Bytes& value, ErrorPtr error) override {
+        central_.onValue(peripheral, service, characteristic, value, std::move(error));
+    }
+    void onWriteConfirmed(const std::string& peripheral, const std::string& service,
+                          const std::string& characteristic, ErrorPtr error) override {
+        central_.onWriteConfirmed(peripheral, service, characteristic, std::move(error));
+    }
+    void onRSSI(const std::string& peripheral, int rssi, ErrorPtr error) override {
+        central_.onRSSI(peripheral, rssi, std::move(error));
+    }
+
+  private:
+    CentralManager& central_;
+};
+
+CentralManager::CentralManager() = default;
+
 std::shared_ptr<CentralManager> CentralManager::create(std::weak_ptr<CentralManagerDelegate> delegate,
                                                        std::shared_ptr<Backend> backend) {
     std::shared_ptr<CentralManager> central(new CentralManager());
     central->delegate_ = std::move(delegate);
+    central->events_ = std::make_unique<Events>(*central);
     if (!backend) backend = Backend::current();
-    central->session_ = backend->open(central);
+    // Shares the central's count: while the backend reports, the central is alive.
+    central->session_ = backend->open(std::shared_ptr<BackendEvents>(central, central->events_.get()));
     return central;
 }
 

@@ -120,12 +120,12 @@ class CentralManagerDelegate {
     virtual void centralManagerDidDisconnect(CentralManager&, const PeripheralPtr&, ErrorPtr) {}
 };
 
-class CentralManager : public BackendEvents, public std::enable_shared_from_this<CentralManager> {
+class CentralManager : public std::enable_shared_from_this<CentralManager> {
   public:
     // Starts in the unknown state; the adapter's state follows on the main loop.
     static std::shared_ptr<CentralManager> create(std::weak_ptr<CentralManagerDelegate> delegate,
                                                   std::shared_ptr<Backend> backend = nullptr);
-    ~CentralManager() override;
+    ~CentralManager();
 
     ManagerState state() const { return state_; }
     bool isScanning() const { return scanning_; }
@@ -140,28 +140,9 @@ class CentralManager : public BackendEvents, public std::enable_shared_from_this
     // The known peripherals among the identifiers, in the order asked.
     std::vector<PeripheralPtr> retrievePeripherals(const std::vector<std::string>& identifiers);
 
-    // BackendEvents
-    void onStateChanged(ManagerState state) override;
-    void onAdvertisement(const std::string& peripheral, const AdvertisementData& data, int rssi) override;
-    void onConnected(const std::string& peripheral) override;
-    void onConnectFailed(const std::string& peripheral, ErrorPtr error) override;
-    void onDisconnected(const std::string& peripheral, ErrorPtr error, bool silent) override;
-    void onServicesDiscovered(const std::string& peripheral, const std::vector<std::string>& services,
-                              ErrorPtr error) override;
-    void onCharacteristicsDiscovered(const std::string& peripheral, const std::string& service,
-                                     const std::vector<CharacteristicInfo>& characteristics,
-                                     ErrorPtr error) override;
-    void onNotifyStateChanged(const std::string& peripheral, const std::string& service,
-                              const std::string& characteristic, bool notifying, ErrorPtr error) override;
-    void onValue(const std::string& peripheral, const std::string& service, const std::string& characteristic,
-                 const Bytes& value, ErrorPtr error) override;
-    void onWriteConfirmed(const std::string& peripheral, const std::string& service,
-                          const std::string& characteristic, ErrorPtr error) override;
-    void onRSSI(const std::string& peripheral, int rssi, ErrorPtr error) override;
-
   private:
     friend class Peripheral;
-    CentralManager() = default;
+    CentralManager();
     // The peripheral this central serves under the identifier, or null.
     PeripheralPtr served(const std::string& identifier) const;
     PeripheralPtr adopt(const std::string& identifier);
@@ -170,6 +151,28 @@ class CentralManager : public BackendEvents, public std::enable_shared_from_this
                                          const std::string& uuid) const;
     void linkEnded(const PeripheralPtr& p);
 
+    // What the backend reports, through the private sink.
+    void onStateChanged(ManagerState state);
+    void onAdvertisement(const std::string& peripheral, const AdvertisementData& data, int rssi);
+    void onConnected(const std::string& peripheral);
+    void onConnectFailed(const std::string& peripheral, ErrorPtr error);
+    void onDisconnected(const std::string& peripheral, ErrorPtr error, bool silent);
+    void onServicesDiscovered(const std::string& peripheral, const std::vector<std::string>& services,
+                              ErrorPtr error);
+    void onCharacteristicsDiscovered(const std::string& peripheral, const std::string& service,
+                                     const std::vector<CharacteristicInfo>& characteristics, ErrorPtr error);
+    void onNotifyStateChanged(const std::string& peripheral, const std::string& service,
+                              const std::string& characteristic, bool notifying, ErrorPtr error);
+    void onValue(const std::string& peripheral, const std::string& service, const std::string& characteristic,
+                 const Bytes& value, ErrorPtr error);
+    void onWriteConfirmed(const std::string& peripheral, const std::string& service,
+                          const std::string& characteristic, ErrorPtr error);
+    void onRSSI(const std::string& peripheral, int rssi, ErrorPtr error);
+
+    // The backend's view of this central, kept off its public interface. The backend holds it
+    // through this central's own count, so it lives exactly as long as the central.
+    class Events;
+    std::unique_ptr<Events> events_;
     std::weak_ptr<CentralManagerDelegate> delegate_;
     std::unique_ptr<BackendSession> session_;
     std::map<std::string, PeripheralPtr> peripherals_;
