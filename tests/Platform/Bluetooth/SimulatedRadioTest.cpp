@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "Platform/Bluetooth/CentralManager.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
@@ -342,4 +343,34 @@ TEST_F(SimulatedRadioTest, RetrieveKnowsHostedPeripheralsOnlyAndDroppedCentralEn
     central.reset();
     EXPECT_FALSE(lock->isConnected());
     EXPECT_EQ(found[0]->state(), PeripheralState::Disconnected);
+}
+
+// What the backend reports stays behind the central's interface.
+static_assert(!std::is_convertible_v<CentralManager*, BackendEvents*>);
+
+// The backend's handle on a central lives exactly as long as the central: a report under way keeps
+// it alive, and once it is gone the handle is expired rather than dangling.
+TEST_F(SimulatedRadioTest, TheBackendsHandleOnACentralSharesTheCentralsLifetime) {
+    struct Tap : Backend {
+        std::shared_ptr<Backend> radio = SimulatedRadio::shared();
+        std::weak_ptr<BackendEvents> events;
+        std::unique_ptr<BackendSession> open(std::weak_ptr<BackendEvents> e) override {
+            events = e;
+            return radio->open(std::move(e));
+        }
+    };
+    auto tap = std::make_shared<Tap>();
+    auto second = std::make_shared<Recorder>();
+    auto other = CentralManager::create(second, tap);
+    ASSERT_TRUE(runUntil([&] { return other->state() == ManagerState::PoweredOn; }, 1));
+    std::weak_ptr<CentralManager> watched = other;
+    auto report = tap->events.lock();
+    ASSERT_TRUE(report);
+    other.reset();
+    EXPECT_FALSE(watched.expired());
+    report->onStateChanged(ManagerState::PoweredOff);
+    EXPECT_EQ(second->events.back(), "state:4");
+    report.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_TRUE(tap->events.expired());
 }
