@@ -34,13 +34,12 @@ class SignInScreen : public ViewController {
     void signIn(Control&) {
         status->setText("登录中");
         auto loop = platform::RunLoop::mainShared();
-        loop->beginOutstanding();
         std::weak_ptr<SignInScreen> weak = selfAs<SignInScreen>();
-        worker = std::thread([loop, weak] {
+        // The work ends with the thread's closure, after the reply is posted.
+        worker = std::thread([loop, weak, work = loop->beginWork()] {
             loop->post([weak] {
                 if (auto self = weak.lock()) self->signedIn();
             });
-            loop->endOutstanding();
         });
     }
     void signedIn() {
