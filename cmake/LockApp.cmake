@@ -34,7 +34,39 @@ macro(lockapp_add_source_dirs)
   endforeach()
 endmacro()
 
-# lockapp_library(NAME [DEPS lib...]): a static library of every .cpp below the current folder.
+# Headers that nearly every unit parses: a library or test program of several units parses them once,
+# as a precompiled header. Whatever links the screen layer also takes the screen layer's header.
+set(LOCKAPP_COMMON_PCH <algorithm> <cstdint> <functional> <map> <memory> <optional> <string> <vector>
+    <nlohmann/json.hpp>)
+set(LOCKAPP_SCREEN_PCH ${CMAKE_SOURCE_DIR}/Platform/UIKit/UIKit.h)
+
+# lockapp_precompile(TARGET DEPS lib...): the common headers, and the screen layer's when one of DEPS
+# is or reaches platform_uikit, as TARGET's precompiled header; marks TARGET as reaching the screen
+# layer in that case, for the targets above it.
+function(lockapp_precompile target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(headers ${LOCKAPP_COMMON_PCH})
+  foreach(dep IN LISTS ARG_DEPS)
+    set(screens OFF)
+    if(dep STREQUAL "platform_uikit")
+      set(screens ON)
+    elseif(TARGET ${dep})
+      get_target_property(screens ${dep} LOCKAPP_SCREEN_LAYER)
+    endif()
+    if(screens)
+      list(APPEND headers ${LOCKAPP_SCREEN_PCH})
+      set_target_properties(${target} PROPERTIES LOCKAPP_SCREEN_LAYER ON)
+      break()
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
+endfunction()
+
+# lockapp_library(NAME [DEPS lib...] [EXCLUDE regex...]): a static library of every .cpp below the
+# current folder.
 function(lockapp_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -46,12 +78,23 @@ function(lockapp_library name)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    lockapp_precompile(${name} DEPS ${ARG_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  lockapp_precompile(${name} DEPS ${ARG_DEPS})
+  list(LENGTH sources count)
+  if(count LESS 4)
+    # Too few units to repay the header's own compile.
+    set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
+
+# What nearly every test unit includes besides the common headers.
+set(LOCKAPP_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <chrono> <filesystem>
+    ${CMAKE_SOURCE_DIR}/tests/support/LockAppTest.h ${CMAKE_SOURCE_DIR}/Platform/Foundation/RunLoop.h)
 
 # lockapp_test(NAME [DEPS lib...]): a GoogleTest program of every .cpp in the current folder,
 # run by ctest as one test. Tests get a fresh home and the virtual clock from tests/support.
@@ -63,6 +106,8 @@ function(lockapp_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE testsupport ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  lockapp_precompile(${name} DEPS ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${LOCKAPP_TEST_PCH})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -77,32 +122,35 @@ function(lockapp_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   add_dependencies(programs ${name})
+  # A smoke run: every benchmark once, briefly, so a broken one fails the build's tests.
+  add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS bench)
 endfunction()
 
-# lockapp_fuzzer(NAME SOURCE DEPS lib... [FORBID lib...]): a libFuzzer target. The clang build
-# (LOCKAPP_FUZZ_ONLY) makes it; the test build registers a bounded run of it as a ctest test when
-# LOCKAPP_FUZZ_DIR is set. Seeds live in fuzz/seeds/NAME; new inputs go to a corpus folder in the
-# build tree. FORBID: libraries its DEPS must never reach (checked in every build).
+# lockapp_fuzzer(NAME SOURCE DEPS lib... [FORBID lib...]): a libFuzzer target, made by the sanitizer
+# build when LOCKAPP_FUZZERS is on (clang) and run there for a bounded time as a ctest test (label
+# fuzz). Seeds live in fuzz/seeds/NAME; new inputs go to a corpus folder in the build tree.
+# FORBID: libraries its DEPS must never reach (checked in every build).
 function(lockapp_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "DEPS;FORBID" ${ARGN})
   if(ARG_FORBID)
     lockapp_forbid_links("fuzzer ${name}" LIBS ${ARG_DEPS} FORBID ${ARG_FORBID})
   endif()
-  if(LOCKAPP_FUZZ_ONLY)
-    add_executable(${name} ${source})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    add_dependencies(fuzzers ${name})
-  elseif(LOCKAPP_FUZZ_DIR)
-    set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
-    file(MAKE_DIRECTORY ${corpus})
-    set(seeds ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name})
-    if(NOT EXISTS ${seeds})
-      set(seeds "")
-    endif()
-    add_test(NAME ${name}
-      COMMAND ${LOCKAPP_FUZZ_DIR}/fuzz/${name} -max_total_time=${LOCKAPP_FUZZ_SECONDS} -rss_limit_mb=2048
-              -print_final_stats=0 ${corpus} ${seeds})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
+  if(NOT LOCKAPP_FUZZERS)
+    return()
   endif()
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzzers ${name})
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  set(seeds ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name})
+  if(NOT EXISTS ${seeds})
+    set(seeds "")
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${LOCKAPP_FUZZ_SECONDS} -rss_limit_mb=2048 -print_final_stats=0
+            ${corpus} ${seeds})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
 endfunction()

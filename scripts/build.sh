@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
 # scripts/build.sh KIND [targets...]: configures and builds one of the build folders.
-#   release  - the program and its tests (g++)
-#   asan     - the tests under AddressSanitizer + UndefinedBehaviorSanitizer, warnings as errors (g++)
-#   fuzz     - the libFuzzer targets (clang)
+#   release  - the program and the benchmarks, optimised, warnings as errors (g++); the unit test
+#              programs too when LOCKAPP_PLAIN_TESTS=1
+#   asan     - the tests and the libFuzzer targets under AddressSanitizer + UndefinedBehaviorSanitizer,
+#              warnings as errors (clang)
+#   fuzz     - only the libFuzzer targets of the asan build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}; shift || true
 jobs=${LOCKAPP_JOBS:-$(nproc)}
 # Paths relative to the checkout, so a fresh clone in another folder reuses the compiler cache.
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+# Precompiled headers: ccache may cache their use (its manual asks for these when they are in play).
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+if [ "$kind" = fuzz ]; then
+  kind=asan
+  set -- fuzzers
+fi
 case "$kind" in
-  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DLOCKAPP_SANITIZE=ON -DLOCKAPP_WERROR=ON
-                 -DLOCKAPP_FUZZ_DIR="$root/build/fuzz") ;;
-  fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCKAPP_FUZZ_ONLY=ON
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOCKAPP_WERROR=ON
+                 -DLOCKAPP_TEST_PROGRAMS="$([ "${LOCKAPP_PLAIN_TESTS:-0}" = 1 ] && echo ON || echo OFF)"
+                 -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
+  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DLOCKAPP_SANITIZE=ON -DLOCKAPP_WERROR=ON -DLOCKAPP_FUZZERS=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
-if [ "$kind" = fuzz ]; then
-  cmake --build "$root/build/$kind" -j "$jobs" --target fuzzers
-elif [ $# -gt 0 ]; then
+if [ $# -gt 0 ]; then
   cmake --build "$root/build/$kind" -j "$jobs" --target "$@"
 else
   cmake --build "$root/build/$kind" -j "$jobs"

@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the plain suite in the optimised build (with the program and
-# the benchmarks), then the fuzzers and the suite under the address and undefined-behaviour
-# sanitizers. Ends with ctest's summary of the last run. LOCKAPP_PLAIN_TESTS=0 skips the plain suite
-# (a quicker check; the sanitizer suite runs the same tests).
+# Sets up, builds and runs every test: the optimised build makes the program and the benchmarks and
+# runs the end-to-end scripts and each benchmark once briefly; the sanitizer build (clang) makes the
+# unit tests and the fuzzers from the same objects and runs them all under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Ends with ctest's summary of the last run and the CPU time of each step
+# (scripts/ci-cost.sh). LOCKAPP_PLAIN_TESTS=1 also builds and runs the unit tests optimised.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LOCKAPP_JOBS:-$(nproc)}
 "$root/scripts/setup.sh"
 
-echo "== optimised build: the program, the benchmarks and the plain suite"
-if [ "${LOCKAPP_PLAIN_TESTS:-1}" = 1 ]; then
-  "$root/scripts/build.sh" release
-  ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure
-else
-  "$root/scripts/build.sh" release programs
-fi
+mkdir -p "$root/build"
+cost_file="$root/build/ci-cost.txt"
+: >"$cost_file"
+# step NAME COMMAND...: runs the command and appends "NAME user sys wall" (seconds) to the cost file.
+step() {
+  local name=$1 TIMEFORMAT
+  shift
+  TIMEFORMAT="$name %U %S %R"
+  { time "$@" 2>&3; } 3>&2 2>>"$cost_file"
+}
 
-echo "== fuzzers (clang) and sanitizer build and tests"
-"$root/scripts/build.sh" fuzz
-"$root/scripts/build.sh" asan
+echo "== optimised build: the program and the benchmarks; end-to-end scripts and benchmark smoke runs"
+step release-build "$root/scripts/build.sh" release
+step release-tests ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure
+
+echo "== sanitizer build (clang): the unit tests, the end-to-end scripts and the fuzzers"
+step sanitizer-build "$root/scripts/build.sh" asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+  step sanitizer-tests ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+"$root/scripts/ci-cost.sh" "$cost_file"

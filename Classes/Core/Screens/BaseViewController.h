@@ -182,6 +182,5 @@ class BaseViewController : public platform::ui::ViewController,
     std::vector<std::string> requestUrls_;
     std::shared_ptr<XTProgressHUD> xtHud_;
     bool canShowDialog_ = false;
-    bool presentingAlert_ = false;
     std::deque<QueuedAlert> alertQueue_;
 };

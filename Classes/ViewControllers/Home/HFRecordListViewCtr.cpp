@@ -148,7 +148,8 @@ void HFRecordListViewCtr::buildSearchBars() {
         return std::make_pair(bar, back);
     };
     auto self = selfAs<HFRecordListViewCtr>();
-    auto [one, oneBack] = makeBar(0);
+    const auto firstBar = makeBar(0);
+    const ViewPtr one = firstBar.first, oneBack = firstBar.second;
     const double half = (width - 20) / 2;
     auto dateBox = [&](double x, const char* title, void (HFRecordListViewCtr::*action)(Control&)) {
         auto box = View::create({x + 4, 3, half - 8, 28});

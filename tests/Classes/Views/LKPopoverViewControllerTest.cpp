@@ -78,13 +78,13 @@ TEST_F(LKPopoverTest, TheArrowShapeFollowsTheDirection) {
     auto up = mask.shape();
     ASSERT_TRUE(up);
     EXPECT_EQ(up->body, Rect(0, 20, 150, 88));
-    EXPECT_EQ(up->apex, Point(75, 0));
+    EXPECT_EQ(up->apex, (Point{75, 0}));
     EXPECT_DOUBLE_EQ(up->base1.x, 75 - 11.547005383792516);
     mask.popoverArrowDirection = LKPopoverArrowDirectionLeft;
     mask.popoverArrowMiddleRate = 5;  // limited to 1
     auto left = mask.shape();
     EXPECT_EQ(left->body, Rect(20, 0, 130, 108));
-    EXPECT_EQ(left->apex, Point(0, 108));
+    EXPECT_EQ(left->apex, (Point{0, 108}));
     EXPECT_EQ(mask.popoverArrowMiddleRate, 1);
     mask.popoverArrowDirection = 3;
     EXPECT_FALSE(mask.shape());

@@ -61,7 +61,7 @@ TEST_F(UICheckBoxSegmentControlTest, SettingFewerTitlesDropsTheSurplusBoxes) {
 TEST_F(UICheckBoxSegmentControlTest, TheCheckMarksAreDrawnSharp) {
     auto& box = *control->segments()[0]->checkBox();
     ASSERT_NE(box.image, nullptr);
-    EXPECT_EQ(box.image->size(), Size(40, 40));  // 20 points at scale 2
+    EXPECT_EQ(box.image->size(), (Size{40, 40}));  // 20 points at scale 2
     EXPECT_EQ(box.image->scale(), 1);
     GraphicsContext ctx;
     UICheckBox::drawCheckBox(ctx, {40, 40}, true);

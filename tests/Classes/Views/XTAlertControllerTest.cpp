@@ -207,7 +207,7 @@ TEST_F(XTAlertControllerTest, AClearBlankAreaGivesTheContentAShadow) {
     auto& layers = controller->contentBgView()->layer()->sublayers();
     ASSERT_FALSE(layers.empty());
     auto shadow = layers.back();
-    EXPECT_EQ(shadow->shadowOffset, Size(0, 1.5));
+    EXPECT_EQ(shadow->shadowOffset, (Size{0, 1.5}));
     EXPECT_EQ(shadow->shadowColor, Color::black().withAlpha(0.2));
     ASSERT_NE(shadow->mask(), nullptr);
     EXPECT_EQ(shadow->mask()->frame(), Rect(-15, -15, 230, 130));

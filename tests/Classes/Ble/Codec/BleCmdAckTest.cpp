@@ -57,7 +57,9 @@ TEST_F(BleCmdAckTest, FactoryByCode) {
     }
     BleCmdAck plain;
     plain.setCmdType(0x200D);
-    EXPECT_EQ(typeid(*plain.handleResponseCMD()), typeid(BleCmdAck));
+    const auto reply = plain.handleResponseCMD();
+    const BleCmdAck& ack = *reply;
+    EXPECT_EQ(typeid(ack), typeid(BleCmdAck));
     plain.setCmdType(0x2010);
     EXPECT_TRUE(std::dynamic_pointer_cast<BleQueryWifiSSIDAck>(plain.handleResponseCMD()));
 }
