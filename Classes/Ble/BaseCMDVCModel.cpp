@@ -67,7 +67,7 @@ void BaseCMDVCModel::findLockFromScandHistoryForIpString(const std::string& ipSt
 void BaseCMDVCModel::findLockByScanForIpString(const std::string& ipString, Finish finish) {
     findDeviceBlock_ = std::move(finish);
     auto service = BleService::sharedInstance();
-    std::weak_ptr<BaseCMDVCModel> weak = weakSelf<BaseCMDVCModel>();
+    auto weak = weakAs<BaseCMDVCModel>();
     service->scanMorvanesUpdateHandle(
         [weak, ipString](const std::vector<BleDevicePtr>&, platform::ErrorPtr error) {
             auto self = weak.lock();
@@ -109,7 +109,7 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish)
         return;
     }
     currentLock_ = device;
-    std::weak_ptr<BaseCMDVCModel> weak = weakSelf<BaseCMDVCModel>();
+    auto weak = weakAs<BaseCMDVCModel>();
     auto service = BleService::sharedInstance();
     service->connect(
         device,
@@ -157,7 +157,7 @@ void BaseCMDVCModel::needDisConnection(bool close, bool /*success*/, BoolHandler
         if (finish) finish(false, nullptr);
         return;
     }
-    std::weak_ptr<BaseCMDVCModel> weak = weakSelf<BaseCMDVCModel>();
+    auto weak = weakAs<BaseCMDVCModel>();
     BleService::sharedInstance()->cancleconnect(
         currentLock_, [weak, finish](const BleDevicePtr&, platform::ErrorPtr error) {
             auto self = weak.lock();

@@ -19,7 +19,7 @@
 #include "Classes/Core/Models/CommandModels.h"
 #include "Platform/Foundation/Error.h"
 
-class BaseCMDVCModel : public BaseVCModel, public std::enable_shared_from_this<BaseCMDVCModel> {
+class BaseCMDVCModel : public BaseVCModel {
   public:
     using Finish = std::function<void()>;
     using BoolHandler = std::function<void(bool ok, platform::ErrorPtr error)>;
@@ -85,11 +85,6 @@ class BaseCMDVCModel : public BaseVCModel, public std::enable_shared_from_this<B
     bool endClaimed() const { return endClaimed_; }
     // Runs and clears `finishHandle` (nothing when there is none).
     void callFinishHandle(bool success, platform::ErrorPtr error);
-
-    template <class T>
-    std::weak_ptr<T> weakSelf() {
-        return std::static_pointer_cast<T>(shared_from_this());
-    }
 
   private:
     BleDevicePtr currentLock_;

@@ -65,7 +65,7 @@ void SetLockerPWVCModel::requestForSetLockerPWCMDForKeyId(const std::string& key
 void SetLockerPWVCModel::requestCommand(const json& extra, const std::string& lockId, RecordHandler finish) {
     const auto url = serviceURL(SendKeyVCModel::kEditURL);
     if (auto screen = requestScreen(*this)) screen->addRequestUrl(url);
-    std::weak_ptr<SetLockerPWVCModel> weak = weakSelf<SetLockerPWVCModel>();
+    auto weak = weakAs<SetLockerPWVCModel>();
     SendKeyVCModel().requestForPWDEditWithlock_id(
         lockId, "3", extra, [weak, url, lockId, finish](std::optional<json> reply, platform::ErrorPtr error) {
             if (auto self = weak.lock()) {
@@ -98,7 +98,7 @@ void SetLockerPWVCModel::findLockAndSetFuncPWForIpString(const std::string& ipSt
     showHUD();
     DDLoggerHelper::logForActionStartWithMainActionMessage(kAction,
                                                            record ? record->key_id.value_or("") : "");
-    std::weak_ptr<SetLockerPWVCModel> weak = weakSelf<SetLockerPWVCModel>();
+    auto weak = weakAs<SetLockerPWVCModel>();
     findLockForIpString(ipString, false, [weak, record] {
         auto self = weak.lock();
         if (!self) return;
@@ -113,7 +113,7 @@ void SetLockerPWVCModel::findLockAndSetFuncPWForIpString(const std::string& ipSt
 
 void SetLockerPWVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shared_ptr<KeyCMDModel>& record) {
     currentcmdModel = record;
-    std::weak_ptr<SetLockerPWVCModel> weak = weakSelf<SetLockerPWVCModel>();
+    auto weak = weakAs<SetLockerPWVCModel>();
     connectLock(currentLock(), [weak, record](bool ok, platform::ErrorPtr error) {
         auto self = weak.lock();
         if (!self || self->endClaimed()) return;
@@ -143,7 +143,7 @@ void SetLockerPWVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shared_ptr
 }
 
 void SetLockerPWVCModel::sendResetCmdCommandData(const BleBytes& bytes, BoolHandler finish) {
-    std::weak_ptr<SetLockerPWVCModel> weak = weakSelf<SetLockerPWVCModel>();
+    auto weak = weakAs<SetLockerPWVCModel>();
     auto service = BleService::sharedInstance();
     BleCmdHelper::sendResetCmd(
         bytes, service, [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
@@ -195,14 +195,14 @@ void SetLockerPWVCModel::endWithMessage(bool success, const std::string& message
         disConnectionLockForFinishSetLockPWActionSuccess(success, nullptr);
         return;
     }
-    std::weak_ptr<SetLockerPWVCModel> weak = weakSelf<SetLockerPWVCModel>();
+    auto weak = weakAs<SetLockerPWVCModel>();
     ScreenServices::shared().showDialog(shown, screen, [weak, success] {
         if (auto self = weak.lock()) self->disConnectionLockForFinishSetLockPWActionSuccess(success, nullptr);
     });
 }
 
 void SetLockerPWVCModel::disConnectionLockForFinishSetLockPWActionSuccess(bool success, BoolHandler finish) {
-    std::weak_ptr<SetLockerPWVCModel> weak = weakSelf<SetLockerPWVCModel>();
+    auto weak = weakAs<SetLockerPWVCModel>();
     disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
         if (finish) finish(ok, error);
         if (auto self = weak.lock()) self->callFinishHandle(success, error);

@@ -1,13 +1,16 @@
 #pragma once
-// The base of the view models: a weak reference to the screen that owns the model.
+// The base of the view models: a weak reference to the screen that owns the model; the model hands
+// itself out with selfAs<T>() and, to callbacks that may outlive it, weakAs<T>().
 
 #include <memory>
+
+#include "Platform/Foundation/SharedSelf.h"
 
 namespace platform::ui {
 class ViewController;
 }
 
-class BaseVCModel {
+class BaseVCModel : public platform::SharedSelf<BaseVCModel> {
   public:
     virtual ~BaseVCModel() = default;
 

@@ -16,9 +16,9 @@ void BaseRefreshViewController::viewDidLoad() {
     rows = 15;
     showHeader = showFooter = true;
     // No separator lines under the last row: an empty footer view, on the next turn of the loop.
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<BaseRefreshViewController>();
     platform::RunLoop::main().post([weak] {
-        auto self = std::static_pointer_cast<BaseRefreshViewController>(weak.lock());
+        auto self = weak.lock();
         auto table = self ? self->tableView.lock() : nullptr;
         if (!table) return;
         table->separatorInset = {};
@@ -37,10 +37,9 @@ RefreshControlPtr BaseRefreshViewController::control(Edge edge) const {
 void BaseRefreshViewController::addHeader() {
     auto table = tableView.lock();
     if (!table) return;
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<BaseRefreshViewController>();
     table->addRefreshControl(RefreshHeader::create([weak] {
-        if (auto self = std::static_pointer_cast<BaseRefreshViewController>(weak.lock()))
-            self->refreshNewData();
+        if (auto self = weak.lock()) self->refreshNewData();
     }));
     setHeaderStyle();
 }
@@ -77,10 +76,9 @@ void BaseRefreshViewController::handleDataWithBlock(const std::function<void()>&
         if (count < rows) {
             table->removeRefreshControl(Edge::Bottom);  // the last page
         } else if (!table->refreshControl(Edge::Bottom)) {
-            std::weak_ptr<ViewController> weak = shared_from_this();
+            auto weak = weakAs<BaseRefreshViewController>();
             table->addRefreshControl(RefreshAutoFooter::create([weak] {
-                if (auto self = std::static_pointer_cast<BaseRefreshViewController>(weak.lock()))
-                    self->refreshMoreData();
+                if (auto self = weak.lock()) self->refreshMoreData();
             }));
             setFooterStyle();
         }

@@ -23,6 +23,7 @@ void ContactManager::accessAnswered(bool granted, const ViewControllerPtr& scree
     auto self = shared_from_this();
     if (!granted) {
         ScreenServices::shared().hideBusy(screen);
+        // Held until the alert closes: the caller is still owed its answer.
         showAletrViews(kAccessRefusedMessage, screen, [self] { self->tell(std::nullopt); });
         return;
     }

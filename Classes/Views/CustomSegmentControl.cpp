@@ -77,8 +77,7 @@ void CustomSegmentControl::reloadSegmentItems() {
     if (titles_.empty()) return;
     if (selectedIndex_ >= static_cast<long>(titles_.size())) selectedIndex_ = 0;
     double n = static_cast<double>(titles_.size()), w = bounds().width() / n, h = bounds().height();
-    std::weak_ptr<CustomSegmentControl> weak =
-        std::static_pointer_cast<CustomSegmentControl>(shared_from_this());
+    auto weak = weakAs<CustomSegmentControl>();
     for (std::size_t i = 0; i < titles_.size(); ++i) {
         auto seg = segmentAtIndex(i);
         seg->titleLabel()->font = titleFont_;

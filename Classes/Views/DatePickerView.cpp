@@ -20,7 +20,7 @@ void DatePickerView::didCreate() {
     contentView_->setBackgroundColor(Color::white());
     addSubview(contentView_);
 
-    std::weak_ptr<DatePickerView> weak = std::static_pointer_cast<DatePickerView>(shared_from_this());
+    auto weak = weakAs<DatePickerView>();
     auto makeButton = [&](const char* title, const Rect& frame, void (DatePickerView::*action)()) {
         auto b = Button::create(Button::Type::Custom, frame);
         b->setTitle(title);
@@ -91,7 +91,7 @@ void DatePickerView::showWithFinish(FinishBlock finish) {
 void DatePickerView::dismissFinish(std::function<void()> finish) {
     // Weak: the slide is held by the sheet's own panel, so a strong sheet here would keep both alive
     // for good once the window (or the loop) goes before the slide ends.
-    std::weak_ptr<DatePickerView> weak = std::static_pointer_cast<DatePickerView>(shared_from_this());
+    auto weak = weakAs<DatePickerView>();
     auto content = contentView_;
     Rect panel = content->frame();
     double h = bounds().height();

@@ -84,7 +84,7 @@ void GBverifyButton::readSecond() {
     button_->setHidden(true);
     tipLabel_->setHidden(false);
     if (!timer_) {
-        std::weak_ptr<GBverifyButton> weak = std::static_pointer_cast<GBverifyButton>(shared_from_this());
+        auto weak = weakAs<GBverifyButton>();
         timer_ = platform::LoopTimer::create(
             1.0, true,
             [weak] {

@@ -6,7 +6,7 @@ using namespace platform::ui;
 
 void UICustomPickerView::didCreate() {
     double w = bounds().width(), h = bounds().height();
-    std::weak_ptr<UICustomPickerView> weak = std::static_pointer_cast<UICustomPickerView>(shared_from_this());
+    auto weak = weakAs<UICustomPickerView>();
     auto makeButton = [&](const char* title, const Rect& frame, long index) {
         auto b = Button::create(Button::Type::Custom, frame);
         b->setTitle(title);

@@ -134,7 +134,8 @@ void XTAlertController::showFinish(std::function<void()> finish) {
     contentBgView_->setCenter(contentWindow_->bounds().center());
     contentBgView_->setAlpha(0.3);
     contentBgView_->setTransform(AffineTransform::scale(0.8, 0.8));
-    auto self = std::static_pointer_cast<XTAlertController>(shared_from_this());
+    // Held until the animation ends: its completion finishes the show.
+    auto self = selfAs<XTAlertController>();
     View::animate(
         kShowDuration,
         [self] {
@@ -149,7 +150,8 @@ void XTAlertController::showFinish(std::function<void()> finish) {
 }
 
 void XTAlertController::dismissFinish(std::function<void()> finish) {
-    auto self = std::static_pointer_cast<XTAlertController>(shared_from_this());
+    // Held until the animation ends: its completion takes the window down and tells the delegate.
+    auto self = selfAs<XTAlertController>();
     View::animate(
         kHideDuration,
         [self] {
@@ -212,7 +214,7 @@ void XTAlertControllerManager::showAlertView(const XTAlertViewPtr& view, std::fu
     }
     auto old = std::dynamic_pointer_cast<XTAlertView>(alertController_->contentAlertView());
     if (old) old->viewWillDisAppear();
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // the shared manager: held only for the dismissal's end
     alertController_->dismissFinish([self, old, view, finish = std::move(finish)]() mutable {
         self->alertController_.reset();
         self->showNewAlertView(view, std::move(finish));
@@ -236,7 +238,7 @@ void XTAlertControllerManager::dismissFinish(std::function<void()> finish) {
     if (!alertController_) return;
     auto current = std::dynamic_pointer_cast<XTAlertView>(alertController_->contentAlertView());
     if (current) current->viewWillDisAppear();
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // the shared manager: held only for the dismissal's end
     alertController_->dismissFinish([self, current, finish = std::move(finish)]() mutable {
         if (current) current->viewDidDisAppear();
         XTAlertViewPtr beneath;

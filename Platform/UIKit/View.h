@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Platform/Foundation/SharedSelf.h"
 #include "Platform/UIKit/Geometry.h"
 #include "Platform/UIKit/Graphics.h"
 #include "Platform/UIKit/Layer.h"
@@ -93,7 +94,8 @@ enum AnimationOptions : unsigned {
     AnimationAutoreverse = 1 << 4,
 };
 
-class View : public Responder, public std::enable_shared_from_this<View> {
+// A view hands itself out as its own class with selfAs<T>() and weakAs<T>().
+class View : public Responder, public SharedSelf<View> {
   public:
     static std::shared_ptr<View> create(const Rect& frame = {}) { return make<View>(frame); }
     // Makes a view of any class: `View::make<Label>(frame)`.
@@ -105,6 +107,15 @@ class View : public Responder, public std::enable_shared_from_this<View> {
         return v;
     }
     ~View() override;
+    // Makes a view of any class, adds it on top of this view's subviews and gives it the name (the
+    // screen field holding it; empty: none): `auto label = view->add<Label>(frame, "titleLabel")`.
+    template <class T = View, class... Args>
+    std::shared_ptr<T> add(const Rect& frame, std::string name = {}, Args&&... args) {
+        auto v = make<T>(frame, std::forward<Args>(args)...);
+        v->name = std::move(name);
+        addSubview(v);
+        return v;
+    }
 
     // --- Geometry
     Rect frame() const;

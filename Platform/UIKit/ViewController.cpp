@@ -110,6 +110,12 @@ bool ViewController::isViewInWindow() const {
     return w && w->isVisible();
 }
 
+bool ViewController::isWindowRoot() const {
+    for (auto& w : Application::shared().windows())
+        if (w->rootViewController().get() == this) return true;
+    return false;
+}
+
 void ViewController::setTitle(const std::string& t) {
     navigationItem.title = t;
     if (tabBarItem.title.empty()) tabBarItem.title = t;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/SharedSelf.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/View.h"
 
@@ -80,7 +81,9 @@ struct TabBarItem {
 
 enum class ModalPresentationStyle { FullScreen, OverFullScreen };
 
-class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
+// A controller hands itself out as another of its classes (a data source, a delegate, ...) with
+// selfAs<T>(), and to callbacks that may outlive it with weakAs<T>().
+class ViewController : public Responder, public SharedSelf<ViewController> {
   public:
     template <class T = ViewController, class... Args>
     static std::shared_ptr<T> create(Args&&... args) {
@@ -96,11 +99,8 @@ class ViewController : public Responder, public std::enable_shared_from_this<Vie
     void setView(ViewPtr v);
     // Whether the controller's view is in a window now.
     bool isViewInWindow() const;
-    // This controller as another of its classes (a data source, a delegate, ...).
-    template <class T>
-    std::shared_ptr<T> selfAs() {
-        return std::dynamic_pointer_cast<T>(shared_from_this());
-    }
+    // Whether the controller is the root of one of the application's windows.
+    bool isWindowRoot() const;
 
     // --- Life cycle hooks (subclasses call the base first).
     virtual void viewDidLoad() {}

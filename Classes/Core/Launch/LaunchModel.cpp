@@ -99,14 +99,10 @@ void LaunchModel::signInAgain(const Completion& completion) {
     refresh(kSignInPath, params, "0101", completion, [sent = *password](const json& data) {
         TokenVaild::create()->openPushService();
         platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
-        SaveUserDataHelp::saveUserMessage(data.value("user_id", json()), "userId");
-        SaveUserDataHelp::saveUserMessage(data.value("access_token", json()), "token");
+        TokenVaild::saveReplyFields(
+            data, {"userId", "token", "userName", "nickName", "userHeadImg", "installUser"});
         SaveUserDataHelp::saveUserMessage(json(sent), "password");
         SaveUserDataHelp::saveUserMessage(json(TokenVaild::nowText()), "getTokenTime");
-        SaveUserDataHelp::saveUserMessage(data.value("account", json()), "userName");
-        SaveUserDataHelp::saveUserMessage(data.value("name", json()), "nickName");
-        SaveUserDataHelp::saveUserMessage(data.value("header_img", json()), "userHeadImg");
-        SaveUserDataHelp::saveUserMessage(data.value("role_code", json()), "installUser");
     });
 }
 

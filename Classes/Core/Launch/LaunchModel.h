@@ -14,7 +14,7 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Platform/UIKit/ViewController.h"
 
-class LaunchModel : public BaseVCModel, public std::enable_shared_from_this<LaunchModel> {
+class LaunchModel : public BaseVCModel {
   public:
     static constexpr const char* kSignInPath = "%@system/user/login";
     static constexpr const char* kTokenCheckPath = "%@blm/token/checktoken";

@@ -52,6 +52,17 @@ std::shared_ptr<TokenVaild> TokenVaild::defaultTokenVaildHelper() {
     return platform::Registry::shared<Shared>()->instance;
 }
 
+void TokenVaild::saveReplyFields(const json& data, std::initializer_list<std::string_view> keys) {
+    static constexpr std::pair<std::string_view, const char*> kFields[] = {
+        {"userId", "user_id"}, {"token", "access_token"},     {"userName", "account"},
+        {"nickName", "name"},  {"mobile", "mobile"},          {"certificate_id", "certificate_id"},
+        {"email", "email"},    {"userHeadImg", "header_img"}, {"installUser", "role_code"},
+    };
+    for (auto key : keys)
+        for (const auto& [stored, field] : kFields)
+            if (stored == key) SaveUserDataHelp::saveUserMessage(data.value(field, json()), std::string(key));
+}
+
 std::string TokenVaild::nowText() {
     char text[64];
     std::snprintf(text, sizeof text, "%f", platform::RunLoop::main().nowSeconds());
@@ -89,9 +100,9 @@ void TokenVaild::iphoneBackgroundValid() {
     const auto url = serviceURL("%@common/user/login");
     const json params = {
         {"account", *account}, {"password", *password}, {"phone_sn", *phoneSn}, {"source", "24"}};
+    // Held until the reply: callers make a keeper for one call and let it go.
     auto self = shared_from_this();
-    std::weak_ptr<TokenVaild> weak = self;
-    send(url, params, [self, weak, url, sent = *password](Reply reply, platform::ErrorPtr error) {
+    send(url, params, [self, url, sent = *password](Reply reply, platform::ErrorPtr error) {
         const auto code = textIn(reply, "rlt_code");
         SaveUserDataHelp::saveUserMessage(code, "tokeState");
         auto result = judge(reply, url, error);
@@ -103,13 +114,12 @@ void TokenVaild::iphoneBackgroundValid() {
             const auto data = dataOf(reply);
             const auto userId = platform::json::textOf(data, "user_id");
             const auto token = platform::json::textOf(data, "access_token");
-            SaveUserDataHelp::saveUserMessage(data.value("user_id", json()), "userId");
-            SaveUserDataHelp::saveUserMessage(data.value("access_token", json()), "token");
+            saveReplyFields(data, {"userId", "token"});
             SaveUserDataHelp::saveUserMessage(json(sent), "password");
             self->openPushService();
             platform::PushClient::shared().setAlias(userId.value_or(""));
             StatisticsHelper::clickLogEventWithEventID("010101");
-            if (auto alive = weak.lock()) alive->getUserInfoForToken(token, nullptr);
+            self->getUserInfoForToken(token, nullptr);
         } else if (!isEmpty(code)) {
             ScreenServices::shared().showStandardAlert(textIn(reply, "rlt_msg").value_or(""));
             StatisticsHelper::clickLogEventWithEventID("010102");
@@ -126,7 +136,7 @@ void TokenVaild::getUserInfoForToken(const std::optional<std::string>& token, Pr
         return;
     }
     const auto url = serviceURL("%@common/user/view.do");
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply, as above
     send(url, {{"access_token", *token}}, [self, url, finish](Reply reply, platform::ErrorPtr error) {
         auto result = judge(reply, url, error);
         if (!result->isSuccess()) {
@@ -134,18 +144,8 @@ void TokenVaild::getUserInfoForToken(const std::optional<std::string>& token, Pr
             return;
         }
         const auto data = dataOf(reply);
-        static const std::pair<const char*, const char*> kFields[] = {
-            {"userId", "user_id"},
-            {"userName", "account"},
-            {"nickName", "name"},
-            {"mobile", "mobile"},
-            {"certificate_id", "certificate_id"},
-            {"email", "email"},
-            {"userHeadImg", "header_img"},
-            {"installUser", "role_code"},
-        };
-        for (const auto& [key, field] : kFields)
-            SaveUserDataHelp::saveUserMessage(data.value(field, json()), key);
+        saveReplyFields(data, {"userId", "userName", "nickName", "mobile", "certificate_id", "email",
+                               "userHeadImg", "installUser"});
         SaveUserDataHelp::saveUserMessage(json(nowText()), "getTokenTime");
         TokenVaild::create()->openPushService();
         platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
@@ -173,7 +173,7 @@ void TokenVaild::vaildTokenIsAlive() {
     if (isEmpty(phoneSn) || isEmpty(userId) || isEmpty(token)) return;
     ScreenServices::shared().showBusy();
     const json params = {{"access_token", *token}, {"user_id", *userId}, {"phone_sn", *phoneSn}};
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply, as above
     send(serviceURL("%@blm/token/checktoken"), params, [self](Reply reply, platform::ErrorPtr) {
         ScreenServices::shared().hideBusy();
         const auto code = textIn(reply, "rlt_code");
@@ -196,7 +196,7 @@ void TokenVaild::logOutWithToken() {
     if (!token) return;
     ScreenServices::shared().showBusy();
     const auto url = serviceURL("%@common/user/logout.do");
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply, as above
     send(url, {{"access_token", *token}, {"source", "24"}},
          [self, url](Reply reply, platform::ErrorPtr error) {
              ScreenServices::shared().hideBusy();

@@ -4,9 +4,13 @@
 // No state of its own: everything lives in the user preferences.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Error.h"
 
@@ -31,6 +35,10 @@ class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
 
     // Now as the session keys store it: seconds since 1970 with six decimals.
     static std::string nowText();
+    // Stores the given session and profile keys ("userId", "token", "userName", "nickName", "mobile",
+    // "certificate_id", "email", "userHeadImg", "installUser") from the fields of a sign-in or profile
+    // reply's "data"; a field the reply lacks clears its key.
+    static void saveReplyFields(const nlohmann::json& data, std::initializer_list<std::string_view> keys);
 
   private:
     TokenVaild() = default;

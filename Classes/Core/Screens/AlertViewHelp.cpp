@@ -1,6 +1,7 @@
 #include "Classes/Core/Screens/AlertViewHelp.h"
 
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Alerts.h"
 
 using namespace platform::ui;
@@ -37,12 +38,22 @@ void AlertViewHelp::showAletrViews(const std::string& message, const ViewControl
 void AlertViewHelp::showAletrViews(const std::string& message, const ViewControllerPtr& vc,
                                    std::function<void()> finish) {
     if (Device::systemVersionNumber() < 8.0) {
-        auto alert = AlertView::create(kTitle, message, {}, "", {kButton});
-        alert->onDismiss = [finish = std::move(finish)](int) {
-            if (finish) finish();
-        };
-        alert->show();
+        showOlderAlert(kTitle, message, -1, std::move(finish));
         return;
     }
     present(message, vc, std::move(finish));
+}
+
+void AlertViewHelp::showOlderAlert(const std::string& title, const std::string& message, double delay,
+                                   std::function<void()> closed) {
+    auto alert = AlertView::create(title, message, {}, "", {kButton});
+    alert->onDismiss = [closed = std::move(closed)](int) {
+        if (closed) closed();
+    };
+    alert->show();
+    if (delay <= 0) return;
+    std::weak_ptr<LegacyAlert> weak = alert;
+    platform::RunLoop::main().postAfter(delay, [weak] {
+        if (auto a = weak.lock(); a && a->isVisible()) a->dismissWithClickedButtonIndex(0, true);
+    });
 }

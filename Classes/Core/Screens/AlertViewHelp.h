@@ -17,4 +17,8 @@ class AlertViewHelp {
     // The callback runs when "确定" is pressed.
     static void showAletrViews(const std::string& message, const platform::ui::ViewControllerPtr& vc,
                                std::function<void()> finish);
+    // The older alert view with one button "确定", shown at once; `closed` runs once when it goes,
+    // by the button or, with a delay above 0, that many seconds after it showed.
+    static void showOlderAlert(const std::string& title, const std::string& message, double delay,
+                               std::function<void()> closed);
 };

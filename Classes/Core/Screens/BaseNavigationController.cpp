@@ -41,10 +41,8 @@ void BaseNavigationController::setEnablePanBackPopGesture(bool enable) {
 void BaseNavigationController::addPanBackPopGestureRecognizer() {
     auto& system = interactivePopGestureRecognizer();
     auto pan = std::make_shared<PanGestureRecognizer>();
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    pan->addTarget([weak](GestureRecognizer& g) {
-        if (auto nav = std::static_pointer_cast<NavigationController>(weak.lock()))
-            nav->handleNavigationTransition(g);
+    pan->addTarget([weak = weakAs<NavigationController>()](GestureRecognizer& g) {
+        if (auto nav = weak.lock()) nav->handleNavigationTransition(g);
     });
     pan->delegate = selfAs<GestureRecognizerDelegate>();
     auto target = system->view() ? system->view() : view();

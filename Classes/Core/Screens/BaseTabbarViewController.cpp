@@ -1,5 +1,6 @@
 #include "Classes/Core/Screens/BaseTabbarViewController.h"
 
+#include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -85,15 +86,7 @@ void BaseTabbarViewController::showUIAlertFor(const std::string& title, const st
         if (block) block();
     };
     if (Device::systemVersionNumber() < 8.0) {
-        auto alert = AlertView::create(title, message, {}, "", {kOkTitle});
-        alert->onDismiss = [finish](int) { finish(); };
-        alert->show();
-        if (delay > 0) {
-            std::weak_ptr<LegacyAlert> weak = alert;
-            platform::RunLoop::main().postAfter(delay, [weak] {
-                if (auto a = weak.lock(); a && a->isVisible()) a->dismissWithClickedButtonIndex(0, true);
-            });
-        }
+        AlertViewHelp::showOlderAlert(title, message, delay, finish);
         return;
     }
     if (!canPresentViewController()) return;
@@ -112,9 +105,6 @@ void BaseTabbarViewController::showUIAlertFor(const std::string& title, const st
 }
 
 bool BaseTabbarViewController::canPresentViewController() const {
-    bool isRoot = false;
-    for (auto& w : Application::shared().windows())
-        if (w->rootViewController().get() == this) isRoot = true;
-    if (!parentViewController() && !isRoot) return false;
+    if (!parentViewController() && !isWindowRoot()) return false;
     return isViewInWindow() && canShowDialog_;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -23,26 +24,19 @@ constexpr const char* kLockListClass = "HFLockerListViewCtr";
 constexpr double kBarHeight = 64;
 constexpr int kStatusBarLightContent = 1;
 
-bool isWindowRoot(const ViewController* vc) {
-    for (auto& w : Application::shared().windows())
-        if (w->rootViewController().get() == vc) return true;
-    return false;
+// A bar button that shows an image on clear.
+void showImage(Button& button, const std::string& imageName, const EdgeInsets& imageInsets) {
+    button.setBackgroundColor(Color::clear());
+    button.setImage(Image::named(imageName));
+    button.imageEdgeInsets = imageInsets;
 }
 
-ButtonPtr barButton(const Rect& frame, const std::string& imageName, const EdgeInsets& imageInsets) {
-    auto button = Button::create(Button::Type::Custom, frame);
-    button->setBackgroundColor(Color::clear());
-    button->setImage(Image::named(imageName));
-    button->imageEdgeInsets = imageInsets;
-    return button;
-}
-
-LabelPtr barTitle(const std::string& text, double fontSize, const Color& color) {
-    auto label = Label::create({(Screen::width() - 120) / 2, 22, 120, 40}, text);
+void addBarTitle(const ViewPtr& bar, const std::string& text, double fontSize, const Color& color) {
+    auto label = bar->add<Label>({(Screen::width() - 120) / 2, 22, 120, 40});
+    label->setText(text);
     label->textAlignment = TextAlignment::Center;
     label->font = FontHelper::fontWithName(kAppFontName, fontSize);
     label->textColor = color;
-    return label;
 }
 
 }  // namespace
@@ -64,10 +58,10 @@ void BaseViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(Color::rgb(232 / 255.0, 232 / 255.0, 232 / 255.0));
     FontHelper::resetSubViewsNewFontName(kAppFontName, view());
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto weak = weakAs<BaseViewController>();
     platform::NotificationCenter::defaultCenter().addObserver(
         shared_from_this(), kCloseViewControllerNotification, [weak](const platform::Notification&) {
-            if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock())) self->closeVC();
+            if (auto self = weak.lock()) self->closeVC();
         });
 }
 
@@ -139,17 +133,23 @@ void BaseViewController::cancelAllRequest() {
 
 void BaseViewController::sendRequest(const std::string& url, const nlohmann::json& params,
                                      LKNetworkManagerHelper::FinishCallback finish) {
-    addRequestUrl(url);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    sendRequestFor(shared_from_this(), url, params, std::move(finish));
+}
+
+void BaseViewController::sendRequestFor(const std::shared_ptr<ViewController>& screen, const std::string& url,
+                                        const nlohmann::json& params,
+                                        LKNetworkManagerHelper::FinishCallback finish) {
+    auto base = std::dynamic_pointer_cast<BaseViewController>(screen);
+    if (base) base->addRequestUrl(url);
+    std::weak_ptr<BaseViewController> weak = base;
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, params,
         [weak, url, finish = std::move(finish)](std::optional<nlohmann::json> reply,
                                                 platform::ErrorPtr error) {
-            if (auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock()))
-                self->removeRequestUrl(url);
+            if (auto self = weak.lock()) self->removeRequestUrl(url);
             if (finish) finish(std::move(reply), std::move(error));
         },
-        requestOwner());
+        base ? base->requestOwner() : nullptr);
 }
 
 // --- Busy indicator
@@ -210,7 +210,7 @@ void BaseViewController::showUIAlertFor(const std::string& title, const std::str
 void BaseViewController::showUIAlertFor(const std::string& title, const std::string& message, double delay,
                                         std::function<void()> delayBlock) {
     if (Device::systemVersionNumber() < 8.0) {
-        showLegacyAlert(title, message, delay, std::move(delayBlock));
+        AlertViewHelp::showOlderAlert(title, message, delay, std::move(delayBlock));
         return;
     }
     presentAlertWhenPossible(title, message, {kOkTitle}, delay, [delayBlock = std::move(delayBlock)](int) {
@@ -238,7 +238,7 @@ void BaseViewController::presentQueuedAlert() {
     };
     auto shown = std::make_shared<Shown>();
     shown->pressed = std::move(item.pressed);
-    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    auto weakSelf = weakAs<BaseViewController>();
     auto finish = [shown, weakSelf](int index) {
         if (shown->done) return;
         shown->done = true;
@@ -246,8 +246,7 @@ void BaseViewController::presentQueuedAlert() {
         shown->timer = 0;
         auto pressed = std::move(shown->pressed);
         if (pressed) pressed(index);
-        if (auto self = std::dynamic_pointer_cast<BaseViewController>(weakSelf.lock()))
-            self->presentQueuedAlert();
+        if (auto self = weakSelf.lock()) self->presentQueuedAlert();
     };
 
     auto alert = AlertController::create(item.title, item.message, AlertController::Style::Alert);
@@ -266,27 +265,12 @@ void BaseViewController::presentQueuedAlert() {
     }
 }
 
-void BaseViewController::showLegacyAlert(const std::string& title, const std::string& message, double delay,
-                                         std::function<void()> delayBlock) {
-    auto alert = AlertView::create(title, message, {}, "", {kOkTitle});
-    alert->onDismiss = [delayBlock = std::move(delayBlock)](int) {
-        if (delayBlock) delayBlock();
-    };
-    alert->show();
-    if (delay > 0) {
-        std::weak_ptr<LegacyAlert> weak = alert;
-        platform::RunLoop::main().postAfter(delay, [weak] {
-            if (auto a = weak.lock(); a && a->isVisible()) a->dismissWithClickedButtonIndex(0, true);
-        });
-    }
-}
-
 bool BaseViewController::canPresentViewController() const {
     // Presentations go through the containers: ask this screen and every container around it.
     for (auto vc = std::const_pointer_cast<ViewController>(shared_from_this()); vc;
          vc = vc->parentViewController())
         if (vc->presentedViewController() || vc->presentingViewController()) return false;
-    if (!parentViewController() && !isWindowRoot(this)) return false;
+    if (!parentViewController() && !isWindowRoot()) return false;
     return isViewInWindow() && canShowDialog_;
 }
 
@@ -301,7 +285,8 @@ std::optional<Color> BaseViewController::alertViewButtonTitleColorAtIndex(LKAler
 // --- Top bars
 
 void BaseViewController::createLeftNavBarButton(const std::string& imageName, const std::string& title) {
-    auto button = barButton({0, 0, 44, 44}, imageName, {5, 0, 5, 10});
+    auto button = View::make<Button>({0, 0, 44, 44});
+    showImage(*button, imageName, {5, 0, 5, 10});
     button->contentEdgeInsets = {-12, -12, -12, -12};
     button->setTitle(title);
     button->addTarget(selfAs<BaseViewController>(), &BaseViewController::leftBarAction, TouchUpInside);
@@ -316,25 +301,21 @@ void BaseViewController::createCenterNavTitle(const std::string& title) {
 }
 
 ImageViewPtr BaseViewController::makeBar(const Color& color) {
-    auto bar = ImageView::create({0, 0, Screen::width(), kBarHeight});
+    auto bar = view()->add<ImageView>({0, 0, Screen::width(), kBarHeight});
     bar->setBackgroundColor(color);
     bar->userInteractionEnabled = true;
-    auto line = View::create({0, kBarHeight - 0.5, Screen::width(), 0.5});
-    line->setBackgroundColor(Color::lightGray());
-    bar->addSubview(line);
-    view()->addSubview(bar);
+    bar->add<View>({0, kBarHeight - 0.5, Screen::width(), 0.5})->setBackgroundColor(Color::lightGray());
     return bar;
 }
 
 ImageViewPtr BaseViewController::createNavBarWith(const std::string& imageName, const std::string& centerText,
                                                   double fontSize, bool center) {
     auto bar = makeBar(HFColorsHelper::colorForType(1));
-    auto left = barButton({5, 20, 44, 44}, imageName,
-                          center ? EdgeInsets{12, 18, 12, 0} : EdgeInsets{12, 10, 12, 24});
+    auto left = bar->add<Button>({5, 20, 44, 44});
+    showImage(*left, imageName, center ? EdgeInsets{12, 18, 12, 0} : EdgeInsets{12, 10, 12, 24});
     left->contentEdgeInsets = {-12, -12, -12, -12};
     left->addTarget(selfAs<BaseViewController>(), &BaseViewController::buttonClicked, TouchUpInside);
-    bar->addSubview(left);
-    bar->addSubview(barTitle(centerText, fontSize, Color::lightGray()));
+    addBarTitle(bar, centerText, fontSize, Color::lightGray());
     return bar;
 }
 
@@ -342,25 +323,25 @@ ImageViewPtr BaseViewController::createBarbuttonWithLeftImgName(const std::strin
                                                                 const std::string& rightText,
                                                                 const std::string& centerTitle, bool center) {
     auto bar = createNavBarWith(imageName, centerTitle, 17, center);
-    auto right = Button::create(Button::Type::Custom, {Screen::width() - 80, 25, 80, 30});
+    auto right = bar->add<Button>({Screen::width() - 80, 25, 80, 30});
     right->setBackgroundColor(Color::clear());
     right->setTitle(rightText);
     right->setTitleColor(Color::lightGray());
     right->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 17);
     right->addTarget(selfAs<BaseViewController>(), &BaseViewController::rigthBarAction, TouchUpInside);
-    bar->addSubview(right);
     return bar;
 }
 
 ImageViewPtr BaseViewController::createMianNavBarWith() {
     auto bar = makeBar(Color::white());
-    auto left = barButton({5, 20, 44, 44}, "navBar_left_List", {12, 18, 12, 0});
-    left->addTarget(selfAs<BaseViewController>(), &BaseViewController::leftBarAction, TouchUpInside);
-    bar->addSubview(left);
-    bar->addSubview(barTitle("门锁", 17, Color::black()));
-    auto right = barButton({Screen::width() - 49, 20, 44, 44}, "navBar_rigth_add", {12, 12, 12, 12});
-    right->addTarget(selfAs<BaseViewController>(), &BaseViewController::rigthBarAction, TouchUpInside);
-    bar->addSubview(right);
+    auto self = selfAs<BaseViewController>();
+    auto left = bar->add<Button>({5, 20, 44, 44});
+    showImage(*left, "navBar_left_List", {12, 18, 12, 0});
+    left->addTarget(self, &BaseViewController::leftBarAction, TouchUpInside);
+    addBarTitle(bar, "门锁", 17, Color::black());
+    auto right = bar->add<Button>({Screen::width() - 49, 20, 44, 44});
+    showImage(*right, "navBar_rigth_add", {12, 12, 12, 12});
+    right->addTarget(self, &BaseViewController::rigthBarAction, TouchUpInside);
     return bar;
 }
 
@@ -383,9 +364,9 @@ void BaseViewController::showMessageView(const std::vector<std::string>& recipie
 
 void BaseViewController::messageComposeViewController(platform::MessageComposeViewController& controller,
                                                       platform::MessageComposeResult result) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto weak = weakAs<BaseViewController>();
     controller.dismiss(true, [weak, result] {
-        auto self = std::dynamic_pointer_cast<BaseViewController>(weak.lock());
+        auto self = weak.lock();
         if (!self) return;
         if (result == platform::MessageComposeResult::Failed) {
             self->showDialog("发送失败", kDialogForever);

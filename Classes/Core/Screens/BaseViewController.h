@@ -12,9 +12,9 @@
 //       void buttonClicked(Control&) override { navigationController()->pop(true); }  // bar's left button
 //       void load() {
 //           showHUB();                                                 // one busy indicator per screen
-//           std::weak_ptr<ViewController> weak = weak_from_this();
-//           sendRequest(url, params, [weak](auto reply, platform::ErrorPtr error) {
-//               auto self = std::static_pointer_cast<MyScreen>(weak.lock());
+//           // Weak: leaving the screen frees it and cancels the request at once.
+//           sendRequest(url, params, [weak = weakAs<MyScreen>()](auto reply, platform::ErrorPtr error) {
+//               auto self = weak.lock();
 //               if (!self) return;
 //               self->hideHUB();
 //               if (error) self->showDialog(error->description);        // stays until "确定"
@@ -92,6 +92,11 @@ class BaseViewController : public platform::ui::ViewController,
     // Tracks the URL, sends for this screen, forgets the URL when the reply (or the cancel) comes.
     void sendRequest(const std::string& url, const nlohmann::json& params,
                      LKNetworkManagerHelper::FinishCallback finish);
+    // The same for a view model on its screen's behalf; a screen that is not a base screen (or none)
+    // tracks and owns nothing.
+    static void sendRequestFor(const std::shared_ptr<platform::ui::ViewController>& screen,
+                               const std::string& url, const nlohmann::json& params,
+                               LKNetworkManagerHelper::FinishCallback finish);
 
     // --- Busy indicator: at most one per screen.
     // Over the screen's view while it is in a window; a second call while one is up does nothing.
@@ -174,8 +179,6 @@ class BaseViewController : public platform::ui::ViewController,
         std::function<void(int)> pressed;
     };
     void presentQueuedAlert();
-    void showLegacyAlert(const std::string& title, const std::string& message, double delay,
-                         std::function<void()> delayBlock);
     platform::ui::ImageViewPtr makeBar(const platform::ui::Color& color);
     void setPanBackGesture(bool enable);
 

@@ -120,9 +120,10 @@ void LKAlertView::initizalSubViews() {
     contentView_->addSubview(panelView_);
 }
 
-LabelPtr LKAlertView::makeLabel(const std::string& text, double size, double width) const {
+LabelPtr LKAlertView::addLabel(const std::string& text, double size, double width) const {
     if (text.empty()) return nullptr;
-    auto label = Label::create({}, text);
+    auto label = contentView_->add<Label>({});
+    label->setText(text);
     label->font = Font::system(size);
     label->textAlignment = TextAlignment::Center;
     label->numberOfLines = 0;
@@ -138,19 +139,17 @@ void LKAlertView::layoutTexts(double& W, double& H) {
     W = n == 2 ? kPanelWidthTwoButtons : kPanelWidth;
     if (minSize && minContentSize_.width > W) W = minContentSize_.width;
 
-    titleLabel_ = makeLabel(title_, kTitleFontSize, W);
+    titleLabel_ = addLabel(title_, kTitleFontSize, W);
     H = kTextInset;
     if (titleLabel_) {
-        contentView_->addSubview(titleLabel_);
         if (titleLabel_->frame().width() > W - 2 * kTextInset)
             W = titleLabel_->frame().width() + 2 * kTextInset;
         H = titleLabel_->frame().height() + 10;
     }
-    messageLabel_ = makeLabel(message_, kMessageFontSize, W);
+    messageLabel_ = addLabel(message_, kMessageFontSize, W);
     if (messageLabel_) {
         auto f = messageLabel_->frame();
         messageLabel_->setFrame({0, titleLabel_ ? titleLabel_->frame().maxY() : 0, f.width(), f.height()});
-        contentView_->addSubview(messageLabel_);
         if (f.width() > W - 2 * kTextInset) W = f.width() + 2 * kTextInset;
         H += f.height();
     }
@@ -196,7 +195,7 @@ void LKAlertView::addButtonsWithContentSize(double W, double H) {
     if (n == 0) return;
     std::weak_ptr<LKAlertView> weak = weak_from_this();
     auto add = [&](std::size_t titleIndex, std::int64_t index, const Rect& frame) {
-        auto button = Button::create(Button::Type::Custom, frame);
+        auto button = contentView_->add<Button>(frame);
         button->setTitle(buttonTitles_[titleIndex]);
         std::optional<Color> titleColor, background;
         if (auto d = delegate_.lock()) {
@@ -211,7 +210,6 @@ void LKAlertView::addButtonsWithContentSize(double W, double H) {
                 if (auto self = weak.lock()) self->btnClicked(index);
             },
             TouchUpInside);
-        contentView_->addSubview(button);
     };
     if (n <= 2) {
         const double b = n == 1 ? kButtonWidth : kRowButtonWidth;
@@ -381,6 +379,7 @@ void LKAlertView::dismiss() {
 void LKAlertView::dismissWith(std::int64_t style, double delay, std::function<void()> finish) {
     style = knownStyle(style);
     if (style != animationStyle_) animationStyle_ = style;
+    // Held until the dismissal has run: nobody else need keep a shown alert.
     auto self = shared_from_this();
     const std::int64_t chosen = animationStyle_;
     pendingDismissal_ = [self, chosen, delay] {

@@ -113,7 +113,8 @@ class LKAlertView : public platform::ui::AnimationDelegate, public std::enable_s
     void initizalSubViews();
     void layoutTexts(double& width, double& height);
     void addButtonsWithContentSize(double width, double height);
-    platform::ui::LabelPtr makeLabel(const std::string& text, double size, double width) const;
+    // A centred text of the content view, sized to fit the width; none for an empty text.
+    platform::ui::LabelPtr addLabel(const std::string& text, double size, double width) const;
     void placeContentView(std::int64_t position);
     void runAnimation(std::int64_t style, bool showing);
     void startPendingDismissal();

@@ -80,7 +80,7 @@ void LogInViewController::registerMaker() {
 void LogInViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<LogInViewController> weak = selfAs<LogInViewController>();
+    auto weak = weakAs<LogInViewController>();
     center.addObserver(shared_from_this(), Keyboard::kWillShowNotification,
                        [weak](const platform::Notification& n) {
                            if (auto self = weak.lock()) self->keyboardWasShown(n);
@@ -253,7 +253,7 @@ void LogInViewController::enterAction(Control&) {
     const json params = {
         {"account", mobile}, {"password", password}, {"phone_sn", phoneSn}, {"source", "24"}};
     showHUB();
-    std::weak_ptr<LogInViewController> weak = selfAs<LogInViewController>();
+    auto weak = weakAs<LogInViewController>();
     sendRequest(url, params,
                 [weak, url, mobile, password](std::optional<json> reply, platform::ErrorPtr error) {
                     if (auto self = weak.lock()) self->loginReply(url, mobile, password, reply, error);
@@ -285,7 +285,7 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
     TokenVaild::create()->openPushService();
     platform::PushClient::shared().setAlias(userId.value_or(""));
     if (!token) return;
-    std::weak_ptr<LogInViewController> weak = selfAs<LogInViewController>();
+    auto weak = weakAs<LogInViewController>();
     getUserInfoForToken(*token, [weak](bool, platform::ErrorPtr) {
         if (auto self = weak.lock()) self->enterHomeFirstMainView();
     });
@@ -295,7 +295,7 @@ void LogInViewController::getUserInfoForToken(const std::string& token,
                                               std::function<void(bool, platform::ErrorPtr)> finish) {
     const auto mobile = iphoneField->text();
     const auto password = passwordField->text();
-    std::weak_ptr<LogInViewController> weak = selfAs<LogInViewController>();
+    auto weak = weakAs<LogInViewController>();
     // The session keeper's profile fetch stores the profile keys; the login adds what it typed.
     TokenVaild::create()->getUserInfoForToken(
         token, [weak, mobile, password, finish](bool ok, platform::ErrorPtr error) {

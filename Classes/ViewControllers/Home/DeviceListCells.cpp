@@ -197,7 +197,7 @@ void MainTableViewCell::awakeFromNib() {
     headPaper->userInteractionEnabled = false;
     headImgView->addSubview(headPaper);
     // One handler for the cell's whole life: reuse never adds a second.
-    std::weak_ptr<MainTableViewCell> weak = std::static_pointer_cast<MainTableViewCell>(shared_from_this());
+    auto weak = weakAs<MainTableViewCell>();
     headImgView->addGestureRecognizer(
         GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
             if (auto self = weak.lock()) self->tapAction();

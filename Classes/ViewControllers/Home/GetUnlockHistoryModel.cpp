@@ -23,7 +23,7 @@ void GetUnlockHistoryModel::requestOpenListFromServersForLockID(const std::strin
 void GetUnlockHistoryModel::readOpenListFromServersForLockID(const std::string& lockId, std::int64_t start,
                                                              std::int64_t end, std::int32_t currentPage,
                                                              std::int32_t pageSize, ListFinish finish) {
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     requestOpenListFromServersForLockID(
         lockId, start, end, currentPage, pageSize,
         [weak, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {

@@ -70,7 +70,7 @@ void GetUnlockHistoryModel::findLockAndReadHistoryForIpString(const std::string&
     if (currentViewController()) showHUD();
     DDLoggerHelper::logForActionStartWithMainActionMessage(kReadAction, lockNoOf(dataModel));
     count_ = 0;
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     findLockForIpString(ipString, false, [weak] {
         auto self = weak.lock();
         if (!self) return;
@@ -80,7 +80,7 @@ void GetUnlockHistoryModel::findLockAndReadHistoryForIpString(const std::string&
 }
 
 void GetUnlockHistoryModel::startReadHistory() {
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     connectLock(currentLock(), [weak](bool ok, platform::ErrorPtr error) {
         auto self = weak.lock();
         // A link lost later reports here again; the read's own sends see it.
@@ -108,7 +108,7 @@ void GetUnlockHistoryModel::sendReadHistoryCMDFinish(ReadBlock finish) {
 }
 
 void GetUnlockHistoryModel::readPage(ReadBlock finish) {
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     BleCmdHelper::sendGetHistoryCmd(
         std::nullopt, BleService::sharedInstance(),
         [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
@@ -130,7 +130,7 @@ void GetUnlockHistoryModel::readPage(ReadBlock finish) {
 }
 
 void GetUnlockHistoryModel::queryMore(ReadBlock finish) {
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     BleCmdHelper::sendQueryHistoryCmd(
         std::nullopt, BleService::sharedInstance(),
         [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
@@ -187,7 +187,7 @@ void GetUnlockHistoryModel::endRead(bool success, const std::string& message,
     auto screen = currentViewController();
     if (shown.empty() || !screen)
         return disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     ScreenServices::shared().showDialog(shown, screen, [weak, success] {
         if (auto self = weak.lock())
             self->disConnectionLockForFinishSetLockCustomPWActionSuccess(success, nullptr);
@@ -196,7 +196,7 @@ void GetUnlockHistoryModel::endRead(bool success, const std::string& message,
 
 void GetUnlockHistoryModel::disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success,
                                                                                    BoolHandler finish) {
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
         if (finish) finish(ok, error);
         if (auto self = weak.lock()) self->callFinishHandle(success, nullptr);
@@ -226,7 +226,7 @@ std::string GetUnlockHistoryModel::getOpen_his_listInfoStringForModels(
 }
 
 void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<UnlockHistoryModel>>& all) {
-    auto done = [weak = std::weak_ptr<GetUnlockHistoryModel>(weakSelf<GetUnlockHistoryModel>())](bool ok) {
+    auto done = [weak = weakAs<GetUnlockHistoryModel>()](bool ok) {
         auto self = weak.lock();
         if (self && self->uploadFinished) self->uploadFinished(ok);
     };
@@ -248,7 +248,7 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
     }
     std::vector<std::int32_t> ids;
     for (const auto& row : rows) ids.push_back(row->Id);
-    std::weak_ptr<GetUnlockHistoryModel> weak = weakSelf<GetUnlockHistoryModel>();
+    auto weak = weakAs<GetUnlockHistoryModel>();
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, {{"access_token", *token}, {"open_his", getOpen_his_listInfoStringForModels(rows)}}, json(), 1,
         json(), true, [weak, url, clear, ids, done](std::optional<json> reply, platform::ErrorPtr error) {

@@ -41,8 +41,7 @@ void HFFirstUnlockLeadInfoView::awakeFromNib() {
     button->layer()->borderColor = Color::white();
     button->layer()->borderWidth = 0.5;
     button->layer()->cornerRadius = 3;
-    std::weak_ptr<HFFirstUnlockLeadInfoView> weak =
-        std::static_pointer_cast<HFFirstUnlockLeadInfoView>(shared_from_this());
+    auto weak = weakAs<HFFirstUnlockLeadInfoView>();
     button->addTarget(
         [weak](Control& sender) {
             if (auto self = weak.lock()) self->ensureButtonClicked(sender);
@@ -52,6 +51,7 @@ void HFFirstUnlockLeadInfoView::awakeFromNib() {
 
 void HFFirstUnlockLeadInfoView::ensureButtonClicked(Control&) {
     if (!superview()) return;
+    // Held until the fade ends, so the guide always leaves its superview.
     auto self = shared_from_this();
     View::animate(
         kFadeDuration, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });

@@ -14,8 +14,7 @@
 #include "Classes/Core/Models/RecordListModels.h"
 #include "Platform/Foundation/Error.h"
 
-class HFGetMessageRecordsVCModel : public BaseVCModel,
-                                   public std::enable_shared_from_this<HFGetMessageRecordsVCModel> {
+class HFGetMessageRecordsVCModel : public BaseVCModel {
   public:
     static constexpr const char* kMessageListURL = "%@lock/push_msg_list.do";
     using Messages = std::vector<HFPushMeassageDataModelPtr>;

@@ -12,7 +12,7 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
     requestOpenListFromServersForLockID(
         lockId, start, end, currentPage, pageSize,
         record_page::judgedData(
-            weakSelf<HFGetUnlockHistoryModel>(), serviceURL(kOpenListURL),
+            weakAs<HFGetUnlockHistoryModel>(), serviceURL(kOpenListURL),
             [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
                 std::optional<Records> records;
                 if (data && data->is_object() && !data->empty()) records = hfParseDataToModel(*data);

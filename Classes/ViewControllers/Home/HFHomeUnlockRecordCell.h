@@ -7,21 +7,16 @@
 
 #include "Classes/ViewControllers/Home/HFRecordCells.h"
 
-class HFHomeUnlockRecordCell : public HFRecordBaseCell {
+class HFHomeUnlockRecordCell : public HFUnlockRowCell {
   public:
     static constexpr const char* kReuseIdentifier = "unlockCell";
     static std::shared_ptr<HFHomeUnlockRecordCell> create(
         const std::string& reuseIdentifier = kReuseIdentifier) {
         return fromNib<HFHomeUnlockRecordCell>(reuseIdentifier);
     }
-    platform::ui::LabelPtr userLabel, actionLabel, timeLabel;
     platform::ui::ViewPtr bottomSeparateLineView;
-
-    void prepareForReuse() override;
 
   protected:
     void loadNibContents() override;
-    // Only the user's name is set up: it is cut in the middle when too long.
-    void awakeFromNib() override;
     const platform::ui::ViewPtr& bottomLine() const override { return bottomSeparateLineView; }
 };

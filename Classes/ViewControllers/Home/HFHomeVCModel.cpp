@@ -3,8 +3,8 @@
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Models/BaseModel.h"
 #include "Classes/Core/Models/LockRecords.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Utils/ServiceURL.h"
@@ -43,8 +43,9 @@ void HFHomeVCModel::requestForEditLockInfoWithLock_id(const std::string& lockId,
 
 void HFHomeVCModel::post(const std::string& url, const json& params, const std::string& opType,
                          FinishBlock finish) {
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
+    // Sent for the screen: its going cancels the request.
+    BaseViewController::sendRequestFor(
+        currentViewController(), url, params,
         [url, opType, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
             const json body = reply.value_or(json());
@@ -68,7 +69,7 @@ void HFHomeVCModel::startUnlockForModel(const std::shared_ptr<MainDataModel>& lo
     }
     ScreenServices::shared().showBusy(currentViewController());
     commandModel_ = UnlockVCModel::create();
-    std::weak_ptr<HFHomeVCModel> weak = weak_from_this();
+    auto weak = weakAs<HFHomeVCModel>();
     commandModel_->getCurrentKeyOpenDoorCommandForWithKey(
         lock, [weak, lock, finish = std::move(finish)](std::shared_ptr<KeyCMDModel> command) {
             auto self = weak.lock();
@@ -86,7 +87,7 @@ void HFHomeVCModel::unlockForModel(const std::shared_ptr<MainDataModel>& lock,
                                    const std::shared_ptr<KeyCMDModel>& command, UnlockFinish finish) {
     unlockModel_ = UnlockVCModel::create();
     unlockModel_->dataModel = lock;
-    std::weak_ptr<HFHomeVCModel> weak = weak_from_this();
+    auto weak = weakAs<HFHomeVCModel>();
     auto done = [weak, finish](bool success, platform::ErrorPtr error) {
         if (auto self = weak.lock()) ScreenServices::shared().hideBusy(self->currentViewController());
         if (finish) finish(success, std::move(error));

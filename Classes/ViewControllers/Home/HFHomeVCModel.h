@@ -17,7 +17,7 @@ class MainDataModel;
 class KeyCMDModel;
 class UnlockVCModel;
 
-class HFHomeVCModel : public BaseVCModel, public std::enable_shared_from_this<HFHomeVCModel> {
+class HFHomeVCModel : public BaseVCModel {
   public:
     static constexpr const char* kViewURL = "%@lock/view.do";
     static constexpr const char* kEditURL = "%@lock/edit.do";

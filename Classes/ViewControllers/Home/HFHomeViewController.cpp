@@ -16,6 +16,7 @@
 #include "Classes/ViewControllers/Home/HFRecordCells.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
+#include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -25,9 +26,8 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::int64_t kRed = 0, kSlate = 1, kLine = 4, kPale = 6;
+constexpr std::int64_t kSlate = 1, kLine = 4, kPale = 6;
 constexpr const char* kLockListClass = "HFLockerListViewCtr";
-constexpr const char* kUnknownDoor = "HF_lock_home_door_unknown";
 
 std::optional<std::string> textIn(const json& data, const char* key) {
     if (!data.is_object() || !data.contains(key)) return std::nullopt;
@@ -39,82 +39,6 @@ std::optional<std::string> describe(const json& value) {
     if (value.is_null()) return std::nullopt;
     if (auto text = BaseModel::textForm(value)) return text;
     return value.dump();
-}
-
-LabelPtr makeLabel(const ViewPtr& parent, const Rect& frame, double size = 14) {
-    auto label = Label::create(frame);
-    label->font = FontHelper::fontWithName(kAppFontName, size);
-    parent->addSubview(label);
-    return label;
-}
-
-ImageViewPtr makeImage(const ViewPtr& parent, const Rect& frame) {
-    auto image = ImageView::create(frame);
-    image->contentMode = ContentMode::ScaleAspectFit;
-    parent->addSubview(image);
-    return image;
-}
-
-struct DoorLook {
-    const char* picture;
-    std::array<std::pair<const char*, const char*>, 3> rows;
-    std::array<bool, 3> red;
-};
-
-const DoorLook* doorLookFor(int state) {
-    static const DoorLook kUnknown{
-        kUnknownDoor, {{{"门：", "未知"}, {"主锁：", "未知"}, {"反锁：", "未知"}}}, {false, false, false}};
-    static const DoorLook kOpen{
-        "HF_lock_home_door_open", {{{"", ""}, {"门：", "未关闭"}, {"", ""}}}, {false, true, false}};
-    static const DoorLook kBothOpen{
-        "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_open",
-        {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "未反锁"}}},
-        {false, true, true}};
-    static const DoorLook kAntiOnly{
-        "HF_lock_home_door_close_bias_lock_close_main_lcok_open_inverse_lock_close",
-        {{{"门：", "已关闭"}, {"主锁：", "未上锁"}, {"反锁：", "已反锁"}}},
-        {false, true, false}};
-    static const DoorLook kMainOnly{
-        "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_open",
-        {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "未反锁"}}},
-        {false, false, true}};
-    static const DoorLook kLocked{
-        "HF_lock_home_door_close_bias_lock_close_main_lcok_close_inverse_lock_close",
-        {{{"门：", "已关闭"}, {"主锁：", "已上锁"}, {"反锁：", "已反锁"}}},
-        {false, false, false}};
-    static const DoorLook kNotShut{"HF_lock_home_door_close_bias_lock_open_main_lcok_open_inverse_lock_open",
-                                   {{{"门：", "未关好"}, {"主锁：", "未上锁"}, {"反锁：", "未反锁"}}},
-                                   {true, true, true}};
-    switch (state) {
-        case 0:
-            return &kUnknown;
-        case 1:
-            return &kOpen;
-        case 2:
-            return &kBothOpen;
-        case 3:
-        case 7:
-            return &kAntiOnly;
-        case 4:
-        case 8:
-            return &kMainOnly;
-        case 5:
-        case 9:
-            return &kLocked;
-        case 6:
-            return &kNotShut;
-        default:
-            return nullptr;
-    }
-}
-
-const char* powerImageFor(std::int64_t power) {
-    if (power < 1) return "HF_lock_home_power_0";
-    if (power <= 20) return "HF_lock_home_power_20";
-    if (power <= 40) return "HF_lock_home_power_40";
-    if (power <= 60) return "HF_lock_home_power_60";
-    if (power <= 80) return "HF_lock_home_power_80";
-    return "HF_lock_home_power_100";
 }
 
 }  // namespace
@@ -149,12 +73,11 @@ void HFHomeViewController::viewDidAppear(bool animated) {
     if (homeViewType_ == 0) {
         auto& center = platform::NotificationCenter::defaultCenter();
         const void* owner = static_cast<const ViewController*>(this);
-        center.removeObserver(owner, kChangeFirstUsedLockerNotification);
-        std::weak_ptr<ViewController> weak = weak_from_this();
+        center.removeObserver(owner, lock_list::kFirstUsedLockChangedNotification);
         center.addObserver(std::shared_ptr<const void>(shared_from_this(), owner),
-                           kChangeFirstUsedLockerNotification, [weak](const auto&) {
-                               if (auto self = std::static_pointer_cast<HFHomeViewController>(weak.lock()))
-                                   self->changeFirstUsedLockerNotification();
+                           lock_list::kFirstUsedLockChangedNotification,
+                           [weak = weakAs<HFHomeViewController>()](const auto&) {
+                               if (auto self = weak.lock()) self->changeFirstUsedLockerNotification();
                            });
     }
     if (notificationBlock_) {
@@ -182,9 +105,8 @@ void HFHomeViewController::viewWillDisappear(bool animated) {
 
 void HFHomeViewController::changeFirstUsedLockerNotification() {
     if (notificationBlock_) return;
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    notificationBlock_ = [weak] {
-        auto self = std::static_pointer_cast<HFHomeViewController>(weak.lock());
+    notificationBlock_ = [weak = weakAs<HFHomeViewController>()] {
+        auto self = weak.lock();
         if (self && self->refreshHeader_) self->refreshHeader_->beginRefreshing();
     };
 }
@@ -193,94 +115,29 @@ void HFHomeViewController::changeFirstUsedLockerNotification() {
 
 void HFHomeViewController::buildViews() {
     const double W = Screen::width();
-    navBarView = View::create({0, 0, W, 64});
-    view()->addSubview(navBarView);
-    backButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    backButton->name = "backButton";
-    navBarView->addSubview(backButton);
-    titleLabel = Label::create({(W - 200) / 2, 22, 200, 40});
+    navBarView = view()->add<View>({0, 0, W, 64}, "navBarView");
+    backButton = navBarView->add<Button>({5, 20, 44, 44}, "backButton");
+    titleLabel = navBarView->add<Label>({(W - 200) / 2, 22, 200, 40}, "titleLabel");
     titleLabel->textAlignment = TextAlignment::Center;
     titleLabel->textColor = Color::white();
     titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
-    titleLabel->name = "titleLabel";
-    navBarView->addSubview(titleLabel);
-    rightActionButton = Button::create(Button::Type::Custom, {W - 49, 20, 44, 44});
-    rightActionButton->name = "rightActionButton";
-    navBarView->addSubview(rightActionButton);
+    rightActionButton = navBarView->add<Button>({W - 49, 20, 44, 44}, "rightActionButton");
 
-    buildLockerInfoHeaderView();
-    buildMorvaneInfoHeaderView();
+    auto self = selfAs<HFHomeViewController>();
+    lockerInfoHeaderView = View::make<HFLockerInfoHeaderView>({0, 0, W, HFLockerInfoHeaderView::kHeight});
+    lockerInfoHeaderView->name = "lockerInfoHeaderView";
+    lockerInfoHeaderView->addWIFIButton->addTarget(self, &HFHomeViewController::addLockerWIFIButton,
+                                                   TouchUpInside);
+    morvaneInfoHeaderView = View::make<HFMorvaneInfoHeaderView>({0, 0, W, HFMorvaneInfoHeaderView::kHeight});
+    morvaneInfoHeaderView->name = "morvaneInfoHeaderView";
+    morvaneInfoHeaderView->addGatewayButton->addTarget(
+        self, &HFHomeViewController::morvaneAddGatewayButtonClicked, TouchUpInside);
 
     unlockButtonBgView = View::create({0, 0, W, 110});
     unlockButtonBgView->setBackgroundColor(Color::white());
-    unlockButton = Button::create(Button::Type::Custom, {(W - 90) / 2, 10, 90, 90});
-    unlockButton->name = "unlockButton";
+    unlockButton = unlockButtonBgView->add<Button>({(W - 90) / 2, 10, 90, 90}, "unlockButton");
     unlockButton->setImage(Image::named("HF_lock_home_unlock_button"));
-    unlockButton->addTarget(selfAs<HFHomeViewController>(), &HFHomeViewController::unlockButtonClicked,
-                            TouchUpInside);
-    unlockButtonBgView->addSubview(unlockButton);
-}
-
-void HFHomeViewController::buildLockerInfoHeaderView() {
-    const double W = Screen::width();
-    lockerInfoHeaderView = View::create({0, 0, W, 162});
-    lockerInfoHeaderView->name = "lockerInfoHeaderView";
-    lockerInfoHeaderView->setBackgroundColor(Color::white());
-    auto& v = lockerInfoHeaderView;
-    lockerImageView = makeImage(v, {15, 15, 100, 100});
-    lockerImageView->name = "lockerImageView";
-    const double x = W / 2;
-    doorTitleLabel = makeLabel(v, {x, 15, 60, 30});
-    doorStatusLabel = makeLabel(v, {x + 60, 15, 80, 30});
-    mainLockTitleLabel = makeLabel(v, {x, 50, 60, 30});
-    mainLockerStatusLabel = makeLabel(v, {x + 60, 50, 80, 30});
-    InvrseLockTitleLabel = makeLabel(v, {x, 85, 60, 30});
-    invrseLockStatusLabel = makeLabel(v, {x + 60, 85, 80, 30});
-    doorStatusLabel->name = "doorStatusLabel";
-    mainLockerStatusLabel->name = "mainLockerStatusLabel";
-    invrseLockStatusLabel->name = "invrseLockStatusLabel";
-    lockerStatusImageView = makeImage(v, {15, 127, 24, 24});
-    lockerStatusImageView->name = "lockerStatusImageView";
-    lockerStatusLabel = makeLabel(v, {45, 124, 80, 30});
-    lockerStatusLabel->name = "lockerStatusLabel";
-    addLockerWIFIButtonView = Button::create(Button::Type::Custom, {15, 124, 110, 30});
-    addLockerWIFIButtonView->name = "addLockerWIFIButton";
-    addLockerWIFIButtonView->setHidden(true);
-    addLockerWIFIButtonView->addTarget(selfAs<HFHomeViewController>(),
-                                       &HFHomeViewController::addLockerWIFIButton, TouchUpInside);
-    v->addSubview(addLockerWIFIButtonView);
-    lockerPowerImageView = makeImage(v, {x, 127, 30, 24});
-    lockerPowerImageView->name = "lockerPowerImageView";
-    lockerPowerLabel = makeLabel(v, {x + 35, 124, 80, 30});
-    lockerPowerLabel->name = "lockerPowerLabel";
-}
-
-void HFHomeViewController::buildMorvaneInfoHeaderView() {
-    const double W = Screen::width();
-    morvaneInfoHeaderView = View::create({0, 0, W, 75});
-    morvaneInfoHeaderView->name = "morvaneInfoHeaderView";
-    morvaneInfoHeaderView->setBackgroundColor(Color::white());
-    auto& v = morvaneInfoHeaderView;
-    morvaneGatewayImageView = makeImage(v, {15, 8, 24, 24});
-    morvaneGatewayImageView->name = "morvaneGatewayImageView";
-    morvaneGatewayLabel = makeLabel(v, {45, 5, 100, 30});
-    morvaneGatewayLabel->name = "morvaneGatewayLabel";
-    morvanePowerImageView = makeImage(v, {W / 2, 8, 30, 24});
-    morvanePowerImageView->name = "morvanePowerImageView";
-    morvanePowerLabel = makeLabel(v, {W / 2 + 35, 5, 120, 30});
-    morvanePowerLabel->name = "morvanePowerLabel";
-    morvaneAddGatewayView = View::create({0, 40, W, 35});
-    morvaneAddGatewayView->name = "morvaneAddGatewayView";
-    makeLabel(morvaneAddGatewayView, {15, 2, 150, 30})->setText("添加网关");
-    makeImage(morvaneAddGatewayView, {W - 60, 8, 20, 20})->image = Image::named("HF_lock_home_add_gateway");
-    morvaneAddGatewayArrowImageView = makeImage(morvaneAddGatewayView, {W - 30, 8, 20, 20});
-    morvaneAddGatewayArrowImageView->image = Image::named("HF_lock_home_arrow");
-    morvaneAddGatewayButton = Button::create(Button::Type::Custom, {0, 0, W, 35});
-    morvaneAddGatewayButton->name = "morvaneAddGatewayButton";
-    morvaneAddGatewayButton->addTarget(selfAs<HFHomeViewController>(),
-                                       &HFHomeViewController::morvaneAddGatewayButtonClicked, TouchUpInside);
-    morvaneAddGatewayView->addSubview(morvaneAddGatewayButton);
-    v->addSubview(morvaneAddGatewayView);
+    unlockButton->addTarget(self, &HFHomeViewController::unlockButtonClicked, TouchUpInside);
 }
 
 void HFHomeViewController::addNavigationBarButtonItem() {
@@ -292,7 +149,7 @@ void HFHomeViewController::addNavigationBarButtonItem() {
     if (systemBar) {
         // The system bar shows: the screen's own bar goes, its buttons become bar items.
         navBarView->setHidden(true);
-        std::weak_ptr<HFHomeViewController> weak = self;
+        auto weak = weakAs<HFHomeViewController>();
         if (homeViewType_ != 0) {
             auto back = Button::create(Button::Type::Custom, {0, 0, 44, 44});
             back->setImage(Image::named("HF_back_button_icon"));
@@ -322,7 +179,7 @@ void HFHomeViewController::addNavigationBarButtonItem() {
     } else {
         backButton->setHidden(false);
         backButton->setImage(Image::named("HF_back_button_icon"));
-        std::weak_ptr<HFHomeViewController> weak = self;
+        auto weak = weakAs<HFHomeViewController>();
         backButton->addTarget(
             [weak](Control&) {
                 if (auto s = weak.lock()) s->backToLockList();
@@ -335,20 +192,17 @@ void HFHomeViewController::addNavigationBarButtonItem() {
 void HFHomeViewController::createTableView() {
     const double W = Screen::width(), H = Screen::height();
     double bottom = (homeViewType_ == 0 || homeViewType_ == 1) ? TabBar::kHeight : 0;
-    tableView = TableView::create({0, 64, W, H - 64 - bottom});
-    tableView->name = "tableView";
-    lockerStatusLabel->setText("");
-    lockerStatusImageView->image = nullptr;
+    tableView = view()->add<TableView>({0, 64, W, H - 64 - bottom}, "tableView");
+    lockerInfoHeaderView->networkLabel->setText("");
+    lockerInfoHeaderView->networkImageView->image = nullptr;
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
     tableView->separatorColor = HFColorsHelper::colorForType(kPale);
     tableView->setBackgroundColor(Color::clear());
     tableView->allowsSelection = false;
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(tableView);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    refreshHeader_ = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto self = std::static_pointer_cast<HFHomeViewController>(weak.lock())) self->loadData();
+    refreshHeader_ = QVRefreshGifHeader::headerWithRefreshingBlock([weak = weakAs<HFHomeViewController>()] {
+        if (auto self = weak.lock()) self->loadData();
     });
     tableView->addRefreshControl(refreshHeader_);
     refreshHeader_->beginRefreshing();
@@ -365,19 +219,16 @@ void HFHomeViewController::addTestGesture() {
 }
 
 void HFHomeViewController::loadLockerInfoHeaderView() {
-    ViewPtr info;
-    double infoHeight = 0;
+    std::shared_ptr<HFHomeInfoHeaderView> info;
     if (lockerType_ == 0) {
         info = morvaneInfoHeaderView;
-        infoHeight = 75;
     } else if (lockerType_ == 1) {
         info = lockerInfoHeaderView;
-        infoHeight = 162;
     } else {
         tableView->setTableHeaderView(nullptr);
         return;
     }
-    const double W = Screen::width();
+    const double W = Screen::width(), infoHeight = info->headerHeight();
     const double whole = infoHeight + 7 + 110 + 7;
     auto container = View::create({0, 0, W, whole});
     container->setBackgroundColor(Color::clear());
@@ -500,10 +351,11 @@ void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserL
         homeVCModel_ = HFHomeVCModel::create();
         homeVCModel_->setCurrentViewController(shared_from_this());
     }
-    auto self = selfAs<HFHomeViewController>();
+    // Weak: leaving the screen frees it, and its going cancels the request.
     homeVCModel_->requestForLockInfoWithLock_id(
-        lock->Id.value_or(""), [self, lock](std::optional<json> reply, NetWorkRemindResultPtr) {
-            self->handleLockInfoReply(lock, reply);
+        lock->Id.value_or(""),
+        [weak = weakAs<HFHomeViewController>(), lock](std::optional<json> reply, NetWorkRemindResultPtr) {
+            if (auto self = weak.lock()) self->handleLockInfoReply(lock, reply);
         });
 }
 
@@ -612,48 +464,17 @@ void HFHomeViewController::loadWIFIStatuComu_status(const std::optional<std::str
         loadWIFIStatu(*state, rssiNodeRcv);
 }
 
-void HFHomeViewController::loadWIFIStatu(int state, const std::optional<std::string>&) {
-    lockerStatusLabel->setHidden(false);
-    auto& layer = *lockerStatusLabel->layer();
-    if (state == 0) {
-        lockerStatusLabel->setText("添加WIFI");
-        lockerStatusImageView->image = Image::named("HF_lock_home_add_WIFI");
-        addLockerWIFIButtonView->setHidden(false);
-        layer.cornerRadius = 2;
-        layer.borderWidth = 1;
-        layer.borderColor = Color::black();
-        lockerStatusLabel->setClipsToBounds(true);
-        return;
-    }
-    lockerStatusLabel->setText(state == 1 ? "正常" : "离线");
-    lockerStatusImageView->image =
-        Image::named(state == 1 ? "HF_lock_home_connect_to_net_sucess" : "HF_lock_home_wifi_disconnect");
-    layer.cornerRadius = 0;
-    layer.borderColor = Color::clear();
-    lockerStatusLabel->setClipsToBounds(false);
+void HFHomeViewController::loadWIFIStatu(int state, const std::optional<std::string>& rssiNodeRcv) {
+    lockerInfoHeaderView->loadNetworkState(state, rssiNodeRcv);
 }
 
 void HFHomeViewController::loadBleWIFIStatu(int state, const std::optional<std::string>& rssiNodeRcv) {
-    if (morvaneAddGatewayView->superview()) morvaneAddGatewayView->removeFromSuperview();
-    if (state == 1) {
-        morvaneGatewayLabel->setText("正常");
-        auto level = BaseModel::integerValue(rssiNodeRcv);
-        morvaneGatewayImageView->image =
-            Image::named("TTV_dev_list_wifi_" + std::to_string(level >= 1 && level <= 4 ? level : 0));
-        return;
-    }
-    morvaneGatewayLabel->setText("离线");
-    morvaneGatewayImageView->image = Image::named("HF_lock_home_wifi_disconnect");
+    morvaneInfoHeaderView->loadNetworkState(state, rssiNodeRcv);
 }
 
 void HFHomeViewController::loadPowerInfoForPower(std::int64_t power) {
-    lockerPowerImageView->image = nullptr;
-    morvanePowerImageView->image = nullptr;
-    auto image = Image::named(powerImageFor(power));
-    lockerPowerImageView->image = image;
-    morvanePowerImageView->image = image;
-    lockerPowerLabel->setText(std::to_string(power) + "%");
-    morvanePowerLabel->setText("剩余 " + std::to_string(power) + "%");
+    lockerInfoHeaderView->loadPower(power);
+    morvaneInfoHeaderView->loadPower(power);
 }
 
 int HFHomeViewController::doorStateFor(const std::optional<std::string>& lockStatus,
@@ -678,23 +499,11 @@ void HFHomeViewController::loadDoorStatuLock_status(const std::optional<std::str
 }
 
 void HFHomeViewController::loadDoorStatu(int state) {
-    const std::array<std::pair<LabelPtr, LabelPtr>, 3> rows = {
-        std::pair{doorTitleLabel, doorStatusLabel}, std::pair{mainLockTitleLabel, mainLockerStatusLabel},
-        std::pair{InvrseLockTitleLabel, invrseLockStatusLabel}};
-    for (auto& [title, status] : rows) title->textColor = status->textColor = Color::black();
-    const DoorLook* look = doorLookFor(state);
-    if (!look) return;
-    lockerImageView->image = Image::named(look->picture);
-    const Color red = HFColorsHelper::colorForType(kRed);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].first->setText(look->rows[i].first);
-        rows[i].second->setText(look->rows[i].second);
-        if (look->red[i]) rows[i].first->textColor = rows[i].second->textColor = red;
-    }
+    lockerInfoHeaderView->loadDoorState(state);
 }
 
 void HFHomeViewController::addLockerWIFIButton(Control&) {
-    if (lockerStatusLabel->text() == "添加WIFI") {
+    if (lockerInfoHeaderView->networkLabel->text() == "添加WIFI") {
         if (auto help = ScreenMakers::make("HFWIFISettingHelpViewCtr"))
             if (auto nav = navigationController()) nav->push(help, true);
         return;
@@ -709,7 +518,7 @@ void HFHomeViewController::openMenu(const ViewPtr& anchor, json entries, Size si
                                     std::function<void(std::int64_t)> action) {
     auto content = ViewController::create<HomePagePoperContentViewCtr>();
     if (!entries.is_null()) content->setDataArray(std::move(entries));
-    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    auto weak = weakAs<HFHomeViewController>();
     content->setRowSelectedHandle([weak, action](std::int64_t row) {
         auto self = weak.lock();
         if (!self) return;
@@ -729,7 +538,7 @@ void HFHomeViewController::openMenu(const ViewPtr& anchor, json entries, Size si
     Rect b = anchor->convertRectTo(anchor->bounds(), nullptr);
     auto popover = LKPopoverViewController::initWithContentViewController(content);
     popover->setPopoverContentSize(size);
-    popover->delegate = std::static_pointer_cast<LKPopoverControllerDelegate>(selfAs<HFHomeViewController>());
+    popover->delegate = selfAs<LKPopoverControllerDelegate>();
     popover->setBackgroundColor(background);
     popover->setShapeColor(shape);
     lkPopverCtr_ = popover;
@@ -738,8 +547,7 @@ void HFHomeViewController::openMenu(const ViewPtr& anchor, json entries, Size si
 }
 
 void HFHomeViewController::rightActionButtomClicked(Control& sender) {
-    auto self = selfAs<HFHomeViewController>();
-    std::weak_ptr<HFHomeViewController> weak = self;
+    auto weak = weakAs<HFHomeViewController>();
     openMenu(sender.shared_from_this(), nullptr, {150, 80}, Color::lightGray(), Color::clear(), 0,
              [weak](std::int64_t row) {
                  if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
@@ -747,7 +555,7 @@ void HFHomeViewController::rightActionButtomClicked(Control& sender) {
 }
 
 void HFHomeViewController::moreActionButtonClicked(Control& sender) {
-    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    auto weak = weakAs<HFHomeViewController>();
     openMenu(sender.shared_from_this(), nullptr, {150, 80}, HFColorsHelper::colorForType(kLine),
              Color::clear(), 0, [weak](std::int64_t row) {
                  if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
@@ -755,8 +563,8 @@ void HFHomeViewController::moreActionButtonClicked(Control& sender) {
 }
 
 void HFHomeViewController::morvaneAddGatewayButtonClicked(Control& sender) {
-    morvaneAddGatewayArrowImageView->setTransform(AffineTransform::identity());
-    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    morvaneInfoHeaderView->addGatewayArrowImageView->setTransform(AffineTransform::identity());
+    auto weak = weakAs<HFHomeViewController>();
     openMenu(sender.shared_from_this(), json::array({{{"title", "添加网关"}, {"image", ""}}}), {100, 40},
              Color::white(), HFColorsHelper::colorForType(kLine), 20, [weak](std::int64_t) {
                  if (auto s = weak.lock()) s->addGateway();
@@ -764,8 +572,8 @@ void HFHomeViewController::morvaneAddGatewayButtonClicked(Control& sender) {
 }
 
 void HFHomeViewController::lkPopoverControllerDidDismissPopover(LKPopoverViewController&) {
-    morvaneAddGatewayArrowImageView->setTransform(
-        morvaneAddGatewayArrowImageView->transform().concat(AffineTransform::rotation(M_PI)));
+    morvaneInfoHeaderView->addGatewayArrowImageView->setTransform(
+        morvaneInfoHeaderView->addGatewayArrowImageView->transform().concat(AffineTransform::rotation(M_PI)));
     lkPopverCtr_.reset();
 }
 
@@ -795,7 +603,7 @@ void HFHomeViewController::resetLatestSections() {
 
 void HFHomeViewController::loadLatestLists() {
     // A fetcher left from the previous refresh goes now, and its pending request with it.
-    std::weak_ptr<HFHomeViewController> weak = selfAs<HFHomeViewController>();
+    auto weak = weakAs<HFHomeViewController>();
     latestRecordsFetcher_ = ViewController::create<HFUnlockRecordsViewCtr>();
     latestRecordsFetcher_->getCurrentEarlyNews([weak](std::optional<HFGetUnlockHistoryModel::Records> rows) {
         auto self = weak.lock();
@@ -902,10 +710,9 @@ ViewPtr HFHomeViewController::viewForHeader(TableView& table, int section) {
     }
     header->setFrame({0, 0, table.bounds().width(), 55});
     if (!header->viewWithTag(-55)) {
-        auto line = View::create({0, 0, Screen::width(), 0.5});
+        auto line = header->add<View>({0, 0, Screen::width(), 0.5});
         line->tag = -55;
         line->setBackgroundColor(HFColorsHelper::colorForType(kLine));
-        header->addSubview(line);
     }
     header->imageView()->image =
         Image::named(section == 0 ? "HF_lock_home_group_unlock_his" : "HF_lock_home_chat");

@@ -19,6 +19,8 @@
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/ViewControllers/Home/HFLockerInfoHeaderView.h"
+#include "Classes/ViewControllers/Home/HFMorvaneInfoHeaderView.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/UIKit/RefreshHeader.h"
 
@@ -33,7 +35,6 @@ class HFHomeViewController : public HFBaseViewController,
                              public platform::ui::TableViewDelegate,
                              public LKPopoverControllerDelegate {
   public:
-    static constexpr const char* kChangeFirstUsedLockerNotification = "changeFirstUsedLockerNotificationName";
     // The region path walk never goes deeper than this (province, city, district and some slack).
     static constexpr int kMaxRegionDepth = 8;
 
@@ -69,7 +70,7 @@ class HFHomeViewController : public HFBaseViewController,
     // Whether a details key may be written into the preferences.
     static bool isStorableDetailsKey(const std::string& key);
 
-    // --- Status header.
+    // --- Status header (the header views show; the screen picks the header and the values).
     // 0 empty/missing, 1 integer value 0, 2 integer value 1, none for anything else.
     static std::optional<int> networkStateFor(const std::optional<std::string>& comuStatus);
     void loadWIFIStatuComu_status(const std::optional<std::string>& comuStatus,
@@ -141,20 +142,12 @@ class HFHomeViewController : public HFBaseViewController,
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView& table, int section) override;
 
     // --- Views (the layout's outlets).
-    platform::ui::ViewPtr navBarView, lockerInfoHeaderView, morvaneInfoHeaderView, unlockButtonBgView;
-    platform::ui::ButtonPtr backButton, rightActionButton, unlockButton, addLockerWIFIButtonView;
+    platform::ui::ViewPtr navBarView, unlockButtonBgView;
+    platform::ui::ButtonPtr backButton, rightActionButton, unlockButton;
     platform::ui::LabelPtr titleLabel;
     platform::ui::TableViewPtr tableView;
-    // Header with door sensors.
-    platform::ui::ImageViewPtr lockerImageView, lockerPowerImageView, lockerStatusImageView;
-    platform::ui::LabelPtr doorTitleLabel, doorStatusLabel, mainLockTitleLabel, mainLockerStatusLabel,
-        InvrseLockTitleLabel, invrseLockStatusLabel, lockerPowerLabel, lockerStatusLabel;
-    // Bluetooth-only header.
-    platform::ui::ImageViewPtr morvaneGatewayImageView, morvanePowerImageView,
-        morvaneAddGatewayArrowImageView;
-    platform::ui::LabelPtr morvaneGatewayLabel, morvanePowerLabel;
-    platform::ui::ViewPtr morvaneAddGatewayView;
-    platform::ui::ButtonPtr morvaneAddGatewayButton;
+    std::shared_ptr<HFLockerInfoHeaderView> lockerInfoHeaderView;
+    std::shared_ptr<HFMorvaneInfoHeaderView> morvaneInfoHeaderView;
 
   protected:
     // Latest-list sections: title and rows (filled by the record feature's requests).
@@ -166,8 +159,6 @@ class HFHomeViewController : public HFBaseViewController,
 
   private:
     void buildViews();
-    void buildLockerInfoHeaderView();
-    void buildMorvaneInfoHeaderView();
     void addNavigationBarButtonItem();
     void createTableView();
     void resetConstraints();

@@ -61,6 +61,7 @@ void HFHomeViewController::unlockButtonClicked(platform::ui::Control&) {
     preparingUnlock_ = true;
     auto model = unlockVCModel();
     model->dataModel = lock;
+    // Held until the command comes: an opening once asked for goes on if the screen is left.
     auto self = selfAs<HFHomeViewController>();
     getCurrentKeyDeleteListCommandFinish([self, lock, model](bool) {
         model->getCurrentKeyOpenDoorCommandForWithKey(

@@ -12,10 +12,6 @@ using Edge = RefreshControl::Edge;
 namespace {
 constexpr const char* kCellID = "cell";
 constexpr double kTop = 64 + 50;
-
-std::shared_ptr<HFLockSearchViewController> selfOf(const std::weak_ptr<ViewController>& weak) {
-    return std::static_pointer_cast<HFLockSearchViewController>(weak.lock());
-}
 }  // namespace
 
 void HFLockSearchViewController::viewDidLoad() {
@@ -35,12 +31,12 @@ void HFLockSearchViewController::viewDidLoad() {
     auto footerView = View::create({0, 0, width, 1});
     footerView->setBackgroundColor(Color::clear());
     tableView->setTableFooterView(footerView);
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockSearchViewController>();
     tableView->addRefreshControl(QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto self = selfOf(weak)) self->refreshSearhList();
+        if (auto self = weak.lock()) self->refreshSearhList();
     }));
     tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
-        if (auto self = selfOf(weak)) self->loadMoreSearchList();
+        if (auto self = weak.lock()) self->loadMoreSearchList();
     }));
     view()->addSubview(tableView);
 
@@ -55,11 +51,11 @@ void HFLockSearchViewController::viewDidLoad() {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(shared_from_this(), Keyboard::kDidShowNotification,
                        [weak](const platform::Notification& n) {
-                           if (auto self = selfOf(weak)) self->KeyboardDidShow(n);
+                           if (auto self = weak.lock()) self->KeyboardDidShow(n);
                        });
     center.addObserver(shared_from_this(), Keyboard::kDidHideNotification,
                        [weak](const platform::Notification& n) {
-                           if (auto self = selfOf(weak)) self->KeyboardDidHide(n);
+                           if (auto self = weak.lock()) self->KeyboardDidHide(n);
                        });
 }
 
@@ -106,10 +102,10 @@ void HFLockSearchViewController::getDataForPage(std::int64_t page, std::int64_t 
     if (searching_) return;
     const auto keyword = searchBarTf->text();
     searching_ = !keyword.empty();
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockSearchViewController>();
     vcModel_.searchUserLockersListForPage(
         page, pageSize, keyword, [weak, page, keyword](std::optional<LockerList> rows) {
-            auto self = selfOf(weak);
+            auto self = weak.lock();
             if (!self) return;
             self->searching_ = false;
             if (self->searchBarTf->text() != keyword) {
@@ -121,7 +117,7 @@ void HFLockSearchViewController::getDataForPage(std::int64_t page, std::int64_t 
                 self->searchResultDataArray_.insert(self->searchResultDataArray_.end(), rows->begin(),
                                                     rows->end());
             platform::RunLoop::main().post([weak] {
-                if (auto self = selfOf(weak)) self->tableView->reloadData();
+                if (auto self = weak.lock()) self->tableView->reloadData();
             });
             self->endRefreshing();
         });

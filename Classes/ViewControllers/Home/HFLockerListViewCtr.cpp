@@ -31,13 +31,6 @@ constexpr const char* kLockLogout = "logOutLockSuccessNotificationName";
 constexpr const char* kMemberDeleted = "ZKDelectSuccessNotificationName ";  // the name ends in a blank
 constexpr const char* kBackToList = "kBackLockerListViewNotification";
 constexpr const char* kLockBound = "bindLockSucessNotification";
-constexpr const char* kFirstUsedChanged = "changeFirstUsedLockerNotificationName";
-
-template <class T>
-std::shared_ptr<HFLockerListViewCtr> selfOf(const std::weak_ptr<T>& weak) {
-    return std::static_pointer_cast<HFLockerListViewCtr>(weak.lock());
-}
-
 }  // namespace
 
 void HFLockerListViewCtr::registerMaker() {
@@ -155,33 +148,33 @@ void HFLockerListViewCtr::createTableView() {
     tableView->registerCell(kGatewayCellID, [] { return HFGatewayListCell::create(kGatewayCellID); });
     setUpRefresh();
     // Deferred: a refresh at the next appearance, one at a time.
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : {kLockBound, kFirstUsedChanged}) {
+    for (const char* name : {kLockBound, lock_list::kFirstUsedLockChangedNotification}) {
         center.addObserver(shared_from_this(), name, [weak](const platform::Notification&) {
-            if (auto self = selfOf(weak)) self->storePendingRefresh();
+            if (auto self = weak.lock()) self->storePendingRefresh();
         });
     }
 }
 
 void HFLockerListViewCtr::observeNotifications() {
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {kMemberLogout, kLockLogout, kMemberDeleted}) {
         center.addObserver(shared_from_this(), name, [weak](const platform::Notification&) {
-            if (auto self = selfOf(weak)) self->pullToRefreshNow();
+            if (auto self = weak.lock()) self->pullToRefreshNow();
         });
     }
     center.addObserver(shared_from_this(), kBackToList, [weak](const platform::Notification&) {
-        if (auto self = selfOf(weak)) self->setUpRefresh();
+        if (auto self = weak.lock()) self->setUpRefresh();
     });
 }
 
 void HFLockerListViewCtr::storePendingRefresh() {
     if (notificationBlock_) return;
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     notificationBlock_ = [weak] {
-        if (auto self = selfOf(weak)) self->pullToRefreshNow();
+        if (auto self = weak.lock()) self->pullToRefreshNow();
     };
 }
 
@@ -194,10 +187,10 @@ void HFLockerListViewCtr::createRigthNavBarItem() {
     if (navigationController() && !navigationController()->isNavigationBarHidden()) {
         auto button = Button::create(Button::Type::Custom, {0, 0, 30, 30});
         button->setImage(setting);
-        std::weak_ptr<ViewController> weak = shared_from_this();
+        auto weak = weakAs<HFLockerListViewCtr>();
         button->addTarget(
             [weak](Control& sender) {
-                if (auto self = selfOf(weak)) self->rightBarButtonClicked(sender);
+                if (auto self = weak.lock()) self->rightBarButtonClicked(sender);
             },
             TouchDown);
         navigationItem.rightBarButtonItems = {BarButtonItem::withView(button)};
@@ -252,11 +245,11 @@ bool HFLockerListViewCtr::isGatewayTab() const {
 }
 
 void HFLockerListViewCtr::setUpRefresh() {
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     tableView->removeRefreshControl(Edge::Top);
     tableView->removeRefreshControl(Edge::Bottom);
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         // The tab is read when the action runs.
         if (self->isGatewayTab()) {
@@ -266,7 +259,7 @@ void HFLockerListViewCtr::setUpRefresh() {
         }
     });
     auto footer = RefreshAutoFooter::create([weak] {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         if (self->isGatewayTab()) {
             self->loadMoreGatewayData(self->getGatewayCurrentPage() + 1);
@@ -291,9 +284,9 @@ void HFLockerListViewCtr::refreshData() {
     currentPage_ = 1;
     HFLockersListVCModel model;
     model.setCurrentViewController(shared_from_this());
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     model.getCurrentUserLockersListForPage(1, lock_list::kPageSize, [weak](LockerList rows) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         self->locks_.clear();
         self->tableView->reloadData();
@@ -313,9 +306,9 @@ void HFLockerListViewCtr::refreshData() {
 void HFLockerListViewCtr::loadMoreData(std::int64_t page) {
     currentPage_ = page;
     HFLockersListVCModel model;  // no screen: nothing tracked, no dialog
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     model.getCurrentUserLockersListForPage(page, lock_list::kPageSize, [weak](LockerList rows, bool failed) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         if (failed) {
             // A failed page is asked again; the cached rows it may bring add only what is new.
@@ -353,9 +346,9 @@ void HFLockerListViewCtr::refreshGatewayData() {
     gatewayCurrentPage_ = 1;
     HFGatewayListVCModel model;
     model.setCurrentViewController(shared_from_this());
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     model.getCurrentUserGatewayListForPage(1, lock_list::kPageSize, [weak](GatewayList rows) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         self->gatewayDataArray_.clear();
         self->tempGatewayMap_.clear();
@@ -371,9 +364,9 @@ void HFLockerListViewCtr::refreshGatewayData() {
 void HFLockerListViewCtr::loadMoreGatewayData(std::int64_t page) {
     gatewayCurrentPage_ = page;
     HFGatewayListVCModel model;
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     model.getCurrentUserGatewayListForPage(page, lock_list::kPageSize, [weak](GatewayList rows) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         self->appendGatewayToDataArray(rows);
         self->tableView->reloadData();
@@ -403,9 +396,9 @@ void HFLockerListViewCtr::textFieldAct(Control&) {
     isGatewaySearch_ = !keyword.empty();
     HFGatewayListVCModel model;
     model.setCurrentViewController(shared_from_this());
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFLockerListViewCtr>();
     model.getSpecifiedGatewayListForPage(1, lock_list::kPageSize, keyword, [weak, keyword](GatewayList rows) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         // A reply for a keyword that is no longer in the field is searched again.
         if (self->textField->text() != keyword) {

@@ -5,33 +5,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-// A label of the row layouts.
-LabelPtr rowLabel(const Rect& frame, double size, Color color,
-                  TextAlignment alignment = TextAlignment::Left) {
-    auto label = Label::create(frame);
-    label->font = FontHelper::fontWithName(kAppFontName, size);
-    label->textColor = color;
-    label->textAlignment = alignment;
-    return label;
-}
-
-ViewPtr lineView(const Rect& frame) {
-    auto line = View::create(frame);
-    line->setBackgroundColor(HFColorsHelper::colorForType(6));
-    line->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
-    return line;
-}
-
-ImageViewPtr dotImage(const Rect& frame, const char* name) {
-    auto dot = ImageView::create(frame, Image::named(name));
-    dot->contentMode = ContentMode::ScaleAspectFit;
-    return dot;
-}
-
-}  // namespace
-
 // --- HFRecordBaseCell
 
 void HFRecordBaseCell::layoutSubviews() {
@@ -43,54 +16,82 @@ void HFRecordBaseCell::layoutSubviews() {
     }
 }
 
+void HFRecordBaseCell::addDot(const ViewPtr& parent, const Rect& frame, const char* imageName) {
+    dotView = parent->add<ImageView>(frame, "dotView");
+    dotView->image = Image::named(imageName);
+    dotView->contentMode = ContentMode::ScaleAspectFit;
+}
+
+LabelPtr HFRecordBaseCell::addLabel(const ViewPtr& parent, const Rect& frame, std::string name, double size,
+                                    const Color& color, TextAlignment alignment) {
+    auto label = parent->add<Label>(frame, std::move(name));
+    label->font = FontHelper::fontWithName(kAppFontName, size);
+    label->textColor = color;
+    label->textAlignment = alignment;
+    // The time at the right of a row follows the right edge.
+    if (alignment == TextAlignment::Right) label->autoresizingMask = FlexibleLeftMargin;
+    return label;
+}
+
+ViewPtr HFRecordBaseCell::addLine(const ViewPtr& parent, const Rect& frame) {
+    auto line = parent->add<View>(frame);
+    line->setBackgroundColor(HFColorsHelper::colorForType(6));
+    line->autoresizingMask = FlexibleWidth | FlexibleTopMargin;
+    return line;
+}
+
+// --- HFUnlockRowCell
+
+void HFUnlockRowCell::addLabels(const ViewPtr& parent, const Rect& user, const Rect& action, const Rect& time,
+                                double userSize, const Color& userColor, const Color& color) {
+    userLabel = addLabel(parent, user, "userLabel", userSize, userColor);
+    actionLabel = addLabel(parent, action, "actionLabel", 14, color);
+    timeLabel = addLabel(parent, time, "timeLabel", 14, color, TextAlignment::Right);
+}
+
+void HFUnlockRowCell::awakeFromNib() {
+    userLabel->lineBreakMode = LineBreakMode::TruncateMiddle;
+}
+
+void HFUnlockRowCell::prepareForReuse() {
+    HFRecordBaseCell::prepareForReuse();
+    for (const auto& label : {userLabel, actionLabel, timeLabel}) label->setText("");
+}
+
 // --- HFUnlockRecordCell: dot, user, way, time on one 55-point row.
 
 void HFUnlockRecordCell::loadNibContents() {
     setFrame({0, 0, 320, kRowHeight});
-    contentBgView = View::create({0, 0, 320, kRowHeight});
+    contentBgView = contentView()->add<View>({0, 0, 320, kRowHeight}, "contentBgView");
     contentBgView->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    contentView()->addSubview(contentBgView);
-    dotView = dotImage({22, 23, 8, 8}, "HF_record_List_dot");
-    userLabel = rowLabel({45, 0, 110, kRowHeight}, 15, Color::black());
-    actionLabel = rowLabel({160, 0, 100, kRowHeight}, 14, Color::darkGray());
-    timeLabel = rowLabel({260, 0, 50, kRowHeight}, 14, Color::darkGray(), TextAlignment::Right);
-    timeLabel->autoresizingMask = FlexibleLeftMargin;
-    bottomSeparateLine = lineView({45, kRowHeight - 1, 275, 1});
-    for (ViewPtr v :
-         {ViewPtr(dotView), ViewPtr(userLabel), ViewPtr(actionLabel), ViewPtr(timeLabel), bottomSeparateLine})
-        contentBgView->addSubview(v);
+    addDot(contentBgView, {22, 23, 8, 8}, "HF_record_List_dot");
+    addLabels(contentBgView, {45, 0, 110, kRowHeight}, {160, 0, 100, kRowHeight}, {260, 0, 50, kRowHeight},
+              15, Color::black(), Color::darkGray());
+    bottomSeparateLine = addLine(contentBgView, {45, kRowHeight - 1, 275, 1});
 }
 
 void HFUnlockRecordCell::awakeFromNib() {
+    HFUnlockRowCell::awakeFromNib();
     setBackgroundColor(Color::clear());
     contentView()->setBackgroundColor(Color::clear());
     bottomSeparateLineViewHeightConstraints = 0.5;
-    userLabel->lineBreakMode = LineBreakMode::TruncateMiddle;
-}
-
-void HFUnlockRecordCell::prepareForReuse() {
-    HFRecordBaseCell::prepareForReuse();
-    for (const auto& label : {userLabel, actionLabel, timeLabel}) label->setText("");
 }
 
 // --- HFMessageRecordCell: dot and type on the first line, the message under it, time at the right.
 
 void HFMessageRecordCell::loadNibContents() {
     setFrame({0, 0, 320, kRowHeight});
-    contentBgView = View::create({0, 0, 320, kRowHeight});
+    contentBgView = contentView()->add<View>({0, 0, 320, kRowHeight}, "contentBgView");
     contentBgView->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    contentView()->addSubview(contentBgView);
-    dotView = dotImage({22, 19, 8, 8}, "HF_record_List_dot");
-    briefTitleLabel = rowLabel({45, 8, 200, 25}, 15, Color::black());
-    detailMessageLable = rowLabel({45, 35, 265, 40}, 13, Color::darkGray());
+    addDot(contentBgView, {22, 19, 8, 8}, "HF_record_List_dot");
+    briefTitleLabel = addLabel(contentBgView, {45, 8, 200, 25}, "briefTitleLabel", 15, Color::black());
+    detailMessageLable =
+        addLabel(contentBgView, {45, 35, 265, 40}, "detailMessageLable", 13, Color::darkGray());
     detailMessageLable->numberOfLines = 2;
     detailMessageLable->autoresizingMask = FlexibleWidth;
-    timeLabel = rowLabel({250, 8, 60, 25}, 14, Color::darkGray(), TextAlignment::Right);
-    timeLabel->autoresizingMask = FlexibleLeftMargin;
-    bottomSeparateLineView = lineView({45, kRowHeight - 1, 275, 1});
-    for (ViewPtr v : {ViewPtr(dotView), ViewPtr(briefTitleLabel), ViewPtr(detailMessageLable),
-                      ViewPtr(timeLabel), bottomSeparateLineView})
-        contentBgView->addSubview(v);
+    timeLabel =
+        addLabel(contentBgView, {250, 8, 60, 25}, "timeLabel", 14, Color::darkGray(), TextAlignment::Right);
+    bottomSeparateLineView = addLine(contentBgView, {45, kRowHeight - 1, 275, 1});
 }
 
 void HFMessageRecordCell::awakeFromNib() {
@@ -108,14 +109,11 @@ void HFMessageRecordCell::prepareForReuse() {
 
 void HFHomeMessageRecordCell::loadNibContents() {
     setFrame({0, 0, 320, 44});
-    dotView = dotImage({22, 18, 8, 8}, "HF_home_message_dot");
-    messageTypeLabel = rowLabel({45, 0, 130, 44}, 15, Color::black());
-    timeLabel = rowLabel({175, 0, 130, 44}, 14, Color::darkGray(), TextAlignment::Right);
-    timeLabel->autoresizingMask = FlexibleLeftMargin;
-    bottomSeparateLineView = lineView({45, 43, 275, 1});
-    for (ViewPtr v :
-         {ViewPtr(dotView), ViewPtr(messageTypeLabel), ViewPtr(timeLabel), bottomSeparateLineView})
-        contentView()->addSubview(v);
+    addDot(contentView(), {22, 18, 8, 8}, "HF_home_message_dot");
+    messageTypeLabel = addLabel(contentView(), {45, 0, 130, 44}, "messageTypeLabel", 15, Color::black());
+    timeLabel =
+        addLabel(contentView(), {175, 0, 130, 44}, "timeLabel", 14, Color::darkGray(), TextAlignment::Right);
+    bottomSeparateLineView = addLine(contentView(), {45, 43, 275, 1});
 }
 
 void HFHomeMessageRecordCell::prepareForReuse() {
@@ -134,16 +132,13 @@ std::shared_ptr<HFHomeTableViewHeaderView> HFHomeTableViewHeaderView::initWithRe
 
 void HFHomeTableViewHeaderView::didCreate() {
     View::didCreate();
-    contentView_ = View::create(bounds());
+    contentView_ = add<View>(bounds());
     contentView_->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    addSubview(contentView_);
-    titleLabel_ = Label::create();
+    titleLabel_ = contentView_->add<Label>({});
     titleLabel_->textAlignment = TextAlignment::Left;
     titleLabel_->textColor = Color::black();
-    rightActionButton_ = Button::create(Button::Type::Custom);
+    rightActionButton_ = contentView_->add<Button>({});
     rightActionButton_->setTitle(std::string("更多"), StateNormal);
-    contentView_->addSubview(titleLabel_);
-    contentView_->addSubview(rightActionButton_);
 }
 
 void HFHomeTableViewHeaderView::setFrame(const Rect& frame) {

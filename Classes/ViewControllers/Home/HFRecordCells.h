@@ -23,19 +23,42 @@ class HFRecordBaseCell : public HFHomeTimeBaseCell {
   protected:
     // The bottom line of the concrete cell.
     virtual const platform::ui::ViewPtr& bottomLine() const = 0;
+
+    // The parts of the rows, made in `parent` in the order they are added: the dot (made the cell's
+    // dotView), a label in the application font, and the line at the bottom (palette colour 6).
+    void addDot(const platform::ui::ViewPtr& parent, const platform::ui::Rect& frame, const char* imageName);
+    static platform::ui::LabelPtr addLabel(
+        const platform::ui::ViewPtr& parent, const platform::ui::Rect& frame, std::string name, double size,
+        const platform::ui::Color& color,
+        platform::ui::TextAlignment alignment = platform::ui::TextAlignment::Left);
+    static platform::ui::ViewPtr addLine(const platform::ui::ViewPtr& parent,
+                                         const platform::ui::Rect& frame);
 };
 
-class HFUnlockRecordCell : public HFRecordBaseCell {
+// A row of one opening: who, how and when on one line. A reused row is emptied first.
+class HFUnlockRowCell : public HFRecordBaseCell {
+  public:
+    platform::ui::LabelPtr userLabel, actionLabel, timeLabel;
+
+    void prepareForReuse() override;
+
+  protected:
+    // The user's name is cut in the middle when too long.
+    void awakeFromNib() override;
+    // The three labels at their frames (the time's right-aligned, following the right edge).
+    void addLabels(const platform::ui::ViewPtr& parent, const platform::ui::Rect& user,
+                   const platform::ui::Rect& action, const platform::ui::Rect& time, double userSize,
+                   const platform::ui::Color& userColor, const platform::ui::Color& color);
+};
+
+class HFUnlockRecordCell : public HFUnlockRowCell {
   public:
     static constexpr double kRowHeight = 55;
     static std::shared_ptr<HFUnlockRecordCell> create(const std::string& reuseIdentifier = {}) {
         return fromNib<HFUnlockRecordCell>(reuseIdentifier);
     }
     platform::ui::ViewPtr contentBgView;
-    platform::ui::LabelPtr userLabel, actionLabel, timeLabel;
     platform::ui::ViewPtr bottomSeparateLine;
-
-    void prepareForReuse() override;
 
   protected:
     void loadNibContents() override;

@@ -112,7 +112,7 @@ void HFRecordListViewCtr::viewDidLoad() {
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
     tableView->separatorColor = separatorColour();
     tableView->setBackgroundColor(Color::clear());
-    std::weak_ptr<HFRecordListViewCtr> weakSelf = selfAs<HFRecordListViewCtr>();
+    auto weakSelf = weakAs<HFRecordListViewCtr>();
     tableView->registerCell("Cell", [weakSelf]() -> TableViewCellPtr {
         auto self = weakSelf.lock();
         return self ? self->makeCell() : TableViewCell::create(TableViewCell::Style::Default, "Cell");
@@ -123,7 +123,7 @@ void HFRecordListViewCtr::viewDidLoad() {
 
     buildSearchBars();
 
-    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    auto weak = weakAs<HFRecordListViewCtr>();
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
         if (auto self = weak.lock()) self->refreshList();
     });
@@ -278,7 +278,7 @@ void HFRecordListViewCtr::loadMoreList() {
 }
 
 void HFRecordListViewCtr::loadPage(std::int32_t page, bool refreshing) {
-    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    auto weak = weakAs<HFRecordListViewCtr>();
     requestPage(searchStartMillis(), searchEndMillis(), page, kPageSize,
                 [weak, page, refreshing](std::optional<Records> records) {
                     auto self = weak.lock();
@@ -365,7 +365,7 @@ void HFRecordListViewCtr::setStartSearchTime() {
     picker->maximumDate = nowSeconds();
     picker->setDate(dayStart(searchstartLabel->text()).value_or(nowSeconds()));
     sheet->setTitle(kStartSheetTitle);
-    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    auto weak = weakAs<HFRecordListViewCtr>();
     sheet->showWithFinish([weak](double when) {
         auto self = weak.lock();
         if (!self) return;
@@ -383,7 +383,7 @@ void HFRecordListViewCtr::setEndSearchTime() {
     picker->maximumDate = nowSeconds();
     picker->setDate(dayStart(seacrhEndLabel->text()).value_or(nowSeconds()));
     sheet->setTitle(kEndSheetTitle);
-    std::weak_ptr<HFRecordListViewCtr> weak = selfAs<HFRecordListViewCtr>();
+    auto weak = weakAs<HFRecordListViewCtr>();
     sheet->showWithFinish([weak](double when) {
         auto self = weak.lock();
         if (!self) return;

@@ -16,14 +16,9 @@ using Edge = RefreshControl::Edge;
 
 namespace {
 constexpr const char* kCellID = "setfirstusedcellIdentifier";
-constexpr const char* kFirstUsedChanged = "changeFirstUsedLockerNotificationName";
 constexpr double kBarHeight = 64;
 constexpr double kButtonBarHeight = 50;
 constexpr double kBannerSpace = 80;
-
-std::shared_ptr<HFSetFirstUsedLockerViewCtr> selfOf(const std::weak_ptr<ViewController>& weak) {
-    return std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(weak.lock());
-}
 }  // namespace
 
 void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
@@ -71,13 +66,13 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
     setUpLockTable(*tableView, kCellID);
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
-        if (auto self = selfOf(weak)) self->refreshData();
+        if (auto self = weak.lock()) self->refreshData();
     });
     tableView->addRefreshControl(header);
     tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
-        if (auto self = selfOf(weak)) self->loadMoreData(self->getCurrentPage() + 1);
+        if (auto self = weak.lock()) self->loadMoreData(self->getCurrentPage() + 1);
     }));
     view()->insertSubview(tableView, 0);
     header->beginRefreshing();
@@ -135,9 +130,9 @@ void HFSetFirstUsedLockerViewCtr::refreshData() {
     currentPage_ = 1;
     HFLockersListVCModel model;
     model.setCurrentViewController(shared_from_this());
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
     model.getCurrentUserLockersListForPage(1, lock_list::kPageSize, [weak](LockerList rows) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         if (!rows.empty()) self->locks_.clear();
         self->appendLockersToDataArray(rows);
@@ -154,9 +149,9 @@ void HFSetFirstUsedLockerViewCtr::loadMoreData(std::int64_t page) {
     currentPage_ = page;
     HFLockersListVCModel model;
     model.setCurrentViewController(shared_from_this());
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
     model.getCurrentUserLockersListForPage(page, lock_list::kPageSize, [weak](LockerList rows, bool failed) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         if (failed && self->currentPage_ >= 2) {
             // A failed page is asked again.
@@ -243,13 +238,13 @@ void HFSetFirstUsedLockerViewCtr::buttonClicked(Control&) {
 void HFSetFirstUsedLockerViewCtr::setFirstUsedLockedForModel(const std::shared_ptr<HFUserLockerModel>& lock,
                                                              int opType) {
     showHUB();
-    std::weak_ptr<ViewController> weak = shared_from_this();
+    auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
     const bool set = opType == 0;
     vcModel_.requestForSetFirstUsedLockerWithLock_id(
         lock->Id.value_or(""),
         set ? HFSetFirstUsedLockerVCModel::kOpSet : HFSetFirstUsedLockerVCModel::kOpClear,
         [weak, lock, set](bool success, NetWorkRemindResultPtr error) {
-            auto self = selfOf(weak);
+            auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
             if (!success) {
@@ -263,7 +258,7 @@ void HFSetFirstUsedLockerViewCtr::setFirstUsedLockedForModel(const std::shared_p
             } else {
                 helper->removeCurrentFirstUsedLockerData();
             }
-            platform::NotificationCenter::defaultCenter().post(kFirstUsedChanged);
+            platform::NotificationCenter::defaultCenter().post(lock_list::kFirstUsedLockChangedNotification);
             self->needEnterFirstUsedLockerHomeView_ = true;
             if (auto header = self->tableView->refreshControl(Edge::Top)) header->beginRefreshing();
         });

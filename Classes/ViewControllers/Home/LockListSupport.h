@@ -16,6 +16,8 @@
 namespace lock_list {
 
 inline constexpr std::int64_t kPageSize = 10;
+// Posted when the user's first-used lock changes; the lock list and the first-used home refresh.
+inline constexpr const char* kFirstUsedLockChangedNotification = "changeFirstUsedLockerNotificationName";
 
 // Group 0: the locks the user administers; group 1: every other. A lock address is listed once.
 struct LockGroups {

@@ -42,7 +42,7 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
                                      {"auth_time_end", "lockerEndTime"}}) {
         if (auto value = SaveUserDataHelp::readUserText(key)) params[field] = *value;
     }
-    std::weak_ptr<MainModel> weak = weak_from_this();
+    auto weak = weakAs<MainModel>();
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, params, json(), 1, json(), true,
         [weak, url, opType, finish](std::optional<json> reply, platform::ErrorPtr error) {
@@ -92,7 +92,7 @@ std::shared_ptr<KeyCMDModel> MainModel::getKeyCommandFromDBWithKey(const MainDat
 void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finish) {
     const auto url = serviceURL(kOlderListURL);
     if (auto screen = screenOf(*this)) screen->addRequestUrl(url);
-    std::weak_ptr<MainModel> weak = weak_from_this();
+    auto weak = weakAs<MainModel>();
     const bool refresh = !params.is_object() || !params.contains("current_page") ||
                          textOf(params, "current_page").value_or("0") == "0";
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(

@@ -16,7 +16,7 @@
 #include "Classes/Core/Models/CommandModels.h"
 #include "Platform/Foundation/Error.h"
 
-class MainModel : public BaseVCModel, public std::enable_shared_from_this<MainModel> {
+class MainModel : public BaseVCModel {
   public:
     // (the reply when the judged code is 1000, else none; the judged error).
     using CommandHandler = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;

@@ -75,7 +75,7 @@ void UnlockVCModel::requestDeletePWDCmdForLockId(const std::string& lockId, Repl
         return;
     }
     if (auto screen = requestScreen(*this)) screen->addRequestUrl(url);
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, {{"lock_id", lockId}}, json(), 1, json(), true,
         [weak, url, finish](std::optional<json> reply, platform::ErrorPtr error) {
@@ -164,7 +164,7 @@ bool UnlockVCModel::openLockWith(const std::shared_ptr<MainDataModel>& lock,
 
 void UnlockVCModel::findLockAndUnlockForIpString(const std::string& ipString) {
     if (currentViewController()) showHUD();
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     const unsigned opening = opening_;
     findLockForIpString(ipString, false, [weak, opening] {
         auto self = weak.lock();
@@ -179,7 +179,7 @@ void UnlockVCModel::findLockAndUnlockForIpString(const std::string& ipString) {
 
 void UnlockVCModel::startUnlock() {
     BLTCUnlockCountTest::sharedInstance()->beginConnect();
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     const unsigned opening = opening_;
     connectLock(currentLock(), [weak, opening](bool ok, platform::ErrorPtr error) {
         auto self = weak.lock();
@@ -204,7 +204,7 @@ void UnlockVCModel::sendUnlockCMDForLock() {
     auto bytes = getActionCommandDataFor(currentKeyCommandModel);
     if (!bytes) return unlockFailWithMessage("开锁失败", "初始化指令失败");
     if (currentLock()) initializeBleCmdHelperForLockIp(currentLock()->ipString);
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     const unsigned opening = opening_;
     BleCmdHelper::sendUnlockCmd(
         *bytes, BleService::sharedInstance(),
@@ -253,7 +253,7 @@ void UnlockVCModel::unlockFailWithMessage(const std::string& message, const std:
         return disConnectionLockForActionSuccess(false);
     }
     finishShowMessage = false;
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     ScreenServices::shared().showDialog(shown, screen, [weak] {
         auto self = weak.lock();
         if (!self) return;
@@ -288,7 +288,7 @@ void UnlockVCModel::endOperation(bool success) {
     ended_ = true;
     std::string ipString = currentLock() ? currentLock()->ipString : std::string();
     if (ipString.empty() && lockDataModel) ipString = lockDataModel->lock_no.value_or("");
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     BaseCMDVCModel::disConnectionLockForActionSuccess(
         success, [weak, success, ipString](bool, platform::ErrorPtr) {
             if (success) MorvaneUnlockHelper::sharedInstance()->finishUnlockForLock_no(ipString);
@@ -307,7 +307,7 @@ void UnlockVCModel::cancelUnlock() {
     outcome_ = true;
     claimEnd();
     ended_ = true;
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     BaseCMDVCModel::disConnectionLockForActionSuccess(false, [weak](bool, platform::ErrorPtr) {
         auto self = weak.lock();
         if (!self) return;
@@ -339,7 +339,7 @@ void UnlockVCModel::saveUnlockHistory() {
 // --- the chain ---------------------------------------------------------------------------------
 
 void UnlockVCModel::startChain() {
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     const unsigned opening = opening_;
     sendGetPowerCMDForLock(currentLock(), [weak, opening](std::optional<int> level) {
         auto self = weak.lock();
@@ -354,7 +354,7 @@ void UnlockVCModel::startChain() {
 }
 
 void UnlockVCModel::chainAfterDeletions() {
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     const unsigned opening = opening_;
     auto last = [weak, opening] {
         auto self = weak.lock();
@@ -410,7 +410,7 @@ void UnlockVCModel::uploadLockPower(int level, const std::string& lockId, const 
     // Only this request is registered: the screen's other requests go on.
     if (auto screen = requestScreen(*this)) screen->addRequestUrl(url);
     const std::string ipString = lock ? lock->ipString : std::string();
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, {{"lock_id", lockId}, {"power", level}, {"access_token", *token}}, json(), 1, json(), true,
         [weak, url, ipString](std::optional<json> reply, platform::ErrorPtr error) {
@@ -472,7 +472,7 @@ void UnlockVCModel::relayNext(std::size_t index) {
     KeyCMDModel command;
     command.command = item ? item->command_val : std::nullopt;
     auto bytes = getActionCommandDataFor(std::make_shared<KeyCMDModel>(command));
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     const unsigned run = relayRun_;
     BleCmdHelper::sendCmd(
         bytes, BleService::sharedInstance(),
@@ -495,7 +495,7 @@ void UnlockVCModel::relayNext(std::size_t index) {
 
 void UnlockVCModel::requestForDeleteCMDSucess(const std::vector<std::string>& ids, const std::string& lockId,
                                               OkHandler finish) {
-    std::weak_ptr<UnlockVCModel> weak = weakSelf<UnlockVCModel>();
+    auto weak = weakAs<UnlockVCModel>();
     auto done = [weak, finish](bool ok) {
         auto self = weak.lock();
         if (self) {

@@ -67,6 +67,36 @@ TEST_F(ControlsTest, ATargetIsHeldWeakly) {
     b->sendActions(TouchUpInside);  // nothing to call, nothing breaks
 }
 
+TEST_F(ControlsTest, AddMakesNamesAndAttachesAView) {
+    auto b = root->view()->add<Button>({10, 10, 100, 40}, "sendButton", Button::Type::System);
+    EXPECT_EQ(b->superview(), root->view());
+    EXPECT_EQ(b->frame(), (Rect{10, 10, 100, 40}));
+    EXPECT_EQ(b->buttonType(), Button::Type::System);
+    EXPECT_TRUE(b->titleLabel()) << "made as make<> makes it";
+    EXPECT_EQ(ui.find<Button>("sendButton"), b);
+    auto label = b->superview()->add<Label>({0, 60, 100, 20});
+    EXPECT_TRUE(label->name.empty());
+    EXPECT_EQ(root->view()->subviews().back(), label);
+}
+
+TEST_F(ControlsTest, WeakAsHoldsTheObjectWeaklyAsAnyOfItsClasses) {
+    struct Screen : ViewController, TableViewDataSource {
+        int numberOfRows(TableView&, int) override { return 0; }
+        TableViewCellPtr cellForRow(TableView&, IndexPath) override { return nullptr; }
+    };
+    auto screen = ViewController::create<Screen>();
+    std::weak_ptr<TableViewDataSource> source = screen->weakAs<TableViewDataSource>();
+    std::weak_ptr<Screen> same = screen->weakAs<Screen>();
+    EXPECT_EQ(source.lock().get(), static_cast<TableViewDataSource*>(screen.get()));
+    EXPECT_EQ(screen.use_count(), 1);
+    screen.reset();
+    EXPECT_TRUE(source.expired());
+    EXPECT_TRUE(same.expired());
+    // An object no shared pointer holds gives an empty reference instead of failing.
+    Screen unheld;
+    EXPECT_TRUE(unheld.weakAs<Screen>().expired());
+}
+
 TEST_F(ControlsTest, SwitchesAndSegmentsChangeThroughTaps) {
     auto sw = add(Switch::create({10, 10, 0, 0}));
     sw->name = "sound";

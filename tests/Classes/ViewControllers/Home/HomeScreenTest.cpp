@@ -2,6 +2,7 @@
 // states, the network states and the battery bands, the way back, and the menus.
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Store/AddressDB.h"
@@ -110,14 +111,14 @@ TEST_F(HomeScreenTest, DoorStates) {
         EXPECT_EQ(text("mainLockerStatusLabel"), c.row2);
         EXPECT_EQ(text("invrseLockStatusLabel"), c.row3);
         if (c.state == 6) {
-            EXPECT_EQ(home->doorStatusLabel->textColor, red);
+            EXPECT_EQ(home->lockerInfoHeaderView->doorStatusLabel->textColor, red);
         }
         if (c.state == 2) {
-            EXPECT_EQ(home->doorStatusLabel->textColor, Color::black());
-            EXPECT_EQ(home->invrseLockStatusLabel->textColor, red);
+            EXPECT_EQ(home->lockerInfoHeaderView->doorStatusLabel->textColor, Color::black());
+            EXPECT_EQ(home->lockerInfoHeaderView->invrseLockStatusLabel->textColor, red);
         }
         if (c.state == 1) {
-            EXPECT_EQ(home->mainLockTitleLabel->text(), "门：");
+            EXPECT_EQ(home->lockerInfoHeaderView->mainLockTitleLabel->text(), "门：");
         }
         nav->popToRoot(false);
         paths.clear();
@@ -183,10 +184,10 @@ TEST_F(HomeScreenTest, BatteryBands) {
         SCOPED_TRACE(power);
         auto home = openWithDetails({{"power", power}, {"comu_status", "00"}});
         EXPECT_EQ(image("lockerPowerImageView"), picture);
-        EXPECT_EQ(home->morvanePowerImageView->image->name(), picture);
+        EXPECT_EQ(home->morvaneInfoHeaderView->powerImageView->image->name(), picture);
         const std::string shown = std::to_string(BaseModel::integerValue(std::string(power)));
         EXPECT_EQ(text("lockerPowerLabel"), shown + "%");
-        EXPECT_EQ(home->morvanePowerLabel->text(), "剩余 " + shown + "%");
+        EXPECT_EQ(home->morvaneInfoHeaderView->powerLabel->text(), "剩余 " + shown + "%");
         nav->popToRoot(false);
         paths.clear();
     }
@@ -260,6 +261,80 @@ TEST_F(HomeScreenTest, ALateReplyForAnotherLockChangesNothing) {
     EXPECT_EQ(current->Id, "6");
     EXPECT_FALSE(current->remark_name);
     EXPECT_NE(SaveUserDataHelp::readUserText("remark_name"), "前门");
+}
+
+TEST_F(HomeScreenTest, LeavingWithTheDetailsInFlightFreesTheScreenAndCancelsTheRequest) {
+    const auto url = serviceURL(HFHomeVCModel::kViewURL);
+    auto pending = [&] { return LKNetworkManagerHelper::shareHelper()->isPending(url); };
+    hold("lock/view.do");
+    // A home pushed on its own goes the moment it is popped.
+    SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lockRow("5", "2"));
+    list = ViewController::create<HFLockerListViewCtr>();
+    nav = HFBaseNavigationController::create(list);
+    show(nav);
+    std::weak_ptr<HFHomeViewController> home;
+    {
+        auto own = ViewController::create<HFHomeViewController>();
+        own->setHomeViewType(1);
+        own->setLockerType(1);
+        home = own;
+        nav->push(own, false);
+        ui.settle();
+    }
+    ASSERT_TRUE(pending());
+    nav->popToRoot(false);
+    EXPECT_TRUE(home.expired());
+    EXPECT_FALSE(pending());
+
+    // A tab screen's home goes when the tab screen is let go, when the next lock is opened.
+    home = homeOf(openLock(lockRow("5", "2"), 1));
+    ASSERT_TRUE(pending());
+    nav->popToRoot(false);
+    openLock(lockRow("6", "1"), 1);
+    EXPECT_TRUE(home.expired());
+    // The late answer for the lock left reaches nobody; the lock shown now gets its own.
+    release("lock/view.do");
+    ui.settle();
+    EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "后门");
+}
+
+TEST_F(HomeScreenTest, HeaderAreasLogTheirTaps) {
+    struct Case {
+        const char* kind;  // "2": door sensors, "1": Bluetooth only
+        const char* target;
+        const char* event;
+    };
+    const Case cases[] = {
+        {"2", "doorStatusLabel", "060502"},       {"2", "lockerImageView", "060502"},
+        {"2", "lockerPowerLabel", "060503"},      {"2", "lockerPowerImageView", "060503"},
+        {"1", "morvaneGatewayLabel", "060301"},   {"1", "morvanePowerLabel", "060302"},
+        {"1", "morvanePowerImageView", "060302"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::string id = std::string(c.kind) == "2" ? "5" : "6";
+        openLock(lockRow(id, c.kind), 1);
+        runUntil([&] { return count("lock/view.do") > 0; });
+        ui.settle();
+        const auto before = events().size();
+        ASSERT_TRUE(ui.tap(c.target)) << ui.error() << ui.dump();
+        const auto after = events();
+        // One event each: the header's own tap does not log a second.
+        ASSERT_EQ(after.size(), before + 1);
+        EXPECT_EQ(after.back(), c.event);
+        nav->popToRoot(false);
+        paths.clear();
+    }
+    // Elsewhere on the header with door sensors its own tap logs the door event.
+    openLock(lockRow("5", "2"), 1);
+    ui.settle();
+    const auto before = events().size();
+    auto header = ui.find<View>("lockerInfoHeaderView");
+    ASSERT_TRUE(header);
+    const Rect f = header->frameInWindow();
+    ASSERT_TRUE(ui.tapAt({f.minX() + 5, f.maxY() - 3})) << ui.error();
+    ASSERT_EQ(events().size(), before + 1);
+    EXPECT_EQ(events().back(), "060502");
 }
 
 TEST_F(HomeScreenTest, WrongTypeOrNoLockGoesBackToTheList) {
@@ -390,11 +465,11 @@ TEST_F(HomeScreenTest, AddGatewayMenuTurnsItsArrow) {
     ASSERT_TRUE(ui.tap("morvaneAddGatewayButton")) << ui.error();
     ASSERT_TRUE(home->lkPopverCtr());
     EXPECT_EQ(home->lkPopverCtr()->popoverContentSize(), (Size{100, 40}));
-    EXPECT_TRUE(home->morvaneAddGatewayArrowImageView->transform().isIdentity());
+    EXPECT_TRUE(home->morvaneInfoHeaderView->addGatewayArrowImageView->transform().isIdentity());
     ASSERT_TRUE(ui.pickRow("添加网关")) << ui.error();
     ui.wait(1);
     EXPECT_FALSE(home->lkPopverCtr());
-    EXPECT_FALSE(home->morvaneAddGatewayArrowImageView->transform().isIdentity());
+    EXPECT_FALSE(home->morvaneInfoHeaderView->addGatewayArrowImageView->transform().isIdentity());
 }
 
 TEST_F(HomeScreenTest, AddWifiButtonOpensTheHelpOnlyWhenAsked) {
