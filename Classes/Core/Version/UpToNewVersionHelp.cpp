@@ -55,6 +55,7 @@ void showOverVisibleScreen(const std::shared_ptr<AlertController>& alert) {
 void UpToNewVersionHelp::autoUpdateToNewVersion() {
     const auto identifier = platform::Bundle::identifier();
     if (identifier.empty()) return;
+    // Held until the reply: callers make a helper for one check and let it go.
     auto self = shared_from_this();
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         serviceURL(kPath), {{"app_os", "2"}, {"app_id", identifier}},
@@ -80,7 +81,7 @@ void UpToNewVersionHelp::updateToNewVersion() {
     auto window = AppScreenServices::applicationWindow();
     auto hud = window ? XTDialogHelper::showCustomHUDBaseView(window) : nullptr;
     const auto url = serviceURL(kPath);
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply or the alert's button, as above
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, {{"app_os", "2"}, {"app_id", identifier}},
         [self, hud, url](std::optional<json> reply, platform::ErrorPtr error) {
@@ -162,7 +163,7 @@ void UpToNewVersionHelp::openDownload() const {
 
 void UpToNewVersionHelp::forceUpdateVC(const std::string& description) {
     auto alert = AlertController::create(kTitle, description);
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply or the alert's button, as above
     alert->addAction(AlertAction::make("更新", AlertAction::Style::Default,
                                        [self](AlertAction&) { self->openDownload(); }));
     showOverVisibleScreen(alert);
@@ -180,7 +181,7 @@ void UpToNewVersionHelp::ignoreVersion() const {
 void UpToNewVersionHelp::ignoreForceUpdateVC(const std::string& description) {
     if (isIgnored()) return;
     auto alert = AlertController::create(kTitle, description);
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply or the alert's button, as above
     alert->addAction(AlertAction::make("更新", AlertAction::Style::Default,
                                        [self](AlertAction&) { self->openDownload(); }));
     alert->addAction(AlertAction::make("忽略此次更新", AlertAction::Style::Default,
@@ -191,7 +192,7 @@ void UpToNewVersionHelp::ignoreForceUpdateVC(const std::string& description) {
 
 void UpToNewVersionHelp::forceUpdate(const std::string& description) {
     auto alert = AlertView::create(kTitle, description, {}, "", {"更新"});
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply or the alert's button, as above
     const int update = alert->firstOtherButtonIndex;
     alert->onDismiss = [self, update](int index) {
         if (index == update) self->openDownload();
@@ -202,7 +203,7 @@ void UpToNewVersionHelp::forceUpdate(const std::string& description) {
 void UpToNewVersionHelp::ignoreForceUpdate(const std::string& description) {
     if (isIgnored()) return;
     auto alert = AlertView::create(kTitle, description, {}, "取消", {"更新", "忽略此次更新"});
-    auto self = shared_from_this();
+    auto self = shared_from_this();  // held until the reply or the alert's button, as above
     const int update = alert->firstOtherButtonIndex, ignore = update + 1;
     alert->onDismiss = [self, update, ignore](int index) {
         if (index == update) self->openDownload();
