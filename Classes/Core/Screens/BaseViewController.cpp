@@ -58,11 +58,7 @@ void BaseViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     view()->setBackgroundColor(Color::rgb(232 / 255.0, 232 / 255.0, 232 / 255.0));
     FontHelper::resetSubViewsNewFontName(kAppFontName, view());
-    auto weak = weakAs<BaseViewController>();
-    platform::NotificationCenter::defaultCenter().addObserver(
-        shared_from_this(), kCloseViewControllerNotification, [weak](const platform::Notification&) {
-            if (auto self = weak.lock()) self->closeVC();
-        });
+    observe(kCloseViewControllerNotification, &BaseViewController::closeVC);
 }
 
 void BaseViewController::viewWillAppear(bool animated) {

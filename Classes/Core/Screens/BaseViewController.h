@@ -49,6 +49,7 @@
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Screens/LKAlertView.h"
 #include "Classes/Core/Screens/XTProgressHUD.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Gestures.h"
 #include "Platform/UIKit/ViewController.h"
@@ -76,6 +77,23 @@ class BaseViewController : public platform::ui::ViewController,
     virtual void leftBarAction(platform::ui::Control& sender);
     virtual void rigthBarAction(platform::ui::Control& sender);
     virtual void buttonClicked(platform::ui::Control& sender);
+
+    // --- Notifications: the screen's member function runs for every one of the name while the screen
+    // lives (the notification passed on when the function takes it).
+    template <class T>
+    void observe(const std::string& name, void (T::*method)(const platform::Notification&)) {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            shared_from_this(), name, [weak = weakAs<T>(), method](const platform::Notification& n) {
+                if (auto self = weak.lock()) ((*self).*method)(n);
+            });
+    }
+    template <class T>
+    void observe(const std::string& name, void (T::*method)()) {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            shared_from_this(), name, [weak = weakAs<T>(), method](const platform::Notification&) {
+                if (auto self = weak.lock()) ((*self).*method)();
+            });
+    }
 
     // --- Editing: a touch on the screen ends editing (the keyboard goes away) and goes no further.
     void touchesBegan(const platform::ui::Touches& touches) override;

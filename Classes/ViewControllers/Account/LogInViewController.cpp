@@ -79,16 +79,8 @@ void LogInViewController::registerMaker() {
 
 void LogInViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    auto weak = weakAs<LogInViewController>();
-    center.addObserver(shared_from_this(), Keyboard::kWillShowNotification,
-                       [weak](const platform::Notification& n) {
-                           if (auto self = weak.lock()) self->keyboardWasShown(n);
-                       });
-    center.addObserver(shared_from_this(), Keyboard::kWillHideNotification,
-                       [weak](const platform::Notification& n) {
-                           if (auto self = weak.lock()) self->keyboardWillBeHidden(n);
-                       });
+    observe(Keyboard::kWillShowNotification, &LogInViewController::keyboardWasShown);
+    observe(Keyboard::kWillHideNotification, &LogInViewController::keyboardWillBeHidden);
     createTextField();
 }
 

@@ -71,14 +71,10 @@ void HFHomeViewController::viewDidAppear(bool animated) {
     HFBaseViewController::viewDidAppear(animated);
     if (auto tabs = tabBarController()) tabs->setTabBarHidden(false);
     if (homeViewType_ == 0) {
-        auto& center = platform::NotificationCenter::defaultCenter();
-        const void* owner = static_cast<const ViewController*>(this);
-        center.removeObserver(owner, lock_list::kFirstUsedLockChangedNotification);
-        center.addObserver(std::shared_ptr<const void>(shared_from_this(), owner),
-                           lock_list::kFirstUsedLockChangedNotification,
-                           [weak = weakAs<HFHomeViewController>()](const auto&) {
-                               if (auto self = weak.lock()) self->changeFirstUsedLockerNotification();
-                           });
+        platform::NotificationCenter::defaultCenter().removeObserver(
+            static_cast<const ViewController*>(this), lock_list::kFirstUsedLockChangedNotification);
+        observe(lock_list::kFirstUsedLockChangedNotification,
+                &HFHomeViewController::changeFirstUsedLockerNotification);
     }
     if (notificationBlock_) {
         auto block = std::move(notificationBlock_);

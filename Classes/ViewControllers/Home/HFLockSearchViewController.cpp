@@ -48,15 +48,8 @@ void HFLockSearchViewController::viewDidLoad() {
                            EditingChanged);
     view()->addSubview(searchBarTf);
 
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(shared_from_this(), Keyboard::kDidShowNotification,
-                       [weak](const platform::Notification& n) {
-                           if (auto self = weak.lock()) self->KeyboardDidShow(n);
-                       });
-    center.addObserver(shared_from_this(), Keyboard::kDidHideNotification,
-                       [weak](const platform::Notification& n) {
-                           if (auto self = weak.lock()) self->KeyboardDidHide(n);
-                       });
+    observe(Keyboard::kDidShowNotification, &HFLockSearchViewController::KeyboardDidShow);
+    observe(Keyboard::kDidHideNotification, &HFLockSearchViewController::KeyboardDidHide);
 }
 
 HFLockSearchViewController::~HFLockSearchViewController() {

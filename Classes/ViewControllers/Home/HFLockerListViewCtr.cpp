@@ -148,26 +148,14 @@ void HFLockerListViewCtr::createTableView() {
     tableView->registerCell(kGatewayCellID, [] { return HFGatewayListCell::create(kGatewayCellID); });
     setUpRefresh();
     // Deferred: a refresh at the next appearance, one at a time.
-    auto weak = weakAs<HFLockerListViewCtr>();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : {kLockBound, lock_list::kFirstUsedLockChangedNotification}) {
-        center.addObserver(shared_from_this(), name, [weak](const platform::Notification&) {
-            if (auto self = weak.lock()) self->storePendingRefresh();
-        });
-    }
+    for (const char* name : {kLockBound, lock_list::kFirstUsedLockChangedNotification})
+        observe(name, &HFLockerListViewCtr::storePendingRefresh);
 }
 
 void HFLockerListViewCtr::observeNotifications() {
-    auto weak = weakAs<HFLockerListViewCtr>();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : {kMemberLogout, kLockLogout, kMemberDeleted}) {
-        center.addObserver(shared_from_this(), name, [weak](const platform::Notification&) {
-            if (auto self = weak.lock()) self->pullToRefreshNow();
-        });
-    }
-    center.addObserver(shared_from_this(), kBackToList, [weak](const platform::Notification&) {
-        if (auto self = weak.lock()) self->setUpRefresh();
-    });
+    for (const char* name : {kMemberLogout, kLockLogout, kMemberDeleted})
+        observe(name, &HFLockerListViewCtr::pullToRefreshNow);
+    observe(kBackToList, &HFLockerListViewCtr::setUpRefresh);
 }
 
 void HFLockerListViewCtr::storePendingRefresh() {
