@@ -30,7 +30,8 @@
 //   viewWillDisappear.
 // - Requests: the URLs a screen (or a view model on its behalf) sends are tracked with
 //   addRequestUrl/removeRequestUrl (sendRequest does both) and cancelled, for this screen only,
-//   when the screen goes away. View models send with `screen->requestOwner()` as the owner.
+//   when the screen goes away. View models send with sendRequestFor(their screen, ...), or with
+//   `screen->requestOwner()` as the owner.
 // - Alerts and dialogs: an alert that cannot be presented now (the screen is off screen, presenting,
 //   presented or disappearing) is queued and presented at the screen's next appearance, oldest
 //   first, one at a time; its timer starts when it is shown; if the screen is destroyed first, its

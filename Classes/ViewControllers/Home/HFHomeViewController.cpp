@@ -1,6 +1,5 @@
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 
-#include <array>
 #include <cmath>
 #include <set>
 

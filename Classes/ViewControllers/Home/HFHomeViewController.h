@@ -5,7 +5,9 @@
 //
 // The screen takes its lock from the stored current lock (homeViewType 1) or the first-used lock
 // (homeViewType 0); lockerType 0 is a Bluetooth-only lock, 1 a lock with its own network link.
-// The unlock button and the unlock model's calls live in HFHomeViewControllerUnlock.cpp.
+// The status header is a view of the lock's kind (HFLockerInfoHeaderView, HFMorvaneInfoHeaderView);
+// the screen picks the values. The unlock button and the unlock model's calls live in
+// HFHomeViewControllerUnlock.cpp.
 
 #include <cstdint>
 #include <functional>
