@@ -16,23 +16,17 @@ class SampleLoginScreen : public ViewController, public TextFieldDelegate {
     void viewDidLoad() override {
         setTitle("登录");
         view()->setBackgroundColor(Color::white());
-        view()->addSubview(Label::create({20, 100, 80, 30}, "手机号"));
-        iphoneField = TextField::create({100, 100, 200, 30});
-        iphoneField->name = "iphoneField";
+        view()->add<Label>({20, 100, 80, 30})->setText("手机号");
+        iphoneField = view()->add<TextField>({100, 100, 200, 30}, "iphoneField");
         iphoneField->placeholder = "请输入手机号";
         iphoneField->keyboardType = KeyboardType::NumberPad;
         iphoneField->delegate = selfAs<TextFieldDelegate>();
-        view()->addSubview(iphoneField);
-        view()->addSubview(Label::create({20, 140, 80, 30}, "密码"));
-        passwordField = TextField::create({100, 140, 200, 30});
-        passwordField->name = "passwordField";
+        view()->add<Label>({20, 140, 80, 30})->setText("密码");
+        passwordField = view()->add<TextField>({100, 140, 200, 30}, "passwordField");
         passwordField->secureTextEntry = true;
-        view()->addSubview(passwordField);
-        loginButton = Button::create(Button::Type::Custom, {20, 200, 280, 44});
-        loginButton->name = "loginButton";
+        loginButton = view()->add<Button>({20, 200, 280, 44}, "loginButton");
         loginButton->setTitle("登录");
         loginButton->addTarget(selfAs<SampleLoginScreen>(), &SampleLoginScreen::login, TouchUpInside);
-        view()->addSubview(loginButton);
     }
 
     // At most 11 digits in the phone number field.
