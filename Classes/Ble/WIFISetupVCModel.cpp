@@ -65,7 +65,7 @@ std::uint64_t WIFISetupVCModel::begin(const std::string& address, FinishHandle f
 
 void WIFISetupVCModel::findDevice(std::uint64_t operation, const std::string& notFoundAction,
                                   std::function<void()> found) {
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     findLockForIpString(address_, false, [weak, operation, notFoundAction, found] {
         auto self = weak.lock();
         if (!self || !self->running(operation)) return;
@@ -104,7 +104,7 @@ void WIFISetupVCModel::listNetworksAt(const std::string& address, ListFinish fin
             if (finish) finish(std::nullopt, std::move(error));
         },
         profile_.listAction);
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     findDevice(operation, profile_.listNotFound, [weak, operation, finish] {
         auto self = weak.lock();
         if (!self) return;
@@ -123,7 +123,7 @@ void WIFISetupVCModel::listNetworksAt(const std::string& address, ListFinish fin
 }
 
 void WIFISetupVCModel::afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list) {
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     sendQueryWIFINowCMDFinish(
         [weak, operation, finish, list = std::move(list)](std::optional<std::vector<WIFIItem>> connected) {
             auto self = weak.lock();
@@ -166,7 +166,7 @@ void WIFISetupVCModel::queryNetworks(NetworkQuery send, std::int32_t replyCode, 
     commandFrame(kSendAction);
     auto service = BleService::sharedInstance();
     service->setReceiveDataTimeOutInterval(profile_.listReplyTimeout);
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     send(std::nullopt, service,
          [weak, replyCode, statusOneToo, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
              BleService::sharedInstance()->setReceiveDataTimeOutInterval(kDefaultReplyWait);
@@ -184,7 +184,7 @@ void WIFISetupVCModel::queryNetworks(NetworkQuery send, std::int32_t replyCode, 
 void WIFISetupVCModel::setNetworkAt(const WIFIItem& network, const std::string& address,
                                     const std::string& password, FinishHandle finish) {
     const auto operation = begin(address, std::move(finish), kSetAction);
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     const auto ssid = network.SSID;
     findDevice(operation, profile_.setNotFound, [weak, operation, ssid, password] {
         auto self = weak.lock();
@@ -223,7 +223,7 @@ void WIFISetupVCModel::sendSetWIFICMDWith(const std::string& ssid, const std::st
         return;
     }
     commandFrame(kSendAction);
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     BleCmdHelper::sendSetWifiPwdCmd(
         std::nullopt, static_cast<std::uint16_t>(data->size()), *data, BleService::sharedInstance(),
         [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
@@ -247,7 +247,7 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
         return;
     }
     commandFrame(kSendAction);
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     connectOnce([weak, operation, start, finish](bool, platform::ErrorPtr) {
         if (!weak.lock()) return;
         BleCmdHelper::sendQueryWifiLinkStatusCmd(
@@ -269,7 +269,7 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
 }
 
 void WIFISetupVCModel::reportResult(std::uint64_t operation, bool linked) {
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     sendSetWIFIResultCMDStatus(
         linked ? kResultLinked : kResultGaveUp, [weak, operation, linked](bool ok, platform::ErrorPtr) {
             auto self = weak.lock();
@@ -282,7 +282,7 @@ void WIFISetupVCModel::reportResult(std::uint64_t operation, bool linked) {
 
 void WIFISetupVCModel::sendSetWIFIResultCMDStatus(std::uint32_t status, Step finish) {
     commandFrame(kResultAction);
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     connectOnce([weak, status, finish](bool, platform::ErrorPtr) {
         if (!weak.lock()) return;
         BleCmdHelper::sendSetWifiResultCmd(
@@ -326,7 +326,7 @@ void WIFISetupVCModel::end(bool success, const std::string& message) {
 
 void WIFISetupVCModel::disConnectionLockForFinishSetLockWIFIPWActionSuccess(bool success,
                                                                             std::function<void()> step) {
-    std::weak_ptr<WIFISetupVCModel> weak = weakSelf<WIFISetupVCModel>();
+    auto weak = weakAs<WIFISetupVCModel>();
     disConnectionLockForActionSuccess(success, [weak, success, step](bool, platform::ErrorPtr error) {
         if (step) step();
         if (auto self = weak.lock()) self->callFinishHandle(success, error);

@@ -48,10 +48,6 @@ std::string replaced(std::string format, const std::string& token, const std::st
     return format;
 }
 
-std::shared_ptr<CLLockVC> selfOf(const std::weak_ptr<ViewController>& weak) {
-    return std::static_pointer_cast<CLLockVC>(weak.lock());
-}
-
 ButtonPtr actionButton(const ViewPtr& area, const Rect& frame, const std::string& title,
                        const std::string& name) {
     auto button = Button::create(Button::Type::Custom, frame);
@@ -209,9 +205,9 @@ void CLLockVC::setType(int type) {
 
 BarButtonItemPtr CLLockVC::resetItem() {
     if (!resetItem_) {
-        std::weak_ptr<ViewController> weak = weak_from_this();
+        auto weak = weakAs<CLLockVC>();
         resetItem_ = BarButtonItem::withTitle("重设", [weak] {
-            if (auto self = selfOf(weak)) self->setPwdReset();
+            if (auto self = weak.lock()) self->setPwdReset();
         });
     }
     return resetItem_;
@@ -313,10 +309,10 @@ void CLLockVC::vcPrepare() {
             back->name = "backButton";
             back->setImage(Image::named("navBar_left_back"));
             back->imageEdgeInsets = {12, 10, 12, 24};
-            std::weak_ptr<ViewController> weak = weak_from_this();
+            auto weak = weakAs<CLLockVC>();
             back->addTarget(
                 [weak](Control&) {
-                    if (auto self = selfOf(weak)) self->dismiss();
+                    if (auto self = weak.lock()) self->dismiss();
                 },
                 TouchUpInside);
             navigationItem.setLeftBarButtonItem(BarButtonItem::withView(back));
@@ -344,12 +340,12 @@ void CLLockVC::dataTransfer() {
 }
 
 void CLLockVC::event() {
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto weak = weakAs<CLLockVC>();
     auto normal = [weak](const std::string& text) {
-        if (auto self = selfOf(weak)) self->label->showNormalMsg(text);
+        if (auto self = weak.lock()) self->label->showNormalMsg(text);
     };
     auto warning = [weak](const std::string& text) {
-        if (auto self = selfOf(weak)) self->label->showWarnMsg(text);
+        if (auto self = weak.lock()) self->label->showWarnMsg(text);
     };
     lockView->setPWBeginBlock = [normal] { normal(kSetNew); };
     lockView->setPWConfirmlock = [normal] { normal(kDrawAgain); };
@@ -358,28 +354,28 @@ void CLLockVC::event() {
     };
     lockView->setPWSErrorTwiceDiffBlock = [weak, warning](const std::string&, const std::string&) {
         warning(kDiffer);
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         self->ll->setLockInfoType(1);
         self->navigationItem.setRightBarButtonItem(self->resetItem());
     };
     lockView->setPWFirstRightBlock = [weak, normal](const std::string& pattern) {
         normal(kDrawAgain);
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         if (!self) return;
         GesturePasswordStore::resetWrongCount();
         GesturePasswordStore::setMemoryValue(GesturePasswordStore::kFirstTempKey, pattern);
         self->ll->setLockInfoType(1);
     };
     lockView->setPWTwiceSameBlock = [weak](const std::string& pattern) {
-        if (auto self = selfOf(weak)) self->storeNewPattern(pattern);
+        if (auto self = weak.lock()) self->storeNewPattern(pattern);
     };
     lockView->verifyPWBeginBlock = [normal] { normal(kDrawToVerify); };
     lockView->modifyPwdBlock = [weak, normal] {
-        if (auto self = selfOf(weak)) normal(self->modifyCurrentTitle);
+        if (auto self = weak.lock()) normal(self->modifyCurrentTitle);
     };
     lockView->verifyPwdBlock = [weak](const std::string& pattern) {
-        auto self = selfOf(weak);
+        auto self = weak.lock();
         return self && self->verifyPattern(pattern);
     };
 }
@@ -402,10 +398,10 @@ bool CLLockVC::verifyPattern(const std::string& pattern) {
     const auto left = std::max<long long>(0, GesturePasswordStore::kMaxWrongCount - count);
     label->showWarnMsg(replaced(kWrong, "%ld", std::to_string(left)));
     if (count >= GesturePasswordStore::kMaxWrongCount) {
-        std::weak_ptr<ViewController> weak = weak_from_this();
+        auto weak = weakAs<CLLockVC>();
         AlertViewHelp::showAletrViews(kTooManyWrong, shared_from_this(), [weak] {
             TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
-            if (auto self = selfOf(weak)) self->dismiss();
+            if (auto self = weak.lock()) self->dismiss();
         });
     }
     return false;
@@ -425,10 +421,10 @@ void CLLockVC::storeNewPattern(const std::string& pattern) {
 }
 
 void CLLockVC::dismiss(double delay, std::function<void()> finish) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto weak = weakAs<CLLockVC>();
     platform::dispatch::after(delay, [weak, finish = std::move(finish)]() mutable {
         GesturePasswordStore::removeMemoryValue(GesturePasswordStore::kGestureKey);
-        if (auto self = selfOf(weak)) self->ViewController::dismiss(true, std::move(finish));
+        if (auto self = weak.lock()) self->ViewController::dismiss(true, std::move(finish));
     });
 }
 
@@ -459,13 +455,13 @@ void CLLockVC::questionButtonClicked(Control&) {
             ->showInView(view());
         return;
     }
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto weak = weakAs<CLLockVC>();
     auto sheet = AlertController::create("", "", AlertController::Style::ActionSheet);
     sheet->addAction(AlertAction::make(kManage, AlertAction::Style::Default, [weak](AlertAction&) {
-        if (auto self = selfOf(weak)) self->manageGesturePassword();
+        if (auto self = weak.lock()) self->manageGesturePassword();
     }));
     sheet->addAction(AlertAction::make(kLoginOther, AlertAction::Style::Default, [weak](AlertAction&) {
-        if (auto self = selfOf(weak)) self->loginOtherAccount();
+        if (auto self = weak.lock()) self->loginOtherAccount();
     }));
     sheet->addAction(AlertAction::make(kCancel, AlertAction::Style::Cancel));
     present(sheet, true);
@@ -488,10 +484,10 @@ void CLLockVC::loginOtherAccount() {
 void CLLockVC::nextAction(Control&) {
     auto button = VerityButton.lock();
     const auto title = button ? button->currentTitle() : std::string();
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto weak = weakAs<CLLockVC>();
     if (title == kManage) {
         AlertViewHelp::showAletrViews(kManage, shared_from_this(), [weak] {
-            if (auto self = selfOf(weak)) self->dismiss();
+            if (auto self = weak.lock()) self->dismiss();
         });
     } else if (title == kVerifyButtonTitle) {
         auto alert = AlertController::create("请输入你的登录密码", "");
@@ -500,7 +496,7 @@ void CLLockVC::nextAction(Control&) {
         alert->addAction(AlertAction::make(kCancel));
         alert->addAction(AlertAction::make("忘记密码", AlertAction::Style::Default, [weak](AlertAction&) {
             platform::NotificationCenter::defaultCenter().post(kForgetPassWordNotification);
-            if (auto self = selfOf(weak)) self->dismiss();
+            if (auto self = weak.lock()) self->dismiss();
         }));
         present(alert, true);
     }

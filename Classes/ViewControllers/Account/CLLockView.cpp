@@ -263,10 +263,10 @@ void CLLockView::draw(GraphicsContext& ctx, const Rect& rect) {
 // --- CLLockInfoView ---------------------------------------------------------------------------
 
 void CLLockInfoView::didCreate() {
-    std::weak_ptr<View> weak = weak_from_this();
     platform::NotificationCenter::defaultCenter().addObserver(
-        shared_from_this(), kSendGestrueNotifier, [weak](const platform::Notification&) {
-            auto self = std::static_pointer_cast<CLLockInfoView>(weak.lock());
+        shared_from_this(), kSendGestrueNotifier,
+        [weak = weakAs<CLLockInfoView>()](const platform::Notification&) {
+            auto self = weak.lock();
             if (self && self->lockInfoType_ != 1) self->setNeedsDisplay();
         });
 }

@@ -244,7 +244,7 @@ void FeedbackViewController::uploadLogInfoWithMetaData(const json& metaData) {
     auto file =
         platform::FeedbackFile::fileWithName(userId.value_or("") + "-" + stamp + ".log", std::move(*data));
     file->metaData = metaData;
-    std::weak_ptr<FeedbackViewController> weak = selfAs<FeedbackViewController>();
+    auto weak = weakAs<FeedbackViewController>();
     file->saveInBackground(
         [weak](bool succeeded, platform::ErrorPtr) {
             if (succeeded) DDLoggerHelper::shareHelper()->clearlogFile();

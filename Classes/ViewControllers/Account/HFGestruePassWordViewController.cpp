@@ -156,12 +156,7 @@ void HFGestruePassWordViewController::registerMaker() {
 
 void HFGestruePassWordViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    std::weak_ptr<HFGestruePassWordViewController> weak = selfAs<HFGestruePassWordViewController>();
-    platform::NotificationCenter::defaultCenter().addObserver(shared_from_this(), kForgetPassWordNotification,
-                                                              [weak](const platform::Notification&) {
-                                                                  if (auto self = weak.lock())
-                                                                      self->forgetPassWod();
-                                                              });
+    observe(kForgetPassWordNotification, &HFGestruePassWordViewController::forgetPassWod);
 
     const double width = Screen::width();
     navBarView = View::create({0, 0, width, kBarHeight});
@@ -283,7 +278,7 @@ void HFGestruePassWordViewController::forgetPassWod() {
     alert->alertViewStyle = AlertView::Style::SecureTextInput;
     auto field = alert->textFieldAtIndex(0);
     field->name = "loginPasswordField";
-    std::weak_ptr<HFGestruePassWordViewController> weak = selfAs<HFGestruePassWordViewController>();
+    auto weak = weakAs<HFGestruePassWordViewController>();
     std::weak_ptr<TextField> weakField = field;
     alert->onDismiss = [weak, weakField, ok = alert->firstOtherButtonIndex](int index) {
         auto self = weak.lock();

@@ -18,8 +18,8 @@ void PreferenceSettingCell::loadNibContents() {
     rigthImg->setHidden(true);
     settingSwitch = Switch::create({254, 24.5, 51, 31});
     settingSwitch->name = "settingSwitch";
-    settingSwitch->addTarget(std::static_pointer_cast<PreferenceSettingCell>(shared_from_this()),
-                             &PreferenceSettingCell::switchValueChanged, ValueChanged);
+    settingSwitch->addTarget(selfAs<PreferenceSettingCell>(), &PreferenceSettingCell::switchValueChanged,
+                             ValueChanged);
     topSeparatorLine = View::create({0, 0, 320, 0.5});
     bottomSeparatorLine = View::create({0, kRowHeight - 0.5, 320, 0.5});
     for (const auto& line : {topSeparatorLine, bottomSeparatorLine}) {

@@ -111,7 +111,7 @@ TableViewCellPtr PreferenceSettingViewController::cellForRow(TableView& table, I
     cell->topSeparatorLine->setHidden(false);
     cell->bottomSeparatorLine->setHidden(indexPath.row != static_cast<int>(dataArray.size()) - 1);
     std::weak_ptr<PreferenceSettingCell> weakCell = cell;
-    std::weak_ptr<PreferenceSettingViewController> weakSelf = selfAs<PreferenceSettingViewController>();
+    auto weakSelf = weakAs<PreferenceSettingViewController>();
     cell->switchHandle = [weakCell, weakSelf](bool open) {
         auto self = weakSelf.lock();
         auto cell = weakCell.lock();

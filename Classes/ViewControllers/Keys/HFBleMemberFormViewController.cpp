@@ -268,7 +268,7 @@ void HFBleMemberFormViewController::openPicker(const ButtonPtr& button, bool end
     picker->mode = timeMode ? DatePicker::Mode::Time : DatePicker::Mode::Date;
     const auto shown = WindowPresetHelper::momentOf(endOfWindow ? end() : start());
     picker->setDate(platform::toSeconds(shown.value_or(platform::RunLoop::main().now())));
-    std::weak_ptr<HFBleMemberFormViewController> weak = selfAs<HFBleMemberFormViewController>();
+    auto weak = weakAs<HFBleMemberFormViewController>();
     std::weak_ptr<Button> target = button;
     // Every turn of the wheel and the confirm write the button; a cancel keeps what was written.
     datePickerView->showWithFinish([weak, target, timeMode](double seconds) {
@@ -336,7 +336,7 @@ void HFBleMemberFormViewController::sendMemberRequest(const char* path, const js
     phoneField->endEditing(true);
     showHUB();
     const auto url = serviceURL(path);
-    std::weak_ptr<HFBleMemberFormViewController> weak = selfAs<HFBleMemberFormViewController>();
+    auto weak = weakAs<HFBleMemberFormViewController>();
     sendRequest(
         url, params, [weak, url, opType, successText](std::optional<json> reply, platform::ErrorPtr error) {
             auto self = weak.lock();
