@@ -2,6 +2,7 @@
 
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Views/ViewCategories.h"
 #include "Utils/StringNull.h"
 
 using namespace platform::ui;
@@ -96,6 +97,46 @@ void HFMembersTableViewCell::setCellType(long type) {
         Rect f = headImg->frame();
         headImg->setFrame({2, f.y(), f.width(), f.height()});
     }
+}
+
+void HFMemberDetailTableViewCell::loadNibContents() {
+    PanelCell::loadNibContents();
+    setFrame({0, 0, 320, kRowHeight});
+    panel()->setFrame({0, 0, 320, kRowHeight});
+    bgImg = ImageView::create(panel()->bounds());
+    bgImg->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    bgImg->userInteractionEnabled = true;
+    iconImg = ImageView::create({5, 17, 20, 20});
+    iconImg->contentMode = ContentMode::Left;
+    leftLabel = Label::create({30, 12, 70, 30});
+    centerLabel = Label::create({100, 12, 150, 30});
+    typeLabel = Label::create({250, 12, 55, 30});
+    typeLabel->textAlignment = TextAlignment::Right;
+    typeLabel->autoresizingMask = FlexibleLeftMargin;
+    bottomImg = ImageView::create({15, kRowHeight - 0.5, 305, 0.5});
+    bottomImg->autoresizingMask = FlexibleWidth;
+    addParts(panel(), {bgImg, iconImg, leftLabel, centerLabel, typeLabel, bottomImg});
+}
+
+void HFMemberDetailTableViewCell::awakeFromNib() {
+    for (const auto& label : {leftLabel, typeLabel}) {
+        label->font = appFont(15);
+        label->textColor = HFColorsHelper::colorForType(2);
+    }
+    centerLabel->font = appFont(15);
+    bottomImg->setBackgroundColor(HFColorsHelper::colorForType(6));
+    setAddPaperEffect(true);
+}
+
+void HFMemberDetailTableViewCell::showModel(const nlohmann::json& dictionary) {
+    leftLabel->setText(cellText(dictionary, "LeftLabelText").value_or(""));
+    typeLabel->setText(cellText(dictionary, "typeLabelText").value_or(""));
+    centerLabel->setText(cellText(dictionary, "centerLabelText").value_or(""));
+    setContentImageNamed(iconImg, cellText(dictionary, "iconImg"));
+}
+
+void HFMemberDetailTableViewCell::setCellType(long type) {
+    if (type == 0 || type == 1) setOrigin(*leftLabel, type == 0 ? 30 : 25, leftLabel->frame().y());
 }
 
 // --- Settings rows --------------------------------------------------------------------------

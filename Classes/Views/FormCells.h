@@ -51,6 +51,32 @@ class HFMembersTableViewCell : public PanelCell {
     long cellType_ = 0;
 };
 
+// A row of the member and card details and of the add-family-member form: icon, left caption,
+// centre text and a type text at the right; the screen lays its text field over the centre.
+class HFMemberDetailTableViewCell : public PanelCell {
+  public:
+    static constexpr double kRowHeight = 55;
+    static std::shared_ptr<HFMemberDetailTableViewCell> create(const std::string& reuseIdentifier = {}) {
+        return fromNib<HFMemberDetailTableViewCell>(reuseIdentifier);
+    }
+    platform::ui::ImageViewPtr iconImg, bgImg, bottomImg;
+    platform::ui::LabelPtr leftLabel, typeLabel, centerLabel;
+    // The left caption's distance from the row's left edge.
+    double leftLabelLeftLayOut() const { return leftLabel->frame().x(); }
+
+    void setIsHideBottomImg(bool hide) { bottomImg->setHidden(hide); }
+    void setIsHideTypeLabel(bool hide) { typeLabel->setHidden(hide); }
+    void setIsCilckEffect(bool on) { setAddPaperEffect(on); }
+    // 0 puts the caption 30 points in, 1 25 points; other values leave it.
+    void setCellType(long type);
+
+  protected:
+    void loadNibContents() override;
+    void awakeFromNib() override;
+    // "LeftLabelText", "typeLabelText", "centerLabelText" and "iconImg" (an image name).
+    void showModel(const nlohmann::json& dictionary) override;
+};
+
 // A settings row: icon, title, arrow, right image and bottom line.
 class AllTableViewCell : public PanelCell {
   public:

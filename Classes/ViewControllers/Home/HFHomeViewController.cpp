@@ -14,7 +14,6 @@
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFRecordCells.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
-#include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
 #include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
@@ -26,7 +25,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::int64_t kSlate = 1, kLine = 4, kPale = 6;
-constexpr const char* kLockListClass = "HFLockerListViewCtr";
 
 std::optional<std::string> textIn(const json& data, const char* key) {
     if (!data.is_object() || !data.contains(key)) return std::nullopt;
@@ -44,7 +42,7 @@ std::optional<std::string> describe(const json& value) {
 
 HFHomeViewController::~HFHomeViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
-    if (lkPopverCtr_) lkPopverCtr_->delegate.reset();
+    if (menu_) menu_->delegate.reset();
 }
 
 // --- Life cycle
@@ -91,11 +89,7 @@ void HFHomeViewController::viewWillDisappear(bool animated) {
     if (nav && nav->topViewController().get() != this) {
         if (auto tabs = tabBarController()) tabs->setTabBarHidden(true);
     }
-    if (lkPopverCtr_) {
-        auto popover = std::move(lkPopverCtr_);
-        lkPopverCtr_.reset();
-        popover->dismissPopoverAnimated(true);
-    }
+    if (menu_) menu_->close();
 }
 
 void HFHomeViewController::changeFirstUsedLockerNotification() {
@@ -272,37 +266,12 @@ void HFHomeViewController::goBackOnce(bool searchHomeStack) {
         backToLockerListView();
 }
 
-std::shared_ptr<NavigationController> HFHomeViewController::tabScreenNavigationController() const {
-    if (auto tabs = tabBarController()) return tabs->navigationController();
-    return navigationController();
-}
-
 void HFHomeViewController::backToLockList() {
-    auto own = navigationController();
-    auto outer = tabScreenNavigationController();
-    auto stackOwner = (own && !own->viewControllers().empty() && own->viewControllers().front().get() != this)
-                          ? own
-                          : outer;
-    if (!stackOwner) return;
-    for (auto& vc : stackOwner->viewControllers()) {
-        if (vc->className() == kLockListClass) {
-            if (outer) outer->popTo(vc, true);
-            return;
-        }
-    }
-    stackOwner->pop(true);
+    LockTabMenu::backToLockList(*this);
 }
 
 void HFHomeViewController::backToLockerListView() {
-    auto outer = tabScreenNavigationController();
-    if (!outer) return;
-    for (auto& vc : outer->viewControllers()) {
-        if (vc->className() == kLockListClass) {
-            outer->popTo(vc, true);
-            return;
-        }
-    }
-    outer->pop(true);
+    LockTabMenu::backToLockerListView(*this);
 }
 
 void HFHomeViewController::setTitleText(const std::string& text) {
@@ -508,84 +477,56 @@ void HFHomeViewController::addLockerWIFIButton(Control&) {
 
 // --- Menus
 
-void HFHomeViewController::openMenu(const ViewPtr& anchor, json entries, Size size, const Color& background,
-                                    const Color& shape, double lift,
+const LKPopoverViewControllerPtr& HFHomeViewController::lkPopverCtr() const {
+    static const LKPopoverViewControllerPtr kNone;
+    return menu_ ? menu_->popover() : kNone;
+}
+
+void HFHomeViewController::openMenu(const ViewPtr& anchor, const LockTabMenu::Look& look,
                                     std::function<void(std::int64_t)> action) {
-    auto content = ViewController::create<HomePagePoperContentViewCtr>();
-    if (!entries.is_null()) content->setDataArray(std::move(entries));
-    auto weak = weakAs<HFHomeViewController>();
-    content->setRowSelectedHandle([weak, action](std::int64_t row) {
-        auto self = weak.lock();
-        if (!self) return;
-        action(row);
-        if (auto popover = std::move(self->lkPopverCtr_)) {
-            self->lkPopverCtr_.reset();
-            popover->dismissPopoverAnimated(true);
-        }
-    });
-    content->view()->setBackgroundColor(Color::clear());
-    if (lkPopverCtr_) {
-        auto popover = std::move(lkPopverCtr_);
-        lkPopverCtr_.reset();
-        popover->dismissPopoverAnimated(true);
-        return;
+    if (!menu_) {
+        menu_ = LockTabMenu::create(shared_from_this());
+        menu_->delegate = selfAs<LKPopoverControllerDelegate>();
     }
-    Rect b = anchor->convertRectTo(anchor->bounds(), nullptr);
-    auto popover = LKPopoverViewController::initWithContentViewController(content);
-    popover->setPopoverContentSize(size);
-    popover->delegate = selfAs<LKPopoverControllerDelegate>();
-    popover->setBackgroundColor(background);
-    popover->setShapeColor(shape);
-    lkPopverCtr_ = popover;
-    popover->presentPopoverFromRect({b.midX() - size.width / 2, b.maxY() - lift, size.width, size.height},
-                                    view(), LKPopoverArrowDirectionUp, true);
+    menu_->toggle(anchor, look, std::move(action));
 }
 
 void HFHomeViewController::rightActionButtomClicked(Control& sender) {
     auto weak = weakAs<HFHomeViewController>();
-    openMenu(sender.shared_from_this(), nullptr, {150, 80}, Color::lightGray(), Color::clear(), 0,
-             [weak](std::int64_t row) {
-                 if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
-             });
+    openMenu(sender.shared_from_this(), {}, [weak](std::int64_t row) {
+        if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
+    });
 }
 
 void HFHomeViewController::moreActionButtonClicked(Control& sender) {
     auto weak = weakAs<HFHomeViewController>();
-    openMenu(sender.shared_from_this(), nullptr, {150, 80}, HFColorsHelper::colorForType(kLine),
-             Color::clear(), 0, [weak](std::int64_t row) {
-                 if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
-             });
+    LockTabMenu::Look look;
+    look.background = HFColorsHelper::colorForType(kLine);
+    openMenu(sender.shared_from_this(), look, [weak](std::int64_t row) {
+        if (auto s = weak.lock()) s->popViewSelectedAtIndex(row);
+    });
 }
 
 void HFHomeViewController::morvaneAddGatewayButtonClicked(Control& sender) {
     morvaneInfoHeaderView->addGatewayArrowImageView->setTransform(AffineTransform::identity());
     auto weak = weakAs<HFHomeViewController>();
-    openMenu(sender.shared_from_this(), json::array({{{"title", "添加网关"}, {"image", ""}}}), {100, 40},
-             Color::white(), HFColorsHelper::colorForType(kLine), 20, [weak](std::int64_t) {
-                 if (auto s = weak.lock()) s->addGateway();
-             });
+    const LockTabMenu::Look look{{100, 40},
+                                 Color::white(),
+                                 HFColorsHelper::colorForType(kLine),
+                                 20,
+                                 json::array({{{"title", "添加网关"}, {"image", ""}}})};
+    openMenu(sender.shared_from_this(), look, [weak](std::int64_t) {
+        if (auto s = weak.lock()) s->addGateway();
+    });
 }
 
 void HFHomeViewController::lkPopoverControllerDidDismissPopover(LKPopoverViewController&) {
     morvaneInfoHeaderView->addGatewayArrowImageView->setTransform(
         morvaneInfoHeaderView->addGatewayArrowImageView->transform().concat(AffineTransform::rotation(M_PI)));
-    lkPopverCtr_.reset();
-}
-
-void HFHomeViewController::pushOverHome(const ViewControllerPtr& screen, bool onTabScreenNavigation) {
-    if (!screen) return;
-    auto nav = onTabScreenNavigation ? tabScreenNavigationController() : navigationController();
-    if (!nav) return;
-    const bool inTabs = tabBarController() != nullptr;
-    if (inTabs) hidesBottomBarWhenPushed = true;
-    nav->push(screen, true);
-    if (inTabs) hidesBottomBarWhenPushed = false;
 }
 
 void HFHomeViewController::popViewSelectedAtIndex(std::int64_t row) {
-    const char* name = row == 0 ? kLockListClass : row == 1 ? "HFSystemSettingViewCtr" : nullptr;
-    if (!name) return;
-    pushOverHome(ScreenMakers::make(name, {{"isFromFirstUsedLocker", true}}), true);
+    LockTabMenu::popViewSelectedAtIndex(*this, row);
 }
 
 // --- Latest records and messages
@@ -637,7 +578,7 @@ void HFHomeViewController::rowHeaderButtonClicked(Control& sender) {
         else
             screen = ViewController::create<HFMessageRecordsViewCtr>();
     }
-    pushOverHome(screen, false);
+    LockTabMenu::push(*this, screen, false);
 }
 
 int HFHomeViewController::numberOfSections(TableView&) {

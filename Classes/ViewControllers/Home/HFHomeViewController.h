@@ -23,6 +23,7 @@
 #include "Classes/ViewControllers/Home/HFHomeVCModel.h"
 #include "Classes/ViewControllers/Home/HFLockerInfoHeaderView.h"
 #include "Classes/ViewControllers/Home/HFMorvaneInfoHeaderView.h"
+#include "Classes/ViewControllers/Home/LockTabMenu.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/UIKit/RefreshHeader.h"
 
@@ -105,7 +106,7 @@ class HFHomeViewController : public HFBaseViewController,
     void morvaneAddGatewayButtonClicked(platform::ui::Control& sender);
     void addGateway() {}
     void lkPopoverControllerDidDismissPopover(LKPopoverViewController& popover) override;
-    const LKPopoverViewControllerPtr& lkPopverCtr() const { return lkPopverCtr_; }
+    const LKPopoverViewControllerPtr& lkPopverCtr() const;
 
     // --- Unlock (HFHomeViewControllerUnlock.cpp).
     // The unlock model's Bluetooth check at load: when Bluetooth cannot be used an alert says why.
@@ -171,16 +172,13 @@ class HFHomeViewController : public HFBaseViewController,
     void applyLockState(const HFUserLockerModel& lock, const std::optional<std::string>& comuStatus,
                         const std::optional<std::string>& rssi, const std::optional<std::string>& power);
     void setTitleText(const std::string& text);
-    void openMenu(const platform::ui::ViewPtr& anchor, nlohmann::json entries, platform::ui::Size size,
-                  const platform::ui::Color& background, const platform::ui::Color& shape, double lift,
+    void openMenu(const platform::ui::ViewPtr& anchor, const LockTabMenu::Look& look,
                   std::function<void(std::int64_t)> action);
-    void pushOverHome(const platform::ui::ViewControllerPtr& screen, bool onTabScreenNavigation);
-    std::shared_ptr<platform::ui::NavigationController> tabScreenNavigationController() const;
     void goBackOnce(bool searchHomeStack);
 
     std::int64_t homeViewType_ = 0, lockerType_ = 0;
     std::shared_ptr<HFHomeVCModel> homeVCModel_;
-    LKPopoverViewControllerPtr lkPopverCtr_;
+    std::shared_ptr<LockTabMenu> menu_;
     std::function<void()> notificationBlock_;
     std::vector<std::shared_ptr<platform::ui::View>> headerPool_;
     std::shared_ptr<platform::ui::RefreshHeader> refreshHeader_;
