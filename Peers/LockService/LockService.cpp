@@ -1,5 +1,6 @@
 #include "Peers/LockService/LockService.h"
 
+#include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/HttpServer.h"
 #include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
@@ -145,6 +146,7 @@ LockService::LockService(Options options)
     addLockDetailsRoutes(*this);
     addMemberRoutes(*this);
     addKeypadPasswordRoutes(*this);
+    addCardRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -182,6 +184,7 @@ void LockService::seed(const Json& document) {
     checkKeypadPasswordSeed(document);
     withDatabase([&](SQLite::Database& db) {
         seedLocks(db, document);
+        seedCards(db, document);
         seedAppVersions(db, document);
         seedPasswordDeletions(db, document);
         seedUnlockRecords(db, document);

@@ -1,0 +1,32 @@
+#pragma once
+// Door cards of a lock in the lock service emulator, and the remarks under which a lock lists its
+// members and cards: the card list ("lock/device_list.do"), a member's or a card's remark
+// ("lock/nick_edit.do"), the frame that deletes a card from the lock ("lock/auth_device.do" op_type
+// "1") and the lock's confirmation that it dropped the card ("lock/fk_device_del_success.do"). Every
+// right comes from the caller's own key to the card's lock.
+
+#include <cstdint>
+#include <vector>
+
+#include "Peers/LockService/LockService.h"
+
+namespace lockservice {
+
+// Failure codes of the card endpoints.
+inline constexpr const char* kCardParameterError = "CD0001";
+inline constexpr const char* kCardNoSuchLock = "CD0002";
+inline constexpr const char* kCardNotAllowed = "CD0003";
+inline constexpr const char* kCardNoSuchCard = "CD0004";
+inline constexpr const char* kCardNotMember = "CD0005";
+inline constexpr const char* kCardOwnerRemark = "CD0006";
+
+void createCardTables(SQLite::Database& db);
+// {"locks": [{"lock_id", "cards": [{"card_num", "pwd_no", "name", "remark_name", "valid_from",
+// "valid_until" (seconds)}]}]}; absent windows are unlimited.
+void seedCards(SQLite::Database& db, const Json& document);
+void addCardRoutes(LockService& service);
+
+// The card deletion frames issued for a lock, oldest first.
+std::vector<std::vector<std::uint8_t>> issuedCardDeletions(LockService& service, std::int64_t lockId);
+
+}  // namespace lockservice

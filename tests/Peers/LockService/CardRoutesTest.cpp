@@ -1,0 +1,205 @@
+// The card endpoints of the emulator and the remark editor: who may list cards, rename a member or a
+// card, get a card's deletion frame and report it dropped, and what a refusal leaves unchanged.
+#include <gtest/gtest.h>
+
+#include "Peers/LockService/CardRoutes.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockService/RouteSupport.h"
+#include "Peers/LockSim/ServerCommands.h"
+#include "Utils/Base64.h"
+#include "tests/support/ServiceTestSupport.h"
+
+using lockservice::Form;
+using lockservice::Json;
+using lockservice::LockService;
+
+namespace {
+
+// The virtual clock's start, 2026-01-01 00:00 UTC, in seconds.
+constexpr std::int64_t kNow = 1767225600;
+constexpr std::int64_t kDay = 86400;
+
+Json member(const char* id, const char* allowAuth, std::int64_t until) {
+    return {{"user_id", id},
+            {"allow_auth", allowAuth},
+            {"valid_from", kNow - kDay},
+            {"valid_until", until},
+            {"remark_user_name", std::string("备注") + id}};
+}
+
+Json seed() {
+    return {{"users",
+             testing_support::seedUsers(
+                 {{"7", "owner"}, {"8", "manager"}, {"9", "member"}, {"10", "ended"}, {"11", "outsider"}})},
+            {"locks",
+             {{{"lock_id", "5"},
+               {"address", "10.0.2.1"},
+               {"kind", 2},
+               {"owner", "7"},
+               {"members",
+                {member("8", "Y", kNow + 30 * kDay), member("9", "N", kNow + 30 * kDay),
+                 member("10", "Y", kNow - 1)}},
+               {"cards",
+                {{{"card_num", 0xA1B2C3D4},
+                  {"pwd_no", 1},
+                  {"name", "门卡1"},
+                  {"remark_name", "住户卡"},
+                  {"valid_from", kNow - kDay},
+                  {"valid_until", kNow + kDay}},
+                 {{"card_num", 77}, {"pwd_no", 2}, {"name", "门卡2"}}}}},
+              {{"lock_id", "6"},
+               {"address", "10.0.2.2"},
+               {"kind", 2},
+               {"owner", "11"},
+               {"cards", {{{"card_num", 88}, {"name", "别家的卡"}}}}}}}};
+}
+
+class CardRoutesTest : public testing_support::LockAppTest {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        service.seed(seed());
+    }
+    Json call(const std::string& account, const std::string& path, Form form) {
+        return service.call(path, testing_support::signedIn(service, account, std::move(form)));
+    }
+    Json cards(const std::string& account = "owner", const std::string& lock = "5") {
+        return call(account, "lock/device_list.do", {{"lock_id", lock}});
+    }
+    Json members() { return call("owner", "lock/auth_user.do", {{"lock_id", "5"}}); }
+
+    LockService service;
+};
+
+}  // namespace
+
+TEST_F(CardRoutesTest, KeyHoldersListTheLocksCardsInOrder) {
+    for (const char* account : {"owner", "manager", "member"}) {
+        const auto answer = cards(account);
+        ASSERT_EQ(answer["rlt_code"], "KX0000") << account << answer.dump();
+        ASSERT_EQ(answer["data"].size(), 2u);
+        EXPECT_EQ(answer["data"][0], (Json{{"id", "1"},
+                                           {"name", "门卡1"},
+                                           {"remark_name", "住户卡"},
+                                           {"auth_time_start", (kNow - kDay) * 1000},
+                                           {"auth_time_end", (kNow + kDay) * 1000}}));
+        EXPECT_EQ(answer["data"][1]["id"], "2");
+        EXPECT_FALSE(answer["data"][1].contains("remark_name"));
+        EXPECT_EQ(answer["data"][1]["auth_time_end"], lockservice::kUnlimitedEndMillis);
+    }
+    EXPECT_EQ(cards("ended")["rlt_code"], lockservice::kCardNotAllowed);
+    EXPECT_EQ(cards("outsider")["rlt_code"], lockservice::kCardNotAllowed);
+    EXPECT_EQ(cards("owner", "9")["rlt_code"], lockservice::kCardNoSuchLock);
+    EXPECT_EQ(cards("owner", "5 OR 1=1")["rlt_code"], lockservice::kCardParameterError);
+}
+
+TEST_F(CardRoutesTest, AManagerRenamesAMemberOrACardOfTheLock) {
+    auto rename = [&](const std::string& account, const std::string& type, const std::string& target,
+                      const std::string& lock = "5", const std::string& nickname = "新名字") {
+        return call(account, "lock/nick_edit.do",
+                    {{"type", type}, {"nickname", nickname}, {"to_user_id", target}, {"lock_id", lock}});
+    };
+    ASSERT_EQ(rename("manager", "P", "9")["rlt_code"], "KX0000");
+    ASSERT_EQ(rename("owner", "D", "2", "5", "保洁卡")["rlt_code"], "KX0000");
+    const auto listed = members();
+    for (const auto& entry : listed["data"]) {
+        if (entry["user_id"] == "9") {
+            EXPECT_EQ(entry["remark_user_name"], "新名字");
+        }
+    }
+    EXPECT_EQ(cards()["data"][1]["remark_name"], "保洁卡");
+
+    struct Case {
+        const char* account;
+        const char* type;
+        const char* target;
+        const char* lock;
+        const char* nickname;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"owner", "X", "9", "5", "名", lockservice::kCardParameterError},
+        {"owner", "P", "9", "5", "", lockservice::kCardParameterError},
+        {"owner", "P", "9 OR 1=1", "5", "名", lockservice::kCardParameterError},
+        {"owner", "P", "9", "", "名", lockservice::kCardParameterError},
+        {"owner", "P", "9", "8", "名", lockservice::kCardNoSuchLock},
+        // Only a manager of that lock, inside his window.
+        {"member", "P", "9", "5", "名", lockservice::kCardNotAllowed},
+        {"ended", "D", "1", "5", "名", lockservice::kCardNotAllowed},
+        {"manager", "D", "3", "6", "名", lockservice::kCardNotAllowed},
+        // Another lock's card, the owner, a stranger.
+        {"owner", "D", "3", "5", "名", lockservice::kCardNoSuchCard},
+        {"manager", "P", "7", "5", "名", lockservice::kCardOwnerRemark},
+        {"owner", "P", "11", "5", "名", lockservice::kCardNotMember},
+    };
+    const auto before = std::pair{members(), cards()};
+    for (const auto& c : cases) {
+        const auto answer = rename(c.account, c.type, c.target, c.lock, c.nickname);
+        EXPECT_EQ(answer["rlt_code"], c.code)
+            << c.account << " " << c.type << " " << c.target << answer.dump();
+        EXPECT_FALSE(answer["rlt_msg"].get<std::string>().empty());
+    }
+    EXPECT_EQ((std::pair{members(), cards()}), before);
+}
+
+TEST_F(CardRoutesTest, TheOwnerGetsTheDeletionFrameAndAManagerReportsTheCardDropped) {
+    const auto answer =
+        call("owner", "lock/auth_device.do", {{"op_type", "1"}, {"lock_id", "5"}, {"device_id", "1"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201;
+    const auto expected = server_commands::deleteCard(values, {0xA1B2C3D4});
+    EXPECT_EQ(answer["data"]["del_command"], base64Encode(expected));
+    EXPECT_EQ(lockservice::issuedCardDeletions(service, 5),
+              (std::vector<std::vector<std::uint8_t>>{expected}));
+    // Issuing the frame drops nothing; the report does.
+    EXPECT_EQ(cards()["data"].size(), 2u);
+
+    struct Case {
+        const char* account;
+        const char* path;
+        Form form;
+        const char* code;
+    };
+    const std::vector<Case> refused = {
+        {"manager",
+         "lock/auth_device.do",
+         {{"op_type", "1"}, {"lock_id", "5"}, {"device_id", "1"}},
+         lockservice::kCardNotAllowed},
+        {"owner",
+         "lock/auth_device.do",
+         {{"op_type", "1"}, {"lock_id", "5"}, {"device_id", "3"}},
+         lockservice::kCardNoSuchCard},
+        {"owner",
+         "lock/auth_device.do",
+         {{"op_type", "1"}, {"lock_id", "5"}, {"device_id", ""}},
+         lockservice::kCardParameterError},
+        {"owner",
+         "lock/auth_device.do",
+         {{"op_type", "2"}, {"lock_id", "5"}, {"device_id", "1"}},
+         lockservice::kCardParameterError},
+        {"member", "lock/fk_device_del_success.do", {{"device_id", "1"}}, lockservice::kCardNotAllowed},
+        {"ended", "lock/fk_device_del_success.do", {{"device_id", "1"}}, lockservice::kCardNotAllowed},
+        {"owner", "lock/fk_device_del_success.do", {{"device_id", "3"}}, lockservice::kCardNotAllowed},
+        {"owner", "lock/fk_device_del_success.do", {{"device_id", "9"}}, lockservice::kCardNoSuchCard},
+        {"owner",
+         "lock/fk_device_del_success.do",
+         {{"device_id", "1 OR 1=1"}},
+         lockservice::kCardParameterError},
+    };
+    for (const auto& c : refused) {
+        const auto refusal = call(c.account, c.path, c.form);
+        EXPECT_EQ(refusal["rlt_code"], c.code) << c.account << " " << c.path << refusal.dump();
+        EXPECT_FALSE(refusal.contains("data"));
+    }
+    EXPECT_EQ(cards()["data"].size(), 2u);
+    EXPECT_EQ(cards("outsider", "6")["data"].size(), 1u);
+    EXPECT_EQ(lockservice::issuedCardDeletions(service, 5).size(), 1u);
+
+    ASSERT_EQ(call("manager", "lock/fk_device_del_success.do", {{"device_id", "1"}})["rlt_code"], "KX0000");
+    const auto left = cards()["data"];
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["id"], "2");
+    EXPECT_EQ(call("manager", "lock/fk_device_del_success.do", {{"device_id", "1"}})["rlt_code"],
+              lockservice::kCardNoSuchCard);
+}
