@@ -206,3 +206,28 @@ void BaseCMDVCModel::callFinishHandle(bool success, platform::ErrorPtr error) {
     finishHandle = nullptr;
     if (handle) handle(success, std::move(error));
 }
+
+void BaseCMDVCModel::endKeepingLink(bool success, BoolHandler finish) {
+    std::weak_ptr<BaseCMDVCModel> weak = weak_from_this();
+    disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
+        if (finish) finish(ok, error);
+        if (auto self = weak.lock()) self->callFinishHandle(success, error);
+    });
+}
+
+void BaseCMDVCModel::endAfterDialog(bool success, const std::string& title, const std::string& message) {
+    auto screen = currentViewController();
+    if (message.empty() || !screen) {
+        endKeepingLink(success, nullptr);
+        return;
+    }
+    std::weak_ptr<BaseCMDVCModel> weak = weak_from_this();
+    auto end = [weak, success] {
+        if (auto self = weak.lock()) self->endKeepingLink(success, nullptr);
+    };
+    if (title.empty()) {
+        ScreenServices::shared().showDialog(message, screen, end);
+    } else {
+        ScreenServices::shared().showTitledAlert(title, message, {"确定"}, screen, [end](int) { end(); });
+    }
+}

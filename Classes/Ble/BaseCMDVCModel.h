@@ -85,6 +85,11 @@ class BaseCMDVCModel : public BaseVCModel {
     bool endClaimed() const { return endClaimed_; }
     // Runs and clears `finishHandle` (nothing when there is none).
     void callFinishHandle(bool success, platform::ErrorPtr error);
+    // Ends keeping the link, then runs `finishHandle` with the flag.
+    void endKeepingLink(bool success, BoolHandler finish);
+    // With a screen and a message, shows the dialog (titled when a title is given) and ends keeping the
+    // link once it is dismissed; a model gone by then reports nothing. Otherwise ends at once.
+    void endAfterDialog(bool success, const std::string& title, const std::string& message);
 
   private:
     BleDevicePtr currentLock_;

@@ -204,8 +204,9 @@ const std::vector<std::string>& DDLoggerHelper::filteSensitiveStringSet() {
 
 namespace {
 bool isSecretKey(const std::string& key) {
-    static const char* const kExact[] = {"verify_code", "old_verify_code", "image_code",  "lock_key",
-                                         "secretkey",   "command",         "command_val", "func_pwd_command"};
+    static const char* const kExact[] = {"verify_code", "old_verify_code",  "image_code",
+                                         "lock_key",    "secretkey",        "command",
+                                         "command_val", "func_pwd_command", "del_command"};
     std::string lower = key;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& word : DDLoggerHelper::filteSensitiveStringSet()) {

@@ -64,6 +64,7 @@ TEST_F(LogFileTest, RedactionRemovesSecretsAtAnyDepth) {
         {"command", "AAEC"},
         {"command_val", "AAEC"},
         {"func_pwd_command", "AAEC"},
+        {"del_command", "AAEC"},
         {"old_verify_code", "1"},
         {"lock_id", "9"},
         {"commands", "kept: not an exact key"},

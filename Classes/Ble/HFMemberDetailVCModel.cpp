@@ -1,0 +1,272 @@
+#include "Classes/Ble/HFMemberDetailVCModel.h"
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+using server_reply::textOf;
+
+namespace {
+
+constexpr const char* kAction = "删除门卡";
+constexpr const char* kDeleteFailed = "删除门卡失败";
+constexpr const char* kLockFailed = "门锁删除门卡失败";
+constexpr const char* kRequestFailedMessage = "网络请求出错了";
+constexpr std::uint16_t kDeleteCardReply = 0x2018;
+constexpr std::uint16_t kCardResultReply = 0x2016;
+// 0x2018: 0 dropped, 2 the lock holds no such card (gone either way).
+constexpr std::uint32_t kDropped = 0, kNoSuchCard = 2;
+
+std::string addressOf(const std::shared_ptr<HFUserLockerModel>& lock) {
+    return lock ? lock->lock_no.value_or("") : std::string();
+}
+
+}  // namespace
+
+// --- Server work
+
+void HFMemberDetailVCModel::post(const std::string& path, const json& params,
+                                 std::function<void(std::optional<json>, platform::ErrorPtr)> finish) {
+    const auto url = serviceURL(path.c_str());
+    auto owner = currentViewController();
+    auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
+    if (screen) screen->addRequestUrl(url);
+    std::weak_ptr<platform::ui::ViewController> weakScreen = owner;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, json(), 1, json(), true,
+        [url, weakScreen, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+            auto owner = weakScreen.lock();
+            // A request the layer never answered (cancelled, or a second one for a URL in flight) was
+            // not judged by the service: it fails without a message.
+            const bool answered = reply.has_value() || error != nullptr;
+            const json body = reply.value_or(json());
+            auto judged =
+                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
+            if (answered && judged->code == NetWorkRemindResult::kRequestFailed && owner)
+                ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
+            if (judged->isSuccess()) {
+                finish(body, nullptr);
+            } else {
+                finish(std::nullopt, judged);
+            }
+            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner))
+                screen->removeRequestUrl(url);
+        },
+        screen ? screen->requestOwner() : nullptr);
+}
+
+void HFMemberDetailVCModel::requestForCardOptation(const std::string& code, const json& params,
+                                                   DataHandler finish) {
+    json sent = params.is_object() ? params : json::object();
+    sent["op_type"] = code;
+    if (auto token = SaveUserDataHelp::storedToken()) sent["access_token"] = *token;
+    post(kCardOperationPath, sent,
+         [finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+             if (!finish) return;
+             if (!reply) return finish(std::nullopt, error);
+             finish(reply->contains("data") ? (*reply)["data"] : json(), nullptr);
+         });
+}
+
+void HFMemberDetailVCModel::requestForDeleteCardCMDWithLock(const std::shared_ptr<HFUserLockerModel>& lock,
+                                                            const std::string& device_id,
+                                                            CommandHandler finish) {
+    if (!lock || !lock->Id || lock->Id->empty() || device_id.empty()) {
+        if (finish) finish(nullptr, nullptr);
+        return;
+    }
+    requestForCardOptation(
+        kDeleteCardOpType, {{"lock_id", *lock->Id}, {"device_id", device_id}},
+        [lock, finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+            if (!finish) return;
+            if (!data || error) return finish(nullptr, error);
+            finish(parseKeyCMDModelForLock(lock, *data), nullptr);
+        });
+}
+
+std::shared_ptr<KeyCMDModel> HFMemberDetailVCModel::parseKeyCMDModelForLock(
+    const std::shared_ptr<HFUserLockerModel>& lock, const json& data) {
+    auto command = textOf(data, "del_command");
+    if (!lock || !command) return nullptr;
+    auto model = std::make_shared<KeyCMDModel>();
+    model->key_id = lock->Id;
+    model->lock_id = lock->Id;
+    model->lock_no = lock->lock_no;
+    model->command = command;
+    return model;
+}
+
+void HFMemberDetailVCModel::requestForDeleteCardSucessWithDevice_id(const std::string& device_id,
+                                                                    BoolHandler finish) {
+    if (device_id.empty()) {
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    json params = {{"device_id", device_id}};
+    if (auto token = SaveUserDataHelp::storedToken()) params["access_token"] = *token;
+    post(kCardDeletedPath, params,
+         [finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+             if (finish) finish(reply.has_value(), error);
+         });
+}
+
+// --- Lock work
+
+void HFMemberDetailVCModel::deleteCMDModel(const std::shared_ptr<HFUserLockerModel>& lock,
+                                           const std::shared_ptr<KeyCMDModel>& command,
+                                           const std::string& device_id, FinishHandle finish) {
+    if (!lock) {
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    beginOperation();
+    lockerModel = lock;
+    finishHandle = std::move(finish);
+    showHUD();
+    DDLoggerHelper::logForActionStartWithMainActionMessage(kAction, addressOf(lock));
+    auto weak = weakSelf<HFMemberDetailVCModel>();
+    findLockForIpString(addressOf(lock), false, [weak, command, device_id] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!self->currentLock()) {
+            self->memberOpFailWithMessage("未发现设备");
+            DDLoggerHelper::logForFindLockError(platform::makeError(1, "未发现门锁"),
+                                                "删除门卡失败-门锁搜索失败", "");
+            return;
+        }
+        // Only the first report counts: a link lost while the frame is out is the relay's to report,
+        // and one lost after the lock answered changes nothing the lock did.
+        auto connected = std::make_shared<bool>(false);
+        self->connectLock(
+            self->currentLock(), [weak, command, device_id, connected](bool ok, platform::ErrorPtr) {
+                auto self = weak.lock();
+                if (!self || *connected || self->endClaimed()) return;
+                *connected = true;
+                if (!ok) return self->memberOpFailWithMessage("连接设备失败");
+                self->sendDelCardCmdWith(command, [weak, device_id](bool dropped, platform::ErrorPtr) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (!dropped) return self->memberOpFailWithMessage(kLockFailed);
+                    self->confirmDeletion(device_id);
+                });
+            });
+    });
+}
+
+void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel>& command,
+                                               BoolHandler finish) {
+    auto bytes = getActionCommandDataFor(command);
+    if (!bytes) {
+        memberOpFailWithMessage(kDeleteFailed, "删除门卡指令无法解码");
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    initializeBleCmdHelperForLockIp(command->lock_no.value_or(addressOf(lockerModel)));
+    auto weak = weakSelf<HFMemberDetailVCModel>();
+    BleCmdHelper::sendResetCmd(
+        *bytes, BleService::sharedInstance(),
+        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            DDLoggerHelper::logForSendCMDError(error, "删除门卡失败-发送指令失败", kAction);
+            auto self = weak.lock();
+            if (error) {
+                if (finish) finish(false, error);
+                // The failure above has ended the deletion: this second end does not run.
+                if (self) self->memberOpFailWithMessage(kDeleteFailed);
+                return;
+            }
+            auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+            const bool dropped = ack && ack->cmdType() == kDeleteCardReply &&
+                                 (ack->status() == kDropped || ack->status() == kNoSuchCard);
+            if (!dropped) {
+                if (self)
+                    self->memberOpFailWithMessage(kDeleteFailed,
+                                                  ack ? "删除门卡的响应错误" : "删除门卡的响应不完整");
+                if (finish) finish(false, nullptr);
+                return;
+            }
+            if (finish) finish(true, nullptr);
+        });
+}
+
+void HFMemberDetailVCModel::confirmDeletion(const std::string& device_id) {
+    auto weak = weakSelf<HFMemberDetailVCModel>();
+    requestForDeleteCardSucessWithDevice_id(device_id, [weak](bool confirmed, platform::ErrorPtr) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (confirmed) {
+            DDLoggerHelper::logForSuccessWithMainActionMessage("删除门卡成功", addressOf(self->lockerModel));
+            self->memberOpSucessWithMessage("删除门卡成功");
+        } else {
+            // The lock has dropped the card, the service still lists it.
+            self->memberOpFailWithMessage("门锁删除门卡失败，请稍后重试");
+        }
+    });
+}
+
+void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, BoolHandler finish) {
+    beginOperation();
+    showHUD();
+    const auto address = addressOf(lockerModel);
+    DDLoggerHelper::logForActionStartWithMainActionMessage("通知门锁删除门卡状态", address);
+    initializeBleCmdHelperForLockIp(address);
+    auto weak = weakSelf<HFMemberDetailVCModel>();
+    findLockForIpString(address, false, [weak, status, finish] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!self->currentLock()) {
+            self->memberOpFailWithMessage("未发现设备");
+            DDLoggerHelper::logForFindLockError(platform::makeError(1, "未发现门锁"),
+                                                "设置开锁密码失败-门锁搜索失败", "");
+            return;
+        }
+        // Sent whatever the connection's outcome, once: a failed send ends as an unreadable answer.
+        auto sent = std::make_shared<bool>(false);
+        self->connectLock(self->currentLock(), [weak, status, finish, sent](bool, platform::ErrorPtr) {
+            if (*sent) return;
+            *sent = true;
+            BleCmdHelper::sendSetOpCardResultCmd(
+                std::nullopt, status, BleService::sharedInstance(),
+                [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                    if (!ack)
+                        return self->memberOpFailWithMessage("删除门卡失败，通知门锁删除门卡成功状态失败");
+                    if (ack->cmdType() == kCardResultReply && ack->status() == 0) {
+                        if (finish) finish(true, nullptr);
+                        return;
+                    }
+                    const char* message = "删除卡失败，通知门锁删除门卡成功状态失败";
+                    if (ack->cmdType() == kCardResultReply && ack->status() == 1)
+                        message = "删除卡失败，没有权限";
+                    if (ack->cmdType() == kCardResultReply && ack->status() == 2)
+                        message = "删除卡失败，没有该卡";
+                    self->memberOpFailWithMessage(message);
+                });
+        });
+    });
+}
+
+// --- Ends
+
+void HFMemberDetailVCModel::memberOpSucessWithMessage(const std::string& message,
+                                                      const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    hidHUD();
+    endAfterDialog(true, "", getMessage(message, debugMessage));
+}
+
+void HFMemberDetailVCModel::memberOpFailWithMessage(const std::string& message,
+                                                    const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    hidHUD();
+    endAfterDialog(false, "", getMessage(message, debugMessage));
+}
