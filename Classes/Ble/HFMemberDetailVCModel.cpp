@@ -2,11 +2,8 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
-#include "Classes/Core/ScreenServices.h"
-#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -19,7 +16,6 @@ namespace {
 constexpr const char* kAction = "删除门卡";
 constexpr const char* kDeleteFailed = "删除门卡失败";
 constexpr const char* kLockFailed = "门锁删除门卡失败";
-constexpr const char* kRequestFailedMessage = "网络请求出错了";
 constexpr std::uint16_t kDeleteCardReply = 0x2018;
 constexpr std::uint16_t kCardResultReply = 0x2016;
 // 0x2018: 0 dropped, 2 the lock holds no such card (gone either way).
@@ -33,47 +29,18 @@ std::string addressOf(const std::shared_ptr<HFUserLockerModel>& lock) {
 
 // --- Server work
 
-void HFMemberDetailVCModel::post(const std::string& path, const json& params,
-                                 std::function<void(std::optional<json>, platform::ErrorPtr)> finish) {
-    const auto url = serviceURL(path.c_str());
-    auto owner = currentViewController();
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
-    if (screen) screen->addRequestUrl(url);
-    std::weak_ptr<platform::ui::ViewController> weakScreen = owner;
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, weakScreen, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            auto owner = weakScreen.lock();
-            // A request the layer never answered (cancelled, or a second one for a URL in flight) was
-            // not judged by the service: it fails without a message.
-            const bool answered = reply.has_value() || error != nullptr;
-            const json body = reply.value_or(json());
-            auto judged =
-                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
-            if (answered && judged->code == NetWorkRemindResult::kRequestFailed && owner)
-                ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
-            if (judged->isSuccess()) {
-                finish(body, nullptr);
-            } else {
-                finish(std::nullopt, judged);
-            }
-            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner))
-                screen->removeRequestUrl(url);
-        },
-        screen ? screen->requestOwner() : nullptr);
-}
-
 void HFMemberDetailVCModel::requestForCardOptation(const std::string& code, const json& params,
                                                    DataHandler finish) {
     json sent = params.is_object() ? params : json::object();
     sent["op_type"] = code;
     if (auto token = SaveUserDataHelp::storedToken()) sent["access_token"] = *token;
-    post(kCardOperationPath, sent,
-         [finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-             if (!finish) return;
-             if (!reply) return finish(std::nullopt, error);
-             finish(reply->contains("data") ? (*reply)["data"] : json(), nullptr);
-         });
+    model_request::post(
+        *this, serviceURL(kCardOperationPath), sent,
+        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr error) {
+            if (!finish) return;
+            if (!reply) return finish(std::nullopt, error);
+            finish(reply->contains("data") ? (*reply)["data"] : json(), nullptr);
+        });
 }
 
 void HFMemberDetailVCModel::requestForDeleteCardCMDWithLock(const std::shared_ptr<HFUserLockerModel>& lock,
@@ -112,10 +79,11 @@ void HFMemberDetailVCModel::requestForDeleteCardSucessWithDevice_id(const std::s
     }
     json params = {{"device_id", device_id}};
     if (auto token = SaveUserDataHelp::storedToken()) params["access_token"] = *token;
-    post(kCardDeletedPath, params,
-         [finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-             if (finish) finish(reply.has_value(), error);
-         });
+    model_request::post(
+        *this, serviceURL(kCardDeletedPath), params,
+        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr error) {
+            if (finish) finish(reply.has_value(), error);
+        });
 }
 
 // --- Lock work

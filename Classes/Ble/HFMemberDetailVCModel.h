@@ -77,8 +77,4 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
   private:
     HFMemberDetailVCModel() = default;
     void confirmDeletion(const std::string& device_id);
-    // Posts with the model's screen tracking the URL; `finish` gets the reply when it judges a
-    // success, else the failure (after "网络请求出错了" over the screen for a failed request).
-    void post(const std::string& path, const nlohmann::json& params,
-              std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)> finish);
 };

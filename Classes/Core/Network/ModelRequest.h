@@ -1,0 +1,25 @@
+#pragma once
+// A view model's request sent for its screen (which tracks the URL while it is out, so leaving the
+// screen cancels it) and judged by NetWorkRemind. A request that failed without the service's word
+// (code 10000) shows the dialog "网络请求出错了" over the screen; other failures show nothing here. A
+// request the layer never answered (cancelled, or a second one for a URL in flight) was judged by
+// nobody: it fails with code 10000 and shows nothing.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+
+namespace model_request {
+
+inline constexpr const char* kRequestFailedMessage = "网络请求出错了";
+
+// `finish` gets the reply and no failure on success, else no reply and the failure.
+using Finish = std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr failure)>;
+void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Finish finish);
+
+}  // namespace model_request
