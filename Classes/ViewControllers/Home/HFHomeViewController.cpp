@@ -104,13 +104,11 @@ void HFHomeViewController::changeFirstUsedLockerNotification() {
 
 void HFHomeViewController::buildViews() {
     const double W = Screen::width();
-    navBarView = view()->add<View>({0, 0, W, 64}, "navBarView");
-    backButton = navBarView->add<Button>({5, 20, 44, 44}, "backButton");
-    titleLabel = navBarView->add<Label>({(W - 200) / 2, 22, 200, 40}, "titleLabel");
-    titleLabel->textAlignment = TextAlignment::Center;
-    titleLabel->textColor = Color::white();
-    titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
-    rightActionButton = navBarView->add<Button>({W - 49, 20, 44, 44}, "rightActionButton");
+    const auto bar = LockTabMenu::makeNavigationBar(view(), "navBarView", "backButton", "rightActionButton");
+    navBarView = bar.view;
+    backButton = bar.backButton;
+    titleLabel = bar.titleLabel;
+    rightActionButton = bar.rightButton;
 
     auto self = selfAs<HFHomeViewController>();
     lockerInfoHeaderView = View::make<HFLockerInfoHeaderView>({0, 0, W, HFLockerInfoHeaderView::kHeight});
@@ -130,52 +128,21 @@ void HFHomeViewController::buildViews() {
 }
 
 void HFHomeViewController::addNavigationBarButtonItem() {
-    auto nav = navigationController();
-    auto self = selfAs<HFHomeViewController>();
-    // An HFBaseNavigationController always starts with its bar hidden, even before its view loads.
-    const bool systemBar =
-        nav && !nav->isNavigationBarHidden() && !std::dynamic_pointer_cast<HFBaseNavigationController>(nav);
-    if (systemBar) {
-        // The system bar shows: the screen's own bar goes, its buttons become bar items.
-        navBarView->setHidden(true);
-        auto weak = weakAs<HFHomeViewController>();
-        if (homeViewType_ != 0) {
-            auto back = Button::create(Button::Type::Custom, {0, 0, 44, 44});
-            back->setImage(Image::named("HF_back_button_icon"));
-            back->imageEdgeInsets = {5, 0, 5, 10};
-            back->addTarget(
-                [weak](Control&) {
-                    if (auto s = weak.lock()) s->backToLockList();
-                },
-                TouchUpInside);
-            navigationItem.leftBarButtonItems = {BarButtonItem::fixedSpace(-16),
-                                                 BarButtonItem::withView(back)};
-        } else {
-            auto more = Button::create(Button::Type::Custom, {0, 0, 44, 44});
-            more->setImage(Image::named("HF_lock_home_right_meau"));
-            more->imageEdgeInsets = {12, 18, 12, 0};
-            more->addTarget(self, &HFHomeViewController::moreActionButtonClicked, TouchUpInside);
-            navigationItem.setRightBarButtonItem(BarButtonItem::withView(more));
-        }
-        return;
-    }
-    navBarView->setBackgroundColor(HFColorsHelper::colorForType(kSlate));
-    if (homeViewType_ == 0) {
-        backButton->setHidden(true);
-        rightActionButton->setHidden(false);
-        rightActionButton->setImage(Image::named("HF_lock_home_right_meau"));
-        rightActionButton->addTarget(self, &HFHomeViewController::rightActionButtomClicked, TouchUpInside);
-    } else {
-        backButton->setHidden(false);
-        backButton->setImage(Image::named("HF_back_button_icon"));
-        auto weak = weakAs<HFHomeViewController>();
-        backButton->addTarget(
-            [weak](Control&) {
-                if (auto s = weak.lock()) s->backToLockList();
-            },
-            TouchUpInside);
-        rightActionButton->setHidden(true);
-    }
+    auto weak = weakAs<HFHomeViewController>();
+    auto back = [weak](Control&) {
+        if (auto s = weak.lock()) s->backToLockList();
+    };
+    LockTabMenu::addNavigationBarButtonItem(*this, {navBarView, backButton, titleLabel, rightActionButton},
+                                            homeViewType_,
+                                            {back,
+                                             [weak](Control& sender) {
+                                                 if (auto s = weak.lock())
+                                                     s->rightActionButtomClicked(sender);
+                                             },
+                                             back,
+                                             [weak](Control& sender) {
+                                                 if (auto s = weak.lock()) s->moreActionButtonClicked(sender);
+                                             }});
 }
 
 void HFHomeViewController::createTableView() {

@@ -1,5 +1,8 @@
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
 
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
 
@@ -52,6 +55,57 @@ void LockTabMenu::close() {
 void LockTabMenu::lkPopoverControllerDidDismissPopover(LKPopoverViewController& popover) {
     if (popover_.get() == &popover) popover_.reset();
     if (auto told = delegate.lock()) told->lkPopoverControllerDidDismissPopover(popover);
+}
+
+LockTabMenu::NavigationBar LockTabMenu::makeNavigationBar(const ViewPtr& parent, const std::string& barName,
+                                                          const std::string& backName,
+                                                          const std::string& rightName) {
+    const double width = Screen::width();
+    NavigationBar bar;
+    bar.view = parent->add<View>({0, 0, width, 64}, barName);
+    bar.backButton = bar.view->add<Button>({5, 20, 44, 44}, backName);
+    bar.titleLabel = bar.view->add<Label>({(width - 200) / 2, 22, 200, 40}, "titleLabel");
+    bar.titleLabel->textAlignment = TextAlignment::Center;
+    bar.titleLabel->textColor = Color::white();
+    bar.titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
+    bar.rightButton = bar.view->add<Button>({width - 49, 20, 44, 44}, rightName);
+    return bar;
+}
+
+void LockTabMenu::addNavigationBarButtonItem(ViewController& screen, const NavigationBar& bar,
+                                             std::int64_t homeViewType, BarActions actions) {
+    auto nav = screen.navigationController();
+    // An HFBaseNavigationController always starts with its bar hidden, even before its view loads.
+    const bool systemBar =
+        nav && !nav->isNavigationBarHidden() && !std::dynamic_pointer_cast<HFBaseNavigationController>(nav);
+    if (systemBar) {
+        bar.view->setHidden(true);
+        auto button = Button::create(Button::Type::Custom, {0, 0, 44, 44});
+        if (homeViewType != 0) {
+            button->setImage(Image::named("HF_back_button_icon"));
+            button->imageEdgeInsets = {5, 0, 5, 10};
+            button->addTarget(std::move(actions.systemBack), TouchUpInside);
+            screen.navigationItem.leftBarButtonItems = {BarButtonItem::fixedSpace(-16),
+                                                        BarButtonItem::withView(button)};
+        } else {
+            button->setImage(Image::named("HF_lock_home_right_meau"));
+            button->imageEdgeInsets = {12, 18, 12, 0};
+            button->addTarget(std::move(actions.systemMenu), TouchUpInside);
+            screen.navigationItem.setRightBarButtonItem(BarButtonItem::withView(button));
+        }
+        return;
+    }
+    bar.view->setBackgroundColor(HFColorsHelper::colorForType(1));
+    const bool back = homeViewType != 0;
+    bar.backButton->setHidden(!back);
+    bar.rightButton->setHidden(back);
+    if (back) {
+        bar.backButton->setImage(Image::named("HF_back_button_icon"));
+        bar.backButton->addTarget(std::move(actions.back), TouchUpInside);
+    } else {
+        bar.rightButton->setImage(Image::named("HF_lock_home_right_meau"));
+        bar.rightButton->addTarget(std::move(actions.menu), TouchUpInside);
+    }
 }
 
 void LockTabMenu::popViewSelectedAtIndex(ViewController& screen, std::int64_t row) {

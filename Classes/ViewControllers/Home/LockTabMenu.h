@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +48,24 @@ class LockTabMenu : public LKPopoverControllerDelegate, public std::enable_share
     void lkPopoverControllerDidDismissPopover(LKPopoverViewController& popover) override;
 
     // --- The lock's tab screens.
+    // The screen's own 64-point bar, added to the view: back button, title, right button.
+    struct NavigationBar {
+        platform::ui::ViewPtr view;
+        platform::ui::ButtonPtr backButton;
+        platform::ui::LabelPtr titleLabel;
+        platform::ui::ButtonPtr rightButton;
+    };
+    static NavigationBar makeNavigationBar(const platform::ui::ViewPtr& parent, const std::string& barName,
+                                           const std::string& backName, const std::string& rightName);
+    // What the bar's buttons do: on the screen's own bar, and as items of the system bar.
+    struct BarActions {
+        std::function<void(platform::ui::Control&)> back, menu, systemBack, systemMenu;
+    };
+    // The buttons for the view type: a screen opened from the lock list (type other than 0) goes
+    // back, the home of the first-used lock (type 0) opens the menu. Where the system bar shows, the
+    // own bar hides and the button becomes a bar item (the back button after a −16-point space).
+    static void addNavigationBarButtonItem(platform::ui::ViewController& screen, const NavigationBar& bar,
+                                           std::int64_t homeViewType, BarActions actions);
     // Row 0 pushes the lock list, row 1 the system settings ("isFromFirstUsedLocker" set) over the tab
     // screen; other rows do nothing.
     static void popViewSelectedAtIndex(platform::ui::ViewController& screen, std::int64_t row);
