@@ -21,6 +21,29 @@ constexpr std::int64_t kMinuteMillis = 60LL * 1000;
 constexpr const char* kPeople[] = {"张三", "李四", "王五", "赵六", "孙七", "周八"};
 constexpr int kFirstPersonId = 11;
 
+// The door cards of "前门", on the service and in its simulated lock.
+struct DemoCard {
+    std::uint32_t number;
+    std::uint8_t pwdNo;
+    const char* name;
+    const char* remark;
+};
+constexpr DemoCard kFrontDoorCards[] = {{0x5A3C0001, 1, "门卡1", "住户卡"},
+                                        {0x5A3C0002, 2, "门卡2", "保洁卡"}};
+
+nlohmann::json frontDoorCards(std::int64_t fromSeconds, std::int64_t untilSeconds) {
+    auto out = nlohmann::json::array();
+    for (const auto& card : kFrontDoorCards) {
+        out.push_back({{"card_num", card.number},
+                       {"pwd_no", card.pwdNo},
+                       {"name", card.name},
+                       {"remark_name", card.remark},
+                       {"valid_from", fromSeconds},
+                       {"valid_until", untilSeconds}});
+    }
+    return out;
+}
+
 nlohmann::json people() {
     auto out = nlohmann::json::array();
     for (int i = 0; i < static_cast<int>(std::size(kPeople)); ++i) {
@@ -91,10 +114,15 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"address", kLockAddress},
            {"kind", "2"},
            {"owner", "1"},
+           // 张三 and 李四 are family members; the door has two cards.
            {"members",
             {{{"user_id", "1"},
               {"valid_from", std::to_string((nowMillis - kDayMillis) / 1000)},
-              {"valid_until", std::to_string((nowMillis + 365 * kDayMillis) / 1000)}}}},
+              {"valid_until", std::to_string((nowMillis + 365 * kDayMillis) / 1000)}},
+             member(kFirstPersonId, nowMillis - kDayMillis, nowMillis + 365 * kDayMillis, "N", "张三", 1),
+             member(kFirstPersonId + 1, nowMillis - kDayMillis, nowMillis + 365 * kDayMillis, "N", "李四",
+                    1)}},
+           {"cards", frontDoorCards((nowMillis - kDayMillis) / 1000, (nowMillis + 365 * kDayMillis) / 1000)},
            {"user_id", "1"},
            {"name", "前门"},
            {"remark_name", "前门"},
@@ -204,6 +232,8 @@ bool DemoEnvironment::start() {
     platform::Settings::shared().set(kServiceBaseURLSetting, service_->baseURL());
 
     lock_ = inRange(kLockAddress, kLockType, frontDoorWifi());
+    for (const auto& card : kFrontDoorCards)
+        lock_->engine().state().cards[card.number] = {card.number, card.pwdNo, 0, 0xFFFFFFFF};
     memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
     sideLock_ = inRange(kSideLockAddress, kSideLockType);
     return true;

@@ -10,7 +10,10 @@
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
+#include "Classes/ViewControllers/Keys/HFAddFamilyMemberViewController.h"
 #include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
+#include "Classes/ViewControllers/Keys/HFMemberDetailsViewController.h"
+#include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 
 void registerScreenMakers() {
@@ -23,6 +26,9 @@ void registerScreenMakers() {
     LogInViewController::registerMaker();
     HFBleAddMembersViewController::registerMaker();
     HFSendOneTimePWViewCtr::registerMaker();
+    HFMenebersViewController::registerMaker();
+    HFAddFamilyMemberViewController::registerMaker();
+    HFMemberDetailsViewController::registerMaker();
     PreferenceSettingViewController::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();

@@ -23,8 +23,9 @@ constexpr StandInScreen kStandInScreens[] = {
     // The lock's tab screen: members and settings of a lock of kind "1", then of every other lock.
     {"HFBleMenebersViewController", "管理"},
     {"HFMorvaneSettingViewCtr", "设置"},
-    {"HFMenebersViewController", "管理"},
     {"HFLockerSettingViewController", "设置"},
+    // The members tab of a lock whose kind is not "1".
+    {"HFAddDoorCardViewController", "添加门卡成员"},
     // The lock's home screen and the device list.
     {"HFSystemSettingViewCtr", "系统设置"},
     {"HFWIFISettingHelpViewCtr", "添加WIFI"},

@@ -119,7 +119,11 @@ void LockTabMenu::push(ViewController& screen, const ViewControllerPtr& next, bo
     auto nav = onTabScreenNavigation ? tabScreenNavigationController(screen) : screen.navigationController();
     if (!nav) return;
     const bool inTabs = screen.tabBarController() != nullptr;
-    if (inTabs) screen.hidesBottomBarWhenPushed = true;
+    if (inTabs) {
+        screen.hidesBottomBarWhenPushed = true;
+        // The screen layer reads the flag of the screens pushed over a stack's first.
+        next->hidesBottomBarWhenPushed = true;
+    }
     nav->push(next, true);
     if (inTabs) screen.hidesBottomBarWhenPushed = false;
 }

@@ -70,7 +70,7 @@ class LockTabMenu : public LKPopoverControllerDelegate, public std::enable_share
     // screen; other rows do nothing.
     static void popViewSelectedAtIndex(platform::ui::ViewController& screen, std::int64_t row);
     // Pushes from the screen's own navigation controller, or from the tab screen's; inside a tab screen
-    // the pushing screen hides the bottom bar for that push only.
+    // the pushing screen hides the bottom bar for that push only, and the pushed screen keeps it hidden.
     static void push(platform::ui::ViewController& screen, const platform::ui::ViewControllerPtr& next,
                      bool onTabScreenNavigation);
     // The navigation controller that holds the tab screen (the screen's own outside one).

@@ -1,12 +1,9 @@
 #include "Classes/ViewControllers/Keys/HFBleMemberFormViewController.h"
 
-#include "Classes/Core/Network/NetWorkRemind.h"
-#include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Platform/Foundation/Json.h"
-#include "Platform/Foundation/NotificationCenter.h"
+#include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/WindowPresetHelper.h"
 
@@ -334,28 +331,6 @@ void HFBleMemberFormViewController::sendMemberRequest(const char* path, const js
                                                       const std::string& opType,
                                                       const std::string& successText) {
     phoneField->endEditing(true);
-    showHUB();
-    const auto url = serviceURL(path);
-    auto weak = weakAs<HFBleMemberFormViewController>();
-    sendRequest(
-        url, params, [weak, url, opType, successText](std::optional<json> reply, platform::ErrorPtr error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideHUB();
-            const auto text = [&](const char* key) {
-                return reply ? platform::json::textOf(*reply, key) : std::nullopt;
-            };
-            auto result = NetWorkRemind::netWorkRemind(text("rlt_code"), text("rlt_msg"), url, opType, error);
-            if (result->isSuccess()) {
-                self->showDialog(successText, kDialogForever, [weak] {
-                    platform::NotificationCenter::defaultCenter().post(kBackMemberManagerViewNotification);
-                    auto self = weak.lock();
-                    if (!self) return;
-                    if (auto nav = self->navigationController()) nav->pop(true);
-                });
-            } else if (result->code != NetWorkRemindResult::kSessionLost) {
-                // The session drop shows its own alert.
-                AlertViewHelp().showAletrViews(result->message, self);
-            }
-        });
+    member_request::sendAndClose(*this, serviceURL(path), params, opType, successText,
+                                 kBackMemberManagerViewNotification);
 }

@@ -1,0 +1,501 @@
+#include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/ViewControllers/Keys/HFMemberTableViewHeadView.h"
+#include "Classes/Views/FormCells.h"
+#include "Classes/Views/QVRefreshGifHeader.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/StringNull.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kBarHeight = 64;
+constexpr double kFlashSeconds = 0.1;
+constexpr const char* kCellIdentifier = "menebersCell";
+enum Section { kAdministrators = 0, kFamily = 1, kCards = 2 };
+
+LabelPtr caption(const ViewPtr& parent, const Rect& frame, const std::string& text) {
+    auto label = Label::create(frame, text);
+    label->font = FontHelper::fontWithName(kAppFontName, 15);
+    label->textColor = HFColorsHelper::colorForType(2);
+    parent->addSubview(label);
+    return label;
+}
+
+}  // namespace
+
+void HFMenebersViewController::registerMaker() {
+    ScreenMakers::registerMaker("HFMenebersViewController", [](const nlohmann::json& options) {
+        auto screen = ViewController::create<HFMenebersViewController>();
+        screen->setHomeViewType(ScreenMakers::intOption(options, "homeViewType", 1));
+        screen->setLockerType(ScreenMakers::intOption(options, "lockerType", 1));
+        return screen;
+    });
+}
+
+HFMenebersViewController::~HFMenebersViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
+    if (menu_) menu_->delegate.reset();
+    if (menebersTableView) {
+        menebersTableView->dataSource.reset();
+        menebersTableView->setDelegate(nullptr);
+    }
+}
+
+const LKPopoverViewControllerPtr& HFMenebersViewController::lkPopverCtr() const {
+    static const LKPopoverViewControllerPtr kNone;
+    return menu_ ? menu_->popover() : kNone;
+}
+
+// --- Life cycle
+
+void HFMenebersViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    memberVCModel = std::make_shared<HFMemberVCModel>();
+    memberVCModel->setCurrentViewController(shared_from_this());
+    hfMemberType = HFMemberVCModel::viewerOwnsLock() ? 0 : 1;
+    const auto bar = LockTabMenu::makeNavigationBar(view(), "navigationBarView", "leftBackButton", "rightBarButton");
+    navigationBarView = bar.view;
+    leftBackButton = bar.backButton;
+    titleLabel = bar.titleLabel;
+    rightBarButton = bar.rightButton;
+    createTableView();
+    addNavigationBarButtonItem();
+    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden()) setTitle(kTitle);
+    titleLabel->setText(kTitle);
+
+    observe(kDelectSuccessNotification, &HFMenebersViewController::delectMember);
+    observe(kDelectSuccessNotification, &HFMenebersViewController::pushDelectMenmber);
+    observe(kAddNewMemberSuccessNotification, &HFMenebersViewController::addNewMember);
+    observe(kChangUserNickNameSuccessNotification, &HFMenebersViewController::changeUserNickName);
+    observe(kDelecCardSuccessNotification, &HFMenebersViewController::pushDelectCard);
+    observe(kAddCardSuccessNotification, &HFMenebersViewController::addCard);
+    observe(HFHomeViewController::kChangeFirstUsedLockerNotification,
+            &HFMenebersViewController::changFirstUsedLocker);
+}
+
+void HFMenebersViewController::viewWillDisappear(bool animated) {
+    HFBaseViewController::viewWillDisappear(animated);
+    if (menu_) menu_->close();
+    if (refreshHeader_) refreshHeader_->endRefreshing();
+}
+
+void HFMenebersViewController::observe(const char* name, void (HFMenebersViewController::*handler)()) {
+    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    platform::NotificationCenter::defaultCenter().addObserver(shared_from_this(), name,
+                                                              [weak, handler](const platform::Notification&) {
+                                                                  if (auto self = weak.lock())
+                                                                      ((*self).*handler)();
+                                                              });
+}
+
+// --- Views
+
+void HFMenebersViewController::createTableView() {
+    const double width = Screen::width();
+    menebersTableView =
+        TableView::create({0, kBarHeight, width, Screen::height() - kBarHeight - TabBar::kHeight});
+    menebersTableView->name = "menebersTableView";
+    menebersTableView->separatorStyle = TableView::SeparatorStyle::None;
+    menebersTableView->setBackgroundColor(Color::clear());
+    menebersTableView->dataSource = selfAs<TableViewDataSource>();
+    menebersTableView->setDelegate(selfAs<TableViewDelegate>());
+    view()->addSubview(menebersTableView);
+    createShortcutHeader();
+    createEmptyState();
+    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    refreshHeader_ = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
+        if (auto self = weak.lock()) self->loadData();
+    });
+    refreshHeader_->setBackgroundColor(Color::white());
+    menebersTableView->addRefreshControl(refreshHeader_);
+    refreshHeader_->beginRefreshing();
+}
+
+void HFMenebersViewController::createShortcutHeader() {
+    const double width = Screen::width();
+    headView = View::create({0, 0, width, kShortcutHeight});
+    headView->name = "headView";
+    headView->setBackgroundColor(Color::white());
+    headBackView = View::create(headView->bounds());
+    headView->addSubview(headBackView);
+    auto self = selfAs<HFMenebersViewController>();
+    struct Half {
+        ViewPtr* back;
+        ImageViewPtr* image;
+        LabelPtr* label;
+        std::shared_ptr<GestureRecognizer>* gesture;
+        const char* name;
+        const char* text;
+        void (HFMenebersViewController::*action)(View&);
+    };
+    const Half halves[] = {
+        {&homeMemberHeadBackView, &homeMemberHeadImg, &homeMemberHeadLabel, &addPeopleGesture,
+         "homeMemberHeadBackView", "添加家庭成员", &HFMenebersViewController::addHomePeople},
+        {&doorMemberHeadBackView, &doorMemberHeadImg, &doorMemberHeadLabel, &addDoorGesture,
+         "doorMemberHeadBackView", "添加门卡", &HFMenebersViewController::addDoorPeople}};
+    double x = 0;
+    for (const auto& half : halves) {
+        auto back = View::create({x, 0, width / 2, kShortcutHeight});
+        back->name = half.name;
+        headBackView->addSubview(back);
+        auto image = ImageView::create({(width / 2 - 40) / 2, 15, 40, 40});
+        image->contentMode = ContentMode::Center;
+        back->addSubview(image);
+        auto label = caption(back, {0, 60, width / 2, 30}, half.text);
+        label->textAlignment = TextAlignment::Center;
+        std::weak_ptr<HFMenebersViewController> weak = self;
+        auto action = half.action;
+        std::weak_ptr<View> weakBack = back;
+        auto gesture =
+            GestureRecognizer::make<TapGestureRecognizer>([weak, action, weakBack](GestureRecognizer&) {
+                auto self = weak.lock();
+                auto back = weakBack.lock();
+                if (self && back) ((*self).*action)(*back);
+            });
+        back->addGestureRecognizer(gesture);
+        *half.back = back;
+        *half.image = image;
+        *half.label = label;
+        *half.gesture = gesture;
+        x += width / 2;
+    }
+    auto split = View::create({width / 2, 15, 0.5, kShortcutHeight - 30});
+    split->setBackgroundColor(HFColorsHelper::colorForType(4));
+    headBackView->addSubview(split);
+    headViewTopImg = ImageView::create({0, 0, width, 0.5});
+    headViewBottomImg = ImageView::create({0, kShortcutHeight - 0.5, width, 0.5});
+    for (const auto& line : {headViewTopImg, headViewBottomImg}) {
+        line->setBackgroundColor(HFColorsHelper::colorForType(4));
+        headView->addSubview(line);
+    }
+}
+
+void HFMenebersViewController::createEmptyState() {
+    const double width = Screen::width();
+    addView = View::create({0, 0, width, 300});
+    addView->name = "addView";
+    addView->setBackgroundColor(Color::white());
+    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    homePeopleButton = Button::create(Button::Type::Custom, {(width / 2 - 80) / 2, 60, 80, 80});
+    homePeopleButton->name = "homePeopleButton";
+    homePeopleButton->setImage(Image::named("null_door_member"));
+    homePeopleButton->addTarget(
+        [weak](Control& sender) {
+            if (auto self = weak.lock()) self->addHomePeople(sender);
+        },
+        TouchUpInside);
+    doorPeopleButton = Button::create(Button::Type::Custom, {width / 2 + (width / 2 - 80) / 2, 60, 80, 80});
+    doorPeopleButton->name = "doorPeopleButton";
+    doorPeopleButton->setImage(Image::named("null_home_member"));
+    doorPeopleButton->addTarget(
+        [weak](Control& sender) {
+            if (auto self = weak.lock()) self->addDoorPeople(sender);
+        },
+        TouchUpInside);
+    addView->addSubview(homePeopleButton);
+    addView->addSubview(doorPeopleButton);
+    nullHomeLabel = caption(addView, {0, 150, width / 2, 30}, "暂无家庭成员，点击添加");
+    nullDoorLabel = caption(addView, {width / 2, 150, width / 2, 30}, "暂无门卡，点击添加");
+    for (const auto& label : {nullHomeLabel, nullDoorLabel}) label->textAlignment = TextAlignment::Center;
+}
+
+void HFMenebersViewController::addNavigationBarButtonItem() {
+    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    auto on = [weak](void (HFMenebersViewController::*action)(Control&)) {
+        return [weak, action](Control& sender) {
+            if (auto self = weak.lock()) ((*self).*action)(sender);
+        };
+    };
+    LockTabMenu::addNavigationBarButtonItem(
+        *this, {navigationBarView, leftBackButton, titleLabel, rightBarButton}, homeViewType_,
+        {on(&HFMenebersViewController::leftBackButtonClicked),
+         on(&HFMenebersViewController::rightBarButtonClicked),
+         on(&HFMenebersViewController::backBUttonClicked), on(&HFMenebersViewController::meauButtonClicked)});
+}
+
+// --- Loading
+
+std::shared_ptr<HFUserLockerModel> HFMenebersViewController::getCurrentLockerData() const {
+    auto helper = SaveUserDataHelp::sharedLockDataHelper();
+    if (homeViewType_ == 1)
+        return std::dynamic_pointer_cast<HFUserLockerModel>(helper->getCurrentLockerData());
+    if (homeViewType_ == 0) return helper->getCurrentFirstUsedLockerData();
+    return nullptr;
+}
+
+void HFMenebersViewController::loadData() {
+    const auto token = SaveUserDataHelp::readUserText("token").value_or("");
+    auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
+    if (StringNull::isBlankString(lockId)) {
+        auto lock = getCurrentLockerData();
+        lockId = lock ? lock->Id.value_or("") : "";
+    }
+    // The header stays on: nothing can be asked without a session and a lock.
+    if (token.empty() || lockId.empty()) return;
+    const nlohmann::json params = {{"access_token", token}, {"lock_id", lockId}};
+    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    memberVCModel->gainMemberListMassageWithDic(params, [weak, params](std::optional<nlohmann::json> data) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->dataArray.clear();
+        self->homeDataArray.clear();
+        for (auto& member : HFMemberVCModel::parsegainMemberListMassageWithData(data))
+            (member->auth_type == "20" ? self->dataArray : self->homeDataArray).push_back(std::move(member));
+        self->memberVCModel->gainCardListMassageWithDic(params, [weak](std::optional<nlohmann::json> data) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->cardDataArray = HFMemberVCModel::parsegainCardListMassageWithData(data);
+            self->addData();
+        });
+    });
+}
+
+void HFMenebersViewController::addData() {
+    if (tableBackgroundView) tableBackgroundView->removeFromSuperview();
+    tableBackgroundView.reset();
+    menebersTableView->setTableHeaderView(nullptr);
+    homeMemberHeadImg->image = Image::named("add_home_member");
+    doorMemberHeadImg->image = Image::named("add_door_member");
+    const double width = Screen::width();
+    if (cardDataArray.empty() && homeDataArray.empty()) {
+        // The empty state for every viewer: the administrators' rows go too.
+        const Rect bounds = menebersTableView->bounds();
+        tableBackgroundView = View::create({0, 0, bounds.width(), bounds.height()});
+        addView->setFrame({0, 7, width, bounds.height() - 110});
+        addView->setAlpha(1);
+        tableBackgroundView->addSubview(addView);
+        menebersTableView->insertSubview(tableBackgroundView, 0);
+        headViewHeigth = 0;
+        dataArray.clear();
+    } else if (hfMemberType == 1) {
+        headViewHeigth = 0;
+    } else {
+        headViewHeigth = kShortcutHeight;
+        auto container = View::create({0, 0, width, kShortcutHeight + 14});
+        container->setBackgroundColor(Color::clear());
+        headView->setFrame({0, 7, width, kShortcutHeight});
+        container->addSubview(headView);
+        menebersTableView->setTableHeaderView(container);
+    }
+    refreshHeader_->endRefreshing();
+    menebersTableView->reloadData();
+}
+
+void HFMenebersViewController::startRefresh() {
+    if (refreshHeader_) refreshHeader_->beginRefreshing();
+}
+
+void HFMenebersViewController::delectMember() {
+    startRefresh();
+}
+void HFMenebersViewController::pushDelectMenmber() {
+    startRefresh();
+}
+void HFMenebersViewController::addNewMember() {
+    startRefresh();
+}
+void HFMenebersViewController::changeUserNickName() {
+    startRefresh();
+}
+void HFMenebersViewController::pushDelectCard() {
+    startRefresh();
+}
+void HFMenebersViewController::addCard() {
+    startRefresh();
+}
+
+void HFMenebersViewController::changFirstUsedLocker() {
+    auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(
+        SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData());
+    const auto kind = lock ? lock->getLockerType() : 0;
+    const bool fits = (kind == 2 && lockerType_ == 1) || (kind != 2 && lockerType_ == 0);
+    if (!fits) backToLockList();
+    startRefresh();
+}
+
+// --- Adding
+
+void HFMenebersViewController::flash(const ViewPtr& view) {
+    view->setBackgroundColor(Color::lightGray());
+    std::weak_ptr<View> weak = view;
+    platform::RunLoop::main().postAfter(kFlashSeconds, [weak] {
+        if (auto view = weak.lock()) view->setBackgroundColor(Color::clear());
+    });
+}
+
+void HFMenebersViewController::addHomePeople(View&) {
+    StatisticsHelper::clickLogEventWithEventID("060509");
+    flash(homeMemberHeadBackView);
+    LockTabMenu::push(*this, ScreenMakers::make("HFAddFamilyMemberViewController"), false);
+}
+
+void HFMenebersViewController::addDoorPeople(View&) {
+    StatisticsHelper::clickLogEventWithEventID("060511");
+    flash(doorMemberHeadBackView);
+    LockTabMenu::push(
+        *this,
+        ScreenMakers::make("HFAddDoorCardViewController",
+                           {{"currentCardNumber", static_cast<std::int64_t>(cardDataArray.size())}}),
+        false);
+}
+
+// --- The menu and leaving
+
+void HFMenebersViewController::openMenu(Control& sender, const Color& background) {
+    if (!menu_) {
+        menu_ = LockTabMenu::create(shared_from_this());
+        menu_->delegate =
+            std::static_pointer_cast<LKPopoverControllerDelegate>(selfAs<HFMenebersViewController>());
+    }
+    LockTabMenu::Look look;
+    look.background = background;
+    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    menu_->toggle(sender.shared_from_this(), look, [weak](std::int64_t row) {
+        if (auto self = weak.lock()) self->popViewSelectedAtIndex(row);
+    });
+}
+
+void HFMenebersViewController::meauButtonClicked(Control& sender) {
+    openMenu(sender, HFColorsHelper::colorForType(4));
+}
+
+void HFMenebersViewController::rightBarButtonClicked(Control& sender) {
+    if (homeViewType_ == 0) {
+        openMenu(sender, Color::lightGray());
+        return;
+    }
+    LockTabMenu::push(*this, ScreenMakers::make("HFSystemSettingViewCtr"), true);
+}
+
+void HFMenebersViewController::popViewSelectedAtIndex(std::int64_t row) {
+    LockTabMenu::popViewSelectedAtIndex(*this, row);
+}
+
+void HFMenebersViewController::backBUttonClicked(Control&) {
+    backToLockList();
+}
+
+void HFMenebersViewController::leftBackButtonClicked(Control&) {
+    auto nav = navigationController();
+    if (nav && !nav->viewControllers().empty() && nav->viewControllers().front().get() != this) {
+        nav->pop(true);
+        return;
+    }
+    backToLockerListView();
+}
+
+void HFMenebersViewController::backToLockList() {
+    LockTabMenu::backToLockList(*this);
+}
+
+void HFMenebersViewController::backToLockerListView() {
+    LockTabMenu::backToLockerListView(*this);
+}
+
+// --- Table
+
+int HFMenebersViewController::numberOfRows(TableView&, int section) {
+    switch (section) {
+        case kAdministrators:
+            return static_cast<int>(dataArray.size());
+        case kFamily:
+            return static_cast<int>(homeDataArray.size());
+        case kCards:
+            return static_cast<int>(cardDataArray.size());
+        default:
+            return 0;
+    }
+}
+
+TableViewCellPtr HFMenebersViewController::cellForRow(TableView& table, IndexPath path) {
+    auto cell = std::dynamic_pointer_cast<HFMembersTableViewCell>(table.dequeueReusableCell(kCellIdentifier));
+    if (!cell) cell = HFMembersTableViewCell::create(kCellIdentifier);
+    cell->setBackgroundColor(Color::white());
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    cell->setArrowIsHiden(false);
+    cell->setIsCilckEffect(true);
+    cell->setCellType(0);
+    const auto row = static_cast<std::size_t>(path.row);
+    if (path.section == kCards) {
+        cell->setCardDataModel(row < cardDataArray.size() ? cardDataArray[row] : nullptr);
+    } else {
+        const auto& members = path.section == kAdministrators ? dataArray : homeDataArray;
+        cell->setMemberListDataModel(row < members.size() ? members[row] : nullptr);
+    }
+    cell->setBottomImgIsHide(path.row == numberOfRows(table, path.section) - 1);
+    return cell;
+}
+
+double HFMenebersViewController::heightForHeader(TableView& table, int section) {
+    if (section == kAdministrators) return HFMemberTableViewHeadView::kHeight;
+    return numberOfRows(table, section) > 0 ? HFMemberTableViewHeadView::kHeight : 0.1;
+}
+
+double HFMenebersViewController::heightForFooter(TableView& table, int section) {
+    return numberOfRows(table, section) > 0 ? 7 : 0.5;
+}
+
+ViewPtr HFMenebersViewController::viewForHeader(TableView& table, int section) {
+    if (numberOfRows(table, section) == 0) return View::create();
+    struct Look {
+        const char* title;
+        const char* image;
+        bool bottomImgWidth;
+    };
+    static const Look kLooks[] = {{"管理员", "add_administrator_head_member", false},
+                                  {"成员", "add_home_head_member", true},
+                                  {"门卡", "add_door_head_member", true}};
+    const auto& look = kLooks[section];
+    auto header = HFMemberTableViewHeadView::create();
+    header->otherHeadBackView->setBackgroundColor(Color::white());
+    header->setHeadLabelText(look.title);
+    header->setHeadImgText(look.image);
+    header->setBottomImgWidth(look.bottomImgWidth);
+    return header;
+}
+
+ViewPtr HFMenebersViewController::viewForFooter(TableView& table, int section) {
+    const double width = Screen::width();
+    auto footer = View::create({0, 0, width, 0.5});
+    footer->setBackgroundColor(Color::clear());
+    if (numberOfRows(table, section) > 0) {
+        auto line = View::create({0, 0, width, 0.5});
+        line->setBackgroundColor(HFColorsHelper::colorForType(4));
+        footer->addSubview(line);
+    }
+    return footer;
+}
+
+void HFMenebersViewController::didSelectRow(TableView& table, IndexPath path) {
+    table.deselectRow(path, true);
+    const auto row = static_cast<std::size_t>(path.row);
+    switch (path.section) {
+        case kAdministrators: {
+            if (row >= dataArray.size()) return;
+            const auto& admin = dataArray[row];
+            if (admin->user_id && admin->user_id == SaveUserDataHelp::readUserText("userId")) return;
+            HFMemberVCModel::pushDetails(*this, 4, *admin);
+            return;
+        }
+        case kFamily:
+            if (row < homeDataArray.size()) memberVCModel->tableViewSelectedMember(homeDataArray[row]);
+            return;
+        case kCards:
+            if (row < cardDataArray.size()) memberVCModel->tableViewSelectedCard(cardDataArray[row]);
+            return;
+        default:
+            return;
+    }
+}
+
+void HFMenebersViewController::scrollViewWillBeginDragging(ScrollView&) {
+    if (auto window = view()->window()) window->endEditing(true);
+}
