@@ -2,7 +2,8 @@
 // The members tab of the lock kinds other than "1" and the screens it opens, against the lock service
 // emulator in process on the virtual clock: lock 5 (kind "2", 10.0.2.1) of the owner 7 with the family
 // members 张三 (11) and 李四 (12, allowed to authorise) and the cards 住户卡 and 保洁卡; lock 6 (kind
-// "2") with nobody but its owner 7; lock 8 (kind "1"). The lock list lies at the bottom of the stack
+// "2") with nobody but its owner 7; lock 8 (kind "1"); lock 9 (kind "3", 10.0.2.9) with the same two
+// cards. The lock list lies at the bottom of the stack
 // and the lock's tab screen is pushed over it, as the device list does.
 
 #include <gtest/gtest.h>
@@ -63,7 +64,13 @@ inline Json seed() {
                {"members", {member("11", "N"), member("12", "Y")}},
                {"cards", {card(kResidentCard, 1, "住户卡"), card(kCleanerCard, 2, "保洁卡")}}},
               {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 2}, {"owner", "7"}},
-              {{"lock_id", "8"}, {"address", "10.0.2.4"}, {"kind", 1}, {"owner", "7"}}}}};
+              {{"lock_id", "8"}, {"address", "10.0.2.4"}, {"kind", 1}, {"owner", "7"}},
+              {{"lock_id", "9"},
+               {"address", "10.0.2.9"},
+               {"kind", 3},
+               {"lock_kind", "3"},
+               {"owner", "7"},
+               {"cards", {card(kResidentCard, 1, "住户卡"), card(kCleanerCard, 2, "保洁卡")}}}}}};
 }
 
 class OtherMembersTest : public testing_support::ServiceScreenTest {
