@@ -97,3 +97,19 @@ void ContactManager::showAletrViews(const std::string& message, const ViewContro
     }));
     screen->present(alert, true);
 }
+
+void ContactManager::showForForm(std::shared_ptr<ContactManager>& manager,
+                                 const std::shared_ptr<ContactManagerDelegate>& delegate,
+                                 const platform::ui::ViewControllerPtr& screen) {
+    if (!manager) manager = create();
+    manager->delegate = delegate;
+    manager->personInfoOption = 2;
+    manager->showAdressBookBaseViewController(screen);
+}
+
+void ContactManager::fillFields(const std::optional<PersonInfo>& info, platform::ui::TextField& phone,
+                                platform::ui::TextField& name) {
+    if (!info) return;
+    phone.setText(info->personPhoneNumber.value_or(""));
+    name.setText(info->personName.value_or(""));
+}

@@ -46,6 +46,15 @@ class ContactManager : public std::enable_shared_from_this<ContactManager>,
 
     // The whole flow: access, then the picker over the screen.
     void showAdressBookBaseViewController(const platform::ui::ViewControllerPtr& screen);
+    // What the member forms do: `manager` made on first use, told the delegate and option 2, then the
+    // whole flow over the screen.
+    static void showForForm(std::shared_ptr<ContactManager>& manager,
+                            const std::shared_ptr<ContactManagerDelegate>& delegate,
+                            const platform::ui::ViewControllerPtr& screen);
+    // A picked person's number and name into the two fields as the address book has them (no typing
+    // filter); nothing for a cancel.
+    static void fillFields(const std::optional<PersonInfo>& info, platform::ui::TextField& phone,
+                           platform::ui::TextField& name);
     void showAdressBook() {}
     std::optional<PersonInfo> personInfoForSelectingPerson(const platform::AddressBookPerson& person,
                                                            int property, int identifier) const;

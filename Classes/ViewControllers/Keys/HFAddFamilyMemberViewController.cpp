@@ -96,18 +96,12 @@ void HFAddFamilyMemberViewController::didSelectRow(TableView& table, IndexPath p
 // --- Contacts
 
 void HFAddFamilyMemberViewController::addContactButtonClicked(Control&) {
-    if (!contactManager) contactManager = ContactManager::create();
-    contactManager->delegate = selfAs<ContactManagerDelegate>();
-    contactManager->personInfoOption = 2;
-    contactManager->showAdressBookBaseViewController(shared_from_this());
+    ContactManager::showForForm(contactManager, selfAs<ContactManagerDelegate>(), shared_from_this());
 }
 
 void HFAddFamilyMemberViewController::contactManagerFinishSelectedPersonWithPersonInfo(
     ContactManager&, const std::optional<PersonInfo>& info) {
-    if (!info) return;
-    // As the address book has them, past the typing filters.
-    iphoneField->setText(info->personPhoneNumber.value_or(""));
-    remarkFiled->setText(info->personName.value_or(""));
+    ContactManager::fillFields(info, *iphoneField, *remarkFiled);
 }
 
 // --- Input

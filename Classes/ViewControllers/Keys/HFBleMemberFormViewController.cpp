@@ -288,17 +288,12 @@ void HFBleMemberFormViewController::removeAllInputView() {
 // --- Contacts
 
 void HFBleMemberFormViewController::contactAction(Control&) {
-    if (!contactManager) contactManager = ContactManager::create();
-    contactManager->delegate = selfAs<ContactManagerDelegate>();
-    contactManager->personInfoOption = 2;
-    contactManager->showAdressBookBaseViewController(shared_from_this());
+    ContactManager::showForForm(contactManager, selfAs<ContactManagerDelegate>(), shared_from_this());
 }
 
 void HFBleMemberFormViewController::contactManagerFinishSelectedPersonWithPersonInfo(
     ContactManager&, const std::optional<PersonInfo>& info) {
-    if (!info) return;
-    phoneField->setText(info->personPhoneNumber.value_or(""));
-    remarkNameField->setText(info->personName.value_or(""));
+    ContactManager::fillFields(info, *phoneField, *remarkNameField);
 }
 
 // --- Input

@@ -145,10 +145,7 @@ TEST_F(MemberDetailsScreenTest, ARemarkIsSavedForThePersonOrTheCardOfTheLock) {
         SCOPED_TRACE(c.row);
         auto details = open(c.row);
         ASSERT_TRUE(details);
-        int told = 0;
-        auto observer = std::make_shared<int>();
-        platform::NotificationCenter::defaultCenter().addObserver(
-            observer, kChangUserNickNameSuccessNotification, [&](const platform::Notification&) { ++told; });
+        auto told = countPosts(kChangUserNickNameSuccessNotification);
         ASSERT_TRUE(ui.clear("remarkFiled")) << ui.error();
         ASSERT_TRUE(ui.type("remarkFiled", "张三丰")) << ui.error();
         ASSERT_TRUE(ui.tap("保存")) << ui.error();
@@ -159,10 +156,10 @@ TEST_F(MemberDetailsScreenTest, ARemarkIsSavedForThePersonOrTheCardOfTheLock) {
         EXPECT_EQ(sent.at("nickname"), "张三丰");
         EXPECT_EQ(sent.at("lock_id"), "5");
         EXPECT_EQ(ui.alertText(), "<alert>\n  \"修改成功\"\n  [确定]\n");
-        EXPECT_EQ(told, 0);
+        EXPECT_EQ(*told, 0);
         ASSERT_TRUE(ui.pressAlert("确定"));
         ui.settle();
-        EXPECT_EQ(told, 1);
+        EXPECT_EQ(*told, 1);
         EXPECT_EQ(tabTop(), tab);
         runUntil([&] { return !tab->refreshHeader()->isRefreshing(); }, 10);
         const auto listed = rows(tab);
@@ -180,10 +177,7 @@ TEST_F(MemberDetailsScreenTest, ARemarkIsSavedForThePersonOrTheCardOfTheLock) {
 TEST_F(MemberDetailsScreenTest, TheOwnerRemovesAFamilyMemberAfterConfirming) {
     auto details = open("张三");
     ASSERT_TRUE(details);
-    int told = 0;
-    auto observer = std::make_shared<int>();
-    platform::NotificationCenter::defaultCenter().addObserver(observer, kDelectSuccessNotification,
-                                                              [&](const platform::Notification&) { ++told; });
+    auto told = countPosts(kDelectSuccessNotification);
     ASSERT_TRUE(ui.tap("删除用户")) << ui.error();
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"温馨提示\"\n  \"确定删除成员！\"\n  [取消]\n  [确定]\n");
     ASSERT_TRUE(ui.pressAlert("取消"));
@@ -200,7 +194,7 @@ TEST_F(MemberDetailsScreenTest, TheOwnerRemovesAFamilyMemberAfterConfirming) {
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"已完成删除，大约2小时内生效！\"\n  [确定]\n");
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(*told, 1);
     runUntil([&] { return !tab->refreshHeader()->isRefreshing(); }, 10);
     EXPECT_EQ(tabTop(), tab);
     EXPECT_EQ(rows(tab)[1], Texts{"李四"});
@@ -222,10 +216,7 @@ TEST_F(MemberDetailsScreenTest, ACardIsDeletedNearTheLockOfEitherType) {
         lockInRange(c.address, c.type);
         auto details = open("保洁卡", "13800138000", "7", c.lockId, c.kind);
         ASSERT_TRUE(details);
-        int told = 0;
-        auto observer = std::make_shared<int>();
-        platform::NotificationCenter::defaultCenter().addObserver(
-            observer, kDelecCardSuccessNotification, [&](const platform::Notification&) { ++told; });
+        auto told = countPosts(kDelecCardSuccessNotification);
         ASSERT_TRUE(ui.tap("删除门卡")) << ui.error();
         EXPECT_EQ(ui.alertText(),
                   "<alert>\n  \"确定删除门卡保洁卡!\"\n  \"删除门卡，要求手机距离门锁2米之内\"\n  [取消]\n  "
@@ -233,10 +224,10 @@ TEST_F(MemberDetailsScreenTest, ACardIsDeletedNearTheLockOfEitherType) {
         ASSERT_TRUE(ui.pressAlert("确定"));
         EXPECT_NE(ui.dump().find("<busy>"), std::string::npos);
         ASSERT_TRUE(ui.waitFor("删除门卡成功", 60)) << ui.dump();
-        EXPECT_EQ(told, 0);
+        EXPECT_EQ(*told, 0);
         ASSERT_TRUE(ui.pressAlert("确定"));
         ui.settle();
-        EXPECT_EQ(told, 1);
+        EXPECT_EQ(*told, 1);
         // The screen stays; the lock and the service both lost the card.
         EXPECT_EQ(tabTop(), details);
         EXPECT_EQ(lock->engine().state().cards.count(kCleanerCard), 0u);
