@@ -2,7 +2,6 @@
 
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
-#include "Classes/Views/ViewCategories.h"
 #include "Utils/StringNull.h"
 
 using namespace platform::ui;
@@ -100,12 +99,7 @@ void HFMembersTableViewCell::setCellType(long type) {
 }
 
 void HFMemberDetailTableViewCell::loadNibContents() {
-    PanelCell::loadNibContents();
-    setFrame({0, 0, 320, kRowHeight});
-    panel()->setFrame({0, 0, 320, kRowHeight});
-    bgImg = ImageView::create(panel()->bounds());
-    bgImg->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    bgImg->userInteractionEnabled = true;
+    bgImg = loadPanelWithBackground(kRowHeight);
     iconImg = ImageView::create({5, 17, 20, 20});
     iconImg->contentMode = ContentMode::Left;
     leftLabel = Label::create({30, 12, 70, 30});
@@ -136,7 +130,9 @@ void HFMemberDetailTableViewCell::showModel(const nlohmann::json& dictionary) {
 }
 
 void HFMemberDetailTableViewCell::setCellType(long type) {
-    if (type == 0 || type == 1) setOrigin(*leftLabel, type == 0 ? 30 : 25, leftLabel->frame().y());
+    if (type != 0 && type != 1) return;
+    Rect f = leftLabel->frame();
+    leftLabel->setFrame({type == 0 ? 30.0 : 25.0, f.y(), f.width(), f.height()});
 }
 
 // --- Settings rows --------------------------------------------------------------------------

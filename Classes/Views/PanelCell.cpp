@@ -26,6 +26,16 @@ void PanelCell::loadNibContents() {
     contentView()->addSubview(panel_);
 }
 
+ImageViewPtr PanelCell::loadPanelWithBackground(double height) {
+    PanelCell::loadNibContents();
+    setFrame({0, 0, 320, height});
+    panel_->setFrame({0, 0, 320, height});
+    auto background = ImageView::create(panel_->bounds());
+    background->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    background->userInteractionEnabled = true;
+    return background;
+}
+
 void PanelCell::layoutSubviews() {
     BaseTableViewCell::layoutSubviews();
     movePaperViewInto(panel_);

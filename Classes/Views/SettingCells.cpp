@@ -23,12 +23,7 @@ void addParts(const ViewPtr& to, std::initializer_list<ViewPtr> parts) {
 // --- SettingCenterTableViewCell -------------------------------------------------------------
 
 void SettingCenterTableViewCell::loadNibContents() {
-    PanelCell::loadNibContents();
-    setFrame({0, 0, 320, kRowHeight});
-    panel()->setFrame({0, 0, 320, kRowHeight});
-    bgImg = ImageView::create(panel()->bounds());
-    bgImg->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    bgImg->userInteractionEnabled = true;
+    bgImg = loadPanelWithBackground(kRowHeight);
     centerLabel = Label::create({15, 12, 150, 30});
     rigthLabel = Label::create({165, 12, 120, 30});
     rigthLabel->textAlignment = TextAlignment::Right;

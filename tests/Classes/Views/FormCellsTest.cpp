@@ -54,6 +54,31 @@ TEST_F(FormCellsTest, CellTypesMoveTheLineAndChangeTheFont) {
     EXPECT_EQ(cell->getCenterLabel()->font.pointSize, 14);
 }
 
+TEST_F(FormCellsTest, AMemberDetailRowShowsItsDictionaryAndMovesItsCaptionByType) {
+    auto cell = HFMemberDetailTableViewCell::create();
+    auto dic = makeCellDictionary({{"LeftLabelText", "电话号码:"},
+                                   {"typeLabelText", "成员"},
+                                   {"centerLabelText", "  138"},
+                                   {"iconImg", "icon"}});
+    cell->setModelDic(dic);
+    EXPECT_EQ(cell->leftLabel->text(), "电话号码:");
+    EXPECT_EQ(cell->typeLabel->text(), "成员");
+    EXPECT_EQ(cell->centerLabel->text(), "  138");
+    EXPECT_EQ(cell->iconImg->image->name(), "icon");
+    // The same dictionary again changes nothing.
+    cell->centerLabel->setText("changed");
+    cell->setModelDic(dic);
+    EXPECT_EQ(cell->centerLabel->text(), "changed");
+    for (auto [type, left] : {std::pair{1L, 25.0}, std::pair{7L, 25.0}, std::pair{0L, 30.0}}) {
+        cell->setCellType(type);
+        EXPECT_EQ(cell->leftLabelLeftLayOut(), left) << type;
+    }
+    cell->setIsHideTypeLabel(true);
+    cell->setIsHideBottomImg(true);
+    EXPECT_TRUE(cell->typeLabel->isHidden());
+    EXPECT_TRUE(cell->bottomImg->isHidden());
+}
+
 TEST_F(FormCellsTest, DictionariesAreShownOnlyWhenAnotherOneComes) {
     auto cell = HFChangeUserNameTableViewCell::create();
     auto dic = makeCellDictionary({{"HFChangeUserNamelabel", "昵称"}, {"HFRigthLable", "小明"}});
