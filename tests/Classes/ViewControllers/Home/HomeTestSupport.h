@@ -15,6 +15,7 @@
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
@@ -72,6 +73,10 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
         runFor(0.01);
         service.seed(demoSeed());
         registerStandInScreens();
+        // The members tab of the other lock kinds lives in a library above this one.
+        ScreenMakers::registerStandIn("HFMenebersViewController", [](const Json& options) {
+            return ViewController::create<StandInViewController>("HFMenebersViewController", "管理", options);
+        });
         registerLockHomeScreens();
         ScreenMakers::registerMaker(
             "HFLockerListViewCtr", [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });
