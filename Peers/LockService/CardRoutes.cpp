@@ -6,9 +6,9 @@
 
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
+#include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
-#include "Utils/NSStringHex.h"
 
 namespace lockservice {
 
@@ -148,19 +148,8 @@ Json deletionCommand(SQLite::Database& db, const Form& form, const Session& sess
     if (!lock) return refusal;
     auto card = cardOn(db, form, *lock, refusal);
     if (!card) return refusal;
-    CMD_VALUES values;
-    if (const auto address = static_cast<std::uint32_t>(ipToInt(lock->address)); address != 0)
-        values.lock_id = address;
-    const auto command = base64Encode(server_commands::deleteCard(values, {card->cardNum}));
-    SQLite::Statement trail(db,
-                            "INSERT INTO card_deletions (lock_id, card_id, user_id, command_val, issued_at)"
-                            " VALUES (?,?,?,?,?)");
-    trail.bind(1, lock->id);
-    trail.bind(2, card->id);
-    trail.bind(3, session.userId);
-    trail.bind(4, command);
-    trail.bind(5, nowMillis());
-    trail.exec();
+    const auto command = base64Encode(server_commands::deleteCard(commandValuesFor(*lock), {card->cardNum}));
+    keepIssuedCommand(db, lock->id, session.userId, kCardDeletionTrail, command);
     return success({{"device_id", std::to_string(card->id)}, {"del_command", command}});
 }
 
@@ -185,10 +174,7 @@ void createCardTables(SQLite::Database& db) {
     db.exec(
         "CREATE TABLE IF NOT EXISTS cards (id INTEGER PRIMARY KEY AUTOINCREMENT, lock_id INTEGER NOT NULL,"
         " card_num INTEGER NOT NULL, pwd_no INTEGER NOT NULL DEFAULT 0, name TEXT, remark_name TEXT,"
-        " valid_from INTEGER NOT NULL, valid_until INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS card_deletions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " lock_id INTEGER NOT NULL, card_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
-        " command_val TEXT NOT NULL, issued_at INTEGER NOT NULL);");
+        " valid_from INTEGER NOT NULL, valid_until INTEGER NOT NULL);");
 }
 
 void seedCards(SQLite::Database& db, const Json& document) {
@@ -233,18 +219,6 @@ void addCardRoutes(LockService& service) {
                              return reply(kCardParameterError, "参数错误");
                          });
     service.sessionRoute("lock/fk_device_del_success.do", on(cardDeleted));
-}
-
-std::vector<std::vector<std::uint8_t>> issuedCardDeletions(LockService& service, std::int64_t lockId) {
-    return service.withDatabase([&](SQLite::Database& db) {
-        SQLite::Statement q(db, "SELECT command_val FROM card_deletions WHERE lock_id = ? ORDER BY id");
-        q.bind(1, lockId);
-        std::vector<std::vector<std::uint8_t>> out;
-        while (q.executeStep()) {
-            if (auto bytes = base64Decode(q.getColumn(0).getString())) out.push_back(std::move(*bytes));
-        }
-        return out;
-    });
 }
 
 }  // namespace lockservice

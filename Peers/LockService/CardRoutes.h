@@ -5,9 +5,6 @@
 // "1") and the lock's confirmation that it dropped the card ("lock/fk_device_del_success.do"). Every
 // right comes from the caller's own key to the card's lock.
 
-#include <cstdint>
-#include <vector>
-
 #include "Peers/LockService/LockService.h"
 
 namespace lockservice {
@@ -26,7 +23,7 @@ void createCardTables(SQLite::Database& db);
 void seedCards(SQLite::Database& db, const Json& document);
 void addCardRoutes(LockService& service);
 
-// The card deletion frames issued for a lock, oldest first.
-std::vector<std::vector<std::uint8_t>> issuedCardDeletions(LockService& service, std::int64_t lockId);
+// The operation under which the trail of issued commands keeps the card deletion frames.
+inline constexpr const char* kCardDeletionTrail = "card_delete";
 
 }  // namespace lockservice

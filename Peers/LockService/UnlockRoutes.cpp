@@ -49,13 +49,6 @@ Access checkKey(SQLite::Database& db, const std::string& lockIdText, const Sessi
     return {lock, *key, nullptr};
 }
 
-CMD_VALUES valuesFor(const LockRow& lock) {
-    CMD_VALUES values;
-    const auto address = static_cast<std::uint32_t>(ipToInt(lock.address));
-    if (address != 0) values.lock_id = address;
-    return values;
-}
-
 std::uint32_t lockSeconds(std::int64_t seconds) {
     return static_cast<std::uint32_t>(
         std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
@@ -73,16 +66,8 @@ Json openDoorCommand(SQLite::Database& db, const LockRow& lock, const Key& key, 
         window.valid_from = lockSeconds(std::max(now, key.from));
         window.valid_until = lockSeconds(key.until);
     }
-    const auto command = base64Encode(sc::openDoor(valuesFor(lock), window));
-    SQLite::Statement trail(db,
-                            "INSERT INTO issued_commands (lock_id, user_id, op_type, command_val, issued_at)"
-                            " VALUES (?,?,?,?,?)");
-    trail.bind(1, lock.id);
-    trail.bind(2, session.userId);
-    trail.bind(3, kOpOpenDoor);
-    trail.bind(4, command);
-    trail.bind(5, nowMillis());
-    trail.exec();
+    const auto command = base64Encode(sc::openDoor(commandValuesFor(lock), window));
+    keepIssuedCommand(db, lock.id, session.userId, kOpOpenDoor, command);
     return success(
         {{"lock_id", std::to_string(lock.id)}, {"op_type", kOpOpenDoor}, {"command_val", command}});
 }
@@ -141,6 +126,26 @@ Json uploadRecords(SQLite::Database& db, const std::string& text, const Session&
 
 }  // namespace
 
+CMD_VALUES commandValuesFor(const LockRow& lock) {
+    CMD_VALUES values;
+    const auto address = static_cast<std::uint32_t>(ipToInt(lock.address));
+    if (address != 0) values.lock_id = address;
+    return values;
+}
+
+void keepIssuedCommand(SQLite::Database& db, std::int64_t lockId, std::int64_t userId,
+                       const std::string& opType, const std::string& command) {
+    SQLite::Statement trail(db,
+                            "INSERT INTO issued_commands (lock_id, user_id, op_type, command_val, issued_at)"
+                            " VALUES (?,?,?,?,?)");
+    trail.bind(1, lockId);
+    trail.bind(2, userId);
+    trail.bind(3, opType);
+    trail.bind(4, command);
+    trail.bind(5, nowMillis());
+    trail.exec();
+}
+
 void seedPasswordDeletions(SQLite::Database& db, const Json& document) {
     if (!document.contains("password_deletions")) return;
     for (const auto& entry : document["password_deletions"]) {
@@ -191,7 +196,7 @@ void addUnlockRoutes(LockService& service) {
                 "SELECT id, kind, pwd_no FROM passwords WHERE lock_id = ? AND state = 'deleting'"
                 " ORDER BY id");
             q.bind(1, access.lock->id);
-            const auto values = valuesFor(*access.lock);
+            const auto values = commandValuesFor(*access.lock);
             Json list = Json::array();
             while (q.executeStep()) {
                 const auto kind = static_cast<std::uint8_t>(q.getColumn(1).getInt());
@@ -229,10 +234,13 @@ void addUnlockRoutes(LockService& service) {
     });
 }
 
-std::vector<std::vector<std::uint8_t>> issuedCommands(LockService& service, std::int64_t lockId) {
+std::vector<std::vector<std::uint8_t>> issuedCommands(LockService& service, std::int64_t lockId,
+                                                      const std::string& opType) {
     return service.withDatabase([&](SQLite::Database& db) {
-        SQLite::Statement q(db, "SELECT command_val FROM issued_commands WHERE lock_id = ? ORDER BY id");
+        SQLite::Statement q(
+            db, "SELECT command_val FROM issued_commands WHERE lock_id = ? AND op_type = ? ORDER BY id");
         q.bind(1, lockId);
+        q.bind(2, opType);
         std::vector<std::vector<std::uint8_t>> out;
         while (q.executeStep()) {
             if (auto bytes = base64Decode(q.getColumn(0).getString())) out.push_back(std::move(*bytes));

@@ -4,9 +4,12 @@
 // battery level and the lock's unlock records).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockService/RouteSupport.h"
 
 namespace lockservice {
 
@@ -27,7 +30,13 @@ inline constexpr std::size_t kMaxUploadedRecords = 1000;
 void seedPasswordDeletions(SQLite::Database& db, const Json& document);
 void addUnlockRoutes(LockService& service);
 
-// The open-door packets issued for a lock, oldest first (the service keeps a trail of them).
-std::vector<std::vector<std::uint8_t>> issuedCommands(LockService& service, std::int64_t lockId);
+// The command values of packets for the lock's address.
+CMD_VALUES commandValuesFor(const LockRow& lock);
+// Adds a command issued to the user for the lock to the trail.
+void keepIssuedCommand(SQLite::Database& db, std::int64_t lockId, std::int64_t userId,
+                       const std::string& opType, const std::string& command);
+// The packets of one operation ("1" opening the door) issued for a lock, oldest first.
+std::vector<std::vector<std::uint8_t>> issuedCommands(LockService& service, std::int64_t lockId,
+                                                      const std::string& opType = "1");
 
 }  // namespace lockservice

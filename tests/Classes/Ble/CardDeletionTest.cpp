@@ -7,6 +7,7 @@
 #include "Classes/Ble/HFMemberDetailVCModel.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/CardRoutes.h"
+#include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Utils/Base64.h"
@@ -126,7 +127,7 @@ TEST_P(CardDeletionByType, TheLockDropsTheFrameTheServiceMadeAndTheServiceIsTold
     EXPECT_TRUE(simLock->engine().state().cards.empty());
     EXPECT_TRUE(serviceCards().empty());
     EXPECT_EQ(lastForms[kDeleted].at("device_id"), "1");
-    const auto issued = lockservice::issuedCardDeletions(server, 5);
+    const auto issued = lockservice::issuedCommands(server, 5, lockservice::kCardDeletionTrail);
     const auto received = simLock->engine().receivedPackets(sc::kDeleteCard);
     ASSERT_EQ(issued.size(), 1u);
     ASSERT_EQ(received.size(), 1u);

@@ -5,6 +5,7 @@
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/RouteSupport.h"
+#include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
 #include "tests/support/ServiceTestSupport.h"
@@ -150,7 +151,7 @@ TEST_F(CardRoutesTest, TheOwnerGetsTheDeletionFrameAndAManagerReportsTheCardDrop
     values.lock_id = 0x0A000201;
     const auto expected = server_commands::deleteCard(values, {0xA1B2C3D4});
     EXPECT_EQ(answer["data"]["del_command"], base64Encode(expected));
-    EXPECT_EQ(lockservice::issuedCardDeletions(service, 5),
+    EXPECT_EQ(lockservice::issuedCommands(service, 5, lockservice::kCardDeletionTrail),
               (std::vector<std::vector<std::uint8_t>>{expected}));
     // Issuing the frame drops nothing; the report does.
     EXPECT_EQ(cards()["data"].size(), 2u);
@@ -194,7 +195,7 @@ TEST_F(CardRoutesTest, TheOwnerGetsTheDeletionFrameAndAManagerReportsTheCardDrop
     }
     EXPECT_EQ(cards()["data"].size(), 2u);
     EXPECT_EQ(cards("outsider", "6")["data"].size(), 1u);
-    EXPECT_EQ(lockservice::issuedCardDeletions(service, 5).size(), 1u);
+    EXPECT_EQ(lockservice::issuedCommands(service, 5, lockservice::kCardDeletionTrail).size(), 1u);
 
     ASSERT_EQ(call("manager", "lock/fk_device_del_success.do", {{"device_id", "1"}})["rlt_code"], "KX0000");
     const auto left = cards()["data"];

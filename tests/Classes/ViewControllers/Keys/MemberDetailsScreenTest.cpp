@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Peers/LockService/CardRoutes.h"
+#include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -232,7 +233,8 @@ TEST_F(MemberDetailsScreenTest, ACardIsDeletedNearTheLockOfEitherType) {
         EXPECT_EQ(tabTop(), details);
         EXPECT_EQ(lock->engine().state().cards.count(kCleanerCard), 0u);
         EXPECT_EQ(lock->engine().state().cards.count(kResidentCard), 1u);
-        const auto issued = lockservice::issuedCardDeletions(service, std::stoll(c.lockId));
+        const auto issued =
+            lockservice::issuedCommands(service, std::stoll(c.lockId), lockservice::kCardDeletionTrail);
         const auto received = lock->engine().receivedPackets(server_commands::kDeleteCard);
         ASSERT_EQ(issued.size(), 1u);
         ASSERT_EQ(received.size(), 1u);
