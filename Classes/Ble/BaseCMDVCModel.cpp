@@ -208,7 +208,7 @@ void BaseCMDVCModel::callFinishHandle(bool success, platform::ErrorPtr error) {
 }
 
 void BaseCMDVCModel::endKeepingLink(bool success, BoolHandler finish) {
-    std::weak_ptr<BaseCMDVCModel> weak = weak_from_this();
+    auto weak = weakAs<BaseCMDVCModel>();
     disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
         if (finish) finish(ok, error);
         if (auto self = weak.lock()) self->callFinishHandle(success, error);
@@ -221,7 +221,7 @@ void BaseCMDVCModel::endAfterDialog(bool success, const std::string& title, cons
         endKeepingLink(success, nullptr);
         return;
     }
-    std::weak_ptr<BaseCMDVCModel> weak = weak_from_this();
+    auto weak = weakAs<BaseCMDVCModel>();
     auto end = [weak, success] {
         if (auto self = weak.lock()) self->endKeepingLink(success, nullptr);
     };

@@ -100,7 +100,7 @@ void HFMemberDetailVCModel::deleteCMDModel(const std::shared_ptr<HFUserLockerMod
     finishHandle = std::move(finish);
     showHUD();
     DDLoggerHelper::logForActionStartWithMainActionMessage(kAction, addressOf(lock));
-    auto weak = weakSelf<HFMemberDetailVCModel>();
+    auto weak = weakAs<HFMemberDetailVCModel>();
     findLockForIpString(addressOf(lock), false, [weak, command, device_id] {
         auto self = weak.lock();
         if (!self) return;
@@ -138,7 +138,7 @@ void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel
         return;
     }
     initializeBleCmdHelperForLockIp(command->lock_no.value_or(addressOf(lockerModel)));
-    auto weak = weakSelf<HFMemberDetailVCModel>();
+    auto weak = weakAs<HFMemberDetailVCModel>();
     BleCmdHelper::sendResetCmd(
         *bytes, BleService::sharedInstance(),
         [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
@@ -165,7 +165,7 @@ void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel
 }
 
 void HFMemberDetailVCModel::confirmDeletion(const std::string& device_id) {
-    auto weak = weakSelf<HFMemberDetailVCModel>();
+    auto weak = weakAs<HFMemberDetailVCModel>();
     requestForDeleteCardSucessWithDevice_id(device_id, [weak](bool confirmed, platform::ErrorPtr) {
         auto self = weak.lock();
         if (!self) return;
@@ -185,7 +185,7 @@ void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, BoolHandler
     const auto address = addressOf(lockerModel);
     DDLoggerHelper::logForActionStartWithMainActionMessage("通知门锁删除门卡状态", address);
     initializeBleCmdHelperForLockIp(address);
-    auto weak = weakSelf<HFMemberDetailVCModel>();
+    auto weak = weakAs<HFMemberDetailVCModel>();
     findLockForIpString(address, false, [weak, status, finish] {
         auto self = weak.lock();
         if (!self) return;

@@ -189,7 +189,7 @@ void HFMemberDetailsViewController::changerNickName(const std::string& type) {
 // --- Deleting
 
 void HFMemberDetailsViewController::footerDelectButtonAction(Control&) {
-    std::weak_ptr<HFMemberDetailsViewController> weak = selfAs<HFMemberDetailsViewController>();
+    auto weak = weakAs<HFMemberDetailsViewController>();
     if (menberType_ == 3) {
         StatisticsHelper::clickLogEventWithEventID("060510");
         presentAlertWhenPossible("温馨提示", "确定删除成员！", {"取消", "确定"}, -1, [weak](int index) {

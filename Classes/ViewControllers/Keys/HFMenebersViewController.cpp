@@ -5,7 +5,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/ViewControllers/Keys/HFMemberTableViewHeadView.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
@@ -61,7 +61,8 @@ void HFMenebersViewController::viewDidLoad() {
     memberVCModel = std::make_shared<HFMemberVCModel>();
     memberVCModel->setCurrentViewController(shared_from_this());
     hfMemberType = HFMemberVCModel::viewerOwnsLock() ? 0 : 1;
-    const auto bar = LockTabMenu::makeNavigationBar(view(), "navigationBarView", "leftBackButton", "rightBarButton");
+    const auto bar =
+        LockTabMenu::makeNavigationBar(view(), "navigationBarView", "leftBackButton", "rightBarButton");
     navigationBarView = bar.view;
     leftBackButton = bar.backButton;
     titleLabel = bar.titleLabel;
@@ -71,29 +72,24 @@ void HFMenebersViewController::viewDidLoad() {
     if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden()) setTitle(kTitle);
     titleLabel->setText(kTitle);
 
-    observe(kDelectSuccessNotification, &HFMenebersViewController::delectMember);
-    observe(kDelectSuccessNotification, &HFMenebersViewController::pushDelectMenmber);
-    observe(kAddNewMemberSuccessNotification, &HFMenebersViewController::addNewMember);
-    observe(kChangUserNickNameSuccessNotification, &HFMenebersViewController::changeUserNickName);
-    observe(kDelecCardSuccessNotification, &HFMenebersViewController::pushDelectCard);
-    observe(kAddCardSuccessNotification, &HFMenebersViewController::addCard);
-    observe(HFHomeViewController::kChangeFirstUsedLockerNotification,
-            &HFMenebersViewController::changFirstUsedLocker);
+    observe<HFMenebersViewController>(kDelectSuccessNotification, &HFMenebersViewController::delectMember);
+    observe<HFMenebersViewController>(kDelectSuccessNotification,
+                                      &HFMenebersViewController::pushDelectMenmber);
+    observe<HFMenebersViewController>(kAddNewMemberSuccessNotification,
+                                      &HFMenebersViewController::addNewMember);
+    observe<HFMenebersViewController>(kChangUserNickNameSuccessNotification,
+                                      &HFMenebersViewController::changeUserNickName);
+    observe<HFMenebersViewController>(kDelecCardSuccessNotification,
+                                      &HFMenebersViewController::pushDelectCard);
+    observe<HFMenebersViewController>(kAddCardSuccessNotification, &HFMenebersViewController::addCard);
+    observe<HFMenebersViewController>(lock_list::kFirstUsedLockChangedNotification,
+                                      &HFMenebersViewController::changFirstUsedLocker);
 }
 
 void HFMenebersViewController::viewWillDisappear(bool animated) {
     HFBaseViewController::viewWillDisappear(animated);
     if (menu_) menu_->close();
     if (refreshHeader_) refreshHeader_->endRefreshing();
-}
-
-void HFMenebersViewController::observe(const char* name, void (HFMenebersViewController::*handler)()) {
-    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
-    platform::NotificationCenter::defaultCenter().addObserver(shared_from_this(), name,
-                                                              [weak, handler](const platform::Notification&) {
-                                                                  if (auto self = weak.lock())
-                                                                      ((*self).*handler)();
-                                                              });
 }
 
 // --- Views
@@ -110,7 +106,7 @@ void HFMenebersViewController::createTableView() {
     view()->addSubview(menebersTableView);
     createShortcutHeader();
     createEmptyState();
-    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    auto weak = weakAs<HFMenebersViewController>();
     refreshHeader_ = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
         if (auto self = weak.lock()) self->loadData();
     });
@@ -126,7 +122,7 @@ void HFMenebersViewController::createShortcutHeader() {
     headView->setBackgroundColor(Color::white());
     headBackView = View::create(headView->bounds());
     headView->addSubview(headBackView);
-    auto self = selfAs<HFMenebersViewController>();
+    auto weak = weakAs<HFMenebersViewController>();
     struct Half {
         ViewPtr* back;
         ImageViewPtr* image;
@@ -143,15 +139,11 @@ void HFMenebersViewController::createShortcutHeader() {
          "doorMemberHeadBackView", "添加门卡", &HFMenebersViewController::addDoorPeople}};
     double x = 0;
     for (const auto& half : halves) {
-        auto back = View::create({x, 0, width / 2, kShortcutHeight});
-        back->name = half.name;
-        headBackView->addSubview(back);
-        auto image = ImageView::create({(width / 2 - 40) / 2, 15, 40, 40});
+        auto back = headBackView->add<View>({x, 0, width / 2, kShortcutHeight}, half.name);
+        auto image = back->add<ImageView>({(width / 2 - 40) / 2, 15, 40, 40});
         image->contentMode = ContentMode::Center;
-        back->addSubview(image);
         auto label = caption(back, {0, 60, width / 2, 30}, half.text);
         label->textAlignment = TextAlignment::Center;
-        std::weak_ptr<HFMenebersViewController> weak = self;
         auto action = half.action;
         std::weak_ptr<View> weakBack = back;
         auto gesture =
@@ -183,7 +175,7 @@ void HFMenebersViewController::createEmptyState() {
     addView = View::create({0, 0, width, 300});
     addView->name = "addView";
     addView->setBackgroundColor(Color::white());
-    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    auto weak = weakAs<HFMenebersViewController>();
     homePeopleButton = Button::create(Button::Type::Custom, {(width / 2 - 80) / 2, 60, 80, 80});
     homePeopleButton->name = "homePeopleButton";
     homePeopleButton->setImage(Image::named("null_door_member"));
@@ -208,7 +200,7 @@ void HFMenebersViewController::createEmptyState() {
 }
 
 void HFMenebersViewController::addNavigationBarButtonItem() {
-    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    auto weak = weakAs<HFMenebersViewController>();
     auto on = [weak](void (HFMenebersViewController::*action)(Control&)) {
         return [weak, action](Control& sender) {
             if (auto self = weak.lock()) ((*self).*action)(sender);
@@ -241,7 +233,7 @@ void HFMenebersViewController::loadData() {
     // The header stays on: nothing can be asked without a session and a lock.
     if (token.empty() || lockId.empty()) return;
     const nlohmann::json params = {{"access_token", token}, {"lock_id", lockId}};
-    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    auto weak = weakAs<HFMenebersViewController>();
     memberVCModel->gainMemberListMassageWithDic(params, [weak, params](std::optional<nlohmann::json> data) {
         auto self = weak.lock();
         if (!self) return;
@@ -352,12 +344,11 @@ void HFMenebersViewController::addDoorPeople(View&) {
 void HFMenebersViewController::openMenu(Control& sender, const Color& background) {
     if (!menu_) {
         menu_ = LockTabMenu::create(shared_from_this());
-        menu_->delegate =
-            std::static_pointer_cast<LKPopoverControllerDelegate>(selfAs<HFMenebersViewController>());
+        menu_->delegate = selfAs<LKPopoverControllerDelegate>();
     }
     LockTabMenu::Look look;
     look.background = background;
-    std::weak_ptr<HFMenebersViewController> weak = selfAs<HFMenebersViewController>();
+    auto weak = weakAs<HFMenebersViewController>();
     menu_->toggle(sender.shared_from_this(), look, [weak](std::int64_t row) {
         if (auto self = weak.lock()) self->popViewSelectedAtIndex(row);
     });

@@ -124,7 +124,6 @@ class HFMenebersViewController : public HFBaseViewController,
     void createShortcutHeader();
     void createEmptyState();
     void addNavigationBarButtonItem();
-    void observe(const char* name, void (HFMenebersViewController::*handler)());
     void startRefresh();
     void flash(const platform::ui::ViewPtr& view);
     void openMenu(platform::ui::Control& sender, const platform::ui::Color& background);

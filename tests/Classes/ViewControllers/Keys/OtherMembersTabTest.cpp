@@ -4,7 +4,7 @@
 #include "tests/Classes/ViewControllers/Keys/OtherMembersTestSupport.h"
 
 #include "Classes/Core/Screens/StandInViewController.h"
-#include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/ViewControllers/Keys/HFMemberTableViewHeadView.h"
 
 using namespace other_members_test;
@@ -143,8 +143,7 @@ TEST_F(OtherMembersTabTest, AFirstUsedLockOfAnotherKindSendsTheTabBackToTheLockL
     viewAs("13800138000", "7");
     auto tab = openTab();
     const auto loads = count("lock/auth_user.do");
-    platform::NotificationCenter::defaultCenter().post(
-        HFHomeViewController::kChangeFirstUsedLockerNotification);
+    platform::NotificationCenter::defaultCenter().post(lock_list::kFirstUsedLockChangedNotification);
     runFor(1);
     ui.settle();
     EXPECT_EQ(nav->topViewController(), tabs);
@@ -153,8 +152,7 @@ TEST_F(OtherMembersTabTest, AFirstUsedLockOfAnotherKindSendsTheTabBackToTheLockL
     auto bluetoothOnly = std::make_shared<HFUserLockerModel>(*current);
     bluetoothOnly->lock_kind = "1";
     SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(bluetoothOnly);
-    platform::NotificationCenter::defaultCenter().post(
-        HFHomeViewController::kChangeFirstUsedLockerNotification);
+    platform::NotificationCenter::defaultCenter().post(lock_list::kFirstUsedLockChangedNotification);
     ui.settle();
     EXPECT_EQ(nav->topViewController()->className(), "HFLockerListViewCtr");
 }
