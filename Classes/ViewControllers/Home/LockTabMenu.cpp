@@ -36,7 +36,7 @@ void LockTabMenu::toggle(const ViewPtr& anchor, const Look& look, std::function<
     const Rect b = anchor->convertRectTo(anchor->bounds(), nullptr);
     auto popover = LKPopoverViewController::initWithContentViewController(content);
     popover->setPopoverContentSize(look.size);
-    popover->delegate = std::static_pointer_cast<LKPopoverControllerDelegate>(shared_from_this());
+    popover->delegate = weak_from_this();
     popover->setBackgroundColor(look.background);
     popover->setShapeColor(look.shape);
     popover_ = popover;

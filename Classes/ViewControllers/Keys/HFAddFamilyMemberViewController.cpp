@@ -35,17 +35,14 @@ void HFAddFamilyMemberViewController::createAddUserButton() {
     const double width = Screen::width();
     footerBackView = View::create({0, 0, width, kFooterHeight});
     footerBackView->setBackgroundColor(Color::clear());
-    footerViewBottomImg = ImageView::create({0, 0, width, 0.5});
+    footerViewBottomImg = footerBackView->add<ImageView>({0, 0, width, 0.5});
     footerViewBottomImg->setBackgroundColor(HFColorsHelper::colorForType(4));
-    footerBackView->addSubview(footerViewBottomImg);
-    addButton = MaterialButton::create({15, 30, width - 30, 44});
-    addButton->name = "addButton";
+    addButton = footerBackView->add<MaterialButton>({15, 30, width - 30, 44}, "addButton");
     addButton->setTitle("添加");
     addButton->setTitleColor(Color::black());
     setButtonBorderAttribute(addButton);
     addButton->addTarget(selfAs<HFAddFamilyMemberViewController>(),
                          &HFAddFamilyMemberViewController::addUserAction, TouchUpInside);
-    footerBackView->addSubview(addButton);
 }
 
 void HFAddFamilyMemberViewController::addData() {

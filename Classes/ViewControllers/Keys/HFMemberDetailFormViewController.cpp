@@ -33,13 +33,12 @@ void HFMemberDetailFormViewController::viewDidLoad() {
         createLeftNavBarButton("HF_back_button_icon", "");
     setScreenTitle(screenTitle());
 
-    tableView = TableView::create({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
+    tableView = view()->add<TableView>({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
     tableView->separatorStyle = TableView::SeparatorStyle::None;
     tableView->setBackgroundColor(Color::clear());
     tableView->scrollEnabled = false;
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(tableView);
     std::weak_ptr<TableView> weakTable = tableView;
     boundsObserver_ = tableView->observeBounds([weakTable](const Rect& old, const Rect& now) {
         if (old.size == now.size) return;
@@ -92,9 +91,8 @@ ViewPtr HFMemberDetailFormViewController::viewForHeader(TableView&, int) {
     const double width = Screen::width();
     auto header = View::create({0, 0, width, kHeaderHeight});
     header->setBackgroundColor(Color::clear());
-    auto line = View::create({0, kHeaderHeight - 0.5, width, 0.5});
-    line->setBackgroundColor(HFColorsHelper::colorForType(4));
-    header->addSubview(line);
+    header->add<View>({0, kHeaderHeight - 0.5, width, 0.5})
+        ->setBackgroundColor(HFColorsHelper::colorForType(4));
     return header;
 }
 

@@ -74,9 +74,7 @@ ViewPtr HFMemberDetailsViewController::footer(const std::vector<MaterialButtonPt
     const double width = Screen::width();
     auto view = View::create({0, 0, width, kFooterHeight});
     view->setBackgroundColor(Color::clear());
-    auto line = ImageView::create({0, 0, width, 0.5});
-    line->setBackgroundColor(HFColorsHelper::colorForType(4));
-    view->addSubview(line);
+    view->add<ImageView>({0, 0, width, 0.5})->setBackgroundColor(HFColorsHelper::colorForType(4));
     const double gap = 15;
     const double buttonWidth =
         (width - gap * static_cast<double>(buttons.size() + 1)) / static_cast<double>(buttons.size());
@@ -224,7 +222,7 @@ void HFMemberDetailsViewController::deleteCard() {
     auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(
         SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData());
     const auto deviceId = cardDataModel ? cardDataModel->ID.value_or("") : std::string();
-    std::weak_ptr<HFMemberDetailVCModel> weakModel = vcModel;
+    auto weakModel = vcModel->weakAs<HFMemberDetailVCModel>();
     vcModel->requestForDeleteCardCMDWithLock(
         lock, deviceId,
         [weakModel, lock, deviceId](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr) {

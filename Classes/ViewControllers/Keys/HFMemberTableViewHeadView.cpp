@@ -12,22 +12,17 @@ std::shared_ptr<HFMemberTableViewHeadView> HFMemberTableViewHeadView::create() {
 void HFMemberTableViewHeadView::didCreate() {
     View::didCreate();
     const double width = frame().width();
-    contentView = View::create(bounds());
+    contentView = add<View>(bounds());
     contentView->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    addSubview(contentView);
-    otherHeadBackView = View::create(bounds());
+    otherHeadBackView = contentView->add<View>(bounds());
     otherHeadBackView->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    contentView->addSubview(otherHeadBackView);
-    otherHaedTopImg = ImageView::create({0, 0, width, 0.5});
-    otherHeadTopImg = ImageView::create({0, 0.5, width, 0});
-    otherHeadImg = ImageView::create({15, 15, 25, 25});
-    headImgLine = ImageView::create({50, 15, 0.5, 25});
-    otherHeadLabel = Label::create({60, 12, width - 75, 30});
-    bottomImg = ImageView::create({0, kHeight - 0.5, width, 0.5});
+    otherHaedTopImg = otherHeadBackView->add<ImageView>({0, 0, width, 0.5});
+    otherHeadTopImg = otherHeadBackView->add<ImageView>({0, 0.5, width, 0});
+    otherHeadImg = otherHeadBackView->add<ImageView>({15, 15, 25, 25});
+    headImgLine = otherHeadBackView->add<ImageView>({50, 15, 0.5, 25});
+    otherHeadLabel = otherHeadBackView->add<Label>({60, 12, width - 75, 30});
+    bottomImg = otherHeadBackView->add<ImageView>({0, kHeight - 0.5, width, 0.5});
     bottomImg->autoresizingMask = FlexibleWidth;
-    for (const ViewPtr& part : std::initializer_list<ViewPtr>{otherHaedTopImg, otherHeadTopImg, otherHeadImg,
-                                                              headImgLine, otherHeadLabel, bottomImg})
-        otherHeadBackView->addSubview(part);
 }
 
 void HFMemberTableViewHeadView::setHeadLabelText(const std::string& text) {

@@ -22,10 +22,10 @@ constexpr const char* kCellIdentifier = "menebersCell";
 enum Section { kAdministrators = 0, kFamily = 1, kCards = 2 };
 
 LabelPtr caption(const ViewPtr& parent, const Rect& frame, const std::string& text) {
-    auto label = Label::create(frame, text);
+    auto label = parent->add<Label>(frame);
+    label->setText(text);
     label->font = FontHelper::fontWithName(kAppFontName, 15);
     label->textColor = HFColorsHelper::colorForType(2);
-    parent->addSubview(label);
     return label;
 }
 
@@ -96,14 +96,12 @@ void HFMenebersViewController::viewWillDisappear(bool animated) {
 
 void HFMenebersViewController::createTableView() {
     const double width = Screen::width();
-    menebersTableView =
-        TableView::create({0, kBarHeight, width, Screen::height() - kBarHeight - TabBar::kHeight});
-    menebersTableView->name = "menebersTableView";
+    menebersTableView = view()->add<TableView>(
+        {0, kBarHeight, width, Screen::height() - kBarHeight - TabBar::kHeight}, "menebersTableView");
     menebersTableView->separatorStyle = TableView::SeparatorStyle::None;
     menebersTableView->setBackgroundColor(Color::clear());
     menebersTableView->dataSource = selfAs<TableViewDataSource>();
     menebersTableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(menebersTableView);
     createShortcutHeader();
     createEmptyState();
     auto weak = weakAs<HFMenebersViewController>();
@@ -120,8 +118,7 @@ void HFMenebersViewController::createShortcutHeader() {
     headView = View::create({0, 0, width, kShortcutHeight});
     headView->name = "headView";
     headView->setBackgroundColor(Color::white());
-    headBackView = View::create(headView->bounds());
-    headView->addSubview(headBackView);
+    headBackView = headView->add<View>(headView->bounds());
     auto weak = weakAs<HFMenebersViewController>();
     struct Half {
         ViewPtr* back;
@@ -159,15 +156,12 @@ void HFMenebersViewController::createShortcutHeader() {
         *half.gesture = gesture;
         x += width / 2;
     }
-    auto split = View::create({width / 2, 15, 0.5, kShortcutHeight - 30});
-    split->setBackgroundColor(HFColorsHelper::colorForType(4));
-    headBackView->addSubview(split);
-    headViewTopImg = ImageView::create({0, 0, width, 0.5});
-    headViewBottomImg = ImageView::create({0, kShortcutHeight - 0.5, width, 0.5});
-    for (const auto& line : {headViewTopImg, headViewBottomImg}) {
+    headBackView->add<View>({width / 2, 15, 0.5, kShortcutHeight - 30})
+        ->setBackgroundColor(HFColorsHelper::colorForType(4));
+    headViewTopImg = headView->add<ImageView>({0, 0, width, 0.5});
+    headViewBottomImg = headView->add<ImageView>({0, kShortcutHeight - 0.5, width, 0.5});
+    for (const auto& line : {headViewTopImg, headViewBottomImg})
         line->setBackgroundColor(HFColorsHelper::colorForType(4));
-        headView->addSubview(line);
-    }
 }
 
 void HFMenebersViewController::createEmptyState() {
@@ -176,24 +170,21 @@ void HFMenebersViewController::createEmptyState() {
     addView->name = "addView";
     addView->setBackgroundColor(Color::white());
     auto weak = weakAs<HFMenebersViewController>();
-    homePeopleButton = Button::create(Button::Type::Custom, {(width / 2 - 80) / 2, 60, 80, 80});
-    homePeopleButton->name = "homePeopleButton";
+    homePeopleButton = addView->add<Button>({(width / 2 - 80) / 2, 60, 80, 80}, "homePeopleButton");
     homePeopleButton->setImage(Image::named("null_door_member"));
     homePeopleButton->addTarget(
         [weak](Control& sender) {
             if (auto self = weak.lock()) self->addHomePeople(sender);
         },
         TouchUpInside);
-    doorPeopleButton = Button::create(Button::Type::Custom, {width / 2 + (width / 2 - 80) / 2, 60, 80, 80});
-    doorPeopleButton->name = "doorPeopleButton";
+    doorPeopleButton =
+        addView->add<Button>({width / 2 + (width / 2 - 80) / 2, 60, 80, 80}, "doorPeopleButton");
     doorPeopleButton->setImage(Image::named("null_home_member"));
     doorPeopleButton->addTarget(
         [weak](Control& sender) {
             if (auto self = weak.lock()) self->addDoorPeople(sender);
         },
         TouchUpInside);
-    addView->addSubview(homePeopleButton);
-    addView->addSubview(doorPeopleButton);
     nullHomeLabel = caption(addView, {0, 150, width / 2, 30}, "暂无家庭成员，点击添加");
     nullDoorLabel = caption(addView, {width / 2, 150, width / 2, 30}, "暂无门卡，点击添加");
     for (const auto& label : {nullHomeLabel, nullDoorLabel}) label->textAlignment = TextAlignment::Center;
@@ -457,11 +448,8 @@ ViewPtr HFMenebersViewController::viewForFooter(TableView& table, int section) {
     const double width = Screen::width();
     auto footer = View::create({0, 0, width, 0.5});
     footer->setBackgroundColor(Color::clear());
-    if (numberOfRows(table, section) > 0) {
-        auto line = View::create({0, 0, width, 0.5});
-        line->setBackgroundColor(HFColorsHelper::colorForType(4));
-        footer->addSubview(line);
-    }
+    if (numberOfRows(table, section) > 0)
+        footer->add<View>({0, 0, width, 0.5})->setBackgroundColor(HFColorsHelper::colorForType(4));
     return footer;
 }
 

@@ -13,7 +13,7 @@ void sendAndClose(BaseViewController& screen, const std::string& url, const json
                   const std::string& opType, const std::string& successText,
                   const std::string& notification) {
     screen.showHUB();
-    std::weak_ptr<BaseViewController> weak = screen.selfAs<BaseViewController>();
+    auto weak = screen.weakAs<BaseViewController>();
     screen.sendRequest(
         url, params,
         [weak, url, opType, successText, notification](std::optional<json> reply, platform::ErrorPtr error) {
