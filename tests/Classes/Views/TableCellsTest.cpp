@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Views/BaseTableViewCell.h"
 #include "Classes/Views/CustomSubTitleCell.h"
+#include "Classes/Views/HFBleLongTimePWTableViewCell.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/LocationTableViewCell.h"
 #include "Classes/Views/SummarizeTableViewCell.h"
@@ -301,4 +303,25 @@ TEST_F(TableCellsTest, TheSummaryCellShowsItsDictionaryByIdentity) {
     cell->layoutIfNeeded();
     EXPECT_EQ(cell->customPaperView()->superview(), cell->bgView);
     EXPECT_EQ(cell->customPaperView()->frame(), Rect{}) << "ripple off: no ripple in the panel";
+}
+
+TEST_F(TableCellsTest, ThePeriodPasswordRowKeepsItsValidityBeforeTheArrow) {
+    auto row = HFBleLongTimePWTableViewCell::create("longTimePWcellIdentifier");
+    EXPECT_EQ(row->reuseIdentifier(), "longTimePWcellIdentifier");
+    EXPECT_EQ(row->frame().height(), HFBleLongTimePWTableViewCell::kRowHeight);
+    for (const ViewPtr& part : {ViewPtr(row->userNameLabel), ViewPtr(row->centerPhoneNumLabel),
+                                ViewPtr(row->leftTimeLabel), ViewPtr(row->leftArrowImageView)})
+        EXPECT_EQ(part->superview(), row->contentView());
+    EXPECT_EQ(row->leftTimeLabel->numberOfLines, 2);  // start over end
+    EXPECT_EQ(row->userNameLabel->font.name, kAppFontName);
+    // On a wider row the validity and the arrow follow the right edge, the gap kept.
+    row->setFrame({0, 0, 414, HFBleLongTimePWTableViewCell::kRowHeight});
+    row->layoutIfNeeded();
+    EXPECT_EQ(row->leftArrowImageView->frame().maxX(), 414 - 14);
+    EXPECT_EQ(row->leftTimeLabel->frame().maxX() + row->leftConstraint,
+              row->leftArrowImageView->frame().minX());
+    row->leftConstraint = 20;
+    row->setNeedsLayout();
+    row->layoutIfNeeded();
+    EXPECT_EQ(row->leftTimeLabel->frame().maxX() + 20, row->leftArrowImageView->frame().minX());
 }
