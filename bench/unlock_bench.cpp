@@ -22,6 +22,7 @@
 #include "Utils/ServiceURL.h"
 #include "bench/SimLockBench.h"
 #include "tests/support/RecordingScreenServices.h"
+#include "tests/support/ServiceSession.h"
 
 namespace {
 
@@ -50,11 +51,7 @@ struct Bench {
                       {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"}}}}});
         service.start();
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        auto in =
-            service.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
-        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        testing_support::storeSignIn(service, "owner", "7", "pw");
         lock = std::make_shared<HFUserLockerModel>();
         lock->Id = "5";
         lock->lock_no = "10.0.2.1";

@@ -36,9 +36,7 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
     }
     // Signs the account in on the service and stores its session as the login does (phone "SN").
     void signIn(const std::string& account, const std::string& userId) {
-        SaveUserDataHelp::saveUserMessage(signInOn(service, account), "token");
-        SaveUserDataHelp::saveUserMessage(userId, "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        storeSignIn(service, account, userId);
     }
 };
 

@@ -2,10 +2,8 @@
 // A fixture for code that talks to the lock service through the in-process transport: the base URL
 // on loopback, the recording screen seam, the statistics client started, and canned replies by path.
 
-#include <initializer_list>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +16,7 @@
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/RecordingScreenServices.h"
+#include "tests/support/ServiceSession.h"
 
 namespace testing_support {
 
@@ -35,32 +34,6 @@ inline std::map<std::string, std::string> decodeForm(const std::string& body) {
         start = end + 1;
     }
     return fields;
-}
-
-// The users of a service seed from {user id, account} pairs, each with the password signInOn uses.
-inline nlohmann::json seedUsers(std::initializer_list<std::pair<const char*, const char*>> users) {
-    auto out = nlohmann::json::array();
-    for (const auto& [id, account] : users)
-        out.push_back({{"user_id", id}, {"account", account}, {"password", std::string("pw-") + account}});
-    return out;
-}
-
-// Signs the account in on the lock service (test accounts use the password "pw-" + account unless
-// one is given, the phone "SN"); its access token.
-inline std::string signInOn(lockservice::LockService& service, const std::string& account,
-                            const std::string& password = {}) {
-    auto in = service.call("common/user/login", {{"account", account},
-                                                 {"password", password.empty() ? "pw-" + account : password},
-                                                 {"phone_sn", "SN"}});
-    return in["data"]["access_token"].get<std::string>();
-}
-
-// The form with the fields every signed-in request carries, for the account just signed in.
-inline lockservice::Form signedIn(lockservice::LockService& service, const std::string& account,
-                                  lockservice::Form form, const std::string& password = {}) {
-    form["access_token"] = signInOn(service, account, password);
-    form["phone_sn"] = "SN";
-    return form;
 }
 
 class ServiceTest : public LockAppTest {

@@ -13,6 +13,7 @@
 #include "Platform/UIKit/ViewController.h"
 #include "Utils/Base64.h"
 #include "Utils/ServiceURL.h"
+#include "tests/support/ServiceSession.h"
 
 using namespace ble_test;
 using lockservice::Json;
@@ -37,11 +38,7 @@ class FunctionPasswordTest : public SimLockTest {
              {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 16}, {"owner", "7"}}}}});
         ASSERT_GT(service_.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
-        auto in = service_.call("common/user/login",
-                                {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
-        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        testing_support::storeSignIn(service_, "owner", "7", "pw");
         model = SetLockerPWVCModel::create();
         screen = platform::ui::ViewController::create<platform::ui::ViewController>();
         model->setCurrentViewController(screen);

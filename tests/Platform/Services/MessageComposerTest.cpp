@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Services/MessageComposer.h"
-#include "Platform/UIKit/UIKit.h"
-#include "tests/support/LockAppTest.h"
+#include "tests/Platform/UIKit/UIKitTest.h"
 
 using namespace platform;
 
@@ -19,7 +18,7 @@ class Recorder : public MessageComposeViewControllerDelegate {
 };
 }  // namespace
 
-class MessageComposerTest : public testing_support::LockAppTest {};
+class MessageComposerTest : public uikit_test::UIKitTest {};
 
 TEST_F(MessageComposerTest, RecordsWhatItWasGivenAndReportsEachResult) {
     EXPECT_TRUE(MessageComposeViewController::canSendText());
@@ -27,10 +26,7 @@ TEST_F(MessageComposerTest, RecordsWhatItWasGivenAndReportsEachResult) {
     EXPECT_FALSE(MessageComposeViewController::canSendText());
 
     auto screen = ui::ViewController::create();
-    auto window = ui::Window::create();
-    window->setRootViewController(screen);
-    window->makeKeyAndVisible();
-    ui::Driver driver;
+    show(screen);
     auto recorder = std::make_shared<Recorder>();
     for (auto result :
          {MessageComposeResult::Cancelled, MessageComposeResult::Sent, MessageComposeResult::Failed}) {
@@ -41,13 +37,13 @@ TEST_F(MessageComposerTest, RecordsWhatItWasGivenAndReportsEachResult) {
         screen->present(composer, false);
         composer->topViewController()->navigationItem.title = "一次性密码";
         EXPECT_EQ(composer->composerTitle(), "一次性密码");
-        auto dump = driver.dump();
+        auto dump = ui.dump();
         EXPECT_NE(dump.find("13800000000, 13900000000"), std::string::npos) << dump;
         EXPECT_NE(dump.find("密码 123456"), std::string::npos);
         if (result == MessageComposeResult::Failed)
             composer->finish(result);
         else
-            ASSERT_TRUE(driver.tap(result == MessageComposeResult::Sent ? "发送" : "取消")) << driver.error();
+            ASSERT_TRUE(ui.tap(result == MessageComposeResult::Sent ? "发送" : "取消")) << ui.error();
         EXPECT_EQ(composer->results(), std::vector<MessageComposeResult>{result});
         EXPECT_FALSE(screen->presentedViewController());
     }

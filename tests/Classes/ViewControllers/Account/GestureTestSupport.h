@@ -62,9 +62,7 @@ class GestureTest : public uikit_test::UIKitTest, protected testing_support::InP
 
     // The session a sign-in leaves.
     void signIn() {
-        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(service, kAccount), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        testing_support::storeSignIn(service, kAccount, "7");
         SaveUserDataHelp::saveUserMessage(kAccount, "iphoneNumber");
         SaveUserDataHelp::saveUserMessage(kPassword, "password");
     }

@@ -91,10 +91,7 @@ class DeviceListTest : public testing_support::LockAppTest {
         service.seed(seedDocument());
         ASSERT_GT(service.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        token = testing_support::signInOn(service, "user");
-        SaveUserDataHelp::saveUserMessage(token, "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        token = testing_support::storeSignIn(service, "user", "7");
         registerStandInScreens();
         registerDeviceListScreens();
         ScreenMakers::registerMaker("HFMainTabberViewCtr", [this](const nlohmann::json& options) {

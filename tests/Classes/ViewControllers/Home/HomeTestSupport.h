@@ -88,9 +88,7 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
     }
 
     void signIn(const std::string& account, const std::string& userId) {
-        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(service, account), "token");
-        SaveUserDataHelp::saveUserMessage(userId, "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        testing_support::storeSignIn(service, account, userId);
     }
 
     // A lock as the device list knows it.

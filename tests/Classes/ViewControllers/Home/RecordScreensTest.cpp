@@ -18,6 +18,7 @@
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/ServiceSession.h"
 
 using namespace platform::ui;
 using lockservice::Json;
@@ -66,11 +67,7 @@ class RecordScreensTest : public testing_support::LockAppTest {
              {"push_messages", messages}});
         ASSERT_GT(service.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        auto in =
-            service.call("common/user/login", {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
-        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        testing_support::storeSignIn(service, "owner", "7", "pw");
         SaveUserDataHelp::saveUserMessage("5", "lock_id");
         SaveUserDataHelp::saveUserMessage(kind, "lock_kind");
     }

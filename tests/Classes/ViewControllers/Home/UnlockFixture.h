@@ -22,6 +22,7 @@
 #include "Platform/Services/StatisticsClient.h"
 #include "Utils/ServiceURL.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/support/ServiceSession.h"
 
 namespace unlock_test {
 
@@ -88,12 +89,7 @@ class UnlockTest : public SimLockTest {
              {"password_deletions", {{{"lock_id", "5"}, {"pwd_no", 1}}, {{"lock_id", "5"}, {"pwd_no", 2}}}}});
         ASSERT_GT(service_.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
-        auto in = service_.call("common/user/login",
-                                {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
-        token = in["data"]["access_token"].get<std::string>();
-        SaveUserDataHelp::saveUserMessage(token, "token");
-        SaveUserDataHelp::saveUserMessage(kUser, "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        token = testing_support::storeSignIn(service_, "owner", kUser, "pw");
         screen = platform::ui::ViewController::create<BaseViewController>();
         model = UnlockVCModel::create(screen);
     }

@@ -1,0 +1,53 @@
+#pragma once
+// Accounts and sessions on the lock service emulator, without a test framework, so the benchmarks
+// share them with the test fixtures: seeded users, a sign-in, the session the login stores.
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Peers/LockService/LockService.h"
+
+namespace testing_support {
+
+// The users of a service seed from {user id, account} pairs, each with the password signInOn uses.
+inline nlohmann::json seedUsers(std::initializer_list<std::pair<const char*, const char*>> users) {
+    auto out = nlohmann::json::array();
+    for (const auto& [id, account] : users)
+        out.push_back({{"user_id", id}, {"account", account}, {"password", std::string("pw-") + account}});
+    return out;
+}
+
+// Signs the account in on the lock service (test accounts use the password "pw-" + account unless
+// one is given, the phone "SN"); its access token.
+inline std::string signInOn(lockservice::LockService& service, const std::string& account,
+                            const std::string& password = {}) {
+    auto in = service.call("common/user/login", {{"account", account},
+                                                 {"password", password.empty() ? "pw-" + account : password},
+                                                 {"phone_sn", "SN"}});
+    return in["data"]["access_token"].get<std::string>();
+}
+
+// The form with the fields every signed-in request carries, for the account just signed in.
+inline lockservice::Form signedIn(lockservice::LockService& service, const std::string& account,
+                                  lockservice::Form form, const std::string& password = {}) {
+    form["access_token"] = signInOn(service, account, password);
+    form["phone_sn"] = "SN";
+    return form;
+}
+
+// Signs the account in and stores its session as the login does (token, user id, phone "SN"); the
+// access token.
+inline std::string storeSignIn(lockservice::LockService& service, const std::string& account,
+                               const std::string& userId, const std::string& password = {}) {
+    auto token = signInOn(service, account, password);
+    SaveUserDataHelp::saveUserMessage(token, "token");
+    SaveUserDataHelp::saveUserMessage(userId, "userId");
+    SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+    return token;
+}
+
+}  // namespace testing_support
