@@ -43,9 +43,7 @@ class CardDeletionTest : public SimLockTest, protected testing_support::InProces
                         {"owner", "7"},
                         {"cards", {{{"card_num", kCardNum}, {"pwd_no", 1}, {"remark_name", "保洁卡"}}}}}}}});
         installService();
-        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(server, "owner"), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        testing_support::storeSignIn(server, "owner", "7");
         model = HFMemberDetailVCModel::create();
         screen = platform::ui::ViewController::create<platform::ui::ViewController>();
         model->setCurrentViewController(screen);
