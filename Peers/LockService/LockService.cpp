@@ -1,6 +1,7 @@
 #include "Peers/LockService/LockService.h"
 
 #include "Peers/LockService/CardRoutes.h"
+#include "Peers/LockService/HandoverRoutes.h"
 #include "Peers/LockService/HttpServer.h"
 #include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
@@ -147,6 +148,7 @@ LockService::LockService(Options options)
     addMemberRoutes(*this);
     addKeypadPasswordRoutes(*this);
     addCardRoutes(*this);
+    addHandoverRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -191,6 +193,7 @@ void LockService::seed(const Json& document) {
         seedLockList(db, document);
         seedMessages(db, document);
         seedKeypadPasswords(db, document);
+        seedHandover(db, document);
     });
     if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
         issueExpiredCommands_ = flag->get<bool>();

@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kOpGrant = "0";
 constexpr const char* kOpRemove = "1";
-constexpr std::size_t kMobileDigits = 11;
 
 // The lock of a member request and the caller's key to it.
 struct Access {
@@ -70,18 +69,13 @@ std::optional<Window> windowOf(const Form& form, const Key& granter, Json& refus
 
 // The user a mobile number belongs to: 11 digits starting with 1, of an account.
 std::optional<std::int64_t> accountOf(SQLite::Database& db, const std::string& mobile, Json& refusal) {
-    if (mobile.size() != kMobileDigits || mobile[0] != '1' || !number(mobile)) {
+    if (!isMobileNumber(mobile)) {
         refusal = reply(kAuthBadMobile, "请输入有效的手机号码");
         return std::nullopt;
     }
-    SQLite::Statement q(db, "SELECT user_id FROM users WHERE mobile = ? OR account = ? ORDER BY user_id");
-    q.bind(1, mobile);
-    q.bind(2, mobile);
-    if (!q.executeStep()) {
-        refusal = reply(kAuthNotRegistered, "该手机号未注册");
-        return std::nullopt;
-    }
-    return q.getColumn(0).getInt64();
+    auto user = userOfMobile(db, mobile);
+    if (!user) refusal = reply(kAuthNotRegistered, "该手机号未注册");
+    return user;
 }
 
 // The member named by "rcv_id": a user with a grant who does not own the lock.

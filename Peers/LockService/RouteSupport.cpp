@@ -77,4 +77,16 @@ std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t
     return key;
 }
 
+bool isMobileNumber(const std::string& mobile) {
+    return mobile.size() == 11 && mobile[0] == '1' && number(mobile).has_value();
+}
+
+std::optional<std::int64_t> userOfMobile(SQLite::Database& db, const std::string& mobile) {
+    SQLite::Statement q(db, "SELECT user_id FROM users WHERE mobile = ? OR account = ? ORDER BY user_id");
+    q.bind(1, mobile);
+    q.bind(2, mobile);
+    if (!q.executeStep()) return std::nullopt;
+    return q.getColumn(0).getInt64();
+}
+
 }  // namespace lockservice

@@ -57,4 +57,9 @@ struct Key {
 // The user's key, or absent when the user is neither the owner nor holds a grant.
 std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t userId);
 
+// 11 digits starting with 1.
+bool isMobileNumber(const std::string& mobile);
+// The account a mobile number names (its account name or its mobile), the lowest user id first.
+std::optional<std::int64_t> userOfMobile(SQLite::Database& db, const std::string& mobile);
+
 }  // namespace lockservice

@@ -57,6 +57,25 @@ TEST_F(DemoEnvironmentTest, StartsTheServiceAndTheLockAndCleansUp) {
     EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
+// The hand-over form's look-ups: two operators and a work order that hands a lock to 张三.
+TEST_F(DemoEnvironmentTest, OperatorsAndAWorkOrder) {
+    lockservice::LockService service;
+    service.seed(DemoEnvironment::seed(1'800'000'000'000));
+    const auto operators =
+        service.call("common/dic/operator_list.do",
+                     testing_support::signedIn(service, "13800138000", {{"type", "0"}}, "lock2026"));
+    EXPECT_EQ(
+        operators["data"],
+        nlohmann::json::parse(R"([{"name":"安居运营","code":"OP01"},{"name":"乐居公寓","code":"OP02"}])"));
+    const auto order = service.call(
+        "work/view.do",
+        testing_support::signedIn(service, "13800138000", {{"send_no", "WO260000001"}}, "lock2026"));
+    EXPECT_EQ(order["data"],
+              nlohmann::json::parse(R"({"send_no":"WO260000001","transfer_user_mobile":"13900139001",
+        "operator_code":"OP01","house_code":"HC-0101","house_id":"H-01","room_code":"R-01","region_code":"310115",
+        "order_address":"张江路88号"})"));
+}
+
 TEST_F(DemoEnvironmentTest, TheUserListsThreeLocksAndAGatewayWithoutADefault) {
     const std::int64_t now = 1'800'000'000'000;
     auto seed = DemoEnvironment::seed(now);
