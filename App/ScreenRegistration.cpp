@@ -14,6 +14,8 @@
 #include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
 #include "Classes/ViewControllers/Keys/HFMemberDetailsViewController.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 
 void registerScreenMakers() {
@@ -29,6 +31,8 @@ void registerScreenMakers() {
     HFMenebersViewController::registerMaker();
     HFAddFamilyMemberViewController::registerMaker();
     HFMemberDetailsViewController::registerMaker();
+    HFGuideToBleLockViewController::registerMaker();
+    HFTurnBleLockOverViewController::registerMaker();
     PreferenceSettingViewController::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();

@@ -115,6 +115,20 @@ TEST_F(RegionPickersTest, NoProvinceRowsLeaveTheCodeAbsent) {
     EXPECT_EQ(RegionWheel::regionCodeToRegionName("310115", db), "");
 }
 
+// The wheel itself substitutes nothing: a blank or short code selects the first rows.
+TEST_F(RegionPickersTest, TheWheelWithoutAUsableCode) {
+    auto picker = PickerView::create();
+    auto wheel = RegionWheel::create(picker);
+    for (const std::optional<std::string>& code :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("130")}) {
+        wheel->getALlDBData(code);
+        EXPECT_EQ(wheel->currentRegion().text, "北京市市辖区东城区");
+        EXPECT_EQ(wheel->currentRegion().code, "110101");
+    }
+    wheel->getALlDBData("1301");  // four characters name a province and a city
+    EXPECT_EQ(wheel->currentRegion().text, "河北省石家庄市长安区");
+}
+
 TEST_F(RegionPickersTest, TheRegionTextOfACode) {
     AddressDB db;
     const std::pair<const char*, const char*> cases[] = {

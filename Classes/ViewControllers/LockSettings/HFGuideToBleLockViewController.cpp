@@ -1,0 +1,48 @@
+#include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
+
+using namespace platform::ui;
+
+void HFGuideToBleLockViewController::registerMaker() {
+    ScreenMakers::registerMaker("HFGuideToBleLockViewController", [](const nlohmann::json&) {
+        return ViewController::create<HFGuideToBleLockViewController>();
+    });
+}
+
+void HFGuideToBleLockViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    setTitle("移交门锁");
+    view()->setBackgroundColor(Color::white());
+    navView = createNavBarWith("HF_back_button_icon", "移交门锁", 17, true);
+    navView->name = "navView";
+    navView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    const double width = Screen::width();
+    auto guide = Label::create({20, 100, width - 40, 120});
+    guide->name = "guideLabel";
+    guide->numberOfLines = 0;
+    guide->setText("移交后，门锁将归接收用户所有，您将不再拥有该门锁。可输入派工单号，自动填写移交信息。");
+    guide->font = FontHelper::fontWithName(kAppFontName, 15);
+    guide->textColor = HFColorsHelper::colorForType(2);
+    view()->addSubview(guide);
+    changeBtn = MaterialButton::create({20, 250, width - 40, 44});
+    changeBtn->name = "changeBtn";
+    changeBtn->setTitle("开始移交");
+    changeBtn->setTitleColor(Color::black());
+    setButtonBorderAttribute(changeBtn);
+    changeBtn->addTarget(selfAs<HFGuideToBleLockViewController>(),
+                         &HFGuideToBleLockViewController::turnGatewayOver, TouchUpInside);
+    view()->addSubview(changeBtn);
+}
+
+void HFGuideToBleLockViewController::turnGatewayOver(Control&) {
+    if (auto nav = navigationController())
+        nav->push(ViewController::create<HFTurnBleLockOverViewController>(), true);
+}
+
+void HFGuideToBleLockViewController::back(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}

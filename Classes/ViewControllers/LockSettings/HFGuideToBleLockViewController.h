@@ -1,0 +1,19 @@
+#pragma once
+// The guide page before a lock hand-over: what handing over means, and the button that opens the form.
+// The members tab of a Bluetooth lock opens it for the lock's owner.
+
+#include "Classes/Core/Screens/HFBaseViewController.h"
+
+class HFGuideToBleLockViewController : public HFBaseViewController {
+  public:
+    static void registerMaker();
+
+    platform::ui::ImageViewPtr navView;
+    platform::ui::MaterialButtonPtr changeBtn;
+
+    void viewDidLoad() override;
+    // Pushes a new hand-over form.
+    void turnGatewayOver(platform::ui::Control& sender);
+    void back(platform::ui::Control& sender);
+    void buttonClicked(platform::ui::Control& sender) override { back(sender); }
+};
