@@ -36,6 +36,15 @@ inline std::map<std::string, std::string> decodeForm(const std::string& body) {
     return fields;
 }
 
+// The emulator called directly, for tests of its routes: `call` signs the account in first.
+class RouteTest : public LockAppTest {
+  protected:
+    nlohmann::json call(const std::string& account, const std::string& path, lockservice::Form form) {
+        return service.call(path, signedIn(service, account, std::move(form)));
+    }
+    lockservice::LockService service;
+};
+
 class ServiceTest : public LockAppTest {
   protected:
     static constexpr const char* kBase = "http://127.0.0.1:1/";

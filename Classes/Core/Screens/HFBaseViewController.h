@@ -17,7 +17,7 @@ class HFBaseViewController : public BaseViewController {
     // Two 0.5-point lines, at the top and the bottom of the view; a second call reuses them.
     void addSeparatorLineViewForView(const platform::ui::ViewPtr& view);
     // Flat, clear, a thin black border with rounded corners, "Roboto Condensed" 15.
-    void setButtonBorderAttribute(const platform::ui::MaterialButtonPtr& button);
+    static void setButtonBorderAttribute(const platform::ui::MaterialButtonPtr& button);
 
     struct SeparatorLines {
         platform::ui::ViewPtr upLine, downLine;

@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/LockSettings/HFBleTransferView.h"
 
 #include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFBaseViewController.h"
 
 using namespace platform::ui;
 
@@ -23,13 +24,7 @@ void HFBleTransferView::didCreate() {
         b->name = buttonName;
         b->setTitle(title);
         b->setTitleColor(Color::black());
-        b->setRaised(false);
-        b->setBackgroundColor(Color::clear());
-        b->material.backgroundFadeColor = Color::white(1, 0.2);
-        b->material.tapCircleColor = Color::white(0, 0.2);
-        b->layer()->borderColor = Color::black();
-        b->layer()->borderWidth = 0.5;
-        b->layer()->cornerRadius = 3;
+        HFBaseViewController::setButtonBorderAttribute(b);
         b->addTarget(
             [weak, index](Control&) {
                 if (auto self = weak.lock()) self->clicked(index);

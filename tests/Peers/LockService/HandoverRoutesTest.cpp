@@ -44,30 +44,27 @@ Json seed() {
           {{"code", "OP02"}, {"name", "乐居公寓"}},
           {{"code", "X1"}, {"name", "其他类"}, {"type", "1"}}}},
         {"work_orders",
-         {{{"send_no", "WO260000001"},
-           {"transfer_user_mobile", "13900139001"},
+         {{{"send_no", "WO270000001"},
+           {"transfer_user_mobile", "13900000009"},
            {"operator_code", "OP01"},
-           {"house_code", "HC-0101"},
-           {"house_id", "H-01"},
-           {"room_code", "R-01"},
+           {"house_code", "HC-2201"},
+           {"house_id", "H-22"},
+           {"room_code", "R-22"},
            {"region_code", "310115"},
-           {"order_address", "张江路88号"}},
-          {{"send_no", "WO260000002"}, {"operator_code", "OP09"}}}}};
+           {"order_address", "世纪大道1号"}},
+          {{"send_no", "WO270000002"}, {"operator_code", "OP09"}}}}};
 }
 
-class HandoverRoutesTest : public testing_support::LockAppTest {
+class HandoverRoutesTest : public testing_support::RouteTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
+        RouteTest::SetUp();
         service.seed(seed());
     }
-    Json call(const std::string& account, const std::string& path, Form form) {
-        return service.call(path, testing_support::signedIn(service, account, std::move(form)));
-    }
     static Form handover(const std::string& mobile = "13900000009") {
-        return {{"lock_id", "5"},          {"mobile", mobile},        {"rcv_house_id", "WO260000001"},
-                {"operator_code", "OP01"}, {"house_code", "HC-0101"}, {"region_code", "310115"},
-                {"address", "张江路88号"}, {"room_code", "R-01"},     {"house_id", "H-01"}};
+        return {{"lock_id", "5"},           {"mobile", mobile},        {"rcv_house_id", "WO270000001"},
+                {"operator_code", "OP01"},  {"house_code", "HC-2201"}, {"region_code", "310115"},
+                {"address", "世纪大道1号"}, {"room_code", "R-22"},     {"house_id", "H-22"}};
     }
     std::vector<std::string> listed(const std::string& account) {
         std::vector<std::string> ids;
@@ -81,8 +78,6 @@ class HandoverRoutesTest : public testing_support::LockAppTest {
             return db.execAndGet("SELECT owner FROM locks WHERE lock_id = 5").getInt64();
         });
     }
-
-    lockservice::LockService service;
 };
 
 }  // namespace
@@ -98,15 +93,15 @@ TEST_F(HandoverRoutesTest, OperatorsOfAType) {
 }
 
 TEST_F(HandoverRoutesTest, WorkOrdersByNumber) {
-    auto order = call("owner", "work/view.do", {{"send_no", "WO260000001"}});
+    auto order = call("owner", "work/view.do", {{"send_no", "WO270000001"}});
     ASSERT_EQ(order["rlt_code"], "KX0000");
-    EXPECT_EQ(order["data"]["transfer_user_mobile"], "13900139001");
-    EXPECT_EQ(order["data"]["room_code"], "R-01");
+    EXPECT_EQ(order["data"]["transfer_user_mobile"], "13900000009");
+    EXPECT_EQ(order["data"]["room_code"], "R-22");
     EXPECT_EQ(order["data"]["region_code"], "310115");
     // Fields the order lacks are absent, not empty.
-    auto bare = call("owner", "work/view.do", {{"send_no", "WO260000002"}});
-    EXPECT_EQ(bare["data"], Json::parse(R"({"send_no":"WO260000002","operator_code":"OP09"})"));
-    EXPECT_EQ(call("owner", "work/view.do", {{"send_no", "WO260000009"}})["rlt_code"],
+    auto bare = call("owner", "work/view.do", {{"send_no", "WO270000002"}});
+    EXPECT_EQ(bare["data"], Json::parse(R"({"send_no":"WO270000002","operator_code":"OP09"})"));
+    EXPECT_EQ(call("owner", "work/view.do", {{"send_no", "WO270000009"}})["rlt_code"],
               lockservice::kWorkOrderUnknown);
     EXPECT_EQ(call("owner", "work/view.do", {{"send_no", "' OR '1'='1"}})["rlt_code"],
               lockservice::kWorkOrderUnknown);
@@ -125,9 +120,9 @@ TEST_F(HandoverRoutesTest, TheOwnerHandsTheLockOver) {
     EXPECT_EQ(listed("member"), (std::vector<std::string>{"5:30"}));
     auto kept = service.withDatabase([](SQLite::Database& db) { return lockservice::handoverOf(db, 5); });
     ASSERT_TRUE(kept);
-    EXPECT_EQ(*kept, Json::parse(R"({"from_user_id":"7","mobile":"13900000009","rcv_house_id":"WO260000001",
-        "operator_code":"OP01","house_code":"HC-0101","house_id":"H-01","room_code":"R-01",
-        "region_code":"310115","address":"张江路88号"})"));
+    EXPECT_EQ(*kept, Json::parse(R"({"from_user_id":"7","mobile":"13900000009","rcv_house_id":"WO270000001",
+        "operator_code":"OP01","house_code":"HC-2201","house_id":"H-22","room_code":"R-22",
+        "region_code":"310115","address":"世纪大道1号"})"));
     // The new owner may hand it on; the former one may not hand it back.
     EXPECT_EQ(call("owner", "lock/transfer.do", handover("13900000008"))["rlt_code"],
               lockservice::kAuthNotAllowed);

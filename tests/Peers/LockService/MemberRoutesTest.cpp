@@ -55,14 +55,11 @@ Json seed() {
               {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 1}, {"owner", "11"}}}}};
 }
 
-class MemberRoutesTest : public testing_support::LockAppTest {
+class MemberRoutesTest : public testing_support::RouteTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
+        RouteTest::SetUp();
         service.seed(seed());
-    }
-    Json call(const std::string& account, const std::string& path, Form form) {
-        return service.call(path, testing_support::signedIn(service, account, std::move(form)));
     }
     // A grant of newcomer's number for a day from now, by the owner unless changed.
     static Form grantForm() {
@@ -93,8 +90,6 @@ class MemberRoutesTest : public testing_support::LockAppTest {
     }
     // Every key of the lock as the owner sees them.
     Json everything() { return list("owner", ""); }
-
-    LockService service;
 };
 
 using Ids = std::vector<std::string>;
