@@ -5,7 +5,6 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -13,8 +12,7 @@
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/Views/XTAlertController.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "tests/Platform/UIKit/UIKitTest.h"
-#include "tests/support/InProcessService.h"
+#include "tests/support/ServiceScreenTest.h"
 
 namespace {
 
@@ -29,11 +27,10 @@ Json workOrder(const char* number, Json fields) {
     return fields;
 }
 
-class LockHandoverScreenTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
+class LockHandoverScreenTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
-        UIKitTest::SetUp();
-        AppScreenServices::install();
+        ServiceScreenTest::SetUp();
         service.seed(
             {{"users",
               {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}, {"mobile", "13800138000"}},
@@ -55,20 +52,14 @@ class LockHandoverScreenTest : public uikit_test::UIKitTest, protected testing_s
                          {{"transfer_user_mobile", "13900139001"}, {"operator_code", "OP02"}})}}});
         HFGuideToBleLockViewController::registerMaker();
         HFTurnBleLockOverViewController::registerMaker();
-        installService();
-        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(service, "owner"), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
+        signIn("owner", "7");
         SaveUserDataHelp::saveUserMessage("3", "lock_id");
         SaveUserDataHelp::saveUserMessage("110108", "regionCode");
     }
     void TearDown() override {
-        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
-        }
         nav.reset();
         form.reset();
-        uninstallService();
-        UIKitTest::TearDown();
+        ServiceScreenTest::TearDown();
     }
     // The guide pushed over the lock's screens above the device list, then the form by its button.
     void open() {
@@ -145,8 +136,7 @@ TEST_F(LockHandoverScreenTest, TheFormOpensEmptyWithTheOperatorsLoaded) {
     EXPECT_EQ(count("common/dic/operator_list.do"), 1u);
     EXPECT_EQ(lastForms["common/dic/operator_list.do"]["type"], "0");
     const auto dump = ui.dump();
-    for (const char* text :
-         {"移交门锁", "\"派工单号:\"", "\"房间编号:\"", "\"地区信息:\"", "[downPullBtn]"})
+    for (const char* text : {"移交门锁", "\"派工单号:\"", "\"房间编号:\"", "\"地区信息:\"", "[downPullBtn]"})
         EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
     EXPECT_FALSE(field(3)->isEnabled());
     EXPECT_FALSE(field(7)->isEnabled());
