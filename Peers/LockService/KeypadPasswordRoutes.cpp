@@ -107,14 +107,6 @@ std::int64_t nextNumber(SQLite::Database& db, std::int64_t lockId) {
     return next;
 }
 
-std::optional<std::int64_t> accountOf(SQLite::Database& db, const std::string& mobile) {
-    SQLite::Statement q(db, "SELECT user_id FROM users WHERE mobile = ? OR account = ? ORDER BY user_id");
-    q.bind(1, mobile);
-    q.bind(2, mobile);
-    if (!q.executeStep()) return std::nullopt;
-    return q.getColumn(0).getInt64();
-}
-
 // A new password's entry: the lock, type and number, the recipient (and his account when the number
 // has one), the issuer and the time of issue.
 Json newEntry(SQLite::Database& db, const LockRow& lock, const char* type, const Form& form,
@@ -127,7 +119,7 @@ Json newEntry(SQLite::Database& db, const LockRow& lock, const char* type, const
     const auto mobile = field(form, mobileKey);
     if (!mobile.empty()) {
         entry["pwd_user_mobile"] = mobile;
-        if (auto user = accountOf(db, mobile)) entry["pwd_user_id"] = std::to_string(*user);
+        if (auto user = userOfMobile(db, mobile)) entry["pwd_user_id"] = std::to_string(*user);
     }
     if (form.count("pwd_user_name")) entry["pwd_user_name"] = field(form, "pwd_user_name");
     SQLite::Statement issuer(db, "SELECT name FROM users WHERE user_id = ?");
