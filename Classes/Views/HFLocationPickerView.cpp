@@ -4,21 +4,12 @@ using namespace platform::ui;
 
 namespace {
 constexpr const char* kDefaultRowId = "2";
-
-template <class T>
-std::shared_ptr<T> addTo(View& parent, const Rect& frame, const std::string& name = {}) {
-    auto view = View::make<T>(frame);
-    view->name = name;
-    parent.addSubview(view);
-    return view;
-}
 }  // namespace
 
 void HFLocationPickerView::didCreate() {
     const double width = bounds().width();
-    std::weak_ptr<HFLocationPickerView> weak =
-        std::static_pointer_cast<HFLocationPickerView>(shared_from_this());
-    sureButton_ = addTo<Button>(*this, {0, 0, width, kButtonHeight}, "sureButton");
+    auto weak = weakAs<HFLocationPickerView>();
+    sureButton_ = add<Button>({0, 0, width, kButtonHeight}, "sureButton");
     sureButton_->setTitle("确定");
     sureButton_->setTitleColor(Color::black());
     sureButton_->addTarget(
@@ -28,11 +19,11 @@ void HFLocationPickerView::didCreate() {
         TouchUpInside);
     const char* headings[] = {"省／直辖市", "市", "区／县"};
     for (int i = 0; i < 3; ++i) {
-        auto heading = addTo<Label>(*this, {width / 3 * i, kButtonHeight, width / 3, kHeadingHeight});
+        auto heading = add<Label>({width / 3 * i, kButtonHeight, width / 3, kHeadingHeight});
         heading->setText(headings[i]);
         heading->textAlignment = TextAlignment::Center;
     }
-    addressPickerView_ = addTo<PickerView>(*this, {0, kWheelTop, width, kWheelHeight}, "addressPickerView");
+    addressPickerView_ = add<PickerView>({0, kWheelTop, width, kWheelHeight}, "addressPickerView");
     wheel_ = RegionWheel::create(addressPickerView_);
     wheel_->didChange = [weak](const RegionChoice& choice) {
         if (auto self = weak.lock()) self->setRegionAddress(choice);

@@ -104,7 +104,7 @@ void LocationPickerView::didCreate() {
     customPicker_->setHidden(true);
     addSubview(customPicker_);
     setBackgroundColor(Color::clear());
-    auto self = std::static_pointer_cast<LocationPickerView>(shared_from_this());
+    auto self = selfAs<LocationPickerView>();
     customPicker_->setDelegate(std::static_pointer_cast<UICustomPickerViewDelegate>(self));
     std::weak_ptr<LocationPickerView> weak = self;
     auto tap = GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
@@ -188,7 +188,7 @@ void LocationPickerView::show() {
 }
 
 void LocationPickerView::actionButtonClickedAtIndex(UICustomPickerView&, long index) {
-    std::weak_ptr<LocationPickerView> weak = std::static_pointer_cast<LocationPickerView>(shared_from_this());
+    auto weak = weakAs<LocationPickerView>();
     auto picker = customPicker_;
     const Rect frame = picker->frame();
     const double bottom = bounds().height();

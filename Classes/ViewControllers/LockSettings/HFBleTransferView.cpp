@@ -8,20 +8,15 @@ using namespace platform::ui;
 void HFBleTransferView::didCreate() {
     XTAlertView::didCreate();
     name = "HFBleTransferView";
-    tips = Label::create({15, 20, kWidth - 30, 30});
-    tips->name = "tips";
-    tips->textAlignment = TextAlignment::Center;
-    phoneNum = Label::create({15, 60, kWidth - 30, 30});
-    phoneNum->name = "phoneNum";
-    phoneNum->textAlignment = TextAlignment::Center;
+    tips = add<Label>({15, 20, kWidth - 30, 30}, "tips");
+    phoneNum = add<Label>({15, 60, kWidth - 30, 30}, "phoneNum");
     for (const auto& label : {tips, phoneNum}) {
+        label->textAlignment = TextAlignment::Center;
         label->font = FontHelper::fontWithName(kAppFontName, 16);
-        addSubview(label);
     }
-    std::weak_ptr<HFBleTransferView> weak = std::static_pointer_cast<HFBleTransferView>(shared_from_this());
+    auto weak = weakAs<HFBleTransferView>();
     auto button = [&](const char* title, const char* buttonName, double x, long index) {
-        auto b = MaterialButton::create({x, 115, 105, 40});
-        b->name = buttonName;
+        auto b = add<MaterialButton>({x, 115, 105, 40}, buttonName);
         b->setTitle(title);
         b->setTitleColor(Color::black());
         HFBaseViewController::setButtonBorderAttribute(b);
@@ -30,7 +25,6 @@ void HFBleTransferView::didCreate() {
                 if (auto self = weak.lock()) self->clicked(index);
             },
             TouchUpInside);
-        addSubview(b);
         return b;
     };
     cancelButton = button("取消", "cancelButton", 20, 0);

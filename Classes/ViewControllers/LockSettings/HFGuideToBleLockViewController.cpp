@@ -21,15 +21,12 @@ void HFGuideToBleLockViewController::viewDidLoad() {
     navView->name = "navView";
     navView->setBackgroundColor(HFColorsHelper::colorForType(1));
     const double width = Screen::width();
-    auto guide = Label::create({20, 100, width - 40, 120});
-    guide->name = "guideLabel";
+    auto guide = view()->add<Label>({20, 100, width - 40, 120}, "guideLabel");
     guide->numberOfLines = 0;
     guide->setText("移交后，门锁将归接收用户所有，您将不再拥有该门锁。可输入派工单号，自动填写移交信息。");
     guide->font = FontHelper::fontWithName(kAppFontName, 15);
     guide->textColor = HFColorsHelper::colorForType(2);
-    view()->addSubview(guide);
-    changeBtn = MaterialButton::create({20, 250, width - 40, 44});
-    changeBtn->name = "changeBtn";
+    changeBtn = view()->add<MaterialButton>({20, 250, width - 40, 44}, "changeBtn");
     changeBtn->setTitle("开始移交");
     changeBtn->setTitleColor(Color::black());
     setButtonBorderAttribute(changeBtn);

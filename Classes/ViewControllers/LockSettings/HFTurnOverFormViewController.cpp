@@ -87,31 +87,25 @@ void HFTurnOverFormViewController::viewDidLoad() {
     navView->setBackgroundColor(HFColorsHelper::colorForType(1));
 
     const double width = Screen::width();
-    tableView = TableView::create({0, kBarHeight, width, Screen::height() - kBarHeight});
-    tableView->name = "tableView";
+    tableView = view()->add<TableView>({0, kBarHeight, width, Screen::height() - kBarHeight}, "tableView");
     tableView->setBackgroundColor(Color::clear());
     tableView->separatorStyle = TableView::SeparatorStyle::None;
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(tableView);
 
     footerView = View::create({0, 0, width, kFooterViewHeight});
     footerView->name = "footerView";
     footerView->setBackgroundColor(Color::white());
-    changeBtn = MaterialButton::create({15, 20, width - 30, 44});
-    changeBtn->name = "changeBtn";
+    changeBtn = footerView->add<MaterialButton>({15, 20, width - 30, 44}, "changeBtn");
     changeBtn->setTitle("确认移交");
     changeBtn->setTitleColor(Color::black());
     changeBtn->addTarget(selfAs<HFTurnOverFormViewController>(),
                          &HFTurnOverFormViewController::turnGatewayOverAction, TouchUpInside);
     setButtonBorderAttribute(changeBtn);
-    footerView->addSubview(changeBtn);
-    promptLabel = Label::create({15, 74, width - 30, 30});
-    promptLabel->name = "promptLabel";
+    promptLabel = footerView->add<Label>({15, 74, width - 30, 30}, "promptLabel");
     promptLabel->textAlignment = TextAlignment::Center;
     promptLabel->textColor = HFColorsHelper::colorForType(0);
     promptLabel->font = FontHelper::fontWithName(kAppFontName, 14);
-    footerView->addSubview(promptLabel);
     tableView->setTableFooterView(footerView);
 
     pickerView = makePanel();
@@ -127,19 +121,16 @@ ViewPtr HFTurnOverFormViewController::makePanel() {
     auto panel = View::create({0, 0, width, kPanelButtonHeight + kPanelWheelHeight});
     panel->name = "pickerView";
     panel->setBackgroundColor(Color::white());
-    sureBtn = MaterialButton::create({0, 0, width, kPanelButtonHeight});
-    sureBtn->name = "sureBtn";
+    sureBtn = panel->add<MaterialButton>({0, 0, width, kPanelButtonHeight}, "sureBtn");
     sureBtn->setTitle("确定");
     setButtonBorderAttribute(sureBtn);
     sureBtn->setTitleColor(HFColorsHelper::colorForType(0));
     sureBtn->addTarget(selfAs<HFTurnOverFormViewController>(), &HFTurnOverFormViewController::sureAction,
                        TouchUpInside);
-    panel->addSubview(sureBtn);
-    addressPickerView = PickerView::create({0, kPanelButtonHeight, width, kPanelWheelHeight});
-    addressPickerView->name = "addressPickerView";
-    panel->addSubview(addressPickerView);
+    addressPickerView =
+        panel->add<PickerView>({0, kPanelButtonHeight, width, kPanelWheelHeight}, "addressPickerView");
     wheel = RegionWheel::create(addressPickerView);
-    std::weak_ptr<HFTurnOverFormViewController> weak = selfAs<HFTurnOverFormViewController>();
+    auto weak = weakAs<HFTurnOverFormViewController>();
     wheel->didChange = [weak](const RegionChoice& choice) {
         if (auto self = weak.lock()) self->setRegionAddress(choice);
     };
@@ -152,7 +143,7 @@ void HFTurnOverFormViewController::send(const std::string& path, const json& par
                                         std::function<void(const json& data)> success) {
     showHUB();
     const auto url = serviceURL(path);
-    std::weak_ptr<HFTurnOverFormViewController> weak = selfAs<HFTurnOverFormViewController>();
+    auto weak = weakAs<HFTurnOverFormViewController>();
     sendRequest(url, params, [weak, url, success](std::optional<json> reply, platform::ErrorPtr error) {
         auto self = weak.lock();
         if (!self) return;
@@ -174,7 +165,7 @@ bool HFTurnOverFormViewController::judged(const std::optional<json>& reply, cons
 }
 
 void HFTurnOverFormViewController::getProviderList() {
-    std::weak_ptr<HFTurnOverFormViewController> weak = selfAs<HFTurnOverFormViewController>();
+    auto weak = weakAs<HFTurnOverFormViewController>();
     send(kOperatorListPath, {{"access_token", stored("token")}, {"type", "0"}}, [weak](const json& data) {
         if (auto self = weak.lock()) self->arrayProvider = data.is_array() ? data : json::array();
     });
@@ -187,7 +178,7 @@ void HFTurnOverFormViewController::getWorkNumX() {
     lookingUp_ = number;
     showHUB();
     const auto url = serviceURL(kWorkOrderPath);
-    std::weak_ptr<HFTurnOverFormViewController> weak = selfAs<HFTurnOverFormViewController>();
+    auto weak = weakAs<HFTurnOverFormViewController>();
     sendRequest(url, {{"access_token", stored("token")}, {"send_no", number}},
                 [weak, url, number](std::optional<json> reply, platform::ErrorPtr error) {
                     auto self = weak.lock();
@@ -267,17 +258,14 @@ void HFTurnOverFormViewController::downPullAction(Control&) {
 }
 
 void HFTurnOverFormViewController::setDownPullBgView() {
-    downPullBgView = View::create(Screen::bounds());
-    downPullBgView->name = "downPullBgView";
-    view()->addSubview(downPullBgView);
+    downPullBgView = view()->add<View>(Screen::bounds(), "downPullBgView");
     const Rect arrow = downPullBtn->convertRectTo(downPullBtn->bounds(), view().get());
     const Rect row = tableView->convertRectTo(tableView->rectForRow(pathOf(kOperator)), view().get());
-    downPullBgTableView = TableView::create(
-        {arrow.x() - kOperatorListSize, row.y() + kRowHeight, kOperatorListSize, kOperatorListSize});
-    downPullBgTableView->name = "downPullBgTableView";
+    downPullBgTableView = downPullBgView->add<TableView>(
+        {arrow.x() - kOperatorListSize, row.y() + kRowHeight, kOperatorListSize, kOperatorListSize},
+        "downPullBgTableView");
     downPullBgTableView->dataSource = selfAs<TableViewDataSource>();
     downPullBgTableView->setDelegate(selfAs<TableViewDelegate>());
-    downPullBgView->addSubview(downPullBgTableView);
 }
 
 void HFTurnOverFormViewController::chooseOperator(int row) {
@@ -369,7 +357,7 @@ void HFTurnOverFormViewController::turnGatewayOverAction(Control&) {
     popUp->setBackgroundColor(Color::white());
     popUp->phoneNum->setText(arrayCellContent[kMobile]);
     popUp->tips->setText(question());
-    std::weak_ptr<HFTurnOverFormViewController> weak = selfAs<HFTurnOverFormViewController>();
+    auto weak = weakAs<HFTurnOverFormViewController>();
     popUp->setActionButtonClickedBlock([weak, captured](long index, const std::any&) {
         XTAlertControllerManager::shareManager()->dismissFinish([weak, captured, index] {
             auto self = weak.lock();
@@ -387,7 +375,7 @@ void HFTurnOverFormViewController::confirmed(
                    {"mobile", arrayCellContent[kMobile]},
                    {"region_code", regionCode.value_or("")}};
     for (const auto& [name, value] : captured) params[name] = value;
-    std::weak_ptr<HFTurnOverFormViewController> weak = selfAs<HFTurnOverFormViewController>();
+    auto weak = weakAs<HFTurnOverFormViewController>();
     send(transferPath(), params, [weak](const json&) {
         auto self = weak.lock();
         if (!self) return;
