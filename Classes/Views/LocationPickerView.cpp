@@ -98,19 +98,17 @@ void LocationPickerView::didCreate() {
     for (const auto& province : pickerDic_) provinceTitles_.push_back(province.name);
     rows_ = {0, 0, 0};
     const double width = bounds().width(), height = bounds().height();
-    customPicker_ = UICustomPickerView::create({0, height - kPickerHeight, width, kPickerHeight});
-    customPicker_->name = "customPicker";
+    customPicker_ =
+        add<UICustomPickerView>({0, height - kPickerHeight, width, kPickerHeight}, "customPicker");
     customPicker_->setBackgroundColor(Color::lightGray());
     customPicker_->setHidden(true);
-    addSubview(customPicker_);
     setBackgroundColor(Color::clear());
-    auto self = selfAs<LocationPickerView>();
-    customPicker_->setDelegate(std::static_pointer_cast<UICustomPickerViewDelegate>(self));
-    std::weak_ptr<LocationPickerView> weak = self;
-    auto tap = GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
-        if (auto self = weak.lock()) self->actionButtonClickedAtIndex(*self->customPicker_, 0);
-    });
-    tap->delegate = std::static_pointer_cast<GestureRecognizerDelegate>(self);
+    customPicker_->setDelegate(selfAs<UICustomPickerViewDelegate>());
+    auto tap = GestureRecognizer::make<TapGestureRecognizer>(
+        [weak = weakAs<LocationPickerView>()](GestureRecognizer&) {
+            if (auto self = weak.lock()) self->actionButtonClickedAtIndex(*self->customPicker_, 0);
+        });
+    tap->delegate = selfAs<GestureRecognizerDelegate>();
     addGestureRecognizer(tap);
 }
 

@@ -32,8 +32,8 @@ std::shared_ptr<RegionWheel> RegionWheel::create(const PickerViewPtr& picker) {
     auto wheel = std::shared_ptr<RegionWheel>(new RegionWheel);
     wheel->picker_ = picker;
     if (picker) {
-        picker->dataSource = std::static_pointer_cast<PickerViewDataSource>(wheel);
-        picker->delegate = std::static_pointer_cast<PickerViewDelegate>(wheel);
+        picker->dataSource = wheel;
+        picker->delegate = wheel;
     }
     return wheel;
 }

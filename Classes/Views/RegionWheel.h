@@ -28,9 +28,7 @@ struct RegionChoice {
     std::optional<std::string> code;
 };
 
-class RegionWheel : public platform::ui::PickerViewDataSource,
-                    public platform::ui::PickerViewDelegate,
-                    public std::enable_shared_from_this<RegionWheel> {
+class RegionWheel : public platform::ui::PickerViewDataSource, public platform::ui::PickerViewDelegate {
   public:
     static constexpr const char* kMunicipalities[] = {"北京市", "重庆市", "天津市", "上海市"};
 

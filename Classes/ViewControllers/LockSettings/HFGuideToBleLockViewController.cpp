@@ -32,7 +32,6 @@ void HFGuideToBleLockViewController::viewDidLoad() {
     setButtonBorderAttribute(changeBtn);
     changeBtn->addTarget(selfAs<HFGuideToBleLockViewController>(),
                          &HFGuideToBleLockViewController::turnGatewayOver, TouchUpInside);
-    view()->addSubview(changeBtn);
 }
 
 void HFGuideToBleLockViewController::turnGatewayOver(Control&) {

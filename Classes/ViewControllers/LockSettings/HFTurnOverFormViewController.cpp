@@ -160,7 +160,7 @@ bool HFTurnOverFormViewController::judged(const std::optional<json>& reply, cons
     auto result = NetWorkRemind::netWorkRemind(text("rlt_code"), text("rlt_msg"), url, error);
     if (result->isSuccess()) return true;
     if (result->code != NetWorkRemindResult::kSessionLost)
-        AlertViewHelp().showAletrViews(result->message, shared_from_this());
+        AlertViewHelp().showAletrViews(result->message, selfAs<ViewController>());
     return false;
 }
 
@@ -448,8 +448,7 @@ TableViewCellPtr HFTurnOverFormViewController::cellForRow(TableView& table, Inde
             text->setEnabled(true);
         }
         if (downPullBtnFlag && index == kOperator) {
-            downPullBtn = Button::create(Button::Type::Custom);
-            downPullBtn->name = "downPullBtn";
+            downPullBtn = cell->contentView()->add<Button>({}, "downPullBtn");
             downPullBtn->setBackgroundImage(Image::named("TTV_lock_manage_downpull"));
             downPullBtn->sizeToFit();
             Rect size = downPullBtn->frame();
@@ -458,7 +457,6 @@ TableViewCellPtr HFTurnOverFormViewController::cellForRow(TableView& table, Inde
                                    kArrowCentreY - size.height() / 2, size.width(), size.height()});
             downPullBtn->addTarget(selfAs<HFTurnOverFormViewController>(),
                                    &HFTurnOverFormViewController::downPullAction, TouchUpInside);
-            cell->contentView()->addSubview(downPullBtn);
         }
     }
     return cell;
