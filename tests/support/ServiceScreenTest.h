@@ -38,6 +38,18 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
     void signIn(const std::string& account, const std::string& userId) {
         storeSignIn(service, account, userId);
     }
+    // Seeds the owner (user 7, account "owner", 13800138000) of the Bluetooth-only lock 3 beside the
+    // further `users` and seed `tables`, signs him in and makes lock 3 the current lock.
+    void signInOwnerOfLock3(const lockservice::Json& users,
+                            lockservice::Json tables = lockservice::Json::object()) {
+        tables["users"] = {
+            {{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}, {"mobile", "13800138000"}}};
+        for (const auto& user : users) tables["users"].push_back(user);
+        tables["locks"] = {{{"lock_id", "3"}, {"address", "10.1.2.5"}, {"kind", 1}, {"owner", "7"}}};
+        service.seed(tables);
+        signIn("owner", "7");
+        SaveUserDataHelp::saveUserMessage("3", "lock_id");
+    }
 };
 
 }  // namespace testing_support

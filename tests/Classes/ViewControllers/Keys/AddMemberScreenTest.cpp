@@ -26,14 +26,9 @@ class AddMemberScreenTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
         ServiceScreenTest::SetUp();
-        service.seed(
-            {{"users",
-              {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}, {"mobile", "13800138000"}},
-               {{"user_id", "15"}, {"account", "13900139005"}, {"name", "孙七"}, {"mobile", "13900139005"}}}},
-             {"locks", {{{"lock_id", "3"}, {"address", "10.1.2.5"}, {"kind", 1}, {"owner", "7"}}}}});
+        signInOwnerOfLock3(
+            {{{"user_id", "15"}, {"account", "13900139005"}, {"name", "孙七"}, {"mobile", "13900139005"}}});
         HFBleAddMembersViewController::registerMaker();
-        signIn("owner", "7");
-        SaveUserDataHelp::saveUserMessage("3", "lock_id");
     }
     void TearDown() override {
         nav.reset();

@@ -31,12 +31,9 @@ class LockHandoverScreenTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
         ServiceScreenTest::SetUp();
-        service.seed(
-            {{"users",
-              {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}, {"mobile", "13800138000"}},
-               {{"user_id", "11"}, {"account", "13900139001"}, {"name", "张三"}, {"mobile", "13900139001"}}}},
-             {"locks", {{{"lock_id", "3"}, {"address", "10.1.2.5"}, {"kind", 1}, {"owner", "7"}}}},
-             {"operators",
+        signInOwnerOfLock3(
+            {{{"user_id", "11"}, {"account", "13900139001"}, {"name", "张三"}, {"mobile", "13900139001"}}},
+            {{"operators",
               {{{"code", "OP01"}, {"name", "安居运营"}}, {{"code", "OP02"}, {"name", "乐居公寓"}}}},
              {"work_orders",
               {workOrder("WO260000001", {{"transfer_user_mobile", "13900139001"},
@@ -52,8 +49,6 @@ class LockHandoverScreenTest : public testing_support::ServiceScreenTest {
                          {{"transfer_user_mobile", "13900139001"}, {"operator_code", "OP02"}})}}});
         HFGuideToBleLockViewController::registerMaker();
         HFTurnBleLockOverViewController::registerMaker();
-        signIn("owner", "7");
-        SaveUserDataHelp::saveUserMessage("3", "lock_id");
         SaveUserDataHelp::saveUserMessage("110108", "regionCode");
     }
     void TearDown() override {
