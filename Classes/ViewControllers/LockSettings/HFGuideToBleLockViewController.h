@@ -7,6 +7,7 @@
 class HFGuideToBleLockViewController : public HFBaseViewController {
   public:
     static void registerMaker();
+    std::string className() const override { return "HFGuideToBleLockViewController"; }
 
     platform::ui::ImageViewPtr navView;
     platform::ui::MaterialButtonPtr changeBtn;

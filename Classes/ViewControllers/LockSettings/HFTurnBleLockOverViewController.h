@@ -9,6 +9,7 @@ class HFTurnBleLockOverViewController : public HFTurnOverFormViewController {
   public:
     static constexpr const char* kTransferPath = "%@lock/transfer.do";
     static void registerMaker();
+    std::string className() const override { return "HFTurnBleLockOverViewController"; }
 
   protected:
     std::string screenTitle() const override { return "移交门锁"; }
