@@ -14,7 +14,10 @@ namespace lockservice {
 
 namespace {
 
+constexpr const char* kOpAddCard = "0";
 constexpr const char* kOpDeleteCard = "1";
+constexpr std::int64_t kMaxCardNumber = 0xFFFFFFFF;
+constexpr std::int64_t kMaxCardSlot = 0xFF;
 
 std::int64_t seconds(const Json& entry, const char* key, std::int64_t absent) {
     if (!entry.contains(key)) return absent;
@@ -153,6 +156,36 @@ Json deletionCommand(SQLite::Database& db, const Form& form, const Session& sess
     return success({{"device_id", std::to_string(card->id)}, {"del_command", command}});
 }
 
+// A card the lock has read, registered for its lock by a manager; its id is the "device_id".
+Json registerCard(SQLite::Database& db, const Form& form, const Session& session) {
+    const auto cardNum = number(field(form, "key"));
+    const auto slot = number(field(form, "pwd_no"));
+    const auto from = number(field(form, "valid_time_start"));
+    const auto until = number(field(form, "valid_time_end"));
+    if (!cardNum || !slot || !from || !until || !form.count("remark_name") || *cardNum > kMaxCardNumber ||
+        *slot > kMaxCardSlot)
+        return reply(kCardParameterError, "参数错误");
+    Json refusal;
+    auto lock = formLock(db, form, session, Right::Manage, refusal);
+    if (!lock) return refusal;
+    SQLite::Statement held(db, "SELECT 1 FROM cards WHERE lock_id = ? AND card_num = ?");
+    held.bind(1, lock->id);
+    held.bind(2, *cardNum);
+    if (held.executeStep()) return reply(kCardRegistered, "门卡已存在");
+    SQLite::Statement insert(db,
+                             "INSERT INTO cards (lock_id, card_num, pwd_no, name, remark_name, valid_from,"
+                             " valid_until) VALUES (?,?,?,?,?,?,?)");
+    insert.bind(1, lock->id);
+    insert.bind(2, *cardNum);
+    insert.bind(3, *slot);
+    insert.bind(4, "门卡" + std::to_string(*slot));
+    insert.bind(5, field(form, "remark_name"));
+    insert.bind(6, *from / 1000);
+    insert.bind(7, *until / 1000);
+    insert.exec();
+    return success({{"device_id", std::to_string(db.getLastInsertRowid())}});
+}
+
 // The lock dropped the card: a manager of the card's lock removes the record.
 Json cardDeleted(SQLite::Database& db, const Form& form, const Session& session) {
     auto id = number(field(form, "device_id"));
@@ -214,8 +247,11 @@ void addCardRoutes(LockService& service) {
     service.sessionRoute("lock/device_list.do", on(listCards));
     service.sessionRoute("lock/nick_edit.do", on(editRemark));
     service.sessionRoute("lock/auth_device.do",
-                         [deletion = on(deletionCommand)](const Form& form, const Session& session) {
-                             if (field(form, "op_type") == kOpDeleteCard) return deletion(form, session);
+                         [registration = on(registerCard), deletion = on(deletionCommand)](
+                             const Form& form, const Session& session) {
+                             const auto op = field(form, "op_type");
+                             if (op == kOpAddCard) return registration(form, session);
+                             if (op == kOpDeleteCard) return deletion(form, session);
                              return reply(kCardParameterError, "参数错误");
                          });
     service.sessionRoute("lock/fk_device_del_success.do", on(cardDeleted));

@@ -21,6 +21,7 @@ namespace {
 namespace sc = server_commands;
 
 constexpr const char* kOpOpenDoor = "1";
+constexpr const char* kOpAddCard = "2";
 constexpr std::int64_t kMaxPower = 100;
 
 // A JSON integer, or the decimal text of one (the application sends ids as text).
@@ -70,6 +71,24 @@ Json openDoorCommand(SQLite::Database& db, const LockRow& lock, const Key& key, 
     keepIssuedCommand(db, lock.id, session.userId, kOpOpenDoor, command);
     return success(
         {{"lock_id", std::to_string(lock.id)}, {"op_type", kOpOpenDoor}, {"command_val", command}});
+}
+
+// The add-card command, for a manager of the lock only: the card it enrols is valid over the
+// manager's own window from now on.
+Json addCardCommand(SQLite::Database& db, const std::string& lockIdText, const Session& session) {
+    auto lockId = number(lockIdText);
+    if (!lockId) return reply(kUnlockParameterError, "参数错误");
+    auto lock = findLock(db, *lockId);
+    if (!lock) return reply(kUnlockNoSuchLock, "门锁不存在");
+    const auto now = nowSeconds();
+    auto key = keyOf(db, *lock, session.userId);
+    if (!key || !key->manages(now)) return reply(kUnlockNotManager, "您没有添加门卡的权限");
+    if (key->ended(now)) return reply(kUnlockKeyNotCurrent, "钥匙不在有效期内");
+    const sc::CardAdd window{lockSeconds(std::max(now, key->from)), lockSeconds(key->until)};
+    const auto command = base64Encode(sc::addCard(commandValuesFor(*lock), window));
+    keepIssuedCommand(db, lock->id, session.userId, kOpAddCard, command);
+    return success(
+        {{"lock_id", std::to_string(lock->id)}, {"op_type", kOpAddCard}, {"command_val", command}});
 }
 
 // One record of "open_his", or nothing when a field is missing or malformed.
@@ -172,11 +191,15 @@ void addUnlockRoutes(LockService& service) {
             " command_val TEXT NOT NULL, issued_at INTEGER NOT NULL);");
     });
 
-    // The open-door command: its window is the service's own record of the caller's key, never the
-    // window or user the request names.
+    // The open-door and add-card commands: their windows are the service's own record of the caller's
+    // key, never the window or user the request names.
     service.sessionRoute("command/get_command.do", [&service](const Form& form, const Session& session) {
         const auto opType = field(form, "op_type");
         if (opType.empty()) return reply(kUnlockParameterError, "参数错误");
+        if (opType == kOpAddCard) {
+            return service.withDatabase(
+                [&](SQLite::Database& db) { return addCardCommand(db, field(form, "lock_id"), session); });
+        }
         if (opType != kOpOpenDoor) return reply(kUnlockUnsupportedOp, "不支持的指令类型");
         const bool expired = service.issuesExpiredCommands();
         return service.withDatabase([&](SQLite::Database& db) {

@@ -1,7 +1,7 @@
 #pragma once
-// Opening a lock in the lock service emulator: the open-door command for the caller's key, the
-// password deletions waiting for a lock, and what the application uploads after an opening (the
-// battery level and the lock's unlock records).
+// Opening a lock in the lock service emulator: the open-door command for the caller's key (and the
+// add-card command for a manager of the lock), the password deletions waiting for a lock, and what
+// the application uploads after an opening (the battery level and the lock's unlock records).
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@ inline constexpr const char* kUnlockNoSuchLock = "UL0002";
 inline constexpr const char* kUnlockNoKey = "UL0003";
 inline constexpr const char* kUnlockKeyNotCurrent = "UL0004";
 inline constexpr const char* kUnlockUnsupportedOp = "UL0005";
+inline constexpr const char* kUnlockNotManager = "UL0006";
 
 // Seconds the window of a command issued under `issueExpiredCommands` ended before now.
 inline constexpr std::int64_t kExpiredCommandAge = 60;
@@ -35,7 +36,8 @@ CMD_VALUES commandValuesFor(const LockRow& lock);
 // Adds a command issued to the user for the lock to the trail.
 void keepIssuedCommand(SQLite::Database& db, std::int64_t lockId, std::int64_t userId,
                        const std::string& opType, const std::string& command);
-// The packets of one operation ("1" opening the door) issued for a lock, oldest first.
+// The packets of one operation ("1" opening the door, "2" adding a card) issued for a lock, oldest
+// first.
 std::vector<std::vector<std::uint8_t>> issuedCommands(LockService& service, std::int64_t lockId,
                                                       const std::string& opType = "1");
 

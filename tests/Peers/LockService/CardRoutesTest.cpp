@@ -1,6 +1,9 @@
 // The card endpoints of the emulator and the remark editor: who may list cards, rename a member or a
-// card, get a card's deletion frame and report it dropped, and what a refusal leaves unchanged.
+// card, get the add-card frame and register the card the lock read, get a card's deletion frame and
+// report it dropped, and what a refusal leaves unchanged.
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/LockService.h"
@@ -203,4 +206,103 @@ TEST_F(CardRoutesTest, TheOwnerGetsTheDeletionFrameAndAManagerReportsTheCardDrop
     EXPECT_EQ(left[0]["id"], "2");
     EXPECT_EQ(call("manager", "lock/fk_device_del_success.do", {{"device_id", "1"}})["rlt_code"],
               lockservice::kCardNoSuchCard);
+}
+
+TEST_F(CardRoutesTest, AManagerGetsTheAddCardFrameForItsOwnWindowFromNowOn) {
+    const auto frame = [&](const std::string& account, const std::string& lock = "5") {
+        return call(account, "command/get_command.do",
+                    {{"lock_id", lock}, {"op_type", "2"}, {"auth_time_start", "0"}, {"auth_time_end", "1"}});
+    };
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201;
+    // The owner has no grant, so no end; a manager's window ends with its grant.
+    const std::vector<std::pair<const char*, server_commands::CardAdd>> granted = {
+        {"owner", {static_cast<std::uint32_t>(kNow), 0xFFFFFFFF}},
+        {"manager", {static_cast<std::uint32_t>(kNow), static_cast<std::uint32_t>(kNow + 30 * kDay)}}};
+    std::vector<std::vector<std::uint8_t>> issued;
+    for (const auto& [account, window] : granted) {
+        const auto answer = frame(account);
+        ASSERT_EQ(answer["rlt_code"], "KX0000") << account << answer.dump();
+        issued.push_back(server_commands::addCard(values, window));
+        EXPECT_EQ(answer["data"]["command_val"], base64Encode(issued.back())) << account;
+        EXPECT_EQ(answer["data"]["op_type"], "2");
+    }
+    for (const auto& [account, lock, code] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"member", "5", lockservice::kUnlockNotManager},
+             {"ended", "5", lockservice::kUnlockNotManager},
+             {"outsider", "5", lockservice::kUnlockNotManager},
+             {"owner", "9", lockservice::kUnlockNoSuchLock},
+             {"owner", "5 OR 1=1", lockservice::kUnlockParameterError}}) {
+        const auto refusal = frame(account, lock);
+        EXPECT_EQ(refusal["rlt_code"], code) << account << refusal.dump();
+        EXPECT_FALSE(refusal["rlt_msg"].get<std::string>().empty());
+        EXPECT_FALSE(refusal.contains("data"));
+    }
+    EXPECT_EQ(lockservice::issuedCommands(service, 5, "2"), issued);
+}
+
+TEST_F(CardRoutesTest, AManagerRegistersACardTheLockReadAndTheListShowsIt) {
+    const auto registration = [](Form changes) {
+        Form form = {{"op_type", "0"},
+                     {"lock_id", "5"},
+                     {"key", "305419896"},
+                     {"pwd_no", "3"},
+                     {"remark_name", "新卡"},
+                     {"valid_time_start", std::to_string(kNow * 1000)},
+                     {"valid_time_end", std::to_string((kNow + kDay) * 1000)}};
+        for (auto& [key, value] : changes) {
+            if (value == "<absent>")
+                form.erase(key);
+            else
+                form[key] = value;
+        }
+        return form;
+    };
+    const auto before = cards()["data"];
+    struct Case {
+        const char* account;
+        Form changes;
+        const char* code;
+    };
+    const std::vector<Case> refused = {
+        {"member", {}, lockservice::kCardNotAllowed},
+        {"ended", {}, lockservice::kCardNotAllowed},
+        {"outsider", {}, lockservice::kCardNotAllowed},
+        {"owner", {{"lock_id", "9"}}, lockservice::kCardNoSuchLock},
+        {"owner", {{"key", "77"}}, lockservice::kCardRegistered},
+        {"owner", {{"key", "4294967296"}}, lockservice::kCardParameterError},
+        {"owner", {{"pwd_no", "256"}}, lockservice::kCardParameterError},
+        {"owner", {{"key", "0x12"}}, lockservice::kCardParameterError},
+        {"owner", {{"valid_time_end", "-1"}}, lockservice::kCardParameterError},
+        {"owner", {{"lock_id", "5 OR 1=1"}}, lockservice::kCardParameterError},
+        {"owner", {{"key", "<absent>"}}, lockservice::kCardParameterError},
+        {"owner", {{"pwd_no", "<absent>"}}, lockservice::kCardParameterError},
+        {"owner", {{"remark_name", "<absent>"}}, lockservice::kCardParameterError},
+        {"owner", {{"valid_time_start", "<absent>"}}, lockservice::kCardParameterError},
+    };
+    for (const auto& c : refused) {
+        const auto refusal = call(c.account, "lock/auth_device.do", registration(c.changes));
+        EXPECT_EQ(refusal["rlt_code"], c.code) << c.account << " " << refusal.dump();
+        EXPECT_FALSE(refusal["rlt_msg"].get<std::string>().empty());
+        EXPECT_FALSE(refusal.contains("data"));
+    }
+    EXPECT_EQ(cards()["data"], before);
+
+    auto added = call("manager", "lock/auth_device.do", registration({}));
+    ASSERT_EQ(added["rlt_code"], "KX0000") << added.dump();
+    EXPECT_EQ(added["data"], (Json{{"device_id", "4"}}));
+    // The same number on another lock is another card; an empty remark is kept as it came.
+    ASSERT_EQ(call("outsider", "lock/auth_device.do",
+                   registration({{"lock_id", "6"}, {"remark_name", ""}}))["rlt_code"],
+              "KX0000");
+    const auto listed = cards()["data"];
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[2], (Json{{"id", "4"},
+                               {"name", "门卡3"},
+                               {"remark_name", "新卡"},
+                               {"auth_time_start", kNow * 1000},
+                               {"auth_time_end", (kNow + kDay) * 1000}}));
+    EXPECT_EQ(cards("outsider", "6")["data"][1]["remark_name"], "");
+    EXPECT_EQ(call("owner", "lock/auth_device.do", registration({}))["rlt_code"],
+              lockservice::kCardRegistered);
 }

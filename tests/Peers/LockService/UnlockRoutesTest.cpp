@@ -137,7 +137,7 @@ TEST_F(UnlockRoutesTest, CommandRefusals) {
         {"owner", {{"op_type", "1"}}, lockservice::kUnlockParameterError},
         {"owner", {{"lock_id", "5 OR 1=1"}, {"op_type", "1"}}, lockservice::kUnlockParameterError},
         {"owner", {{"lock_id", "5"}}, lockservice::kUnlockParameterError},
-        {"owner", {{"lock_id", "5"}, {"op_type", "2"}}, lockservice::kUnlockUnsupportedOp},
+        {"owner", {{"lock_id", "5"}, {"op_type", "3"}}, lockservice::kUnlockUnsupportedOp},
     };
     for (const auto& c : cases) {
         auto answer = as(c.account, "command/get_command.do", c.form);
