@@ -30,6 +30,9 @@ constexpr std::uint16_t kNamedRecordMarker = 0x2080;
 constexpr std::size_t kMaxReceivedPackets = 4096;
 constexpr std::uint32_t kWifiNotJoined = 2;
 constexpr std::uint32_t kWifiResultLinked = 0;
+constexpr std::uint32_t kFirstFreshCard = 0x7E5A0001;
+// 0x2015 data: step status, slot, card number, start, end.
+constexpr std::size_t kShortCardReply = 10;
 
 std::uint32_t param32(const BleBytes& params, std::size_t at = 0) {
     return params.size() >= at + 4 ? le32(params.data() + at) : 0;
@@ -55,10 +58,30 @@ void LockEngine::linkClosed() {
 }
 
 void LockEngine::presentCard(std::uint32_t card_num) {
-    if (!enrolment_) return;
+    cardOnReader_ = card_num;
+    if (enrolment_) readCard(card_num);
+}
+
+void LockEngine::readCard(std::uint32_t card_num) {
     std::uint8_t slot = 1;
     for (const auto& [num, card] : state_.cards) slot = std::max<std::uint8_t>(slot, card.pwd_no + 1);
     cardRead_ = StoredCard{card_num, slot, enrolment_->valid_from, enrolment_->valid_until};
+}
+
+void LockEngine::startEnrolment(const sc::CardAdd& add) {
+    enrolment_ = add;
+    cardRead_.reset();
+    const auto enrolment = ++enrolments_;
+    if (cardOnReader_) return readCard(*cardOnReader_);
+    if (!state_.freshCardAfter) return;
+    std::weak_ptr<int> alive = alive_;
+    platform::RunLoop::main().postAfter(*state_.freshCardAfter, [this, alive, enrolment] {
+        // Only into the same enrolment, and never over a card put on the reader meanwhile.
+        if (alive.expired() || enrolment != enrolments_ || !enrolment_ || cardOnReader_) return;
+        std::uint32_t fresh = kFirstFreshCard;
+        while (state_.cards.count(fresh)) ++fresh;
+        presentCard(fresh);
+    });
 }
 
 // The size of the request at the front of the inbound bytes: nothing while too few bytes have come
@@ -293,8 +316,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             auto add = sc::parseCardAdd(params);
             if (!add) return {sc::kStatusFailed, {}};
             if (state_.cards.size() >= state_.cardCapacity) return {sc::kStatusCardStoreFull, {}};
-            enrolment_ = *add;
-            cardRead_.reset();
+            startEnrolment(*add);
             return {};
         }
         case kBleCmdQueryOpLockCard:
@@ -302,8 +324,10 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
         case kBleCmdSetOpCardResult: {
             if (!enrolment_ || !cardRead_) return {sc::kStatusNoSuchCard, {}};
             if (param32(params) == 0) state_.cards[cardRead_->card_num] = *cardRead_;
+            // The enrolment is over and its card taken off the reader.
             enrolment_.reset();
             cardRead_.reset();
+            cardOnReader_.reset();
             return {};
         }
         case sc::kDeleteCard: {
@@ -424,7 +448,7 @@ LockEngine::Reply LockEngine::wifiLinkStatus() const {
     return {sc::kStatusOk, data};
 }
 
-LockEngine::Reply LockEngine::cardQuery() const {
+LockEngine::Reply LockEngine::cardQuery() {
     constexpr std::uint8_t kCardRead = 0, kWaiting = 1, kEnrolledAlready = 2;
     if (!enrolment_ || !cardRead_) return {enrolment_ ? sc::kStatusOk : sc::kStatusFailed, {kWaiting}};
     if (state_.cards.count(cardRead_->card_num)) return {sc::kStatusOk, {kEnrolledAlready}};
@@ -432,6 +456,10 @@ LockEngine::Reply LockEngine::cardQuery() const {
     append32(data, cardRead_->card_num);
     append32(data, cardRead_->valid_from);
     append32(data, cardRead_->valid_until);
+    if (faults_.shortCardReplies > 0) {
+        --faults_.shortCardReplies;
+        data.resize(kShortCardReply);
+    }
     return {sc::kStatusOk, data};
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,6 +82,9 @@ struct LockState {
     std::map<std::pair<std::uint8_t, std::uint8_t>, server_commands::Password> passwords;  // by (kind, slot)
     std::map<std::uint32_t, StoredCard> cards;                                             // by card number
     std::size_t cardCapacity = 100;
+    // Seconds after an accepted 0x6014 until a fresh card (one the lock does not hold) is held to the
+    // reader, unless a card lies on it already; none: no card comes by itself.
+    std::optional<double> freshCardAfter;
     std::int16_t softwareVersion = 1;
     std::int16_t hardwareVersion = 1;
     // Firmware update under way: target version, the next packet number, the bytes so far.
@@ -100,6 +104,8 @@ struct LockFaults {
     // Request code → status: the lock answers the command with this status. The door still opens
     // for 0x8006; every other status leaves the lock unchanged.
     std::map<std::uint16_t, std::uint32_t> statusFor;
+    // The next N 0x2015 replies that carry a card read are cut to 10 bytes of data (no end time).
+    int shortCardReplies = 0;
     // Key exchange: the prime the lock offers, and whether its 0x11/0x12 payloads are cut short.
     std::optional<std::uint32_t> prime;
     bool shortExchangePayload = false;
@@ -110,6 +116,9 @@ class LockEngine {
     using ReplyHandler = std::function<void(const BleBytes&)>;
 
     explicit LockEngine(LockState state = {});
+    // A fresh card still due would reach a copy it was not meant for.
+    LockEngine(const LockEngine&) = delete;
+    LockEngine& operator=(const LockEngine&) = delete;
 
     LockState& state() { return state_; }
     LockFaults& faults() { return faults_; }
@@ -124,8 +133,10 @@ class LockEngine {
     // The link closed: partial bytes and the exchange are forgotten.
     void linkClosed();
 
-    // A card held to the reader while the lock waits for one.
+    // A card put on the reader: read at once while an enrolment waits, and by every accepted 0x6014
+    // until the 0x6016 of an enrolment that read it takes it off.
     void presentCard(std::uint32_t card_num);
+    const std::optional<std::uint32_t>& cardOnReader() const { return cardOnReader_; }
     // The lock's clock, Unix seconds.
     std::uint32_t lockTime() const;
     std::size_t refusedCount() const { return refused_; }
@@ -156,7 +167,9 @@ class LockEngine {
     Reply dropNamedRecords(const BleBytes& params);
     Reply wifiList() const;
     Reply wifiLinkStatus() const;
-    Reply cardQuery() const;
+    Reply cardQuery();
+    void startEnrolment(const server_commands::CardAdd& add);
+    void readCard(std::uint32_t card_num);
     Reply firmwarePacket(const BleBytes& params);
 
     LockState state_;
@@ -173,6 +186,10 @@ class LockEngine {
     // Card enrolment: waiting since 0x6014, the card read, and the records sent by the last 0x2006.
     std::optional<server_commands::CardAdd> enrolment_;
     std::optional<StoredCard> cardRead_;
+    std::optional<std::uint32_t> cardOnReader_;
+    // Ends with the engine: a fresh card due later then finds nothing to reach.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::uint64_t enrolments_ = 0;
     std::size_t recordsSent_ = 0;
 };
 

@@ -131,6 +131,88 @@ TEST_F(LockFaultsTest, FullCardStoreAndCardEnrolledAlready) {
     EXPECT_EQ(query->step_status(), 2u);
 }
 
+TEST_F(LockFaultsTest, ACardOnTheReaderIsReadByEachEnrolmentUntilTheResultOfOneTakesItOff) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    const auto query = [&] {
+        return phone.command<BleQueryCardOpertaionAck>(
+            Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryOpLockCard());
+    };
+    lock.presentCard(0x12345678);
+    EXPECT_EQ(lock.cardOnReader(), 0x12345678u);
+    // A refused enrolment reads nothing.
+    lock.faults().statusFor = {{sc::kAddCard, sc::kStatusCardNoPermission}};
+    EXPECT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 1);
+    EXPECT_EQ(lock.cardOnReader(), 0x12345678u);
+    lock.faults().statusFor.clear();
+    EXPECT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    auto read = query();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->step_status(), 0u);
+    EXPECT_EQ(read->card_num(), 0x12345678u);
+    EXPECT_EQ(read->end_time(), std::int64_t{now() + 60} * 1000);
+    // A new enrolment reads it again; the result takes it off the reader.
+    EXPECT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    EXPECT_EQ(query()->card_num(), 0x12345678u);
+    EXPECT_EQ(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setOpCardResult(0))->status(), 0);
+    EXPECT_FALSE(lock.cardOnReader());
+    EXPECT_EQ(lock.state().cards.count(0x12345678), 1u);
+    EXPECT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    EXPECT_EQ(query()->step_status(), 1u);
+}
+
+TEST_F(LockFaultsTest, AFreshCardComesAfterAnAcceptedEnrolmentUnlessOneLiesOnTheReader) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.state().freshCardAfter = 6;
+    lock.state().cards[0x7E5A0001] = {0x7E5A0001, 4, 0, 0};
+    const auto query = [&] {
+        return phone.command<BleQueryCardOpertaionAck>(
+            Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryOpLockCard());
+    };
+    ASSERT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    runFor(5.9);
+    EXPECT_EQ(query()->step_status(), 1u);
+    runFor(0.1);
+    auto read = query();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->step_status(), 0u);
+    EXPECT_EQ(read->card_num(), 0x7E5A0002u);  // one the lock does not hold
+    EXPECT_EQ(read->pwd_no(), 5u);
+
+    // A card put on the reader is read instead, and no fresh card replaces it later.
+    lock.presentCard(0xCAFE);
+    ASSERT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    runFor(7);
+    EXPECT_EQ(query()->card_num(), 0xCAFEu);
+    // A fresh card due to an enrolment that has ended comes to nothing.
+    ASSERT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    lock.presentCard(0xBEEF);
+    EXPECT_EQ(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setOpCardResult(0))->status(), 0);
+    runFor(7);
+    EXPECT_EQ(query()->status(), 1);  // no enrolment waits
+    EXPECT_FALSE(lock.cardOnReader());
+    EXPECT_EQ(lock.state().cards.size(), 2u);
+}
+
+TEST_F(LockFaultsTest, ShortCardRepliesLeaveTheEndOut) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    ASSERT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 0);
+    lock.presentCard(0xCAFE);
+    lock.faults().shortCardReplies = 1;
+    const auto query = [&] {
+        return phone.command<BleQueryCardOpertaionAck>(
+            Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryOpLockCard());
+    };
+    auto cut = query();
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->step_status(), 0u);
+    EXPECT_EQ(cut->start_time(), std::int64_t{now()} * 1000);
+    EXPECT_FALSE(cut->end_time());
+    EXPECT_TRUE(query()->end_time());
+}
+
 TEST_F(LockFaultsTest, DegeneratePrimeIsRefusedByThePhone) {
     auto lock = makeLock(16);
     Phone phone(lock, 16);
