@@ -204,9 +204,10 @@ const std::vector<std::string>& DDLoggerHelper::filteSensitiveStringSet() {
 
 namespace {
 bool isSecretKey(const std::string& key) {
-    static const char* const kExact[] = {"verify_code", "old_verify_code",  "image_code",
-                                         "lock_key",    "secretkey",        "command",
-                                         "command_val", "func_pwd_command", "del_command"};
+    // "key" is a door card's number: a copy of the card opens the door.
+    static const char* const kExact[] = {
+        "verify_code", "old_verify_code", "image_code",       "lock_key",    "secretkey",
+        "command",     "command_val",     "func_pwd_command", "del_command", "key"};
     std::string lower = key;
     for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const auto& word : DDLoggerHelper::filteSensitiveStringSet()) {

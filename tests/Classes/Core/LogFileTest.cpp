@@ -66,13 +66,16 @@ TEST_F(LogFileTest, RedactionRemovesSecretsAtAnyDepth) {
         {"func_pwd_command", "AAEC"},
         {"del_command", "AAEC"},
         {"old_verify_code", "1"},
+        {"Key", "305419896"},
         {"lock_id", "9"},
         {"commands", "kept: not an exact key"},
+        {"keys", "kept: not an exact key"},
         {"data", {{"token", "t"}, {"rows", json::array({{{"pwd", "1"}, {"name", "门"}}, 5})}}},
     };
     const json out = DDLoggerHelper::removeTokenParamForParams(in);
     EXPECT_EQ(out, json({{"lock_id", "9"},
                          {"commands", "kept: not an exact key"},
+                         {"keys", "kept: not an exact key"},
                          {"data", {{"rows", json::array({{{"name", "门"}}, 5})}}}}));
     EXPECT_EQ(DDLoggerHelper::removeTokenParamForParams("plain"), "plain");
     EXPECT_EQ(DDLoggerHelper::logTextForFrame(Bytes(37, 0xAB)), "<37 bytes>");
