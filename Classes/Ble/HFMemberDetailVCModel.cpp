@@ -29,18 +29,23 @@ std::string addressOf(const std::shared_ptr<HFUserLockerModel>& lock) {
 
 // --- Server work
 
-void HFMemberDetailVCModel::requestForCardOptation(const std::string& code, const json& params,
-                                                   DataHandler finish) {
+void HFMemberDetailVCModel::postCardOperation(const BaseVCModel& model, const std::string& code,
+                                              const json& params, DataHandler finish,
+                                              std::function<bool()> stillShown) {
     json sent = params.is_object() ? params : json::object();
     sent["op_type"] = code;
     if (auto token = SaveUserDataHelp::storedToken()) sent["access_token"] = *token;
-    model_request::post(
-        *this, serviceURL(kCardOperationPath), sent,
-        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr error) {
-            if (!finish) return;
-            if (!reply) return finish(std::nullopt, error);
-            finish(reply->contains("data") ? (*reply)["data"] : json(), nullptr);
-        });
+    auto judged = [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr error) {
+        if (!finish) return;
+        if (!reply) return finish(std::nullopt, error);
+        finish(reply->contains("data") ? (*reply)["data"] : json(), nullptr);
+    };
+    const auto url = serviceURL(kCardOperationPath);
+    if (stillShown) {
+        model_request::post(model, url, sent, std::move(judged), std::move(stillShown));
+    } else {
+        model_request::post(model, url, sent, std::move(judged));
+    }
 }
 
 void HFMemberDetailVCModel::requestForDeleteCardCMDWithLock(const std::shared_ptr<HFUserLockerModel>& lock,

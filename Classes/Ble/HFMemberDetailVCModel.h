@@ -47,7 +47,14 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
                                          const std::string& device_id, CommandHandler finish);
     // "%@lock/auth_device.do" with "op_type" and the stored token added: the reply's "data" on success,
     // else the judged failure ("网络请求出错了" shown over the screen for a failed request).
-    void requestForCardOptation(const std::string& code, const nlohmann::json& params, DataHandler finish);
+    void requestForCardOptation(const std::string& code, const nlohmann::json& params, DataHandler finish) {
+        postCardOperation(*this, code, params, std::move(finish));
+    }
+    // The card operation for any model's screen; with `stillShown`, "网络请求出错了" comes after
+    // `finish` and only when it then says so.
+    static void postCardOperation(const BaseVCModel& model, const std::string& code,
+                                  const nlohmann::json& params, DataHandler finish,
+                                  std::function<bool()> stillShown = nullptr);
     static std::shared_ptr<KeyCMDModel> parseKeyCMDModelForLock(
         const std::shared_ptr<HFUserLockerModel>& lock, const nlohmann::json& data);
     // Tells the service the lock dropped the card: (true, none), else (false, the failure). Without a

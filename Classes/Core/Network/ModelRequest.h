@@ -21,5 +21,9 @@ inline constexpr const char* kRequestFailedMessage = "网络请求出错了";
 // `finish` gets the reply and no failure on success, else no reply and the failure.
 using Finish = std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr failure)>;
 void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Finish finish);
+// As post, but the dialog of a failed request comes after `finish`, and only when `stillShown` then
+// says so: a caller whose `finish` has told the user already asks for no second message.
+void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Finish finish,
+          std::function<bool()> stillShown);
 
 }  // namespace model_request
