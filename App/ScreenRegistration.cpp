@@ -16,6 +16,7 @@
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
+#include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 
 void registerScreenMakers() {
@@ -28,6 +29,7 @@ void registerScreenMakers() {
     LogInViewController::registerMaker();
     HFBleAddMembersViewController::registerMaker();
     HFSendOneTimePWViewCtr::registerMaker();
+    HFAddDoorCardViewController::registerMaker();
     HFMenebersViewController::registerMaker();
     HFAddFamilyMemberViewController::registerMaker();
     HFMemberDetailsViewController::registerMaker();

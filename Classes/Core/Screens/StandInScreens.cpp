@@ -24,8 +24,6 @@ constexpr StandInScreen kStandInScreens[] = {
     {"HFBleMenebersViewController", "管理"},
     {"HFMorvaneSettingViewCtr", "设置"},
     {"HFLockerSettingViewController", "设置"},
-    // The members tab of a lock whose kind is not "1".
-    {"HFAddDoorCardViewController", "添加门卡成员"},
     // The lock's home screen and the device list.
     {"HFSystemSettingViewCtr", "系统设置"},
     {"HFWIFISettingHelpViewCtr", "添加WIFI"},

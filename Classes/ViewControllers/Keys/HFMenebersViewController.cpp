@@ -7,6 +7,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/ViewControllers/Keys/HFMemberTableViewHeadView.h"
+#include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/NotificationCenter.h"

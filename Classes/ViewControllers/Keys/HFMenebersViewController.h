@@ -23,7 +23,6 @@ inline constexpr const char* kDelecCardSuccessNotification = "ZKdelecCardSuccess
 inline constexpr const char* kAddNewMemberSuccessNotification = "addNewMemberSuccessNotificationName";
 inline constexpr const char* kChangUserNickNameSuccessNotification =
     "ZKChangUserNickNameSuccessNotificationName";
-inline constexpr const char* kAddCardSuccessNotification = "ZKAddCardSuccessNotificationName";
 
 class HFMenebersViewController : public HFBaseViewController,
                                  public platform::ui::TableViewDataSource,

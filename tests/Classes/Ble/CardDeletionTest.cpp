@@ -2,16 +2,13 @@
 // deletion frame, the model relays it to the simulated lock on the simulated radio, and the lock's
 // answer decides whether the service is told. The deletion ends once, with one dialog, and
 // `finishHandle` runs once.
-#include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/Classes/Ble/CardModelFixture.h"
 
 #include "Classes/Ble/HFMemberDetailVCModel.h"
-#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
-#include "Platform/UIKit/ViewController.h"
 #include "Utils/Base64.h"
-#include "tests/support/InProcessService.h"
 
 using namespace ble_test;
 using lockservice::Json;
@@ -31,31 +28,9 @@ struct Finished {
     }
 };
 
-class CardDeletionTest : public SimLockTest, protected testing_support::InProcessService {
+class CardDeletionTest : public CardModelTest<HFMemberDetailVCModel> {
   protected:
-    void SetUp() override {
-        SimLockTest::SetUp();
-        server.seed({{"users", testing_support::seedUsers({{"7", "owner"}})},
-                     {"locks",
-                      {{{"lock_id", "5"},
-                        {"address", "10.0.2.1"},
-                        {"kind", 2},
-                        {"owner", "7"},
-                        {"cards", {{{"card_num", kCardNum}, {"pwd_no", 1}, {"remark_name", "保洁卡"}}}}}}}});
-        installService();
-        testing_support::storeSignIn(server, "owner", "7");
-        model = HFMemberDetailVCModel::create();
-        screen = platform::ui::ViewController::create<platform::ui::ViewController>();
-        model->setCurrentViewController(screen);
-        lock = std::make_shared<HFUserLockerModel>();
-        lock->Id = "5";
-        lock->lock_no = "10.0.2.1";
-    }
-    void TearDown() override {
-        model.reset();
-        uninstallService();
-        SimLockTest::TearDown();
-    }
+    CardDeletionTest() : CardModelTest(kCardNum, "保洁卡") {}
 
     // The simulated lock holding the card.
     std::shared_ptr<SimLock> addCardLock(int type) {
@@ -93,13 +68,6 @@ class CardDeletionTest : public SimLockTest, protected testing_support::InProces
         const auto cards = serviceCards();
         return cards.empty() ? "0" : cards[0]["id"].get<std::string>();
     }
-    long sent(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
-
-    // The emulator (the fixtures' `service` names the Bluetooth service as well).
-    lockservice::LockService& server = testing_support::InProcessService::service;
-    std::shared_ptr<HFMemberDetailVCModel> model;
-    std::shared_ptr<platform::ui::ViewController> screen;
-    std::shared_ptr<HFUserLockerModel> lock;
 };
 
 class CardDeletionByType : public CardDeletionTest, public testing::WithParamInterface<int> {};

@@ -4,15 +4,12 @@
 // frame the service issued and nothing of it in the log.
 #include "tests/Classes/ViewControllers/Keys/OtherMembersTestSupport.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
+#include "tests/support/LoggedText.h"
 
 using namespace other_members_test;
 
@@ -45,18 +42,6 @@ class MemberDetailsScreenTest : public OtherMembersTest {
             state.cards[number] = {number, static_cast<std::uint8_t>(slot), 0, 0xFFFFFFFF};
         lock = locksim::SimulatedLock::create(state);
         platform::bt::SimulatedRadio::shared()->add(lock);
-    }
-    std::string logText() {
-        auto logger = DDLoggerHelper::shareHelper()->fileLogger();
-        logger->waitForWrites();
-        std::string text;
-        for (const auto& path : logger->sortedLogFilePaths()) {
-            std::ifstream in(path);
-            std::stringstream all;
-            all << in.rdbuf();
-            text += all.str();
-        }
-        return text;
     }
     std::string title() { return tabTop()->title(); }
 
@@ -254,7 +239,7 @@ TEST_F(MemberDetailsScreenTest, ACardIsDeletedNearTheLockOfEitherType) {
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
     EXPECT_TRUE(ui.alertText().empty());  // a refusal with a message stops without one
-    const auto log = logText();
+    const auto log = testing_support::loggedText();
     EXPECT_NE(log.find("删除门卡"), std::string::npos);
     EXPECT_EQ(log.find("del_command"), std::string::npos);
     EXPECT_EQ(log.find("U0VDUkVU"), std::string::npos);

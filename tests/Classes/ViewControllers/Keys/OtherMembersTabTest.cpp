@@ -76,10 +76,9 @@ TEST_F(OtherMembersTabTest, WithoutFamilyOrCardsTheEmptyStateShowsAndNoRowsAtAll
 
     // Its buttons open the two add screens; the card screen learns how many cards there are.
     ASSERT_TRUE(ui.tap("doorPeopleButton")) << ui.error();
-    auto card = std::dynamic_pointer_cast<StandInViewController>(tabTop());
+    auto card = std::dynamic_pointer_cast<HFAddDoorCardViewController>(tabTop());
     ASSERT_TRUE(card) << ui.dump();
-    EXPECT_EQ(card->className(), "HFAddDoorCardViewController");
-    EXPECT_EQ(card->options()["currentCardNumber"], 0);
+    EXPECT_EQ(card->currentCardNumber, 0);
     ASSERT_TRUE(ui.waitFor("添加门卡成员")) << ui.dump();
     ASSERT_TRUE(ui.goBack()) << ui.error();
     ui.settle();

@@ -22,6 +22,7 @@
 #include "Classes/ViewControllers/Keys/HFAddFamilyMemberViewController.h"
 #include "Classes/ViewControllers/Keys/HFMemberDetailsViewController.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
+#include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/support/ServiceScreenTest.h"
@@ -86,6 +87,7 @@ class OtherMembersTest : public testing_support::ServiceScreenTest {
         HFMenebersViewController::registerMaker();
         HFAddFamilyMemberViewController::registerMaker();
         HFMemberDetailsViewController::registerMaker();
+        HFAddDoorCardViewController::registerMaker();
         ScreenMakers::registerMaker(
             "HFLockerListViewCtr", [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });
     }

@@ -1,0 +1,300 @@
+#include "Classes/ViewControllers/Passwords/HFAddDoorCardVCModel.h"
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/HFMemberDetailVCModel.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Classes/ViewControllers/Home/MainModel.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kAction = "添加门卡";
+constexpr const char* kAddFailed = "添加门卡失败";
+constexpr const char* kNotFound = "未发现设备";
+constexpr const char* kFindFailedAction = "添加门卡失败-门锁搜索失败";
+constexpr std::uint16_t kAddCardReply = 0x2014;
+constexpr std::uint16_t kQueryCardReply = 0x2015;
+constexpr std::uint16_t kCardResultReply = 0x2016;
+// 0x2015 step status: the card read, the lock still waiting, the card enrolled already.
+constexpr std::uint32_t kCardRead = 0, kCardEnrolledAlready = 2;
+
+std::string addressOf(const std::shared_ptr<HFUserLockerModel>& lock) {
+    return lock ? lock->lock_no.value_or("") : std::string();
+}
+
+platform::ErrorPtr replyError(int code) {
+    return platform::makeError(code, BleCmdHelper::kReplyErrorDomain);
+}
+
+std::optional<std::string> decimal(const json& card, const char* key) {
+    if (!card.contains(key) || !card[key].is_number()) return std::nullopt;
+    return std::to_string(card[key].get<std::int64_t>());
+}
+
+}  // namespace
+
+// --- Server work
+
+void HFAddDoorCardVCModel::requesetForAddCardCmdFor(const std::shared_ptr<HFUserLockerModel>& lock,
+                                                    CommandHandler finish) {
+    // Without a screen of its own the command request shows nothing: the screen shows the failure.
+    mainModel_ = MainModel::create();
+    mainModel_->gainKeyCmdForLockId(
+        lock && lock->Id ? *lock->Id : std::string(), MainModel::kAddCard,
+        [lock, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+            if (!finish) return;
+            if (reply) return finish(MainModel::parseKeyCMDModelForLock(lock.get(), *reply), nullptr);
+            finish(nullptr, error);
+        });
+}
+
+void HFAddDoorCardVCModel::requestForCardOptation(const std::string& code, const json& params,
+                                                  DataHandler finish) {
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    // A run that has ended (in `finish`, or before) has shown its own failure.
+    HFMemberDetailVCModel::postCardOperation(*this, code, params, std::move(finish), [weak] {
+        auto self = weak.lock();
+        return self && !self->endClaimed();
+    });
+}
+
+void HFAddDoorCardVCModel::requestForAddCardWithLock_id(const std::optional<std::string>& lock_id,
+                                                        const std::optional<std::string>& key,
+                                                        const std::optional<std::string>& pwd_no,
+                                                        const std::optional<std::string>& remark_name,
+                                                        const std::optional<std::string>& valid_time_start,
+                                                        const std::optional<std::string>& valid_time_end,
+                                                        DataHandler finish) {
+    if (!lock_id || !key || !pwd_no || !remark_name || !valid_time_start || !valid_time_end) {
+        if (finish) finish(std::nullopt, platform::makeError(kMissingValueCode, kMissingValueDomain));
+        return;
+    }
+    requestForCardOptation(kAddCardOpType,
+                           {{"lock_id", *lock_id},
+                            {"key", *key},
+                            {"pwd_no", *pwd_no},
+                            {"remark_name", *remark_name},
+                            {"valid_time_start", *valid_time_start},
+                            {"valid_time_end", *valid_time_end}},
+                           std::move(finish));
+}
+
+// --- The run
+
+void HFAddDoorCardVCModel::addCardForLockData(const std::shared_ptr<HFUserLockerModel>& lock,
+                                              const std::shared_ptr<KeyCMDModel>& command,
+                                              const std::string& cardName, FinishHandle finish) {
+    if (!lock) {
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    beginOperation();
+    lockerModel = lock;
+    lockDevice_.reset();
+    finishHandle = std::move(finish);
+    showHUD();
+    DDLoggerHelper::logForActionStartWithMainActionMessage(kAction, addressOf(lock));
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    findLockForIpString(addressOf(lock), false, [weak, command, cardName] {
+        auto self = weak.lock();
+        if (!self || !self->foundLock()) return;
+        self->lockDevice_ = self->currentLock();
+        // Only the first report counts: a link lost later is the polling's to mend.
+        auto reported = std::make_shared<bool>(false);
+        self->connectLock(
+            self->currentLock(), [weak, command, cardName, reported](bool ok, platform::ErrorPtr) {
+                auto self = weak.lock();
+                if (!self || *reported || self->endClaimed()) return;
+                *reported = true;
+                if (!ok) return self->addCardFailWithMessage("连接设备失败");
+                self->sendAddCardCmdWith(command, [weak, cardName](bool added, platform::ErrorPtr) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (!added) return self->addCardFailWithMessage("通知门锁添加门卡失败");
+                    self->sendQueryAddCardStartTime(
+                        platform::RunLoop::main().nowSeconds(),
+                        [weak, cardName](std::optional<json> card, platform::ErrorPtr error) {
+                            auto self = weak.lock();
+                            if (!self) return;
+                            if (!card)
+                                return self->addCardFailWithMessage(error ? error->domain : kAddFailed);
+                            self->uploadCardInfo(*card, cardName);
+                        });
+                });
+            });
+    });
+}
+
+void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command,
+                                              BoolHandler finish) {
+    auto bytes = getActionCommandDataFor(command);
+    if (!bytes) return addCardFailWithMessage(kAddFailed, "添加门卡指令无法解码");
+    initializeBleCmdHelperForLockIp(addressOf(lockerModel));
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    BleCmdHelper::sendResetCmd(
+        *bytes, BleService::sharedInstance(),
+        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            DDLoggerHelper::logForSendCMDError(error, "添加门卡失败-发送指令失败", kAction);
+            platform::ErrorPtr failure = error;
+            const char* message = kAddFailed;
+            if (!error) {
+                auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                if (!ack) {
+                    failure = replyError(BleCmdHelper::kReplyIncompleteCode);
+                } else if (ack->cmdType() != kAddCardReply) {
+                    failure = replyError(BleCmdHelper::kReplyWrongCode);
+                } else if (ack->status() != 0) {
+                    failure = replyError(BleCmdHelper::kReplyIncompleteCode);
+                    if (ack->status() == 1) message = "添加门卡失败，无添加权限";
+                    if (ack->status() == 2) message = "添加门卡失败，门卡添加已满";
+                }
+            }
+            if (finish) finish(!failure, failure);
+            // Within a run the completion has ended it already: this report then changes nothing.
+            auto self = weak.lock();
+            if (failure && self) self->addCardFailWithMessage(message);
+        });
+}
+
+void HFAddDoorCardVCModel::sendQueryAddCardStartTime(double startSeconds, CardHandler finish) {
+    if (platform::RunLoop::main().nowSeconds() - startSeconds > kPollLimit) {
+        if (finish) finish(std::nullopt, platform::makeError(kTimeOutCode, kTimeOutDomain));
+        return;
+    }
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    // Reconnects a lock that was lost (the base forgets it); the query tells whether that worked.
+    // Sent once per poll.
+    auto sent = std::make_shared<bool>(false);
+    connectLock(currentLock() ? currentLock() : lockDevice_, [weak, startSeconds, finish, sent](
+                                                                 bool, platform::ErrorPtr) {
+        if (*sent || !weak.lock()) return;
+        *sent = true;
+        BleCmdHelper::sendQueryOpLockCardCmd(
+            std::nullopt, BleService::sharedInstance(),
+            [weak, startSeconds, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto parsed = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                auto ack = std::dynamic_pointer_cast<BleQueryCardOpertaionAck>(
+                    parsed ? parsed->handleResponseCMD() : nullptr);
+                if (!ack || ack->cmdType() != kQueryCardReply || ack->status() != 0 || !ack->step_status())
+                    return self->pollAgain(startSeconds, finish);
+                if (*ack->step_status() == kCardEnrolledAlready)
+                    return self->addCardFailWithMessage("门卡已被添加过！");
+                // A card read but reported without one of its values is polled for again.
+                if (*ack->step_status() != kCardRead || !ack->card_num() || !ack->start_time() ||
+                    !ack->end_time() || !ack->pwd_no())
+                    return self->pollAgain(startSeconds, finish);
+                if (finish)
+                    finish(json{{"step_status", *ack->step_status()},
+                                {"card_num", *ack->card_num()},
+                                {"start_time", *ack->start_time()},
+                                {"end_time", *ack->end_time()},
+                                {"pwd_no", *ack->pwd_no()}},
+                           nullptr);
+            });
+    });
+}
+
+void HFAddDoorCardVCModel::pollAgain(double startSeconds, CardHandler finish) {
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    platform::RunLoop::main().postAfter(kPollInterval, [weak, startSeconds, finish = std::move(finish)] {
+        if (auto self = weak.lock()) self->sendQueryAddCardStartTime(startSeconds, finish);
+    });
+}
+
+void HFAddDoorCardVCModel::uploadCardInfo(const json& card, const std::string& cardName) {
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    requestForAddCardWithLock_id(lockerModel ? lockerModel->Id : std::nullopt, decimal(card, "card_num"),
+                                 decimal(card, "pwd_no"), cardName, decimal(card, "start_time"),
+                                 decimal(card, "end_time"),
+                                 [weak](std::optional<json> data, platform::ErrorPtr error) {
+                                     auto self = weak.lock();
+                                     if (!self) return;
+                                     if (error) return self->addCardFailWithMessage("上传门卡信息失败");
+                                     // Nothing was registered that the lock could be told about.
+                                     if (!data || !data->is_object() || !data->contains("device_id"))
+                                         return self->addCardFailWithMessage(kAddFailed);
+                                     const auto& id = (*data)["device_id"];
+                                     const auto deviceId = id.is_string() ? id.get<std::string>() : id.dump();
+                                     self->sendAddCardResult(0, deviceId, [weak](bool, platform::ErrorPtr) {
+                                         if (auto self = weak.lock()) self->addCardSucessWithMessage("");
+                                     });
+                                 });
+}
+
+void HFAddDoorCardVCModel::sendAddCardResult(std::uint32_t status, const std::string& device_id,
+                                             BoolHandler finish) {
+    showHUD();
+    const auto address = addressOf(lockerModel);
+    DDLoggerHelper::logForActionStartWithMainActionMessage("通知门锁添加门卡状态", address);
+    initializeBleCmdHelperForLockIp(address);
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    findLockForIpString(address, false, [weak, status, device_id, finish] {
+        auto self = weak.lock();
+        // Not found: the lock may hold the card already, so the registration stays.
+        if (!self || !self->foundLock()) return;
+        auto sent = std::make_shared<bool>(false);
+        self->connectLock(
+            self->currentLock(), [weak, status, device_id, finish, sent](bool, platform::ErrorPtr) {
+                if (*sent || !weak.lock()) return;
+                *sent = true;
+                BleCmdHelper::sendSetOpCardResultCmd(
+                    std::nullopt, status, BleService::sharedInstance(),
+                    [weak, device_id, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                        if (ack && ack->cmdType() == kCardResultReply && ack->status() == 0) {
+                            if (finish) finish(true, nullptr);
+                            return;
+                        }
+                        self->withdraw(device_id);
+                    });
+            });
+    });
+}
+
+void HFAddDoorCardVCModel::withdraw(const std::string& device_id) {
+    // A model of its own, without a screen: the withdrawal shows nothing, and the run fails once its
+    // answer has come, whatever it is.
+    auto withdrawal = HFMemberDetailVCModel::create();
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    // The request's callback keeps the withdrawing model until its answer.
+    withdrawal->requestForDeleteCardSucessWithDevice_id(device_id,
+                                                        [weak, withdrawal](bool, platform::ErrorPtr) {
+                                                            if (auto self = weak.lock())
+                                                                self->addCardFailWithMessage(kAddFailed);
+                                                        });
+}
+
+bool HFAddDoorCardVCModel::foundLock() {
+    if (currentLock()) return true;
+    addCardFailWithMessage(kNotFound);
+    DDLoggerHelper::logForFindLockError(platform::makeError(1, "未发现门锁"), kFindFailedAction, "");
+    return false;
+}
+
+// --- Ends
+
+void HFAddDoorCardVCModel::addCardSucessWithMessage(const std::string& message,
+                                                    const std::string& debugMessage) {
+    endRun(true, getMessage(message, debugMessage));
+}
+
+void HFAddDoorCardVCModel::addCardFailWithMessage(const std::string& message,
+                                                  const std::string& debugMessage) {
+    endRun(false, getMessage(message, debugMessage));
+}
+
+void HFAddDoorCardVCModel::endRun(bool success, const std::string& message) {
+    if (!claimEnd()) return;
+    hidHUD();
+    auto screen = currentViewController();
+    disConnectionLockForFinishAddCardActionSuccess(success, nullptr);
+    if (!message.empty() && screen) ScreenServices::shared().showDialog(message, screen);
+}

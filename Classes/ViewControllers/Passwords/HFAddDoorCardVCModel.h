@@ -1,0 +1,101 @@
+#pragma once
+// Enrols one door card on the current lock and registers it with the service. The screen first asks
+// for the service's add-card command, lets the user name the card, then runs it:
+//
+//   model->requesetForAddCardCmdFor(lock, [model, lock](auto command, auto error) {
+//       if (command) model->addCardForLockData(lock, command, "门卡3", finish);
+//   });
+//
+// One run: find and connect the lock, relay the command (0x6014), poll the lock every 3 seconds for
+// at most 30 until it has read a card (0x6015), register the card ("%@lock/auth_device.do" op_type
+// "0"), tell the lock the result (0x6016) and withdraw the registration when the lock does not
+// acknowledge it. The run ends once: the base's end keeping the link, `finishHandle` once, then on a
+// failure its dialog over the screen.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Core/Models/LockRecords.h"
+
+class MainModel;
+
+class HFAddDoorCardVCModel : public BaseCMDVCModel {
+  public:
+    static constexpr const char* kAddCardOpType = "0";
+    // Polling: a poll every kPollInterval seconds, none begun after kPollLimit seconds.
+    static constexpr double kPollInterval = 3;
+    static constexpr double kPollLimit = 30;
+    static constexpr const char* kTimeOutDomain = "查询超时";
+    static constexpr int kTimeOutCode = -1000;
+    static constexpr const char* kMissingValueDomain = "请求参数不能为空";
+    static constexpr int kMissingValueCode = -100;
+
+    using CommandHandler =
+        std::function<void(std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error)>;
+    // The card as the lock reported it: "step_status", "card_num", "start_time", "end_time" (both in
+    // milliseconds) and "pwd_no".
+    using CardHandler = std::function<void(std::optional<nlohmann::json> card, platform::ErrorPtr error)>;
+    using DataHandler = std::function<void(std::optional<nlohmann::json> data, platform::ErrorPtr error)>;
+
+    static std::shared_ptr<HFAddDoorCardVCModel> create() {
+        return std::shared_ptr<HFAddDoorCardVCModel>(new HFAddDoorCardVCModel);
+    }
+
+    // The lock of the current run.
+    std::shared_ptr<HFUserLockerModel> lockerModel;
+
+    // --- Server work.
+    // The add-card command ("%@command/get_command.do" op_type "2"): (command, none); (none, none)
+    // when the reply holds none; (none, the judged failure) for a failed request. Shows nothing.
+    void requesetForAddCardCmdFor(const std::shared_ptr<HFUserLockerModel>& lock, CommandHandler finish);
+    // The registration. Without one of the six values: (none, "请求参数不能为空" −100), nothing sent.
+    void requestForAddCardWithLock_id(const std::optional<std::string>& lock_id,
+                                      const std::optional<std::string>& key,
+                                      const std::optional<std::string>& pwd_no,
+                                      const std::optional<std::string>& remark_name,
+                                      const std::optional<std::string>& valid_time_start,
+                                      const std::optional<std::string>& valid_time_end, DataHandler finish);
+    // One card operation: the reply's "data", or the judged failure; "网络请求出错了" for a failed
+    // request only when no run ended in `finish`.
+    void requestForCardOptation(const std::string& code, const nlohmann::json& params, DataHandler finish);
+
+    // --- The run. `finish` becomes `finishHandle`; without a lock: (false, none) at once, nothing shown.
+    void addCardForLockData(const std::shared_ptr<HFUserLockerModel>& lock,
+                            const std::shared_ptr<KeyCMDModel>& command, const std::string& cardName,
+                            FinishHandle finish);
+    // Relays the command: (true, none) for 0x2014 with status 0; else (false, the transport error, or
+    // "BSErrorCodeDomain" 109 for no usable reply or a refusal, 110 for another reply).
+    void sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, BoolHandler finish);
+    // One poll and the ones after it, 3 seconds apart, until a card is read (card, none), the time
+    // is up (none, "查询超时" −1000) or the lock holds the card already (the run fails). A model gone
+    // meanwhile polls no more and reports nothing.
+    void sendQueryAddCardStartTime(double startSeconds, CardHandler finish);
+    void uploadCardInfo(const nlohmann::json& card, const std::string& cardName);
+    // Tells the lock the result; (true, none) when it acknowledged, else the registration is
+    // withdrawn and the run fails.
+    void sendAddCardResult(std::uint32_t status, const std::string& device_id, BoolHandler finish);
+
+    // --- Ends: once per run.
+    void addCardSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
+    void addCardFailWithMessage(const std::string& message, const std::string& debugMessage = {});
+    void disConnectionLockForFinishAddCardActionSuccess(bool success, BoolHandler finish) {
+        endKeepingLink(success, std::move(finish));
+    }
+
+  private:
+    HFAddDoorCardVCModel() = default;
+    void endRun(bool success, const std::string& message);
+    // With no lock found: the run fails with "未发现设备" and the log says so.
+    bool foundLock();
+    void pollAgain(double startSeconds, CardHandler finish);
+    void withdraw(const std::string& device_id);
+
+    std::shared_ptr<MainModel> mainModel_;
+    // The run's lock, for the polls to reconnect it.
+    BleDevicePtr lockDevice_;
+};

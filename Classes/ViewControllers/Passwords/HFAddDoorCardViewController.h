@@ -1,0 +1,41 @@
+#pragma once
+// "添加门卡成员": adds a door card to the current lock. "添加门卡" fetches the service's add-card
+// command; with it the card name dialog proposes "门卡N" (the lock's card count plus one) and "确定"
+// runs the enrolment near the lock. A success posts "ZKAddCardSuccessNotificationName" and closes the
+// screen; a failure shows the model's dialog; without a command the standard alert says why.
+
+#include <cstdint>
+#include <memory>
+
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Passwords/HFAddDoorCardVCModel.h"
+
+inline constexpr const char* kAddCardSuccessNotification = "ZKAddCardSuccessNotificationName";
+
+class HFAddDoorCardViewController : public HFBaseViewController {
+  public:
+    static constexpr const char* kTitle = "添加门卡成员";
+    static constexpr const char* kAddTitle = "添加门卡";
+    static constexpr const char* kRequestFailed = "网络请求出错了";
+
+    // Registers the maker under "HFAddDoorCardViewController"; it reads the option
+    // "currentCardNumber" (0 when absent).
+    static void registerMaker();
+    std::string className() const override { return "HFAddDoorCardViewController"; }
+
+    // The cards the lock has now.
+    std::int64_t currentCardNumber = 0;
+
+    platform::ui::ImageViewPtr navBarView;
+    platform::ui::MaterialButtonPtr addCardButton;
+    // Made on load, with this screen as its screen; it keeps the link open at the end of a run.
+    std::shared_ptr<HFAddDoorCardVCModel> vcModel;
+
+    void viewDidLoad() override;
+    void addCardButtonClicked(platform::ui::Control& sender);
+    void buttonClicked(platform::ui::Control& sender) override;
+
+  private:
+    void showRenameView(const std::shared_ptr<HFUserLockerModel>& lock,
+                        const std::shared_ptr<KeyCMDModel>& command);
+};

@@ -1,0 +1,62 @@
+#pragma once
+// Door-card models end to end on the virtual clock: the lock service emulator in process with the
+// owner 7 signed in and lock 5 (10.0.2.1, kind "2") holding one card on the service, the model over
+// a screen of its own, the lock's record as the screens pass it, and simulated locks on the
+// simulated radio (SimLockTest).
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/UIKit/ViewController.h"
+#include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/support/InProcessService.h"
+
+namespace ble_test {
+
+template <class Model>
+class CardModelTest : public SimLockTest, protected testing_support::InProcessService {
+  protected:
+    CardModelTest(std::uint32_t cardNum, std::string remark)
+        : cardNum_(cardNum), remark_(std::move(remark)) {}
+
+    void SetUp() override {
+        SimLockTest::SetUp();
+        server.seed({{"users", testing_support::seedUsers({{"7", "owner"}})},
+                     {"locks",
+                      {{{"lock_id", "5"},
+                        {"address", "10.0.2.1"},
+                        {"kind", 2},
+                        {"owner", "7"},
+                        {"cards", {{{"card_num", cardNum_}, {"pwd_no", 1}, {"remark_name", remark_}}}}}}}});
+        installService();
+        testing_support::storeSignIn(server, "owner", "7");
+        model = Model::create();
+        screen = platform::ui::ViewController::create<platform::ui::ViewController>();
+        model->setCurrentViewController(screen);
+        lock = std::make_shared<HFUserLockerModel>();
+        lock->Id = "5";
+        lock->lock_no = "10.0.2.1";
+    }
+    void TearDown() override {
+        model.reset();
+        uninstallService();
+        SimLockTest::TearDown();
+    }
+
+    // The requests of the path sent so far.
+    long sent(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
+
+    // The emulator (the fixtures' `service` names the Bluetooth service as well).
+    lockservice::LockService& server = testing_support::InProcessService::service;
+    std::shared_ptr<Model> model;
+    std::shared_ptr<platform::ui::ViewController> screen;
+    std::shared_ptr<HFUserLockerModel> lock;
+
+  private:
+    std::uint32_t cardNum_;
+    std::string remark_;
+};
+
+}  // namespace ble_test

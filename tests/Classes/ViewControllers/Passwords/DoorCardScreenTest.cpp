@@ -1,0 +1,246 @@
+// The add-card screen and its card name dialog through the driver, against the lock service emulator
+// in process and the simulated lock 10.1.2.5 (type 16) on the virtual clock: the name proposed,
+// cancelling, a failed and a successful run, the alert without a command, and what the log keeps.
+
+#include <gtest/gtest.h>
+
+#include <any>
+
+#include "Classes/Ble/BleService.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
+#include "Classes/ViewControllers/Passwords/HFCardRenameView.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"
+#include "tests/support/LoggedText.h"
+
+namespace {
+
+using namespace platform::ui;
+using lockservice::Json;
+
+constexpr std::uint32_t kCard = 305419896;
+
+class DoorCardScreenTest : public passwords_test::PasswordsTest {
+  protected:
+    void SetUp() override {
+        PasswordsTest::SetUp();
+        HFAddDoorCardViewController::registerMaker();
+        // The adapter reports its state first, as it does in the running application.
+        BleService::sharedInstance();
+        runFor(0.01);
+        auto current = std::make_shared<HFUserLockerModel>();
+        current->setValuesForKeys({{"lock_id", "3"}, {"lock_no", "10.1.2.5"}, {"lock_kind", "2"}});
+        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(current);
+        locksim::LockState state;
+        state.address = 0x0A010205;
+        state.lockType = 16;
+        lock = locksim::SimulatedLock::create(state);
+        platform::bt::SimulatedRadio::shared()->add(lock);
+        platform::NotificationCenter::defaultCenter().addObserver(
+            observer, kAddCardSuccessNotification, [this](const platform::Notification&) { ++told; });
+    }
+    void TearDown() override {
+        screen.reset();
+        platform::bt::SimulatedRadio::shared()->remove(lock);
+        PasswordsTest::TearDown();
+    }
+    // A fresh add-card screen pushed over the lock's screen.
+    void open(const Json& options = Json::object()) {
+        nav->popToRoot(false);
+        screen = std::dynamic_pointer_cast<HFAddDoorCardViewController>(
+            ScreenMakers::make("HFAddDoorCardViewController", options));
+        ASSERT_TRUE(screen);
+        nav->push(screen, true);
+        ui.settle();
+    }
+    // "添加门卡" and, once the command has come, the name dialog's field.
+    TextFieldPtr askForName() {
+        if (!ui.tap(HFAddDoorCardViewController::kAddTitle)) return nullptr;
+        ui.waitFor("renameTF", 10);
+        return ui.find<TextField>("renameTF");
+    }
+    std::vector<std::string> serviceCards() {
+        std::vector<std::string> out;
+        const auto listed = serviceCall("owner", "lock/device_list.do", {{"lock_id", "3"}});
+        for (const auto& card : listed["data"]) out.push_back(card.value("remark_name", ""));
+        return out;
+    }
+    long count(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
+
+    std::shared_ptr<locksim::SimulatedLock> lock;
+    std::shared_ptr<HFAddDoorCardViewController> screen;
+    std::shared_ptr<int> observer = std::make_shared<int>();
+    int told = 0;
+};
+
+// The dialog alone, on screen through the pop-up manager.
+class CardRenameViewTest : public passwords_test::PasswordsTest {
+  protected:
+    std::shared_ptr<HFCardRenameView> show(bool withBlock = true) {
+        auto view = HFCardRenameView::create();
+        view->setCardDefaultName("门卡3");
+        if (withBlock) {
+            view->setActionButtonClickedBlock([this](long index, const std::any& name) {
+                const auto* text = std::any_cast<std::string>(&name);
+                answers.emplace_back(index, text ? std::optional<std::string>(*text) : std::nullopt);
+            });
+        }
+        XTAlertControllerManager::shareManager()->showAlertView(view);
+        runFor(0.3);
+        ui.settle();
+        return view;
+    }
+    void close() {
+        XTAlertControllerManager::shareManager()->dismissFinish(nullptr);
+        runFor(0.3);
+        ui.settle();
+    }
+    std::vector<std::pair<long, std::optional<std::string>>> answers;
+};
+
+}  // namespace
+
+TEST_F(CardRenameViewTest, TheFieldOpensWithTheProposedNameAndTheButtonsAreFlatAndBordered) {
+    auto view = show();
+    EXPECT_EQ(view->cardDefaultName(), "门卡3");
+    EXPECT_EQ(view->renameTF->text(), "门卡3");
+    EXPECT_EQ(view->renameTF->placeholder, "1~45位字符");
+    ASSERT_TRUE(view->renameTF->leftView);
+    EXPECT_EQ(view->renameTF->leftViewMode, TextField::ViewMode::Always);
+    EXPECT_EQ(view->renameTF->leftView->frame().size, (Size{115, 35}));
+    const auto caption = std::dynamic_pointer_cast<Label>(view->renameTF->leftView->subviews().at(1));
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), "门卡备注名称：");
+    for (const auto& button : {view->cancelButton, view->ensureButton}) {
+        EXPECT_FALSE(button->isRaised());
+        EXPECT_EQ(button->layer()->borderWidth, 0.5);
+        EXPECT_EQ(button->layer()->cornerRadius, 3);
+    }
+    EXPECT_EQ(view->cancelButton->currentTitle(), "取消");
+    EXPECT_EQ(view->ensureButton->currentTitle(), "确定");
+}
+
+TEST_F(CardRenameViewTest, TheButtonsAnswerWithTheFieldAsItIsOrNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(Driver&)> edit;
+        const char* button;
+        long index;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](Driver&) {}, "确定", 1, "门卡3"},
+        {"retyped",
+         [](Driver& ui) {
+             ui.clear("renameTF");
+             ui.type("renameTF", "车库卡");
+         },
+         "确定", 1, "车库卡"},
+        {"emptied", [](Driver& ui) { ui.clear("renameTF"); }, "确定", 1, ""},
+        {"cancelled", [](Driver& ui) { ui.type("renameTF", "x"); }, "取消", 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        show();
+        c.edit(ui);
+        ASSERT_TRUE(ui.tap(c.button)) << ui.error();
+        EXPECT_EQ(answers, (std::vector<std::pair<long, std::optional<std::string>>>{{c.index, c.text}}));
+        // The dialog leaves closing to its caller.
+        EXPECT_TRUE(ui.exists("renameTF"));
+        close();
+    }
+    // Without a block the buttons do nothing.
+    answers.clear();
+    show(false);
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ASSERT_TRUE(ui.tap("取消")) << ui.error();
+    EXPECT_TRUE(answers.empty());
+    close();
+}
+
+TEST_F(DoorCardScreenTest, TheNextCardNameIsProposedAndCancellingSendsNothing) {
+    for (const auto& [options, proposed] : std::vector<std::pair<Json, std::string>>{
+             {Json::object(), "门卡1"}, {{{"currentCardNumber", 2}}, "门卡3"}}) {
+        SCOPED_TRACE(proposed);
+        open(options);
+        EXPECT_EQ(screen->title(), "添加门卡成员");
+        auto field = askForName();
+        ASSERT_TRUE(field) << ui.dump();
+        EXPECT_EQ(field->text(), proposed);
+        ASSERT_TRUE(ui.tap("取消")) << ui.error();
+        ui.wait(1);
+        EXPECT_FALSE(ui.exists("renameTF"));
+        EXPECT_EQ(nav->topViewController(), screen);
+    }
+    EXPECT_EQ(count("command/get_command.do"), 2);
+    EXPECT_EQ(count("lock/auth_device.do"), 0);
+    EXPECT_TRUE(lock->engine().receivedPackets(server_commands::kAddCard).empty());
+    EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+}
+
+TEST_F(DoorCardScreenTest, AFailedRunShowsItsDialogAndStaysAndASuccessPostsAndCloses) {
+    DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
+    open();
+    ASSERT_TRUE(askForName()) << ui.dump();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.settle();
+    EXPECT_NE(ui.dump().find("<busy>"), std::string::npos);
+    EXPECT_FALSE(ui.exists("renameTF"));
+    // No card comes to the reader.
+    ASSERT_TRUE(ui.waitFor("查询超时", 60)) << ui.dump();
+    EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(told, 0);
+
+    lock->engine().presentCard(kCard);
+    auto field = askForName();
+    ASSERT_TRUE(field) << ui.dump();
+    ASSERT_TRUE(ui.clear("renameTF"));
+    ASSERT_TRUE(ui.type("renameTF", "前台卡"));
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ASSERT_TRUE(ui.waitUntil([&] { return nav->topViewController() != screen; }, 30)) << ui.dump();
+    ui.settle();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(ui.alertText().empty());
+    EXPECT_EQ(serviceCards(), std::vector<std::string>{"前台卡"});
+    EXPECT_EQ(lock->engine().state().cards.count(kCard), 1u);
+    const auto log = testing_support::loggedText();
+    EXPECT_NE(log.find("添加门卡"), std::string::npos);
+    EXPECT_EQ(log.find(std::to_string(kCard)), std::string::npos) << log;
+}
+
+TEST_F(DoorCardScreenTest, WithoutACommandTheStandardAlertSaysWhy) {
+    struct Case {
+        const char* account;
+        const char* userId;
+        std::optional<Json> reply;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"member", "9", std::nullopt, "您没有添加门卡的权限"},
+        {"owner", "7", Json{{"rlt_code", "KX0000"}, {"rlt_msg", ""}, {"data", Json::object()}},
+         "网络请求出错了"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        signIn(c.account, c.userId);
+        canned.clear();
+        if (c.reply) canned["command/get_command.do"] = *c.reply;
+        open();
+        ASSERT_TRUE(ui.tap("添加门卡")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(ui.alertText(), alert(c.message));
+        EXPECT_FALSE(ui.exists("renameTF"));
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(nav->topViewController(), screen);
+    }
+    EXPECT_TRUE(lock->engine().receivedPackets(server_commands::kAddCard).empty());
+}
