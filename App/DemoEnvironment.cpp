@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::int64_t kDayMillis = 24LL * 3600 * 1000;
 constexpr std::int64_t kMinuteMillis = 60LL * 1000;
+constexpr double kFreshCardSeconds = 6;
 
 // People a key can be given to: accounts without passwords (nobody signs in as them), user ids 11
 // to 16, mobiles 13900139001 to 13900139006. 13900139000 has no account.
@@ -67,11 +68,13 @@ nlohmann::json member(int userId, std::int64_t fromMillis, std::int64_t untilMil
             {"from_user_id", std::to_string(by)}};
 }
 
-// A simulated lock of the address and type, in range on the shared radio.
+// A simulated lock of the address and type, in range on the shared radio. A card enrolment reads a
+// fresh card 6 s after it starts, unless `lockapp sim` put one on the reader.
 std::shared_ptr<locksim::SimulatedLock> inRange(const char* address, int type,
                                                 locksim::LockState state = {}) {
     state.address = static_cast<std::uint32_t>(ipToInt(address));
     state.lockType = type;
+    state.freshCardAfter = kFreshCardSeconds;
     auto lock = locksim::SimulatedLock::create(state);
     platform::bt::SimulatedRadio::shared()->add(lock);
     return lock;

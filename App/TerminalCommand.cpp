@@ -79,6 +79,9 @@ const char* const kTerminalCommandHelp =
     "                         (dots 0 to 8, row by row from the top left), e.g. draw 0125\n"
     "  sms sent|failed|cancelled\n"
     "                         finish the open SMS composer with that outcome (its bar has no failed)\n"
+    "  sim ADDRESS card NUMBER\n"
+    "                         put a card with that number (0 to 4294967295) on the reader of the\n"
+    "                         demo's simulated lock at ADDRESS, e.g. sim 10.1.2.3 card 305419896\n"
     "  background, foreground the application leaves or comes back to the screen\n"
     "  show                   print the screen\n"
     "  quit                   end the program\n"
@@ -200,6 +203,24 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.kind = Kind::Sms;
         command.sms = found->second;
         return ok(command);
+    }
+    if (verb == "sim") {
+        auto [address, afterAddress] = firstWord(rest);
+        auto [what, values] = firstWord(afterAddress);
+        if (address.empty() || what.empty()) return fail("sim needs an address and what to do (see --help)");
+        command.kind = Kind::Sim;
+        command.target = address;
+        command.text = what;
+        if (what == "card") {
+            const bool digits = !values.empty() && values.size() <= 10 &&
+                                values.find_first_not_of("0123456789") == std::string::npos;
+            const auto number = digits ? std::stoull(values) : 0;
+            if (!digits || number > 0xFFFFFFFFull)
+                return fail("sim ADDRESS card needs a number from 0 to 4294967295");
+            command.payload = number;
+            return ok(command);
+        }
+        return fail("sim takes card (see --help)");
     }
     return fail("unknown command \"" + verb + "\" (see --help)");
 }

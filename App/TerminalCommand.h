@@ -26,6 +26,7 @@ struct TerminalCommand {
         Fingerprint,
         Draw,
         Sms,
+        Sim,
         Background,
         Foreground,
         Show,
@@ -50,14 +51,14 @@ struct TerminalCommand {
 
     Kind kind = Kind::Nothing;
     // tap, type and clear (the field), alert, wait-for, wait-gone, scroll, open (the class), draw (the
-    // digits)
+    // digits), sim (the device's address)
     std::string target;
-    std::string text;    // type
+    std::string text;    // type; sim (what to do)
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)
     enum class Direction { ToText, Down, Up };
     Direction direction = Direction::ToText;
-    nlohmann::json payload;  // push; open (the options)
+    nlohmann::json payload;  // push; open (the options); sim (its values: card, the number)
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;
 };

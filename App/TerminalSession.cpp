@@ -5,6 +5,8 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/MessageComposer.h"
@@ -102,6 +104,18 @@ TerminalSession::Outcome openScreen(const std::string& className, const nlohmann
     return {};
 }
 
+// Acts on the simulated lock at the address, on the radio the demo put it on.
+TerminalSession::Outcome simulate(const TerminalCommand& command) {
+    std::shared_ptr<locksim::SimulatedLock> lock;
+    for (const auto& peripheral : platform::bt::SimulatedRadio::shared()->peripherals()) {
+        auto candidate = std::dynamic_pointer_cast<locksim::SimulatedLock>(peripheral);
+        if (candidate && candidate->ipString() == command.target) lock = candidate;
+    }
+    if (!lock) return failure("no simulated lock or gateway is at " + command.target);
+    if (command.text == "card") lock->engine().presentCard(command.payload.get<std::uint32_t>());
+    return {};
+}
+
 // Draws on the visible pattern grid as a finger would, passing over every dot between two.
 TerminalSession::Outcome drawPattern(platform::ui::Driver& ui, const std::string& digits) {
     auto grid = ui.find<CLLockView>("lockView");
@@ -186,6 +200,9 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(true);
         case Kind::Sms:
             if (auto outcome = finishComposer(command.sms); !outcome.ok) return outcome;
+            return driverResult(true);
+        case Kind::Sim:
+            if (auto outcome = simulate(command); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Background:
             app.enterBackground();

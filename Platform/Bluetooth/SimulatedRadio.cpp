@@ -320,6 +320,12 @@ std::shared_ptr<SimulatedPeripheral> SimulatedRadio::peripheral(const std::strin
     return it == peripherals_.end() ? nullptr : it->second;
 }
 
+std::vector<std::shared_ptr<SimulatedPeripheral>> SimulatedRadio::peripherals() const {
+    std::vector<std::shared_ptr<SimulatedPeripheral>> out;
+    for (const auto& [identifier, peripheral] : peripherals_) out.push_back(peripheral);
+    return out;
+}
+
 int SimulatedRadio::rssiAt(double metres) const {
     return static_cast<int>(std::lround(-49.0 - 40.0 * std::log10(std::max(metres, 0.1))));
 }

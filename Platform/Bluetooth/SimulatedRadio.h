@@ -129,6 +129,8 @@ class SimulatedRadio : public Backend, public std::enable_shared_from_this<Simul
     void add(const std::shared_ptr<SimulatedPeripheral>& peripheral);
     void remove(const std::shared_ptr<SimulatedPeripheral>& peripheral);
     std::shared_ptr<SimulatedPeripheral> peripheral(const std::string& identifier) const;
+    // Every peripheral added, by identifier.
+    std::vector<std::shared_ptr<SimulatedPeripheral>> peripherals() const;
 
     ManagerState adapterState() const { return adapterState_; }
     // Every central hears the new state; leaving "powered on" ends every scan and link at once.

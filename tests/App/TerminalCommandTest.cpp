@@ -101,6 +101,26 @@ TEST(TerminalCommandTest, SmsTakesTheComposersOutcome) {
     }
 }
 
+TEST(TerminalCommandTest, SimTakesTheAddressWhatAndItsValues) {
+    for (const auto& [line, number] :
+         {std::pair{"sim 10.1.2.3 card 305419896", 305419896u}, std::pair{"sim 10.1.2.3 card 0", 0u},
+          std::pair{"sim  10.1.2.3   card  4294967295", 4294967295u}}) {
+        auto parsed = parseTerminalCommand(line);
+        ASSERT_TRUE(parsed.command) << line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, Kind::Sim);
+        EXPECT_EQ(parsed.command->target, "10.1.2.3");
+        EXPECT_EQ(parsed.command->text, "card");
+        EXPECT_EQ(parsed.command->payload, number) << line;
+    }
+    for (const char* line : {"sim", "sim 10.1.2.3", "sim 10.1.2.3 card", "sim 10.1.2.3 card 4294967296",
+                             "sim 10.1.2.3 card -1", "sim 10.1.2.3 card 12a", "sim 10.1.2.3 card 1 2",
+                             "sim 10.1.2.3 door 1", "sim 10.1.2.3 card 99999999999999999999"}) {
+        auto parsed = parseTerminalCommand(line);
+        EXPECT_FALSE(parsed.command) << line;
+        EXPECT_NE(parsed.error.find("sim"), std::string::npos) << line;
+    }
+}
+
 TEST(TerminalCommandTest, ScrollTakesADirectionOrAText) {
     using Direction = TerminalCommand::Direction;
     const std::pair<const char*, Direction> cases[] = {

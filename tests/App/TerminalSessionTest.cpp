@@ -6,6 +6,8 @@
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/UIKit.h"
@@ -189,6 +191,24 @@ TEST_F(TerminalSessionTest, SmsFinishesTheOpenComposer) {
     }
     EXPECT_EQ(owner->results.size(), 3u);
     EXPECT_FALSE(session.run("sms cancelled").ok);
+}
+
+TEST_F(TerminalSessionTest, SimPutsACardOnTheReaderOfTheLockAtTheAddress) {
+    locksim::LockState state;
+    state.address = 0x0A010203;
+    auto lock = locksim::SimulatedLock::create(state);
+    auto other = locksim::SimulatedLock::create();
+    auto radio = platform::bt::SimulatedRadio::shared();
+    radio->add(other);
+    radio->add(lock);
+    ASSERT_TRUE(session.run("sim 10.1.2.3 card 305419896").ok);
+    EXPECT_EQ(lock->engine().cardOnReader(), 305419896u);
+    EXPECT_FALSE(other->engine().cardOnReader());
+    const auto missing = session.run("sim 10.1.2.9 card 1");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, "no simulated lock or gateway is at 10.1.2.9");
+    radio->remove(lock);
+    radio->remove(other);
 }
 
 // A screen whose maker reads its options as the real makers do (a wrong type throws).
