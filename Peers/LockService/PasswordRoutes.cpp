@@ -18,10 +18,14 @@ namespace lockservice {
 namespace {
 
 constexpr const char* kOpOneTimePassword = "0";
+constexpr const char* kOpCustomPassword = "2";
 constexpr const char* kOpFunctionPassword = "3";
 constexpr const char* kViewFunctionPassword = "0";
-constexpr std::size_t kMinFunctionDigits = 6;
-constexpr std::size_t kMaxFunctionDigits = 16;
+constexpr std::size_t kMinPasswordDigits = 6;
+constexpr std::size_t kMaxPasswordDigits = 16;
+// The lock keeps one password of each of the two kinds.
+constexpr std::uint8_t kFunctionPasswordSlot = 0;
+constexpr std::uint8_t kCustomPasswordSlot = 1;
 
 std::int64_t windowValue(const Json& member, const char* key, std::int64_t absent) {
     if (!member.contains(key)) return absent;
@@ -33,10 +37,15 @@ bool digitsOnly(const std::string& value) {
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Session& session,
-                          const std::string& digits) {
-    if (!digitsOnly(digits) || digits.size() < kMinFunctionDigits || digits.size() > kMaxFunctionDigits) {
-        return reply(kPwdBadPassword, "功能密码须为6到16位数字");
+// A password the lock keeps in its slot: the command that sets it, and its change kept pending
+// until the lock's answer is reported. The function password's digits stay with the lock only; the
+// custom password's are kept, since its managers view it.
+Json editLockPassword(SQLite::Database& db, const LockRow& lock, const Session& session,
+                      server_commands::PasswordKind kind, const std::string& digits) {
+    const bool custom = kind == server_commands::kCustomPassword;
+    const char* badText = custom ? "开锁密码须为6到16位数字" : "功能密码须为6到16位数字";
+    if (!digitsOnly(digits) || digits.size() < kMinPasswordDigits || digits.size() > kMaxPasswordDigits) {
+        return reply(kPwdBadPassword, badText);
     }
     if (digits.size() > server_commands::kMaxPasswordDigits) {
         return reply(kPwdTooLongForLock, "门锁仅支持4到12位密码");
@@ -45,23 +54,27 @@ Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Sessi
     auto lockId = static_cast<std::uint32_t>(ipToInt(lock.address));
     if (lockId != 0) values.lock_id = lockId;
     server_commands::Password password;
-    password.kind = server_commands::kFunctionPassword;
-    password.slot = 0;
+    password.kind = kind;
+    password.slot = custom ? kCustomPasswordSlot : kFunctionPasswordSlot;
     password.valid_from = 0;
     password.valid_until = std::numeric_limits<std::uint32_t>::max();
     password.digits = digits;
     auto command = server_commands::setPassword(values, password);
-    if (!command) return reply(kPwdBadPassword, "功能密码须为6到16位数字");
+    if (!command) return reply(kPwdBadPassword, badText);
 
-    // The digits stay with the lock only; the service keeps the state of the change.
     SQLite::Statement insert(db,
-                             "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at)"
-                             " VALUES (?,?,?,?,'pending',?)");
+                             "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at,"
+                             " pwd_text) VALUES (?,?,?,?,'pending',?,?)");
     insert.bind(1, lock.id);
     insert.bind(2, session.userId);
     insert.bind(3, static_cast<int>(password.kind));
     insert.bind(4, static_cast<int>(password.slot));
     insert.bind(5, nowSeconds());
+    if (custom) {
+        insert.bind(6, digits);
+    } else {
+        insert.bind(6);
+    }
     insert.exec();
     const auto id = db.getLastInsertRowid();
     return success({{"id", std::to_string(id)},
@@ -96,7 +109,7 @@ void createLockTables(SQLite::Database& db) {
         " remark_user_name TEXT, from_user_id INTEGER, PRIMARY KEY (lock_id, user_id));"
         "CREATE TABLE IF NOT EXISTS passwords (id INTEGER PRIMARY KEY AUTOINCREMENT,"
         " lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL, kind INTEGER NOT NULL,"
-        " pwd_no INTEGER NOT NULL, state TEXT NOT NULL, created_at INTEGER NOT NULL);");
+        " pwd_no INTEGER NOT NULL, state TEXT NOT NULL, created_at INTEGER NOT NULL, pwd_text TEXT);");
 }
 
 void seedLocks(SQLite::Database& db, const Json& document) {
@@ -146,12 +159,19 @@ void addPasswordRoutes(LockService& service) {
             return service.withDatabase(
                 [&](SQLite::Database& db) { return issueOneTimePassword(db, form, session); });
         }
-        if (opType != kOpFunctionPassword) return reply(kPwdUnsupportedType, "不支持的密码类型");
+        if (opType != kOpFunctionPassword && opType != kOpCustomPassword)
+            return reply(kPwdUnsupportedType, "不支持的密码类型");
+        const bool custom = opType == kOpCustomPassword;
         return service.withDatabase([&](SQLite::Database& db) {
-            // The function password opens the lock's settings: the owner's alone.
-            auto access = passwordAccess(db, form, session, PasswordRight::Owner);
+            // The function password opens the lock's settings: the owner's alone. The custom
+            // password is its managers'.
+            auto access =
+                passwordAccess(db, form, session, custom ? PasswordRight::Manager : PasswordRight::Owner);
             if (!access.lock) return access.refusal;
-            return editFunctionPassword(db, *access.lock, session, field(form, "pwd_text"));
+            return editLockPassword(
+                db, *access.lock, session,
+                custom ? server_commands::kCustomPassword : server_commands::kFunctionPassword,
+                field(form, "pwd_text"));
         });
     });
 

@@ -1,7 +1,9 @@
 #pragma once
 // Locks and keypad passwords in the lock service emulator: the seeded locks (address, kind, owner,
-// members with their windows) and the password cycle (edit, view, failed on the lock, deleted on the
-// lock). The lock commands are made in the layout the simulated lock reads.
+// members with their windows) and the password cycle of the passwords the lock keeps in its slots,
+// the function password ("pwd/edit.do" op_type "3", the owner's) and the custom unlock password
+// (op_type "2", its managers'): edit, view, failed on the lock, deleted on the lock. The lock
+// commands are made in the layout the simulated lock reads.
 
 #include <optional>
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/PasswordRoutes.h"
@@ -12,15 +14,17 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kSeed = {
-    {"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"9", "expired"}})},
-    {"locks",
-     {{{"lock_id", "5"},
-       {"address", "10.0.2.1"},
-       {"kind", 16},
-       {"owner", "7"},
-       {"members",
-        {{{"user_id", "8"}}, {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}}}}};
+const Json kSeed = {{"users", testing_support::seedUsers(
+                                  {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "manager"}})},
+                    {"locks",
+                     {{{"lock_id", "5"},
+                       {"address", "10.0.2.1"},
+                       {"kind", 16},
+                       {"owner", "7"},
+                       {"members",
+                        {{{"user_id", "8"}},
+                         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}},
+                         {{"user_id", "10"}, {"allow_auth", "Y"}}}}}}}};
 
 class PasswordRoutesTest : public ::testing::Test {
   protected:
@@ -28,9 +32,24 @@ class PasswordRoutesTest : public ::testing::Test {
     lockservice::Form signedIn(const std::string& account, lockservice::Form form) {
         return testing_support::signedIn(service, account, form);
     }
-    Json edit(const std::string& account, const std::string& digits, const std::string& lockId = "5") {
-        return service.call("pwd/edit.do",
-                            signedIn(account, {{"lock_id", lockId}, {"op_type", "3"}, {"pwd_text", digits}}));
+    Json edit(const std::string& account, const std::string& digits, const std::string& lockId = "5",
+              const std::string& opType = "3") {
+        return service.call(
+            "pwd/edit.do",
+            signedIn(account, {{"lock_id", lockId}, {"op_type", opType}, {"pwd_text", digits}}));
+    }
+    Json editCustom(const std::string& account, const std::string& digits) {
+        return edit(account, digits, "5", "2");
+    }
+    // The custom passwords kept for lock 5: (state, text), oldest first.
+    std::vector<std::pair<std::string, std::string>> customPasswords() {
+        return service.withDatabase([](SQLite::Database& db) {
+            SQLite::Statement q(
+                db, "SELECT state, pwd_text FROM passwords WHERE lock_id = 5 AND kind = 1 ORDER BY id");
+            std::vector<std::pair<std::string, std::string>> out;
+            while (q.executeStep()) out.emplace_back(q.getColumn(0).getString(), q.getColumn(1).getString());
+            return out;
+        });
     }
     LockService service;
 };
@@ -112,4 +131,48 @@ TEST_F(PasswordRoutesTest, FailureReportViewAndDeletion) {
                            signedIn("owner", {{"lock_id", "5"}, {"pwd_ids", id}}))["rlt_code"],
               lockservice::kPwdNotDeleting);
     EXPECT_EQ(view("owner")["data"]["list"][0]["state"], "failed");
+}
+
+TEST_F(PasswordRoutesTest, TheCustomPasswordIsAManagersAndStaysPendingWithItsText) {
+    auto answer = editCustom("manager", "24681357");
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    const auto& data = answer["data"];
+    EXPECT_EQ(data["pwd_no"], "1");
+    EXPECT_EQ(data["pwd_text"], "24681357");
+    EXPECT_FALSE(data["id"].get<std::string>().empty());
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201u;
+    server_commands::Password expected;
+    expected.kind = server_commands::kCustomPassword;
+    expected.slot = 1;
+    expected.valid_until = 0xFFFFFFFFu;
+    expected.digits = "24681357";
+    EXPECT_EQ(base64Decode(data["command_val"].get<std::string>()),
+              server_commands::setPassword(values, expected).value());
+    EXPECT_EQ(customPasswords(), (std::vector<std::pair<std::string, std::string>>{{"pending", "24681357"}}));
+
+    // Judged as the function password is; a member without the right and a lapsed one are refused.
+    const std::pair<std::string, std::string> refusals[] = {
+        {"12345", lockservice::kPwdBadPassword},
+        {"12345a", lockservice::kPwdBadPassword},
+        {"12345678901234567", lockservice::kPwdBadPassword},
+        {"", lockservice::kPwdBadPassword},
+        {"1234567890123", lockservice::kPwdTooLongForLock},
+    };
+    for (const auto& [digits, code] : refusals)
+        EXPECT_EQ(editCustom("owner", digits)["rlt_code"], code) << digits;
+    EXPECT_EQ(editCustom("member", "123456")["rlt_code"], lockservice::kPwdNotAllowed);
+    EXPECT_EQ(editCustom("expired", "123456")["rlt_code"], lockservice::kPwdNotAllowed);
+    EXPECT_EQ(customPasswords().size(), 1u);
+
+    // The lock's refusal, reported by its number, marks it failed; the function password is not touched.
+    ASSERT_EQ(edit("owner", "123456")["rlt_code"], "KX0000");
+    EXPECT_EQ(service.call("pwd/fk_del_fail.do",
+                           signedIn("owner", {{"lock_id", "5"}, {"pwd_no", "1"}}))["rlt_code"],
+              "KX0000");
+    EXPECT_EQ(customPasswords()[0].first, "failed");
+    auto functionPasswords =
+        service.call("pwd/view.do", signedIn("owner", {{"lock_id", "5"}, {"op_type", "0"}}))["data"]["list"];
+    ASSERT_EQ(functionPasswords.size(), 1u);
+    EXPECT_EQ(functionPasswords[0]["state"], "pending");
 }
