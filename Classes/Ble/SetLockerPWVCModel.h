@@ -8,23 +8,16 @@
 #include <memory>
 #include <string>
 
-#include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Ble/PasswordCommandVCModel.h"
 
-// Error domain of the lock's answers to relayed commands.
-inline constexpr const char* kBSErrorCodeDomain = "BSErrorCodeDomain";
-inline constexpr int kBSErrorReplyIncomplete = 109;
-inline constexpr int kBSErrorReplyWrong = 110;
-
-class SetLockerPWVCModel : public BaseCMDVCModel {
+class SetLockerPWVCModel : public PasswordCommandVCModel {
   public:
-    using RecordHandler = std::function<void(std::shared_ptr<KeyCMDModel> record, platform::ErrorPtr error)>;
-
     static std::shared_ptr<SetLockerPWVCModel> create() {
         return std::shared_ptr<SetLockerPWVCModel>(new SetLockerPWVCModel);
     }
 
     // 6 to 16 decimal digits.
-    static bool validateFuncpasswd(const std::string& text);
+    static bool validateFuncpasswd(const std::string& text) { return validatePassword(text); }
 
     // Asks the server for the command. Without a lock id, a password or a stored session token: (none,
     // "参数不全") and nothing is sent. A reply without a data object: (none, none). Otherwise the record
@@ -39,9 +32,9 @@ class SetLockerPWVCModel : public BaseCMDVCModel {
     void findLockAndSetFuncPWForIpString(const std::string& ipString,
                                          const std::shared_ptr<KeyCMDModel>& record,
                                          const std::string& funcpasswd, FinishHandle finish);
-    void startSetLockerPWCMDForKeyCMDModel(const std::shared_ptr<KeyCMDModel>& record);
-    // Sends and checks the answer; on failure the failure end has run when `finish` is called.
-    void sendResetCmdCommandData(const BleBytes& bytes, BoolHandler finish);
+    void startSetLockerPWCMDForKeyCMDModel(const std::shared_ptr<KeyCMDModel>& record) {
+        connectAndSend(record);
+    }
 
     void setLockerPWSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
     void setLockerPWFailWithMessage(const std::string& message, const std::string& debugMessage = {});
@@ -49,8 +42,13 @@ class SetLockerPWVCModel : public BaseCMDVCModel {
     // Ends keeping the link, then `finishHandle` with the success flag.
     void disConnectionLockForFinishSetLockPWActionSuccess(bool success, BoolHandler finish);
 
+  protected:
+    void relaySucceeded() override;
+    void relayFailed(const std::string& message, const std::string& debugMessage) override {
+        setLockerPWFailWithMessage(message, debugMessage);
+    }
+
   private:
-    SetLockerPWVCModel() = default;
+    SetLockerPWVCModel();
     void endWithMessage(bool success, const std::string& message, const std::string& debugMessage);
-    void requestCommand(const nlohmann::json& extra, const std::string& lockId, RecordHandler finish);
 };
