@@ -6,22 +6,19 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
+using server_reply::textOf;
 
 namespace {
 
 constexpr std::uint16_t kSetPasswordReply = 0x2005;
 constexpr int kNoServiceCode = 103;
-
-OptText textOf(const json& data, const char* key) {
-    if (!data.contains(key) || data[key].is_null()) return std::nullopt;
-    return data[key].is_string() ? data[key].get<std::string>() : data[key].dump();
-}
 
 std::shared_ptr<BaseViewController> requestScreen(const BaseVCModel& model) {
     return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
