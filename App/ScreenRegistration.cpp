@@ -17,6 +17,7 @@
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
+#include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 
 void registerScreenMakers() {
@@ -30,6 +31,7 @@ void registerScreenMakers() {
     HFBleAddMembersViewController::registerMaker();
     HFSendOneTimePWViewCtr::registerMaker();
     HFAddDoorCardViewController::registerMaker();
+    HFOneTimePWViewCtr::registerMaker();
     HFMenebersViewController::registerMaker();
     HFAddFamilyMemberViewController::registerMaker();
     HFMemberDetailsViewController::registerMaker();

@@ -1,0 +1,85 @@
+#pragma once
+// "一次性密码": the one-time passwords sent for the current lock, newest first, ten a page: who got
+// each one, the number, and the time left or the end (grey once it has ended). Pull to load the first
+// page again, pull up for the next one (none once a page came back short). The header's add button
+// pushes the send screen; when it reports a sent password ("ZKSendOnePWSuccessNotificationName") the
+// first page loads again. A page that brings nothing (empty, failed, or not answered) leaves the rows
+// as they were.
+
+#include <memory>
+#include <vector>
+
+#include "Classes/Core/Models/PasswordRecords.h"
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Passwords/HFSendOneTimePWVCmodel.h"
+#include "Classes/Views/HFHomeTimeBaseCell.h"
+#include "Platform/UIKit/UIKit.h"
+
+class HFOneTimePWViewCtr : public HFBaseViewController,
+                           public platform::ui::TableViewDataSource,
+                           public platform::ui::TableViewDelegate {
+  public:
+    static constexpr const char* kTitle = "一次性密码";
+    static constexpr int kPageSize = 10;
+    static constexpr double kRowHeight = 55;
+
+    // Registers the maker under "HFOneTimePWViewCtr".
+    static void registerMaker();
+    std::string className() const override { return "HFOneTimePWViewCtr"; }
+    ~HFOneTimePWViewCtr() override { dataArray.clear(); }
+
+    // The loaded rows, in the service's order.
+    std::vector<std::shared_ptr<HFOneTimePWDataModel>> dataArray;
+
+    // --- Views.
+    platform::ui::ImageViewPtr navBarView;
+    platform::ui::ButtonPtr leftBarButton;
+    platform::ui::LabelPtr titleLabel;
+    platform::ui::TableViewPtr tableView;
+    // The empty state, shown behind the table while no row is loaded.
+    platform::ui::ViewPtr addNewPWButtonBgView;
+    platform::ui::ButtonPtr addNewPWButton;
+    platform::ui::LabelPtr addNewPWLabel;
+
+    // Made on first use, with this screen as the model's screen.
+    const std::shared_ptr<HFSendOneTimePWVCmodel>& vcModel();
+
+    void viewDidLoad() override;
+
+    // --- Actions.
+    void leftBarButtonClicked(platform::ui::Control& sender);
+    void buttonClicked(platform::ui::Control& sender) override { leftBarButtonClicked(sender); }
+    void addNewPWButtonClicked(platform::ui::Control& sender);
+    void sendOnePW() { refreshData(); }
+
+    // --- Loading.
+    void refreshData();
+    // The next page, unless the last one came back short: then both indicators just stop.
+    void loadMoreData(int page);
+    // Without a stored user id, token or lock id nothing is asked and both indicators stop.
+    void loadData(int page, int pageSize);
+    // The loaded rows divided by the page size, rounded down.
+    int getCurrentPage() const { return static_cast<int>(dataArray.size()) / kPageSize; }
+
+    // --- Table.
+    int numberOfSections(platform::ui::TableView&) override;
+    int numberOfRows(platform::ui::TableView&, int) override { return static_cast<int>(dataArray.size()); }
+    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
+    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return kRowHeight; }
+    double heightForHeader(platform::ui::TableView&, int) override { return kRowHeight; }
+    double heightForFooter(platform::ui::TableView&, int) override { return 7; }
+    platform::ui::ViewPtr viewForHeader(platform::ui::TableView&, int) override;
+    platform::ui::ViewPtr viewForFooter(platform::ui::TableView& table, int) override;
+
+  private:
+    void creatTableView();
+    void setUpRefresh();
+    void buildEmptyState();
+    // The empty state behind the table without rows, nothing with rows.
+    void addCreateOneTimePWButton();
+    void endRefreshing();
+
+    std::shared_ptr<HFSendOneTimePWVCmodel> vcModel_;
+    HFHomeTimeBaseHeaderViewPtr headerView_;
+    platform::ui::ViewPtr emptyBackgroundView_;
+};
