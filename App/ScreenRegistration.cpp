@@ -17,6 +17,7 @@
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
+#include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 
@@ -32,6 +33,7 @@ void registerScreenMakers() {
     HFSendOneTimePWViewCtr::registerMaker();
     HFAddDoorCardViewController::registerMaker();
     HFOneTimePWViewCtr::registerMaker();
+    HFBleSendPWViewCtr::registerMaker();
     HFMenebersViewController::registerMaker();
     HFAddFamilyMemberViewController::registerMaker();
     HFMemberDetailsViewController::registerMaker();

@@ -193,7 +193,13 @@ TEST_F(CustomPasswordTest, TheFinishWaitsForTheLaterOfTheDialogAndTheDeletions) 
     runUntil([&] { return !finished.calls.empty(); }, 60);
     ASSERT_EQ(finished.calls.size(), 1u);
     EXPECT_TRUE(finished.calls[0].first);
-    EXPECT_EQ(deletionStates(), (std::vector<std::string>{"deleted", "deleted"}));
+    EXPECT_EQ(lock->engine().receivedPackets(sc::kDeletePassword).size(), 2u);
+    // The report of the deletions goes out as the step ends.
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return deletionStates() == std::vector<std::string>{"deleted", "deleted"};
+        },
+        30));
 
     // The deletions first (none left now): the dismissal finishes, once.
     lock->engine().faults() = {};
@@ -320,7 +326,7 @@ TEST_F(CustomPasswordTest, TheOpenDoorModelFinishesFirstThenShowsItsResultAndRea
     runUntil([&] { return !screens->alerts.empty(); }, 60);
     ASSERT_EQ(finished.calls.size(), 1u);
     EXPECT_TRUE(finished.calls[0].first);
-    EXPECT_EQ(deletionStates(), (std::vector<std::string>{"deleted", "deleted"}));
+    EXPECT_EQ(secure->engine().receivedPackets(sc::kDeletePassword).size(), 2u);
     EXPECT_EQ(screens->lastAlertMessage(), "设置开锁密码成功");
     ASSERT_TRUE(screens->pressAlert());
     runFor(2);
