@@ -92,6 +92,29 @@ locksim::LockState frontDoorWifi() {
     return state;
 }
 
+// The one-time passwords of "前门": twelve sent over the last hours, newest first, the three oldest ended.
+nlohmann::json frontDoorOneTimePasswords(std::int64_t nowMillis) {
+    constexpr const char* kNames[] = {"小李", "小王",   "张师傅", "快递", "保洁阿姨", "老赵",
+                                      "小周", "维修工", "小陈",   "访客", "小孙",     "物业"};
+    constexpr std::int64_t kValidMillis = 2 * 60 * kMinuteMillis;
+    auto out = nlohmann::json::array();
+    for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i) {
+        // Nine within their two hours, then three sent a day or more ago.
+        const auto sent = i < 9 ? nowMillis - (i + 1) * 10 * kMinuteMillis : nowMillis - (i - 8) * kDayMillis;
+        const auto mobile = "139000010" + std::string(i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+        out.push_back({{"lock_id", "1"},
+                       {"pwd_no", std::to_string(101 + i)},
+                       {"pwd_type", "1"},
+                       {"pwd_user_name", kNames[i]},
+                       {"pwd_user_mobile", mobile},
+                       {"created_by", "1"},
+                       {"created_time", sent},
+                       {"valid_time_start", sent},
+                       {"valid_time_end", sent + kValidMillis}});
+    }
+    return out;
+}
+
 std::filesystem::path makeTemporaryFolder() {
     auto pattern = (std::filesystem::temp_directory_path() / "lockapp-demo-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return {};
@@ -207,6 +230,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"room_code", "R-01"},
            {"region_code", "310115"},
            {"order_address", "张江路88号"}}}},
+        {"keypad_passwords", frontDoorOneTimePasswords(nowMillis)},
         {"push_messages",
          {{{"lock_id", "1"},
            {"type", 2},

@@ -175,3 +175,20 @@ TEST_F(DemoEnvironmentTest, TheMemberLockAndTheSideDoorAdvertiseTypeOne) {
 }
 
 }  // namespace
+
+TEST_F(DemoEnvironmentTest, TheFrontDoorsOneTimeHistoryHasTwelveRowsThreeOfThemEnded) {
+    const std::int64_t now = 1'800'000'000'000;
+    lockservice::LockService service;
+    service.seed(DemoEnvironment::seed(now));
+    clock().advanceTo(platform::date::fromMillis(now));
+    auto form = testing_support::signedIn(service, "13800138000", {{"lock_id", "1"}}, "lock2026");
+    form.insert({{"current_page", "1"}, {"page_size", "20"}});
+    const auto answer = service.call("pwd/once_his_list.do", form);
+    ASSERT_EQ(answer.at("rlt_code"), "KX0000") << answer.dump();
+    std::vector<std::string> rows;
+    for (const auto& row : answer["data"]["rows"])
+        rows.push_back(row.value("user_name", "") + "/" + row.value("expired_status", ""));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"小李/1", "小王/1", "张师傅/1", "快递/1", "保洁阿姨/1", "老赵/1",
+                                        "小周/1", "维修工/1", "小陈/1", "访客/0", "小孙/0", "物业/0"}));
+}
