@@ -67,3 +67,8 @@ void QVRefreshGifHeader::setState(RefreshState state) {
         layer->removeAllAnimations();
     }
 }
+
+void endRefreshing(ScrollView& list) {
+    for (auto edge : {RefreshControl::Edge::Top, RefreshControl::Edge::Bottom})
+        if (auto control = list.refreshControl(edge)) control->endRefreshing();
+}

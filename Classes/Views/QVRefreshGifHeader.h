@@ -35,3 +35,6 @@ class QVRefreshGifHeader : public platform::ui::RefreshHeader {
     platform::ui::ViewPtr box_;
     platform::ui::ImageViewPtr picture_;
 };
+
+// Stops both refresh controls of a list, the pull-to-refresh header and the load-more footer.
+void endRefreshing(platform::ui::ScrollView& list);

@@ -298,9 +298,7 @@ void HFRecordListViewCtr::loadPage(std::int32_t page, bool refreshing) {
 }
 
 void HFRecordListViewCtr::endRefreshing() {
-    if (!tableView) return;
-    for (auto edge : {RefreshControl::Edge::Top, RefreshControl::Edge::Bottom})
-        if (auto control = tableView->refreshControl(edge)) control->endRefreshing();
+    if (tableView) ::endRefreshing(*tableView);
 }
 
 void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(std::optional<Records>)> completion) {

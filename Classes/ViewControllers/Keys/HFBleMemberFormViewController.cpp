@@ -4,6 +4,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
+#include "Classes/Views/WindowButtons.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/WindowPresetHelper.h"
 
@@ -172,11 +173,11 @@ void HFBleMemberFormViewController::setPeriodViewSelectDateBorder() {
 // --- The window
 
 std::string HFBleMemberFormViewController::start() const {
-    return WindowPresetHelper::windowEndText(beginDateBtn->currentTitle(), beginTimeBtn->currentTitle());
+    return window_buttons::text(beginDateBtn, beginTimeBtn);
 }
 
 std::string HFBleMemberFormViewController::end() const {
-    return WindowPresetHelper::windowEndText(endDateBtn->currentTitle(), endTimeBtn->currentTitle());
+    return window_buttons::text(endDateBtn, endTimeBtn);
 }
 
 platform::Micros HFBleMemberFormViewController::getDateForTimeType(int type, platform::Micros from) const {
@@ -198,10 +199,8 @@ void HFBleMemberFormViewController::getNowTime(int type) {
                                      WindowPresetHelper::kCleanSeconds, true);
     const auto finish =
         transformDate(getDateForTimeType(type, now), WindowPresetHelper::kCleanSeconds, false);
-    beginDateBtn->setTitle(WindowPresetHelper::dateText(begin));
-    endDateBtn->setTitle(WindowPresetHelper::dateText(finish));
-    beginTimeBtn->setTitle(WindowPresetHelper::timeText(begin));
-    endTimeBtn->setTitle(WindowPresetHelper::timeText(finish));
+    window_buttons::show(beginDateBtn, beginTimeBtn, begin);
+    window_buttons::show(endDateBtn, endTimeBtn, finish);
 }
 
 void HFBleMemberFormViewController::selectPreset(const ButtonPtr& button, int type) {
@@ -261,10 +260,7 @@ void HFBleMemberFormViewController::openPicker(const ButtonPtr& button, bool end
         datePickerView = DatePickerView::create();
         datePickerView->delegate = selfAs<DatePickerViewDelegate>();
     }
-    auto picker = datePickerView->datePicker();
-    picker->mode = timeMode ? DatePicker::Mode::Time : DatePicker::Mode::Date;
-    const auto shown = WindowPresetHelper::momentOf(endOfWindow ? end() : start());
-    picker->setDate(platform::toSeconds(shown.value_or(platform::RunLoop::main().now())));
+    window_buttons::preparePicker(*datePickerView->datePicker(), endOfWindow ? end() : start(), timeMode);
     auto weak = weakAs<HFBleMemberFormViewController>();
     std::weak_ptr<Button> target = button;
     // Every turn of the wheel and the confirm write the button; a cancel keeps what was written.
@@ -274,9 +270,9 @@ void HFBleMemberFormViewController::openPicker(const ButtonPtr& button, bool end
         if (!self || !button) return;
         self->clearTimeChoiceButton();
         const auto when = platform::toMicros(seconds);
-        button->setTitle(timeMode ? WindowPresetHelper::timeText(
-                                        self->transformDate(when, WindowPresetHelper::kCleanSeconds, false))
-                                  : WindowPresetHelper::dateText(when));
+        window_buttons::showPicked(
+            button, timeMode ? self->transformDate(when, WindowPresetHelper::kCleanSeconds, false) : when,
+            timeMode);
     });
 }
 

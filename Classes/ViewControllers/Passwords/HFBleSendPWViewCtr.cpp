@@ -7,6 +7,8 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
+#include "Classes/Views/WindowButtons.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
@@ -87,11 +89,7 @@ void HFBleSendPWViewCtr::registerMaker() {
 }
 
 const std::shared_ptr<HFBleSendPWVCModel>& HFBleSendPWViewCtr::vcModel() {
-    if (!vcModel_) {
-        vcModel_ = std::make_shared<HFBleSendPWVCModel>();
-        vcModel_->setCurrentViewController(shared_from_this());
-    }
-    return vcModel_;
+    return password_screens::modelOf(vcModel_, *this);
 }
 
 const ContactManagerPtr& HFBleSendPWViewCtr::contactManager() {
@@ -113,15 +111,7 @@ const DatePickerViewPtr& HFBleSendPWViewCtr::datePickerView() {
 
 void HFBleSendPWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    setTitle(kTitle);
-    navBarView = createNavBarWith("HF_back_button_icon", kTitle, 17, true);
-    navBarView->name = "navBarView";
-    for (const auto& sub : navBarView->subviews()) {
-        if (auto button = std::dynamic_pointer_cast<Button>(sub)) leftBarButton = button;
-        if (auto label = std::dynamic_pointer_cast<Label>(sub)) titleLabel = label;
-    }
-    if (leftBarButton) leftBarButton->name = "leftBarButton";
-    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    password_screens::makeOwnBar(*this, kTitle, navBarView, leftBarButton, titleLabel);
     buildTabHeader();
     resetSubViews();
     resetTableView();
@@ -178,25 +168,43 @@ MaterialButtonPtr HFBleSendPWViewCtr::contactButton() {
     return button;
 }
 
+TextFieldPtr HFBleSendPWViewCtr::phoneField(const ViewPtr& parent, double y, const std::string& name) {
+    auto field = formField(parent, {kMargin, y, Screen::width() - 2 * kMargin, kFieldHeight}, name,
+                           "TTV_lock_manage_phonenum", "手机号：");
+    field->placeholder = "请输入手机号";
+    field->keyboardType = KeyboardType::NumberPad;
+    field->rightView = contactButton();
+    field->rightViewMode = TextField::ViewMode::Always;
+    return field;
+}
+
+TextFieldPtr HFBleSendPWViewCtr::remarkField(const ViewPtr& parent, double y, const std::string& name,
+                                             const std::string& note) {
+    auto field = formField(parent, {kMargin, y, Screen::width() - 2 * kMargin, kFieldHeight}, name,
+                           "TTV_lock_manage_remark_name", "备注名：");
+    field->placeholder = "请输入备注名";
+    field->rightView = greyNote(note, TextAlignment::Right);
+    field->rightViewMode = TextField::ViewMode::Always;
+    return field;
+}
+
+void HFBleSendPWViewCtr::addEndEditingTap(const ViewPtr& view) {
+    auto tap = GestureRecognizer::make<TapGestureRecognizer>();
+    // The form's own buttons and fields still take their touches.
+    tap->cancelsTouchesInView = false;
+    tap->addTarget(selfAs<HFBleSendPWViewCtr>(), &HFBleSendPWViewCtr::tgrClicked);
+    view->addGestureRecognizer(tap);
+}
+
 void HFBleSendPWViewCtr::resetSendOneTimePWView() {
     const double width = Screen::width() - 2 * kMargin;
     sendOneTimePWBgView = form("sendOneTimePWBgView", 460);
-    sendOneTimePWPhoneNumberTF =
-        formField(sendOneTimePWBgView, {kMargin, 10, width, kFieldHeight}, "sendOneTimePWPhoneNumberTF",
-                  "TTV_lock_manage_phonenum", "手机号：");
-    sendOneTimePWPhoneNumberTF->placeholder = "请输入手机号";
-    sendOneTimePWPhoneNumberTF->keyboardType = KeyboardType::NumberPad;
-    sendOneTimePWPhoneNumberTF->rightView = contactButton();
-    sendOneTimePWPhoneNumberTF->rightViewMode = TextField::ViewMode::Always;
+    sendOneTimePWPhoneNumberTF = phoneField(sendOneTimePWBgView, 10, "sendOneTimePWPhoneNumberTF");
     sendOneTimePWPhoneNumberTFUnderLineView =
         underline(sendOneTimePWBgView, 50, sendOneTimePWPhoneNumberTFUnderLineConstraint);
 
     sendOneTimePWUserRemarkNameTF =
-        formField(sendOneTimePWBgView, {kMargin, 60, width, kFieldHeight}, "sendOneTimePWUserRemarkNameTF",
-                  "TTV_lock_manage_remark_name", "备注名：");
-    sendOneTimePWUserRemarkNameTF->placeholder = "请输入备注名";
-    sendOneTimePWUserRemarkNameTF->rightView = greyNote("(必填)", TextAlignment::Right);
-    sendOneTimePWUserRemarkNameTF->rightViewMode = TextField::ViewMode::Always;
+        remarkField(sendOneTimePWBgView, 60, "sendOneTimePWUserRemarkNameTF", "(必填)");
     sendOneTimePWUserRemarkNameTFUnderLineView =
         underline(sendOneTimePWBgView, 100, sendOneTimePWUserRemarkNameTFUnderLineConstraint);
 
@@ -216,31 +224,18 @@ void HFBleSendPWViewCtr::resetSendOneTimePWView() {
     oneTimePWSendButton->addTarget(selfAs<HFBleSendPWViewCtr>(),
                                    &HFBleSendPWViewCtr::oneTimePWSendButtonClicked, TouchUpInside);
     setButtonBorderAttribute(oneTimePWSendButton);
-    auto tap = GestureRecognizer::make<TapGestureRecognizer>();
-    tap->cancelsTouchesInView = false;
-    tap->addTarget(selfAs<HFBleSendPWViewCtr>(), &HFBleSendPWViewCtr::tgrClicked);
-    sendOneTimePWBgView->addGestureRecognizer(tap);
+    addEndEditingTap(sendOneTimePWBgView);
 }
 
 void HFBleSendPWViewCtr::resetSendLongTimePWView() {
     const double width = Screen::width() - 2 * kMargin;
     auto self = selfAs<HFBleSendPWViewCtr>();
     sendLongTimePWUserInfoBgView = form("sendLongTimePWUserInfoBgView", kUserInfoRowHeight);
-    sendLongTimePWPhoneNumberTF =
-        formField(sendLongTimePWUserInfoBgView, {kMargin, 5, width, kFieldHeight},
-                  "sendLongTimePWPhoneNumberTF", "TTV_lock_manage_phonenum", "手机号：");
-    sendLongTimePWPhoneNumberTF->placeholder = "请输入手机号";
-    sendLongTimePWPhoneNumberTF->keyboardType = KeyboardType::NumberPad;
-    sendLongTimePWPhoneNumberTF->rightView = contactButton();
-    sendLongTimePWPhoneNumberTF->rightViewMode = TextField::ViewMode::Always;
+    sendLongTimePWPhoneNumberTF = phoneField(sendLongTimePWUserInfoBgView, 5, "sendLongTimePWPhoneNumberTF");
     sendLongTimePWPhoneNumberTFUnderLineView =
         underline(sendLongTimePWUserInfoBgView, 50, sendLongTimePWPhoneNumberTFUnderLineConstraint);
     sendLongTimePWUserRemarkNameTF =
-        formField(sendLongTimePWUserInfoBgView, {kMargin, 55, width, kFieldHeight},
-                  "sendLongTimePWUserRemarkNameTF", "TTV_lock_manage_remark_name", "备注名：");
-    sendLongTimePWUserRemarkNameTF->placeholder = "请输入备注名";
-    sendLongTimePWUserRemarkNameTF->rightView = greyNote("（必填）", TextAlignment::Right);
-    sendLongTimePWUserRemarkNameTF->rightViewMode = TextField::ViewMode::Always;
+        remarkField(sendLongTimePWUserInfoBgView, 55, "sendLongTimePWUserRemarkNameTF", "（必填）");
 
     sendLongTimePWCustomPWBgView = form("sendLongTimePWCustomPWBgView", kCustomPWRowHeight);
     sendLongTimeCustomPWTF =
@@ -320,10 +315,7 @@ void HFBleSendPWViewCtr::resetTableView() {
     tableView->setTableFooterView(footer);
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    auto tap = GestureRecognizer::make<TapGestureRecognizer>();
-    tap->cancelsTouchesInView = false;
-    tap->addTarget(selfAs<HFBleSendPWViewCtr>(), &HFBleSendPWViewCtr::tgrClicked);
-    tableView->addGestureRecognizer(tap);
+    addEndEditingTap(tableView);
     sendOneTimePWButtonClicked(*sendOneTimePWButton);
 }
 
@@ -403,19 +395,16 @@ ViewPtr HFBleSendPWViewCtr::viewForFooter(TableView& table, int) {
 // --- Contacts and editing
 
 void HFBleSendPWViewCtr::readContactButtonClicked(Control&) {
-    const auto& manager = contactManager();
-    manager->delegate = selfAs<ContactManagerDelegate>();
-    manager->personInfoOption = 2;
-    manager->showAdressBookBaseViewController(shared_from_this());
+    ContactManager::showForForm(contactManager_, selfAs<ContactManagerDelegate>(), shared_from_this());
 }
 
 void HFBleSendPWViewCtr::contactManagerFinishSelectedPersonWithPersonInfo(
     ContactManager&, const std::optional<PersonInfo>& info) {
-    if (!info) return;
-    const auto& phone = pwType == 0 ? sendOneTimePWPhoneNumberTF : sendLongTimePWPhoneNumberTF;
-    const auto& remark = pwType == 0 ? sendOneTimePWUserRemarkNameTF : sendLongTimePWUserRemarkNameTF;
-    phone->setText(info->personPhoneNumber.value_or(""));
-    remark->setText(info->personName.value_or(""));
+    // Only the fields of the tab shown.
+    if (pwType == 0)
+        ContactManager::fillFields(info, *sendOneTimePWPhoneNumberTF, *sendOneTimePWUserRemarkNameTF);
+    else
+        ContactManager::fillFields(info, *sendLongTimePWPhoneNumberTF, *sendLongTimePWUserRemarkNameTF);
 }
 
 void HFBleSendPWViewCtr::tgrClicked(GestureRecognizer&) {
@@ -426,6 +415,30 @@ void HFBleSendPWViewCtr::leftBarButtonClicked(Control&) {
     if (auto nav = navigationController()) nav->pop(true);
 }
 
+// --- Sending
+
+std::optional<std::string> HFBleSendPWViewCtr::checkedLockId(const TextFieldPtr& phone,
+                                                             const TextFieldPtr& remark) {
+    if (remark->text().empty()) {
+        AlertViewHelp().showAletrViews("备注名不能为空", shared_from_this());
+        return std::nullopt;
+    }
+    if (!PhoneNumberValidate::validateMobile(phone->text())) {
+        AlertViewHelp().showAletrViews("请输入有效手机号码", shared_from_this());
+        return std::nullopt;
+    }
+    return SaveUserDataHelp::readUserText("lock_id");
+}
+
+bool HFBleSendPWViewCtr::sent(const NetWorkRemindResult& result) {
+    hideHUB();
+    if (result.isSuccess()) return true;
+    // The session drop shows its own alert.
+    if (result.code != NetWorkRemindResult::kSessionLost)
+        AlertViewHelp().showAletrViews(result.message, shared_from_this());
+    return false;
+}
+
 // --- The one-time tab
 
 std::string HFBleSendPWViewCtr::getSeparatedPWText(const std::optional<std::string>& text) const {
@@ -434,27 +447,17 @@ std::string HFBleSendPWViewCtr::getSeparatedPWText(const std::optional<std::stri
 
 void HFBleSendPWViewCtr::oneTimePWSendButtonClicked(Control&) {
     StatisticsHelper::clickLogEventWithEventID("060313");
-    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
+    const auto lockId = checkedLockId(sendOneTimePWPhoneNumberTF, sendOneTimePWUserRemarkNameTF);
+    if (!lockId) return;
     const auto phone = sendOneTimePWPhoneNumberTF->text();
     const auto remark = sendOneTimePWUserRemarkNameTF->text();
-    if (remark.empty()) return AlertViewHelp().showAletrViews("备注名不能为空", shared_from_this());
-    if (!PhoneNumberValidate::validateMobile(phone))
-        return AlertViewHelp().showAletrViews("请输入有效手机号码", shared_from_this());
-    if (!lockId) return;
     showHUB();
     auto weak = weakAs<HFBleSendPWViewCtr>();
     vcModel()->requestForPWDEditWithlock_id(
         *lockId, kOneTimeOpType, {{"mobile", phone}, {"pwd_user_name", remark}},
         [weak](std::optional<json> reply, NetWorkRemindResultPtr error) {
             auto self = weak.lock();
-            if (!self) return;
-            self->hideHUB();
-            if (!error->isSuccess()) {
-                // The session drop shows its own alert.
-                if (error->code != NetWorkRemindResult::kSessionLost)
-                    AlertViewHelp().showAletrViews(error->message, self);
-                return;
-            }
+            if (!self || !self->sent(*error)) return;
             platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
             const auto data = reply ? reply->value("data", json()) : json();
             const auto password =
@@ -482,13 +485,11 @@ platform::Micros HFBleSendPWViewCtr::lockStateTime(platform::Micros when) {
 }
 
 std::string HFBleSendPWViewCtr::start() const {
-    return WindowPresetHelper::windowEndText(startTimeDateButton->currentTitle(),
-                                             startTimeTimeButton->currentTitle());
+    return window_buttons::text(startTimeDateButton, startTimeTimeButton);
 }
 
 std::string HFBleSendPWViewCtr::end() const {
-    return WindowPresetHelper::windowEndText(endTimeDateButton->currentTitle(),
-                                             endTimeTimeButton->currentTitle());
+    return window_buttons::text(endTimeDateButton, endTimeTimeButton);
 }
 
 void HFBleSendPWViewCtr::setPwValidTimeSpaceType(int type) {
@@ -512,13 +513,11 @@ void HFBleSendPWViewCtr::resetSelectedTime() {
 }
 
 void HFBleSendPWViewCtr::resetStartTime(platform::Micros when) {
-    startTimeDateButton->setTitle(WindowPresetHelper::dateText(when));
-    startTimeTimeButton->setTitle(WindowPresetHelper::timeText(when));
+    window_buttons::show(startTimeDateButton, startTimeTimeButton, when);
 }
 
 void HFBleSendPWViewCtr::resetEndTime(platform::Micros when) {
-    endTimeDateButton->setTitle(WindowPresetHelper::dateText(when));
-    endTimeTimeButton->setTitle(WindowPresetHelper::timeText(when));
+    window_buttons::show(endTimeDateButton, endTimeTimeButton, when);
 }
 
 double HFBleSendPWViewCtr::getStartTimeIntervalForDate(const std::string& text) {
@@ -546,10 +545,7 @@ void HFBleSendPWViewCtr::endTimeTimeButtonClicked(Control&) {
 void HFBleSendPWViewCtr::openPicker(const ButtonPtr& button, bool endOfWindow, bool timeMode) {
     view()->endEditing(true);
     const auto& sheet = datePickerView();
-    auto picker = sheet->datePicker();
-    picker->mode = timeMode ? DatePicker::Mode::Time : DatePicker::Mode::Date;
-    const auto shown = WindowPresetHelper::momentOf(endOfWindow ? end() : start());
-    picker->setDate(platform::toSeconds(shown.value_or(now())));
+    window_buttons::preparePicker(*sheet->datePicker(), endOfWindow ? end() : start(), timeMode);
     pickedButton_ = button;
     pickingTime_ = timeMode;
     sheet->showWithFinish(nullptr);
@@ -560,20 +556,14 @@ void HFBleSendPWViewCtr::pickerConfirmed(Control&) {
     pickedButton_.reset();
     if (!button) return;
     const auto picked = platform::toMicros(datePickerView_->datePicker()->date());
-    button->setTitle(pickingTime_ ? WindowPresetHelper::timeText(lockStateTime(picked))
-                                  : WindowPresetHelper::dateText(picked));
+    window_buttons::showPicked(button, pickingTime_ ? lockStateTime(picked) : picked, pickingTime_);
 }
 
 // --- The period tab: sending
 
 void HFBleSendPWViewCtr::longTimePWSendButtonClicked(Control&) {
     StatisticsHelper::clickLogEventWithEventID("060314");
-    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
-    const auto phone = sendLongTimePWPhoneNumberTF->text();
-    const auto remark = sendLongTimePWUserRemarkNameTF->text();
-    if (remark.empty()) return AlertViewHelp().showAletrViews("备注名不能为空", shared_from_this());
-    if (!PhoneNumberValidate::validateMobile(phone))
-        return AlertViewHelp().showAletrViews("请输入有效手机号码", shared_from_this());
+    const auto lockId = checkedLockId(sendLongTimePWPhoneNumberTF, sendLongTimePWUserRemarkNameTF);
     if (!lockId) return;
     json params = json::object();
     const char* pwdType = kServicePeriodType;
@@ -588,20 +578,14 @@ void HFBleSendPWViewCtr::longTimePWSendButtonClicked(Control&) {
     }
     params["valid_time_start"] = static_cast<std::int64_t>(getStartTimeIntervalForDate(start()) * 1000);
     params["valid_time_end"] = static_cast<std::int64_t>(getStartTimeIntervalForDate(end()) * 1000);
-    params["pwd_user_mobile"] = phone;
-    params["pwd_user_name"] = remark;
+    params["pwd_user_mobile"] = sendLongTimePWPhoneNumberTF->text();
+    params["pwd_user_name"] = sendLongTimePWUserRemarkNameTF->text();
     showHUB();
     auto weak = weakAs<HFBleSendPWViewCtr>();
     vcModel()->requestForLongTimeValidPWWithlock_id(
         *lockId, pwdType, params, [weak](std::optional<json>, NetWorkRemindResultPtr error) {
             auto self = weak.lock();
-            if (!self) return;
-            self->hideHUB();
-            if (!error->isSuccess()) {
-                if (error->code != NetWorkRemindResult::kSessionLost)
-                    AlertViewHelp().showAletrViews(error->message, self);
-                return;
-            }
+            if (!self || !self->sent(*error)) return;
             if (auto nav = self->navigationController()) nav->pop(true);
             platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
         });

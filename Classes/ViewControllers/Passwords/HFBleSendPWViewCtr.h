@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
 #include "Classes/Views/ContactManager.h"
@@ -142,9 +143,23 @@ class HFBleSendPWViewCtr : public HFBaseViewController,
                                          const std::string& name, const std::string& icon,
                                          const std::string& caption);
     platform::ui::MaterialButtonPtr contactButton();
+    // The number field (with the contact button) and the remark field (with its note) of a form.
+    platform::ui::TextFieldPtr phoneField(const platform::ui::ViewPtr& form, double y,
+                                          const std::string& name);
+    platform::ui::TextFieldPtr remarkField(const platform::ui::ViewPtr& form, double y,
+                                           const std::string& name, const std::string& note);
+    // A tap on the view ends editing.
+    void addEndEditingTap(const platform::ui::ViewPtr& view);
     // Opens the picker on a window button: its day or its time.
     void openPicker(const platform::ui::ButtonPtr& button, bool endOfWindow, bool timeMode);
     void pickerConfirmed(platform::ui::Control& sender);
+    // The stored lock id once the remark and the number pass (else the first failing check's alert,
+    // remark first); none also without a stored lock.
+    std::optional<std::string> checkedLockId(const platform::ui::TextFieldPtr& phone,
+                                             const platform::ui::TextFieldPtr& remark);
+    // A send's reply: the busy indicator goes; a failure shows the judged message (a lost session shows
+    // its own alert). Whether it succeeded.
+    bool sent(const NetWorkRemindResult& result);
 
     std::shared_ptr<HFBleSendPWVCModel> vcModel_;
     ContactManagerPtr contactManager_;

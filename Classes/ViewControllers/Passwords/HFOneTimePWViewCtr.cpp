@@ -8,6 +8,7 @@
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWCell.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 
 using namespace platform::ui;
@@ -24,25 +25,13 @@ void HFOneTimePWViewCtr::registerMaker() {
 }
 
 const std::shared_ptr<HFSendOneTimePWVCmodel>& HFOneTimePWViewCtr::vcModel() {
-    if (!vcModel_) {
-        vcModel_ = std::make_shared<HFSendOneTimePWVCmodel>();
-        vcModel_->setCurrentViewController(shared_from_this());
-    }
-    return vcModel_;
+    return password_screens::modelOf(vcModel_, *this);
 }
 
 void HFOneTimePWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    setTitle(kTitle);
     dataArray.clear();
-    navBarView = createNavBarWith("HF_back_button_icon", kTitle, 17, true);
-    navBarView->name = "navBarView";
-    for (const auto& sub : navBarView->subviews()) {
-        if (auto button = std::dynamic_pointer_cast<Button>(sub)) leftBarButton = button;
-        if (auto label = std::dynamic_pointer_cast<Label>(sub)) titleLabel = label;
-    }
-    if (leftBarButton) leftBarButton->name = "leftBarButton";
-    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    password_screens::makeOwnBar(*this, kTitle, navBarView, leftBarButton, titleLabel);
     buildEmptyState();
     creatTableView();
     observe(kSendOnePWSuccessNotification, &HFOneTimePWViewCtr::sendOnePW);
@@ -126,9 +115,7 @@ void HFOneTimePWViewCtr::loadData(int page, int pageSize) {
 }
 
 void HFOneTimePWViewCtr::endRefreshing() {
-    if (!tableView) return;
-    for (auto edge : {RefreshControl::Edge::Top, RefreshControl::Edge::Bottom})
-        if (auto control = tableView->refreshControl(edge)) control->endRefreshing();
+    if (tableView) ::endRefreshing(*tableView);
 }
 
 // --- Actions

@@ -4,6 +4,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/PhoneNumberValidate.h"
 #include "Utils/SmsPasswordHelper.h"
@@ -44,11 +45,7 @@ void HFSendOneTimePWViewCtr::registerMaker() {
 }
 
 const std::shared_ptr<HFSendOneTimePWVCmodel>& HFSendOneTimePWViewCtr::vcModel() {
-    if (!vcModel_) {
-        vcModel_ = std::make_shared<HFSendOneTimePWVCmodel>();
-        vcModel_->setCurrentViewController(shared_from_this());
-    }
-    return vcModel_;
+    return password_screens::modelOf(vcModel_, *this);
 }
 
 const ContactManagerPtr& HFSendOneTimePWViewCtr::contactManager() {
@@ -58,14 +55,7 @@ const ContactManagerPtr& HFSendOneTimePWViewCtr::contactManager() {
 
 void HFSendOneTimePWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    setTitle(kTitle);
-    navBarView = createNavBarWith("HF_back_button_icon", kTitle, 17, true);
-    navBarView->name = "navBarView";
-    for (const auto& sub : navBarView->subviews()) {
-        if (auto b = std::dynamic_pointer_cast<Button>(sub)) leftBarButton = b;
-        if (auto l = std::dynamic_pointer_cast<Label>(sub)) titleLabel = l;
-    }
-    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    password_screens::makeOwnBar(*this, kTitle, navBarView, leftBarButton, titleLabel);
 
     const double width = Screen::width();
     contentBgView = View::create({0, kBarHeight + 10, width, kRows * kRowHeight});
@@ -128,10 +118,7 @@ void HFSendOneTimePWViewCtr::leftBarButtonClicked(Control&) {
 
 void HFSendOneTimePWViewCtr::contactBtnClicked(Control&) {
     view()->endEditing(true);
-    const auto& manager = contactManager();
-    manager->delegate = selfAs<ContactManagerDelegate>();
-    manager->personInfoOption = 2;
-    manager->showAdressBookBaseViewController(shared_from_this());
+    ContactManager::showForForm(contactManager_, selfAs<ContactManagerDelegate>(), shared_from_this());
 }
 
 void HFSendOneTimePWViewCtr::sendPWBtnClicked(Control&) {
@@ -170,9 +157,7 @@ std::string HFSendOneTimePWViewCtr::getSeparatedPWText(const std::optional<std::
 
 void HFSendOneTimePWViewCtr::contactManagerFinishSelectedPersonWithPersonInfo(
     ContactManager&, const std::optional<PersonInfo>& info) {
-    if (!info) return;
-    mobileTF->setText(info->personPhoneNumber.value_or(""));
-    userNameTF->setText(info->personName.value_or(""));
+    ContactManager::fillFields(info, *mobileTF, *userNameTF);
 }
 
 bool HFSendOneTimePWViewCtr::shouldChangeCharacters(TextField& field, TextRange range,

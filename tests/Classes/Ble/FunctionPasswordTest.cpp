@@ -1,19 +1,13 @@
 // The function-password cycle end to end: the lock service emulator makes the command, the model
 // relays it to the simulated lock on the simulated radio, and the lock's answer decides the end. The
 // end runs once, `finishHandle` runs once, and a failure once the lock was found is reported once.
-#include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/Classes/Ble/PasswordCommandFixture.h"
 
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Ble/SetLockerPWVCModel.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/ServerCommands.h"
-#include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/URLSession.h"
-#include "Platform/UIKit/ViewController.h"
 #include "Utils/Base64.h"
-#include "Utils/ServiceURL.h"
-#include "tests/support/ServiceSession.h"
 
 using namespace ble_test;
 using lockservice::Json;
@@ -22,44 +16,18 @@ namespace {
 
 namespace sc = server_commands;
 
-struct Finished {
-    std::vector<std::pair<bool, ErrorPtr>> calls;
-    SetLockerPWVCModel::FinishHandle handler() {
-        return [this](bool ok, ErrorPtr e) { calls.emplace_back(ok, e); };
-    }
-};
-
-class FunctionPasswordTest : public SimLockTest {
+class FunctionPasswordTest : public PasswordCommandTest {
   protected:
     void SetUp() override {
-        SimLockTest::SetUp();
-        service_.seed(
-            {{"users", {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}}}},
-             {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 16}, {"owner", "7"}}}}});
-        ASSERT_GT(service_.start(), 0);
-        platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
-        testing_support::storeSignIn(service_, "owner", "7", "pw");
+        PasswordCommandTest::SetUp();
+        startService(
+            {{"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 16}, {"owner", "7"}}}}});
         model = SetLockerPWVCModel::create();
-        screen = platform::ui::ViewController::create<platform::ui::ViewController>();
         model->setCurrentViewController(screen);
-    }
-    void TearDown() override {
-        platform::URLSession::shared().setTransport(nullptr);
-        service_.stop();
-        SimLockTest::TearDown();
     }
 
     std::shared_ptr<KeyCMDModel> requestRecord(const std::string& digits, ErrorPtr* error = nullptr) {
-        bool done = false;
-        std::shared_ptr<KeyCMDModel> record;
-        model->requestForSetLockerPWCMDForLockId("5", digits,
-                                                 [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) {
-                                                     done = true;
-                                                     record = r;
-                                                     if (error) *error = e;
-                                                 });
-        runUntil([&] { return done; }, 30);
-        return record;
+        return PasswordCommandTest::requestRecord(*model, "5", digits, error);
     }
     // Runs the relay and presses the end's dialog; the dialog's text.
     std::string relay(const std::string& ip, const std::shared_ptr<KeyCMDModel>& record, Finished& finished) {
@@ -81,9 +49,7 @@ class FunctionPasswordTest : public SimLockTest {
         return list[index < 0 ? list.size() - 1 : static_cast<size_t>(index)]["state"].get<std::string>();
     }
 
-    lockservice::LockService service_;
     std::shared_ptr<SetLockerPWVCModel> model;
-    std::shared_ptr<platform::ui::ViewController> screen;
 };
 
 class FunctionPasswordByType : public FunctionPasswordTest, public testing::WithParamInterface<int> {};

@@ -26,6 +26,29 @@ const Json kSeed = {{"users", testing_support::seedUsers(
                          {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}},
                          {{"user_id", "10"}, {"allow_auth", "Y"}}}}}}}};
 
+// Texts the service refuses for a password the lock keeps, with the code it answers.
+const std::pair<std::string, std::string> kUnfitPasswords[] = {
+    {"12345", lockservice::kPwdBadPassword},
+    {"12345a", lockservice::kPwdBadPassword},
+    {"12345678901234567", lockservice::kPwdBadPassword},
+    {"", lockservice::kPwdBadPassword},
+    {"1234567890123", lockservice::kPwdTooLongForLock},
+    {"1234567890123456", lockservice::kPwdTooLongForLock},
+};
+
+// The set-password frame the service should make for lock 5 (10.0.2.1).
+std::optional<std::vector<std::uint8_t>> setPasswordFrame(server_commands::PasswordKind kind,
+                                                          std::uint8_t slot, const std::string& digits) {
+    CMD_VALUES values;
+    values.lock_id = 0x0A000201u;
+    server_commands::Password expected;
+    expected.kind = kind;
+    expected.slot = slot;
+    expected.valid_until = 0xFFFFFFFFu;
+    expected.digits = digits;
+    return server_commands::setPassword(values, expected);
+}
+
 class PasswordRoutesTest : public ::testing::Test {
   protected:
     void SetUp() override { service.seed(kSeed); }
@@ -62,28 +85,12 @@ TEST_F(PasswordRoutesTest, FunctionPasswordCommandIsTheLocksSetPassword) {
     const auto& data = answer["data"];
     EXPECT_EQ(data["pwd_no"], "0");
     EXPECT_EQ(data["pwd_text"], "123456789012");
-    auto bytes = base64Decode(data["command_val"].get<std::string>());
-    ASSERT_TRUE(bytes);
-    CMD_VALUES values;
-    values.lock_id = 0x0A000201u;
-    server_commands::Password expected;
-    expected.kind = server_commands::kFunctionPassword;
-    expected.slot = 0;
-    expected.valid_until = 0xFFFFFFFFu;
-    expected.digits = "123456789012";
-    EXPECT_EQ(*bytes, server_commands::setPassword(values, expected).value());
+    EXPECT_EQ(base64Decode(data["command_val"].get<std::string>()),
+              setPasswordFrame(server_commands::kFunctionPassword, 0, "123456789012"));
 }
 
 TEST_F(PasswordRoutesTest, PasswordsTheLockCannotTakeAreRefused) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"12345", lockservice::kPwdBadPassword},
-        {"12345a", lockservice::kPwdBadPassword},
-        {"12345678901234567", lockservice::kPwdBadPassword},
-        {"", lockservice::kPwdBadPassword},
-        {"1234567890123", lockservice::kPwdTooLongForLock},
-        {"1234567890123456", lockservice::kPwdTooLongForLock},
-    };
-    for (const auto& [digits, code] : cases) {
+    for (const auto& [digits, code] : kUnfitPasswords) {
         auto answer = edit("owner", digits);
         EXPECT_EQ(answer["rlt_code"], code) << digits;
         EXPECT_FALSE(answer["rlt_msg"].get<std::string>().empty());
@@ -140,26 +147,12 @@ TEST_F(PasswordRoutesTest, TheCustomPasswordIsAManagersAndStaysPendingWithItsTex
     EXPECT_EQ(data["pwd_no"], "1");
     EXPECT_EQ(data["pwd_text"], "24681357");
     EXPECT_FALSE(data["id"].get<std::string>().empty());
-    CMD_VALUES values;
-    values.lock_id = 0x0A000201u;
-    server_commands::Password expected;
-    expected.kind = server_commands::kCustomPassword;
-    expected.slot = 1;
-    expected.valid_until = 0xFFFFFFFFu;
-    expected.digits = "24681357";
     EXPECT_EQ(base64Decode(data["command_val"].get<std::string>()),
-              server_commands::setPassword(values, expected).value());
+              setPasswordFrame(server_commands::kCustomPassword, 1, "24681357"));
     EXPECT_EQ(customPasswords(), (std::vector<std::pair<std::string, std::string>>{{"pending", "24681357"}}));
 
     // Judged as the function password is; a member without the right and a lapsed one are refused.
-    const std::pair<std::string, std::string> refusals[] = {
-        {"12345", lockservice::kPwdBadPassword},
-        {"12345a", lockservice::kPwdBadPassword},
-        {"12345678901234567", lockservice::kPwdBadPassword},
-        {"", lockservice::kPwdBadPassword},
-        {"1234567890123", lockservice::kPwdTooLongForLock},
-    };
-    for (const auto& [digits, code] : refusals)
+    for (const auto& [digits, code] : kUnfitPasswords)
         EXPECT_EQ(editCustom("owner", digits)["rlt_code"], code) << digits;
     EXPECT_EQ(editCustom("member", "123456")["rlt_code"], lockservice::kPwdNotAllowed);
     EXPECT_EQ(editCustom("expired", "123456")["rlt_code"], lockservice::kPwdNotAllowed);

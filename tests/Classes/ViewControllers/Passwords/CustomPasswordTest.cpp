@@ -8,14 +8,9 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Passwords/SetCustomPWVCModel.h"
-#include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/ServerCommands.h"
-#include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/URLSession.h"
-#include "Platform/UIKit/ViewController.h"
 #include "Utils/Base64.h"
-#include "Utils/ServiceURL.h"
-#include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/Classes/Ble/PasswordCommandFixture.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using namespace ble_test;
@@ -24,16 +19,9 @@ namespace {
 
 namespace sc = server_commands;
 
-struct Finished {
-    std::vector<std::pair<bool, ErrorPtr>> calls;
-    BaseCMDVCModel::FinishHandle handler() {
-        return [this](bool ok, ErrorPtr e) { calls.emplace_back(ok, e); };
-    }
-};
-
 // Lock 5 at 10.0.2.1, the current lock, with two password deletions the service still holds for it;
 // locks 11 to 19 at 10.0.2.11 to 10.0.2.19.
-class CustomPasswordTest : public SimLockTest {
+class CustomPasswordTest : public PasswordCommandTest {
   protected:
     static lockservice::Json locks() {
         auto out = lockservice::Json::array();
@@ -45,44 +33,24 @@ class CustomPasswordTest : public SimLockTest {
         return out;
     }
     void SetUp() override {
-        SimLockTest::SetUp();
-        service_.seed(
-            {{"users", {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}}}},
-             {"locks", locks()},
+        PasswordCommandTest::SetUp();
+        startService(
+            {{"locks", locks()},
              {"password_deletions", {{{"lock_id", "5"}, {"pwd_no", 2}}, {{"lock_id", "5"}, {"pwd_no", 3}}}}});
-        ASSERT_GT(service_.start(), 0);
-        platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
-        auto in = service_.call("common/user/login",
-                                {{"account", "owner"}, {"password", "pw"}, {"phone_sn", "SN"}});
-        SaveUserDataHelp::saveUserMessage(in["data"]["access_token"].get<std::string>(), "token");
-        SaveUserDataHelp::saveUserMessage("7", "userId");
-        SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
         SaveUserDataHelp::saveUserMessage("5", "lock_id");
         SaveUserDataHelp::saveUserMessage("10.0.2.1", "lock_no");
-        screen = platform::ui::ViewController::create<platform::ui::ViewController>();
         model = SetCustomPWVCModel::create();
         model->setCurrentViewController(screen);
     }
     void TearDown() override {
         model.reset();
-        platform::URLSession::shared().setTransport(nullptr);
-        service_.stop();
-        SimLockTest::TearDown();
+        PasswordCommandTest::TearDown();
     }
 
     template <class Model>
     std::shared_ptr<KeyCMDModel> requestRecord(Model& requester, const std::string& digits,
                                                ErrorPtr* error = nullptr, const std::string& lockId = "5") {
-        bool done = false;
-        std::shared_ptr<KeyCMDModel> record;
-        requester.requestForSetLockerPWCMDForLockId(lockId, digits,
-                                                    [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) {
-                                                        done = true;
-                                                        record = r;
-                                                        if (error) *error = e;
-                                                    });
-        runUntil([&] { return done; }, 30);
-        return record;
+        return PasswordCommandTest::requestRecord(requester, lockId, digits, error);
     }
     // Starts the relay and runs until its dialog shows; the dialog's text.
     std::string relay(SetCustomPWVCModel& relayer, const std::string& ip,
@@ -117,9 +85,7 @@ class CustomPasswordTest : public SimLockTest {
                device->peripheral()->state() == bt::PeripheralState::Connected;
     }
 
-    lockservice::LockService service_;
     std::shared_ptr<SetCustomPWVCModel> model;
-    std::shared_ptr<platform::ui::ViewController> screen;
 };
 
 class CustomPasswordByType : public CustomPasswordTest, public testing::WithParamInterface<int> {};

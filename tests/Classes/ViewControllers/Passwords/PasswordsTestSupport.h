@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Platform/Services/MessageComposer.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/support/ServiceScreenTest.h"
 
 namespace passwords_test {
@@ -59,6 +67,76 @@ class PasswordsTest : public testing_support::ServiceScreenTest {
     // A call to the service as a signed-in account.
     Json serviceCall(const std::string& account, const std::string& path, lockservice::Form form) {
         return service.call(path, testing_support::signedIn(service, account, std::move(form)));
+    }
+    // The screen's back button takes it off the stack.
+    void expectBackPops(const platform::ui::ButtonPtr& back) {
+        ASSERT_TRUE(ui.tap(back)) << ui.error();
+        ui.settle();
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+    }
+    // The text of the newest keypad password the service keeps.
+    std::string newestPassword() {
+        return service.withDatabase([](SQLite::Database& db) {
+            SQLite::Statement q(
+                db, "SELECT pwd_text FROM keypad_passwords ORDER BY created_time DESC, pwd_no DESC");
+            return q.executeStep() ? q.getColumn(0).getString() : std::string();
+        });
+    }
+    // The composer holds the one-time message of the newest password, grouped, for the number.
+    void expectOneTimeMessage(const platform::MessageComposeViewController& sms, const std::string& mobile) {
+        const auto password = newestPassword();
+        ASSERT_EQ(password.size(), 10u);
+        EXPECT_EQ(sms.recipients, std::vector<std::string>{mobile});
+        EXPECT_EQ(sms.composerTitle(), "岚启智能");
+        EXPECT_EQ(sms.body,
+                  "【岚启智能】您的开锁密码是：" + password.substr(0, 4) + "-" + password.substr(4, 3) + "-" +
+                      password.substr(7) +
+                      "，此密码在2小时内有效，且只能使用一次，在门锁按键输入“密码+#”后，便可开门，欢迎下载“"
+                      "岚启智能”手机APP。");
+    }
+    // Everything the log files hold, once the logger has written what it was given.
+    static std::string logText() {
+        auto logger = DDLoggerHelper::shareHelper()->fileLogger();
+        logger->waitForWrites();
+        std::string text;
+        for (const auto& file : logger->sortedLogFilePaths()) {
+            std::ifstream in(file);
+            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return text;
+    }
+    // The SMS composer's three endings, each on a fresh send (`send` opens a screen, sends, and gives
+    // the screen with its composer up): sent closes the composer and pops the screen; failed shows
+    // "发送失败" and cancelled nothing, both leaving the screen (`kept` checks what it still holds).
+    void expectComposerOutcomes(const std::function<std::shared_ptr<platform::ui::ViewController>()>& send,
+                                const std::function<void()>& kept) {
+        using platform::MessageComposeResult;
+        struct Case {
+            MessageComposeResult result;
+            bool screenStays;
+            std::string alert;
+        };
+        for (const auto& c :
+             std::vector<Case>{{MessageComposeResult::Sent, false, ""},
+                               {MessageComposeResult::Failed, true, "<alert>\n  \"发送失败\"\n  [确定]\n"},
+                               {MessageComposeResult::Cancelled, true, ""}}) {
+            SCOPED_TRACE(static_cast<int>(c.result));
+            auto screen = send();
+            ASSERT_TRUE(screen);
+            auto sms = std::dynamic_pointer_cast<platform::MessageComposeViewController>(
+                screen->presentedViewController());
+            ASSERT_TRUE(sms) << ui.dump();
+            sms->finish(c.result);
+            ui.settle();
+            EXPECT_FALSE(std::dynamic_pointer_cast<platform::MessageComposeViewController>(
+                screen->presentedViewController()));
+            EXPECT_EQ(ui.alertText(), c.alert);
+            EXPECT_EQ(nav->topViewController() == screen, c.screenStays);
+            if (!c.alert.empty()) {
+                ASSERT_TRUE(ui.pressAlert("确定"));
+            }
+            if (c.screenStays) kept();
+        }
     }
 
     std::shared_ptr<HFBaseNavigationController> nav;

@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include <fstream>
-#include <iterator>
-
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWCell.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
@@ -66,14 +61,6 @@ class SendOneTimePasswordScreenTest : public passwords_test::PasswordsTest {
     std::shared_ptr<MessageComposeViewController> composer() const {
         return std::dynamic_pointer_cast<MessageComposeViewController>(screen->presentedViewController());
     }
-    // The text of the lock's newest keypad password, as the service keeps it.
-    std::string newestPassword() {
-        return service.withDatabase([](SQLite::Database& db) {
-            SQLite::Statement q(
-                db, "SELECT pwd_text FROM keypad_passwords ORDER BY created_time DESC, pwd_no DESC");
-            return q.executeStep() ? q.getColumn(0).getString() : std::string();
-        });
-    }
 
     std::shared_ptr<HFSendOneTimePWViewCtr> screen;
     std::shared_ptr<int> observer = std::make_shared<int>();
@@ -100,10 +87,7 @@ TEST_F(SendOneTimePasswordScreenTest, TheFormItsFieldsAndItsLook) {
     EXPECT_EQ(screen->sendPWBtn->layer()->borderWidth, 0.5);
     EXPECT_EQ(screen->contactBtn->layer()->borderWidth, 0.5);
     EXPECT_EQ(screen->vcModel()->currentViewController(), screen);
-    // Back pops the screen.
-    ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
-    ui.settle();
-    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    expectBackPops(screen->leftBarButton);
 }
 
 TEST_F(SendOneTimePasswordScreenTest, ThePasswordIsGroupedForTheMessage) {
@@ -215,15 +199,7 @@ TEST_F(SendOneTimePasswordScreenTest, ASendIsConfirmedThenComposedWithTheGrouped
     EXPECT_EQ(told, 1);
     auto sms = composer();
     ASSERT_TRUE(sms) << ui.dump();
-    const auto password = newestPassword();
-    ASSERT_EQ(password.size(), 10u);
-    EXPECT_EQ(sms->recipients, Texts{kMobile});
-    EXPECT_EQ(sms->composerTitle(), "岚启智能");
-    EXPECT_EQ(sms->body,
-              "【岚启智能】您的开锁密码是：" + password.substr(0, 4) + "-" + password.substr(4, 3) + "-" +
-                  password.substr(7) +
-                  "，此密码在2小时内有效，且只能使用一次，在门锁按键输入“密码+#”后，便可开门，欢迎下载“"
-                  "岚启智能”手机APP。");
+    expectOneTimeMessage(*sms, kMobile);
     EXPECT_NE(ui.dump().find("发送"), std::string::npos);
 
     // An empty name sends no name at all.
@@ -236,35 +212,18 @@ TEST_F(SendOneTimePasswordScreenTest, ASendIsConfirmedThenComposedWithTheGrouped
 }
 
 TEST_F(SendOneTimePasswordScreenTest, TheComposersOutcomes) {
-    struct Case {
-        MessageComposeResult result;
-        bool screenStays;
-        std::string alert;
-    };
-    for (const auto& c :
-         std::vector<Case>{{MessageComposeResult::Sent, false, ""},
-                           {MessageComposeResult::Failed, true, "<alert>\n  \"发送失败\"\n  [确定]\n"},
-                           {MessageComposeResult::Cancelled, true, ""}}) {
-        SCOPED_TRACE(static_cast<int>(c.result));
-        open();
-        fill(kMobile, "小李");
-        confirmSend();
-        auto sms = composer();
-        ASSERT_TRUE(sms) << ui.dump();
-        sms->finish(c.result);
-        ui.settle();
-        EXPECT_FALSE(composer());
-        EXPECT_EQ(ui.alertText(), c.alert);
-        EXPECT_EQ(nav->topViewController() == screen, c.screenStays);
-        if (!c.alert.empty()) {
-            ASSERT_TRUE(ui.pressAlert("确定"));
-        }
-        if (c.screenStays) {
+    expectComposerOutcomes(
+        [&]() -> std::shared_ptr<ViewController> {
+            open();
+            fill(kMobile, "小李");
+            confirmSend();
+            return screen;
+        },
+        [&] {
             // A failed send keeps the fields.
             EXPECT_EQ(screen->mobileTF->text(), kMobile);
             EXPECT_EQ(screen->userNameTF->text(), "小李");
-        }
-    }
+        });
     // The history is told whatever the outcome.
     EXPECT_EQ(told, 3);
 }
@@ -322,16 +281,10 @@ TEST_F(SendOneTimePasswordScreenTest, ThePasswordIsOnlyInTheMessageNeverInTheLog
     ASSERT_TRUE(composer());
     const auto password = newestPassword();
     ASSERT_EQ(password.size(), 10u);
-    DDLoggerHelper::shareHelper()->fileLogger()->waitForWrites();
-    bool sawRequest = false;
-    for (const auto& file : DDLoggerHelper::shareHelper()->fileLogger()->sortedLogFilePaths()) {
-        std::ifstream in(file);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        sawRequest = sawRequest || text.find(kMobile) != std::string::npos;
-        EXPECT_EQ(text.find(password), std::string::npos) << text;
-        EXPECT_EQ(text.find("pwd_text"), std::string::npos) << text;
-    }
-    EXPECT_TRUE(sawRequest);  // the request and its reply were logged, without them
+    const auto text = logText();
+    EXPECT_EQ(text.find(password), std::string::npos) << text;
+    EXPECT_EQ(text.find("pwd_text"), std::string::npos) << text;
+    EXPECT_NE(text.find(kMobile), std::string::npos);  // the request and its reply were logged, without them
 }
 
 TEST_F(SendOneTimePasswordScreenTest, TheHistoryRowHoldsItsPartsOnItsPanel) {

@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include <fstream>
-#include <iterator>
-
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -102,14 +97,6 @@ class SendPasswordScreenTest : public passwords_test::PasswordsTest {
     std::shared_ptr<MessageComposeViewController> composer() const {
         return std::dynamic_pointer_cast<MessageComposeViewController>(screen->presentedViewController());
     }
-    // The text of the lock's newest keypad password, as the service keeps it.
-    std::string newestPassword() {
-        return service.withDatabase([](SQLite::Database& db) {
-            SQLite::Statement q(
-                db, "SELECT pwd_text FROM keypad_passwords ORDER BY created_time DESC, pwd_no DESC");
-            return q.executeStep() ? q.getColumn(0).getString() : std::string();
-        });
-    }
     // 14:37 of the first day on the virtual clock (it starts at 08:00).
     void atTwentyThreeMinutesToThree() { runFor(6 * 3600 + 37 * 60); }
 
@@ -161,10 +148,7 @@ TEST_F(SendPasswordScreenTest, TheScreenOpensOnTheOneTimeTabAndTheTabsKeepTheirT
     EXPECT_EQ(screen->sendOneTimePWUserRemarkNameTF->text(), "小李");
     EXPECT_EQ(screen->sendLongTimePWPhoneNumberTF->text(), "138");
     EXPECT_EQ(screen->sendLongTimePWUserRemarkNameTF->text(), "老王");
-    // Back pops the screen.
-    ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
-    ui.settle();
-    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    expectBackPops(screen->leftBarButton);
 }
 
 TEST_F(SendPasswordScreenTest, TheFormsAreCheckedInOrderAndNothingIsSentWithoutAStoredLock) {
@@ -238,15 +222,7 @@ TEST_F(SendPasswordScreenTest, AOneTimeSendNotifiesThenComposesTheGroupedPasswor
     EXPECT_FALSE(composerOpenWhenTold);
     auto sms = composer();
     ASSERT_TRUE(sms) << ui.dump();
-    const auto password = newestPassword();
-    ASSERT_EQ(password.size(), 10u);
-    EXPECT_EQ(sms->recipients, Texts{kMobile});
-    EXPECT_EQ(sms->composerTitle(), "岚启智能");
-    EXPECT_EQ(sms->body,
-              "【岚启智能】您的开锁密码是：" + password.substr(0, 4) + "-" + password.substr(4, 3) + "-" +
-                  password.substr(7) +
-                  "，此密码在2小时内有效，且只能使用一次，在门锁按键输入“密码+#”后，便可开门，欢迎下载“"
-                  "岚启智能”手机APP。");
+    expectOneTimeMessage(*sms, kMobile);
     // Grouping as the SMS writes it.
     for (const auto& [text, grouped] :
          std::vector<std::pair<std::optional<std::string>, std::string>>{{"ABCDEFGHIJ", "ABCD-EFG-HIJ"},
@@ -259,30 +235,15 @@ TEST_F(SendPasswordScreenTest, AOneTimeSendNotifiesThenComposesTheGroupedPasswor
 }
 
 TEST_F(SendPasswordScreenTest, TheComposersOutcomesAndAPhoneWithoutText) {
-    struct Case {
-        MessageComposeResult result;
-        bool screenStays;
-        std::string alert;
-    };
-    for (const auto& c :
-         std::vector<Case>{{MessageComposeResult::Cancelled, true, ""},
-                           {MessageComposeResult::Failed, true, "<alert>\n  \"发送失败\"\n  [确定]\n"},
-                           {MessageComposeResult::Sent, false, ""}}) {
-        SCOPED_TRACE(static_cast<int>(c.result));
-        open();
-        fillOneTime(kMobile, "小李");
-        ASSERT_TRUE(ui.tap("下发")) << ui.error();
-        ui.settle();
-        auto sms = composer();
-        ASSERT_TRUE(sms) << ui.dump();
-        sms->finish(c.result);
-        ui.settle();
-        EXPECT_FALSE(composer());
-        EXPECT_EQ(ui.alertText(), c.alert);
-        EXPECT_EQ(nav->topViewController() == screen, c.screenStays);
-        if (!c.alert.empty()) ASSERT_TRUE(ui.pressAlert("确定"));
-        if (c.screenStays) EXPECT_EQ(screen->sendOneTimePWPhoneNumberTF->text(), kMobile);
-    }
+    expectComposerOutcomes(
+        [&]() -> std::shared_ptr<ViewController> {
+            open();
+            fillOneTime(kMobile, "小李");
+            EXPECT_TRUE(ui.tap("下发")) << ui.error();
+            ui.settle();
+            return screen;
+        },
+        [&] { EXPECT_EQ(screen->sendOneTimePWPhoneNumberTF->text(), kMobile); });
     EXPECT_EQ(told, 3);
 
     // A cancelled composer leaves the screen: a second send issues a second password.
@@ -481,16 +442,10 @@ TEST_F(SendPasswordScreenTest, NeitherTheMessageNorThePasswordReachesTheLog) {
     ASSERT_TRUE(ui.tap("longTimePWSendButton")) << ui.error();
     ui.settle();
     ASSERT_EQ(newestPassword(), "86420975");
-    DDLoggerHelper::shareHelper()->fileLogger()->waitForWrites();
-    bool sawRequest = false;
-    for (const auto& file : DDLoggerHelper::shareHelper()->fileLogger()->sortedLogFilePaths()) {
-        std::ifstream in(file);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        sawRequest = sawRequest || text.find("edit_allocate") != std::string::npos;
-        for (const std::string& secret :
-             {oneTime, std::string("86420975"), std::string("pwd_text"),
-              SmsPasswordHelper::groupedPasswordText(std::string_view(oneTime)), std::string("开锁密码是")})
-            EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
-    }
-    EXPECT_TRUE(sawRequest);
+    const auto text = logText();
+    for (const std::string& secret :
+         {oneTime, std::string("86420975"), std::string("pwd_text"),
+          SmsPasswordHelper::groupedPasswordText(std::string_view(oneTime)), std::string("开锁密码是")})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
+    EXPECT_NE(text.find("edit_allocate"), std::string::npos);
 }

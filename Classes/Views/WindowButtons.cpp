@@ -1,0 +1,29 @@
+#include "Classes/Views/WindowButtons.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Utils/WindowPresetHelper.h"
+
+using namespace platform::ui;
+
+namespace window_buttons {
+
+std::string text(const ButtonPtr& day, const ButtonPtr& time) {
+    return WindowPresetHelper::windowEndText(day->currentTitle(), time->currentTitle());
+}
+
+void show(const ButtonPtr& day, const ButtonPtr& time, platform::Micros when) {
+    day->setTitle(WindowPresetHelper::dateText(when));
+    time->setTitle(WindowPresetHelper::timeText(when));
+}
+
+void preparePicker(DatePicker& picker, const std::string& endText, bool timeMode) {
+    picker.mode = timeMode ? DatePicker::Mode::Time : DatePicker::Mode::Date;
+    const auto shown = WindowPresetHelper::momentOf(endText);
+    picker.setDate(platform::toSeconds(shown.value_or(platform::RunLoop::main().now())));
+}
+
+void showPicked(const ButtonPtr& button, platform::Micros picked, bool timeMode) {
+    button->setTitle(timeMode ? WindowPresetHelper::timeText(picked) : WindowPresetHelper::dateText(picked));
+}
+
+}  // namespace window_buttons

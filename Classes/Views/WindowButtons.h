@@ -1,0 +1,22 @@
+#pragma once
+// The buttons that show one end of an access window on the member and password forms: the day
+// ("yyyy-MM-dd") and the time ("HH:mm") in the phone's zone. The titles are the window: every read
+// builds its text again.
+
+#include <string>
+
+#include "Platform/Foundation/Clock.h"
+#include "Platform/UIKit/UIKit.h"
+
+namespace window_buttons {
+
+// "yyyy-MM-dd HH:mm:00" of the two titles.
+std::string text(const platform::ui::ButtonPtr& day, const platform::ui::ButtonPtr& time);
+void show(const platform::ui::ButtonPtr& day, const platform::ui::ButtonPtr& time, platform::Micros when);
+// Readies a date wheel to pick a day or a time of an end: at that end's moment, now when its text
+// does not read.
+void preparePicker(platform::ui::DatePicker& picker, const std::string& endText, bool timeMode);
+// A picked moment as a button shows it: its time when the button shows a time, else its day.
+void showPicked(const platform::ui::ButtonPtr& button, platform::Micros picked, bool timeMode);
+
+}  // namespace window_buttons
