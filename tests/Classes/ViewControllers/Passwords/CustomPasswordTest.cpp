@@ -247,9 +247,11 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
 
 TEST_F(CustomPasswordTest, TheRequestsFieldsAndWhatComesBack) {
     ErrorPtr error;
-    // Missing values send nothing.
+    // Missing values send nothing; nor does a missing token, which the request would carry.
+    const auto token = SaveUserDataHelp::readUserText("token");
     for (const auto& [lockId, digits] :
-         std::vector<std::pair<std::string, std::string>>{{"", "123456"}, {"5", ""}}) {
+         std::vector<std::pair<std::string, std::string>>{{"", "123456"}, {"5", ""}, {"5", "token"}}) {
+        if (digits == "token") SaveUserDataHelp::saveUserMessage(std::optional<std::string>(), "token");
         bool done = false;
         model->requestForSetLockerPWCMDForLockId(lockId, digits,
                                                  [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) {
@@ -260,6 +262,8 @@ TEST_F(CustomPasswordTest, TheRequestsFieldsAndWhatComesBack) {
                                                  });
         EXPECT_TRUE(done);
     }
+    SaveUserDataHelp::saveUserMessage(token, "token");
+    EXPECT_TRUE(customStates().empty());
     // The service's refusal comes with its message.
     EXPECT_FALSE(requestRecord(*model, "1234567890123", &error));
     ASSERT_TRUE(error);
