@@ -10,10 +10,13 @@
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
+#include "Classes/ViewControllers/Keys/ChangeUserRemarkNameViewController.h"
 #include "Classes/ViewControllers/Keys/HFAddFamilyMemberViewController.h"
 #include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
 #include "Classes/ViewControllers/Keys/HFMemberDetailsViewController.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
+#include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
+#include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
@@ -39,6 +42,9 @@ void registerScreenMakers() {
     HFMemberDetailsViewController::registerMaker();
     HFGuideToBleLockViewController::registerMaker();
     HFTurnBleLockOverViewController::registerMaker();
+    SendKeyViewController::registerMaker();
+    ChangeUserRemarkNameViewController::registerMaker();
+    LockerRemarkViewController::registerMaker();
     PreferenceSettingViewController::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();

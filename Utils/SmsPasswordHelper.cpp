@@ -25,8 +25,17 @@ std::string SmsPasswordHelper::groupedPasswordText(std::string_view password) {
     return out;
 }
 
+namespace {
+// What follows the password in either message.
+constexpr const char* kValidityText =
+    "，此密码在2小时内有效，且只能使用一次，在门锁按键输入“密码+#”后，便可开门，欢迎下载“岚启智能”手机APP。";
+}  // namespace
+
 std::string SmsPasswordHelper::oneTimePasswordMessage(const std::optional<std::string>& password) {
-    return "【岚启智能】您的开锁密码是：" + groupedPasswordText(password) +
-           "，此密码在2小时内有效，且只能使用一次，在门锁按键输入“密码+#"
-           "”后，便可开门，欢迎下载“岚启智能”手机APP。";
+    return "【岚启智能】您的开锁密码是：" + groupedPasswordText(password) + kValidityText;
+}
+
+std::string SmsPasswordHelper::lockPasswordMessage(const std::string& lockName,
+                                                   const std::optional<std::string>& password) {
+    return lockName + "门锁的开锁密码是：" + groupedPasswordText(password) + kValidityText;
 }

@@ -16,6 +16,9 @@ class SmsPasswordHelper {
     // The SMS that hands on a one-time password, with the password grouped (nothing in its place when
     // there is none).
     static std::string oneTimePasswordMessage(const std::optional<std::string>& password);
+    // The same SMS naming the lock ("侧门门锁的开锁密码是：…"), as the older send-key screen writes it.
+    static std::string lockPasswordMessage(const std::string& lockName,
+                                           const std::optional<std::string>& password);
     // An absent text gives the empty text.
     static std::string groupedPasswordText(const std::optional<std::string>& password) {
         return password ? groupedPasswordText(std::string_view(*password)) : std::string();

@@ -195,6 +195,20 @@ void resetOriginToTopRight(View& view) {
 
 // --- UIScrollView(AddEndEditingGesture)
 
+int reloadDataWhenResized(const std::shared_ptr<TableView>& table) {
+    std::weak_ptr<TableView> weak = table;
+    return table->observeBounds([weak](const Rect& old, const Rect& now) {
+        if (old.size == now.size) return;
+        if (auto table = weak.lock()) table->reloadData();
+    });
+}
+
+void detachTable(TableView& table, int resizeObserver) {
+    table.removeBoundsObserver(resizeObserver);
+    table.dataSource.reset();
+    table.setDelegate(nullptr);
+}
+
 void addEndEditingGesture(const std::shared_ptr<ScrollView>& scrollView) {
     std::weak_ptr<ScrollView> weak = scrollView;
     scrollView->addGestureRecognizer(

@@ -40,6 +40,11 @@ void setOrigin(platform::ui::View& view, double x, double y);
 void resetOriginToTopLeft(platform::ui::View& view);
 void resetOriginToTopRight(platform::ui::View& view);
 
+// --- UITableView: the table reloads whenever its size changes (the forms observed its "bounds");
+// the observer's id. The screen going away removes it and detaches the data source and delegate.
+int reloadDataWhenResized(const std::shared_ptr<platform::ui::TableView>& table);
+void detachTable(platform::ui::TableView& table, int resizeObserver);
+
 // --- UIScrollView(AddEndEditingGesture): a tap that ends editing in the scroll view and its window.
 void addEndEditingGesture(const std::shared_ptr<platform::ui::ScrollView>& scrollView);
 

@@ -3,12 +3,16 @@
 // clock with the driver, the screens' own services, the phone's zone Asia/Shanghai, usage statistics
 // started, and the service behind the in-process transport. Alerts still up at the end are answered.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <memory>
 #include <string>
 
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 #include "tests/support/InProcessService.h"
 
@@ -33,6 +37,24 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
     // The standard alert as the driver shows it.
     static std::string alert(const std::string& message) {
         return "<alert>\n  \"温馨提示\"\n  \"" + message + "\"\n  [确定]\n";
+    }
+    // Counts the posts of a notification for as long as the counter lives.
+    static std::shared_ptr<int> countPosts(const std::string& name) {
+        auto posts = std::make_shared<int>(0);
+        std::weak_ptr<int> weak = posts;
+        platform::NotificationCenter::defaultCenter().addObserver(posts, name,
+                                                                  [weak](const platform::Notification&) {
+                                                                      if (auto count = weak.lock()) ++*count;
+                                                                  });
+        return posts;
+    }
+    // The text of the newest keypad password the service keeps ("" when none).
+    std::string newestPassword() {
+        return service.withDatabase([](SQLite::Database& db) {
+            SQLite::Statement q(
+                db, "SELECT pwd_text FROM keypad_passwords ORDER BY created_time DESC, pwd_no DESC");
+            return q.executeStep() ? q.getColumn(0).getString() : std::string();
+        });
     }
     // Signs the account in on the service and stores its session as the login does (phone "SN").
     void signIn(const std::string& account, const std::string& userId) {

@@ -1,5 +1,6 @@
 #pragma once
-// A member of a lock, a door card and the signed-in user's profile, as the lock service sends them.
+// A member of a lock, a door card, a key holder of the older key screens and the signed-in user's
+// profile, as the lock service sends them.
 
 #include "Classes/Core/Models/LockRecords.h"
 
@@ -52,6 +53,31 @@ class HFCardDataModel : public ModelOf<HFCardDataModel> {
     OptText remark_name;
     OptText auth_time_start;
     OptText auth_time_end;
+};
+
+// One holder of a key to a lock, as the older key screens list it; "id" fills `Id`.
+class MyUseringKeyDataModel : public ModelOf<MyUseringKeyDataModel> {
+  public:
+    static constexpr const char* kClassName = "MyUseringKeyDataModel";
+    static FieldList ownFields();
+    void setValuesForKeys(const nlohmann::json& dictionary) override;
+
+    OptText Id;
+    OptText user_id;
+    OptText account;
+    OptText email;
+    OptText mobile;
+    OptText name;
+    OptText nick_name;
+    OptText certificate_type;
+    OptText certificate_id;
+    OptText header_img;
+    OptText allow_auth;       // "Y": may authorise others
+    OptText auth_time_start;  // milliseconds since 1970
+    OptText auth_time_end;
+    OptText remark_name;
+    OptText remark_user_name;  // shown instead of the name when set
+    OptText auth_type;         // "20": the lock's owner
 };
 
 // The signed-in user's profile; user_id is kept as the server sent it (a number).

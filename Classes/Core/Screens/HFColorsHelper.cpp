@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+
 using platform::ui::Color;
 
 namespace {
@@ -24,4 +26,10 @@ Color HFColorsHelper::colorForRGBHex(std::uint32_t rgb) {
 
 Color HFColorsHelper::colorForRGBAHex(std::uint32_t rgba) {
     return Color::rgb(component(rgba >> 24), component(rgba >> 16), component(rgba >> 8), component(rgba));
+}
+
+std::optional<Color> HFColorsHelper::userRoleColor() {
+    auto color = SaveUserDataHelp::userBgColor();
+    if (!color) return std::nullopt;
+    return Color::rgb(color->red, color->green, color->blue, color->alpha);
 }

@@ -2,6 +2,7 @@
 // The palette: the application's colours by type number, and colours from hexadecimal values.
 
 #include <cstdint>
+#include <optional>
 
 #include "Platform/UIKit/Graphics.h"
 
@@ -14,4 +15,6 @@ class HFColorsHelper {
     static platform::ui::Color colorForRGBHex(std::uint32_t rgb);
     // 0xRRGGBBAA.
     static platform::ui::Color colorForRGBAHex(std::uint32_t rgba);
+    // The panel colour of the user's role on the current lock (SaveUserDataHelp::userBgColor).
+    static std::optional<platform::ui::Color> userRoleColor();
 };

@@ -38,6 +38,10 @@ std::string replaceAction(std::string format, const std::optional<std::string>& 
     return format;
 }
 
+constexpr const char kWrongWindowText[] = "您的授权时间有误，无法执行%@操作！";
+// Below this a stored end is no time.
+constexpr std::int64_t kLeastWindowMillis = 1000;
+
 struct WindowTexts {
     const char* notBegun;
     const char* ended;
@@ -48,7 +52,7 @@ struct WindowTexts {
 bool validateWindow(std::int64_t startMillis, std::int64_t endMillis, const WindowTexts& texts, bool alert,
                     const std::optional<std::string>& action) {
     const char* reason = nullptr;
-    if (startMillis < 1000 || endMillis < 1000) {
+    if (startMillis < kLeastWindowMillis || endMillis < kLeastWindowMillis) {
         reason = texts.wrong;
     } else {
         std::int64_t s = startMillis / 1000;
@@ -278,19 +282,28 @@ std::optional<SaveUserDataHelp::Color> SaveUserDataHelp::userBgColor() {
 
 bool SaveUserDataHelp::validateUserActionTimeWithAlert(bool alert, const std::optional<std::string>& action) {
     static constexpr WindowTexts texts{"您的授权暂未生效，无法执行%@操作，请稍后重试！",
-                                       "您的授权已失效，无法执行%@操作！",
-                                       "您的授权时间有误，无法执行%@操作！"};
+                                       "您的授权已失效，无法执行%@操作！", kWrongWindowText};
     return validateWindow(millisOf(readUserMessage("lockerStratTime")),
                           millisOf(readUserMessage("lockerEndTime")), texts, alert, action);
 }
 
 bool SaveUserDataHelp::validateKeyTimeForKey(const BaseModel& key, bool alert) {
     static constexpr WindowTexts texts{"您的授权暂未生效，无法执行%@操作！",
-                                       "您的授权已失效，无法执行%@操作！",
-                                       "您的授权时间有误，无法执行%@操作！"};
+                                       "您的授权已失效，无法执行%@操作！", kWrongWindowText};
     return validateWindow(BaseModel::integerValue(key.textValue("auth_time_start")),
                           BaseModel::integerValue(key.textValue("auth_time_end")), texts, alert,
                           "查看钥匙详情");
+}
+
+std::optional<SaveUserDataHelp::AccessWindow> SaveUserDataHelp::storedAccessWindow() {
+    AccessWindow window{millisOf(readUserMessage("lockerStratTime")),
+                        millisOf(readUserMessage("lockerEndTime"))};
+    if (window.startMillis < kLeastWindowMillis || window.endMillis < kLeastWindowMillis) return std::nullopt;
+    return window;
+}
+
+std::string SaveUserDataHelp::wrongAccessWindowMessage(const std::optional<std::string>& action) {
+    return replaceAction(kWrongWindowText, action);
 }
 
 // --- First-use flags --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // The login password ("password") and the access token ("token") are kept in the secure store,
 // never in the preferences file; the same operations and keys reach them.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,14 @@ class SaveUserDataHelp {
     static bool validateUserActionTimeWithAlert(bool alert,
                                                 const std::optional<std::string>& action = std::nullopt);
     static bool validateKeyTimeForKey(const BaseModel& key, bool alert);
+    // The current lock's access window as stored ("lockerStratTime", "lockerEndTime"); none when an
+    // end is missing or reads as no time, as the check above judges it.
+    struct AccessWindow {
+        std::int64_t startMillis = 0, endMillis = 0;
+    };
+    static std::optional<AccessWindow> storedAccessWindow();
+    // "您的授权时间有误，无法执行%@操作！" naming the action ("该" when none).
+    static std::string wrongAccessWindowMessage(const std::optional<std::string>& action);
 
     static std::shared_ptr<SaveUserDataHelp> sharedLockDataHelper();
 

@@ -13,10 +13,7 @@ constexpr double kBarHeight = 64;
 }  // namespace
 
 HFMemberDetailFormViewController::~HFMemberDetailFormViewController() {
-    if (!tableView) return;
-    tableView->removeBoundsObserver(boundsObserver_);
-    tableView->dataSource.reset();
-    tableView->setDelegate(nullptr);
+    if (tableView) detachTable(*tableView, boundsObserver_);
 }
 
 std::size_t HFMemberDetailFormViewController::convertToInt(const std::string& text) {
@@ -39,11 +36,7 @@ void HFMemberDetailFormViewController::viewDidLoad() {
     tableView->scrollEnabled = false;
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    std::weak_ptr<TableView> weakTable = tableView;
-    boundsObserver_ = tableView->observeBounds([weakTable](const Rect& old, const Rect& now) {
-        if (old.size == now.size) return;
-        if (auto table = weakTable.lock()) table->reloadData();
-    });
+    boundsObserver_ = reloadDataWhenResized(tableView);
 }
 
 void HFMemberDetailFormViewController::setScreenTitle(const std::string& title) {

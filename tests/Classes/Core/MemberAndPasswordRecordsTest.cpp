@@ -80,6 +80,39 @@ TEST(MemberRecordTest, FillsTextsAndJudgesTheFlagsExactly) {
     EXPECT_FALSE(member.is_allow_auth());
 }
 
+TEST(KeyHolderRecordTest, TakesTheIdAndNumbersAsTextAndIgnoresUnknownKeys) {
+    const json entry = {{"id", 31},
+                        {"user_id", 9},
+                        {"mobile", "13900000009"},
+                        {"auth_time_start", 1767225600000},
+                        {"auth_time_end", 1767398400000.0},
+                        {"allow_auth", "Y"},
+                        {"auth_type", 20},
+                        {"remark_user_name", "老李"},
+                        {"unknown", "x"},
+                        {"Unknown", 1}};
+    MyUseringKeyDataModel holder;
+    holder.setValuesForKeys(entry);
+    EXPECT_EQ(holder.textValues(), json({{"Id", "31"},
+                                         {"user_id", "9"},
+                                         {"mobile", "13900000009"},
+                                         {"auth_time_start", "1767225600000"},
+                                         {"auth_time_end", "1767398400000"},
+                                         {"allow_auth", "Y"},
+                                         {"auth_type", "20"},
+                                         {"remark_user_name", "老李"}}));
+    // Made as the list makes it: the fill by name, then the record's own.
+    auto listed = MyUseringKeyDataModel::modelWithDictionary({{"id", "k-7"}, {"name", "张三"}});
+    listed->setValuesForKeys({{"id", "k-7"}, {"name", "张三"}});
+    EXPECT_EQ(listed->Id, "k-7");
+    EXPECT_EQ(listed->name, "张三");
+    // Sixteen text properties, in the server's order.
+    const auto properties = MyUseringKeyDataModel::runtimePropertiesForClass();
+    ASSERT_EQ(properties.size(), 16u);
+    EXPECT_EQ(properties.front(), std::make_pair(std::string("Id"), std::string("NSString")));
+    EXPECT_EQ(properties.back(), std::make_pair(std::string("auth_type"), std::string("NSString")));
+}
+
 TEST_F(PasswordRecordsTest, FillsNumbersAsDecimalTextAndTheHistoryId) {
     HFBlePWDataModel password;
     password.setValuesForKeys({{"lock_id", 5},

@@ -150,16 +150,6 @@ class OtherMembersTest : public testing_support::ServiceScreenTest {
     Json serviceCall(const std::string& account, const std::string& path, lockservice::Form form) {
         return service.call(path, testing_support::signedIn(service, account, std::move(form)));
     }
-    // Counts the posts of a notification for as long as the counter lives.
-    static std::shared_ptr<int> countPosts(const std::string& name) {
-        auto posts = std::make_shared<int>(0);
-        std::weak_ptr<int> weak = posts;
-        platform::NotificationCenter::defaultCenter().addObserver(posts, name,
-                                                                  [weak](const platform::Notification&) {
-                                                                      if (auto count = weak.lock()) ++*count;
-                                                                  });
-        return posts;
-    }
     // The six-digit usage events of the screens (request outcomes left out).
     std::vector<std::string> events() const {
         auto ids = platform::StatisticsClient::shared().eventIds();

@@ -74,14 +74,6 @@ class PasswordsTest : public testing_support::ServiceScreenTest {
         ui.settle();
         EXPECT_EQ(nav->viewControllers().size(), 1u);
     }
-    // The text of the newest keypad password the service keeps.
-    std::string newestPassword() {
-        return service.withDatabase([](SQLite::Database& db) {
-            SQLite::Statement q(
-                db, "SELECT pwd_text FROM keypad_passwords ORDER BY created_time DESC, pwd_no DESC");
-            return q.executeStep() ? q.getColumn(0).getString() : std::string();
-        });
-    }
     // The composer holds the one-time message of the newest password, grouped, for the number.
     void expectOneTimeMessage(const platform::MessageComposeViewController& sms, const std::string& mobile) {
         const auto password = newestPassword();

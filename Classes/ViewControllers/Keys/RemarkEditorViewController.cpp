@@ -1,0 +1,218 @@
+#include "Classes/ViewControllers/Keys/RemarkEditorViewController.h"
+
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
+#include "Classes/Views/ViewCategories.h"
+#include "Utils/ServiceURL.h"
+#include "Utils/StringNull.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace {
+constexpr double kBarHeight = 64;
+constexpr const char* kCellIdentifier = "Cell";
+constexpr const char* kNoAddress = "房东暂未设置门锁地址";
+const Color kCaptionColor = Color::rgb(125 / 255.0, 209 / 255.0, 224 / 255.0);
+constexpr double kCaptionGap = 10;
+
+std::string textOrEmpty(const std::optional<std::string>& text) {
+    return StringNull::isBlankString(text) ? std::string() : *text;
+}
+}  // namespace
+
+RemarkEditorViewController::~RemarkEditorViewController() {
+    if (tableView) detachTable(*tableView, boundsObserver_);
+}
+
+void RemarkEditorViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    const auto& texts = look();
+    const double width = Screen::width();
+
+    remarkField = TextField::create();
+    remarkField->name = texts.fieldName;
+    remarkField->font = FontHelper::fontWithName(kAppFontName, 15);
+    remarkField->delegate = selfAs<TextFieldDelegate>();
+    const auto remark = currentRemark();
+    remarkField->setText(StringNull::isBlankString(remark) ? texts.caption : *remark);
+    headArray = {makeCellDictionary(
+        {{"imgName", SaveUserDataHelp::userLeftHeadImageFor(false).value_or("")},
+         {"topLabelName", textOrEmpty(SaveUserDataHelp::readUserText("remark_name"))},
+         {"bottomLabelName", textOrEmpty(SaveUserDataHelp::readUserText("detailAddress"))}})};
+    dataArray = {makeCellDictionary({{"userNameLabel", texts.caption},
+                                     {"userContentLabel", remarkField->text()},
+                                     {"textField", texts.fieldName}})};
+
+    const auto nav = navigationController();
+    const bool ownBar = !nav || nav->isNavigationBarHidden();
+    double top = 0;
+    if (ownBar) {
+        navView = createNavBarWith("HF_back_button_icon", texts.title, 17, false);
+        navView->name = "navView";
+        navView->setBackgroundColor(HFColorsHelper::colorForType(1));
+        top = kBarHeight;
+    } else {
+        setTitle(texts.title);
+        createLeftNavBarButton("HF_back_button_icon", "");
+    }
+
+    const double tableHeight = 10 + kRowHeight + 5 + kRowHeight + 2 * 0.1;
+    tableView = view()->add<TableView>({0, top, width, tableHeight}, texts.tableName);
+    tableView->scrollEnabled = false;
+    tableView->separatorStyle = TableView::SeparatorStyle::None;
+    tableView->setBackgroundColor(Color::clear());
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    boundsObserver_ = reloadDataWhenResized(tableView);
+
+    saveButton = view()->add<MaterialButton>({(width - 150) / 2, tableView->frame().maxY() + 10, 150, 45},
+                                             "saveButton");
+    saveButton->setRaised(false);
+    saveButton->setTitle("保存");
+    saveButton->setTitleColor(Color::black());
+    saveButton->setTitleColor(Color::black(), StateHighlighted);
+    saveButton->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
+    saveButton->setBackgroundColor(Color::clear());
+    saveButton->material.backgroundFadeColor = Color::white(1, 0.2);
+    saveButton->material.tapCircleColor = Color::white(0, 0.2);
+    saveButton->layer()->borderColor = texts.saveBorderColor;
+    saveButton->layer()->borderWidth = 1;
+    saveButton->layer()->cornerRadius = 3;
+    saveButton->addTarget(selfAs<RemarkEditorViewController>(), &RemarkEditorViewController::saveAction,
+                          TouchUpInside);
+    tableView->reloadData();
+}
+
+void RemarkEditorViewController::leftBarAction(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+std::optional<Color> RemarkEditorViewController::headColor() const {
+    return HFColorsHelper::userRoleColor();
+}
+
+Rect RemarkEditorViewController::remarkFieldFrame(double contentWidth, double contentHeight,
+                                                  double captionRight) const {
+    return {captionRight, 0, contentWidth - captionRight, contentHeight};
+}
+
+void RemarkEditorViewController::alert(const std::string& message) {
+    AlertViewHelp().showAletrViews(message, shared_from_this());
+}
+
+// --- Table
+
+ViewPtr RemarkEditorViewController::viewForHeader(TableView& table, int section) {
+    auto header = View::create({0, 0, table.frame().width(), heightForHeader(table, section)});
+    header->setBackgroundColor(Color::clear());
+    return header;
+}
+
+ViewPtr RemarkEditorViewController::viewForFooter(TableView& table, int section) {
+    auto footer = View::create({0, 0, table.frame().width(), heightForFooter(table, section)});
+    footer->setBackgroundColor(Color::clear());
+    return footer;
+}
+
+TableViewCellPtr RemarkEditorViewController::cellForRow(TableView& table, IndexPath path) {
+    auto cell = std::dynamic_pointer_cast<CustomSubTitleCell>(table.dequeueReusableCell(kCellIdentifier));
+    if (cell) {
+        cell->clearSubViews();
+    } else {
+        cell = CustomSubTitleCell::create(TableViewCell::Style::Subtitle, kCellIdentifier);
+    }
+    cell->setAddPaperEffect(false);
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    cell->setBackgroundColor(Color::clear());
+    cell->contentInset = {1, 10, 1, 10};
+    const Rect bounds{0, 0, table.frame().width(), kRowHeight};
+    cell->setFrame(bounds);
+    if (path.section == 0) {
+        fillHeadCell(*cell, headArray.empty() ? json::object() : *headArray.front());
+        cell->loadSubViewForCellRect(bounds);
+    } else {
+        fillRemarkCell(*cell, dataArray.empty() ? json::object() : *dataArray.front());
+        cell->loadSubViewForCellRect(bounds);
+        const Rect content = cell->customContentView()->frame();
+        const double captionRight = cell->getImageAndTextSeparatorLineRect().x() - kCaptionGap;
+        auto caption =
+            cell->customContentView()->add<Label>({0, 0, captionRight, content.height()}, "caption");
+        caption->setText(cellText(*dataArray.front(), "userNameLabel").value_or(""));
+        caption->textAlignment = TextAlignment::Right;
+        caption->font = Font::system(12);
+        caption->textColor = kCaptionColor;
+        caption->setBackgroundColor(Color::clear());
+        remarkField->setFrame(remarkFieldFrame(content.width(), content.height(), captionRight));
+        cell->customContentView()->addSubview(remarkField);
+    }
+    FontHelper::resetSubViewsNewFontName(kAppFontName, cell);
+    return cell;
+}
+
+void RemarkEditorViewController::fillHeadCell(CustomSubTitleCell& cell, const json& row) {
+    cell.customContentView()->setBackgroundColor(headColor().value_or(Color::clear()));
+    cell.contentSeparatorlineColor = Color::white();
+    if (auto name = cellText(row, "imgName"); name && !name->empty())
+        cell.customImageView()->image = Image::named(*name);
+    auto title = cell.customLeftTitleLabel();
+    title->setText(cellText(row, "topLabelName").value_or(""));
+    title->textColor = Color::white();
+    auto subtitle = cell.customLeftSubTitleLabel();
+    const auto address = cellText(row, "bottomLabelName").value_or("");
+    subtitle->setText(address.empty() ? kNoAddress : address);
+    subtitle->textColor = address.empty() ? Color::white(1, 0.6) : Color::white();
+}
+
+void RemarkEditorViewController::fillRemarkCell(CustomSubTitleCell& cell, const json&) {
+    cell.customContentView()->setBackgroundColor(Color::white());
+    cell.contentSeparatorlineColor = Color::lightGray();
+    auto image = cell.customImageView();
+    if (auto name = remarkImageName()) image->image = Image::named(*name);
+    image->setHidden(true);
+    cell.customLeftTitleLabel()->setText("");
+}
+
+// --- The field
+
+bool RemarkEditorViewController::shouldChangeCharacters(TextField& field, TextRange range,
+                                                        const std::string& replacement) {
+    const auto length = utf16Length(field.text());
+    // A deletion at the end always goes through, so an over-long stored remark can be shortened.
+    if (replacement.empty() && range.location + range.length == length) return true;
+    return utf16Length(replaceUtf16(field.text(), range, replacement)) <= kRemarkMaxLength;
+}
+
+bool RemarkEditorViewController::textFieldShouldReturn(TextField& field) {
+    field.resignFirstResponder();
+    return true;
+}
+
+void RemarkEditorViewController::textFieldDidBeginEditing(TextField&) {
+    addEndEditGesture(tableView);
+}
+
+void RemarkEditorViewController::textFieldDidEndEditing(TextField&) {
+    removeEndEditGesture(tableView);
+}
+
+// --- Saving
+
+void RemarkEditorViewController::saveAction(Control&) {
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
+    const auto device = SaveUserDataHelp::readUserText("uniqueIdentification").value_or("");
+    const auto userId = SaveUserDataHelp::readUserText("userId").value_or("");
+    const auto token = SaveUserDataHelp::storedToken();
+    const auto text = remarkField->text();
+    if (lockId.empty() || device.empty() || userId.empty() || !token || text.empty())
+        return alert("输入不能为空");
+    if (auto refusal = refusalOf(text)) return alert(*refusal);
+    remarkField->endEditing(true);
+    member_request::sendThen(*this, serviceURL(requestPath()), requestParams(*token, lockId, text), "0",
+                             "修改成功", [weak = weakAs<RemarkEditorViewController>(), text] {
+                                 if (auto self = weak.lock()) self->remarkSaved(text);
+                             });
+}

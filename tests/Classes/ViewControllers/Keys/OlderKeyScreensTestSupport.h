@@ -1,0 +1,93 @@
+#pragma once
+// The older key screens against the lock service emulator in process, on the virtual clock
+// (2026-01-01 08:00 in Shanghai, the phone's zone here): lock 3 (kind "1", 10.1.2.5, "侧门") of the
+// owner 7; 8 (王管理) may authorise others inside his window from now to 2026-01-03 08:00; 9 (李成员)
+// only holds a key; 15 (孙七) has an account and no key. The manager is signed in with lock 3 stored
+// as the current lock, as the device list stores it, and a navigation controller with its bar hidden
+// holds the screens.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Platform/Foundation/Date.h"
+#include "tests/support/ServiceScreenTest.h"
+
+namespace older_keys_test {
+
+using lockservice::Json;
+
+// A moment in Shanghai ("yyyy-MM-dd HH:mm") as milliseconds since 1970.
+inline std::int64_t shanghaiMillis(const char* text) {
+    return platform::date::toMillis(
+        *platform::date::parse(text, "yyyy-MM-dd HH:mm", platform::date::kShanghai));
+}
+
+inline Json seed() {
+    auto person = [](const char* id, const char* mobile, const char* name) {
+        return Json{{"user_id", id},
+                    {"account", mobile},
+                    {"password", std::string("pw-") + mobile},
+                    {"name", name},
+                    {"mobile", mobile}};
+    };
+    return {{"users",
+             {person("7", "13800138000", "房主"), person("8", "13900000008", "王管理"),
+              person("9", "13900000009", "李成员"), person("15", "13900139005", "孙七")}},
+            {"locks",
+             {{{"lock_id", "3"},
+               {"address", "10.1.2.5"},
+               {"kind", 1},
+               {"owner", "7"},
+               {"members",
+                {{{"user_id", "8"},
+                  {"allow_auth", "Y"},
+                  {"valid_from", shanghaiMillis("2026-01-01 08:00") / 1000},
+                  {"valid_until", shanghaiMillis("2026-01-03 08:00") / 1000},
+                  {"remark_user_name", "老王"},
+                  {"from_user_id", "7"}},
+                 {{"user_id", "9"}, {"allow_auth", "N"}, {"from_user_id", "7"}}}}}}}};
+}
+
+class OlderKeyScreensTest : public testing_support::ServiceScreenTest {
+  protected:
+    void SetUp() override {
+        ServiceScreenTest::SetUp();
+        service.seed(seed());
+        signIn("13900000008", "8");
+        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
+                 {"lock_id", "3"},
+                 {"lock_no", "10.1.2.5"},
+                 {"lock_name", "侧门锁"},
+                 {"remark_name", "侧门"},
+                 {"status", "30"},
+                 {"allow_auth", "Y"},
+                 {"lockerStratTime", std::to_string(shanghaiMillis("2026-01-01 08:00"))},
+                 {"lockerEndTime", std::to_string(shanghaiMillis("2026-01-03 08:00"))}})
+            SaveUserDataHelp::saveUserMessage(value, key);
+        nav = BaseNavigationController::create(platform::ui::ViewController::create<HFBaseViewController>());
+        nav->setNavigationBarHidden(true);
+        show(nav);
+    }
+    void TearDown() override {
+        nav.reset();
+        ServiceScreenTest::TearDown();
+    }
+    // A screen made by its maker and pushed.
+    template <class T>
+    std::shared_ptr<T> push(const std::string& className, const Json& options = Json::object()) {
+        auto screen = std::dynamic_pointer_cast<T>(ScreenMakers::make(className, options));
+        EXPECT_TRUE(screen) << className;
+        if (!screen) return nullptr;
+        nav->push(screen, true);
+        ui.settle();
+        return screen;
+    }
+    std::shared_ptr<BaseNavigationController> nav;
+};
+
+}  // namespace older_keys_test
