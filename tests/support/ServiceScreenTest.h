@@ -56,6 +56,16 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
             return q.executeStep() ? q.getColumn(0).getString() : std::string();
         });
     }
+    // Taps the screen's contacts button and picks the person's phone row in the address book's picker.
+    void pickContact(const platform::ui::ViewControllerPtr& screen, const platform::ui::ViewPtr& button,
+                     const std::string& person, const std::string& phoneRow) {
+        ASSERT_TRUE(ui.tap(button)) << ui.error();
+        ASSERT_TRUE(runUntil([&] { return screen->presentedViewController() != nullptr; }, 5)) << ui.dump();
+        ui.settle();
+        ASSERT_TRUE(ui.pickRow(person)) << ui.dump();
+        ASSERT_TRUE(ui.pickRow(phoneRow)) << ui.dump();
+        ui.settle();
+    }
     // Signs the account in on the service and stores its session as the login does (phone "SN").
     void signIn(const std::string& account, const std::string& userId) {
         storeSignIn(service, account, userId);

@@ -390,12 +390,7 @@ TEST_F(SendKeyScreenTest, ThePhoneFieldTakesElevenDigitsWhileAContactIsTakenAsIt
                                             {"iphoneField", "13a9-0", "1390"},
                                             {"nameTextField", "一二三四五六七八九十一二三四五六七八九十一二",
                                              "一二三四五六七八九十一二三四五六七八九十一二"}});
-    ASSERT_TRUE(ui.tap(screen->addContactButton)) << ui.error();
-    ASSERT_TRUE(runUntil([&] { return screen->presentedViewController() != nullptr; }, 5)) << ui.dump();
-    ui.settle();
-    ASSERT_TRUE(ui.pickRow("王五")) << ui.dump();
-    ASSERT_TRUE(ui.pickRow("手机 +86 139-0013-9003-88")) << ui.dump();
-    ui.settle();
+    pickContact(screen, screen->addContactButton, "王五", "手机 +86 139-0013-9003-88");
     EXPECT_EQ(screen->iphoneField->text(), "1390013900388");
     EXPECT_EQ(screen->nameTextField->text(), "王五");
     // Deleting from a number over the limit goes through.

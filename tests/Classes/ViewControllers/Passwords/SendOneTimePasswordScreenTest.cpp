@@ -146,12 +146,7 @@ TEST_F(SendOneTimePasswordScreenTest, AContactPickFillsBothFieldsOrChangesNothin
     EXPECT_EQ(screen->mobileTF->text(), "138");
     EXPECT_EQ(screen->userNameTF->text(), "老王");
 
-    ASSERT_TRUE(ui.tap("通讯录")) << ui.error();
-    ASSERT_TRUE(runUntil([&] { return screen->presentedViewController() != nullptr; }, 5)) << ui.dump();
-    ui.settle();
-    ASSERT_TRUE(ui.pickRow("王五")) << ui.dump();
-    ASSERT_TRUE(ui.pickRow("手机 +86 139-0013-9003-88")) << ui.dump();
-    ui.settle();
+    pickContact(screen, screen->contactBtn, "王五", "手机 +86 139-0013-9003-88");
     // Taken as it comes, even beyond eleven digits.
     EXPECT_EQ(screen->mobileTF->text(), "1390013900388");
     EXPECT_EQ(screen->userNameTF->text(), "王五");
