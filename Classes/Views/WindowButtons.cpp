@@ -26,4 +26,20 @@ void showPicked(const ButtonPtr& button, platform::Micros picked, bool timeMode)
     button->setTitle(timeMode ? WindowPresetHelper::timeText(picked) : WindowPresetHelper::dateText(picked));
 }
 
+void showPicker(DatePickerView& sheet, const ButtonPtr& button, const std::string& endText, bool timeMode,
+                std::function<void()> changed) {
+    preparePicker(*sheet.datePicker(), endText, timeMode);
+    sheet.showWithFinish(
+        [target = std::weak_ptr<Button>(button), timeMode, changed = std::move(changed)](double seconds) {
+            auto button = target.lock();
+            if (!button) return;
+            if (changed) changed();
+            const auto when = platform::toMicros(seconds);
+            showPicked(
+                button,
+                timeMode ? WindowPresetHelper::transformDate(when, WindowPresetHelper::kCleanSeconds) : when,
+                timeMode);
+        });
+}
+
 }  // namespace window_buttons

@@ -260,20 +260,10 @@ void HFBleMemberFormViewController::openPicker(const ButtonPtr& button, bool end
         datePickerView = DatePickerView::create();
         datePickerView->delegate = selfAs<DatePickerViewDelegate>();
     }
-    window_buttons::preparePicker(*datePickerView->datePicker(), endOfWindow ? end() : start(), timeMode);
-    auto weak = weakAs<HFBleMemberFormViewController>();
-    std::weak_ptr<Button> target = button;
-    // Every turn of the wheel and the confirm write the button; a cancel keeps what was written.
-    datePickerView->showWithFinish([weak, target, timeMode](double seconds) {
-        auto self = weak.lock();
-        auto button = target.lock();
-        if (!self || !button) return;
-        self->clearTimeChoiceButton();
-        const auto when = platform::toMicros(seconds);
-        window_buttons::showPicked(
-            button, timeMode ? self->transformDate(when, WindowPresetHelper::kCleanSeconds, false) : when,
-            timeMode);
-    });
+    window_buttons::showPicker(*datePickerView, button, endOfWindow ? end() : start(), timeMode,
+                               [weak = weakAs<HFBleMemberFormViewController>()] {
+                                   if (auto self = weak.lock()) self->clearTimeChoiceButton();
+                               });
 }
 
 void HFBleMemberFormViewController::removeAllInputView() {

@@ -428,20 +428,10 @@ void SendKeyViewController::endMinthAction(Control&) {
 
 void SendKeyViewController::openPicker(const ButtonPtr& button, bool endOfWindow, bool timeMode) {
     if (!datePickerView) datePickerView = DatePickerView::create();
-    window_buttons::preparePicker(*datePickerView->datePicker(), (endOfWindow ? end() : strat()).value_or(""),
-                                  timeMode);
-    // Every turn of the wheel and the confirm write the button; a cancel keeps what was written.
-    datePickerView->showWithFinish([weak = weakAs<SendKeyViewController>(),
-                                    target = std::weak_ptr<Button>(button), timeMode](double seconds) {
-        auto self = weak.lock();
-        auto button = target.lock();
-        if (!self || !button) return;
-        self->clearTimeChoiceButton();
-        const auto when = platform::toMicros(seconds);
-        window_buttons::showPicked(
-            button, timeMode ? self->transformDate(when, WindowPresetHelper::kCleanSeconds, false) : when,
-            timeMode);
-    });
+    window_buttons::showPicker(*datePickerView, button, (endOfWindow ? end() : strat()).value_or(""),
+                               timeMode, [weak = weakAs<SendKeyViewController>()] {
+                                   if (auto self = weak.lock()) self->clearTimeChoiceButton();
+                               });
 }
 
 void SendKeyViewController::removeAllInputView() {
