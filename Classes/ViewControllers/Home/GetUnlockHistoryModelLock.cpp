@@ -15,7 +15,6 @@
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -266,7 +265,7 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
             auto self = weak.lock();
             auto screen =
                 self ? std::dynamic_pointer_cast<BaseViewController>(self->currentViewController()) : nullptr;
-            auto message = record_page::messageToShow(*judged, body);
+            auto message = server_reply::messageToShow(*judged, body);
             if (screen && message)
                 ScreenServices::shared().showTitledAlert("温馨提示", *message, {"确定"}, screen);
             if (screen) screen->removeRequestUrl(url);

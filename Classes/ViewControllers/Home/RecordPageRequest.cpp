@@ -4,7 +4,6 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/BaseViewController.h"
-#include "Utils/StringNull.h"
 
 using nlohmann::json;
 using server_reply::textOf;
@@ -23,21 +22,11 @@ void send(const BaseVCModel& model, const std::string& url, const json& params, 
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(url, params, std::move(reply));
 }
 
-std::optional<std::string> messageToShow(const NetWorkRemindResult& result, const json& reply) {
-    // The session codes have shown their own message on the way back to the login screen.
-    if (result.isSuccess() || result.code == NetWorkRemindResult::kRequestFailed ||
-        result.code == NetWorkRemindResult::kSessionLost)
-        return std::nullopt;
-    auto message = textOf(reply, "rlt_msg");
-    if (StringNull::isBlankString(message)) return std::nullopt;
-    return message;
-}
-
 NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const std::string& url,
                              const platform::ErrorPtr& transportError) {
     auto result = NetWorkRemind::netWorkRemind(textOf(reply, "rlt_code"), textOf(reply, "rlt_msg"), url, "0",
                                                transportError);
-    if (auto message = result ? messageToShow(*result, reply) : std::nullopt)
+    if (auto message = result ? server_reply::messageToShow(*result, reply) : std::nullopt)
         AlertViewHelp().showAletrViews(*message, model.currentViewController());
     return result;
 }

@@ -27,10 +27,6 @@ platform::ErrorPtr noSessionError();
 // screen again when the reply comes), or without a screen when the model has none.
 void send(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Reply reply);
 
-// The server's "rlt_msg" to show for a judged reply: none on success, for a failed request (10000),
-// for the session codes (the session drop shows its own alert) or when it is blank.
-std::optional<std::string> messageToShow(const NetWorkRemindResult& result, const nlohmann::json& reply);
-
 // The judged result of a reply dictionary (op_type "0"). When it is not a success, the server's
 // non-blank "rlt_msg" is shown in the standard alert over the model's screen, except for a failed
 // request (10000) and the session codes (which show their own).

@@ -16,7 +16,6 @@
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
-#include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -83,7 +82,7 @@ void UnlockVCModel::requestDeletePWDCmdForLockId(const std::string& lockId, Repl
             auto judged =
                 NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
             if (finish) finish(reply, judged);
-            if (auto message = record_page::messageToShow(*judged, body))
+            if (auto message = server_reply::messageToShow(*judged, body))
                 ScreenServices::shared().showStandardAlert(*message, nullptr);
             if (auto self = weak.lock()) {
                 if (auto screen = requestScreen(*self)) screen->removeRequestUrl(url);

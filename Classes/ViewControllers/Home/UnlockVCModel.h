@@ -22,7 +22,7 @@
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Models/CommandModels.h"
 #include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
-#include "Classes/ViewControllers/Home/MainModel.h"
+#include "Classes/Ble/MainModel.h"
 
 namespace platform::ui {
 class ViewController;

@@ -5,7 +5,7 @@
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
-#include "Classes/ViewControllers/Home/MainModel.h"
+#include "Classes/Ble/MainModel.h"
 
 using namespace unlock_test;
 

@@ -11,7 +11,7 @@
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
-#include "Classes/ViewControllers/Home/MainModel.h"
+#include "Classes/Ble/MainModel.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/ServiceTestSupport.h"

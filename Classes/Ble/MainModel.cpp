@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/MainModel.h"
+#include "Classes/Ble/MainModel.h"
 
 #include <cstdio>
 
@@ -10,7 +10,6 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/RecordPageRequest.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/ServiceURL.h"
 
@@ -53,7 +52,7 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
             auto self = weak.lock();
             if (!self) return;
             auto screen = screenOf(*self);
-            auto message = record_page::messageToShow(*judged, body);
+            auto message = server_reply::messageToShow(*judged, body);
             if (screen && message) ScreenServices::shared().showStandardAlert(*message, screen);
             if (screen) screen->removeRequestUrl(url);
         });
