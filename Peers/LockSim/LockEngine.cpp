@@ -240,7 +240,8 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             state_.keyConfirmed = true;
             return {};
         case kBleCmdFetchKey:
-            return {sc::kStatusOk, BleBytes(state_.key.begin(), state_.key.end())};
+            return {faults_.keyReplyStatus8002 ? kStatusKeyReply8002 : sc::kStatusOk,
+                    BleBytes(state_.key.begin(), state_.key.end())};
         case kBleCmdSetTime:
             state_.clockOffset = static_cast<std::int64_t>(param32(params)) -
                                  platform::RunLoop::main().now() / platform::kMicrosPerSecond;
@@ -261,7 +262,9 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             return {sc::kStatusOk, data};
         }
         case sc::kResetSecret: {
-            state_.passwords.clear();
+            // Made under the old key: the keypad passwords go; the function password and the cards stay.
+            std::erase_if(state_.passwords,
+                          [](const auto& entry) { return entry.first.first != sc::kFunctionPassword; });
             const BleBytes key = platform::Random::bytes(state_.key.size());
             std::copy(key.begin(), key.end(), state_.key.begin());
             state_.keyConfirmed = false;

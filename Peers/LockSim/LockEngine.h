@@ -94,6 +94,9 @@ struct LockState {
     bool keyConfirmed = false;
 };
 
+// A key reply status after which the application takes no key from the reply.
+inline constexpr std::uint32_t kStatusKeyReply8002 = 0x8002;
+
 struct LockFaults {
     int dropReplies = 0;     // the next N replies are never sent
     int corruptReplies = 0;  // the next N replies have a byte flipped
@@ -106,6 +109,8 @@ struct LockFaults {
     std::map<std::uint16_t, std::uint32_t> statusFor;
     // The next N 0x2015 replies that carry a card read are cut to 10 bytes of data (no end time).
     int shortCardReplies = 0;
+    // 0x6001 is answered with the status 0x8002 and the key as data.
+    bool keyReplyStatus8002 = false;
     // Key exchange: the prime the lock offers, and whether its 0x11/0x12 payloads are cut short.
     std::optional<std::uint32_t> prime;
     bool shortExchangePayload = false;

@@ -116,6 +116,25 @@ TEST_F(LockFaultsTest, DoorOpenedAgainStillOpens) {
     EXPECT_EQ(lock.state().records.size(), 1u);
 }
 
+// The 0x8002 knob answers with the key still as data; a forced status answers with none.
+TEST_F(LockFaultsTest, KeyReplyWith8002CarriesTheKey) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.state().key.fill(0x5A);
+    lock.faults().keyReplyStatus8002 = true;
+    auto reply = phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), locksim::kStatusKeyReply8002);
+    EXPECT_EQ(reply->extra(), BleBytes(16, 0x5A));
+
+    lock.faults() = {};
+    lock.faults().statusFor = {{kBleCmdFetchKey, locksim::kStatusKeyReply8002}};
+    reply = phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), locksim::kStatusKeyReply8002);
+    EXPECT_TRUE(!reply->extra() || reply->extra()->empty());
+}
+
 TEST_F(LockFaultsTest, FullCardStoreAndCardEnrolledAlready) {
     auto lock = makeLock(1);
     Phone phone(lock, 1);

@@ -185,12 +185,23 @@ TEST_P(LockRoundTripTest, PasswordsAndSecretReset) {
     EXPECT_EQ(deleted->status(), 0);
     EXPECT_EQ(lock->state().passwords.size(), 1u);
 
+    // The reset drops the keypad passwords made under the old key and keeps the function password and
+    // the cards.
+    ASSERT_TRUE(phone->command<BleSetFuncPWAck>(
+        *sc::setPassword(values, {sc::kCustomPassword, 4, now(), now() + 86400, "135790"})));
+    lock->state().cards[77] = {77, 1, 0, 0};
     const auto oldKey = lock->state().key;
     auto reset = phone->command<BleCmdAck>(sc::resetSecret(values));
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->cmdType(), 0x2008);
-    EXPECT_TRUE(lock->state().passwords.empty());
+    ASSERT_EQ(lock->state().passwords.size(), 1u);
+    EXPECT_EQ(lock->state().passwords.begin()->second.digits, "1357");
+    EXPECT_EQ(lock->state().cards.count(77), 1u);
     EXPECT_NE(lock->state().key, oldKey);
+    EXPECT_FALSE(lock->state().keyConfirmed);
+    auto key = phone->command<BleFetchKeyAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey());
+    ASSERT_TRUE(key && key->keyPassword());
+    EXPECT_TRUE(std::equal(lock->state().key.begin(), lock->state().key.end(), key->keyPassword()->begin()));
 }
 
 TEST_P(LockRoundTripTest, CardEnrolmentAndDeletion) {
