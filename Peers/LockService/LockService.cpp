@@ -11,6 +11,7 @@
 #include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/RouteSupport.h"
+#include "Peers/LockService/SecretRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
 #include "Platform/Foundation/URLSession.h"
@@ -149,6 +150,7 @@ LockService::LockService(Options options)
     addKeypadPasswordRoutes(*this);
     addCardRoutes(*this);
     addHandoverRoutes(*this);
+    addSecretRoutes(*this);
 }
 
 LockService::~LockService() {

@@ -9,6 +9,7 @@
 
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
+#include "Peers/LockService/SecretRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/Base64.h"
@@ -199,6 +200,11 @@ void addUnlockRoutes(LockService& service) {
         if (opType == kOpAddCard) {
             return service.withDatabase(
                 [&](SQLite::Database& db) { return addCardCommand(db, field(form, "lock_id"), session); });
+        }
+        if (opType == kOpResetSecret) {
+            return service.withDatabase([&](SQLite::Database& db) {
+                return resetSecretCommand(db, field(form, "lock_id"), session);
+            });
         }
         if (opType != kOpOpenDoor) return reply(kUnlockUnsupportedOp, "不支持的指令类型");
         const bool expired = service.issuesExpiredCommands();
