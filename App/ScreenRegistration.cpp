@@ -23,6 +23,7 @@
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
+#include "Classes/ViewControllers/Passwords/ResetLockerSecretViewCtr.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -50,4 +51,5 @@ void registerScreenMakers() {
     HFFeedBackViewController::registerMaker();
     HFGestruePassWordViewController::registerMaker();
     GestureViewController::registerMaker();
+    ResetLockerSecretViewCtr::registerMaker();
 }

@@ -2,7 +2,6 @@
 
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
-#include "Classes/Core/ScreenServices.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -70,23 +69,6 @@ void SetLockerPWVCModel::setLockerPWFailWithMessage(const std::string& message,
 void SetLockerPWVCModel::endWithMessage(bool success, const std::string& message,
                                         const std::string& debugMessage) {
     hidHUD();
-    const auto shown = getMessage(message, debugMessage);
     stopTimeoutCount();
-    auto screen = currentViewController();
-    if (shown.empty() || !screen) {
-        disConnectionLockForFinishSetLockPWActionSuccess(success, nullptr);
-        return;
-    }
-    auto weak = weakAs<SetLockerPWVCModel>();
-    ScreenServices::shared().showDialog(shown, screen, [weak, success] {
-        if (auto self = weak.lock()) self->disConnectionLockForFinishSetLockPWActionSuccess(success, nullptr);
-    });
-}
-
-void SetLockerPWVCModel::disConnectionLockForFinishSetLockPWActionSuccess(bool success, BoolHandler finish) {
-    auto weak = weakAs<SetLockerPWVCModel>();
-    disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
-        if (finish) finish(ok, error);
-        if (auto self = weak.lock()) self->callFinishHandle(success, error);
-    });
+    endAfterDialog(success, "", getMessage(message, debugMessage));
 }

@@ -7,9 +7,9 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Peers/LockSim/ServerCommands.h"
-#include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/Base64.h"
+#include "tests/support/ScriptedTransport.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using namespace unlock_test;
@@ -32,35 +32,6 @@ void storeClearRecord(const std::string& lockId, const std::string& base64) {
     db.createDataBase();
     db.updateModelInfoWithEntity(record);
 }
-
-// The loopback HTTP transport, with the requests to some paths failing as if the network had gone.
-class FailingTransport : public platform::URLTransport {
-  public:
-    std::vector<std::string> failing;  // path endings
-    std::vector<platform::URLRequest> failed;
-
-    TransferId begin(const platform::URLRequest& request, platform::URLCompletion done) override {
-        for (const auto& path : failing) {
-            if (request.url.size() >= path.size() && request.url.ends_with(path)) {
-                failed.push_back(request);
-                platform::dispatch::async_main([done] {
-                    platform::URLResponse response;
-                    response.error = platform::makeError(-1009, "offline");
-                    done(response);
-                });
-                return kFailed;
-            }
-        }
-        return inner_.begin(request, std::move(done));
-    }
-    void abort(TransferId id) override {
-        if (id != kFailed) inner_.abort(id);
-    }
-
-  private:
-    static constexpr TransferId kFailed = ~TransferId{0};
-    platform::CurlTransport inner_;
-};
 
 }  // namespace
 
@@ -273,7 +244,7 @@ TEST_F(UnlockTest, AChainWhoseRequestsFailKeepsEverythingForTheNextOpening) {
     platform::NotificationCenter::defaultCenter().addObserver(
         observer, UnlockVCModel::kPowerUploadedNotification,
         [&](const platform::Notification&) { ++notified; });
-    auto transport = std::make_shared<FailingTransport>();
+    auto transport = std::make_shared<testing_support::ScriptedTransport>();
     transport->failing = {"lock/power_his_upload.do", "pwd/fk_del_success.do",
                           "lock/open_lock_his_upload.do"};
     platform::URLSession::shared().setTransport(transport);
@@ -409,7 +380,7 @@ TEST_F(UnlockTest, OnlyDeletionAndPasswordRepliesWithStatusZeroCountAsDone) {
         MorvaneDeleteUnlockKeyHelper().saveDeleteUnlockKeyModel(item);
     }
     // The report is caught on its way out.
-    auto transport = std::make_shared<FailingTransport>();
+    auto transport = std::make_shared<testing_support::ScriptedTransport>();
     transport->failing = {"pwd/fk_del_success.do"};
     platform::URLSession::shared().setTransport(transport);
     auto front = record("5", "10.0.2.1", "2");

@@ -1,0 +1,228 @@
+#include "Classes/Ble/ResetLockerSecretVCModel.h"
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/MainModel.h"
+#include "Classes/Ble/SetLockerPWVCModel.h"
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Utils/Base64.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+using server_reply::textOf;
+
+namespace {
+
+constexpr const char* kAction = "删除所有密码";
+constexpr const char* kSendFailed = "删除门锁所有密码失败-发送指令失败";
+constexpr const char* kResetDetail = "通知门锁生成新秘钥";
+constexpr const char* kFetchKeyDetail = "获取门锁秘钥";
+constexpr const char* kConfirmDetail = "获取门锁秘钥成功";
+constexpr std::uint16_t kResetReply = 0x2008;
+constexpr std::uint16_t kFetchKeyReply = 0x2001;
+constexpr std::uint16_t kConfirmReply = 0x2000;
+constexpr std::int32_t kKeyReply8002 = 0x8002;
+constexpr std::uint32_t kKeyConfirmed = 1;
+constexpr int kNoServiceCode = 103;
+
+}  // namespace
+
+void ResetLockerSecretVCModel::requestForInitKeyCMDForLockId(const std::string& lockId,
+                                                             CommandHandler finish) {
+    MainModel::create()->gainKeyCmdForLockId(
+        lockId, MainModel::kResetSecret,
+        [lockId, finish](std::optional<json> reply, platform::ErrorPtr error) {
+            if (reply && reply->is_object()) {
+                std::shared_ptr<KeyCMDModel> command;
+                if (auto value = textOf(reply->value("data", json()), "command_val")) {
+                    command = std::make_shared<KeyCMDModel>();
+                    command->lock_id = lockId;
+                    command->command = value;
+                }
+                if (finish) finish(command, error);
+                return;
+            }
+            if (error)
+                DDLoggerHelper::logForActionEndWithMainActionMessage(kFailed, "获取删除所有密码指令失败");
+            if (finish) finish(nullptr, error);
+        });
+}
+
+void ResetLockerSecretVCModel::findLockAndInitKeyPWForIpString(const std::string& ipString,
+                                                               const std::shared_ptr<KeyCMDModel>& command,
+                                                               bool uploadInitKey, FinishHandle finish) {
+    beginOperation();
+    finishHandle = std::move(finish);
+    showHUD();
+    currentcmdModel = command;
+    DDLoggerHelper::logForActionStartWithMainActionMessage(kAction,
+                                                           command ? command->lock_id.value_or("") : "");
+    auto weak = weakAs<ResetLockerSecretVCModel>();
+    findLockForIpString(ipString, false, [weak, command, uploadInitKey] {
+        auto self = weak.lock();
+        if (!self || self->endClaimed()) return;
+        if (!self->currentLock()) {
+            self->setInitKeyCMDFailWithMessage("未发现设备");
+            DDLoggerHelper::logForFindLockError(platform::makeError(1, "未发现门锁"),
+                                                "删除门锁所有密码失败-门锁搜索失败", "");
+            return;
+        }
+        self->startSetLockerPWCMDForKeyCMDModel(command, uploadInitKey);
+    });
+}
+
+void ResetLockerSecretVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shared_ptr<KeyCMDModel>& command,
+                                                                 bool uploadInitKey) {
+    // Held weakly: the link keeps this block for its drop report while it stays up.
+    auto weak = weakAs<ResetLockerSecretVCModel>();
+    connectLock(currentLock(), [weak, command, uploadInitKey](bool ok, platform::ErrorPtr error) {
+        auto self = weak.lock();
+        if (!self || self->endClaimed()) return;
+        if (!ok) {
+            DDLoggerHelper::logForConnectError(error, "删除门锁所有密码失败-门锁连接失败", "");
+            self->setInitKeyCMDFailWithMessage(error && error->code == kNoServiceCode ? "连接设备无服务"
+                                                                                      : "连接设备失败");
+            return;
+        }
+        auto bytes = getActionCommandDataFor(command);
+        if (!bytes) {
+            self->setInitKeyCMDFailWithMessage(kFailed);
+            DDLoggerHelper::logForActionEndWithMainActionMessage(kAction, "初始化指令失败");
+            return;
+        }
+        self->sendResetCmdCommandData(*bytes, uploadInitKey);
+    });
+}
+
+BleCmdHelper::Response ResetLockerSecretVCModel::stepReply(const char* detail, StepJudge judge) {
+    // The step in flight keeps the model alive until its answer is handled.
+    auto self = selfAs<ResetLockerSecretVCModel>();
+    return [self, detail, judge](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+        if (self->endClaimed()) return;
+        if (error) {
+            DDLoggerHelper::logForSendCMDError(error, kSendFailed, detail);
+            self->setInitKeyCMDFailWithMessage(kFailed);
+            return;
+        }
+        judge(*self, BleCmdHelper::parseReply(BleService::sharedInstance(), reply));
+    };
+}
+
+void ResetLockerSecretVCModel::sendResetCmdCommandData(const BleBytes& bytes, bool uploadInitKey) {
+    if (currentLock()) initializeBleCmdHelperForLockIp(currentLock()->ipString);
+    showHUD();
+    BleCmdHelper::sendResetCmd(bytes, BleService::sharedInstance(),
+                               stepReply(kResetDetail, [uploadInitKey](ResetLockerSecretVCModel& self,
+                                                                       std::shared_ptr<BleCmdAck> reply) {
+                                   if (!reply)
+                                       return self.failForReply(kBSErrorReplyIncomplete, kResetDetail);
+                                   auto ack = reply->handleResponseCMD();
+                                   if (!ack || ack->cmdType() != kResetReply || ack->status() != 0)
+                                       return self.failForReply(kBSErrorReplyWrong, kResetDetail);
+                                   if (uploadInitKey) return self.sendFetchKeyCmd();
+                                   self.setInitKeyCMDSucessWithMessage(kSucceeded);
+                               }));
+}
+
+void ResetLockerSecretVCModel::sendFetchKeyCmd() {
+    BleCmdHelper::sendFetchKeyCmd(
+        std::nullopt, BleService::sharedInstance(),
+        stepReply(kFetchKeyDetail, [](ResetLockerSecretVCModel& self, std::shared_ptr<BleCmdAck> reply) {
+            auto ack = reply ? reply->handleResponseCMD() : nullptr;
+            if (!ack || ack->cmdType() != kFetchKeyReply)
+                return self.failForReply(kBSErrorReplyIncomplete, kFetchKeyDetail);
+            // The lock has taken the reset already; without a key to register the run still fails.
+            if (ack->status() == kKeyReply8002) return self.failForReply(kBSErrorReplyWrong, kFetchKeyDetail);
+            if (!ack->extra() || ack->extra()->empty()) return self.setInitKeyCMDFailWithMessage(kFailed);
+            self.requestForUploadSecretPWFor(*ack->extra());
+        }));
+}
+
+void ResetLockerSecretVCModel::requestForUploadSecretPWFor(const BleBytes& key) {
+    const auto lockId = currentcmdModel ? currentcmdModel->lock_id.value_or("") : std::string();
+    // The request in flight keeps the model alive until its answer is handled.
+    auto self = selfAs<ResetLockerSecretVCModel>();
+    requestForUploadSerectPWWithlock_id(
+        lockId, base64Encode(platform::Bytes(key.begin(), key.end())),
+        [self](std::optional<json> reply, platform::ErrorPtr error) {
+            if (self->endClaimed()) return;
+            if (!reply || !reply->is_object()) {
+                if (error)
+                    DDLoggerHelper::logForActionEndWithMainActionMessage("删除门锁所有密码",
+                                                                         "上传新秘钥失败");
+                return self->setInitKeyCMDFailWithMessage("上传新秘钥失败");
+            }
+            if (!error || error->code != NetWorkRemindResult::kSuccess)
+                return self->setInitKeyCMDFailWithMessage(textOf(*reply, "rlt_msg").value_or(""));
+            self->sendFetchKeySuccCmd();
+        });
+}
+
+void ResetLockerSecretVCModel::sendFetchKeySuccCmd() {
+    BleCmdHelper::sendFetchKeySuccCmd(
+        std::nullopt, BleService::sharedInstance(), kKeyConfirmed,
+        stepReply(kConfirmDetail, [](ResetLockerSecretVCModel& self, std::shared_ptr<BleCmdAck> reply) {
+            if (!reply) return self.failForReply(kBSErrorReplyIncomplete, kConfirmDetail);
+            auto ack = reply->handleResponseCMD();
+            if (!ack || ack->cmdType() != kConfirmReply || ack->status() != 0)
+                return self.failForReply(kBSErrorReplyWrong, kResetDetail);
+            const auto keyId =
+                self.currentcmdModel ? self.currentcmdModel->key_id.value_or("") : std::string();
+            DDLoggerHelper::logForSuccessWithMainActionMessage(kSucceeded, keyId);
+            self.setInitKeyCMDSucessWithMessage(kSucceeded);
+        }));
+}
+
+void ResetLockerSecretVCModel::failForReply(int code, const char* detail) {
+    DDLoggerHelper::logForSendCMDError(platform::makeError(code, kBSErrorCodeDomain), kSendFailed, detail);
+    setInitKeyCMDFailWithMessage(kFailed);
+}
+
+void ResetLockerSecretVCModel::requestForUploadSerectPWWithlock_id(const std::string& lockId,
+                                                                   const std::string& secretkey,
+                                                                   ReplyHandler finish) {
+    const auto url = serviceURL(kResetURL);
+    json params = {{"lock_id", lockId}, {"lock_key", secretkey}};
+    if (auto token = SaveUserDataHelp::storedToken()) params["access_token"] = *token;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, json(), 1, json(), true,
+        [url, finish](std::optional<json> reply, platform::ErrorPtr error) {
+            if (!finish) return;
+            const json body = reply.value_or(json());
+            auto judged =
+                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
+            finish(std::move(reply), judged);
+        });
+}
+
+void ResetLockerSecretVCModel::clearCMDCache() {
+    KeyCmdDB db;
+    db.createDataBase();
+    db.deleteKeyCMDForLockNo(currentLock() ? std::optional(currentLock()->ipString) : std::nullopt);
+}
+
+void ResetLockerSecretVCModel::setInitKeyCMDSucessWithMessage(const std::string& message,
+                                                              const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    hidHUD();
+    clearCMDCache();
+    endAfterDialog(true, "", getMessage(message, debugMessage));
+}
+
+void ResetLockerSecretVCModel::setInitKeyCMDFailWithMessage(const std::string& message,
+                                                            const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    hidHUD();
+    // Whatever went wrong, the user is asked to delete again.
+    endAfterDialog(false, kFailed, getMessage(message, debugMessage).empty() ? "" : "请重新删除");
+}
+
+void ResetLockerSecretVCModel::setKeyCMDPWTimeout() {
+    BleService::sharedInstance()->stopMorvanesScan();
+    setInitKeyCMDFailWithMessage("删除所有密码超时");
+}

@@ -1,0 +1,102 @@
+// "删除门锁所有密码" through the driver: its one button fetches the renewal command for the current lock
+// and hands it to the model, whose busy indicator and dialog show on the screen; without a command the
+// screen says so itself.
+#include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "Classes/ViewControllers/Passwords/ResetLockerSecretViewCtr.h"
+#include "Peers/LockService/BindRoutes.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Utils/Base64.h"
+
+using namespace home_test;
+
+namespace {
+
+class ResetLockerSecretScreenTest : public HomeTest {
+  protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        signIn("owner", "7");
+        ResetLockerSecretViewCtr::registerMaker();
+    }
+    void TearDown() override {
+        if (lock) platform::bt::SimulatedRadio::shared()->remove(lock);
+        HomeTest::TearDown();
+    }
+
+    // The service's lock 5 (kind "2", type 16, 10.0.2.1) in range.
+    void lockInRange() {
+        locksim::LockState state;
+        state.address = 0x0A000201u;
+        state.lockType = 16;
+        lock = locksim::SimulatedLock::create(state);
+        platform::bt::SimulatedRadio::shared()->add(lock);
+    }
+    // The screen opened by name over the device list, with the lock current.
+    std::shared_ptr<ResetLockerSecretViewCtr> open(const std::string& lockId) {
+        auto row = lockRow(lockId, "2");
+        row->lock_no = "10.0.2.1";
+        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(row);
+        list = ViewController::create<HFLockerListViewCtr>();
+        nav = HFBaseNavigationController::create(list);
+        show(nav);
+        auto screen = std::dynamic_pointer_cast<ResetLockerSecretViewCtr>(
+            ScreenMakers::make("ResetLockerSecretViewCtr"));
+        if (screen) nav->push(screen, true);
+        ui.settle();
+        return screen;
+    }
+    std::optional<std::string> serviceKey() {
+        return service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 5); });
+    }
+
+    std::shared_ptr<locksim::SimulatedLock> lock;
+};
+
+}  // namespace
+
+TEST_F(ResetLockerSecretScreenTest, TheButtonRenewsTheCurrentLocksSecretAndRegistersItsKey) {
+    lockInRange();
+    auto screen = open("5");
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(ScreenMakers::isStandIn("ResetLockerSecretViewCtr"));
+    ASSERT_TRUE(ui.waitFor(ResetLockerSecretViewCtr::kTitle)) << ui.dump();
+    EXPECT_EQ(screen->setSecretModel()->currentViewController(), screen);
+
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    EXPECT_NE(ui.dump().find("<busy>"), std::string::npos);
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 60)) << ui.dump();
+    EXPECT_NE(ui.alertText().find("删除所有密码成功"), std::string::npos) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+
+    const auto& key = lock->engine().state().key;
+    EXPECT_EQ(serviceKey(), base64Encode(platform::Bytes(key.begin(), key.end())));
+    EXPECT_TRUE(lock->engine().state().keyConfirmed);
+    EXPECT_EQ(nav->topViewController(), screen);  // the screen stays
+    EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+}
+
+TEST_F(ResetLockerSecretScreenTest, WithoutACommandTheScreenSaysSoAndTheLockIsLeftAlone) {
+    lockInRange();
+    auto screen = open("99");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 60)) << ui.dump();
+    EXPECT_NE(ui.alertText().find(ResetLockerSecretViewCtr::kNoCommand), std::string::npos) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+    EXPECT_TRUE(lock->engine().receivedPackets().empty());
+    EXPECT_FALSE(serviceKey());
+
+    // Back to the list; the screen goes and takes its model with it.
+    std::weak_ptr<ResetLockerSecretVCModel> model = screen->setSecretModel();
+    screen.reset();
+    ASSERT_TRUE(ui.goBack()) << ui.error();
+    ui.settle();
+    EXPECT_EQ(nav->topViewController(), list);
+    EXPECT_TRUE(model.expired());
+}
