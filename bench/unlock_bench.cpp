@@ -13,66 +13,28 @@
 // whole follow-up chain, through every layer.
 #include <benchmark/benchmark.h>
 
-#include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
-#include "Peers/LockService/LockService.h"
-#include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/URLSession.h"
-#include "Utils/ServiceURL.h"
-#include "bench/SimLockBench.h"
-#include "tests/support/RecordingScreenServices.h"
-#include "tests/support/ServiceSession.h"
+#include "bench/OwnerSessionBench.h"
 
 namespace {
 
 constexpr double kInterval = 0.030;
-constexpr double kFixedDelays = 0.3 + 0.1;
-constexpr int kDiscoveryEvents = 4;  // services, characteristics, subscription, readiness read
 
-locksim::LockState lockOfType16() {
-    locksim::LockState state;
-    state.address = 0x0A000201u;
-    state.lockType = 16;
-    return state;
-}
-
-struct Bench {
-    SimLockBench sim{"lockapp-bench-unlock", lockOfType16(), kInterval};
-    lockservice::LockService service;
-    std::shared_ptr<testing_support::RecordingScreenServices> screens;
-    std::shared_ptr<BaseViewController> screen;
+struct Bench : OwnerSessionBench {
     std::shared_ptr<UnlockVCModel> model;
-    std::shared_ptr<HFUserLockerModel> lock;
 
-    Bench() {
-        screens = testing_support::RecordingScreenServices::install();
-        service.seed({{"users", {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw"}}}},
-                      {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"}}}}});
-        service.start();
-        platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
-        testing_support::storeSignIn(service, "owner", "7", "pw");
-        lock = std::make_shared<HFUserLockerModel>();
-        lock->Id = "5";
-        lock->lock_no = "10.0.2.1";
-        lock->lock_kind = "2";
-        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lock);
-        screen = platform::ui::ViewController::create<BaseViewController>();
+    Bench() : OwnerSessionBench("lockapp-bench-unlock", kInterval) {
         model = UnlockVCModel::create(screen);
         model->dataModel = lock;
     }
-    ~Bench() {
-        model.reset();
-        platform::URLSession::shared().setTransport(nullptr);
-        service.stop();
-    }
+    ~Bench() { model.reset(); }
 
     // One opening from the tap; the simulated seconds to "开锁成功" (negative on failure) and the link
     // events it used. Runs on until the operation has ended and the repeat guard has passed.
-    double open(std::uint64_t* linkEvents = nullptr) {
+    double open(std::uint64_t* events = nullptr) {
         auto& loop = platform::RunLoop::main();
         screens->alerts.clear();
-        const auto before = sim.radio->stats();
+        const auto before = linkEvents();
         const auto start = loop.now();
         std::shared_ptr<KeyCMDModel> command;
         bool fetched = false;
@@ -87,10 +49,7 @@ struct Bench {
         loop.runUntil([&] { return !screens->alerts.empty(); }, 60);
         const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;
         const bool ok = !screens->alerts.empty() && screens->alerts.front().message == "开锁成功";
-        if (linkEvents) {
-            const auto& after = sim.radio->stats();
-            *linkEvents = (after.writes - before.writes) + (after.notifications - before.notifications);
-        }
+        if (events) *events = linkEvents() - before;
         screens->pressAlert();
         loop.runUntil([&] { return ended; }, 60);
         loop.runFor(6);
@@ -108,11 +67,7 @@ void BM_UnlockSimulatedTime(benchmark::State& state) {
         std::uint64_t events = 0;
         simulated = bench.open(&events);
         floor = static_cast<double>(events) * kInterval;
-        if (!warm) {
-            const double advertising = bench.sim.lock->advertisingInterval;
-            floor +=
-                0.5 * advertising + advertising + kInterval + kFixedDelays + kDiscoveryEvents * kInterval;
-        }
+        if (!warm) floor += bench.coldFloor(kInterval);
     }
     state.counters["simulated_s"] = simulated;
     state.counters["floor_s"] = floor;

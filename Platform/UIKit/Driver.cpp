@@ -100,6 +100,11 @@ ViewPtr Driver::find(const std::string& query) {
         for (bool touchable : {true, false})
             if (auto v = first(hasText(exact, touchable))) return v;
     if (auto v = first([&](const View& v) { return v.name == query; })) return v;
+    // A role as the screen dump prints it: "<busy>".
+    if (query.size() > 2 && query.front() == '<' && query.back() == '>') {
+        const auto role = query.substr(1, query.size() - 2);
+        if (auto v = first([&](const View& v) { return v.role == role; })) return v;
+    }
     char* end = nullptr;
     long tag = std::strtol(query.c_str(), &end, 10);
     if (end && *end == '\0')

@@ -9,7 +9,8 @@
 //
 // A query finds a visible control (windows from the highest level down, each in reading order):
 // first a view whose text is exactly the query, then one whose text contains it, then one whose
-// name is the query, then one whose tag is the query's number; among views with the same text,
+// name is the query, then one whose role is the query's "<role>" as the dump prints it, then one whose
+// tag is the query's number; among views with the same text,
 // controls and table rows come before plain labels. Texts are what the dump shows: labels,
 // button titles, field texts and placeholders. Every action returns false and sets
 // error() when it cannot be done (nothing found, covered, refused); actions finish any

@@ -102,11 +102,17 @@ TEST_F(DriverTest, AWindowOfAHigherLevelBlocksTaps) {
     EXPECT_EQ(window, Application::shared().keyWindow());
 }
 
-TEST_F(DriverTest, FindsByExactTextThenContainedTextThenNameThenTag) {
+TEST_F(DriverTest, FindsByExactTextThenContainedTextThenNameThenRoleThenTag) {
     auto screen = showLogin();
     auto extra = Label::create({20, 300, 200, 30}, "登录失败");
     extra->tag = 77;
     screen->view()->addSubview(extra);
+    auto cover = View::create({0, 0, 50, 50});
+    cover->role = "busy";
+    screen->view()->addSubview(cover);
+    EXPECT_EQ(ui.find("<busy>"), cover);
+    EXPECT_EQ(ui.find("busy"), nullptr);
+    EXPECT_EQ(ui.find("<>"), nullptr);
     EXPECT_EQ(ui.find("登录"), screen->loginButton);  // exact beats contained, also above it
     EXPECT_EQ(ui.find("失败"), extra);
     EXPECT_EQ(ui.find("请输入手机号"), screen->iphoneField);  // a placeholder

@@ -1,0 +1,1 @@
+set(BENCH_DEPS ble lockservice locksim platform_bluetooth)
