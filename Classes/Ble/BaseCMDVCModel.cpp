@@ -186,6 +186,11 @@ std::string BaseCMDVCModel::getMessage(const std::string& message, const std::st
     return message;
 }
 
+std::string BaseCMDVCModel::connectFailureMessage(const platform::ErrorPtr& error) {
+    constexpr int kNoServiceCode = 103;
+    return error && error->code == kNoServiceCode ? "连接设备无服务" : "连接设备失败";
+}
+
 // Only the model's own screen: without one, the services would take the top screen or the window,
 // whose busy indicator belongs to someone else.
 void BaseCMDVCModel::showHUD() {

@@ -71,6 +71,9 @@ class BaseCMDVCModel : public BaseVCModel {
     static void initializeBleCmdHelperForLockIp(const std::string& ipString);
     // The user message; the debug message is never shown.
     static std::string getMessage(const std::string& message, const std::string& debugMessage);
+    // A failed connection as the models that tell them apart show it: "连接设备无服务" when the lock's
+    // service was not found (103), else "连接设备失败".
+    static std::string connectFailureMessage(const platform::ErrorPtr& error);
 
     void showHUD();
     void hidHUD();

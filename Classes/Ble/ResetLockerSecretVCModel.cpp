@@ -28,7 +28,6 @@ constexpr std::uint16_t kFetchKeyReply = 0x2001;
 constexpr std::uint16_t kConfirmReply = 0x2000;
 constexpr std::int32_t kKeyReply8002 = 0x8002;
 constexpr std::uint32_t kKeyConfirmed = 1;
-constexpr int kNoServiceCode = 103;
 
 }  // namespace
 
@@ -85,8 +84,7 @@ void ResetLockerSecretVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shar
         if (!self || self->endClaimed()) return;
         if (!ok) {
             DDLoggerHelper::logForConnectError(error, "删除门锁所有密码失败-门锁连接失败", "");
-            self->setInitKeyCMDFailWithMessage(error && error->code == kNoServiceCode ? "连接设备无服务"
-                                                                                      : "连接设备失败");
+            self->setInitKeyCMDFailWithMessage(connectFailureMessage(error));
             return;
         }
         auto bytes = getActionCommandDataFor(command);

@@ -302,6 +302,11 @@ TEST_F(BaseCMDVCModelTest, CommandTextAndCommandValues) {
     BaseCMDVCModel::initializeBleCmdHelperForLockIp("10.1.2.3");
     EXPECT_EQ(CN_Quorvex_Locker_Ble_BleCmd::commandValues().lock_id, 0x0A010203u);
     EXPECT_EQ(BaseCMDVCModel::getMessage("给用户", "调试"), "给用户");
+    // Only a lock whose service was not found reads as "no service".
+    EXPECT_EQ(BaseCMDVCModel::connectFailureMessage(platform::makeError(103, "发现服务失败")),
+              "连接设备无服务");
+    EXPECT_EQ(BaseCMDVCModel::connectFailureMessage(platform::makeError(106, "中断")), "连接设备失败");
+    EXPECT_EQ(BaseCMDVCModel::connectFailureMessage(nullptr), "连接设备失败");
 }
 
 TEST_F(BaseCMDVCModelTest, BleUnavailablePopsTheScreen) {

@@ -20,6 +20,8 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/StatisticsClient.h"
@@ -83,8 +85,18 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
         installService();
     }
     void TearDown() override {
+        if (lock) platform::bt::SimulatedRadio::shared()->remove(lock);
         uninstallService();
         UIKitTest::TearDown();
+    }
+
+    // The service's lock 5 (kind "2", type 16, 10.0.2.1) in range until the test ends.
+    void lockInRange() {
+        locksim::LockState state;
+        state.address = 0x0A000201u;
+        state.lockType = 16;
+        lock = locksim::SimulatedLock::create(state);
+        platform::bt::SimulatedRadio::shared()->add(lock);
     }
 
     void signIn(const std::string& account, const std::string& userId) {
@@ -140,6 +152,7 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
 
     std::shared_ptr<HFBaseNavigationController> nav;
     std::shared_ptr<HFLockerListViewCtr> list;
+    std::shared_ptr<locksim::SimulatedLock> lock;
 };
 
 }  // namespace home_test

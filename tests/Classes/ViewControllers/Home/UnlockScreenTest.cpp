@@ -10,8 +10,6 @@
 #include "Classes/ViewControllers/Home/HFFirstUnlockLeadInfoView.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
-#include "Peers/LockSim/SimulatedLock.h"
-#include "Platform/Bluetooth/SimulatedRadio.h"
 
 using namespace home_test;
 
@@ -24,19 +22,6 @@ class UnlockScreenTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-    }
-    void TearDown() override {
-        if (lock) platform::bt::SimulatedRadio::shared()->remove(lock);
-        HomeTest::TearDown();
-    }
-
-    // The service's lock 5 (kind "2", type 16, 10.0.2.1) in range.
-    void lockInRange() {
-        locksim::LockState state;
-        state.address = 0x0A000201u;
-        state.lockType = 16;
-        lock = locksim::SimulatedLock::create(state);
-        platform::bt::SimulatedRadio::shared()->add(lock);
     }
     // Lock 5 as the device list knows it, opened on its home screen.
     std::shared_ptr<HFHomeViewController> openFrontDoor(const std::string& accessEnd = "4102444800000") {
@@ -88,8 +73,6 @@ class UnlockScreenTest : public HomeTest {
         }
         return message;
     }
-
-    std::shared_ptr<locksim::SimulatedLock> lock;
 };
 
 }  // namespace

@@ -7,8 +7,6 @@
 
 #include "Classes/ViewControllers/Passwords/ResetLockerSecretViewCtr.h"
 #include "Peers/LockService/BindRoutes.h"
-#include "Peers/LockSim/SimulatedLock.h"
-#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Utils/Base64.h"
 
 using namespace home_test;
@@ -21,19 +19,6 @@ class ResetLockerSecretScreenTest : public HomeTest {
         HomeTest::SetUp();
         signIn("owner", "7");
         ResetLockerSecretViewCtr::registerMaker();
-    }
-    void TearDown() override {
-        if (lock) platform::bt::SimulatedRadio::shared()->remove(lock);
-        HomeTest::TearDown();
-    }
-
-    // The service's lock 5 (kind "2", type 16, 10.0.2.1) in range.
-    void lockInRange() {
-        locksim::LockState state;
-        state.address = 0x0A000201u;
-        state.lockType = 16;
-        lock = locksim::SimulatedLock::create(state);
-        platform::bt::SimulatedRadio::shared()->add(lock);
     }
     // The screen opened by name over the device list, with the lock current.
     std::shared_ptr<ResetLockerSecretViewCtr> open(const std::string& lockId) {
@@ -52,8 +37,6 @@ class ResetLockerSecretScreenTest : public HomeTest {
     std::optional<std::string> serviceKey() {
         return service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 5); });
     }
-
-    std::shared_ptr<locksim::SimulatedLock> lock;
 };
 
 }  // namespace
