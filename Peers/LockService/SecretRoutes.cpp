@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "Peers/LockService/BindRoutes.h"
+#include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/UnlockRoutes.h"
@@ -45,6 +46,7 @@ Json resetSecretCommand(SQLite::Database& db, const std::string& lockIdText, con
 void addSecretRoutes(LockService& service) {
     service.withDatabase([](SQLite::Database& db) {
         createLockTables(db);
+        createKeypadPasswordTables(db);
         createLockKeyTable(db);
     });
 
@@ -55,11 +57,15 @@ void addSecretRoutes(LockService& service) {
             SQLite::Transaction transaction(db);
             if (!storeLockKey(db, access.lock->id, field(form, "lock_key")))
                 return reply(kSecretBadKey, "门锁密钥格式错误");
-            // The lock dropped its keypad passwords with the old key; the function password stays.
-            SQLite::Statement drop(db, "DELETE FROM passwords WHERE lock_id = ? AND kind <> ?");
-            drop.bind(1, access.lock->id);
-            drop.bind(2, static_cast<int>(sc::kFunctionPassword));
-            drop.exec();
+            // The lock dropped its keypad passwords (one-time, period, custom) with the old key; the
+            // function password stays, and so does the history of the one-time passwords sent.
+            SQLite::Statement custom(db, "DELETE FROM passwords WHERE lock_id = ? AND kind <> ?");
+            custom.bind(1, access.lock->id);
+            custom.bind(2, static_cast<int>(sc::kFunctionPassword));
+            custom.exec();
+            SQLite::Statement keypad(db, "DELETE FROM keypad_passwords WHERE lock_id = ?");
+            keypad.bind(1, access.lock->id);
+            keypad.exec();
             transaction.commit();
             return success();
         });

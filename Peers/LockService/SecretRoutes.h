@@ -1,7 +1,8 @@
 #pragma once
 // Renewing a lock's secret in the lock service emulator: the reset command its owner relays to the
 // lock (op_type "0" of "command/get_command.do") and the registration of the key the lock made
-// ("lock/reset.do"), which also drops the keypad passwords made under the old key.
+// ("lock/reset.do"), which also drops the keypad passwords made under the old key (one-time, period
+// and custom ones; the function password stays).
 
 #include "Peers/LockService/LockService.h"
 

@@ -41,6 +41,12 @@ class SecretRoutesTest : public testing_support::LockAppTest {
              {{{"lock_id", "5"}, {"pwd_no", 3}},
               {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
               {{"lock_id", "6"}, {"pwd_no", 4}}}},
+            // One-time and period passwords of both locks.
+            {"keypad_passwords",
+             {{{"lock_id", "5"}, {"pwd_no", "11"}, {"pwd_type", "1"}},
+              {{"lock_id", "5"}, {"pwd_no", "12"}, {"pwd_type", "3"}, {"pwd_text", "135790"}},
+              {{"lock_id", "5"}, {"pwd_no", "13"}, {"pwd_type", "4"}},
+              {{"lock_id", "6"}, {"pwd_no", "11"}, {"pwd_type", "4"}}}},
         });
     }
 
@@ -101,16 +107,21 @@ TEST_F(SecretRoutesTest, AnyoneButTheOwnerIsRefused) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM issued_commands"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lock_keys"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM keypad_passwords"), 4);
 }
 
 TEST_F(SecretRoutesTest, RegisteredKeyReplacesTheRecordAndDropsTheKeypadPasswords) {
     auto answer = registerKey("owner", "5", kKey);
     ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
     EXPECT_EQ(keyOf(5), kKey);
-    // The function password of lock 5 stays, as does every password of lock 6.
+    // The function password of lock 5 stays, as do every password of lock 6 and the history of the
+    // one-time passwords sent.
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 5 AND kind = 1"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 5 AND kind = 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM keypad_passwords WHERE lock_id = 5"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 6"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM keypad_passwords WHERE lock_id = 6"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM one_time_password_history WHERE lock_id = 5"), 1);
 
     const auto second = base64Encode(platform::Bytes(16, 0x7E));
     ASSERT_EQ(registerKey("owner", "5", second)["rlt_code"], "KX0000");
@@ -129,7 +140,8 @@ TEST_F(SecretRoutesTest, OnlyTheBase64OfSixteenBytesIsAKey) {
         " " + kKey,                       // a stray character the application's decoder would skip
         "!!!!",
     };
-    service.seed({{"password_deletions", {{{"lock_id", "5"}, {"pwd_no", 9}}}}});
+    service.seed({{"password_deletions", {{{"lock_id", "5"}, {"pwd_no", 9}}}},
+                  {"keypad_passwords", {{{"lock_id", "5"}, {"pwd_no", "21"}, {"pwd_type", "4"}}}}});
     for (const auto& key : bad) {
         SCOPED_TRACE(key);
         auto answer = registerKey("owner", "5", key);
@@ -138,6 +150,7 @@ TEST_F(SecretRoutesTest, OnlyTheBase64OfSixteenBytesIsAKey) {
     }
     EXPECT_EQ(keyOf(5), kKey);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 5 AND pwd_no = 9"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM keypad_passwords WHERE lock_id = 5"), 1);
 }
 
 }  // namespace

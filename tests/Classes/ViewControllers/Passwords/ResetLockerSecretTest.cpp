@@ -148,7 +148,9 @@ TEST_F(ResetSecretTest, BothSidesEndWithTheNewKeyAndOnlyTheFunctionPassword) {
     state.passwords[{sc::kCustomPassword, 1}] = {sc::kCustomPassword, 1, 0, 0xFFFFFFFF, "246810"};
     state.passwords[{sc::kFunctionPassword, 0}] = {sc::kFunctionPassword, 0, 0, 0xFFFFFFFF, "13572468"};
     state.cards[77] = {77, 2, 0, 0xFFFFFFFF};
-    // Beside the fixture's custom passwords waiting for deletion, the function password.
+    // Beside the fixture's custom passwords waiting for deletion, a period password and the function
+    // password.
+    service_.seed({{"keypad_passwords", {{{"lock_id", "5"}, {"pwd_no", "12"}, {"pwd_type", "4"}}}}});
     service_.withDatabase([](SQLite::Database& db) {
         db.exec(
             "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at)"
@@ -174,6 +176,7 @@ TEST_F(ResetSecretTest, BothSidesEndWithTheNewKeyAndOnlyTheFunctionPassword) {
     EXPECT_EQ(state.cards.count(77), 1u);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 5 AND kind = 1"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 5 AND kind = 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM keypad_passwords WHERE lock_id = 5"), 0);
 
     const auto issued = lockservice::issuedCommands(service_, 5).size();
     EXPECT_EQ(open(front, opening), "开锁成功");
