@@ -1,11 +1,14 @@
 #pragma once
 // Accounts and sessions on the lock service emulator, without a test framework, so the benchmarks
-// share them with the test fixtures: seeded users, a sign-in, the session the login stores.
+// share them with the test fixtures: seeded users, a sign-in, the session the login stores, and a
+// number read from the service's database.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -48,6 +51,11 @@ inline std::string storeSignIn(lockservice::LockService& service, const std::str
     SaveUserDataHelp::saveUserMessage(userId, "userId");
     SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
     return token;
+}
+
+// The number a query of the service's database gives (its first column), such as a count of rows.
+inline std::int64_t numberIn(lockservice::LockService& service, const std::string& sql) {
+    return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt64(); });
 }
 
 }  // namespace testing_support

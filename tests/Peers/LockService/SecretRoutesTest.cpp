@@ -62,9 +62,7 @@ class SecretRoutesTest : public testing_support::LockAppTest {
     std::optional<std::string> keyOf(std::int64_t lockId) {
         return service.withDatabase([&](SQLite::Database& db) { return lockservice::lockKeyOf(db, lockId); });
     }
-    std::int64_t count(const std::string& sql) {
-        return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt64(); });
-    }
+    std::int64_t count(const std::string& sql) { return testing_support::numberIn(service, sql); }
 
     LockService service;
 };

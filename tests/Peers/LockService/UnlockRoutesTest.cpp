@@ -2,8 +2,6 @@
 // and the uploads after an opening.
 #include <gtest/gtest.h>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
@@ -70,9 +68,7 @@ class UnlockRoutesTest : public testing_support::LockAppTest {
         if (!request || request->lock_id != address || request->code != sc::kOpenDoor) return std::nullopt;
         return sc::parseOpenDoor(request->params);
     }
-    std::int64_t count(const std::string& sql) {
-        return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt64(); });
-    }
+    std::int64_t count(const std::string& sql) { return testing_support::numberIn(service, sql); }
 
     LockService service;
 };

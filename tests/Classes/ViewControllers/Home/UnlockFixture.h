@@ -3,8 +3,6 @@
 // simulated locks on the simulated radio open for them, and UnlockVCModel runs between them on the
 // virtual clock, over a base screen that records its requests.
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -166,9 +164,7 @@ class UnlockTest : public SimLockTest {
         const auto ids = platform::StatisticsClient::shared().eventIds();
         return std::count(ids.begin(), ids.end(), id);
     }
-    int count(const std::string& sql) {
-        return service_.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt(); });
-    }
+    std::int64_t count(const std::string& sql) { return testing_support::numberIn(service_, sql); }
 
     lockservice::LockService service_;
     std::string token;

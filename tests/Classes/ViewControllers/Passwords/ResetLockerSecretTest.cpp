@@ -228,8 +228,12 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
     auto& scripted = *transport;
     const Case cases[] = {
         {"lock not found", none, 0, nullptr, true, "10.0.2.99"},
-        {"connection failed", [](RecordingLock& l, KeyCMDModel&) { l.services.clear(); }, 0, nullptr, true,
-         "10.0.2.2"},
+        // Without the profile's service the link set-up times out; a refused link is tried again
+        // three times before the connection fails.
+        {"connection failed: no service", [](RecordingLock& l, KeyCMDModel&) { l.services.clear(); }, 0,
+         nullptr, true, "10.0.2.2"},
+        {"connection failed: refused", [](RecordingLock& l, KeyCMDModel&) { l.faults.failNextConnects = 10; },
+         0, nullptr, true, "10.0.2.2"},
         {"undecodable command", [](RecordingLock&, KeyCMDModel& c) { c.command = "!!!!"; }, 0, nullptr, true,
          "10.0.2.2"},
         {"reset reply missing", none, 0, silent, true, "10.0.2.2"},
@@ -257,6 +261,7 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         lock->engine().faults() = {};
+        lock->faults = {};
         transport->canned.clear();
         transport->failing.clear();
         ASSERT_TRUE(fetchCommand(back));
@@ -282,13 +287,50 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
         EXPECT_EQ(ending.calls, std::vector<bool>{false});
         EXPECT_TRUE(ending.heldBack);
         EXPECT_TRUE(cachedCommand("6"));
-        if (std::string(c.name) == "undecodable command") {
-            EXPECT_EQ(lock->engine().receivedPackets().size(), packets);  // nothing reached the lock
-        }
+        // Up to the relay nothing reaches the lock, a command that decodes to nothing included.
+        const std::string name = c.name;
+        if (name == "lock not found" || name.rfind("connection failed", 0) == 0 ||
+            name == "undecodable command")
+            EXPECT_EQ(lock->engine().receivedPackets().size(), packets);
 
         reset.reset();
         lock->services = services;
         runFor(10);
+    }
+}
+
+// A caller without a screen (a lock deletion's preparation) sees no busy indicator and no dialog: a
+// failure reports NO at once, before the lock took the reset as after it.
+TEST_F(ResetSecretTest, WithoutAScreenAFailureShowsNothingAndEndsAtOnce) {
+    auto lock = addLock(16, 1);
+    makeCurrent(record("5", "10.0.2.1", "2"));
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* registrationReply;  // none: the service's own
+        std::size_t resets;             // the lock's resets by then
+    };
+    const Case cases[] = {
+        {"lock not found", "10.0.2.99", nullptr, 0},
+        {"registration refused", "10.0.2.1", R"({"rlt_code":"RS0003","rlt_msg":"无权操作该门锁"})", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport->canned.clear();
+        if (c.registrationReply) transport->canned[kRegisterPath] = c.registrationReply;
+        auto command = resetCommand("5");
+        ASSERT_TRUE(command);
+        const auto busy = screens->busyShown;
+        auto reset = makeModel(false);
+        Finished finished;
+        reset->findLockAndInitKeyPWForIpString(c.address, command, finished.handler());
+        const auto ending = finish(finished);
+        EXPECT_EQ(ending.calls, std::vector<bool>{false});
+        EXPECT_EQ(ending.message, "");
+        EXPECT_EQ(screens->busyShown, busy);
+        EXPECT_EQ(lock->engine().receivedPackets(sc::kResetSecret).size(), c.resets);
+        reset.reset();
+        runFor(6);
     }
 }
 
