@@ -18,7 +18,6 @@ using server_reply::textOf;
 namespace {
 
 constexpr std::uint16_t kSetPasswordReply = 0x2005;
-constexpr int kNoServiceCode = 103;
 
 std::shared_ptr<BaseViewController> requestScreen(const BaseVCModel& model) {
     return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
@@ -96,7 +95,7 @@ void PasswordCommandVCModel::connectAndSend(const std::shared_ptr<KeyCMDModel>& 
         const auto texts = self->texts_;
         if (!ok) {
             DDLoggerHelper::logForConnectError(error, texts.connectFailedLog, "");
-            self->relayFailed(error && error->code == kNoServiceCode ? "连接设备无服务" : "连接设备失败", {});
+            self->relayFailed(connectFailureMessage(error), {});
             return;
         }
         auto bytes = getActionCommandDataFor(record);

@@ -27,7 +27,6 @@ namespace {
 constexpr const char* kReadAction = "获取并上传开锁记录";
 constexpr std::int32_t kHistoryReply = 0x2006;
 constexpr std::int32_t kQueryHistoryReply = 0x200B;
-constexpr int kNoServiceCode = 103;
 constexpr int kLockTypeStepped = 1;
 constexpr int kLockTypeSecure = 16;
 
@@ -86,8 +85,7 @@ void GetUnlockHistoryModel::startReadHistory() {
         if (!self || self->endClaimed() || self->connected_) return;
         if (!ok) {
             DDLoggerHelper::logForConnectError(error, kReadAction, "");
-            return self->setReadHistoryFailWithMessage(
-                error && error->code == kNoServiceCode ? "连接设备无服务" : "连接设备失败");
+            return self->setReadHistoryFailWithMessage(connectFailureMessage(error));
         }
         self->connected_ = true;
         if (self->currentLock()) initializeBleCmdHelperForLockIp(self->currentLock()->ipString);

@@ -3,8 +3,8 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/HFMemberDetailVCModel.h"
+#include "Classes/Ble/MainModel.h"
 #include "Classes/Core/ScreenServices.h"
-#include "Classes/ViewControllers/Home/MainModel.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
