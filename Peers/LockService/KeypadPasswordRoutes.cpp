@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::size_t kMinDigits = 6;
 constexpr std::size_t kMaxDigits = 16;
-constexpr std::int64_t kMaxPageSize = 500;
 constexpr std::int64_t kMaxPage = 1000000;
 constexpr const char* kOnline = "00";
 

@@ -15,7 +15,6 @@ namespace lockservice {
 namespace {
 
 constexpr std::int64_t kDefaultPageSize = 10;
-constexpr std::int64_t kMaxPageSize = 500;
 
 // The seed keys a lock's row shows as they are.
 constexpr const char* kProfileKeys[] = {

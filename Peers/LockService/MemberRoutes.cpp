@@ -42,13 +42,13 @@ std::optional<Access> checkAccess(SQLite::Database& db, const Form& form, const 
     return Access{*lock, *key};
 }
 
-struct Window {
+struct GrantWindow {
     std::int64_t from = 0, until = 0;  // seconds
 };
 
 // The window of the form ("auth_time_start", "auth_time_end" in milliseconds), checked against the
 // granting key: an end after its start, inside the granter's own window unless he owns the lock.
-std::optional<Window> windowOf(const Form& form, const Key& granter, Json& refusal) {
+std::optional<GrantWindow> windowOf(const Form& form, const Key& granter, Json& refusal) {
     auto start = number(field(form, "auth_time_start"));
     auto end = number(field(form, "auth_time_end"));
     if (!start || !end) {
@@ -64,7 +64,7 @@ std::optional<Window> windowOf(const Form& form, const Key& granter, Json& refus
         refusal = reply(kAuthOutsideOwnWindow, "授权时间超出您的有效期");
         return std::nullopt;
     }
-    return Window{*start / 1000, *end / 1000};
+    return GrantWindow{*start / 1000, *end / 1000};
 }
 
 // The user a mobile number belongs to: 11 digits starting with 1, of an account.

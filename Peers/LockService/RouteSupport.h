@@ -29,6 +29,9 @@ std::int64_t nowMillis();
 inline constexpr std::int64_t kUnlimitedEndMillis = 4102444800000;
 std::int64_t windowMillis(std::int64_t seconds);
 
+// The most rows a list route answers in one page, whatever size the client asks for.
+inline constexpr std::int64_t kMaxPageSize = 500;
+
 // Decimal digits from the system's cryptographic generator, each equally likely.
 std::string randomDigits(std::size_t count);
 

@@ -26,7 +26,7 @@ constexpr const char* kOpAddCard = "2";
 constexpr std::int64_t kMaxPower = 100;
 
 // A JSON integer, or the decimal text of one (the application sends ids as text).
-std::optional<std::int64_t> integerOf(const Json& value) {
+std::optional<std::int64_t> unsignedOf(const Json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_string()) return number(value.get<std::string>());
     return std::nullopt;
@@ -96,21 +96,21 @@ Json addCardCommand(SQLite::Database& db, const std::string& lockIdText, const S
 std::optional<UnlockRecordRow> recordOf(const Json& item) {
     if (!item.is_object()) return std::nullopt;
     UnlockRecordRow row;
-    auto lockId = integerOf(item.value("lock_id", Json()));
-    auto opTime = integerOf(item.value("op_time", Json()));
-    auto opWay = integerOf(item.value("op_way", Json()));
+    auto lockId = unsignedOf(item.value("lock_id", Json()));
+    auto opTime = unsignedOf(item.value("op_time", Json()));
+    auto opWay = unsignedOf(item.value("op_way", Json()));
     if (!lockId || !opTime || !opWay || *opTime < 0 || *opWay < 0 || *opWay > 0xFF) return std::nullopt;
     row.lockId = *lockId;
     row.opTime = *opTime;
     row.opWay = *opWay;
     if (item.contains("pwd_no")) {
         // The lock's slot: a 16-bit value, which the application may send signed.
-        auto pwdNo = integerOf(item["pwd_no"]);
+        auto pwdNo = unsignedOf(item["pwd_no"]);
         if (!pwdNo || *pwdNo < -0x8000 || *pwdNo > 0xFFFF) return std::nullopt;
         row.pwdNo = pwdNo;
     }
     if (item.contains("open_user_id")) {
-        auto user = integerOf(item["open_user_id"]);
+        auto user = unsignedOf(item["open_user_id"]);
         if (!user) return std::nullopt;
         row.openUserId = user;
     }
@@ -173,10 +173,10 @@ void seedPasswordDeletions(SQLite::Database& db, const Json& document) {
         SQLite::Statement insert(db,
                                  "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at)"
                                  " VALUES (?,0,?,?,'deleting',?)");
-        insert.bind(1, integerOf(entry.value("lock_id", Json())).value_or(0));
+        insert.bind(1, unsignedOf(entry.value("lock_id", Json())).value_or(0));
         insert.bind(2,
-                    integerOf(entry.value("kind", Json(sc::kCustomPassword))).value_or(sc::kCustomPassword));
-        insert.bind(3, integerOf(entry.value("pwd_no", Json())).value_or(0));
+                    unsignedOf(entry.value("kind", Json(sc::kCustomPassword))).value_or(sc::kCustomPassword));
+        insert.bind(3, unsignedOf(entry.value("pwd_no", Json())).value_or(0));
         insert.bind(4, nowSeconds());
         insert.exec();
     }

@@ -85,6 +85,9 @@ enum class ModalPresentationStyle { FullScreen, OverFullScreen };
 // selfAs<T>(), and to callbacks that may outlive it with weakAs<T>().
 class ViewController : public Responder, public SharedSelf<ViewController> {
   public:
+    // A navigation bar's height with the status bar; screens that draw their own bar use it too.
+    static constexpr double kBarHeight = 64;
+
     template <class T = ViewController, class... Args>
     static std::shared_ptr<T> create(Args&&... args) {
         return std::shared_ptr<T>(new T(std::forward<Args>(args)...));
@@ -236,7 +239,6 @@ class NavigationController : public ViewController {
     const std::shared_ptr<NavigationBar>& navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
-    static constexpr double kBarHeight = 64;  // with the status bar
 
     // The system's edge-swipe back gesture. Its delegate may be replaced; its target is the
     // interactive pop, which another recogniser (a screen's full-screen pan) may call instead.

@@ -11,6 +11,7 @@ class AlertViewHelp {
   public:
     static constexpr const char* kTitle = "温馨提示";
     static constexpr const char* kButton = "确定";
+    static constexpr const char* kCancel = "取消";
 
     // An absent screen shows nothing (from 8.0 on).
     void showAletrViews(const std::string& message, const platform::ui::ViewControllerPtr& vc);

@@ -9,9 +9,7 @@
 
 using namespace platform::ui;
 
-namespace {
-constexpr const char* kOkTitle = "确定";
-}  // namespace
+namespace {}  // namespace
 
 void BaseTabbarViewController::viewDidLoad() {
     TabBarController::viewDidLoad();
@@ -91,8 +89,8 @@ void BaseTabbarViewController::showUIAlertFor(const std::string& title, const st
     }
     if (!canPresentViewController()) return;
     auto alert = AlertController::create(title, message, AlertController::Style::Alert);
-    alert->addAction(
-        AlertAction::make(kOkTitle, AlertAction::Style::Default, [finish](AlertAction&) { finish(); }));
+    alert->addAction(AlertAction::make(AlertViewHelp::kButton, AlertAction::Style::Default,
+                                       [finish](AlertAction&) { finish(); }));
     present(alert, true);
     if (delay > 0) {
         std::weak_ptr<AlertController> weak = alert;

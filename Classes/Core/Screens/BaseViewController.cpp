@@ -19,9 +19,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kOkTitle = "确定";
 constexpr const char* kLockListClass = "HFLockerListViewCtr";
-constexpr double kBarHeight = 64;
 constexpr int kStatusBarLightContent = 1;
 
 // A bar button that shows an image on clear.
@@ -209,9 +207,10 @@ void BaseViewController::showUIAlertFor(const std::string& title, const std::str
         AlertViewHelp::showOlderAlert(title, message, delay, std::move(delayBlock));
         return;
     }
-    presentAlertWhenPossible(title, message, {kOkTitle}, delay, [delayBlock = std::move(delayBlock)](int) {
-        if (delayBlock) delayBlock();
-    });
+    presentAlertWhenPossible(title, message, {AlertViewHelp::kButton}, delay,
+                             [delayBlock = std::move(delayBlock)](int) {
+                                 if (delayBlock) delayBlock();
+                             });
 }
 
 void BaseViewController::presentAlertWhenPossible(const std::string& title, const std::string& message,

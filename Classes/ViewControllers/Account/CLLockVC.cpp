@@ -29,9 +29,7 @@ constexpr const char* kWrong = "密码错误，还可以输入%ld次";
 constexpr const char* kTooManyWrong = "错误次数过多，请重新登录";
 constexpr const char* kManage = "管理手势密码";
 constexpr const char* kLoginOther = "登录其他账号";
-constexpr const char* kCancel = "取消";
 constexpr const char* kVerifyButtonTitle = "验证手势密码";
-constexpr const char* kForgetPassWordNotification = "forgetPassWord";
 constexpr const char* kSettingsClass = "HFGestruePassWordViewController";
 
 constexpr double kPreviewSide = 38;
@@ -451,7 +449,8 @@ void CLLockVC::modifyPwdAction(Control&) {
 
 void CLLockVC::questionButtonClicked(Control&) {
     if (Device::systemVersionNumber() < 8.0) {
-        ActionSheet::create("", selfAs<LegacyAlert::Delegate>(), kCancel, kManage, {kLoginOther})
+        ActionSheet::create("", selfAs<LegacyAlert::Delegate>(), AlertViewHelp::kCancel, kManage,
+                            {kLoginOther})
             ->showInView(view());
         return;
     }
@@ -463,7 +462,7 @@ void CLLockVC::questionButtonClicked(Control&) {
     sheet->addAction(AlertAction::make(kLoginOther, AlertAction::Style::Default, [weak](AlertAction&) {
         if (auto self = weak.lock()) self->loginOtherAccount();
     }));
-    sheet->addAction(AlertAction::make(kCancel, AlertAction::Style::Cancel));
+    sheet->addAction(AlertAction::make(AlertViewHelp::kCancel, AlertAction::Style::Cancel));
     present(sheet, true);
 }
 
@@ -493,7 +492,7 @@ void CLLockVC::nextAction(Control&) {
         auto alert = AlertController::create("请输入你的登录密码", "");
         alert->addTextField([](TextField& field) { field.secureTextEntry = true; });
         alert->addAction(AlertAction::make("确定"));
-        alert->addAction(AlertAction::make(kCancel));
+        alert->addAction(AlertAction::make(AlertViewHelp::kCancel));
         alert->addAction(AlertAction::make("忘记密码", AlertAction::Style::Default, [weak](AlertAction&) {
             platform::NotificationCenter::defaultCenter().post(kForgetPassWordNotification);
             if (auto self = weak.lock()) self->dismiss();

@@ -20,6 +20,9 @@
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/ViewController.h"
 
+// Posted when the user leaves the gesture screen through "forgot"; the gesture settings observe it.
+inline constexpr const char* kForgetPassWordNotification = "forgetPassWord";
+
 class CLLockVC;
 using CLLockVCPtr = std::shared_ptr<CLLockVC>;
 

@@ -20,7 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double kBarHeight = 64;
 constexpr double kBottomBar = platform::FeedbackThreadViewController::kBottomBarHeight;
 const EdgeInsets kBackInsets{12, 0, 12, 34};
 

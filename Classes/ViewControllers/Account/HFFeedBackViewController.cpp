@@ -7,10 +7,6 @@
 
 using namespace platform::ui;
 
-namespace {
-constexpr double kBarHeight = 64;
-}
-
 void HFFeedBackViewController::registerMaker() {
     ScreenMakers::registerMaker("HFFeedBackViewController", [](const nlohmann::json&) {
         return ViewController::create<HFFeedBackViewController>();

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -22,10 +23,7 @@ namespace {
 
 constexpr const char* kTitle = "温馨提示";
 constexpr const char* kOK = "确定";
-constexpr const char* kCancel = "取消";
 constexpr const char* kCellID = "changeGestrueCell";
-constexpr const char* kForgetPassWordNotification = "forgetPassWord";
-constexpr double kBarHeight = 64;
 constexpr double kDismissDelay = 0.5;
 
 // The callback-based alert views: in a window of their own, so they show over the gesture screen
@@ -47,13 +45,14 @@ class GestureFlow {
     void switchChanged(std::function<void()> switchOff) const {
         const auto message = CLLockVC::hasPwd() ? "是否需要关闭手势" : "是否需要设置手势密码";
         auto flow = *this;
-        showAlert(kTitle, message, {kOK, kCancel}, [flow, switchOff = std::move(switchOff)](int index) {
-            if (index != 0) return;
-            if (CLLockVC::hasPwd())
-                flow.verifyThenRemove(switchOff);
-            else
-                flow.setNew();
-        });
+        showAlert(kTitle, message, {kOK, AlertViewHelp::kCancel},
+                  [flow, switchOff = std::move(switchOff)](int index) {
+                      if (index != 0) return;
+                      if (CLLockVC::hasPwd())
+                          flow.verifyThenRemove(switchOff);
+                      else
+                          flow.setNew();
+                  });
     }
 
     void setNew() const {
@@ -120,7 +119,8 @@ SwitchPtr makeSwitch() {
 // A list without separators under the 64-point bar, fed and told by the screen.
 template <class T>
 TableViewPtr addTable(T& screen, const std::string& name) {
-    auto table = TableView::create({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
+    auto table = TableView::create(
+        {0, ViewController::kBarHeight, Screen::width(), Screen::height() - ViewController::kBarHeight});
     table->name = name;
     table->setBackgroundColor(Color::clear());
     table->separatorStyle = TableView::SeparatorStyle::None;
@@ -274,7 +274,7 @@ void HFGestruePassWordViewController::switchAction(Control&) {
 
 void HFGestruePassWordViewController::forgetPassWod() {
     // A secure field: the login password is not shown while typed.
-    auto alert = AlertView::create("请输入你的登陆密码！", "", {}, kCancel, {kOK});
+    auto alert = AlertView::create("请输入你的登陆密码！", "", {}, AlertViewHelp::kCancel, {kOK});
     alert->alertViewStyle = AlertView::Style::SecureTextInput;
     auto field = alert->textFieldAtIndex(0);
     field->name = "loginPasswordField";

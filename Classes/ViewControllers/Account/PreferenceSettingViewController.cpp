@@ -10,10 +10,6 @@
 
 using namespace platform::ui;
 
-namespace {
-constexpr double kBarHeight = 64;
-}
-
 void PreferenceSettingViewController::registerMaker() {
     ScreenMakers::registerMaker("PreferenceSettingViewController", [](const nlohmann::json&) {
         return ViewController::create<PreferenceSettingViewController>();

@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* kLockCellID = "cellIdentifier";
 constexpr const char* kGatewayCellID = "cellGatewayID";
-constexpr double kBarHeight = 64;
 constexpr double kTabBarHeight = 55;
 constexpr double kSearchPanelHeight = 60;
 constexpr double kBottomBarHeight = 96;

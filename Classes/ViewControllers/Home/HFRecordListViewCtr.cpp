@@ -17,7 +17,6 @@ namespace date = platform::date;
 
 namespace {
 
-constexpr double kBarHeight = 64;
 constexpr double kSearchBarHeight = 50;
 
 double nowSeconds() {

@@ -16,7 +16,6 @@ using Edge = RefreshControl::Edge;
 
 namespace {
 constexpr const char* kCellID = "setfirstusedcellIdentifier";
-constexpr double kBarHeight = 64;
 constexpr double kButtonBarHeight = 50;
 constexpr double kBannerSpace = 80;
 }  // namespace

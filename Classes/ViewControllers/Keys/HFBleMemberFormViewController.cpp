@@ -12,7 +12,6 @@ using namespace platform::ui;
 using nlohmann::json;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr double kMargin = 15;
 constexpr double kPhoneGroupHeight = 100;
 constexpr double kPeriodGroupHeight = 200;

@@ -12,7 +12,6 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr double kRowHeight = 50;
 constexpr double kMargin = 15;
 constexpr double kCaptionWidth = 80;
