@@ -1,7 +1,7 @@
 #include "Classes/Ble/HFSettingWIFIVCModel.h"
 
 namespace {
-std::string addressOf(const std::shared_ptr<HFUserLockerModel>& lock) {
+std::string wifiLockAddress(const std::shared_ptr<HFUserLockerModel>& lock) {
     return lock ? lock->lock_no.value_or("") : std::string();
 }
 }  // namespace
@@ -21,7 +21,7 @@ WIFISetupProfile HFSettingWIFIVCModel::lockProfile() {
 void HFSettingWIFIVCModel::getConnectWIFIAndWIFIListFor(const std::shared_ptr<HFUserLockerModel>& lock,
                                                         ListFinish finish) {
     lockerModel = lock;
-    listNetworksAt(addressOf(lock), std::move(finish));
+    listNetworksAt(wifiLockAddress(lock), std::move(finish));
 }
 
 void HFSettingWIFIVCModel::setWIFIFor(const WIFIItem& network, const std::shared_ptr<HFUserLockerModel>& lock,
@@ -31,5 +31,5 @@ void HFSettingWIFIVCModel::setWIFIFor(const WIFIItem& network, const std::shared
         return;
     }
     lockerModel = lock;
-    setNetworkAt(network, addressOf(lock), password, std::move(finish));
+    setNetworkAt(network, wifiLockAddress(lock), password, std::move(finish));
 }

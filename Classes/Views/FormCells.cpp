@@ -18,10 +18,6 @@ std::optional<std::string> firstNotBlank(std::initializer_list<const OptText*> t
     return std::nullopt;
 }
 
-// Puts the parts into the panel, in order.
-void addParts(const ViewPtr& panel, std::initializer_list<ViewPtr> parts) {
-    for (auto& p : parts) panel->addSubview(p);
-}
 }  // namespace
 
 // --- Members and cards ----------------------------------------------------------------------
@@ -46,7 +42,7 @@ void HFMembersTableViewCell::loadNibContents() {
     rightLabel->textAlignment = TextAlignment::Right;
     arrowImg = ImageView::create({292, 18, 8, 14});
     bottomImg = ImageView::create({16, 49.5, 304, 0.5});
-    addParts(panel(), {bgImg, headImg, centerLabel, rightLabel, arrowImg, bottomImg});
+    panel()->addSubviews({bgImg, headImg, centerLabel, rightLabel, arrowImg, bottomImg});
 }
 
 void HFMembersTableViewCell::awakeFromNib() {
@@ -109,7 +105,7 @@ void HFMemberDetailTableViewCell::loadNibContents() {
     typeLabel->autoresizingMask = FlexibleLeftMargin;
     bottomImg = ImageView::create({15, kRowHeight - 0.5, 305, 0.5});
     bottomImg->autoresizingMask = FlexibleWidth;
-    addParts(panel(), {bgImg, iconImg, leftLabel, centerLabel, typeLabel, bottomImg});
+    panel()->addSubviews({bgImg, iconImg, leftLabel, centerLabel, typeLabel, bottomImg});
 }
 
 void HFMemberDetailTableViewCell::awakeFromNib() {
@@ -146,7 +142,7 @@ void AllTableViewCell::loadNibContents() {
     rightImg = ImageView::create({255, 17, 20, 20});
     arrowimg = ImageView::create({292, 20, 8, 14});
     bottomImg = ImageView::create({15, 54.5, 305, 0.5});
-    addParts(panel(), {headImg, titleLable, rightImg, arrowimg, bottomImg});
+    panel()->addSubviews({headImg, titleLable, rightImg, arrowimg, bottomImg});
 }
 
 void AllTableViewCell::awakeFromNib() {
@@ -174,7 +170,7 @@ void HFChangeUserNameTableViewCell::loadNibContents() {
     rigthLable = Label::create({195, 12, 110, 30});
     rigthLable->textAlignment = TextAlignment::Right;
     bottomImg = ImageView::create({15, 54.5, 305, 0.5});
-    addParts(panel(), {headImg, centerLabel, rigthLable, bottomImg});
+    panel()->addSubviews({headImg, centerLabel, rigthLable, bottomImg});
 }
 
 void HFChangeUserNameTableViewCell::awakeFromNib() {
@@ -202,7 +198,7 @@ void CommentBasicTableViewCell::loadNibContents() {
     contentLabel = Label::create({45, 12, 230, 30});
     rightImg = ImageView::create({292, 20, 8, 14});
     bottomImg = ImageView::create({15, 54.5, 305, 0.5});
-    addParts(panel(), {headImg, contentLabel, rightImg, bottomImg});
+    panel()->addSubviews({headImg, contentLabel, rightImg, bottomImg});
 }
 
 void CommentBasicTableViewCell::awakeFromNib() {
@@ -229,7 +225,7 @@ void LabelTableViewCell::loadNibContents() {
     rigthImg = ImageView::create({275, 15, 14, 14});
     arrowImg = ImageView::create({292, 15, 8, 14});
     bottomImg = ImageView::create({15, 43.5, 305, 0.5});
-    addParts(panel(), {nameLabel, contentLabel, rigthImg, arrowImg, bottomImg});
+    panel()->addSubviews({nameLabel, contentLabel, rigthImg, arrowImg, bottomImg});
 }
 
 void LabelTableViewCell::awakeFromNib() {
@@ -267,8 +263,8 @@ std::shared_ptr<HFGatewayDetailsCommonCell> HFGatewayDetailsCommonCell::create(
     cell->textField = TextField::create({135, 10, 150, 30});
     cell->arrowView = ImageView::create({292, 18, 8, 14});
     cell->bottomView = View::create({15, 49.5, 305, 0.5});
-    addParts(cell->contentView(),
-             {cell->iconView, cell->title, cell->textField, cell->arrowView, cell->bottomView});
+    cell->contentView()->addSubviews(
+        {cell->iconView, cell->title, cell->textField, cell->arrowView, cell->bottomView});
     return cell;
 }
 

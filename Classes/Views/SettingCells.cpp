@@ -14,10 +14,6 @@ Color rgb(int red, int green, int blue) {
     return Color::rgb(red / 255.0, green / 255.0, blue / 255.0);
 }
 
-void addParts(const ViewPtr& to, std::initializer_list<ViewPtr> parts) {
-    for (const auto& part : parts) to->addSubview(part);
-}
-
 }  // namespace
 
 // --- SettingCenterTableViewCell -------------------------------------------------------------
@@ -29,7 +25,7 @@ void SettingCenterTableViewCell::loadNibContents() {
     rigthLabel->textAlignment = TextAlignment::Right;
     arrowImg = ImageView::create({292, 20, 8, 14});
     bottomImg = ImageView::create({15, kRowHeight - 0.5, 305, 0.5});
-    addParts(panel(), {bgImg, centerLabel, rigthLabel, arrowImg, bottomImg});
+    panel()->addSubviews({bgImg, centerLabel, rigthLabel, arrowImg, bottomImg});
 }
 
 void SettingCenterTableViewCell::awakeFromNib() {
@@ -106,7 +102,7 @@ void SettingTableViewCell::loadNibContents() {
     headView = ImageView::create({0, 0, kRowHeight, kRowHeight});
     nameLabel = Label::create({kRowHeight + 15, 12, 200, 30});
     arrowView = ImageView::create({292, 20, 8, 14});
-    addParts(bgView, {headView, nameLabel, arrowView});
+    bgView->addSubviews({headView, nameLabel, arrowView});
 }
 
 void SettingTableViewCell::awakeFromNib() {

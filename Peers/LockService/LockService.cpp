@@ -159,7 +159,7 @@ LockService::~LockService() {
 
 std::int64_t LockService::now() const {
     using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
 }
 
 void LockService::createTables() {

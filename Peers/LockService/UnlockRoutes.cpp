@@ -32,14 +32,14 @@ std::optional<std::int64_t> unsignedOf(const Json& value) {
     return std::nullopt;
 }
 
-struct Access {
+struct UnlockAccess {
     std::optional<LockRow> lock;
     Key key;
     Json refusal;
 };
 
 // The lock named by `lockIdText` and the caller's key to it, current now; or the refusal.
-Access checkKey(SQLite::Database& db, const std::string& lockIdText, const Session& session) {
+UnlockAccess checkKey(SQLite::Database& db, const std::string& lockIdText, const Session& session) {
     auto lockId = number(lockIdText);
     if (!lockId) return {std::nullopt, {}, reply(kUnlockParameterError, "参数错误")};
     auto lock = findLock(db, *lockId);

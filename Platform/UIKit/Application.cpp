@@ -22,10 +22,6 @@ double setting(const char* key, double fallback) {
     return end != text.c_str() && v > 0 ? v : fallback;
 }
 
-Application* existingApplication() {
-    return Registry::has<Application>() ? &Application::shared() : nullptr;
-}
-
 nlohmann::json rectJson(const Rect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
@@ -80,7 +76,7 @@ struct Window::Tracking {
 };
 
 Window::~Window() {
-    if (auto* app = existingApplication()) app->windowGone(this);
+    if (auto* app = Application::existing()) app->windowGone(this);
 }
 
 void Window::setWindowLevel(WindowLevel level) {
@@ -140,7 +136,7 @@ void Window::makeKeyWindow() {
 }
 
 void Window::resignKeyWindow() {
-    auto* app = existingApplication();
+    auto* app = Application::existing();
     if (!app) return;
     auto& h = app->keyHistory_;
     h.erase(
@@ -149,7 +145,7 @@ void Window::resignKeyWindow() {
 }
 
 bool Window::isKeyWindow() const {
-    auto* app = existingApplication();
+    auto* app = Application::existing();
     return app && app->keyWindow().get() == this;
 }
 
@@ -243,6 +239,10 @@ void Window::sendTouches(Touch::Phase phase, Touches touches) {
 }
 
 // --- Application -----------------------------------------------------------------------------
+
+Application* Application::existing() {
+    return Registry::has<Application>() ? &Application::shared() : nullptr;
+}
 
 Application& Application::shared() {
     return *Registry::shared<Application>();
@@ -354,7 +354,7 @@ void Application::setNeedsLayout() {
     if (layoutScheduled_ || !Registry::has<RunLoop>()) return;
     layoutScheduled_ = true;
     RunLoop::main().post([] {
-        if (auto* app = existingApplication()) app->layoutIfNeeded();
+        if (auto* app = Application::existing()) app->layoutIfNeeded();
     });
 }
 

@@ -116,6 +116,8 @@ class Application {
     enum class State { Active, Inactive, Background };
 
     static Application& shared();
+    // The application when one was made, else null (views may outlive it).
+    static Application* existing();
     Application();
     ~Application();
 

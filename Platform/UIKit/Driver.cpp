@@ -15,14 +15,10 @@ namespace platform::ui {
 
 namespace {
 
-bool shows(const View& v) {
-    return !v.isHidden() && v.alpha() > 0.01;
-}
-
 // Whether the view and every view above it are shown.
 bool showsInWindow(const ViewPtr& view) {
     for (auto v = view; v; v = v->superview())
-        if (!shows(*v)) return false;
+        if (!v->isShown()) return false;
     auto w = view->window();
     return w && w->isVisible();
 }
@@ -46,7 +42,7 @@ std::vector<ViewPtr> visibleViews() {
         std::vector<std::pair<Rect, ViewPtr>> found;
         std::function<void(const ViewPtr&)> walk = [&](const ViewPtr& v) {
             for (auto& s : v->subviews()) {
-                if (!shows(*s)) continue;
+                if (!s->isShown()) continue;
                 Rect f = visibleFrame(s);
                 if (!f.isEmpty()) found.emplace_back(f, s);
                 if (s->dumpsSubviews()) walk(s);

@@ -17,10 +17,6 @@ struct Item {
     bool overlay = false;  // covers the whole area it lies in (a cover, a pop-up): listed last
 };
 
-bool shows(const View& v) {
-    return !v.isHidden() && v.alpha() > 0.01;
-}
-
 void sortItems(std::vector<Item>& items) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.overlay != b.overlay) return b.overlay;
@@ -79,7 +75,7 @@ void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_
 
 void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order) {
     for (auto& s : parent.subviews())
-        if (shows(*s)) itemsOf(*s, clip, out, order);
+        if (s->isShown()) itemsOf(*s, clip, out, order);
 }
 
 std::string render(const std::vector<Item>& items, int indent) {
@@ -93,7 +89,7 @@ std::string render(const std::vector<Item>& items, int indent) {
 }  // namespace
 
 std::string dumpView(const ViewPtr& view, int indent) {
-    if (!view || !shows(*view)) return {};
+    if (!view || !view->isShown()) return {};
     auto window = view->window();
     Rect clip = window ? window->bounds() : view->frameInWindow();
     std::vector<Item> items;

@@ -35,10 +35,6 @@ struct BlockAnimation {
 std::vector<std::shared_ptr<BlockAnimation>> gAnimationStack;
 int gWithoutAnimation = 0;
 
-Application* existingApplication() {
-    return Registry::has<Application>() ? &Application::shared() : nullptr;
-}
-
 // Set while the first responder passes from one text input to another: the keyboard stays up.
 bool gSwitchingInput = false;
 
@@ -69,7 +65,7 @@ Point Touch::previousLocationIn(const View* v) const {
 // --- Responder -------------------------------------------------------------------------------
 
 bool Responder::isFirstResponder() const {
-    auto* app = existingApplication();
+    auto* app = Application::existing();
     return app && app->firstResponder() == this;
 }
 
@@ -89,7 +85,7 @@ bool Responder::becomeFirstResponder() {
 }
 
 bool Responder::resignFirstResponder() {
-    auto* app = existingApplication();
+    auto* app = Application::existing();
     if (!app || app->firstResponder() != this) return true;
     app->setFirstResponder(nullptr);
     if (dynamic_cast<TextInput*>(this) && !gSwitchingInput) Keyboard::hide();
@@ -105,7 +101,7 @@ View::View() : layer_(Layer::create()) {
 View::~View() {
     layer_->view_ = nullptr;
     layer_->frame_ = frame();
-    if (auto* app = existingApplication())
+    if (auto* app = Application::existing())
         if (app->firstResponder() == this) app->setFirstResponder(nullptr);
     for (auto& sub : subviews_) sub->superview_.reset();
     for (auto& g : gestures_) g->view_.reset();
@@ -222,6 +218,10 @@ void View::addSubview(const ViewPtr& view) {
     insertSubview(view, subviews_.size());
 }
 
+void View::addSubviews(std::initializer_list<ViewPtr> views) {
+    for (const auto& view : views) addSubview(view);
+}
+
 void View::insertSubview(const ViewPtr& view, std::size_t index) {
     if (!view || view.get() == this) return;
     auto self = shared_from_this();
@@ -301,7 +301,7 @@ bool View::isDescendantOf(const View* view) const {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
-    if (auto* app = existingApplication()) app->setNeedsLayout();
+    if (auto* app = Application::existing()) app->setNeedsLayout();
 }
 
 void View::layoutIfNeeded() {
@@ -403,7 +403,7 @@ ViewPtr View::hitTest(Point p) {
 }
 
 bool View::endEditing(bool force) {
-    auto* app = existingApplication();
+    auto* app = Application::existing();
     if (!app) return true;
     auto* view = dynamic_cast<View*>(app->firstResponder());
     if (!view || !view->isDescendantOf(this)) return true;

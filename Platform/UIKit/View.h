@@ -133,6 +133,8 @@ class View : public Responder, public SharedSelf<View> {
     double alpha() const { return alpha_; }
     void setAlpha(double a);
     bool isHidden() const { return hidden_; }
+    // Not hidden and not see-through, whatever its superviews are.
+    bool isShown() const { return !hidden_ && alpha_ > 0.01; }
     virtual void setHidden(bool h);
     std::optional<Color> backgroundColor() const { return background_; }
     virtual void setBackgroundColor(std::optional<Color> c);
@@ -161,6 +163,7 @@ class View : public Responder, public SharedSelf<View> {
     const std::vector<ViewPtr>& subviews() const { return subviews_; }
     std::shared_ptr<Window> window() const;
     void addSubview(const ViewPtr& view);
+    void addSubviews(std::initializer_list<ViewPtr> views);
     void insertSubview(const ViewPtr& view, std::size_t index);
     void insertSubviewBelow(const ViewPtr& view, const ViewPtr& sibling);
     void insertSubviewAbove(const ViewPtr& view, const ViewPtr& sibling);

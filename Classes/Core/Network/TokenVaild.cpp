@@ -23,7 +23,7 @@ std::optional<std::string> textIn(const Reply& reply, const std::string& key) {
     return reply ? platform::json::textOf(*reply, key) : std::nullopt;
 }
 
-json dataOf(const Reply& reply) {
+json tokenReplyData(const Reply& reply) {
     if (!reply || !reply->contains("data") || !(*reply)["data"].is_object()) return json::object();
     return (*reply)["data"];
 }
@@ -111,7 +111,7 @@ void TokenVaild::iphoneBackgroundValid() {
             return;
         }
         if (result->isSuccess()) {
-            const auto data = dataOf(reply);
+            const auto data = tokenReplyData(reply);
             const auto userId = platform::json::textOf(data, "user_id");
             const auto token = platform::json::textOf(data, "access_token");
             saveReplyFields(data, {"userId", "token"});
@@ -143,7 +143,7 @@ void TokenVaild::getUserInfoForToken(const std::optional<std::string>& token, Pr
             if (finish) finish(false, result);
             return;
         }
-        const auto data = dataOf(reply);
+        const auto data = tokenReplyData(reply);
         saveReplyFields(data, {"userId", "userName", "nickName", "mobile", "certificate_id", "email",
                                "userHeadImg", "installUser"});
         SaveUserDataHelp::saveUserMessage(json(nowText()), "getTokenTime");

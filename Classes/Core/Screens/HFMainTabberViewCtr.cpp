@@ -12,7 +12,7 @@
 using namespace platform::ui;
 
 namespace {
-constexpr std::int64_t kRed = 0, kTitleColour = 7, kSeparatorColour = 8;
+constexpr std::int64_t kRed = 0, kTitleColour = 7, kTabSeparatorColour = 8;
 constexpr double kItemFontSize = 15;
 constexpr double kTitleLift = -10;
 constexpr double kMarkerStart = 10, kMarkerInset = 20, kMarkerShorter = 40;
@@ -93,7 +93,7 @@ void HFMainTabberViewCtr::initViewControllersWith(std::int64_t viewType, std::in
     cutOffLineOne_ = ImageView::create({w - 0.5, 15, 1, 20});
     cutOffLineTwo_ = ImageView::create({2 * w - 0.5, 15, 1, 20});
     for (auto& line : {cutOffLineOne_, cutOffLineTwo_})
-        line->setBackgroundColor(HFColorsHelper::colorForType(kSeparatorColour));
+        line->setBackgroundColor(HFColorsHelper::colorForType(kTabSeparatorColour));
     for (auto& line : {selectImgView_, cutOffLineOne_, cutOffLineTwo_}) tabBar()->addSubview(line);
 }
 

@@ -15,7 +15,7 @@ using namespace platform::ui;
 using Edge = RefreshControl::Edge;
 
 namespace {
-constexpr const char* kCellID = "setfirstusedcellIdentifier";
+constexpr const char* kFirstUsedCellID = "setfirstusedcellIdentifier";
 constexpr double kButtonBarHeight = 50;
 constexpr double kBannerSpace = 80;
 }  // namespace
@@ -62,7 +62,7 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
     setBottomViewTopConstraint(0);
     tableView->name = "tableView";
     automaticallyAdjustsScrollViewInsets = false;
-    setUpLockTable(*tableView, kCellID);
+    setUpLockTable(*tableView, kFirstUsedCellID);
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
     auto weak = weakAs<HFSetFirstUsedLockerViewCtr>();
@@ -166,7 +166,8 @@ void HFSetFirstUsedLockerViewCtr::loadMoreData(std::int64_t page) {
 }
 
 TableViewCellPtr HFSetFirstUsedLockerViewCtr::cellForRow(TableView& table, IndexPath path) {
-    auto cell = std::static_pointer_cast<HFNewLockerListTableViewCell>(table.dequeueReusableCell(kCellID));
+    auto cell =
+        std::static_pointer_cast<HFNewLockerListTableViewCell>(table.dequeueReusableCell(kFirstUsedCellID));
     cell->needShowSelectedView = true;
     cell->selectedView->image = Image::named("HF_lock_list_setting_first_used_unselected");
     cell->selectedView->highlightedImage = Image::named("HF_lock_list_setting_first_used_selected");

@@ -35,11 +35,11 @@ constexpr std::int32_t kDeletePasswordReply = 0x200E;
 constexpr std::int32_t kClearRecordsReply = 0x208F;
 constexpr std::int32_t kDoorOpenedAgain = 0x8006;
 constexpr std::int32_t kCommandExpired = 0x1001;
-constexpr int kNoServiceCode = 103;
+constexpr int kUnlockNoServiceCode = 103;
 constexpr int kLinkLostCode = 106;
 constexpr int kNoReplyCode = 108;
-constexpr int kLockTypeStepped = 1;
-constexpr int kLockTypeSecure = 16;
+constexpr int kUnlockLockTypeStepped = 1;
+constexpr int kUnlockLockTypeSecure = 16;
 constexpr const char* kSendFailed = "开锁失败-发送指令失败";
 
 std::string idOf(const std::shared_ptr<MainDataModel>& lock) {
@@ -190,7 +190,7 @@ void UnlockVCModel::startUnlock() {
         DDLoggerHelper::logForConnectError(error, "开锁失败-门锁连接失败", "");
         const int code = error ? error->code : 0;
         if (code == kLinkLostCode) return self->unlockFailWithMessage("连接门锁中断", "连接门锁异常断开");
-        if (code == kNoServiceCode) {
+        if (code == kUnlockNoServiceCode) {
             event("030202");
             return self->unlockFailWithMessage("连接门锁失败", "连接门锁无服务");
         }
@@ -324,7 +324,7 @@ void UnlockVCModel::clearUnlockCMDForUnlockFail() {
 
 void UnlockVCModel::saveUnlockHistory() {
     // That lock keeps its own records; they come with the records step.
-    if (currentLock() && currentLock()->lockType == kLockTypeSecure) return;
+    if (currentLock() && currentLock()->lockType == kUnlockLockTypeSecure) return;
     UnlockHistoryModel row;
     row.userId = SaveUserDataHelp::readUserText("userId");
     row.lockerId = lockDataModel ? lockDataModel->Id : std::nullopt;
@@ -523,7 +523,8 @@ void UnlockVCModel::sendClearUnlockHisCacheCMDForLock(const BleDevicePtr& lock,
     auto report = [finish](bool ok) {
         if (finish) finish(ok);
     };
-    if (!lock || lock->lockType == kLockTypeStepped || !dataModel || !dataModel->Id) return report(false);
+    if (!lock || lock->lockType == kUnlockLockTypeStepped || !dataModel || !dataModel->Id)
+        return report(false);
     const std::string lockId = *dataModel->Id;
     HFUnlockHisClearModelDB db;
     db.createDataBase();

@@ -11,7 +11,7 @@ using namespace platform::ui;
 
 namespace {
 constexpr const char* kPermitEvent = "060308";
-constexpr const char* kGrantOpType = "0";
+constexpr const char* kBleGrantOpType = "0";
 }  // namespace
 
 void HFBleAddMembersViewController::registerMaker() {
@@ -76,12 +76,12 @@ void HFBleAddMembersViewController::addUserAction(Control&) {
     sendMemberRequest(kGrantPath,
                       {{"access_token", stored("token")},
                        {"lock_id", stored("lock_id")},
-                       {"op_type", kGrantOpType},
+                       {"op_type", kBleGrantOpType},
                        {"mobile", phone},
                        {"remark_user_name", remark},
                        {"allow_auth", permitSwitch->isOn() ? "Y" : "N"},
                        {"auth_time_start", turnTime(start())},
                        {"auth_time_end", turnTime(end())},
                        {"rcv_id", ""}},
-                      kGrantOpType, "授权成功");
+                      kBleGrantOpType, "授权成功");
 }

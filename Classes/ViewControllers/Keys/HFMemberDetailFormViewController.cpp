@@ -8,9 +8,7 @@
 
 using namespace platform::ui;
 
-namespace {
-constexpr double kBarHeight = 64;
-}  // namespace
+namespace {}  // namespace
 
 HFMemberDetailFormViewController::~HFMemberDetailFormViewController() {
     if (tableView) detachTable(*tableView, boundsObserver_);

@@ -17,12 +17,11 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kBarHeight = 64;
 constexpr double kFlashSeconds = 0.1;
 constexpr const char* kCellIdentifier = "menebersCell";
 enum Section { kAdministrators = 0, kFamily = 1, kCards = 2 };
 
-LabelPtr caption(const ViewPtr& parent, const Rect& frame, const std::string& text) {
+LabelPtr sectionCaption(const ViewPtr& parent, const Rect& frame, const std::string& text) {
     auto label = parent->add<Label>(frame);
     label->setText(text);
     label->font = FontHelper::fontWithName(kAppFontName, 15);
@@ -140,7 +139,7 @@ void HFMenebersViewController::createShortcutHeader() {
         auto back = headBackView->add<View>({x, 0, width / 2, kShortcutHeight}, half.name);
         auto image = back->add<ImageView>({(width / 2 - 40) / 2, 15, 40, 40});
         image->contentMode = ContentMode::Center;
-        auto label = caption(back, {0, 60, width / 2, 30}, half.text);
+        auto label = sectionCaption(back, {0, 60, width / 2, 30}, half.text);
         label->textAlignment = TextAlignment::Center;
         auto action = half.action;
         std::weak_ptr<View> weakBack = back;
@@ -186,8 +185,8 @@ void HFMenebersViewController::createEmptyState() {
             if (auto self = weak.lock()) self->addDoorPeople(sender);
         },
         TouchUpInside);
-    nullHomeLabel = caption(addView, {0, 150, width / 2, 30}, "暂无家庭成员，点击添加");
-    nullDoorLabel = caption(addView, {width / 2, 150, width / 2, 30}, "暂无门卡，点击添加");
+    nullHomeLabel = sectionCaption(addView, {0, 150, width / 2, 30}, "暂无家庭成员，点击添加");
+    nullDoorLabel = sectionCaption(addView, {width / 2, 150, width / 2, 30}, "暂无门卡，点击添加");
     for (const auto& label : {nullHomeLabel, nullDoorLabel}) label->textAlignment = TextAlignment::Center;
 }
 
