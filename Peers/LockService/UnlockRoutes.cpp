@@ -22,7 +22,7 @@ namespace {
 namespace sc = server_commands;
 
 constexpr const char* kOpOpenDoor = "1";
-constexpr const char* kOpAddCard = "2";
+constexpr const char* kOpAddCardCommand = "2";
 constexpr std::int64_t kMaxPower = 100;
 
 // A JSON integer, or the decimal text of one (the application sends ids as text).
@@ -87,9 +87,9 @@ Json addCardCommand(SQLite::Database& db, const std::string& lockIdText, const S
     if (key->ended(now)) return reply(kUnlockKeyNotCurrent, "钥匙不在有效期内");
     const sc::CardAdd window{lockSeconds(std::max(now, key->from)), lockSeconds(key->until)};
     const auto command = base64Encode(sc::addCard(commandValuesFor(*lock), window));
-    keepIssuedCommand(db, lock->id, session.userId, kOpAddCard, command);
+    keepIssuedCommand(db, lock->id, session.userId, kOpAddCardCommand, command);
     return success(
-        {{"lock_id", std::to_string(lock->id)}, {"op_type", kOpAddCard}, {"command_val", command}});
+        {{"lock_id", std::to_string(lock->id)}, {"op_type", kOpAddCardCommand}, {"command_val", command}});
 }
 
 // One record of "open_his", or nothing when a field is missing or malformed.
@@ -197,7 +197,7 @@ void addUnlockRoutes(LockService& service) {
     service.sessionRoute("command/get_command.do", [&service](const Form& form, const Session& session) {
         const auto opType = field(form, "op_type");
         if (opType.empty()) return reply(kUnlockParameterError, "参数错误");
-        if (opType == kOpAddCard) {
+        if (opType == kOpAddCardCommand) {
             return service.withDatabase(
                 [&](SQLite::Database& db) { return addCardCommand(db, field(form, "lock_id"), session); });
         }

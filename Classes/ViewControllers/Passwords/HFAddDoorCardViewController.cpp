@@ -1,4 +1,5 @@
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -7,11 +8,9 @@
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace platform::ui;
+using password_screens::kMargin;
 
-namespace {
-constexpr double kBarHeight = 64;
-constexpr double kMargin = 15;
-}  // namespace
+namespace {}  // namespace
 
 void HFAddDoorCardViewController::registerMaker() {
     ScreenMakers::registerMaker("HFAddDoorCardViewController", [](const nlohmann::json& options) {

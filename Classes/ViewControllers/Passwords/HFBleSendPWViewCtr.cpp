@@ -18,12 +18,11 @@
 
 using namespace platform::ui;
 using nlohmann::json;
+using password_screens::kMargin;
 
 namespace {
 
-constexpr double kBarHeight = 64;
 constexpr double kTabHeight = 44;
-constexpr double kMargin = 15;
 constexpr double kFieldHeight = 40;
 constexpr double kUserInfoRowHeight = 100;
 constexpr double kCustomPWRowHeight = 50;

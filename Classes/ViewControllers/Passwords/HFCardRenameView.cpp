@@ -1,10 +1,11 @@
 #include "Classes/ViewControllers/Passwords/HFCardRenameView.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 
 using namespace platform::ui;
+using password_screens::kMargin;
 
 namespace {
 constexpr double kWidth = 280, kHeight = 150;
-constexpr double kMargin = 15;
 constexpr double kButtonWidth = 115, kButtonHeight = 35;
 }  // namespace
 

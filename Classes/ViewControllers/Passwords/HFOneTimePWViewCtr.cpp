@@ -14,7 +14,6 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr const char* kCellIdentifier = "cell";
 }  // namespace
 

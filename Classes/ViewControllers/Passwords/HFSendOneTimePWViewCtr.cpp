@@ -10,10 +10,10 @@
 #include "Utils/SmsPasswordHelper.h"
 
 using namespace platform::ui;
+using password_screens::kMargin;
 
 namespace {
 constexpr double kRowHeight = 50;
-constexpr double kMargin = 15;
 constexpr double kCaptionWidth = 80;
 constexpr double kLineHeight = 0.5;
 constexpr int kRows = 4;

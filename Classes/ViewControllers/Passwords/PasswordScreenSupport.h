@@ -10,6 +10,9 @@
 
 namespace password_screens {
 
+// The side margin of the password screens' forms and pop-ups.
+inline constexpr double kMargin = 15;
+
 // Titles the screen and gives it its own bar; the bar's back button calls the screen's buttonClicked
 // and is named "leftBarButton".
 void makeOwnBar(HFBaseViewController& screen, const std::string& title, platform::ui::ImageViewPtr& bar,
