@@ -13,8 +13,7 @@ using namespace platform::ui;
 using nlohmann::json;
 
 namespace {
-constexpr double kBarHeight = 64;
-constexpr const char* kCellIdentifier = "Cell";
+constexpr const char* kRemarkCellIdentifier = "Cell";
 constexpr const char* kNoAddress = "房东暂未设置门锁地址";
 const Color kCaptionColor = Color::rgb(125 / 255.0, 209 / 255.0, 224 / 255.0);
 constexpr double kCaptionGap = 10;
@@ -119,11 +118,12 @@ ViewPtr RemarkEditorViewController::viewForFooter(TableView& table, int section)
 }
 
 TableViewCellPtr RemarkEditorViewController::cellForRow(TableView& table, IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<CustomSubTitleCell>(table.dequeueReusableCell(kCellIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<CustomSubTitleCell>(table.dequeueReusableCell(kRemarkCellIdentifier));
     if (cell) {
         cell->clearSubViews();
     } else {
-        cell = CustomSubTitleCell::create(TableViewCell::Style::Subtitle, kCellIdentifier);
+        cell = CustomSubTitleCell::create(TableViewCell::Style::Subtitle, kRemarkCellIdentifier);
     }
     cell->setAddPaperEffect(false);
     cell->selectionStyle = TableViewCell::SelectionStyle::None;

@@ -24,7 +24,6 @@ using namespace platform::ui;
 using nlohmann::json;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr double kPanelGap = 10;
 constexpr double kTimePanelHeight = 180;
 constexpr double kManagePanelHeight = 50;
