@@ -16,13 +16,13 @@ namespace {
 
 namespace sc = server_commands;
 
-struct Access {
+struct SecretAccess {
     std::optional<LockRow> lock;
     Json refusal;
 };
 
 // A new secret voids every password of the lock: its owner's call alone.
-Access ownerAccess(SQLite::Database& db, const std::string& lockIdText, const Session& session) {
+SecretAccess ownerAccess(SQLite::Database& db, const std::string& lockIdText, const Session& session) {
     auto lockId = number(lockIdText);
     if (!lockId) return {std::nullopt, reply(kSecretParameterError, "参数错误")};
     auto lock = findLock(db, *lockId);
