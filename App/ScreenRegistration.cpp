@@ -24,6 +24,7 @@
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/ResetLockerSecretViewCtr.h"
+#include "Classes/ViewControllers/Test/TestScreens.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -52,4 +53,5 @@ void registerScreenMakers() {
     HFGestruePassWordViewController::registerMaker();
     GestureViewController::registerMaker();
     ResetLockerSecretViewCtr::registerMaker();
+    registerTestScreens();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "Platform/Foundation/Environment.h"
@@ -202,6 +203,49 @@ void WebView::loadRequest(const std::string& url) {
 void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
     loadRequest(baseURL.empty() ? "about:blank" : baseURL);
     html_ = html;
+}
+
+std::string WebView::dumpLine() const {
+    if (html_.empty()) return "web " + url_;
+    return "web " + textOfHTML(html_);
+}
+
+std::string WebView::textOfHTML(const std::string& html) {
+    static const std::pair<const char*, const char*> kEntities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+    std::string text;
+    bool blank = true;  // no blank at the start, none twice
+    auto add = [&](const std::string& part) {
+        for (char c : part) {
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            if (space && blank) continue;
+            text += space ? ' ' : c;
+            blank = space;
+        }
+    };
+    for (std::size_t i = 0; i < html.size();) {
+        if (html[i] == '<') {
+            const auto close = html.find('>', i);
+            i = close == std::string::npos ? html.size() : close + 1;
+            add(" ");
+            continue;
+        }
+        if (html[i] == '&') {
+            bool decoded = false;
+            for (const auto& [entity, character] : kEntities) {
+                if (html.compare(i, std::strlen(entity), entity) == 0) {
+                    add(character);
+                    i += std::strlen(entity);
+                    decoded = true;
+                    break;
+                }
+            }
+            if (decoded) continue;
+        }
+        add(std::string(1, html[i++]));
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 void WebView::stopLoading() {

@@ -108,8 +108,9 @@ class WebViewDelegate {
     virtual void didFailLoad(WebView&, const std::string& /*error*/) {}
 };
 
-// A web view: the URL it was asked to load and the state of that load. Nothing is fetched: the
-// load finishes on the next turn of the main loop, or as the loader set for it decides.
+// A web view: the URL it was asked to load (or the HTML string) and the state of that load. Nothing
+// is fetched and no script runs: the load finishes on the next turn of the main loop, or as the
+// loader set for it decides.
 class WebView : public View {
   public:
     enum class State { Idle, Loading, Finished, Failed };
@@ -127,7 +128,11 @@ class WebView : public View {
     bool scalesPageToFit = false;
     std::weak_ptr<WebViewDelegate> delegate;
     static void setLoader(Loader loader);
-    std::string dumpLine() const override { return "web " + url_; }
+    // "web URL", or "web" and the page's text for a loaded HTML string.
+    std::string dumpLine() const override;
+    // The text a page shows: tags dropped (each a word break), the common entities decoded, runs of
+    // blanks one blank.
+    static std::string textOfHTML(const std::string& html);
 
     WebView() = default;
 

@@ -1,5 +1,7 @@
 #include "Classes/Core/Models/RecordModels.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "Platform/Foundation/Date.h"
@@ -50,4 +52,35 @@ OptText UnlockHistoryModel::lockerPosText() const {
 BaseModel::FieldList HFUnlockHisClearModel::ownFields() {
     using M = HFUnlockHisClearModel;
     return {textField<M>("lock_id", &M::lock_id), textField<M>("base64DataString", &M::base64DataString)};
+}
+
+namespace {
+
+// A number as the phone's number objects print it: whole values without a fraction, others in the
+// shortest form that reads back the same.
+std::string plainDecimal(double value) {
+    char buffer[64];
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return buffer;
+    }
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+}  // namespace
+
+std::optional<std::string> BLTCUnlockTestModel::textValue(const std::string& property) const {
+    if (property == "ID") return std::to_string(ID);
+    if (property == "status") return std::string(status ? "1" : "0");
+    if (property == "statusMessage") return statusMessage;
+    const std::pair<const char*, double> numbers[] = {{"startTimeInterval", startTimeInterval},
+                                                      {"endTimeInterval", endTimeInterval},
+                                                      {"totalTimeInterval", totalTimeInterval},
+                                                      {"startConnectTimeInterval", startConnectTimeInterval},
+                                                      {"endConnectTimeInterval", endConnectTimeInterval},
+                                                      {"connectTimeInterval", connectTimeInterval}};
+    for (const auto& [name, value] : numbers)
+        if (property == name) return plainDecimal(value);
+    return std::nullopt;
 }

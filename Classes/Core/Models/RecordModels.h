@@ -3,6 +3,7 @@
 // lock and one timed unlock attempt.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct BLTCUnlockTestModel {
     double connectTimeInterval = 0;
     bool status = false;
     std::string statusMessage;
+
+    // The field of that property name as text: numbers in plain decimal (whole numbers without a
+    // fraction), `status` as "1" or "0"; absent for a name that is no field.
+    std::optional<std::string> textValue(const std::string& property) const;
 
     // The column titles of the test-data page, in order.
     static std::vector<std::string> propertys() {

@@ -328,15 +328,19 @@ ImageViewPtr BaseViewController::createBarbuttonWithLeftImgName(const std::strin
 }
 
 ImageViewPtr BaseViewController::createMianNavBarWith() {
-    auto bar = makeBar(Color::white());
-    auto self = selfAs<BaseViewController>();
-    auto left = bar->add<Button>({5, 20, 44, 44});
-    showImage(*left, "navBar_left_List", {12, 18, 12, 0});
-    left->addTarget(self, &BaseViewController::leftBarAction, TouchUpInside);
-    addBarTitle(bar, "门锁", 17, Color::black());
+    auto bar = createDrawerNavBarWith("门锁");
     auto right = bar->add<Button>({Screen::width() - 49, 20, 44, 44});
     showImage(*right, "navBar_rigth_add", {12, 12, 12, 12});
-    right->addTarget(self, &BaseViewController::rigthBarAction, TouchUpInside);
+    right->addTarget(selfAs<BaseViewController>(), &BaseViewController::rigthBarAction, TouchUpInside);
+    return bar;
+}
+
+ImageViewPtr BaseViewController::createDrawerNavBarWith(const std::string& title) {
+    auto bar = makeBar(Color::white());
+    auto left = bar->add<Button>({5, 20, 44, 44});
+    showImage(*left, "navBar_left_List", {12, 18, 12, 0});
+    left->addTarget(selfAs<BaseViewController>(), &BaseViewController::leftBarAction, TouchUpInside);
+    addBarTitle(bar, title, 17, Color::black());
     return bar;
 }
 

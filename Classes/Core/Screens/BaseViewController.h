@@ -167,7 +167,11 @@ class BaseViewController : public platform::ui::ViewController,
     platform::ui::ImageViewPtr createBarbuttonWithLeftImgName(const std::string& imageName,
                                                               const std::string& rightText,
                                                               const std::string& centerTitle, bool center);
+    // The white bar of the older lock list: the drawer button (sends leftBarAction), "门锁" and the
+    // add button (sends rigthBarAction).
     platform::ui::ImageViewPtr createMianNavBarWith();
+    // The same white bar with its drawer button and this title, without the add button.
+    platform::ui::ImageViewPtr createDrawerNavBarWith(const std::string& title);
 
     // --- SMS composer: cancelled stays, sent pops this screen, failed shows "发送失败".
     void showMessageView(const std::vector<std::string>& recipients, const std::string& title,

@@ -94,3 +94,20 @@ TEST_F(PickersTest, AWebViewLoadsOnTheLoop) {
     EXPECT_EQ(watcher->events, (std::vector<std::string>{"start", "finish", "start", "fail offline"}));
     EXPECT_EQ(ui.dump(), "window 0\n  web https://example.invalid/other\n");
 }
+
+// A loaded HTML string shows as the text of its page, so a screen dump shows what a person reads.
+TEST_F(PickersTest, AWebViewShowsTheTextOfTheHTMLItLoaded) {
+    auto web = WebView::create({0, 64, 320, 504});
+    root->view()->addSubview(web);
+    web->loadHTML(
+        "<html><body><h3> 测试数据 </h3>   <table><tr><td>a&lt;b &amp; c</td><td>&quot;x&#39;</td>"
+        "</tr><tr><td></td><td>1\n2</td></tr></table><body><html>");
+    runFor(0);
+    EXPECT_EQ(web->state(), WebView::State::Finished);
+    EXPECT_EQ(web->url(), "about:blank");
+    EXPECT_EQ(ui.dump(), "window 0\n  web 测试数据 a<b & c \"x' 1 2\n");
+    EXPECT_EQ(WebView::textOfHTML("<p>open"), "open");
+    EXPECT_EQ(WebView::textOfHTML("a &amp;lt; b &unknown; <br"), "a &lt; b &unknown;");
+    web->loadRequest("https://example.invalid/page");
+    EXPECT_EQ(ui.dump(), "window 0\n  web https://example.invalid/page\n");
+}

@@ -1,0 +1,5 @@
+#pragma once
+// The tester's screens.
+
+// Registers the tester's lock list, its test menu, the unlock counters and the test-data page.
+void registerTestScreens();

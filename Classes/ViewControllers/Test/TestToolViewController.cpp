@@ -1,0 +1,37 @@
+#include "Classes/ViewControllers/Test/TestToolViewController.h"
+
+#include "Platform/UIKit/Application.h"
+
+using namespace platform::ui;
+
+void TestToolViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setTitle(barTitle());
+    view()->setBackgroundColor(Color::white());
+    automaticallyAdjustsScrollViewInsets = false;
+    nameLeftBarButton(createNavBarWith("navBar_back", barTitle(), 17, true), "backButton");
+}
+
+void TestToolViewController::backButtonClicked(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+Rect TestToolViewController::contentFrame() {
+    const double bar = NavigationController::kBarHeight;
+    return {0, bar, Screen::width(), Screen::height() - bar};
+}
+
+ViewPtr clearSectionView(const TableView& table, double height) {
+    auto view = View::create({0, 0, table.bounds().width(), height});
+    view->setBackgroundColor(Color::clear());
+    return view;
+}
+
+void nameLeftBarButton(const ViewPtr& bar, const std::string& name) {
+    for (const auto& view : bar->subviews()) {
+        if (std::dynamic_pointer_cast<Button>(view)) {
+            view->name = name;
+            return;
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The tester's screens against the lock service emulator in process: the owner (user 7) of "前门"
+// (lock 5) and "后门" (lock 6) signed in, the screens registered, and a plain screen at the bottom
+// of the application's navigation stack (its bar hidden) that a test pushes the tester's screens onto.
+
+#include <string>
+#include <vector>
+
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Test/TestScreens.h"
+#include "Platform/Services/StatisticsClient.h"
+#include "tests/support/ServiceScreenTest.h"
+#include "tests/support/ServiceSession.h"
+
+namespace test_tools_test {
+
+using namespace platform::ui;
+using lockservice::Json;
+
+class TestToolsTest : public testing_support::ServiceScreenTest {
+  protected:
+    void SetUp() override {
+        ServiceScreenTest::SetUp();
+        registerTestScreens();
+        service.seed({{"users", testing_support::seedUsers({{"7", "owner"}})},
+                      {"locks",
+                       {{{"lock_id", "5"},
+                         {"address", "10.0.2.1"},
+                         {"kind", "2"},
+                         {"owner", "7"},
+                         {"remark_name", "前门"},
+                         {"power", "85"}},
+                        {{"lock_id", "6"},
+                         {"address", "10.0.2.2"},
+                         {"kind", "1"},
+                         {"owner", "7"},
+                         {"remark_name", "后门"},
+                         {"power", "15"}}}}});
+        signIn("owner", "7");
+        nav = HFBaseNavigationController::create(ViewController::create<BaseViewController>());
+        show(nav);
+    }
+
+    // Pushes the screen made by name and lets it settle.
+    template <class T>
+    std::shared_ptr<T> open(const std::string& className, const Json& options = Json::object()) {
+        auto screen = std::dynamic_pointer_cast<T>(ScreenMakers::make(className, options));
+        if (screen) nav->push(screen, true);
+        ui.settle();
+        return screen;
+    }
+    int count(const std::string& path) const {
+        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
+    }
+    static std::vector<std::string> events() { return platform::StatisticsClient::shared().eventIds(); }
+
+    std::shared_ptr<HFBaseNavigationController> nav;
+};
+
+}  // namespace test_tools_test
