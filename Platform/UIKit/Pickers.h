@@ -130,6 +130,8 @@ class WebView : public View {
     static void setLoader(Loader loader);
     // "web URL", or "web" and the page's text for a loaded HTML string.
     std::string dumpLine() const override;
+    // The page's text, so the driver finds what a loaded HTML string shows.
+    std::string displayText() const override { return html_.empty() ? std::string() : textOfHTML(html_); }
     // The text a page shows: tags dropped (each a word break), the common entities decoded, runs of
     // blanks one blank.
     static std::string textOfHTML(const std::string& html);

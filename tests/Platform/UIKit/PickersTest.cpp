@@ -106,6 +106,7 @@ TEST_F(PickersTest, AWebViewShowsTheTextOfTheHTMLItLoaded) {
     EXPECT_EQ(web->state(), WebView::State::Finished);
     EXPECT_EQ(web->url(), "about:blank");
     EXPECT_EQ(ui.dump(), "window 0\n  web 测试数据 a<b & c \"x' 1 2\n");
+    EXPECT_EQ(ui.find("a<b & c"), web);
     EXPECT_EQ(WebView::textOfHTML("<p>open"), "open");
     EXPECT_EQ(WebView::textOfHTML("a &amp;lt; b &unknown; <br"), "a &lt; b &unknown;");
     web->loadRequest("https://example.invalid/page");

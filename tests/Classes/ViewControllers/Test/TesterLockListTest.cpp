@@ -235,3 +235,15 @@ TEST_F(TestMenuTest, ANameNoMakerAnswersOpensNothing) {
     ui.settle();
     EXPECT_NE(nav->topViewController(), menu);
 }
+
+TEST_F(TestMenuTest, MadeByNameItTakesTheLockFromItsOptions) {
+    auto menu =
+        open<BLTCTestCountVC>("BLTCTestCountVC", {{"dataModel", {{"Id", "6"}, {"lock_no", "10.0.2.2"}}}});
+    ASSERT_TRUE(menu && menu->dataModel());
+    EXPECT_EQ(menu->dataModel()->Id, "6");
+    EXPECT_EQ(menu->optionsForScreen("UpdateSoftVersionVC"), (Json{{"ipString", "10.0.2.2"}}));
+    // Without a lock its rows hand nothing on.
+    auto bare = open<BLTCTestCountVC>("BLTCTestCountVC");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->optionsForScreen("UpdateSoftVersionVC"), Json::object());
+}
