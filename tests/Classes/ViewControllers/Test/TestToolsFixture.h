@@ -1,7 +1,7 @@
 #pragma once
-// The tester's screens against the lock service emulator in process: the owner (user 7) of "前门"
-// (lock 5) and "后门" (lock 6) signed in, the screens registered, and a plain screen at the bottom
-// of the application's navigation stack (its bar hidden) that a test pushes the tester's screens onto.
+// The tester's screens against the lock service emulator in process: the owner (user 7) of the home
+// tests' "前门" (lock 5) and "后门" (lock 6) signed in, the screens registered, and a plain screen at
+// the bottom of the application's navigation stack (its bar hidden) that a test pushes them onto.
 
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Test/TestScreens.h"
 #include "Platform/Services/StatisticsClient.h"
+#include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 #include "tests/support/ServiceScreenTest.h"
 #include "tests/support/ServiceSession.h"
 
@@ -24,20 +25,7 @@ class TestToolsTest : public testing_support::ServiceScreenTest {
     void SetUp() override {
         ServiceScreenTest::SetUp();
         registerTestScreens();
-        service.seed({{"users", testing_support::seedUsers({{"7", "owner"}})},
-                      {"locks",
-                       {{{"lock_id", "5"},
-                         {"address", "10.0.2.1"},
-                         {"kind", "2"},
-                         {"owner", "7"},
-                         {"remark_name", "前门"},
-                         {"power", "85"}},
-                        {{"lock_id", "6"},
-                         {"address", "10.0.2.2"},
-                         {"kind", "1"},
-                         {"owner", "7"},
-                         {"remark_name", "后门"},
-                         {"power", "15"}}}}});
+        service.seed(home_test::demoSeed());
         signIn("owner", "7");
         nav = HFBaseNavigationController::create(ViewController::create<BaseViewController>());
         show(nav);
