@@ -47,17 +47,8 @@ json BLTCTestCountVC::optionsForScreen(const std::string& className) const {
     return options;
 }
 
-int BLTCTestCountVC::numberOfRows(TableView&, int section) {
-    return static_cast<int>(dataArray.at(static_cast<std::size_t>(section)).size());
-}
-
 TableViewCellPtr BLTCTestCountVC::cellForRow(TableView& table, IndexPath path) {
-    auto cell = table.dequeueReusableCell("cell");
-    if (!cell) cell = TableViewCell::create(TableViewCell::Style::Default, "cell");
-    cell->textLabel()->textAlignment = TextAlignment::Center;
-    cell->textLabel()->setText(
-        dataArray.at(static_cast<std::size_t>(path.section)).at(static_cast<std::size_t>(path.row)));
-    return cell;
+    return textCell(table, dataArray, path, TextAlignment::Center);
 }
 
 std::string BLTCTestCountVC::titleForHeader(TableView&, int section) {

@@ -89,18 +89,8 @@ void BLTCUnlockCountTestVC::showDBList(Control&) {
     if (auto nav = navigationController()) nav->push(list, true);
 }
 
-int BLTCUnlockCountTestVC::numberOfRows(TableView&, int section) {
-    return static_cast<int>(dataArray.at(static_cast<std::size_t>(section)).size());
-}
-
 TableViewCellPtr BLTCUnlockCountTestVC::cellForRow(TableView& table, IndexPath path) {
-    auto cell = table.dequeueReusableCell("cell");
-    if (!cell) cell = TableViewCell::create(TableViewCell::Style::Default, "cell");
-    cell->textLabel()->textAlignment = TextAlignment::Left;
-    cell->textLabel()->numberOfLines = 0;
-    cell->textLabel()->setText(
-        dataArray.at(static_cast<std::size_t>(path.section)).at(static_cast<std::size_t>(path.row)));
-    return cell;
+    return textCell(table, dataArray, path, TextAlignment::Left, 0);
 }
 
 std::string BLTCUnlockCountTestVC::titleForHeader(TableView&, int section) {

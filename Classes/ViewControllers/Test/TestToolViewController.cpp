@@ -35,3 +35,18 @@ void nameLeftBarButton(const ViewPtr& bar, const std::string& name) {
         }
     }
 }
+
+int rowCount(const TextSections& sections, int section) {
+    return static_cast<int>(sections.at(static_cast<std::size_t>(section)).size());
+}
+
+TableViewCellPtr textCell(TableView& table, const TextSections& sections, IndexPath path,
+                          TextAlignment alignment, int lines) {
+    auto cell = table.dequeueReusableCell("cell");
+    if (!cell) cell = TableViewCell::create(TableViewCell::Style::Default, "cell");
+    cell->textLabel()->textAlignment = alignment;
+    cell->textLabel()->numberOfLines = lines;
+    cell->textLabel()->setText(
+        sections.at(static_cast<std::size_t>(path.section)).at(static_cast<std::size_t>(path.row)));
+    return cell;
+}

@@ -1,9 +1,10 @@
 #pragma once
 // The base of the tester's screens that are pushed over another: its own bar with the title and a
-// back button ("backButton") that sends backButtonClicked, which pops the screen, animated. The pan-back swipe is
-// on while it shows (the base screen's appearance steps).
+// back button ("backButton") that sends backButtonClicked, which pops the screen, animated. The pan-back
+// swipe is on while it shows (the base screen's appearance steps).
 
 #include <string>
+#include <vector>
 
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/UIKit/TableView.h"
@@ -19,6 +20,14 @@ class TestToolViewController : public BaseViewController {
     // The whole screen below the bar.
     static platform::ui::Rect contentFrame();
 };
+
+// Sections of row texts.
+using TextSections = std::vector<std::vector<std::string>>;
+int rowCount(const TextSections& sections, int section);
+// A plain cell ("cell") showing the row's text.
+platform::ui::TableViewCellPtr textCell(platform::ui::TableView& table, const TextSections& sections,
+                                        platform::ui::IndexPath path, platform::ui::TextAlignment alignment,
+                                        int lines = 1);
 
 // Names the bar's left button, so the driver and scripts can reach it.
 void nameLeftBarButton(const platform::ui::ViewPtr& bar, const std::string& name);
