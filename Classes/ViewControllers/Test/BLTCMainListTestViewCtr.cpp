@@ -12,6 +12,7 @@
 #include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;
+using namespace test_tools;
 using nlohmann::json;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 
 using namespace platform::ui;
+using namespace test_tools;
 using nlohmann::json;
 
 namespace {

@@ -34,7 +34,9 @@ class BLTCTestCountVC : public TestToolViewController,
     nlohmann::json optionsForScreen(const std::string& className) const;
 
     int numberOfSections(platform::ui::TableView&) override { return static_cast<int>(dataArray.size()); }
-    int numberOfRows(platform::ui::TableView&, int section) override { return rowCount(dataArray, section); }
+    int numberOfRows(platform::ui::TableView&, int section) override {
+        return test_tools::rowCount(dataArray, section);
+    }
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
     std::string titleForHeader(platform::ui::TableView&, int section) override;
     double heightForFooter(platform::ui::TableView&, int) override { return 10; }
@@ -42,7 +44,7 @@ class BLTCTestCountVC : public TestToolViewController,
     void didSelectRow(platform::ui::TableView&, platform::ui::IndexPath) override;
 
     platform::ui::TableViewPtr tableView;
-    TextSections dataArray;
+    test_tools::TextSections dataArray;
 
   protected:
     std::string barTitle() const override { return kTitle; }

@@ -10,6 +10,7 @@
 #include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;
+using namespace test_tools;
 
 namespace {
 

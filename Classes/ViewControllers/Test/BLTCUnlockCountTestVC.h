@@ -28,7 +28,9 @@ class BLTCUnlockCountTestVC : public TestToolViewController,
     void showDBList(platform::ui::Control&);
 
     int numberOfSections(platform::ui::TableView&) override { return static_cast<int>(dataArray.size()); }
-    int numberOfRows(platform::ui::TableView&, int section) override { return rowCount(dataArray, section); }
+    int numberOfRows(platform::ui::TableView&, int section) override {
+        return test_tools::rowCount(dataArray, section);
+    }
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
     std::string titleForHeader(platform::ui::TableView&, int section) override;
     double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return 50; }
@@ -41,7 +43,7 @@ class BLTCUnlockCountTestVC : public TestToolViewController,
     // Every stored record, oldest first.
     std::vector<BLTCUnlockTestModel> modelsArray;
     // Section 0 the successes, section 1 the failures: "message:count".
-    TextSections dataArray;
+    test_tools::TextSections dataArray;
     std::uint64_t successTime = 0;
     std::uint64_t failTime = 0;
 

@@ -9,7 +9,7 @@ void TestToolViewController::viewDidLoad() {
     setTitle(barTitle());
     view()->setBackgroundColor(Color::white());
     automaticallyAdjustsScrollViewInsets = false;
-    nameLeftBarButton(createNavBarWith("navBar_back", barTitle(), 17, true), "backButton");
+    test_tools::nameLeftBarButton(createNavBarWith("navBar_back", barTitle(), 17, true), "backButton");
 }
 
 void TestToolViewController::backButtonClicked(Control&) {
@@ -20,6 +20,8 @@ Rect TestToolViewController::contentFrame() {
     const double bar = NavigationController::kBarHeight;
     return {0, bar, Screen::width(), Screen::height() - bar};
 }
+
+namespace test_tools {
 
 ViewPtr clearSectionView(const TableView& table, double height) {
     auto view = View::create({0, 0, table.bounds().width(), height});
@@ -50,3 +52,5 @@ TableViewCellPtr textCell(TableView& table, const TextSections& sections, IndexP
         sections.at(static_cast<std::size_t>(path.section)).at(static_cast<std::size_t>(path.row)));
     return cell;
 }
+
+}  // namespace test_tools

@@ -21,6 +21,9 @@ class TestToolViewController : public BaseViewController {
     static platform::ui::Rect contentFrame();
 };
 
+// What the tester's screens share of their tables and bars.
+namespace test_tools {
+
 // Sections of row texts.
 using TextSections = std::vector<std::vector<std::string>>;
 int rowCount(const TextSections& sections, int section);
@@ -34,3 +37,5 @@ void nameLeftBarButton(const platform::ui::ViewPtr& bar, const std::string& name
 
 // A clear section header or footer of that height across the table.
 platform::ui::ViewPtr clearSectionView(const platform::ui::TableView& table, double height);
+
+}  // namespace test_tools
