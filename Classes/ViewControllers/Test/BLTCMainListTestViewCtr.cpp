@@ -46,7 +46,7 @@ void BLTCMainListTestViewCtr::viewDidLoad() {
     mainModel->setCurrentViewController(shared_from_this());
     nameLeftBarButton(createDrawerNavBarWith(kTitle), "drawerButton");
 
-    const double top = NavigationController::kBarHeight;
+    const double top = kBarHeight;
     automaticallyAdjustsScrollViewInsets = false;
     lockTableView =
         view()->add<TableView>({0, top, Screen::width(), Screen::height() - top}, "lockTableView");

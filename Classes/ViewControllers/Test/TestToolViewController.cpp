@@ -17,8 +17,7 @@ void TestToolViewController::backButtonClicked(Control&) {
 }
 
 Rect TestToolViewController::contentFrame() {
-    const double bar = NavigationController::kBarHeight;
-    return {0, bar, Screen::width(), Screen::height() - bar};
+    return {0, kBarHeight, Screen::width(), Screen::height() - kBarHeight};
 }
 
 namespace test_tools {
