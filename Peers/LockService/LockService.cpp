@@ -12,6 +12,7 @@
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/SecretRoutes.h"
+#include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
 #include "Platform/Foundation/URLSession.h"
@@ -22,6 +23,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -151,6 +154,7 @@ LockService::LockService(Options options)
     addCardRoutes(*this);
     addHandoverRoutes(*this);
     addSecretRoutes(*this);
+    addSmsCodeRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -186,6 +190,24 @@ void LockService::seed(const Json& document) {
         }
     }
     checkKeypadPasswordSeed(document);
+    auto fixedCode = [&](const char* key, std::size_t length, const char* fault, bool digitsOnly) {
+        if (!document.contains(key)) return std::optional<std::string>();
+        const auto& value = document[key];
+        const auto code = value.is_string() ? value.get<std::string>() : std::string();
+        const bool formed =
+            code.size() == length && std::all_of(code.begin(), code.end(), [&](unsigned char c) {
+                return digitsOnly ? std::isdigit(c) != 0 : std::isalnum(c) != 0;
+            });
+        if (!formed) throw SeedError(key, fault);
+        return std::optional<std::string>(code);
+    };
+    const auto fixedImage = fixedCode("fixed_image_code", 4, "is not 4 letters or digits", false);
+    const auto fixedSms = fixedCode("fixed_sms_code", 6, "is not 6 digits", true);
+    {
+        std::lock_guard lock(extrasMutex_);
+        if (fixedImage) fixedImageCode_ = *fixedImage;
+        if (fixedSms) fixedSmsCode_ = *fixedSms;
+    }
     withDatabase([&](SQLite::Database& db) {
         seedLocks(db, document);
         seedCards(db, document);
@@ -252,9 +274,53 @@ void LockService::sessionRoute(const std::string& path, SessionHandler handler) 
 }
 
 Json LockService::call(const std::string& path, const Form& form) {
+    {
+        std::lock_guard lock(extrasMutex_);
+        if (auto next = nextReplies_.find(path); next != nextReplies_.end()) {
+            auto answer = std::move(next->second);
+            nextReplies_.erase(next);
+            return answer;
+        }
+    }
     auto it = routes_.find(path);
     if (it == routes_.end()) return reply("CM0404", "接口不存在");
     return it->second(form);
+}
+
+void LockService::getRoute(const std::string& path, GetHandler handler) {
+    getRoutes_[path] = std::move(handler);
+}
+
+RawReply LockService::get(const std::string& path, const Form& query) {
+    auto it = getRoutes_.find(path);
+    if (it == getRoutes_.end()) return {404, {}, {}};
+    return it->second(query);
+}
+
+void LockService::setNextReply(const std::string& path, const std::string& code, const std::string& message,
+                               const Json& data) {
+    std::lock_guard lock(extrasMutex_);
+    nextReplies_[path] = reply(code, message, data);
+}
+
+void LockService::sendSms(const std::string& number, const std::string& text) {
+    std::lock_guard lock(extrasMutex_);
+    smsOutbox_.emplace_back(number, text);
+}
+
+std::vector<LockService::SmsMessage> LockService::smsOutbox() const {
+    std::lock_guard lock(extrasMutex_);
+    return smsOutbox_;
+}
+
+std::string LockService::fixedImageCode() const {
+    std::lock_guard lock(extrasMutex_);
+    return fixedImageCode_;
+}
+
+std::string LockService::fixedSmsCode() const {
+    std::lock_guard lock(extrasMutex_);
+    return fixedSmsCode_;
 }
 
 std::optional<Json> LockService::userRow(std::int64_t userId) {
@@ -387,6 +453,18 @@ int LockService::start(int port) {
             }
         }
         response.set_content(answer.dump(), "application/json; charset=utf-8");
+    });
+    server_->Get(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        Form query;
+        for (const auto& [key, value] : request.params) query.emplace(key, value);
+        RawReply answer;
+        try {
+            answer = get(request.matches[1], query);
+        } catch (const std::exception&) {
+            answer = {500, {}, {}};
+        }
+        response.status = answer.status;
+        if (!answer.body.empty()) response.set_content(answer.body, answer.contentType);
     });
     if (options_.verbose) {
         // Method, path and status only: bodies hold passwords and tokens.

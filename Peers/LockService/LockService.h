@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +38,13 @@ Json success(const Json& data = nullptr);
 std::string field(const Form& form, const std::string& key);
 // A stored value as text: a string as it is, null as "", anything else as its JSON.
 std::string text(const Json& value);
+
+// The answer of a GET route: bytes with their HTTP status and content type.
+struct RawReply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
 
 // The failure codes of a request whose body was not read whole (HTTP 400) or is over the limit (413);
 // such a request does not run.
@@ -82,8 +91,10 @@ class LockService {
 
     // Seeds accounts (and whatever later features add) from a JSON document: {"users": [{"user_id",
     // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]};
-    // an account without a "password" cannot sign in. A user whose "user_id" is not a plain number
-    // throws SeedError before anything is stored.
+    // an account without a "password" cannot sign in. "fixed_image_code" (4 letters or digits) and
+    // "fixed_sms_code" (6 digits) make every image code and every SMS code that one, for the demo. A
+    // user whose "user_id" is not a plain number, or a fixed code of another form, throws SeedError
+    // before anything is stored.
     void seed(const Json& document);
     // False when the file cannot be read or is not JSON; throws what `seed` throws.
     bool seedFile(const std::string& path);
@@ -105,9 +116,28 @@ class LockService {
     // The answer of a route without HTTP, for tests of the emulator itself.
     Json call(const std::string& path, const Form& form);
 
+    // A GET route answers the query's fields with bytes; any other GET gets HTTP 404 and no body.
+    using GetHandler = std::function<RawReply(const Form& query)>;
+    void getRoute(const std::string& path, GetHandler handler);
+    // The answer of a GET route without HTTP.
+    RawReply get(const std::string& path, const Form& query);
+
     // Tests: open-door commands are issued with a window that has passed already.
     void setIssueExpiredCommands(bool on) { issueExpiredCommands_ = on; }
     bool issuesExpiredCommands() const { return issueExpiredCommands_; }
+
+    // Tests: the next request of the path is answered with this envelope instead of running its
+    // route (so it changes nothing); later requests run the route again.
+    void setNextReply(const std::string& path, const std::string& code, const std::string& message,
+                      const Json& data = nullptr);
+
+    // The SMS texts sent, as (number, text), oldest first. Tests read them; no log sees them.
+    using SmsMessage = std::pair<std::string, std::string>;
+    void sendSms(const std::string& number, const std::string& text);
+    std::vector<SmsMessage> smsOutbox() const;
+    // The fixed codes of the seed, or "" for random ones.
+    std::string fixedImageCode() const;
+    std::string fixedSmsCode() const;
 
     // The database, under its lock, for the endpoints of later features.
     template <class F>
@@ -133,6 +163,13 @@ class LockService {
     std::unique_ptr<SQLite::Database> db_;
     std::mutex mutex_;
     std::map<std::string, Handler> routes_;
+    std::map<std::string, GetHandler> getRoutes_;
+    // The test switches, the outbox and the fixed codes, apart from the database's lock: routes
+    // send their SMS while they hold that one.
+    mutable std::mutex extrasMutex_;
+    std::map<std::string, Json> nextReplies_;
+    std::vector<SmsMessage> smsOutbox_;
+    std::string fixedImageCode_, fixedSmsCode_;
     std::unique_ptr<HttpServer> server_;
     std::thread thread_;
     int port_ = -1;
