@@ -134,6 +134,8 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
     users.insert(users.begin(), landlord);
     users.insert(users.begin(), demoUser);
     return {
+        {"fixed_image_code", kImageCode},
+        {"fixed_sms_code", kSmsCode},
         {"users", users},
         {"locks",
          {{{"lock_id", "1"},

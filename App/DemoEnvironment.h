@@ -20,6 +20,10 @@ class DemoEnvironment {
   public:
     static constexpr const char* kMobile = "13800138000";
     static constexpr const char* kPassword = "lock2026";
+    // Every image code and every SMS code the demo's service issues, and a number no account has.
+    static constexpr const char* kImageCode = "8888";
+    static constexpr const char* kSmsCode = "123456";
+    static constexpr const char* kFreeMobile = "13900139000";
     static constexpr const char* kLockAddress = "10.1.2.3";
     static constexpr int kLockType = 16;
     static constexpr const char* kMemberLockAddress = "10.1.2.4";

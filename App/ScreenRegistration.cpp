@@ -2,10 +2,13 @@
 
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
+#include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
 #include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
 #include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Account/PreferenceSettingViewController.h"
+#include "Classes/ViewControllers/Account/RegisterOneViewController.h"
+#include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
@@ -54,4 +57,7 @@ void registerScreenMakers() {
     GestureViewController::registerMaker();
     ResetLockerSecretViewCtr::registerMaker();
     registerTestScreens();
+    RegisterOneViewController::registerMaker();
+    RegisterTwoViewController::registerMaker();
+    ForgetPasswordViewController::registerMaker();
 }

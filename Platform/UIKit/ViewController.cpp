@@ -329,8 +329,15 @@ std::string NavigationBar::signature() const {
     return sig;
 }
 
+void NavigationBar::didCreate() {
+    hairline_ = ImageView::create({0, bounds().height(), bounds().width(), 0.5});
+    addSubview(hairline_);
+}
+
 void NavigationBar::layoutSubviews() {
     built_ = signature();
+    hairline_->setFrame({0, bounds().height(), bounds().width(), 0.5});
+    hairline_->image = style.shadowImage;
     for (auto& v : itemViews_) v->removeFromSuperview();
     itemViews_.clear();
     auto* top = topItem();

@@ -204,6 +204,9 @@ class NavigationBar : public View {
     bool showsBackButton() const;
     // Runs when the back button is tapped (the controller pops).
     std::function<void()> onBack;
+    // The hairline along the bar's bottom edge: an image view 0.5 points high, just below the bar,
+    // showing the style's shadowImage. Screens find it among the bar's subviews to hide it.
+    const std::shared_ptr<ImageView>& hairline() const { return hairline_; }
     std::string describe() const override { return "navigation bar"; }
     // The bar shows its items as views: the back button, the left items, the title (or title
     // view) and the right items.
@@ -212,10 +215,14 @@ class NavigationBar : public View {
     std::string dumpLine() const override { return "nav:"; }
     DumpStyle dumpStyle() const override { return DumpStyle::Inline; }
 
+  protected:
+    void didCreate() override;
+
   private:
     std::string signature() const;
     std::string built_;
     std::vector<ViewPtr> itemViews_;
+    std::shared_ptr<ImageView> hairline_;
 };
 
 class NavigationController : public ViewController {

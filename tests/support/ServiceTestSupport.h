@@ -45,6 +45,24 @@ class RouteTest : public LockAppTest {
     lockservice::LockService service;
 };
 
+// Answers a request the application sent to the service at `base` from the emulator in process: a GET
+// from its GET routes with the query's fields, anything else from its form routes.
+inline void answerFromService(lockservice::LockService& service, const std::string& base,
+                              const platform::URLRequest& request,
+                              const platform::InProcessTransport::Responder& reply) {
+    auto path = request.url.substr(base.size());
+    if (request.method == "GET") {
+        std::string query;
+        if (auto mark = path.find('?'); mark != std::string::npos) {
+            query = path.substr(mark + 1);
+            path.resize(mark);
+        }
+        auto answer = service.get(path, decodeForm(query));
+        return reply.respond(answer.status, answer.body);
+    }
+    reply.respond(200, service.call(path, decodeForm(request.body)).dump());
+}
+
 class ServiceTest : public LockAppTest {
   protected:
     static constexpr const char* kBase = "http://127.0.0.1:1/";

@@ -13,9 +13,8 @@ struct StandInScreen {
 // Every screen still a stand-in, by the class name its openers use and the title its bar shows.
 // The feature that builds one deletes its line here and registers the real maker.
 constexpr StandInScreen kStandInScreens[] = {
-    // Account, opened from the login screen.
-    {"ForgetPasswordViewController", "忘记密码"},
-    {"RegisterOneViewController", "立即注册"},
+    // Account: the legal page of the registration's agreement link.
+    {"LawAgreeViewController", "法律声明以及隐私策略"},
     // The device list.
     {"HFAddLockerHelpViewCtr", "添加门锁"},
     {"HFAddGatewayHelpViewCtr", "添加网关"},

@@ -7,12 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "Classes/Core/Screens/BaseViewController.h"
-#include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/UIKit/Controls.h"
-#include "Platform/UIKit/MaterialControls.h"
+#include "Classes/ViewControllers/Account/AccountFormViewController.h"
 
-class LogInViewController : public BaseViewController, public platform::ui::TextFieldDelegate {
+class LogInViewController : public AccountFormViewController {
   public:
     static constexpr const char* kLoginPath = "%@common/user/login";
     static constexpr int kMobileTag = 1001;
@@ -22,6 +19,8 @@ class LogInViewController : public BaseViewController, public platform::ui::Text
 
     // Registers the maker under "LogInViewController".
     static void registerMaker();
+
+    LogInViewController();
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -34,17 +33,8 @@ class LogInViewController : public BaseViewController, public platform::ui::Text
     // Fetches and stores the profile; the completion gets (success, transport error or none).
     void getUserInfoForToken(const std::string& token, std::function<void(bool, platform::ErrorPtr)> finish);
     void createTextField();
-    void keyboardWasShown(const platform::Notification& notification);
-    void keyboardWillBeHidden(const platform::Notification& notification);
     void resigneAllTextField();
 
-    // --- Typing limits and the return key.
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
-    bool textFieldShouldReturn(platform::ui::TextField& field) override;
-
-    platform::ui::ImageViewPtr bgimgView, logoView;
-    platform::ui::ViewPtr backImgView;
     platform::ui::ImageViewPtr iphoneImg, iphoneButtonImg, passWordImg, passWordbottomImg;
     platform::ui::LabelPtr iphoneNumberLabel, passWordLable, noNumberLable;
     platform::ui::TextFieldPtr iphoneField, passwordField;

@@ -7,9 +7,10 @@
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/StandInScreens.h"
-#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
+#include "Classes/ViewControllers/Account/RegisterOneViewController.h"
 #include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/Preferences.h"
@@ -45,11 +46,13 @@ class LogInViewControllerTest : public testing_support::ServiceTest {
                 const auto path = request.url.substr(std::string(kBase).size());
                 if (auto it = replies.find(path); it != replies.end())
                     return r.respond(200, it->second.dump());
-                r.respond(200, service.call(path, testing_support::decodeForm(request.body)).dump());
+                testing_support::answerFromService(service, kBase, request, r);
             });
         HFLockerListViewCtr::registerMaker();
         registerStandInScreens();
         LogInViewController::registerMaker();
+        ForgetPasswordViewController::registerMaker();
+        RegisterOneViewController::registerMaker();
         login = ui::ViewController::create<LogInViewController>();
         nav = HFBaseNavigationController::create(login);
         window = ui::Window::create();
@@ -243,10 +246,8 @@ TEST_F(LogInViewControllerTest, ReturningToTheScreenFillsTheNumberAndEmptiesTheP
     driver.clear("iphoneField");
     ASSERT_TRUE(driver.tap("忘记密码")) << driver.error();
     driver.settle();
-    // Until the password screens come, a stand-in titled with the button's text.
     EXPECT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "ForgetPasswordViewController"}));
-    EXPECT_TRUE(std::dynamic_pointer_cast<StandInViewController>(nav->topViewController()));
-    EXPECT_EQ(nav->topViewController()->title(), "忘记密码");
+    EXPECT_TRUE(std::dynamic_pointer_cast<ForgetPasswordViewController>(nav->topViewController()));
     nav->pop(false);
     driver.settle();
     EXPECT_EQ(login->iphoneField->text(), kMobile);
@@ -254,7 +255,7 @@ TEST_F(LogInViewControllerTest, ReturningToTheScreenFillsTheNumberAndEmptiesTheP
 
     ASSERT_TRUE(driver.tap("立即注册")) << driver.error();
     driver.settle();
-    EXPECT_EQ(nav->topViewController()->title(), "立即注册");
+    EXPECT_TRUE(std::dynamic_pointer_cast<RegisterOneViewController>(nav->topViewController()));
 }
 
 TEST_F(LogInViewControllerTest, TheKeyboardLiftsTheForm) {

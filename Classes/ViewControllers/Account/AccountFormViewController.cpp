@@ -1,0 +1,209 @@
+#include "Classes/ViewControllers/Account/AccountFormViewController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Platform/UIKit/Application.h"
+#include "Utils/PhoneNumberValidate.h"
+#include "Utils/ServiceURL.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace {
+
+Rect rectOf(const json& value) {
+    if (!value.is_array() || value.size() != 4) return {};
+    for (const auto& v : value)
+        if (!v.is_number()) return {};
+    return {value[0].get<double>(), value[1].get<double>(), value[2].get<double>(), value[3].get<double>()};
+}
+
+Rect frameOf(const platform::Notification& notification, const char* key) {
+    return rectOf(notification.userInfo.is_object() ? notification.userInfo.value(key, json()) : json());
+}
+
+void moveTop(const ViewPtr& view, double top) {
+    if (!view) return;
+    auto frame = view->frame();
+    frame.origin.y = top;
+    view->setFrame(frame);
+}
+
+}  // namespace
+
+void AccountFormViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AccountFormViewController> weak = selfAs<AccountFormViewController>();
+    center.addObserver(shared_from_this(), Keyboard::kWillShowNotification,
+                       [weak](const platform::Notification& n) {
+                           if (auto self = weak.lock()) self->keyboardWasShown(n);
+                       });
+    center.addObserver(shared_from_this(), Keyboard::kWillHideNotification,
+                       [weak](const platform::Notification& n) {
+                           if (auto self = weak.lock()) self->keyboardWillBeHidden(n);
+                       });
+}
+
+void AccountFormViewController::createFormBlock(double height, bool withLogo) {
+    const double width = Screen::width(), screenHeight = Screen::height();
+    bgimgView = ImageView::create({0, 0, width, screenHeight}, Image::named("bg.jpg"));
+    bgimgView->name = "bgimgView";
+    bgimgView->setBackgroundColor(Color::clear());
+    bgimgView->userInteractionEnabled = true;
+    view()->addSubview(bgimgView);
+
+    if (withLogo) {
+        logoView = ImageView::create({(width - 100) / 2, kLogoTop, 100, 100}, Image::named("login_logo"));
+        logoView->name = "logoView";
+        view()->addSubview(logoView);
+    }
+
+    backImgView = View::create({0, screenHeight - height, width, height});
+    backImgView->name = "backImgView";
+    view()->addSubview(backImgView);
+}
+
+AccountFormViewController::Row AccountFormViewController::makeRow(
+    const ViewPtr& block, double top, const std::string& icon, const std::string& label,
+    const std::string& placeholder, const std::string& name, int tag, double fieldInset) {
+    const double width = Screen::width();
+    Row row;
+    row.icon = ImageView::create({30, top + 10, 20, 20}, Image::named(icon));
+    row.label = Label::create({55, top + 5, 60, 30}, label);
+    row.label->font = Font::system(16);
+    row.label->textColor = Color::white();
+    row.field = TextField::create({120, top + 5, width - 150 - fieldInset, 30});
+    row.field->name = name;
+    row.field->tag = tag;
+    row.field->placeholder = placeholder;
+    row.field->placeholderAttributes.color = Color::white();
+    row.field->textColor = Color::white();
+    row.field->delegate = selfAs<TextFieldDelegate>();
+    row.underline = ImageView::create({30, top + 40, width - 60, 1}, Image::named("login_line"));
+    for (const ViewPtr& v :
+         {ViewPtr(row.icon), ViewPtr(row.label), ViewPtr(row.field), ViewPtr(row.underline)})
+        block->addSubview(v);
+    return row;
+}
+
+AccountFormViewController::Row AccountFormViewController::makeImageCodeRow(const ViewPtr& block, double top,
+                                                                           VerifyCodeBlock& codeBlock) {
+    auto row = makeRow(block, top, "HF_lock_login_image_code_highlight", "动态码", "点击动态码可刷新",
+                       "imageCodeTextField", kImageCodeTag, 90);
+    codeBlock.imageCodeTextField = row.field;
+    block->addSubview(codeBlock.makeImageCodeImageView({Screen::width() - 110, top + 4, 80, 32}));
+    return row;
+}
+
+AccountFormViewController::Row AccountFormViewController::makeSmsCodeRow(
+    const ViewPtr& block, double top, const std::string& icon, const std::string& name, int tag,
+    double buttonX, VerifyCodeBlock& codeBlock, ViewPtr* container) {
+    auto holder = View::create({0, top, Screen::width(), 45});
+    block->addSubview(holder);
+    auto row = makeRow(holder, 0, icon, "验证码", "请输入验证码", name, tag, 70);
+    row.field->keyboardType = KeyboardType::NumberPad;
+    codeBlock.makeVerifyButton({buttonX, row.label->frame().y(), 60, 35}, holder);
+    if (container) *container = holder;
+    return row;
+}
+
+MaterialButtonPtr AccountFormViewController::makeFormButton(const ViewPtr& block, double top,
+                                                            const std::string& title,
+                                                            const std::string& name) {
+    auto button = MaterialButton::create({30, top, Screen::width() - 60, 44});
+    button->name = name;
+    button->setTitle(title);
+    button->setRaised(false);
+    button->material.tapCircleColor = Color::rgb(1, 1, 1, 0.3);
+    button->material.backgroundFadeColor = Color::rgb(1, 1, 1, 0.2);
+    block->addSubview(button);
+    return button;
+}
+
+ButtonPtr AccountFormViewController::makeLink(const ViewPtr& block, double top, const std::string& text,
+                                              const std::string& linkTitle, LabelPtr* label) {
+    const double width = Screen::width();
+    auto lead = Label::create({30, top, width / 2 - 30, 30}, text);
+    lead->textAlignment = TextAlignment::Right;
+    lead->adjustsFontSizeToFitWidth = true;
+    block->addSubview(lead);
+    if (label) *label = lead;
+
+    auto link = Button::create(Button::Type::Custom, {width / 2, top, 90, 30});
+    link->setTitle(linkTitle);
+    link->setTitleColor(Color::white());
+    block->addSubview(link);
+    return link;
+}
+
+bool AccountFormViewController::shouldChangeCharacters(TextField& field, TextRange range,
+                                                       const std::string& replacement) {
+    if (replacement.empty()) return true;
+    const auto limit =
+        std::find_if(limits_.begin(), limits_.end(), [&](const FieldLimit& l) { return l.tag == field.tag; });
+    if (limit == limits_.end()) return true;
+    if (limit->digitsOnly && !IphoneNumberNotNumber::validateNumber(replacement)) return false;
+    return utf16Length(replaceUtf16(field.text(), range, replacement)) <= limit->maxLength;
+}
+
+bool AccountFormViewController::textFieldShouldReturn(TextField& field) {
+    field.endEditing(true);
+    return true;
+}
+
+void AccountFormViewController::keyboardWasShown(const platform::Notification& notification) {
+    const auto begin = frameOf(notification, "beginFrame");
+    const auto end = frameOf(notification, "endFrame");
+    // Only a rising keyboard moves the form.
+    if (begin.height() <= 0 || begin.y() <= end.y()) return;
+    moveTop(logoView, 0);
+    if (backImgView) moveTop(backImgView, Screen::height() - end.height() - backImgView->frame().height());
+}
+
+void AccountFormViewController::keyboardWillBeHidden(const platform::Notification&) {
+    moveTop(logoView, kLogoTop);
+    if (backImgView) moveTop(backImgView, Screen::height() - backImgView->frame().height());
+}
+
+void AccountFormViewController::pushNewLoginScreen() {
+    auto nav = navigationController();
+    auto login = ScreenMakers::make("LogInViewController");
+    if (nav && login) nav->push(login, true);
+}
+
+void AccountFormViewController::showStandardAlert(const std::string& message) {
+    AlertViewHelp().showAletrViews(message, shared_from_this());
+}
+
+bool AccountFormViewController::refuseFirst(std::initializer_list<Check> checks) {
+    for (const auto& check : checks) {
+        if (!check.failed) continue;
+        showStandardAlert(check.message);
+        return true;
+    }
+    return false;
+}
+
+void AccountFormViewController::sendForm(const char* path, const json& params,
+                                         std::function<void(const NetWorkRemindResult&)> done) {
+    const auto url = serviceURL(path);
+    showHUB();
+    std::weak_ptr<AccountFormViewController> weak = selfAs<AccountFormViewController>();
+    sendRequest(url, params,
+                [weak, url, done = std::move(done)](std::optional<json> reply, platform::ErrorPtr error) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->hideHUB();
+                    const json body = reply.value_or(json::object());
+                    auto result =
+                        NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
+                                                     server_reply::textOf(body, "rlt_msg"), url, error);
+                    if (!result->isSuccess() && result->code != NetWorkRemindResult::kSessionLost)
+                        self->showStandardAlert(result->message);
+                    if (done) done(*result);
+                });
+}

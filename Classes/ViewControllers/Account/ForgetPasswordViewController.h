@@ -1,0 +1,50 @@
+#pragma once
+// The forgotten password: the mobile number, the SMS code (asked for with an image code, the code
+// block) and a new password twice. A success shows "找回密码成功" until "确定", then pops back to
+// the login screen; nothing is stored. The navigation bar's hairline is hidden while it shows.
+
+#include <string>
+
+#include "Classes/ViewControllers/Account/AccountFormViewController.h"
+#include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
+
+class ForgetPasswordViewController : public AccountFormViewController {
+  public:
+    static constexpr const char* kForgetPasswordPath = "%@common/user/forget_pwd";
+    static constexpr int kMobileTag = 1005;
+    static constexpr int kSmsCodeTag = 1006;
+    static constexpr int kPasswordTag = 1007;
+    static constexpr int kAffirmPasswordTag = 1008;
+    static constexpr std::size_t kMobileLength = 11;
+    static constexpr std::size_t kSmsCodeLength = 6;
+    static constexpr std::size_t kPasswordMaxLength = 20;
+
+    // Registers the maker under "ForgetPasswordViewController".
+    static void registerMaker();
+
+    ForgetPasswordViewController();
+    ~ForgetPasswordViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    std::string className() const override { return "ForgetPasswordViewController"; }
+
+    void base();
+    // Depth first, the view before its subviews: the first image view at most 1 point high.
+    static platform::ui::ImageViewPtr findHairlineImageViewUnder(const platform::ui::ViewPtr& view);
+    void createTextField();
+    void affirmCommitAction(platform::ui::Control& sender);
+    void leftBarAction(platform::ui::Control& sender) override;
+    void resignAllTextField();
+
+    platform::ui::ImageViewPtr iphoneNumberImg, imageCodeImg, verifyImg, passWordImg, affirmPasswordImg;
+    platform::ui::LabelPtr iphoneLabel, imageCodeLabel, verifyLable, passWordLabel, affirmPasswordLabel;
+    platform::ui::TextFieldPtr iphoneField, verifyField, passwordField, affirmPasswordField;
+    platform::ui::ViewPtr verifyBackView;
+    platform::ui::MaterialButtonPtr affirmCommitButton;
+    platform::ui::ImageViewPtr navBarHairlineImageView;
+    // The image code, its sign and the verification-code button (gbverifyButton1).
+    VerifyCodeBlockPtr codeBlock;
+};

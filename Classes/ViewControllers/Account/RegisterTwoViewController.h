@@ -1,0 +1,50 @@
+#pragma once
+// Registration, step 2: the user's name and the password twice, then the registration with the
+// number and SMS code of step 1. A success shows "注册成功" until "确定", then a new login screen;
+// nothing is stored. A swipe to the right goes back to step 1.
+
+#include <string>
+
+#include "Classes/ViewControllers/Account/AccountFormViewController.h"
+#include "Classes/Views/GBverifyButton.h"
+
+class RegisterTwoViewController : public AccountFormViewController {
+  public:
+    static constexpr const char* kRegisterPath = "%@common/user/register";
+    static constexpr int kNameTag = 1011;
+    static constexpr int kPasswordTag = 1012;
+    static constexpr int kAffirmPasswordTag = 1013;
+    static constexpr std::size_t kMaxLength = 20;
+
+    // Registers the maker under "RegisterTwoViewController", with the options "iphoneNumber" and
+    // "verifyCode".
+    static void registerMaker();
+
+    RegisterTwoViewController();
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    std::string className() const override { return "RegisterTwoViewController"; }
+
+    void addGestureRecognizer();
+    void createTextField();
+    void swipAction(platform::ui::GestureRecognizer& recognizer);
+    void registerAction(platform::ui::Control& sender);
+    void lawAgreeAction(platform::ui::Control& sender);
+    void loginAction(platform::ui::Control& sender);
+    void resignAllTextField();
+
+    // Set by step 1.
+    std::string iphoneNumber, verifyCode;
+    GBverifyButtonPtr gbButton;
+
+    platform::ui::ImageViewPtr nameImg, passWordImg, affirmPasswordImg;
+    platform::ui::LabelPtr nameLabel, passWordLabel, affirmPasswordLabel, lawLabel, hasNumber;
+    platform::ui::TextFieldPtr nameTextField, passWordTextField, affirmPasswordField;
+    platform::ui::MaterialButtonPtr regsiterButton;
+    platform::ui::ButtonPtr laeButtom, loginButton;
+
+  private:
+    void stopCountdown();
+};

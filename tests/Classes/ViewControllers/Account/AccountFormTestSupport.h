@@ -1,0 +1,182 @@
+#pragma once
+// The login, registration and forgotten-password screens on the real screen services, against the
+// lock service emulator in process (its GET routes too): the login screen at the bottom of the root
+// stack, one registered account, every image code "8888". A path may be held until the test lets its
+// requests go, to order replies, and picture downloads may be refused.
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Classes/Core/Screens/AppScreenServices.h"
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
+#include "Classes/ViewControllers/Account/LogInViewController.h"
+#include "Classes/ViewControllers/Account/RegisterOneViewController.h"
+#include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
+#include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockService/SmsCodeRoutes.h"
+#include "Platform/Foundation/URLSession.h"
+#include "tests/Platform/UIKit/UIKitTest.h"
+#include "tests/support/ServiceTestSupport.h"
+
+namespace account_test {
+
+using namespace platform::ui;
+using lockservice::Json;
+
+constexpr const char* kMobile = "13800138000";
+constexpr const char* kPassword = "lock2026";
+constexpr const char* kFreeMobile = "13900139000";
+constexpr const char* kImageCode = "8888";
+
+class AccountFormTest : public uikit_test::UIKitTest {
+  protected:
+    static constexpr const char* kBase = "http://127.0.0.1:1/";
+
+    void SetUp() override {
+        UIKitTest::SetUp();
+        AppScreenServices::install();
+        platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
+        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
+        StatisticsHelper().addStatisticsManual();
+        service.seed({{"users",
+                       {{{"user_id", "1"},
+                         {"account", kMobile},
+                         {"password", kPassword},
+                         {"name", "演示用户"},
+                         {"mobile", kMobile}}}},
+                      {"fixed_image_code", kImageCode}});
+        transport = platform::InProcessTransport::install(
+            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
+                auto path = request.url.substr(std::string(kBase).size());
+                path = path.substr(0, path.find('?'));
+                paths.push_back(path);
+                if (request.method == "GET" && refusePictures) return reply.respond(404, "");
+                if (held.count(path)) {
+                    held[path].push_back({request, reply});
+                    return;
+                }
+                testing_support::answerFromService(service, kBase, request, reply);
+            });
+        HFLockerListViewCtr::registerMaker();
+        registerStandInScreens();
+        LogInViewController::registerMaker();
+        RegisterOneViewController::registerMaker();
+        RegisterTwoViewController::registerMaker();
+        ForgetPasswordViewController::registerMaker();
+        nav = HFBaseNavigationController::create(ScreenMakers::make("LogInViewController"));
+        show(nav);
+    }
+    void TearDown() override {
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
+        platform::URLSession::shared().setTransport(nullptr);
+        UIKitTest::TearDown();
+    }
+
+    // Holds the requests of a path until release() lets them go: all, oldest first, or the one at
+    // `only` (the others stay held).
+    void hold(const std::string& path) { held[path]; }
+    void release(const std::string& path, std::optional<std::size_t> only = std::nullopt) {
+        auto waiting = std::move(held[path]);
+        held.erase(path);
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (only && i != *only) {
+                held[path].push_back(waiting[i]);
+                continue;
+            }
+            testing_support::answerFromService(service, kBase, waiting[i].first, waiting[i].second);
+        }
+        ui.settle();
+    }
+    std::size_t count(const std::string& path) const {
+        return static_cast<std::size_t>(std::count(paths.begin(), paths.end(), path));
+    }
+
+    std::vector<std::string> stack() const {
+        std::vector<std::string> names;
+        for (auto& vc : nav->viewControllers()) names.push_back(vc->className());
+        return names;
+    }
+    template <class T>
+    std::shared_ptr<T> top() const {
+        return std::dynamic_pointer_cast<T>(nav->topViewController());
+    }
+    // Taps the login screen's link and waits for the screen's first picture.
+    template <class T>
+    std::shared_ptr<T> open(const std::string& link) {
+        EXPECT_TRUE(ui.tap(link)) << ui.error();
+        ui.settle();
+        auto screen = top<T>();
+        EXPECT_TRUE(screen) << ui.dump();
+        if (screen) {
+            EXPECT_TRUE(runUntil([&] { return !screen->codeBlock->signString.empty(); }));
+        }
+        return screen;
+    }
+    // Types the number and the image code and taps "获取验证码".
+    void requestCode(const std::string& mobile, const std::string& imageCode = kImageCode) {
+        ui.clear("iphoneField");
+        ui.clear("imageCodeTextField");
+        if (!mobile.empty()) {
+            EXPECT_TRUE(ui.type("iphoneField", mobile)) << ui.error();
+        }
+        if (!imageCode.empty()) {
+            EXPECT_TRUE(ui.type("imageCodeTextField", imageCode)) << ui.error();
+        }
+        EXPECT_TRUE(ui.tap("获取验证码")) << ui.error();
+        ui.settle();
+    }
+    // The code of the newest SMS to the number, or "".
+    std::string smsCodeFor(const std::string& mobile) const {
+        const auto outbox = service.smsOutbox();
+        for (auto it = outbox.rbegin(); it != outbox.rend(); ++it) {
+            if (it->first != mobile) continue;
+            const auto at = it->second.find_first_of("0123456789");
+            return at == std::string::npos ? std::string() : it->second.substr(at, 6);
+        }
+        return {};
+    }
+    void fill(const std::string& field, const std::string& text) {
+        ui.clear(field);
+        if (!text.empty()) {
+            EXPECT_TRUE(ui.type(field, text)) << ui.error();
+        }
+    }
+
+    // The alert on top (empty when none); its message alone, and whether it is the only one: after
+    // "确定" no other comes.
+    std::string alertMessage() {
+        ui.settle();
+        auto text = ui.alertText();
+        auto last = text.rfind("\"");
+        auto first = last == std::string::npos ? last : text.rfind("\"", last - 1);
+        return first == std::string::npos ? std::string() : text.substr(first + 1, last - first - 1);
+    }
+    bool dismissTheOnlyAlert() {
+        if (!ui.pressAlert("确定")) return false;
+        runFor(3);
+        ui.settle();
+        return ui.alertText().empty();
+    }
+    bool dumpHas(const std::string& text) { return ui.dump().find(text) != std::string::npos; }
+
+    lockservice::LockService service;
+    std::shared_ptr<platform::InProcessTransport> transport;
+    std::vector<std::string> paths;
+    std::map<std::string,
+             std::vector<std::pair<platform::URLRequest, platform::InProcessTransport::Responder>>>
+        held;
+    bool refusePictures = false;
+    std::shared_ptr<HFBaseNavigationController> nav;
+};
+
+}  // namespace account_test
