@@ -33,6 +33,21 @@ TEST_F(DemoEnvironmentTest, TheSeedIsFixed) {
     EXPECT_EQ(lock["end_time"], std::to_string(now + 365 * 86'400'000LL));
 }
 
+TEST_F(DemoEnvironmentTest, EveryCodeIsFixedAndTheFreeNumberRegisters) {
+    lockservice::LockService service;
+    service.seed(DemoEnvironment::seed(1'800'000'000'000));
+    const auto sign = service.call("system/reg_sign", {})["data"]["sign"].get<std::string>();
+    auto sent = service.call("common/sms/send_with_image", {{"mobile", DemoEnvironment::kFreeMobile},
+                                                            {"sign", sign},
+                                                            {"image_code", DemoEnvironment::kImageCode}});
+    ASSERT_EQ(sent["rlt_code"], "KX0000") << sent.dump();
+    auto registered = service.call("common/user/register", {{"mobile", DemoEnvironment::kFreeMobile},
+                                                            {"verify_code", DemoEnvironment::kSmsCode},
+                                                            {"password", "newpass88"},
+                                                            {"name", "新用户"}});
+    EXPECT_EQ(registered["rlt_code"], "KX0000") << registered.dump();
+}
+
 TEST_F(DemoEnvironmentTest, StartsTheServiceAndTheLockAndCleansUp) {
     std::filesystem::path folder;
     {
