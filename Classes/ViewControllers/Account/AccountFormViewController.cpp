@@ -34,6 +34,25 @@ void moveTop(const ViewPtr& view, double top) {
 
 }  // namespace
 
+AccountFormViewController::~AccountFormViewController() {
+    if (codeBlock) codeBlock->colseTimer();
+}
+
+void AccountFormViewController::viewWillAppear(bool animated) {
+    BaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController(); nav && hidesNavigationBar_) nav->setNavigationBarHidden(true);
+}
+
+void AccountFormViewController::viewWillDisappear(bool animated) {
+    BaseViewController::viewWillDisappear(animated);
+    resignFormFields();
+}
+
+void AccountFormViewController::resignFormFields() {
+    for (const auto& weak : formFields_)
+        if (auto field = weak.lock()) field->endEditing(true);
+}
+
 void AccountFormViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -84,31 +103,53 @@ AccountFormViewController::Row AccountFormViewController::makeRow(
     row.field->textColor = Color::white();
     row.field->delegate = selfAs<TextFieldDelegate>();
     row.underline = ImageView::create({30, top + 40, width - 60, 1}, Image::named("login_line"));
+    formFields_.push_back(row.field);
     for (const ViewPtr& v :
          {ViewPtr(row.icon), ViewPtr(row.label), ViewPtr(row.field), ViewPtr(row.underline)})
         block->addSubview(v);
     return row;
 }
 
-AccountFormViewController::Row AccountFormViewController::makeImageCodeRow(const ViewPtr& block, double top,
-                                                                           VerifyCodeBlock& codeBlock) {
-    auto row = makeRow(block, top, "HF_lock_login_image_code_highlight", "动态码", "点击动态码可刷新",
-                       "imageCodeTextField", kImageCodeTag, 90);
-    codeBlock.imageCodeTextField = row.field;
-    block->addSubview(codeBlock.makeImageCodeImageView({Screen::width() - 110, top + 4, 80, 32}));
-    return row;
+AccountFormViewController::CodeRows AccountFormViewController::makeCodeRows(int mobileTag,
+                                                                            const std::string& smsIcon,
+                                                                            const std::string& smsName,
+                                                                            int smsTag, double buttonX) {
+    const double width = Screen::width();
+    CodeRows rows;
+    rows.mobile =
+        makeRow(backImgView, 0, "login_iphoneNumber", "手机号", "请输入手机号", "iphoneField", mobileTag);
+    rows.mobile.field->keyboardType = KeyboardType::NumberPad;
+    std::weak_ptr<TextField> mobile = rows.mobile.field;
+    codeBlock = VerifyCodeBlock::create(selfAs<BaseViewController>(), [mobile] {
+        auto field = mobile.lock();
+        return field ? field->text() : std::string();
+    });
+
+    rows.imageCode = makeRow(backImgView, 50, "HF_lock_login_image_code_highlight", "动态码",
+                             "点击动态码可刷新", "imageCodeTextField", kImageCodeTag, 90);
+    codeBlock->imageCodeTextField = rows.imageCode.field;
+    backImgView->addSubview(codeBlock->makeImageCodeImageView({width - 110, 54, 80, 32}));
+
+    rows.smsContainer = View::create({0, 100, width, 45});
+    backImgView->addSubview(rows.smsContainer);
+    rows.smsCode = makeRow(rows.smsContainer, 0, smsIcon, "验证码", "请输入验证码", smsName, smsTag, 70);
+    rows.smsCode.field->keyboardType = KeyboardType::NumberPad;
+    codeBlock->makeVerifyButton({buttonX, rows.smsCode.label->frame().y(), 60, 35}, rows.smsContainer);
+    return rows;
 }
 
-AccountFormViewController::Row AccountFormViewController::makeSmsCodeRow(
-    const ViewPtr& block, double top, const std::string& icon, const std::string& name, int tag,
-    double buttonX, VerifyCodeBlock& codeBlock, ViewPtr* container) {
-    auto holder = View::create({0, top, Screen::width(), 45});
-    block->addSubview(holder);
-    auto row = makeRow(holder, 0, icon, "验证码", "请输入验证码", name, tag, 70);
-    row.field->keyboardType = KeyboardType::NumberPad;
-    codeBlock.makeVerifyButton({buttonX, row.label->frame().y(), 60, 35}, holder);
-    if (container) *container = holder;
-    return row;
+std::pair<AccountFormViewController::Row, AccountFormViewController::Row>
+AccountFormViewController::makePasswordRows(double top, const std::string& label,
+                                            const std::string& placeholder, const std::string& name, int tag,
+                                            const std::string& againName, int againTag) {
+    auto password = makeRow(backImgView, top, "login_passWord", label, placeholder, name, tag);
+    auto again = makeRow(backImgView, top + 50, "login_affirmPassWord", "确认密码", "请再次输入密码",
+                         againName, againTag);
+    for (const auto& field : {password.field, again.field}) {
+        field->secureTextEntry = true;
+        field->setBackgroundColor(Color::clear());
+    }
+    return {password, again};
 }
 
 MaterialButtonPtr AccountFormViewController::makeFormButton(const ViewPtr& block, double top,

@@ -22,11 +22,8 @@ ForgetPasswordViewController::ForgetPasswordViewController()
     : AccountFormViewController({{kMobileTag, kMobileLength, true},
                                  {kSmsCodeTag, kSmsCodeLength, true},
                                  {kPasswordTag, kPasswordMaxLength, false},
-                                 {kAffirmPasswordTag, kPasswordMaxLength, false}}) {}
-
-ForgetPasswordViewController::~ForgetPasswordViewController() {
-    if (codeBlock) codeBlock->colseTimer();
-}
+                                 {kAffirmPasswordTag, kPasswordMaxLength, false}},
+                                false) {}
 
 void ForgetPasswordViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
@@ -52,44 +49,17 @@ ImageViewPtr ForgetPasswordViewController::findHairlineImageViewUnder(const View
 
 void ForgetPasswordViewController::createTextField() {
     createFormBlock(kFormHeight, false);
-    std::weak_ptr<ForgetPasswordViewController> weak = selfAs<ForgetPasswordViewController>();
-    codeBlock = VerifyCodeBlock::create(selfAs<BaseViewController>(), [weak] {
-        auto self = weak.lock();
-        return self ? self->iphoneField->text() : std::string();
-    });
-
-    auto mobile =
-        makeRow(backImgView, 0, "login_iphoneNumber", "手机号", "请输入手机号", "iphoneField", kMobileTag);
-    iphoneNumberImg = mobile.icon;
-    iphoneLabel = mobile.label;
-    iphoneField = mobile.field;
-    iphoneField->keyboardType = KeyboardType::NumberPad;
-
-    auto imageCode = makeImageCodeRow(backImgView, 50, *codeBlock);
-    imageCodeImg = imageCode.icon;
-    imageCodeLabel = imageCode.label;
-
-    auto smsCode = makeSmsCodeRow(backImgView, 100, "login_verifyCode", "verifyField", kSmsCodeTag,
-                                  Screen::width() - 97, *codeBlock, &verifyBackView);
-    verifyImg = smsCode.icon;
-    verifyLable = smsCode.label;
-    verifyField = smsCode.field;
-
-    auto password = makeRow(backImgView, 150, "login_passWord", "新密码", "请输入6-16位新密码",
-                            "passwordField", kPasswordTag);
-    passWordImg = password.icon;
-    passWordLabel = password.label;
+    auto rows =
+        makeCodeRows(kMobileTag, "login_verifyCode", "verifyField", kSmsCodeTag, Screen::width() - 97);
+    iphoneField = rows.mobile.field;
+    verifyField = rows.smsCode.field;
+    verifyBackView = rows.smsContainer;
+    auto [password, again] = makePasswordRows(150, "新密码", "请输入6-16位新密码", "passwordField",
+                                              kPasswordTag, "affirmPasswordField", kAffirmPasswordTag);
     passwordField = password.field;
-
-    auto again = makeRow(backImgView, 200, "login_affirmPassWord", "确认密码", "请再次输入新密码",
-                         "affirmPasswordField", kAffirmPasswordTag);
-    affirmPasswordImg = again.icon;
-    affirmPasswordLabel = again.label;
     affirmPasswordField = again.field;
-    passwordField->secureTextEntry = affirmPasswordField->secureTextEntry = true;
-
-    for (const auto& label : {iphoneLabel, imageCodeLabel, verifyLable, passWordLabel, affirmPasswordLabel})
-        label->font = FontHelper::fontWithName(kAppFontName, 16);
+    for (const auto* row : {&rows.mobile, &rows.imageCode, &rows.smsCode, &password, &again})
+        row->label->font = FontHelper::fontWithName(kAppFontName, 16);
 
     affirmCommitButton = makeFormButton(backImgView, 260, "确认提交", "affirmCommitButton");
     affirmCommitButton->addTarget(selfAs<ForgetPasswordViewController>(),
@@ -103,19 +73,9 @@ void ForgetPasswordViewController::viewWillAppear(bool animated) {
     if (navBarHairlineImageView) navBarHairlineImageView->setHidden(true);
 }
 
-void ForgetPasswordViewController::viewWillDisappear(bool animated) {
-    AccountFormViewController::viewWillDisappear(animated);
-    resignAllTextField();
-}
-
 void ForgetPasswordViewController::viewDidDisappear(bool animated) {
     AccountFormViewController::viewDidDisappear(animated);
     if (navBarHairlineImageView) navBarHairlineImageView->setHidden(false);
-}
-
-void ForgetPasswordViewController::resignAllTextField() {
-    for (const auto& field : {iphoneField, passwordField, affirmPasswordField, verifyField})
-        if (field) field->endEditing(true);
 }
 
 void ForgetPasswordViewController::leftBarAction(Control&) {

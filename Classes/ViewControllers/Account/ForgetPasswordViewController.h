@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Classes/ViewControllers/Account/AccountFormViewController.h"
-#include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
 
 class ForgetPasswordViewController : public AccountFormViewController {
   public:
@@ -23,11 +22,9 @@ class ForgetPasswordViewController : public AccountFormViewController {
     static void registerMaker();
 
     ForgetPasswordViewController();
-    ~ForgetPasswordViewController() override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     std::string className() const override { return "ForgetPasswordViewController"; }
 
@@ -37,14 +34,10 @@ class ForgetPasswordViewController : public AccountFormViewController {
     void createTextField();
     void affirmCommitAction(platform::ui::Control& sender);
     void leftBarAction(platform::ui::Control& sender) override;
-    void resignAllTextField();
+    void resignAllTextField() { resignFormFields(); }
 
-    platform::ui::ImageViewPtr iphoneNumberImg, imageCodeImg, verifyImg, passWordImg, affirmPasswordImg;
-    platform::ui::LabelPtr iphoneLabel, imageCodeLabel, verifyLable, passWordLabel, affirmPasswordLabel;
     platform::ui::TextFieldPtr iphoneField, verifyField, passwordField, affirmPasswordField;
     platform::ui::ViewPtr verifyBackView;
     platform::ui::MaterialButtonPtr affirmCommitButton;
     platform::ui::ImageViewPtr navBarHairlineImageView;
-    // The image code, its sign and the verification-code button (gbverifyButton1).
-    VerifyCodeBlockPtr codeBlock;
 };

@@ -83,23 +83,11 @@ void LogInViewController::createTextField() {
 }
 
 void LogInViewController::viewWillAppear(bool animated) {
-    BaseViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(true);
+    AccountFormViewController::viewWillAppear(animated);
+    if (auto nav = navigationController())
         nav->navigationBar()->style.backgroundImage = Image::named("bg.jpg");
-    }
     passwordField->setText("");
     iphoneField->setText(SaveUserDataHelp::readUserText("iphoneNumber").value_or(""));
-}
-
-void LogInViewController::viewWillDisappear(bool animated) {
-    BaseViewController::viewWillDisappear(animated);
-    resigneAllTextField();
-}
-
-void LogInViewController::resigneAllTextField() {
-    if (iphoneField) iphoneField->endEditing(true);
-    if (passwordField) passwordField->endEditing(true);
 }
 
 void LogInViewController::forgetPasswordAction(Control&) {

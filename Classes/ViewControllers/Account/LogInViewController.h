@@ -24,7 +24,6 @@ class LogInViewController : public AccountFormViewController {
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     std::string className() const override { return "LogInViewController"; }
 
     void enterAction(platform::ui::Control& sender);
@@ -33,7 +32,7 @@ class LogInViewController : public AccountFormViewController {
     // Fetches and stores the profile; the completion gets (success, transport error or none).
     void getUserInfoForToken(const std::string& token, std::function<void(bool, platform::ErrorPtr)> finish);
     void createTextField();
-    void resigneAllTextField();
+    void resigneAllTextField() { resignFormFields(); }
 
     platform::ui::ImageViewPtr iphoneImg, iphoneButtonImg, passWordImg, passWordbottomImg;
     platform::ui::LabelPtr iphoneNumberLabel, passWordLable, noNumberLable;

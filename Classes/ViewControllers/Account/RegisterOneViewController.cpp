@@ -20,10 +20,6 @@ RegisterOneViewController::RegisterOneViewController()
     : AccountFormViewController({{kMobileTag, kMobileMaxLength, true}, {kSmsCodeTag, kSmsCodeLength, true}}) {
 }
 
-RegisterOneViewController::~RegisterOneViewController() {
-    if (codeBlock) codeBlock->colseTimer();
-}
-
 void RegisterOneViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
     createTextField();
@@ -31,28 +27,11 @@ void RegisterOneViewController::viewDidLoad() {
 
 void RegisterOneViewController::createTextField() {
     createFormBlock(kFormHeight, true);
-    std::weak_ptr<RegisterOneViewController> weak = selfAs<RegisterOneViewController>();
-    codeBlock = VerifyCodeBlock::create(selfAs<BaseViewController>(), [weak] {
-        auto self = weak.lock();
-        return self ? self->iphoneField->text() : std::string();
-    });
-
-    auto mobile =
-        makeRow(backImgView, 0, "login_iphoneNumber", "手机号", "请输入手机号", "iphoneField", kMobileTag);
-    iiphoneImg = mobile.icon;
-    iphoneLabel = mobile.label;
-    iphoneField = mobile.field;
-    iphoneField->keyboardType = KeyboardType::NumberPad;
-
-    auto imageCode = makeImageCodeRow(backImgView, 50, *codeBlock);
-    imageCodeImg = imageCode.icon;
-    imageCodeLabel = imageCode.label;
-
-    auto smsCode = makeSmsCodeRow(backImgView, 100, "login_iphoneNumber", "passwordField", kSmsCodeTag,
-                                  Screen::width() - 100, *codeBlock, &passWordbackView);
-    passWordImg = smsCode.icon;
-    passWordLabel = smsCode.label;
-    passwordField = smsCode.field;
+    auto rows =
+        makeCodeRows(kMobileTag, "login_iphoneNumber", "passwordField", kSmsCodeTag, Screen::width() - 100);
+    iphoneField = rows.mobile.field;
+    passwordField = rows.smsCode.field;
+    passWordbackView = rows.smsContainer;
 
     nextButton = makeFormButton(backImgView, 165, "下一步", "nextButton");
     nextButton->addTarget(selfAs<RegisterOneViewController>(), &RegisterOneViewController::nextAction,
@@ -65,21 +44,6 @@ void RegisterOneViewController::createTextField() {
                            TouchUpInside);
 
     codeBlock->getImageCode();
-}
-
-void RegisterOneViewController::viewWillAppear(bool animated) {
-    AccountFormViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-
-void RegisterOneViewController::viewWillDisappear(bool animated) {
-    AccountFormViewController::viewWillDisappear(animated);
-    resignAllTextField();
-}
-
-void RegisterOneViewController::resignAllTextField() {
-    for (const auto& field : {iphoneField, codeBlock->imageCodeTextField, passwordField})
-        if (field) field->endEditing(true);
 }
 
 void RegisterOneViewController::nextAction(Control&) {

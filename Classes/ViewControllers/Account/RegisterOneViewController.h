@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "Classes/ViewControllers/Account/AccountFormViewController.h"
-#include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
-#include "Platform/UIKit/MaterialControls.h"
 
 class RegisterOneViewController : public AccountFormViewController {
   public:
@@ -20,24 +18,18 @@ class RegisterOneViewController : public AccountFormViewController {
     static void registerMaker();
 
     RegisterOneViewController();
-    ~RegisterOneViewController() override;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     std::string className() const override { return "RegisterOneViewController"; }
 
     void createTextField();
     void nextAction(platform::ui::Control& sender);
     void loginAction(platform::ui::Control& sender);
-    void resignAllTextField();
+    void resignAllTextField() { resignFormFields(); }
 
-    platform::ui::ImageViewPtr iiphoneImg, imageCodeImg, passWordImg;
-    platform::ui::LabelPtr iphoneLabel, imageCodeLabel, passWordLabel, hasNumberLabel;
+    platform::ui::LabelPtr hasNumberLabel;
     platform::ui::TextFieldPtr iphoneField, passwordField;  // passwordField: the SMS code
     platform::ui::ViewPtr passWordbackView;
     platform::ui::MaterialButtonPtr nextButton;
     platform::ui::ButtonPtr loginButton;
-    // The image code, its sign and the verification-code button (gbverifyButton).
-    VerifyCodeBlockPtr codeBlock;
 };

@@ -42,26 +42,12 @@ void RegisterTwoViewController::addGestureRecognizer() {
 void RegisterTwoViewController::createTextField() {
     createFormBlock(kFormHeight, true);
 
-    auto name = makeRow(backImgView, 0, "login_trueName", "姓名", "请输入姓名", "nameTextField", kNameTag);
-    nameImg = name.icon;
-    nameLabel = name.label;
-    nameTextField = name.field;
-
-    auto password = makeRow(backImgView, 50, "login_passWord", "密码", "请输入6-16位密码",
-                            "passWordTextField", kPasswordTag);
-    passWordImg = password.icon;
-    passWordLabel = password.label;
+    nameTextField =
+        makeRow(backImgView, 0, "login_trueName", "姓名", "请输入姓名", "nameTextField", kNameTag).field;
+    auto [password, again] = makePasswordRows(50, "密码", "请输入6-16位密码", "passWordTextField",
+                                              kPasswordTag, "affirmPasswordField", kAffirmPasswordTag);
     passWordTextField = password.field;
-
-    auto again = makeRow(backImgView, 100, "login_affirmPassWord", "确认密码", "请再次输入密码",
-                         "affirmPasswordField", kAffirmPasswordTag);
-    affirmPasswordImg = again.icon;
-    affirmPasswordLabel = again.label;
     affirmPasswordField = again.field;
-    for (const auto& field : {passWordTextField, affirmPasswordField}) {
-        field->secureTextEntry = true;
-        field->setBackgroundColor(Color::clear());
-    }
 
     regsiterButton = makeFormButton(backImgView, 165, "注册", "regsiterButton");
     regsiterButton->addTarget(selfAs<RegisterTwoViewController>(), &RegisterTwoViewController::registerAction,
@@ -77,21 +63,6 @@ void RegisterTwoViewController::createTextField() {
     loginButton->name = "loginButton";
     loginButton->addTarget(selfAs<RegisterTwoViewController>(), &RegisterTwoViewController::loginAction,
                            TouchUpInside);
-}
-
-void RegisterTwoViewController::viewWillAppear(bool animated) {
-    AccountFormViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
-}
-
-void RegisterTwoViewController::viewWillDisappear(bool animated) {
-    AccountFormViewController::viewWillDisappear(animated);
-    resignAllTextField();
-}
-
-void RegisterTwoViewController::resignAllTextField() {
-    for (const auto& field : {nameTextField, passWordTextField, affirmPasswordField})
-        if (field) field->endEditing(true);
 }
 
 void RegisterTwoViewController::swipAction(GestureRecognizer&) {

@@ -23,8 +23,6 @@ class RegisterTwoViewController : public AccountFormViewController {
     RegisterTwoViewController();
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     std::string className() const override { return "RegisterTwoViewController"; }
 
     void addGestureRecognizer();
@@ -33,14 +31,13 @@ class RegisterTwoViewController : public AccountFormViewController {
     void registerAction(platform::ui::Control& sender);
     void lawAgreeAction(platform::ui::Control& sender);
     void loginAction(platform::ui::Control& sender);
-    void resignAllTextField();
+    void resignAllTextField() { resignFormFields(); }
 
     // Set by step 1.
     std::string iphoneNumber, verifyCode;
     GBverifyButtonPtr gbButton;
 
-    platform::ui::ImageViewPtr nameImg, passWordImg, affirmPasswordImg;
-    platform::ui::LabelPtr nameLabel, passWordLabel, affirmPasswordLabel, lawLabel, hasNumber;
+    platform::ui::LabelPtr lawLabel, hasNumber;
     platform::ui::TextFieldPtr nameTextField, passWordTextField, affirmPasswordField;
     platform::ui::MaterialButtonPtr regsiterButton;
     platform::ui::ButtonPtr laeButtom, loginButton;

@@ -44,9 +44,7 @@ class AccountFormTest : public uikit_test::UIKitTest {
     void SetUp() override {
         UIKitTest::SetUp();
         AppScreenServices::install();
-        platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
-        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
-        StatisticsHelper().addStatisticsManual();
+        testing_support::useServiceAt(kBase);
         service.seed({{"users",
                        {{{"user_id", "1"},
                          {"account", kMobile},
