@@ -1,8 +1,9 @@
 #pragma once
 // The lock service emulator behind the in-process transport, for screen tests: every request goes to
-// LockService::call without sockets. A path may be answered by a canned reply, or held until the
-// test lets it go (to order replies, or to look at a screen while its request is out).
+// the emulator without sockets (a GET to its GET routes). A path may be answered by a canned reply, or held
+// until the test lets it go (to order replies, or to look at a screen while its request is out).
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,41 +21,61 @@ class InProcessService {
   protected:
     static constexpr const char* kBase = "http://127.0.0.1:1/";
 
+    // A request held until the test lets it go.
+    struct HeldRequest {
+        platform::URLRequest request;
+        platform::InProcessTransport::Responder reply;
+    };
+
     // Points the application at the service through a new in-process transport.
     void installService() {
         platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
         transport = platform::InProcessTransport::install(
             [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
-                const auto path = request.url.substr(std::string(kBase).size());
+                auto path = request.url.substr(std::string(kBase).size());
+                const auto mark = path.find('?');
+                const bool get = request.method == "GET";
+                lastForms[path.substr(0, mark)] =
+                    decodeForm(get ? (mark == std::string::npos ? "" : path.substr(mark + 1)) : request.body);
+                path.resize(std::min(mark, path.size()));
                 paths.push_back(path);
-                lastForms[path] = decodeForm(request.body);
-                if (held.count(path)) return held[path].push_back(reply);
+                if (held.count(path)) return held[path].push_back({request, reply});
                 if (auto it = canned.find(path); it != canned.end())
                     return reply.respond(200, it->second.dump());
-                reply.respond(200, service.call(path, lastForms[path]).dump());
+                answerFromService(service, kBase, request, reply);
             });
     }
     void uninstallService() { platform::URLSession::shared().setTransport(nullptr); }
 
     void hold(const std::string& path) { held[path]; }
-    // Lets the held requests of the path go: the service's answer, or the given reply (a null reply
-    // fails the transfer).
+    // Lets the held requests of the path go: the service's answer to each, or the given reply (a null
+    // reply fails the transfer).
     void release(const std::string& path, std::optional<lockservice::Json> reply = std::nullopt) {
         auto waiting = std::move(held[path]);
         held.erase(path);
-        for (auto& r : waiting) {
+        for (auto& h : waiting) {
             if (reply && reply->is_null())
-                r.fail(platform::makeError(-1, "NSURLErrorDomain", "offline"));
+                h.reply.fail(platform::makeError(-1, "NSURLErrorDomain", "offline"));
+            else if (reply)
+                h.reply.respond(200, reply->dump());
             else
-                r.respond(200, (reply ? *reply : service.call(path, lastForms[path])).dump());
+                answerFromService(service, kBase, h.request, h.reply);
         }
+    }
+    // Lets the held request at `index` go with the service's answer; the others stay held.
+    void releaseOne(const std::string& path, std::size_t index) {
+        auto& waiting = held[path];
+        auto h = waiting.at(index);
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(index));
+        answerFromService(service, kBase, h.request, h.reply);
     }
 
     lockservice::LockService service;
     std::shared_ptr<platform::InProcessTransport> transport;
     std::map<std::string, lockservice::Json> canned;
-    std::map<std::string, std::vector<platform::InProcessTransport::Responder>> held;
-    // The fields of each path's latest request.
+    // By path, without the query.
+    std::map<std::string, std::vector<HeldRequest>> held;
+    // The fields of each path's latest request (a GET's query).
     std::map<std::string, lockservice::Form> lastForms;
     std::vector<std::string> paths;
 };

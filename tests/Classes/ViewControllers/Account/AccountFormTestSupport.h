@@ -1,13 +1,11 @@
 #pragma once
 // The login, registration and forgotten-password screens on the real screen services, against the
 // lock service emulator in process (its GET routes too): the login screen at the bottom of the root
-// stack, one registered account, every image code "8888". A path may be held until the test lets its
-// requests go, to order replies, and picture downloads may be refused.
+// stack, one registered account, every image code "8888".
 
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Platform/Foundation/URLSession.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
+#include "tests/support/InProcessService.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace account_test {
@@ -37,10 +36,8 @@ constexpr const char* kPassword = "lock2026";
 constexpr const char* kFreeMobile = "13900139000";
 constexpr const char* kImageCode = "8888";
 
-class AccountFormTest : public uikit_test::UIKitTest {
+class AccountFormTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
   protected:
-    static constexpr const char* kBase = "http://127.0.0.1:1/";
-
     void SetUp() override {
         UIKitTest::SetUp();
         AppScreenServices::install();
@@ -52,18 +49,7 @@ class AccountFormTest : public uikit_test::UIKitTest {
                          {"name", "演示用户"},
                          {"mobile", kMobile}}}},
                       {"fixed_image_code", kImageCode}});
-        transport = platform::InProcessTransport::install(
-            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
-                auto path = request.url.substr(std::string(kBase).size());
-                path = path.substr(0, path.find('?'));
-                paths.push_back(path);
-                if (request.method == "GET" && refusePictures) return reply.respond(404, "");
-                if (held.count(path)) {
-                    held[path].push_back({request, reply});
-                    return;
-                }
-                testing_support::answerFromService(service, kBase, request, reply);
-            });
+        installService();
         HFLockerListViewCtr::registerMaker();
         registerStandInScreens();
         LogInViewController::registerMaker();
@@ -76,23 +62,14 @@ class AccountFormTest : public uikit_test::UIKitTest {
     void TearDown() override {
         while (!ui.alertText().empty() && ui.pressAlert("确定")) {
         }
-        platform::URLSession::shared().setTransport(nullptr);
+        uninstallService();
         UIKitTest::TearDown();
     }
 
-    // Holds the requests of a path until release() lets them go: all, oldest first, or the one at
-    // `only` (the others stay held).
-    void hold(const std::string& path) { held[path]; }
-    void release(const std::string& path, std::optional<std::size_t> only = std::nullopt) {
-        auto waiting = std::move(held[path]);
+    // Answers the held requests of the path with HTTP 404 and no body.
+    void refuse(const std::string& path) {
+        for (auto& h : held[path]) h.reply.respond(404, "");
         held.erase(path);
-        for (std::size_t i = 0; i < waiting.size(); ++i) {
-            if (only && i != *only) {
-                held[path].push_back(waiting[i]);
-                continue;
-            }
-            testing_support::answerFromService(service, kBase, waiting[i].first, waiting[i].second);
-        }
         ui.settle();
     }
     std::size_t count(const std::string& path) const {
@@ -167,13 +144,6 @@ class AccountFormTest : public uikit_test::UIKitTest {
     }
     bool dumpHas(const std::string& text) { return ui.dump().find(text) != std::string::npos; }
 
-    lockservice::LockService service;
-    std::shared_ptr<platform::InProcessTransport> transport;
-    std::vector<std::string> paths;
-    std::map<std::string,
-             std::vector<std::pair<platform::URLRequest, platform::InProcessTransport::Responder>>>
-        held;
-    bool refusePictures = false;
     std::shared_ptr<HFBaseNavigationController> nav;
 };
 

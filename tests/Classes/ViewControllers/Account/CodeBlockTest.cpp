@@ -53,12 +53,14 @@ TEST_F(CodeBlockTest, OfOverlappingPicturesTheLastToArriveWins) {
     tapPicture();
     tapPicture();
     ASSERT_EQ(held[kPicturePath].size(), 2u);
-    const auto first = signOf(held[kPicturePath][0].first);
-    const auto second = signOf(held[kPicturePath][1].first);
+    const auto first = signOf(held[kPicturePath][0].request);
+    const auto second = signOf(held[kPicturePath][1].request);
     ASSERT_NE(first, second);
-    release(kPicturePath, 1);
+    releaseOne(kPicturePath, 1);
+    ui.settle();
     EXPECT_EQ(block->signString, second);
     release(kPicturePath);
+    ui.settle();
     EXPECT_EQ(block->signString, first);
     // The picture shown is the kept sign's: its code gets the SMS code.
     requestCode(kFreeMobile);
@@ -70,8 +72,9 @@ TEST_F(CodeBlockTest, ARefusedPictureKeepsTheOneOnShow) {
     ASSERT_TRUE(screen);
     const auto sign = block->signString;
     const auto picture = block->imageCodeImageView->image;
-    refusePictures = true;
+    hold(kPicturePath);
     tapPicture();
+    refuse(kPicturePath);
     EXPECT_EQ(block->signString, sign);
     EXPECT_EQ(block->imageCodeImageView->image, picture);
     EXPECT_TRUE(ui.alertText().empty());
@@ -89,9 +92,10 @@ TEST_F(CodeBlockTest, ASignReplyWithAFailureCodeStillLoadsItsSign) {
 }
 
 TEST_F(CodeBlockTest, WithoutASignNothingIsSentAndANewPictureIsFetched) {
-    refusePictures = true;
+    hold(kPicturePath);
     ASSERT_TRUE(ui.tap("立即注册"));
     ui.settle();
+    refuse(kPicturePath);
     block = top<RegisterOneViewController>()->codeBlock;
     ASSERT_TRUE(block->signString.empty());
     const auto signs = count(kSignPath);

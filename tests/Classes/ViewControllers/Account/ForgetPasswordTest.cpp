@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
+#include "tests/support/TypingCheck.h"
 
 namespace account_test {
 namespace {
@@ -88,29 +89,18 @@ TEST_F(ForgetPasswordTest, ChecksRunInOrderBeforeAnythingIsSent) {
 }
 
 TEST_F(ForgetPasswordTest, TypingLimits) {
-    struct Case {
-        const char* field;
-        const char* typed;
-        const char* kept;
-    };
-    const Case cases[] = {
-        {"iphoneField", "138001380001", "13800138000"},
-        {"iphoneField", "13a8", "138"},
-        {"verifyField", "1234567", "123456"},
-        {"verifyField", "1x2", "12"},
-        {"passwordField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},
-        {"affirmPasswordField", "密码密码密码密码密码密码密码密码密码密码多",
-         "密码密码密码密码密码密码密码密码密码密码"},
-        {"imageCodeTextField", "any text at any length 任意", "any text at any length 任意"},
-    };
     auto screen = open<ForgetPasswordViewController>("忘记密码");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        fill(c.field, c.typed);
-        auto field = ui.find<TextField>(c.field);
-        ASSERT_TRUE(field);
-        EXPECT_EQ(field->text(), c.kept);
-    }
+    testing_support::expectTypingKeeps(
+        ui, {
+                {"iphoneField", "138001380001", "13800138000"},
+                {"iphoneField", "13a8", "138"},
+                {"verifyField", "1234567", "123456"},
+                {"verifyField", "1x2", "12"},
+                {"passwordField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},
+                {"affirmPasswordField", "密码密码密码密码密码密码密码密码密码密码多",
+                 "密码密码密码密码密码密码密码密码密码密码"},
+                {"imageCodeTextField", "any text at any length 任意", "any text at any length 任意"},
+            });
     const std::pair<TextFieldPtr, int> tags[] = {{screen->iphoneField, 1005},
                                                  {screen->verifyField, 1006},
                                                  {screen->passwordField, 1007},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
+#include "tests/support/TypingCheck.h"
 
 namespace account_test {
 namespace {
@@ -78,43 +79,30 @@ TEST_F(RegistrationTest, ANewUserRegistersAndSignsInWithTheNewAccount) {
 }
 
 TEST_F(RegistrationTest, TypingLimitsOfBothSteps) {
-    struct Case {
-        const char* field;
-        const char* typed;
-        const char* kept;
-    };
-    const Case stepOne[] = {
-        {"iphoneField", "139001390001", "13900139000"},  // a twelfth digit
-        {"iphoneField", "139a0-0", "13900"},             // digits only
-        {"passwordField", "1234567", "123456"},          // a seventh digit
-        {"passwordField", "12b3", "123"},
-        {"imageCodeTextField", "图片码ab-12+/很长很长很长很长很长很长很长",
-         "图片码ab-12+/很长很长很长很长很长很长很长"},
-    };
-    const Case stepTwo[] = {
-        {"nameTextField", "一二三四五六七八九十一二三四五六七八九十多",
-         "一二三四五六七八九十一二三四五六七八九十"},
-        {"nameTextField", "王", "王"},
-        {"passWordTextField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},
-        {"affirmPasswordField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},
-    };
-    auto check = [&](const Case& c) {
-        SCOPED_TRACE(c.typed);
-        ui.clear(c.field);
-        ui.type(c.field, c.typed);
-        auto field = ui.find<TextField>(c.field);
-        ASSERT_TRUE(field);
-        EXPECT_EQ(field->text(), c.kept);
-    };
     auto one = open<RegisterOneViewController>("立即注册");
-    for (const auto& c : stepOne) check(c);
+    testing_support::expectTypingKeeps(ui,
+                                       {
+                                           {"iphoneField", "139001390001", "13900139000"},  // a twelfth digit
+                                           {"iphoneField", "139a0-0", "13900"},             // digits only
+                                           {"passwordField", "1234567", "123456"},          // a seventh digit
+                                           {"passwordField", "12b3", "123"},
+                                           {"imageCodeTextField", "图片码ab-12+/很长很长很长很长很长很长很长",
+                                            "图片码ab-12+/很长很长很长很长很长很长很长"},
+                                       });
     EXPECT_EQ(one->iphoneField->tag, 1009);
     EXPECT_EQ(one->passwordField->tag, 1010);
     EXPECT_EQ(one->codeBlock->imageCodeTextField->tag, 1011);
     fill("passwordField", "123456");
     ASSERT_TRUE(ui.tap("下一步"));
     ui.settle();
-    for (const auto& c : stepTwo) check(c);
+    testing_support::expectTypingKeeps(
+        ui, {
+                {"nameTextField", "一二三四五六七八九十一二三四五六七八九十多",
+                 "一二三四五六七八九十一二三四五六七八九十"},
+                {"nameTextField", "王", "王"},
+                {"passWordTextField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},
+                {"affirmPasswordField", "abcdefghijklmnopqrstu", "abcdefghijklmnopqrst"},
+            });
 }
 
 TEST_F(RegistrationTest, StepOneChecksInOrder) {
