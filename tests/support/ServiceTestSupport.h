@@ -45,14 +45,6 @@ class RouteTest : public LockAppTest {
     lockservice::LockService service;
 };
 
-// What the application has set up by the time its screens talk to the service: the service's base URL
-// and the statistics client started.
-inline void useServiceAt(const std::string& base) {
-    platform::Settings::shared().set(kServiceBaseURLSetting, base);
-    platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
-    StatisticsHelper().addStatisticsManual();
-}
-
 // Answers a request the application sent to the service at `base` from the emulator in process: a GET
 // from its GET routes with the query's fields, anything else from its form routes.
 inline void answerFromService(lockservice::LockService& service, const std::string& base,
@@ -78,7 +70,9 @@ class ServiceTest : public LockAppTest {
     void SetUp() override {
         LockAppTest::SetUp();
         screens = RecordingScreenServices::install();
-        useServiceAt(kBase);
+        platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
+        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
+        StatisticsHelper().addStatisticsManual();
         transport = platform::InProcessTransport::install(
             [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
                 const auto path = request.url.substr(std::string(kBase).size());

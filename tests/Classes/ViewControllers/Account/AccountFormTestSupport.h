@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
@@ -21,10 +20,7 @@
 #include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/SmsCodeRoutes.h"
-#include "Platform/Foundation/URLSession.h"
-#include "tests/Platform/UIKit/UIKitTest.h"
-#include "tests/support/InProcessService.h"
-#include "tests/support/ServiceTestSupport.h"
+#include "tests/support/ServiceScreenTest.h"
 
 namespace account_test {
 
@@ -36,12 +32,10 @@ constexpr const char* kPassword = "lock2026";
 constexpr const char* kFreeMobile = "13900139000";
 constexpr const char* kImageCode = "8888";
 
-class AccountFormTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
+class AccountFormTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
-        UIKitTest::SetUp();
-        AppScreenServices::install();
-        testing_support::useServiceAt(kBase);
+        ServiceScreenTest::SetUp();
         service.seed({{"users",
                        {{{"user_id", "1"},
                          {"account", kMobile},
@@ -49,7 +43,6 @@ class AccountFormTest : public uikit_test::UIKitTest, protected testing_support:
                          {"name", "演示用户"},
                          {"mobile", kMobile}}}},
                       {"fixed_image_code", kImageCode}});
-        installService();
         HFLockerListViewCtr::registerMaker();
         registerStandInScreens();
         LogInViewController::registerMaker();
@@ -58,12 +51,6 @@ class AccountFormTest : public uikit_test::UIKitTest, protected testing_support:
         ForgetPasswordViewController::registerMaker();
         nav = HFBaseNavigationController::create(ScreenMakers::make("LogInViewController"));
         show(nav);
-    }
-    void TearDown() override {
-        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
-        }
-        uninstallService();
-        UIKitTest::TearDown();
     }
 
     // Answers the held requests of the path with HTTP 404 and no body.
