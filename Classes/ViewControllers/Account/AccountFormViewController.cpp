@@ -55,35 +55,23 @@ void AccountFormViewController::resignFormFields() {
 
 void AccountFormViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AccountFormViewController> weak = selfAs<AccountFormViewController>();
-    center.addObserver(shared_from_this(), Keyboard::kWillShowNotification,
-                       [weak](const platform::Notification& n) {
-                           if (auto self = weak.lock()) self->keyboardWasShown(n);
-                       });
-    center.addObserver(shared_from_this(), Keyboard::kWillHideNotification,
-                       [weak](const platform::Notification& n) {
-                           if (auto self = weak.lock()) self->keyboardWillBeHidden(n);
-                       });
+    observe(Keyboard::kWillShowNotification, &AccountFormViewController::keyboardWasShown);
+    observe(Keyboard::kWillHideNotification, &AccountFormViewController::keyboardWillBeHidden);
 }
 
 void AccountFormViewController::createFormBlock(double height, bool withLogo) {
     const double width = Screen::width(), screenHeight = Screen::height();
-    bgimgView = ImageView::create({0, 0, width, screenHeight}, Image::named("bg.jpg"));
-    bgimgView->name = "bgimgView";
+    bgimgView = view()->add<ImageView>({0, 0, width, screenHeight}, "bgimgView");
+    bgimgView->image = Image::named("bg.jpg");
     bgimgView->setBackgroundColor(Color::clear());
     bgimgView->userInteractionEnabled = true;
-    view()->addSubview(bgimgView);
 
     if (withLogo) {
-        logoView = ImageView::create({(width - 100) / 2, kLogoTop, 100, 100}, Image::named("login_logo"));
-        logoView->name = "logoView";
-        view()->addSubview(logoView);
+        logoView = view()->add<ImageView>({(width - 100) / 2, kLogoTop, 100, 100}, "logoView");
+        logoView->image = Image::named("login_logo");
     }
 
-    backImgView = View::create({0, screenHeight - height, width, height});
-    backImgView->name = "backImgView";
-    view()->addSubview(backImgView);
+    backImgView = view()->add({0, screenHeight - height, width, height}, "backImgView");
 }
 
 AccountFormViewController::Row AccountFormViewController::makeRow(
@@ -130,8 +118,7 @@ AccountFormViewController::CodeRows AccountFormViewController::makeCodeRows(int 
     codeBlock->imageCodeTextField = rows.imageCode.field;
     backImgView->addSubview(codeBlock->makeImageCodeImageView({width - 110, 54, 80, 32}));
 
-    rows.smsContainer = View::create({0, 100, width, 45});
-    backImgView->addSubview(rows.smsContainer);
+    rows.smsContainer = backImgView->add({0, 100, width, 45});
     rows.smsCode = makeRow(rows.smsContainer, 0, smsIcon, "验证码", "请输入验证码", smsName, smsTag, 70);
     rows.smsCode.field->keyboardType = KeyboardType::NumberPad;
     codeBlock->makeVerifyButton({buttonX, rows.smsCode.label->frame().y(), 60, 35}, rows.smsContainer);
@@ -217,7 +204,7 @@ void AccountFormViewController::pushNewLoginScreen() {
 }
 
 void AccountFormViewController::showStandardAlert(const std::string& message) {
-    AlertViewHelp().showAletrViews(message, shared_from_this());
+    AlertViewHelp().showAletrViews(message, selfAs<ViewController>());
 }
 
 bool AccountFormViewController::refuseFirst(std::initializer_list<Check> checks) {
@@ -233,9 +220,9 @@ void AccountFormViewController::sendForm(const char* path, const json& params,
                                          std::function<void(const NetWorkRemindResult&)> done) {
     const auto url = serviceURL(path);
     showHUB();
-    std::weak_ptr<AccountFormViewController> weak = selfAs<AccountFormViewController>();
     sendRequest(url, params,
-                [weak, url, done = std::move(done)](std::optional<json> reply, platform::ErrorPtr error) {
+                [weak = weakAs<AccountFormViewController>(), url, done = std::move(done)](
+                    std::optional<json> reply, platform::ErrorPtr error) {
                     auto self = weak.lock();
                     if (!self) return;
                     self->hideHUB();

@@ -97,9 +97,8 @@ void ForgetPasswordViewController::affirmCommitAction(Control&) {
              {password != again, "2次输入的密码不相同"}}))
         return;
     resignAllTextField();
-    std::weak_ptr<ForgetPasswordViewController> weak = selfAs<ForgetPasswordViewController>();
     sendForm(kForgetPasswordPath, {{"mobile", mobile}, {"verify_code", code}, {"password", password}},
-             [weak](const NetWorkRemindResult& result) {
+             [weak = weakAs<ForgetPasswordViewController>()](const NetWorkRemindResult& result) {
                  auto self = weak.lock();
                  if (!self) return;
                  if (result.isSuccess()) {

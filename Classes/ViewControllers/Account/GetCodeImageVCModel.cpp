@@ -31,7 +31,7 @@ void GetCodeImageVCModel::post(const std::string& url, const json& params, Reply
     if (screen) screen->addRequestUrl(url);
     std::weak_ptr<BaseViewController> weakScreen = screen;
     // The request keeps the model until its reply has been handled.
-    auto self = shared_from_this();
+    auto self = selfAs<GetCodeImageVCModel>();
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, params, json(), 1, json(), true,
         [self, url, weakScreen, finish = std::move(finish)](std::optional<json> reply,
@@ -59,7 +59,7 @@ void GetCodeImageVCModel::requestSignImagewith(const std::string& sign, ImageFin
     platform::URLRequest request;
     request.url = url + "?sign=" + platform::percentEncode(sign);
     request.timeout = kImageTimeout;
-    auto self = shared_from_this();
+    auto self = selfAs<GetCodeImageVCModel>();
     platform::URLSession::shared().start(
         request, [self, url, finish = std::move(finish)](platform::URLResponse response) {
             if (!finish) return;
@@ -72,7 +72,7 @@ void GetCodeImageVCModel::requestSignImagewith(const std::string& sign, ImageFin
 }
 
 void GetCodeImageVCModel::requestSignImageFinishBlock(SignImageFinish finish) {
-    auto self = shared_from_this();
+    auto self = selfAs<GetCodeImageVCModel>();
     requestRegSignWithfinishBlock(
         [self, finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr judged) {
             if (!finish) return;

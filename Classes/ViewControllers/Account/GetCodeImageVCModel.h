@@ -18,7 +18,7 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 
-class GetCodeImageVCModel : public BaseVCModel, public std::enable_shared_from_this<GetCodeImageVCModel> {
+class GetCodeImageVCModel : public BaseVCModel {
   public:
     static constexpr const char* kRegSignURL = "%@system/reg_sign";
     static constexpr const char* kCodeImageURL = "%@system/code_image";

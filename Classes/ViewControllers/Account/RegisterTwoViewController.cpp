@@ -86,10 +86,9 @@ void RegisterTwoViewController::registerAction(Control&) {
         showDialog("2次输入密码不一致", kDialogForever);
         return;
     }
-    std::weak_ptr<RegisterTwoViewController> weak = selfAs<RegisterTwoViewController>();
     sendForm(kRegisterPath,
              {{"mobile", iphoneNumber}, {"verify_code", verifyCode}, {"password", password}, {"name", name}},
-             [weak](const NetWorkRemindResult& result) {
+             [weak = weakAs<RegisterTwoViewController>()](const NetWorkRemindResult& result) {
                  auto self = weak.lock();
                  if (!self) return;
                  self->stopCountdown();

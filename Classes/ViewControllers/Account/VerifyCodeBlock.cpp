@@ -18,17 +18,17 @@ const ImageViewPtr& VerifyCodeBlock::makeImageCodeImageView(const Rect& frame) {
     imageCodeImageView->contentMode = ContentMode::ScaleAspectFit;
     imageCodeImageView->userInteractionEnabled = true;
     auto tap = GestureRecognizer::make<TapGestureRecognizer>();
-    tap->addTarget(shared_from_this(), &VerifyCodeBlock::refreshImageCodeTgrClicked);
+    tap->addTarget(selfAs<VerifyCodeBlock>(), &VerifyCodeBlock::refreshImageCodeTgrClicked);
     imageCodeImageView->addGestureRecognizer(tap);
     return imageCodeImageView;
 }
 
 const GBverifyButtonPtr& VerifyCodeBlock::makeVerifyButton(const Rect& frame, const ViewPtr& container,
                                                            const Color& layColor) {
-    std::weak_ptr<VerifyCodeBlock> weak = weak_from_this();
-    gbverifyButton = GBverifyButton::create(frame, container, [weak](Control& sender) {
-        if (auto self = weak.lock()) self->gbverAction(sender);
-    });
+    gbverifyButton =
+        GBverifyButton::create(frame, container, [weak = weakAs<VerifyCodeBlock>()](Control& sender) {
+            if (auto self = weak.lock()) self->gbverAction(sender);
+        });
     gbverifyButton->setLayColor(layColor);
     gbverifyButton->setBackgroundColor(Color::clear());
     return gbverifyButton;
@@ -39,9 +39,9 @@ void VerifyCodeBlock::refreshImageCodeTgrClicked(GestureRecognizer&) {
 }
 
 void VerifyCodeBlock::getImageCode() {
-    std::weak_ptr<VerifyCodeBlock> weak = weak_from_this();
     GetCodeImageVCModel::create()->requestSignImageFinishBlock(
-        [weak](std::optional<GetCodeImageVCModel::SignImage> result, platform::ErrorPtr error) {
+        [weak = weakAs<VerifyCodeBlock>()](std::optional<GetCodeImageVCModel::SignImage> result,
+                                           platform::ErrorPtr error) {
             auto self = weak.lock();
             if (!self || !result || error) return;
             auto picture = Image::fromData(result->image);
@@ -66,9 +66,9 @@ void VerifyCodeBlock::gbverAction(Control&) {
     // The throttle acts before anything is sent.
     if (!gbverifyButton || !gbverifyButton->canGetVerifyCode()) return;
     screen->showHUB();
-    std::weak_ptr<VerifyCodeBlock> weak = weak_from_this();
     GetCodeImageVCModel::create()->requestSMSwith(
-        mobile, imageCode, signString, [weak](bool success, NetWorkRemindResultPtr error) {
+        mobile, imageCode, signString,
+        [weak = weakAs<VerifyCodeBlock>()](bool success, NetWorkRemindResultPtr error) {
             auto self = weak.lock();
             auto screen = self ? self->screen_.lock() : nullptr;
             if (!screen) return;

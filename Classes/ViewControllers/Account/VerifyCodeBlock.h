@@ -5,7 +5,7 @@
 // the block makes wherever its layout wants them, gives it its own image-code field, and tells it
 // the number the code goes to through a function; the block holds the screen weakly.
 //
-//   codeBlock = VerifyCodeBlock::create(selfAs<BaseViewController>(), [weak] { ... mobile text ... });
+//   codeBlock = VerifyCodeBlock::create(selfAs<BaseViewController>(), [weak = weakAs<MyScreen>()] { ... });
 //   row->addSubview(codeBlock->makeImageCodeImageView({width - 110, 4, 80, 32}));
 //   codeBlock->imageCodeTextField = imageCodeField;
 //   codeBlock->makeVerifyButton({width - 100, 5, 60, 35}, smsRow);
@@ -20,12 +20,13 @@
 #include <string>
 
 #include "Classes/Views/GBverifyButton.h"
+#include "Platform/Foundation/SharedSelf.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/Gestures.h"
 
 class BaseViewController;
 
-class VerifyCodeBlock : public std::enable_shared_from_this<VerifyCodeBlock> {
+class VerifyCodeBlock : public platform::SharedSelf<VerifyCodeBlock> {
   public:
     static std::shared_ptr<VerifyCodeBlock> create(const std::shared_ptr<BaseViewController>& screen,
                                                    std::function<std::string()> mobile);
