@@ -53,6 +53,7 @@ void RegisterOneViewController::nextAction(Control&) {
     next->iphoneNumber = iphoneField->text();
     next->verifyCode = passwordField->text();
     next->gbButton = codeBlock->gbverifyButton;
+    next->stepOneCodeBlock = codeBlock;
     if (auto nav = navigationController()) nav->push(next, true);
 }
 

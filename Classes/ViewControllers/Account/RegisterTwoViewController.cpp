@@ -92,7 +92,12 @@ void RegisterTwoViewController::registerAction(Control&) {
                  auto self = weak.lock();
                  if (!self) return;
                  self->stopCountdown();
-                 if (!result.isSuccess()) return;
+                 if (!result.isSuccess()) {
+                     // The SMS request used up the sign of step 1's picture.
+                     auto block = self->stepOneCodeBlock.lock();
+                     if (block && result.code != NetWorkRemindResult::kSessionLost) block->getImageCode();
+                     return;
+                 }
                  self->showDialog("注册成功", kDialogForever, [weak] {
                      if (auto self = weak.lock()) self->pushNewLoginScreen();
                  });

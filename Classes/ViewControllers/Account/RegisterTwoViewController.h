@@ -3,9 +3,11 @@
 // number and SMS code of step 1. A success shows "注册成功" until "确定", then a new login screen;
 // nothing is stored. A swipe to the right goes back to step 1.
 
+#include <memory>
 #include <string>
 
 #include "Classes/ViewControllers/Account/AccountFormViewController.h"
+#include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
 #include "Classes/Views/GBverifyButton.h"
 
 class RegisterTwoViewController : public AccountFormViewController {
@@ -36,6 +38,8 @@ class RegisterTwoViewController : public AccountFormViewController {
     // Set by step 1.
     std::string iphoneNumber, verifyCode;
     GBverifyButtonPtr gbButton;
+    // Step 1's code block, which fetches a new picture when the registration is refused.
+    std::weak_ptr<VerifyCodeBlock> stepOneCodeBlock;
 
     platform::ui::LabelPtr lawLabel, hasNumber;
     platform::ui::TextFieldPtr nameTextField, passWordTextField, affirmPasswordField;

@@ -171,13 +171,17 @@ TEST_F(RegistrationTest, StepTwoChecksInOrderAndTheServerJudgesTheRest) {
     }
     EXPECT_EQ(transport->requests().size(), sent);
 
-    // A wrong SMS code: one message, and the countdown of step 1 stops.
+    // A wrong SMS code: one message, the countdown of step 1 stops and step 1 gets a new picture.
+    const auto one = std::dynamic_pointer_cast<RegisterOneViewController>(nav->viewControllers().at(1));
+    ASSERT_TRUE(one);
+    const auto sign = one->codeBlock->signString;
     two->verifyCode = two->verifyCode == "000000" ? "000001" : "000000";
     fillStepTwo("王", "new-pass", "new-pass");
     ASSERT_TRUE(ui.tap("注册"));
     EXPECT_EQ(alertMessage(), "验证码错误");
     EXPECT_TRUE(dismissTheOnlyAlert());
     EXPECT_FALSE(two->gbButton->isCounting());
+    EXPECT_NE(one->codeBlock->signString, sign);
     EXPECT_EQ(stack().back(), "RegisterTwoViewController");
 }
 
