@@ -15,7 +15,6 @@
 
 #include "Peers/LockService/RouteSupport.h"
 #include "Platform/Foundation/Text.h"
-#include "Utils/PhoneNumberValidate.h"
 #include "Utils/StringNull.h"
 
 namespace lockservice {
@@ -90,18 +89,6 @@ Json parameterError() {
     return reply(kCodeParameterError, "参数错误");
 }
 
-// The user who holds the number: its mobile, else its account.
-std::optional<std::int64_t> userOfNumber(SQLite::Database& db, const std::string& mobile) {
-    SQLite::Statement query(db,
-                            "SELECT user_id FROM users WHERE mobile = ? OR account = ?"
-                            " ORDER BY mobile = ? DESC LIMIT 1");
-    query.bind(1, mobile);
-    query.bind(2, mobile);
-    query.bind(3, mobile);
-    if (!query.executeStep()) return std::nullopt;
-    return query.getColumn(0).getInt64();
-}
-
 Json newSign(LockService& service) {
     const auto sign = LockService::randomHex(16);
     const auto fixed = service.fixedImageCode();
@@ -136,8 +123,7 @@ Json sendWithImage(LockService& service, const Form& form) {
     const auto mobile = field(form, "mobile");
     const auto sign = field(form, "sign");
     const auto imageCode = field(form, "image_code");
-    if (!PhoneNumberValidate::validateMobile(mobile) || sign.empty() || imageCode.empty())
-        return parameterError();
+    if (!isMobileNumber(mobile) || sign.empty() || imageCode.empty()) return parameterError();
     return service.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement find(db,
                                "SELECT code FROM image_signs WHERE sign = ? AND expires_at > ? AND used = 0");
@@ -158,8 +144,8 @@ Json sendWithImage(LockService& service, const Form& form) {
 
 // The checks the account routes share: the form's mobile number, code and password.
 bool codeFormFits(const Form& form) {
-    return PhoneNumberValidate::validateMobile(field(form, "mobile")) &&
-           !field(form, "verify_code").empty() && passwordFits(field(form, "password"));
+    return isMobileNumber(field(form, "mobile")) && !field(form, "verify_code").empty() &&
+           passwordFits(field(form, "password"));
 }
 
 // A new salt and the password's hash with it.
@@ -174,7 +160,7 @@ Json registerUser(LockService& service, const Form& form) {
     const auto name = field(form, "name");
     if (!codeFormFits(form) || StringNull::isBlankString(name)) return parameterError();
     return service.withDatabase([&](SQLite::Database& db) {
-        if (userOfNumber(db, mobile)) return reply(kMobileRegistered, "该手机号已注册");
+        if (userOfMobile(db, mobile)) return reply(kMobileRegistered, "该手机号已注册");
         if (auto refusal = takeSmsCode(db, mobile, field(form, "verify_code"))) return *refusal;
         const auto [salt, hash] = saltedHash(field(form, "password"));
         SQLite::Statement insert(db,
@@ -193,7 +179,7 @@ Json forgetPassword(LockService& service, const Form& form) {
     const auto mobile = field(form, "mobile");
     if (!codeFormFits(form)) return parameterError();
     return service.withDatabase([&](SQLite::Database& db) {
-        const auto userId = userOfNumber(db, mobile);
+        const auto userId = userOfMobile(db, mobile);
         if (!userId) return reply(kMobileNotRegistered, "该手机号未注册");
         if (auto refusal = takeSmsCode(db, mobile, field(form, "verify_code"))) return *refusal;
         const auto [salt, hash] = saltedHash(field(form, "password"));

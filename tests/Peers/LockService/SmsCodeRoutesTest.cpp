@@ -17,10 +17,10 @@ constexpr const char* kImageCode = "Ab12";
 constexpr const char* kRegistered = "13800000000";
 constexpr const char* kFree = "13900139000";
 
-class SmsCodeRoutesTest : public testing_support::LockAppTest {
+class SmsCodeRoutesTest : public testing_support::RouteTest {
   protected:
     void SetUp() override {
-        LockAppTest::SetUp();
+        RouteTest::SetUp();
         service.seed({{"users",
                        {{{"user_id", "7"},
                          {"account", kRegistered},
@@ -65,8 +65,6 @@ class SmsCodeRoutesTest : public testing_support::LockAppTest {
             .value("rlt_code", "");
     }
     static std::string code(const Json& answer) { return answer.value("rlt_code", ""); }
-
-    LockService service;
 };
 
 TEST_F(SmsCodeRoutesTest, ASignGetsAPictureUntilItExpires) {
