@@ -8,10 +8,6 @@
 
 using namespace platform::ui;
 
-namespace {
-constexpr double kFormHeight = 320;
-}  // namespace
-
 void ForgetPasswordViewController::registerMaker() {
     ScreenMakers::registerMaker("ForgetPasswordViewController", [](const nlohmann::json&) {
         return ViewController::create<ForgetPasswordViewController>();

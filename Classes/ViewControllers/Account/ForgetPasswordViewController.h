@@ -9,6 +9,8 @@
 
 class ForgetPasswordViewController : public AccountFormViewController {
   public:
+    // The height of the form block at the bottom of the screen.
+    static constexpr double kFormHeight = 320;
     static constexpr const char* kForgetPasswordPath = "%@common/user/forget_pwd";
     static constexpr int kMobileTag = 1005;
     static constexpr int kSmsCodeTag = 1006;

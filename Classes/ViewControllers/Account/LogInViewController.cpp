@@ -20,7 +20,6 @@ constexpr const char* kForgetPasswordTitle = "忘记密码";
 constexpr const char* kRegisterTitle = "立即注册";
 constexpr const char* kForgetPasswordClass = "ForgetPasswordViewController";
 constexpr const char* kRegisterClass = "RegisterOneViewController";
-constexpr double kFormHeight = 250;
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 
 class LogInViewController : public AccountFormViewController {
   public:
+    // The height of the form block at the bottom of the screen.
+    static constexpr double kFormHeight = 250;
     static constexpr const char* kLoginPath = "%@common/user/login";
     static constexpr int kMobileTag = 1001;
     static constexpr int kPasswordTag = 1002;

@@ -6,10 +6,6 @@
 
 using namespace platform::ui;
 
-namespace {
-constexpr double kFormHeight = 280;
-}  // namespace
-
 void RegisterOneViewController::registerMaker() {
     ScreenMakers::registerMaker("RegisterOneViewController", [](const nlohmann::json&) {
         return ViewController::create<RegisterOneViewController>();

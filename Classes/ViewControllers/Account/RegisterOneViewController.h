@@ -9,6 +9,8 @@
 
 class RegisterOneViewController : public AccountFormViewController {
   public:
+    // The height of the form block at the bottom of the screen.
+    static constexpr double kFormHeight = 280;
     static constexpr int kMobileTag = 1009;
     static constexpr int kSmsCodeTag = 1010;
     static constexpr std::size_t kMobileMaxLength = 11;

@@ -6,10 +6,6 @@
 
 using namespace platform::ui;
 
-namespace {
-constexpr double kFormHeight = 290;
-}  // namespace
-
 void RegisterTwoViewController::registerMaker() {
     ScreenMakers::registerMaker("RegisterTwoViewController", [](const nlohmann::json& options) {
         auto screen = ViewController::create<RegisterTwoViewController>();

@@ -12,6 +12,8 @@
 
 class RegisterTwoViewController : public AccountFormViewController {
   public:
+    // The height of the form block at the bottom of the screen.
+    static constexpr double kFormHeight = 290;
     static constexpr const char* kRegisterPath = "%@common/user/register";
     static constexpr int kNameTag = 1011;
     static constexpr int kPasswordTag = 1012;
