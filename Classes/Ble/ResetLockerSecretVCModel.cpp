@@ -18,7 +18,7 @@ using server_reply::textOf;
 
 namespace {
 
-constexpr const char* kAction = "删除所有密码";
+constexpr const char* kResetAction = "删除所有密码";
 constexpr const char* kSendFailed = "删除门锁所有密码失败-发送指令失败";
 constexpr const char* kResetDetail = "通知门锁生成新秘钥";
 constexpr const char* kFetchKeyDetail = "获取门锁秘钥";
@@ -59,7 +59,7 @@ void ResetLockerSecretVCModel::findLockAndInitKeyPWForIpString(const std::string
     finishHandle = std::move(finish);
     showHUD();
     currentcmdModel = command;
-    DDLoggerHelper::logForActionStartWithMainActionMessage(kAction,
+    DDLoggerHelper::logForActionStartWithMainActionMessage(kResetAction,
                                                            command ? command->lock_id.value_or("") : "");
     auto weak = weakAs<ResetLockerSecretVCModel>();
     findLockForIpString(ipString, false, [weak, command, uploadInitKey] {
@@ -90,7 +90,7 @@ void ResetLockerSecretVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shar
         auto bytes = getActionCommandDataFor(command);
         if (!bytes) {
             self->setInitKeyCMDFailWithMessage(kFailed);
-            DDLoggerHelper::logForActionEndWithMainActionMessage(kAction, "初始化指令失败");
+            DDLoggerHelper::logForActionEndWithMainActionMessage(kResetAction, "初始化指令失败");
             return;
         }
         self->sendResetCmdCommandData(*bytes, uploadInitKey);

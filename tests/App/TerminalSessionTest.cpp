@@ -26,7 +26,7 @@ class RecordingDelegate : public ApplicationDelegate {
     void willEnterForeground() override { events.push_back("foreground"); }
 };
 
-class SignInScreen : public ViewController {
+class SessionSignInScreen : public ViewController {
   public:
     TextFieldPtr passwordField;
     void viewDidLoad() override {
@@ -37,7 +37,7 @@ class SignInScreen : public ViewController {
         view()->addSubview(passwordField);
         auto button = Button::create(Button::Type::Custom, {20, 200, 280, 44});
         button->setTitle("登录");
-        button->addTarget(selfAs<SignInScreen>(), &SignInScreen::signIn, TouchUpInside);
+        button->addTarget(selfAs<SessionSignInScreen>(), &SessionSignInScreen::signIn, TouchUpInside);
         view()->addSubview(button);
     }
     void signIn(Control&) {
@@ -75,14 +75,14 @@ class TerminalSessionTest : public testing_support::LockAppTest {
         Application::shared().setDelegate(delegate);
         Application::shared().launch();
         window = Window::create();
-        screen = ViewController::create<SignInScreen>();
+        screen = ViewController::create<SessionSignInScreen>();
         window->setRootViewController(NavigationController::create(screen));
         window->makeKeyAndVisible();
         session.driver().settle();
     }
     std::shared_ptr<RecordingDelegate> delegate;
     WindowPtr window;
-    std::shared_ptr<SignInScreen> screen;
+    std::shared_ptr<SessionSignInScreen> screen;
     TerminalSession session;
 };
 

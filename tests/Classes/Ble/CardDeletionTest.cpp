@@ -21,13 +21,6 @@ constexpr std::uint32_t kCardNum = 0xC0FFEE;
 constexpr const char* kDeleted = "lock/fk_device_del_success.do";
 constexpr const char* kCommand = "lock/auth_device.do";
 
-struct Finished {
-    std::vector<std::pair<bool, ErrorPtr>> calls;
-    HFMemberDetailVCModel::FinishHandle handler() {
-        return [this](bool ok, ErrorPtr e) { calls.emplace_back(ok, e); };
-    }
-};
-
 class CardDeletionTest : public CardModelTest<HFMemberDetailVCModel> {
   protected:
     CardDeletionTest() : CardModelTest(kCardNum, "保洁卡") {}

@@ -10,6 +10,7 @@
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/UIKit/ViewController.h"
+#include "tests/Classes/Ble/FinishCalls.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
 #include "tests/support/InProcessService.h"
 

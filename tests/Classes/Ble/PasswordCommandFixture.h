@@ -14,18 +14,11 @@
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Utils/ServiceURL.h"
+#include "tests/Classes/Ble/FinishCalls.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
 #include "tests/support/ServiceSession.h"
 
 namespace ble_test {
-
-// Every call of a finish handle, in order.
-struct Finished {
-    std::vector<std::pair<bool, ErrorPtr>> calls;
-    BaseCMDVCModel::FinishHandle handler() {
-        return [this](bool ok, ErrorPtr e) { calls.emplace_back(ok, e); };
-    }
-};
 
 class PasswordCommandTest : public SimLockTest {
   protected:

@@ -11,6 +11,7 @@
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
+#include "tests/Peers/LockService/RouteTestClock.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -19,9 +20,8 @@ using lockservice::LockService;
 
 namespace {
 
-// The virtual clock's start, 2026-01-01 00:00 UTC, in seconds.
-constexpr std::int64_t kNow = 1767225600;
-constexpr std::int64_t kDay = 86400;
+using route_test::kDay;
+using route_test::kNow;
 
 Json member(const char* id, const char* allowAuth, std::int64_t until) {
     return {{"user_id", id},
@@ -31,7 +31,7 @@ Json member(const char* id, const char* allowAuth, std::int64_t until) {
             {"remark_user_name", std::string("备注") + id}};
 }
 
-Json seed() {
+Json cardSeed() {
     return {{"users",
              testing_support::seedUsers(
                  {{"7", "owner"}, {"8", "manager"}, {"9", "member"}, {"10", "ended"}, {"11", "outsider"}})},
@@ -62,7 +62,7 @@ class CardRoutesTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        service.seed(seed());
+        service.seed(cardSeed());
     }
     Json call(const std::string& account, const std::string& path, Form form) {
         return service.call(path, testing_support::signedIn(service, account, std::move(form)));

@@ -8,6 +8,7 @@
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/MemberRoutes.h"
+#include "tests/Peers/LockService/RouteTestClock.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -15,20 +16,21 @@ using lockservice::Json;
 
 namespace {
 
-constexpr std::int64_t kNow = 1767225600;
+using route_test::kDay;
+using route_test::kNow;
 
-Json user(const char* id, const char* account, const char* mobile) {
+Json handoverUser(const char* id, const char* account, const char* mobile) {
     return {{"user_id", id},
             {"account", account},
             {"password", std::string("pw-") + account},
             {"mobile", mobile}};
 }
 
-Json seed() {
+Json handoverSeed() {
     return {
         {"users",
-         {user("7", "owner", "13900000007"), user("8", "member", "13900000008"),
-          user("9", "receiver", "13900000009")}},
+         {handoverUser("7", "owner", "13900000007"), handoverUser("8", "member", "13900000008"),
+          handoverUser("9", "receiver", "13900000009")}},
         {"locks",
          {{{"lock_id", "5"},
            {"address", "10.0.2.1"},
@@ -59,7 +61,7 @@ class HandoverRoutesTest : public testing_support::RouteTest {
   protected:
     void SetUp() override {
         RouteTest::SetUp();
-        service.seed(seed());
+        service.seed(handoverSeed());
     }
     static Form handover(const std::string& mobile = "13900000009") {
         return {{"lock_id", "5"},           {"mobile", mobile},        {"rcv_house_id", "WO270000001"},

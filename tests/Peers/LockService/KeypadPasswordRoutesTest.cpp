@@ -8,6 +8,7 @@
 #include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/PasswordRoutes.h"
+#include "tests/Peers/LockService/RouteTestClock.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -16,17 +17,17 @@ using lockservice::LockService;
 
 namespace {
 
-// The virtual clock's start, 2026-01-01 00:00 UTC.
-constexpr std::int64_t kNow = 1767225600;
+using route_test::kDay;
+using route_test::kNow;
+
 constexpr std::int64_t kNowMillis = kNow * 1000;
-constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kHourMillis = 3600 * 1000;
 
-std::string millis(std::int64_t value) {
+std::string millisText(std::int64_t value) {
     return std::to_string(value);
 }
 
-Json user(const char* id, const char* account, const char* name, const char* mobile) {
+Json keypadUser(const char* id, const char* account, const char* name, const char* mobile) {
     return {{"user_id", id},
             {"account", account},
             {"password", std::string("pw-") + account},
@@ -38,15 +39,18 @@ Json member(const char* id, const char* allowAuth, std::int64_t from, std::int64
     return {{"user_id", id}, {"allow_auth", allowAuth}, {"valid_from", from}, {"valid_until", until}};
 }
 
-Json seed() {
+Json keypadSeed() {
     const Json members = {member("8", "Y", kNow - kDay, kNow + 30 * kDay),
                           member("9", "N", kNow - kDay, kNow + 30 * kDay),
                           member("10", "Y", kNow - 10 * kDay, kNow - kDay)};
     return {
         {"users",
-         {user("7", "owner", "房主", "13900000007"), user("8", "manager", "王管理", "13900000008"),
-          user("9", "member", "李成员", "13900000009"), user("10", "endedmanager", "钱过期", "13900000010"),
-          user("11", "outsider", "路人", "13900000011"), user("12", "friend", "小李", "13900000012")}},
+         {keypadUser("7", "owner", "房主", "13900000007"),
+          keypadUser("8", "manager", "王管理", "13900000008"),
+          keypadUser("9", "member", "李成员", "13900000009"),
+          keypadUser("10", "endedmanager", "钱过期", "13900000010"),
+          keypadUser("11", "outsider", "路人", "13900000011"),
+          keypadUser("12", "friend", "小李", "13900000012")}},
         // Lock 5 is online, lock 6 offline.
         {"locks",
          {{{"lock_id", "5"},
@@ -92,7 +96,7 @@ class KeypadPasswordRoutesTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        service.seed(seed());
+        service.seed(keypadSeed());
     }
     // Each account signs in once.
     Json call(const std::string& account, const std::string& path, Form form) {
@@ -135,8 +139,8 @@ class KeypadPasswordRoutesTest : public testing_support::LockAppTest {
         Form form = {{"lock_id", "5"},
                      {"pwd_type", "3"},
                      {"pwd_text", "24682468"},
-                     {"valid_time_start", millis(kNowMillis)},
-                     {"valid_time_end", millis(kNowMillis + kDay * 1000)},
+                     {"valid_time_start", millisText(kNowMillis)},
+                     {"valid_time_end", millisText(kNowMillis + kDay * 1000)},
                      {"pwd_user_mobile", "13900000012"},
                      {"pwd_user_name", "租客"}};
         for (const auto& [key, value] : change) form[key] = value;
@@ -297,7 +301,7 @@ TEST_F(KeypadPasswordRoutesTest, TheRefusalsOfEditAllocate) {
         for (const auto& [key, value] : change) form[key] = value;
         return form;
     };
-    const auto later = millis(kNowMillis + 20 * kDay * 1000);
+    const auto later = millisText(kNowMillis + 20 * kDay * 1000);
     const std::vector<Case> cases = {
         // New period passwords.
         {"owner", periodForm({{"pwd_text", "12345"}}), kPwdBadPassword},
@@ -306,8 +310,8 @@ TEST_F(KeypadPasswordRoutesTest, TheRefusalsOfEditAllocate) {
         {"owner", periodForm({{"pwd_text", ""}}), kPwdBadPassword},
         {"owner", with(periodForm({}), {{"lock_id", "6"}}), kPwdLockOffline},
         {"owner", periodForm({{"pwd_type", "4"}}), kPwdFixedPassword},
-        {"owner", periodForm({{"valid_time_end", millis(kNowMillis)}}), kPwdBadWindow},
-        {"owner", periodForm({{"valid_time_end", millis(kNowMillis - 1)}}), kPwdBadWindow},
+        {"owner", periodForm({{"valid_time_end", millisText(kNowMillis)}}), kPwdBadWindow},
+        {"owner", periodForm({{"valid_time_end", millisText(kNowMillis - 1)}}), kPwdBadWindow},
         {"owner", periodForm({{"valid_time_end", "abc"}}), kPwdParameterError},
         {"owner", periodForm({{"pwd_type", "1"}}), kPwdParameterError},
         {"owner", periodForm({{"pwd_type", ""}}), kPwdParameterError},
@@ -322,23 +326,24 @@ TEST_F(KeypadPasswordRoutesTest, TheRefusalsOfEditAllocate) {
         {"owner", with(edit, {{"pwd_text", "12a456"}}), kPwdBadPassword},
         {"owner", with(edit, {{"lock_id", "6"}, {"pwd_text", "222222"}}), kPwdLockOffline},
         {"owner",
-         with(edit, {{"lock_id", "6"}, {"valid_time_start", millis(kNowMillis)}, {"valid_time_end", later}}),
+         with(edit,
+              {{"lock_id", "6"}, {"valid_time_start", millisText(kNowMillis)}, {"valid_time_end", later}}),
          kPwdLockOffline},
         {"owner", with(edit, {{"pwd_no", "2"}, {"pwd_type", "4"}, {"pwd_text", "222222"}}),
          kPwdFixedPassword},
         {"owner",
          with(edit, {{"pwd_no", "2"},
                      {"pwd_type", "4"},
-                     {"valid_time_start", millis(kNowMillis)},
+                     {"valid_time_start", millisText(kNowMillis)},
                      {"valid_time_end", later}}),
          kPwdFixedPassword},
         {"owner",
          with(edit, {{"pwd_no", "3"},
                      {"pwd_type", "1"},
-                     {"valid_time_start", millis(kNowMillis)},
+                     {"valid_time_start", millisText(kNowMillis)},
                      {"valid_time_end", later}}),
          kPwdFixedPassword},
-        {"owner", with(edit, {{"valid_time_start", later}, {"valid_time_end", millis(kNowMillis)}}),
+        {"owner", with(edit, {{"valid_time_start", later}, {"valid_time_end", millisText(kNowMillis)}}),
          kPwdBadWindow},
         {"member", edit, kPwdNotAllowed},
         {"outsider", edit, kPwdNotAllowed},
@@ -378,8 +383,8 @@ TEST_F(KeypadPasswordRoutesTest, PeriodPasswordsAreIssuedEditedDeletedAndReveale
                     {"pwd_type", "3"},
                     {"pwd_no", "1"},
                     {"pwd_user_name", "阿姨"},
-                    {"valid_time_start", millis(kNowMillis)},
-                    {"valid_time_end", millis(kNowMillis + kDay * 1000)}})["rlt_code"],
+                    {"valid_time_start", millisText(kNowMillis)},
+                    {"valid_time_end", millisText(kNowMillis + kDay * 1000)}})["rlt_code"],
               "KX0000");
     EXPECT_EQ((*entryNumbered(passwords(6), "1"))["pwd_user_name"], "阿姨");
     // A one-time password is renamed.
@@ -394,8 +399,8 @@ TEST_F(KeypadPasswordRoutesTest, PeriodPasswordsAreIssuedEditedDeletedAndReveale
                     {"pwd_type", "3"},
                     {"pwd_no", "1"},
                     {"pwd_text", "13572468"},
-                    {"valid_time_start", millis(kNowMillis + 1000)},
-                    {"valid_time_end", millis(kNowMillis + 2 * kDay * 1000)}})["rlt_code"],
+                    {"valid_time_start", millisText(kNowMillis + 1000)},
+                    {"valid_time_end", millisText(kNowMillis + 2 * kDay * 1000)}})["rlt_code"],
               "KX0000");
     const auto edited = entryNumbered(passwords(5), "1");
     EXPECT_EQ((*edited)["valid_time_start"], kNowMillis + 1000);
@@ -415,7 +420,7 @@ TEST_F(KeypadPasswordRoutesTest, PeriodPasswordsAreIssuedEditedDeletedAndReveale
 
 TEST_F(KeypadPasswordRoutesTest, ASeedItCannotTakeIsRefusedBeforeAnythingIsStored) {
     LockService fresh;
-    auto bad = seed();
+    auto bad = keypadSeed();
     bad["keypad_passwords"].push_back({{"lock_id", "5"}, {"pwd_no", "x"}, {"pwd_type", "3"}});
     try {
         fresh.seed(bad);

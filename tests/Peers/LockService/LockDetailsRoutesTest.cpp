@@ -10,27 +10,28 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kSeed = {{"users", testing_support::seedUsers(
-                                  {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "stranger"}})},
-                    {"locks",
-                     {{{"lock_id", "5"},
-                       {"address", "10.0.2.1"},
-                       {"kind", "2"},
-                       {"owner", "7"},
-                       {"remark_name", "前门"},
-                       {"power", 85},
-                       {"comu_status", "00"},
-                       {"door_status", "1"},
-                       {"region_code", "110101"},
-                       {"install_address", "东城区1号"},
-                       {"members",
-                        {{{"user_id", "8"}, {"valid_from", "1000"}},
-                         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}},
-                      {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}}}}};
+const Json kDetailsSeed = {
+    {"users",
+     testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "stranger"}})},
+    {"locks",
+     {{{"lock_id", "5"},
+       {"address", "10.0.2.1"},
+       {"kind", "2"},
+       {"owner", "7"},
+       {"remark_name", "前门"},
+       {"power", 85},
+       {"comu_status", "00"},
+       {"door_status", "1"},
+       {"region_code", "110101"},
+       {"install_address", "东城区1号"},
+       {"members",
+        {{{"user_id", "8"}, {"valid_from", "1000"}},
+         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}},
+      {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}}}}};
 
 class LockDetailsRoutesTest : public ::testing::Test {
   protected:
-    void SetUp() override { service.seed(kSeed); }
+    void SetUp() override { service.seed(kDetailsSeed); }
     Json call(const std::string& account, const std::string& path, lockservice::Form form) {
         return service.call(path, testing_support::signedIn(service, account, form));
     }

@@ -31,13 +31,13 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kSeed = {{"users",
-                     {{{"user_id", "7"},
-                       {"account", "13800000000"},
-                       {"mobile", "13800000000"},
-                       {"password", "门锁 pass&word=1+1"},
-                       {"name", "小王"},
-                       {"role_code", "20"}}}}};
+const Json kServiceSeed = {{"users",
+                            {{{"user_id", "7"},
+                              {"account", "13800000000"},
+                              {"mobile", "13800000000"},
+                              {"password", "门锁 pass&word=1+1"},
+                              {"name", "小王"},
+                              {"role_code", "20"}}}}};
 
 // Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe:
 // the child's id and the pipe's reading end, or -1 for both.
@@ -131,7 +131,7 @@ ProgramRun runProgram(const std::vector<std::string>& args, int limit) {
 
 class LockServiceRulesTest : public ::testing::Test {
   protected:
-    void SetUp() override { service.seed(kSeed); }
+    void SetUp() override { service.seed(kServiceSeed); }
     Json signIn(const std::string& phoneSn = "SN") {
         return service.call(
             "common/user/login",
@@ -197,7 +197,7 @@ TEST_F(LockServiceRulesTest, SessionCodes) {
     EXPECT_EQ(service.call("nothing/here.do", {}).at("rlt_code"), "CM0404");
 
     LockService expiring({":memory:", 0});
-    expiring.seed(kSeed);
+    expiring.seed(kServiceSeed);
     const std::string old = expiring.call("system/user/login", {{"mobile", "13800000000"},
                                                                 {"password", "门锁 pass&word=1+1"},
                                                                 {"phone_sn", "SN"}})["data"]["access_token"];
@@ -252,7 +252,7 @@ class LockServiceIntegrationTest : public testing_support::LockAppTest {
     void SetUp() override {
         LockAppTest::SetUp();
         seed = home() / "seed.json";
-        std::ofstream(seed) << kSeed.dump();
+        std::ofstream(seed) << kServiceSeed.dump();
         screens = testing_support::RecordingScreenServices::install();
         Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
@@ -339,7 +339,7 @@ TEST_F(LockServiceIntegrationTest, ExpiredTokenDropsTheSession) {
 }
 
 TEST_F(LockServiceIntegrationTest, ProgramSwitchIssuesExpiredOpenDoorCommands) {
-    Json withLock = kSeed;
+    Json withLock = kServiceSeed;
     withLock["locks"] = {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", "2"}, {"owner", "7"}}};
     std::ofstream(seed) << withLock.dump();
     EmulatorProcess emulator(seed, {"--issue-expired-commands"});

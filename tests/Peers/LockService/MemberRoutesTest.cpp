@@ -4,6 +4,7 @@
 
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/MemberRoutes.h"
+#include "tests/Peers/LockService/RouteTestClock.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -12,15 +13,14 @@ using lockservice::LockService;
 
 namespace {
 
-// The virtual clock's start, 2026-01-01 00:00 UTC, in seconds.
-constexpr std::int64_t kNow = 1767225600;
-constexpr std::int64_t kDay = 86400;
+using route_test::kDay;
+using route_test::kNow;
 
-std::string millis(std::int64_t seconds) {
+std::string secondsAsMillis(std::int64_t seconds) {
     return std::to_string(seconds * 1000);
 }
 
-Json user(const char* id, const char* account, const char* name, const char* mobile) {
+Json memberUser(const char* id, const char* account, const char* name, const char* mobile) {
     return {{"user_id", id}, {"account", account}, {"password", std::string("pw-") + account},
             {"name", name},  {"mobile", mobile},   {"email", std::string(account) + "@example.com"}};
 }
@@ -33,14 +33,17 @@ Json member(const char* id, const char* allowAuth, std::int64_t from, std::int64
             {"from_user_id", by}};
 }
 
-Json seed() {
+Json memberSeed() {
     Json manager = member("8", "Y", kNow - kDay, kNow + 30 * kDay, "7");
     manager["remark_user_name"] = "老王";
     return {{"users",
-             {user("7", "owner", "房主", "13900000007"), user("8", "manager", "王管理", "13900000008"),
-              user("9", "member", "李成员", "13900000009"), user("10", "ended", "赵过期", "13900000010"),
-              user("11", "outsider", "路人", "13900000011"), user("12", "newcomer", "新人", "13900000012"),
-              user("13", "endedmanager", "钱过期", "13900000013")}},
+             {memberUser("7", "owner", "房主", "13900000007"),
+              memberUser("8", "manager", "王管理", "13900000008"),
+              memberUser("9", "member", "李成员", "13900000009"),
+              memberUser("10", "ended", "赵过期", "13900000010"),
+              memberUser("11", "outsider", "路人", "13900000011"),
+              memberUser("12", "newcomer", "新人", "13900000012"),
+              memberUser("13", "endedmanager", "钱过期", "13900000013")}},
             {"locks",
              {{{"lock_id", "5"},
                {"address", "10.0.2.1"},
@@ -59,7 +62,7 @@ class MemberRoutesTest : public testing_support::RouteTest {
   protected:
     void SetUp() override {
         RouteTest::SetUp();
-        service.seed(seed());
+        service.seed(memberSeed());
     }
     // A grant of newcomer's number for a day from now, by the owner unless changed.
     static Form grantForm() {
@@ -68,8 +71,8 @@ class MemberRoutesTest : public testing_support::RouteTest {
                 {"mobile", "13900000012"},
                 {"remark_user_name", "小新"},
                 {"allow_auth", "N"},
-                {"auth_time_start", millis(kNow)},
-                {"auth_time_end", millis(kNow + kDay)},
+                {"auth_time_start", secondsAsMillis(kNow)},
+                {"auth_time_end", secondsAsMillis(kNow + kDay)},
                 {"rcv_id", ""}};
     }
     Json list(const std::string& account, const std::string& flag) {
@@ -116,11 +119,15 @@ TEST_F(MemberRoutesTest, ARefusedRequestChangesNothing) {
         {"ended", {}, lockservice::kAuthNotAllowed},
         {"outsider", {}, lockservice::kAuthNotAllowed},
         {"owner", {{"lock_id", "6"}}, lockservice::kAuthNotAllowed},
-        {"owner", {{"auth_time_end", millis(kNow)}}, lockservice::kAuthBadWindow},
-        {"owner", {{"auth_time_end", millis(kNow - 60)}}, lockservice::kAuthBadWindow},
+        {"owner", {{"auth_time_end", secondsAsMillis(kNow)}}, lockservice::kAuthBadWindow},
+        {"owner", {{"auth_time_end", secondsAsMillis(kNow - 60)}}, lockservice::kAuthBadWindow},
         // A manager who is not the owner grants only inside his own window.
-        {"manager", {{"auth_time_end", millis(kNow + 30 * kDay + 60)}}, lockservice::kAuthOutsideOwnWindow},
-        {"manager", {{"auth_time_start", millis(kNow - 2 * kDay)}}, lockservice::kAuthOutsideOwnWindow},
+        {"manager",
+         {{"auth_time_end", secondsAsMillis(kNow + 30 * kDay + 60)}},
+         lockservice::kAuthOutsideOwnWindow},
+        {"manager",
+         {{"auth_time_start", secondsAsMillis(kNow - 2 * kDay)}},
+         lockservice::kAuthOutsideOwnWindow},
         {"owner", {{"mobile", "1390000001"}}, lockservice::kAuthBadMobile},
         {"owner", {{"mobile", "23900000012"}}, lockservice::kAuthBadMobile},
         {"owner", {{"mobile", "1390000001a"}}, lockservice::kAuthBadMobile},
@@ -155,7 +162,7 @@ TEST_F(MemberRoutesTest, AGrantAddsAKeyTheListsAndTheLockListShow) {
     auto byManager = grantForm();
     byManager["mobile"] = "13900000011";
     byManager["allow_auth"] = "Y";
-    byManager["auth_time_end"] = millis(kNow + 30 * kDay);  // his own end exactly
+    byManager["auth_time_end"] = secondsAsMillis(kNow + 30 * kDay);  // his own end exactly
     ASSERT_EQ(call("manager", "lock/auth.do", byManager)["rlt_code"], "KX0000");
 
     auto owners = list("owner", "N");
@@ -230,8 +237,8 @@ TEST_F(MemberRoutesTest, AManagerRemovesEditsAndClears) {
         Form form = {{"lock_id", "5"},
                      {"rcv_id", "9"},
                      {"remark_user_name", "小李"},
-                     {"auth_time_start", millis(kNow)},
-                     {"auth_time_end", millis(kNow + 2 * kDay)}};
+                     {"auth_time_start", secondsAsMillis(kNow)},
+                     {"auth_time_end", secondsAsMillis(kNow + 2 * kDay)}};
         for (const auto& [key, value] : change) form[key] = value;
         return call(account, "lock/auth_edit.do", form)["rlt_code"];
     };
@@ -240,9 +247,9 @@ TEST_F(MemberRoutesTest, AManagerRemovesEditsAndClears) {
     EXPECT_EQ(edit("manager", {{"rcv_id", "7"}}), lockservice::kAuthOwner);
     EXPECT_EQ(edit("manager", {{"rcv_id", "11"}}), lockservice::kAuthNotMember);
     EXPECT_EQ(edit("manager", {{"rcv_id", "9 OR 1=1"}}), lockservice::kAuthParameterError);
-    EXPECT_EQ(edit("manager", {{"auth_time_end", millis(kNow + 31 * kDay)}}),
+    EXPECT_EQ(edit("manager", {{"auth_time_end", secondsAsMillis(kNow + 31 * kDay)}}),
               lockservice::kAuthOutsideOwnWindow);
-    EXPECT_EQ(edit("manager", {{"auth_time_end", millis(kNow)}}), lockservice::kAuthBadWindow);
+    EXPECT_EQ(edit("manager", {{"auth_time_end", secondsAsMillis(kNow)}}), lockservice::kAuthBadWindow);
     EXPECT_EQ(call("manager", "lock/auth_edit.do", {{"lock_id", "5"}, {"rcv_id", "9"}})["rlt_code"],
               lockservice::kAuthParameterError);
     EXPECT_EQ(call("member", "lock/clear_expired_auth.do", {{"lock_id", "5"}})["rlt_code"],

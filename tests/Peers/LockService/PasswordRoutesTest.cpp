@@ -14,17 +14,18 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kSeed = {{"users", testing_support::seedUsers(
-                                  {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "manager"}})},
-                    {"locks",
-                     {{{"lock_id", "5"},
-                       {"address", "10.0.2.1"},
-                       {"kind", 16},
-                       {"owner", "7"},
-                       {"members",
-                        {{{"user_id", "8"}},
-                         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}},
-                         {{"user_id", "10"}, {"allow_auth", "Y"}}}}}}}};
+const Json kPasswordSeed = {
+    {"users",
+     testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "manager"}})},
+    {"locks",
+     {{{"lock_id", "5"},
+       {"address", "10.0.2.1"},
+       {"kind", 16},
+       {"owner", "7"},
+       {"members",
+        {{{"user_id", "8"}},
+         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}},
+         {{"user_id", "10"}, {"allow_auth", "Y"}}}}}}}};
 
 // Texts the service refuses for a password the lock keeps, with the code it answers.
 const std::pair<std::string, std::string> kUnfitPasswords[] = {
@@ -51,7 +52,7 @@ std::optional<std::vector<std::uint8_t>> setPasswordFrame(server_commands::Passw
 
 class PasswordRoutesTest : public ::testing::Test {
   protected:
-    void SetUp() override { service.seed(kSeed); }
+    void SetUp() override { service.seed(kPasswordSeed); }
     lockservice::Form signedIn(const std::string& account, lockservice::Form form) {
         return testing_support::signedIn(service, account, form);
     }

@@ -269,7 +269,7 @@ TEST_F(HomeScreenTest, LeavingWithTheDetailsInFlightFreesTheScreenAndCancelsTheR
     hold("lock/view.do");
     // A home pushed on its own goes the moment it is popped.
     SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lockRow("5", "2"));
-    list = ViewController::create<HFLockerListViewCtr>();
+    list = ViewController::create<home_test::HFLockerListViewCtr>();
     nav = HFBaseNavigationController::create(list);
     show(nav);
     std::weak_ptr<HFHomeViewController> home;

@@ -48,7 +48,7 @@ TEST_F(UnlockTest, TheLocksAnswerDecidesTheEnding) {
         c.arrange();
         Finished finished;
         EXPECT_EQ(open(front, finished), c.dialog);
-        EXPECT_EQ(finished.calls, std::vector<bool>{c.success});
+        EXPECT_EQ(finished.oks(), std::vector<bool>{c.success});
         EXPECT_EQ(cachedCommand("5") != nullptr, c.cacheKept);
         runFor(6);
     }
@@ -80,7 +80,7 @@ TEST_F(UnlockTest, ACancelEndsTheOpeningOnceAsFailed) {
     Finished finished;
     ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
     model->cancelUnlock();
-    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{false});
     EXPECT_FALSE(model->isUnlocking());
     runFor(30);
     EXPECT_EQ(finished.calls.size(), 1u);

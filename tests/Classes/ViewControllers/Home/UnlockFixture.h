@@ -19,6 +19,7 @@
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "Utils/ServiceURL.h"
+#include "tests/Classes/Ble/FinishCalls.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
 #include "tests/support/ServiceSession.h"
 
@@ -53,13 +54,6 @@ class RecordingLock : public SimLock {
             return nullptr;
         }
         return SimLock::didWrite(service, characteristic, value);
-    }
-};
-
-struct Finished {
-    std::vector<bool> calls;
-    BaseCMDVCModel::FinishHandle handler() {
-        return [this](bool ok, ErrorPtr) { calls.push_back(ok); };
     }
 };
 

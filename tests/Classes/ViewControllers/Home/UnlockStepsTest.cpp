@@ -81,7 +81,7 @@ TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
         EXPECT_TRUE(model->isUnlocking());
         screens->pressAlert();
         runUntil([&] { return !finished.calls.empty(); }, 10);
-        EXPECT_EQ(finished.calls, std::vector<bool>{false});
+        EXPECT_EQ(finished.oks(), std::vector<bool>{false});
         EXPECT_TRUE(lock->engine().receivedPackets(0x6004).empty());
         EXPECT_TRUE(cachedCommand("5"));
         auto ids = platform::StatisticsClient::shared().eventIds();
@@ -160,7 +160,7 @@ TEST_F(UnlockTest, TheStoredClearRecordGoesOnlyWhenTheLockConfirmsIt) {
         EXPECT_EQ(screens->lastAlertMessage(), "开锁成功");
         screens->pressAlert();
         runUntil([&] { return !finished.calls.empty(); }, 120);
-        EXPECT_EQ(finished.calls, std::vector<bool>{true});
+        EXPECT_EQ(finished.oks(), std::vector<bool>{true});
         EXPECT_EQ(lock->engine().receivedPackets(0x608F).size() > before, c.clearSent);
         EXPECT_EQ(clearRecord("5") != nullptr, c.recordKept);
         runFor(6);
@@ -253,7 +253,7 @@ TEST_F(UnlockTest, AChainWhoseRequestsFailKeepsEverythingForTheNextOpening) {
     makeCurrent(front);
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁成功");
-    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{true});
     runFor(5);
     EXPECT_EQ(notified, 1);
     EXPECT_TRUE(MorvaneUploadPowerHelper::sharedInstance()->canUploadDateForIpString("10.0.2.1"));
@@ -268,7 +268,7 @@ TEST_F(UnlockTest, AChainWhoseRequestsFailKeepsEverythingForTheNextOpening) {
     transport->failing.clear();
     runFor(2);
     EXPECT_EQ(open(front, finished), "开锁成功");
-    EXPECT_EQ(finished.calls, (std::vector<bool>{true, true}));
+    EXPECT_EQ(finished.oks(), (std::vector<bool>{true, true}));
     runUntil(
         [&] { return notified > 1 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; },
         30);
@@ -291,7 +291,7 @@ TEST_F(UnlockTest, RefusedDeletionsAreNotReported) {
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁成功");
     runFor(5);
-    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{true});
     EXPECT_EQ(lock->engine().receivedPackets(0x600E).size(), 2u);
     EXPECT_EQ(state.passwords.size(), 2u);
     EXPECT_EQ(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).size(), 2u);
@@ -340,7 +340,7 @@ TEST_F(UnlockTest, ACancelledRelaySendsNoMore) {
     ASSERT_TRUE(model->openLockWith(front, command, finished.handler()));
     ASSERT_TRUE(runUntil([&] { return !lock->engine().receivedPackets(0x600E).empty(); }, 60));
     model->cancelUnlock();
-    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{false});
     runFor(1);  // the reply to the deletion in flight
     EXPECT_EQ(lock->engine().receivedPackets(0x600E).size(), 1u);
     screens->alerts.clear();
@@ -350,7 +350,7 @@ TEST_F(UnlockTest, ACancelledRelaySendsNoMore) {
     EXPECT_EQ(screens->alerts.front().message, "开锁成功");
     screens->pressAlert();
     runUntil([&] { return finished.calls.size() > 1; }, 120);
-    EXPECT_EQ(finished.calls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(finished.oks(), (std::vector<bool>{false, true}));
     EXPECT_EQ(lock->engine().receivedPackets(0x600E).size(), 3u);  // one before the cancel, two after
     EXPECT_TRUE(state.passwords.empty());
     runFor(5);
@@ -388,7 +388,7 @@ TEST_F(UnlockTest, OnlyDeletionAndPasswordRepliesWithStatusZeroCountAsDone) {
     ASSERT_TRUE(startOpening(front, finished));
     screens->pressAlert();
     runUntil([&] { return !finished.calls.empty(); }, 120);
-    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{true});
     EXPECT_EQ(lock->engine().receivedPackets(0x600E).size() + lock->engine().receivedPackets(0x6005).size() +
                   lock->engine().receivedPackets(0x6018).size(),
               3u);

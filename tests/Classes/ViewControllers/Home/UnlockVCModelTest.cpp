@@ -32,7 +32,7 @@ TEST_F(UnlockTest, FirstOpeningFetchesAndCachesTheCommandTheSecondUsesTheCache) 
     makeCurrent(front);
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁成功");
-    ASSERT_EQ(finished.calls, std::vector<bool>{true});
+    ASSERT_EQ(finished.oks(), std::vector<bool>{true});
     auto first = cachedCommand("5");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->lock_no, "10.0.2.1");
@@ -42,7 +42,7 @@ TEST_F(UnlockTest, FirstOpeningFetchesAndCachesTheCommandTheSecondUsesTheCache) 
 
     runFor(10);  // past the repeat guard, well inside the two hours
     EXPECT_EQ(open(front, finished), "开锁成功");
-    ASSERT_EQ(finished.calls, (std::vector<bool>{true, true}));
+    ASSERT_EQ(finished.oks(), (std::vector<bool>{true, true}));
     auto second = cachedCommand("5");
     ASSERT_TRUE(second);
     EXPECT_EQ(second->cmd_create_time, first->cmd_create_time);  // not fetched again
@@ -75,13 +75,13 @@ TEST_F(UnlockTest, AnExpiredCommandIsRefusedByTheLockAndLeavesTheCache) {
     service_.setIssueExpiredCommands(true);
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁失败，指令过期");
-    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{false});
     EXPECT_FALSE(cachedCommand("5"));
     EXPECT_FALSE(model->isUnlocking());
 
     service_.setIssueExpiredCommands(false);
     EXPECT_EQ(open(front, finished), "开锁成功");  // asks the server again
-    EXPECT_EQ(finished.calls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(finished.oks(), (std::vector<bool>{false, true}));
 }
 
 TEST_F(UnlockTest, ALockOutOfRangeIsNotFound) {
@@ -89,7 +89,7 @@ TEST_F(UnlockTest, ALockOutOfRangeIsNotFound) {
     makeCurrent(front);
     Finished finished;
     EXPECT_EQ(open(front, finished), "未发现门锁");
-    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{false});
     EXPECT_EQ(eventCount("030200"), 1);
     EXPECT_TRUE(cachedCommand("5"));  // nothing was sent: the command stays good
     auto timing = BLTCUnlockTestDB();
@@ -107,7 +107,7 @@ TEST_F(UnlockTest, ALinkLostWhileSendingFailsOnceAndDropsTheCommand) {
     lock->dropLinkAt = [](int write) { return write == 0; };  // the first piece of the command
     Finished finished;
     EXPECT_EQ(open(back, finished), "开锁失败");
-    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{false});
     EXPECT_FALSE(cachedCommand("6"));
     runFor(30);
     EXPECT_EQ(finished.calls.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(UnlockTest, ALockWithoutATypeFailsTheExchangeCleanly) {
     auto third = record("8", "10.0.2.3", "");
     Finished finished;
     EXPECT_EQ(open(third, finished), "连接门锁失败");
-    EXPECT_EQ(finished.calls, std::vector<bool>{false});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{false});
     EXPECT_EQ(eventCount("030201"), 1);
     EXPECT_TRUE(cachedCommand("8"));
     EXPECT_TRUE(localRows("8").empty());
@@ -136,7 +136,7 @@ TEST_F(UnlockTest, KindOneStoresALocalRowPagesItsRecordsAndGetsNoClearCommand) {
     EXPECT_EQ(open(back, finished), "开锁成功");
     EXPECT_EQ(lock->engine().receivedPackets(0x6006).size(), 2u);
     EXPECT_TRUE(lock->engine().state().records.empty());
-    ASSERT_EQ(finished.calls, std::vector<bool>{true});
+    ASSERT_EQ(finished.oks(), std::vector<bool>{true});
     // The application's own row and the lock's four records went up; nothing waits locally.
     runUntil([&] { return count("SELECT count(*) FROM unlock_records WHERE lock_id = 6") >= 5; }, 30);
     EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0"), 1);
@@ -162,7 +162,7 @@ TEST_F(UnlockTest, ASecondOpeningIsRefusedWhileTheChainRunsThenTheRepeatGuardHol
     EXPECT_FALSE(model->openLockWith(front, command, refused.handler()));
     screens->pressAlert();
     runUntil([&] { return !finished.calls.empty(); }, 60);
-    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{true});
     EXPECT_TRUE(refused.calls.empty());
     EXPECT_FALSE(MorvaneUnlockHelper::sharedInstance()->canUnlockForLock_no("10.0.2.1"));
     runFor(5.5);
@@ -200,7 +200,7 @@ TEST_F(UnlockTest, TheChainRelaysDeletionsUploadsTheBatteryAndAtMost102RecordsAt
     makeCurrent(front);
     Finished finished;
     EXPECT_EQ(open(front, finished), "开锁成功");
-    ASSERT_EQ(finished.calls, std::vector<bool>{true});
+    ASSERT_EQ(finished.oks(), std::vector<bool>{true});
     runUntil(
         [&] { return notified > 0 && count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; },
         30);

@@ -10,7 +10,7 @@ using namespace other_members_test;
 
 namespace {
 
-constexpr const char* kGrant = "lock/auth.do";
+constexpr const char* kFamilyGrant = "lock/auth.do";
 // 2027-01-01 08:00 in Shanghai.
 constexpr const char* kOwnEnd = "1798761600000";
 
@@ -106,7 +106,7 @@ TEST_F(AddFamilyMemberScreenTest, MissingInputsStopTheGrantInOrder) {
         ASSERT_TRUE(ui.pressAlert("确定"));
         if (c.removed) SaveUserDataHelp::saveUserMessage(kept, c.removed);
     }
-    EXPECT_EQ(count(kGrant), 0);
+    EXPECT_EQ(count(kFamilyGrant), 0);
 }
 
 TEST_F(AddFamilyMemberScreenTest, TheGrantRunsFromNowToTheViewersEndAndTheTabReloads) {
@@ -117,7 +117,7 @@ TEST_F(AddFamilyMemberScreenTest, TheGrantRunsFromNowToTheViewersEndAndTheTabRel
     ASSERT_TRUE(ui.tap("添加")) << ui.error();
     const auto after = platform::RunLoop::main().nowMillis();
     ui.settle();
-    const lockservice::Form& sent = lastForms[kGrant];
+    const lockservice::Form& sent = lastForms[kFamilyGrant];
     EXPECT_EQ(sent.at("op_type"), "0");
     EXPECT_EQ(sent.at("mobile"), "13900139004");
     EXPECT_EQ(sent.at("remark_user_name"), "赵六");

@@ -20,7 +20,7 @@ namespace {
 using namespace platform::ui;
 using lockservice::Json;
 
-constexpr const char* kGrant = "lock/auth.do";
+constexpr const char* kMemberGrant = "lock/auth.do";
 
 class AddMemberScreenTest : public testing_support::ServiceScreenTest {
   protected:
@@ -193,9 +193,9 @@ TEST_F(AddMemberScreenTest, AGrantSendsWholeMinutesThenTellsTheTabAndCloses) {
     platform::NotificationCenter::defaultCenter().addObserver(observer, kBackMemberManagerViewNotification,
                                                               [&](const platform::Notification&) { ++told; });
 
-    hold(kGrant);
+    hold(kMemberGrant);
     ASSERT_TRUE(ui.tap("添加")) << ui.error();
-    ASSERT_EQ(held[kGrant].size(), 1u);
+    ASSERT_EQ(held[kMemberGrant].size(), 1u);
     // The busy indicator covers the screen: a second tap reaches nothing.
     EXPECT_FALSE(ui.tap("添加"));
     const lockservice::Form expected = {{"access_token", SaveUserDataHelp::readUserText("token").value()},
@@ -209,8 +209,8 @@ TEST_F(AddMemberScreenTest, AGrantSendsWholeMinutesThenTellsTheTabAndCloses) {
                                         {"auth_time_start", "1767225600000"},
                                         {"auth_time_end", "1767830400000"},
                                         {"rcv_id", ""}};
-    EXPECT_EQ(lastForms[kGrant], expected);
-    release(kGrant);
+    EXPECT_EQ(lastForms[kMemberGrant], expected);
+    release(kMemberGrant);
     ui.settle();
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"授权成功\"\n  [确定]\n");
     EXPECT_EQ(told, 0);
@@ -218,7 +218,7 @@ TEST_F(AddMemberScreenTest, AGrantSendsWholeMinutesThenTellsTheTabAndCloses) {
     ui.settle();
     EXPECT_EQ(told, 1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
-    EXPECT_EQ(paths, Texts{kGrant});
+    EXPECT_EQ(paths, Texts{kMemberGrant});
 
     const auto members =
         service.call("lock/auth_user.do",

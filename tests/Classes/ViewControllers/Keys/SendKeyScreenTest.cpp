@@ -24,7 +24,7 @@ using older_keys_test::shanghaiMillis;
 using platform::MessageComposeResult;
 using platform::MessageComposeViewController;
 
-constexpr const char* kGrant = "lock/auth.do";
+constexpr const char* kSendKeyGrant = "lock/auth.do";
 constexpr const char* kOneTime = "pwd/edit.do";
 constexpr const char* kMobile = "13900139005";
 
@@ -268,9 +268,9 @@ TEST_F(SendKeyScreenTest, ASecondTapSendsTheClippedWindowAndTheGrantTellsTheKeyL
     setWindow({"2026-01-02", "08:00", "2026-01-04", "08:00"});
     ASSERT_TRUE(ui.tap("sendbutton")) << ui.error();
     ASSERT_TRUE(ui.pressAlert("确定"));
-    hold(kGrant);
+    hold(kSendKeyGrant);
     sendConfirmed("确认给用户13900139005授权该门锁？");
-    ASSERT_EQ(held[kGrant].size(), 1u);
+    ASSERT_EQ(held[kSendKeyGrant].size(), 1u);
     EXPECT_TRUE(screen->xtHud());
     EXPECT_EQ(screen->requestUrls().size(), 1u);
     const lockservice::Form expected = {
@@ -284,8 +284,8 @@ TEST_F(SendKeyScreenTest, ASecondTapSendsTheClippedWindowAndTheGrantTellsTheKeyL
         {"remark_user_name", "孙七"},
         {"op_type", "0"},
         {"lock_id", "3"}};
-    EXPECT_EQ(lastForms[kGrant], expected);
-    release(kGrant);
+    EXPECT_EQ(lastForms[kSendKeyGrant], expected);
+    release(kSendKeyGrant);
     ui.settle();
     EXPECT_FALSE(screen->xtHud());
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"授权成功\"\n  [确定]\n");
@@ -342,7 +342,7 @@ TEST_F(SendKeyScreenTest, ThePermissionPanelShowsOnlyForAUserWhoMayAuthorise) {
     ASSERT_TRUE(ui.tap("manageSwith")) << ui.error();
     EXPECT_EQ(screen->authorType, 1);
     sendConfirmed("确认给用户13900139005授权该门锁？");
-    EXPECT_EQ(lastForms[kGrant]["allow_auth"], "Y");
+    EXPECT_EQ(lastForms[kSendKeyGrant]["allow_auth"], "Y");
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
     EXPECT_EQ((*keyOf(15))["allow_auth"], "Y");
@@ -354,7 +354,7 @@ TEST_F(SendKeyScreenTest, ThePermissionPanelShowsOnlyForAUserWhoMayAuthorise) {
     EXPECT_FALSE(ui.exists("manageSwith"));
     fill("13900000009", "李成员");
     sendConfirmed("确认给用户13900000009授权该门锁？");
-    EXPECT_EQ(lastForms[kGrant]["allow_auth"], "N");
+    EXPECT_EQ(lastForms[kSendKeyGrant]["allow_auth"], "N");
 }
 
 TEST_F(SendKeyScreenTest, MissingFieldsAndStoredValuesAreRefusedBeforeAnyRequest) {

@@ -45,13 +45,6 @@ class PolledLock : public locksim::SimulatedLock {
     }
 };
 
-struct Finished {
-    std::vector<bool> calls;
-    BaseCMDVCModel::FinishHandle handler() {
-        return [this](bool ok, ErrorPtr) { calls.push_back(ok); };
-    }
-};
-
 class DoorCardEnrolmentTest : public CardModelTest<HFAddDoorCardVCModel> {
   protected:
     DoorCardEnrolmentTest() : CardModelTest(kHeldCard, "住户卡") {}
@@ -151,7 +144,7 @@ TEST_P(DoorCardByType, TheCardReadIsRegisteredAndConfirmedToTheLock) {
 
     Finished finished;
     EXPECT_EQ(run(command, finished, "前台卡"), "");
-    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{true});
     // The lock took the frame the service issued.
     const auto issued = lockservice::issuedCommands(server, 5, "2");
     const auto received = simLock->engine().receivedPackets(sc::kAddCard);
@@ -290,7 +283,7 @@ TEST_F(DoorCardEnrolmentTest, EachFailureEndsTheRunOnceWithItsDialog) {
         }
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(screens->alerts.size(), 1u);
-        EXPECT_EQ(finished.calls, std::vector<bool>{false});
+        EXPECT_EQ(finished.oks(), std::vector<bool>{false});
         EXPECT_EQ(serviceCards(), c.cards);
         EXPECT_EQ(resultsSent() - results, c.results);
         EXPECT_EQ(sent(kWithdraw), static_cast<long>(c.results));
@@ -339,7 +332,7 @@ TEST_F(DoorCardEnrolmentTest, AResultWithoutAnswerIsWithdrawnOnceThenFailsWhatev
         release(kWithdraw, c.withdrawal);
         runUntil([&] { return !finished.calls.empty(); }, 10);
         runFor(0.5);
-        EXPECT_EQ(finished.calls, std::vector<bool>{false});
+        EXPECT_EQ(finished.oks(), std::vector<bool>{false});
         ASSERT_EQ(screens->alerts.size(), 1u);
         EXPECT_EQ(screens->alerts.front().message, "添加门卡失败");
         EXPECT_EQ(serviceCards(), c.cards);
@@ -376,7 +369,7 @@ TEST_F(DoorCardEnrolmentTest, ALinkLostWhilePollingIsMadeAgainByTheNextPoll) {
     runFor(0.5);
     simLock->engine().presentCard(kNewCard);
     runUntil([&] { return !finished.calls.empty(); }, 60);
-    EXPECT_EQ(finished.calls, std::vector<bool>{true});
+    EXPECT_EQ(finished.oks(), std::vector<bool>{true});
     EXPECT_TRUE(screens->alerts.empty());
     EXPECT_EQ(serviceCards(), (std::vector<std::string>{"住户卡", "门卡2"}));
     EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), 1u);

@@ -70,7 +70,7 @@ class ResetSecretTest : public UnlockTest {
             screens->pressAlert();
             runUntil([&] { return !finished.calls.empty(); }, 10);
         }
-        ending.calls = finished.calls;
+        ending.calls = finished.oks();
         return ending;
     }
     std::optional<std::string> serviceKey(std::int64_t lockId) {

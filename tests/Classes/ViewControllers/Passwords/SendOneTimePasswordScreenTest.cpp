@@ -22,7 +22,7 @@ using platform::MessageComposeResult;
 using platform::MessageComposeViewController;
 
 constexpr const char* kSend = "pwd/edit.do";
-constexpr const char* kMobile = "13900001111";
+constexpr const char* kOneTimeMobile = "13900001111";
 
 class SendOneTimePasswordScreenTest : public passwords_test::PasswordsTest {
   protected:
@@ -108,15 +108,16 @@ TEST_F(SendOneTimePasswordScreenTest, ThePasswordIsGroupedForTheMessage) {
 
 TEST_F(SendOneTimePasswordScreenTest, TheTypingLimits) {
     open();
-    testing_support::expectTypingKeeps(ui, {{"mobileTF", kMobile, kMobile},
-                                            {"mobileTF", "139000011112", kMobile},  // the twelfth digit
-                                            {"mobileTF", "13a9-0", "1390"},
-                                            {"userNameTF", "一二三四五六七八九十一二三四五六七八九十",
-                                             "一二三四五六七八九十一二三四五六七八九十"},
-                                            {"userNameTF", "一二三四五六七八九十一二三四五六七八九十一",
-                                             "一二三四五六七八九十一二三四五六七八九十"},
-                                            {"userNameTF", "一二三四五六七八九十一二三四五六七八九😀",
-                                             "一二三四五六七八九十一二三四五六七八九"}});
+    testing_support::expectTypingKeeps(ui,
+                                       {{"mobileTF", kOneTimeMobile, kOneTimeMobile},
+                                        {"mobileTF", "139000011112", kOneTimeMobile},  // the twelfth digit
+                                        {"mobileTF", "13a9-0", "1390"},
+                                        {"userNameTF", "一二三四五六七八九十一二三四五六七八九十",
+                                         "一二三四五六七八九十一二三四五六七八九十"},
+                                        {"userNameTF", "一二三四五六七八九十一二三四五六七八九十一",
+                                         "一二三四五六七八九十一二三四五六七八九十"},
+                                        {"userNameTF", "一二三四五六七八九十一二三四五六七八九😀",
+                                         "一二三四五六七八九十一二三四五六七八九"}});
     // A paste with a letter is refused whole; one of digits goes in.
     ASSERT_TRUE(ui.clear("mobileTF"));
     EXPECT_FALSE(screen->mobileTF->replace({0, 0}, "139a"));
@@ -166,7 +167,7 @@ TEST_F(SendOneTimePasswordScreenTest, AContactPickFillsBothFieldsOrChangesNothin
 
 TEST_F(SendOneTimePasswordScreenTest, ASendIsConfirmedThenComposedWithTheGroupedPassword) {
     open();
-    fill(kMobile, "小李");
+    fill(kOneTimeMobile, "小李");
     // The confirmation's "取消" sends nothing.
     ASSERT_TRUE(ui.tap("下发")) << ui.error();
     ASSERT_TRUE(ui.pressAlert("取消")) << ui.error();
@@ -183,7 +184,7 @@ TEST_F(SendOneTimePasswordScreenTest, ASendIsConfirmedThenComposedWithTheGrouped
                                         {"phone_sn", "SN"},
                                         {"lock_id", "3"},
                                         {"op_type", "0"},
-                                        {"mobile", kMobile},
+                                        {"mobile", kOneTimeMobile},
                                         {"auth_user_id", "7"},
                                         {"pwd_user_name", "小李"}};
     EXPECT_EQ(lastForms[kSend], expected);
@@ -194,7 +195,7 @@ TEST_F(SendOneTimePasswordScreenTest, ASendIsConfirmedThenComposedWithTheGrouped
     EXPECT_EQ(told, 1);
     auto sms = composer();
     ASSERT_TRUE(sms) << ui.dump();
-    expectOneTimeMessage(*sms, kMobile);
+    expectOneTimeMessage(*sms, kOneTimeMobile);
     EXPECT_NE(ui.dump().find("发送"), std::string::npos);
 
     // An empty name sends no name at all.
@@ -210,13 +211,13 @@ TEST_F(SendOneTimePasswordScreenTest, TheComposersOutcomes) {
     expectComposerOutcomes(
         [&]() -> std::shared_ptr<ViewController> {
             open();
-            fill(kMobile, "小李");
+            fill(kOneTimeMobile, "小李");
             confirmSend();
             return screen;
         },
         [&] {
             // A failed send keeps the fields.
-            EXPECT_EQ(screen->mobileTF->text(), kMobile);
+            EXPECT_EQ(screen->mobileTF->text(), kOneTimeMobile);
             EXPECT_EQ(screen->userNameTF->text(), "小李");
         });
     // The history is told whatever the outcome.
@@ -226,7 +227,7 @@ TEST_F(SendOneTimePasswordScreenTest, TheComposersOutcomes) {
 TEST_F(SendOneTimePasswordScreenTest, APhoneThatCannotTextShowsSoAfterThePasswordIsIssued) {
     MessageComposeViewController::setCanSendText(false);
     open();
-    fill(kMobile, "");
+    fill(kOneTimeMobile, "");
     confirmSend();
     EXPECT_FALSE(composer());
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"该设备不支持短信功能\"\n  [确定]\n");
@@ -237,14 +238,14 @@ TEST_F(SendOneTimePasswordScreenTest, APhoneThatCannotTextShowsSoAfterThePasswor
 TEST_F(SendOneTimePasswordScreenTest, ARefusedSendShowsTheServicesMessageAndKeepsTheFields) {
     signIn("member", "9");  // holds a key without the right to issue passwords
     open();
-    fill(kMobile, "小李");
+    fill(kOneTimeMobile, "小李");
     confirmSend();
     EXPECT_EQ(ui.alertText(), alert("无权操作该门锁"));
     EXPECT_FALSE(composer());
     EXPECT_FALSE(screen->xtHud());
     EXPECT_EQ(told, 0);
     ASSERT_TRUE(ui.pressAlert("确定"));
-    EXPECT_EQ(screen->mobileTF->text(), kMobile);
+    EXPECT_EQ(screen->mobileTF->text(), kOneTimeMobile);
     EXPECT_EQ(screen->userNameTF->text(), "小李");
     EXPECT_EQ(newestPassword(), "");
 }
@@ -258,7 +259,7 @@ TEST_F(SendOneTimePasswordScreenTest, MissingStoredValuesSendNothing) {
                                                                  : SaveUserDataHelp::readUserText(removed))
                               : std::nullopt;
         if (*removed) SaveUserDataHelp::saveUserMessage(std::optional<std::string>(), removed);
-        screen->mobileTF->setText(*removed ? kMobile : "");
+        screen->mobileTF->setText(*removed ? kOneTimeMobile : "");
         confirmSend();
         EXPECT_EQ(ui.alertText(), "");
         EXPECT_FALSE(screen->xtHud());
@@ -271,7 +272,7 @@ TEST_F(SendOneTimePasswordScreenTest, MissingStoredValuesSendNothing) {
 TEST_F(SendOneTimePasswordScreenTest, ThePasswordIsOnlyInTheMessageNeverInTheLog) {
     DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
     open();
-    fill(kMobile, "小李");
+    fill(kOneTimeMobile, "小李");
     confirmSend();
     ASSERT_TRUE(composer());
     const auto password = newestPassword();
@@ -279,7 +280,8 @@ TEST_F(SendOneTimePasswordScreenTest, ThePasswordIsOnlyInTheMessageNeverInTheLog
     const auto text = logText();
     EXPECT_EQ(text.find(password), std::string::npos) << text;
     EXPECT_EQ(text.find("pwd_text"), std::string::npos) << text;
-    EXPECT_NE(text.find(kMobile), std::string::npos);  // the request and its reply were logged, without them
+    EXPECT_NE(text.find(kOneTimeMobile),
+              std::string::npos);  // the request and its reply were logged, without them
 }
 
 TEST_F(SendOneTimePasswordScreenTest, TheHistoryRowHoldsItsPartsOnItsPanel) {

@@ -24,7 +24,7 @@ using Texts = std::vector<std::string>;
 
 constexpr const char* kEdit = "pwd/edit.do";
 constexpr const char* kAllocate = "pwd/edit_allocate.do";
-constexpr const char* kMobile = "13900001111";
+constexpr const char* kPasswordMobile = "13900001111";
 
 // Milliseconds since 1970 of a "yyyy-MM-dd HH:mm:ss" text in the phone's zone, as the form sends them.
 std::string millisOf(const std::string& text) {
@@ -159,7 +159,7 @@ TEST_F(SendPasswordScreenTest, TheFormsAreCheckedInOrderAndNothingIsSentWithoutA
         const char* alert;
     };
     const Case cases[] = {{"12", "", "备注名不能为空"},
-                          {kMobile, "", "备注名不能为空"},
+                          {kPasswordMobile, "", "备注名不能为空"},
                           {"23900001111", "小李", "请输入有效手机号码"},
                           {"1390000111", "小李", "请输入有效手机号码"},
                           {"139000011112", "小李", "请输入有效手机号码"},
@@ -181,10 +181,10 @@ TEST_F(SendPasswordScreenTest, TheFormsAreCheckedInOrderAndNothingIsSentWithoutA
     }
     // Without a stored lock: nothing shown, nothing sent.
     SaveUserDataHelp::saveUserMessage(std::optional<std::string>(), "lock_id");
-    fillPeriod(kMobile, "小李");
+    fillPeriod(kPasswordMobile, "小李");
     ASSERT_TRUE(ui.tap("longTimePWSendButton")) << ui.error();
     ASSERT_TRUE(ui.tap("一次性密码")) << ui.error();
-    fillOneTime(kMobile, "小李");
+    fillOneTime(kPasswordMobile, "小李");
     ASSERT_TRUE(ui.tap("oneTimePWSendButton")) << ui.error();
     ui.settle();
     EXPECT_EQ(ui.alertText(), "");
@@ -202,7 +202,7 @@ TEST_F(SendPasswordScreenTest, TheFormsAreCheckedInOrderAndNothingIsSentWithoutA
 
 TEST_F(SendPasswordScreenTest, AOneTimeSendNotifiesThenComposesTheGroupedPassword) {
     open();
-    fillOneTime(kMobile, "小李");
+    fillOneTime(kPasswordMobile, "小李");
     hold(kEdit);
     ASSERT_TRUE(ui.tap("下发")) << ui.error();
     ASSERT_EQ(held[kEdit].size(), 1u);
@@ -212,7 +212,7 @@ TEST_F(SendPasswordScreenTest, AOneTimeSendNotifiesThenComposesTheGroupedPasswor
                                         {"phone_sn", "SN"},
                                         {"lock_id", "3"},
                                         {"op_type", "0"},
-                                        {"mobile", kMobile},
+                                        {"mobile", kPasswordMobile},
                                         {"pwd_user_name", "小李"}};
     EXPECT_EQ(lastForms[kEdit], expected);
     release(kEdit);
@@ -222,7 +222,7 @@ TEST_F(SendPasswordScreenTest, AOneTimeSendNotifiesThenComposesTheGroupedPasswor
     EXPECT_FALSE(composerOpenWhenTold);
     auto sms = composer();
     ASSERT_TRUE(sms) << ui.dump();
-    expectOneTimeMessage(*sms, kMobile);
+    expectOneTimeMessage(*sms, kPasswordMobile);
     // Grouping as the SMS writes it.
     for (const auto& [text, grouped] :
          std::vector<std::pair<std::optional<std::string>, std::string>>{{"ABCDEFGHIJ", "ABCD-EFG-HIJ"},
@@ -238,18 +238,18 @@ TEST_F(SendPasswordScreenTest, TheComposersOutcomesAndAPhoneWithoutText) {
     expectComposerOutcomes(
         [&]() -> std::shared_ptr<ViewController> {
             open();
-            fillOneTime(kMobile, "小李");
+            fillOneTime(kPasswordMobile, "小李");
             EXPECT_TRUE(ui.tap("下发")) << ui.error();
             ui.settle();
             return screen;
         },
-        [&] { EXPECT_EQ(screen->sendOneTimePWPhoneNumberTF->text(), kMobile); });
+        [&] { EXPECT_EQ(screen->sendOneTimePWPhoneNumberTF->text(), kPasswordMobile); });
     EXPECT_EQ(told, 3);
 
     // A cancelled composer leaves the screen: a second send issues a second password.
     MessageComposeViewController::setCanSendText(false);
     open();
-    fillOneTime(kMobile, "小李");
+    fillOneTime(kPasswordMobile, "小李");
     const auto before = newestPassword();
     ASSERT_TRUE(ui.tap("下发")) << ui.error();
     ui.settle();
@@ -263,20 +263,20 @@ TEST_F(SendPasswordScreenTest, TheComposersOutcomesAndAPhoneWithoutText) {
 TEST_F(SendPasswordScreenTest, ARefusedSendShowsTheServicesMessageAndKeepsTheForm) {
     signIn("member", "9");  // holds a key without the right to give passwords
     open();
-    fillOneTime(kMobile, "小李");
+    fillOneTime(kPasswordMobile, "小李");
     ASSERT_TRUE(ui.tap("下发")) << ui.error();
     ui.settle();
     EXPECT_EQ(ui.alertText(), alert("无权操作该门锁"));
     ASSERT_TRUE(ui.pressAlert("确定"));
     EXPECT_FALSE(composer());
     periodTab();
-    fillPeriod(kMobile, "小李");
+    fillPeriod(kPasswordMobile, "小李");
     ASSERT_TRUE(ui.tap("longTimePWSendButton")) << ui.error();
     ui.settle();
     EXPECT_EQ(ui.alertText(), alert("无权操作该门锁"));
     ASSERT_TRUE(ui.pressAlert("确定"));
     EXPECT_EQ(nav->topViewController(), screen);
-    EXPECT_EQ(screen->sendLongTimePWPhoneNumberTF->text(), kMobile);
+    EXPECT_EQ(screen->sendLongTimePWPhoneNumberTF->text(), kPasswordMobile);
     EXPECT_EQ(told, 0);
 }
 
@@ -322,7 +322,7 @@ TEST_F(SendPasswordScreenTest, ThePeriodWindowAndTheOwnTextFollowTheLocksState) 
         EXPECT_EQ(screen->tableView->rectForRow({1, 0}).height(), c.ownTextRow);
         EXPECT_EQ(screen->sendLongTimePWCustomPWBgView->superview() != nullptr, c.ownTextRow > 0);
         EXPECT_EQ(screen->timeSegment->selectedIndex(), 2);
-        fillPeriod(kMobile, "小李");
+        fillPeriod(kPasswordMobile, "小李");
         if (c.ownTextRow > 0) {
             ASSERT_TRUE(ui.type("sendLongTimeCustomPWTF", "24681357")) << ui.error();
         }
@@ -334,7 +334,7 @@ TEST_F(SendPasswordScreenTest, ThePeriodWindowAndTheOwnTextFollowTheLocksState) 
         const auto start = millisOf(c.window[0] + " " + c.window[1] + ":00");
         EXPECT_EQ(form.at("valid_time_start"), start);
         EXPECT_EQ(form.at("valid_time_end"), millisOf(c.window[2] + " " + c.window[3] + ":00"));
-        EXPECT_EQ(form.at("pwd_user_mobile"), kMobile);
+        EXPECT_EQ(form.at("pwd_user_mobile"), kPasswordMobile);
         EXPECT_EQ(form.at("pwd_user_name"), "小李");
         EXPECT_EQ(form.at("lock_id"), "3");
     }
@@ -388,7 +388,7 @@ TEST_F(SendPasswordScreenTest, PresetsRestartFromNowAndPickedTimesFollowTheLocks
     ASSERT_TRUE(ui.choose("2025-12-30")) << ui.error();
     ASSERT_TRUE(ui.tap("确定")) << ui.error();
     ui.wait(0.5);
-    fillPeriod(kMobile, "小李");
+    fillPeriod(kPasswordMobile, "小李");
     ASSERT_TRUE(ui.tap("longTimePWSendButton")) << ui.error();
     ui.settle();
     EXPECT_EQ(lastForms[kAllocate].at("valid_time_end"), millisOf("2025-12-30 12:04:00"));
@@ -398,7 +398,7 @@ TEST_F(SendPasswordScreenTest, PresetsRestartFromNowAndPickedTimesFollowTheLocks
 TEST_F(SendPasswordScreenTest, TheOwnTextIsCheckedForItsLengthOnlyAndASuccessPopsThenNotifies) {
     open();
     periodTab();
-    fillPeriod(kMobile, "小李");
+    fillPeriod(kPasswordMobile, "小李");
     for (const char* text : {"12345", "12345678901234567"}) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(ui.clear("sendLongTimeCustomPWTF"));
@@ -429,7 +429,7 @@ TEST_F(SendPasswordScreenTest, TheOwnTextIsCheckedForItsLengthOnlyAndASuccessPop
 TEST_F(SendPasswordScreenTest, NeitherTheMessageNorThePasswordReachesTheLog) {
     DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
     open();
-    fillOneTime(kMobile, "小李");
+    fillOneTime(kPasswordMobile, "小李");
     ASSERT_TRUE(ui.tap("下发")) << ui.error();
     ui.settle();
     ASSERT_TRUE(composer());
@@ -437,7 +437,7 @@ TEST_F(SendPasswordScreenTest, NeitherTheMessageNorThePasswordReachesTheLog) {
     composer()->finish(MessageComposeResult::Cancelled);
     ui.settle();
     periodTab();
-    fillPeriod(kMobile, "小李");
+    fillPeriod(kPasswordMobile, "小李");
     ASSERT_TRUE(ui.type("sendLongTimeCustomPWTF", "86420975")) << ui.error();
     ASSERT_TRUE(ui.tap("longTimePWSendButton")) << ui.error();
     ui.settle();
