@@ -50,13 +50,6 @@ CategorySlots& slots() {
 
 constexpr double kLiftDuration = 0.3;
 
-Rect endFrameOf(const platform::Notification& n) {
-    if (!n.userInfo.is_object() || !n.userInfo.contains("endFrame")) return {};
-    auto& j = n.userInfo["endFrame"];
-    if (!j.is_array() || j.size() != 4) return {};
-    return {j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j[3].get<double>()};
-}
-
 void changeFrameForShowNotification(const ViewPtr& view, const Rect& keyboard) {
     auto super = view->superview();
     Rect r = super ? super->convertRectTo(view->frame(), nullptr) : view->frame();
@@ -71,7 +64,7 @@ void keyboardShow(const std::weak_ptr<View>& weak, const platform::Notification&
     if (!view) return;
     auto* lift = slots().keyboardLifts.find(*view);
     if (!lift || lift->responders.empty()) return;
-    Rect keyboard = endFrameOf(n);
+    Rect keyboard = keyboardEndFrame(n);
     if (getFirstResponsder(*view)) {
         changeFrameForShowNotification(view, keyboard);
         return;
@@ -221,6 +214,13 @@ void addEndEditingGesture(const std::shared_ptr<ScrollView>& scrollView) {
 }
 
 // --- UIView(KeyBoardNotification)
+
+Rect keyboardEndFrame(const platform::Notification& n) {
+    if (!n.userInfo.is_object() || !n.userInfo.contains("endFrame")) return {};
+    auto& j = n.userInfo["endFrame"];
+    if (!j.is_array() || j.size() != 4) return {};
+    return {j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j[3].get<double>()};
+}
 
 void addKeyBoardNotificationWithObserveFirstResponders(
     const ViewPtr& view, const std::optional<std::vector<ViewPtr>>& responders) {

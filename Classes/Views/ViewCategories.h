@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/UIKit.h"
 
 // --- CALayer(Anim)
@@ -53,6 +54,8 @@ void addEndEditingGesture(const std::shared_ptr<platform::ui::ScrollView>& scrol
 void addKeyBoardNotificationWithObserveFirstResponders(
     const platform::ui::ViewPtr& view, const std::optional<std::vector<platform::ui::ViewPtr>>& responders);
 void removeKeyBoardNotification(const platform::ui::ViewPtr& view);
+// The keyboard's final frame from a keyboard notification (empty when it carries none).
+platform::ui::Rect keyboardEndFrame(const platform::Notification& notification);
 // The first observed view that is editing (a field) or first responder (any other), or none.
 platform::ui::ViewPtr getFirstResponsder(const platform::ui::View& view);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Registry.h"
 
@@ -25,11 +26,6 @@ Size screenSizeFor(long orientation) {
     double shorter = std::min(a, b), longer = std::max(a, b);
     if (orientation == 3 || orientation == 4) return {longer, shorter};
     return {shorter, longer};
-}
-
-Rect rectFromJson(const nlohmann::json& j) {
-    if (!j.is_array() || j.size() != 4) return {};
-    return {j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j[3].get<double>()};
 }
 
 }  // namespace
@@ -181,8 +177,7 @@ void XTAlertController::keyboardWillShow(const platform::Notification& n) {
     bool editing = std::any_of(inputViews_.begin(), inputViews_.end(),
                                [](const ViewPtr& v) { return v->isFirstResponder(); });
     if (!editing) return;
-    double k = rectFromJson(n.userInfo.is_object() ? n.userInfo.value("endFrame", nlohmann::json()) : nullptr)
-                   .height();
+    double k = keyboardEndFrame(n).height();
     Size screen = screenSizeFor(currentInterfaceOrientation);
     Point c = contentBgView_->center();
     double h = contentBgView_->bounds().height();

@@ -1,13 +1,19 @@
 #include "Classes/ViewControllers/Test/TestScreens.h"
 
+#include "Classes/ViewControllers/Test/AutoUnlockVC.h"
 #include "Classes/ViewControllers/Test/BLTCMainListTestViewCtr.h"
 #include "Classes/ViewControllers/Test/BLTCTestCountVC.h"
 #include "Classes/ViewControllers/Test/BLTCUnlockCountTestVC.h"
 #include "Classes/ViewControllers/Test/DBListViewController.h"
+#include "Classes/ViewControllers/Test/GetUnlockHistoryViewCtr.h"
+#include "Classes/ViewControllers/Test/InstallerBandLockInfoVC.h"
 
 void registerTestScreens() {
     BLTCMainListTestViewCtr::registerMaker();
     BLTCTestCountVC::registerMaker();
     BLTCUnlockCountTestVC::registerMaker();
     DBListViewController::registerMaker();
+    AutoUnlockVC::registerMaker();
+    GetUnlockHistoryViewCtr::registerMaker();
+    InstallerBandLockInfoVC::registerMaker();
 }

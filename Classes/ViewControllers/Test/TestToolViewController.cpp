@@ -9,7 +9,12 @@ void TestToolViewController::viewDidLoad() {
     setTitle(barTitle());
     view()->setBackgroundColor(Color::white());
     automaticallyAdjustsScrollViewInsets = false;
-    test_tools::nameLeftBarButton(createNavBarWith("navBar_back", barTitle(), 17, true), "backButton");
+    if (auto back = test_tools::nameLeftBarButton(createNavBarWith("navBar_back", barTitle(), 17, true),
+                                                  "backButton")) {
+        back->removeTargets();
+        back->addTarget(selfAs<TestToolViewController>(), &TestToolViewController::backButtonClicked,
+                        TouchUpInside);
+    }
 }
 
 void TestToolViewController::backButtonClicked(Control&) {
@@ -28,13 +33,26 @@ ViewPtr clearSectionView(const TableView& table, double height) {
     return view;
 }
 
-void nameLeftBarButton(const ViewPtr& bar, const std::string& name) {
+void styleFlatButton(MaterialButton& button, double borderWidth) {
+    button.layer()->cornerRadius = 3;
+    button.layer()->borderWidth = borderWidth;
+    button.layer()->borderColor = Color::black();
+    button.setBackgroundColor(Color::clear());
+    button.material.backgroundFadeColor = Color::white(1, 0.2);
+    button.material.tapCircleColor = Color::white(0, 0.2);
+    button.setRaised(false);
+    button.setTitleColor(Color::black(), StateNormal);
+    button.setTitleColor(Color::black(), StateHighlighted);
+}
+
+ButtonPtr nameLeftBarButton(const ViewPtr& bar, const std::string& name) {
     for (const auto& view : bar->subviews()) {
-        if (std::dynamic_pointer_cast<Button>(view)) {
-            view->name = name;
-            return;
+        if (auto button = std::dynamic_pointer_cast<Button>(view)) {
+            button->name = name;
+            return button;
         }
     }
+    return nullptr;
 }
 
 int rowCount(const TextSections& sections, int section) {

@@ -1,19 +1,20 @@
 #pragma once
 // The base of the tester's screens that are pushed over another: its own bar with the title and a
-// back button ("backButton") that sends backButtonClicked, which pops the screen, animated. The pan-back
-// swipe is on while it shows (the base screen's appearance steps).
+// back button ("backButton") that sends backButtonClicked, which pops the screen, animated, so that
+// `buttonClicked` stays free for a screen's own button. The pan-back swipe is on while it shows (the
+// base screen's appearance steps).
 
 #include <string>
 #include <vector>
 
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/TableView.h"
 
 class TestToolViewController : public BaseViewController {
   public:
     void viewDidLoad() override;
     virtual void backButtonClicked(platform::ui::Control& sender);
-    void buttonClicked(platform::ui::Control& sender) override { backButtonClicked(sender); }
 
   protected:
     virtual std::string barTitle() const = 0;
@@ -32,8 +33,12 @@ platform::ui::TableViewCellPtr textCell(platform::ui::TableView& table, const Te
                                         platform::ui::IndexPath path, platform::ui::TextAlignment alignment,
                                         int lines = 1);
 
-// Names the bar's left button, so the driver and scripts can reach it.
-void nameLeftBarButton(const platform::ui::ViewPtr& bar, const std::string& name);
+// The bar's left button, named so the driver and scripts can reach it; none when the bar has none.
+platform::ui::ButtonPtr nameLeftBarButton(const platform::ui::ViewPtr& bar, const std::string& name);
+
+// The tester's flat buttons: clear, black title (normal and highlighted), a black border of that
+// width, corner radius 3, white fade and black tap circle at alpha 0.2, no shadow.
+void styleFlatButton(platform::ui::MaterialButton& button, double borderWidth);
 
 // A clear section header or footer of that height across the table.
 platform::ui::ViewPtr clearSectionView(const platform::ui::TableView& table, double height);

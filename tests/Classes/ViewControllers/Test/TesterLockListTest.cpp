@@ -225,8 +225,8 @@ TEST_F(TestMenuTest, ItsRowsOpenTheirScreensWithWhatEachNeeds) {
 
 TEST_F(TestMenuTest, ANameNoMakerAnswersOpensNothing) {
     auto menu = openMenu();
-    ASSERT_FALSE(ScreenMakers::has("AutoUnlockVC"));
-    ASSERT_TRUE(ui.pickRow("AutoUnlockVC")) << ui.error();
+    ASSERT_FALSE(ScreenMakers::has("UpdateSoftVersionVC"));
+    ASSERT_TRUE(ui.pickRow("UpdateSoftVersionVC")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), menu);
     EXPECT_FALSE(menu->tableView->indexPathForSelectedRow());
