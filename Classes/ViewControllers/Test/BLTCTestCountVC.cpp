@@ -15,11 +15,7 @@ const char* const kTestMenuHeaders[] = {"指令测试", "附加测试"};
 void BLTCTestCountVC::registerMaker() {
     ScreenMakers::registerMaker("BLTCTestCountVC", [](const json& options) {
         auto menu = ViewController::create<BLTCTestCountVC>();
-        if (options.is_object() && options.contains("dataModel")) {
-            auto lock = std::make_shared<MainDataModel>();
-            lock->setValuesForKeys(options["dataModel"]);
-            menu->setDataModel(lock);
-        }
+        menu->setDataModel(lockFromOptions(options));
         return menu;
     });
 }

@@ -10,11 +10,7 @@ using namespace platform::ui;
 void GetUnlockHistoryViewCtr::registerMaker() {
     ScreenMakers::registerMaker("GetUnlockHistoryViewCtr", [](const nlohmann::json& options) {
         auto screen = ViewController::create<GetUnlockHistoryViewCtr>();
-        if (options.is_object() && options.contains("dataModel")) {
-            auto lock = std::make_shared<MainDataModel>();
-            lock->setValuesForKeys(options["dataModel"]);
-            screen->setDataModel(lock);
-        }
+        screen->setDataModel(test_tools::lockFromOptions(options));
         return screen;
     });
 }

@@ -27,6 +27,13 @@ Rect TestToolViewController::contentFrame() {
 
 namespace test_tools {
 
+std::shared_ptr<MainDataModel> lockFromOptions(const nlohmann::json& options) {
+    if (!options.is_object() || !options.contains("dataModel")) return nullptr;
+    auto lock = std::make_shared<MainDataModel>();
+    lock->setValuesForKeys(options["dataModel"]);
+    return lock;
+}
+
 ViewPtr clearSectionView(const TableView& table, double height) {
     auto view = View::create({0, 0, table.bounds().width(), height});
     view->setBackgroundColor(Color::clear());

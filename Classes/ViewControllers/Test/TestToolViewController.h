@@ -4,9 +4,13 @@
 // `buttonClicked` stays free for a screen's own button. The pan-back swipe is on while it shows (the
 // base screen's appearance steps).
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/TableView.h"
@@ -24,6 +28,9 @@ class TestToolViewController : public BaseViewController {
 
 // What the tester's screens share of their tables and bars.
 namespace test_tools {
+
+// The lock the test menu hands on in "dataModel" (its text values); none without it.
+std::shared_ptr<MainDataModel> lockFromOptions(const nlohmann::json& options);
 
 // Sections of row texts.
 using TextSections = std::vector<std::vector<std::string>>;

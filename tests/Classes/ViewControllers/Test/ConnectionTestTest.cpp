@@ -2,7 +2,6 @@
 // attempt or a run of repetitions under the stored settings, the count going on past the run and
 // starting afresh after it, the repeat guard, a lock out of range, a link lost during the hold, and
 // the link kept between attempts.
-#include "Classes/Ble/BleService.h"
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/ViewControllers/Test/AutoUnlockVC.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -37,17 +36,12 @@ class ConnectionTest : public TestToolsTest {
   protected:
     void SetUp() override {
         TestToolsTest::SetUp();
-        BleService::sharedInstance();
-        runFor(0.01);
+        bluetoothOn();
         MorvaneUnlockHelper::openAutoUnlock(false);
-    }
-    void TearDown() override {
-        if (lock) platform::bt::SimulatedRadio::shared()->remove(lock);
-        TestToolsTest::TearDown();
     }
     void lockInRange() {
         lock = CountedLinkLock::make();
-        platform::bt::SimulatedRadio::shared()->add(lock);
+        putInRange(lock);
     }
     static void repeat(bool on, unsigned times, double interval) {
         MorvaneUnlockHelper::openAutoUnlock(on);

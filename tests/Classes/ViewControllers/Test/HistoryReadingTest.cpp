@@ -1,12 +1,10 @@
 // The history reading test through the driver against the service and the simulated lock: the
 // server's list asked for at load, and a reading that ends with the lock's local rows listed, whether
 // the lock was out of reach, had records or had none.
-#include "Classes/Ble/BleService.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Test/GetUnlockHistoryViewCtr.h"
 #include "Peers/LockSim/SimulatedLock.h"
-#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Date.h"
 #include "tests/Classes/ViewControllers/Test/TestToolsFixture.h"
 
@@ -28,13 +26,8 @@ class HistoryReadingTest : public TestToolsTest {
   protected:
     void SetUp() override {
         TestToolsTest::SetUp();
-        BleService::sharedInstance();
-        runFor(0.01);
+        bluetoothOn();
         SaveUserDataHelp::saveUserMessage("5", "lock_id");
-    }
-    void TearDown() override {
-        if (lock) platform::bt::SimulatedRadio::shared()->remove(lock);
-        TestToolsTest::TearDown();
     }
     // The service's lock 5 (type 16, 10.0.2.1) with these records.
     void lockInRange(std::vector<locksim::UnlockRecord> records) {
@@ -42,8 +35,7 @@ class HistoryReadingTest : public TestToolsTest {
         state.address = 0x0A000201u;
         state.lockType = 16;
         state.records = std::move(records);
-        lock = locksim::SimulatedLock::create(state);
-        platform::bt::SimulatedRadio::shared()->add(lock);
+        putInRange(locksim::SimulatedLock::create(state));
     }
     // A row of lock 5 in the local table.
     static void storeRow(int type, int slot, const char* time) {
@@ -82,8 +74,6 @@ class HistoryReadingTest : public TestToolsTest {
             rows.push_back(screen.tableView->cellForRow({0, row})->textLabel()->text());
         return rows;
     }
-
-    std::shared_ptr<locksim::SimulatedLock> lock;
 };
 
 }  // namespace

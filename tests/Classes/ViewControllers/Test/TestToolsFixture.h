@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Ble/BleService.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Test/TestScreens.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 #include "tests/support/ServiceScreenTest.h"
@@ -30,6 +32,21 @@ class TestToolsTest : public testing_support::ServiceScreenTest {
         nav = HFBaseNavigationController::create(ViewController::create<BaseViewController>());
         show(nav);
     }
+    void TearDown() override {
+        for (const auto& device : inRange_) platform::bt::SimulatedRadio::shared()->remove(device);
+        ServiceScreenTest::TearDown();
+    }
+
+    // Bluetooth reports its state first, as it has long done in the running application by then.
+    void bluetoothOn() {
+        BleService::sharedInstance();
+        runFor(0.01);
+    }
+    // The simulated device is in range until the test ends.
+    void putInRange(const std::shared_ptr<platform::bt::SimulatedPeripheral>& device) {
+        platform::bt::SimulatedRadio::shared()->add(device);
+        inRange_.push_back(device);
+    }
 
     // Pushes the screen made by name and lets it settle.
     template <class T>
@@ -45,6 +62,9 @@ class TestToolsTest : public testing_support::ServiceScreenTest {
     static std::vector<std::string> events() { return platform::StatisticsClient::shared().eventIds(); }
 
     std::shared_ptr<HFBaseNavigationController> nav;
+
+  private:
+    std::vector<std::shared_ptr<platform::bt::SimulatedPeripheral>> inRange_;
 };
 
 }  // namespace test_tools_test
