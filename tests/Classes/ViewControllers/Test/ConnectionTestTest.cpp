@@ -183,6 +183,21 @@ TEST_F(ConnectionTest, ALinkLostDuringTheHoldCountsOnceAndTheNextAttemptConnects
     EXPECT_EQ(lock->links, 2);
 }
 
+TEST_F(ConnectionTest, ATapBeforeAnyAddressAsksForOneAndStartsNothing) {
+    lockInRange();
+    auto screen = open<AutoUnlockVC>("AutoUnlockVC");
+    screen->buttonClicked(*screen->connectButton);
+    ASSERT_EQ(ui.alertText(), "<alert>\n  \"请先设置要连接的ip\"\n  field ipString ()\n  [确定]\n");
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    // An empty answer is an address all the same; no attempt started.
+    EXPECT_EQ(screen->ipString, "");
+    ui.wait(10);
+    EXPECT_EQ(screen->succTime + screen->failTime, 0u);
+    EXPECT_EQ(lock->links, 0);
+    // The question of the appearance is still there.
+    EXPECT_NE(ui.alertText().find("设置要连接的ip"), std::string::npos);
+}
+
 TEST_F(ConnectionTest, TheAddressIsAskedAtEveryAppearanceAndCancellingLeaves) {
     auto screen = openTest("10.0.2.7");
     EXPECT_EQ(screen->ipString, "10.0.2.7");
