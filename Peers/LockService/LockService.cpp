@@ -1,5 +1,6 @@
 #include "Peers/LockService/LockService.h"
 
+#include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/HandoverRoutes.h"
 #include "Peers/LockService/HttpServer.h"
@@ -155,6 +156,7 @@ LockService::LockService(Options options)
     addHandoverRoutes(*this);
     addSecretRoutes(*this);
     addSmsCodeRoutes(*this);
+    addBindRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -218,6 +220,7 @@ void LockService::seed(const Json& document) {
         seedMessages(db, document);
         seedKeypadPasswords(db, document);
         seedHandover(db, document);
+        seedLockFactory(db, document);
     });
     if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
         issueExpiredCommands_ = flag->get<bool>();

@@ -85,6 +85,11 @@ Json editLockPassword(SQLite::Database& db, const LockRow& lock, const Session& 
 
 }  // namespace
 
+Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Session& session,
+                          const std::string& digits) {
+    return editLockPassword(db, lock, session, server_commands::kFunctionPassword, digits);
+}
+
 PasswordAccess passwordAccess(SQLite::Database& db, const Form& form, const Session& session,
                               PasswordRight right) {
     auto lockId = number(field(form, "lock_id"));

@@ -34,6 +34,12 @@ struct PasswordAccess {
 PasswordAccess passwordAccess(SQLite::Database& db, const Form& form, const Session& session,
                               PasswordRight right);
 
+// The function password `digits` for the lock (6 to 16 digits, at most as many as the lock takes): the
+// success reply with the command that sets it ("command_val") beside "id", "pwd_no" and "pwd_text",
+// and a pending record of the change by the caller; a refusal for digits the lock cannot take.
+Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Session& session,
+                          const std::string& digits);
+
 void createLockTables(SQLite::Database& db);
 // {"locks": [{"lock_id", "address" (dotted text), "kind", "owner", "members": [{"user_id",
 // "valid_from", "valid_until" (seconds), "allow_auth", "remark_user_name", "from_user_id"}]}]};

@@ -52,6 +52,22 @@ std::string randomDigits(std::size_t count) {
     return digits;
 }
 
+std::string randomDifferentDigits(std::size_t count) {
+    std::string pool = "0123456789";
+    count = std::min(count, pool.size());
+    // A partial shuffle: each place draws uniformly from the digits not placed yet.
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto left = static_cast<unsigned>(pool.size() - i);
+        const auto limit = 256u - 256u % left;
+        unsigned char b = 0;
+        do {
+            if (RAND_bytes(&b, 1) != 1) throw std::runtime_error("no random bytes");
+        } while (b >= limit);
+        std::swap(pool[i], pool[i + b % left]);
+    }
+    return pool.substr(0, count);
+}
+
 std::optional<LockRow> findLock(SQLite::Database& db, std::int64_t lockId) {
     SQLite::Statement q(db, "SELECT lock_id, address, owner FROM locks WHERE lock_id = ?");
     q.bind(1, lockId);

@@ -34,6 +34,8 @@ inline constexpr std::int64_t kMaxPageSize = 500;
 
 // Decimal digits from the system's cryptographic generator, each equally likely.
 std::string randomDigits(std::size_t count);
+// `count` different decimal digits (at most 10) in an order from the same generator.
+std::string randomDifferentDigits(std::size_t count);
 
 struct LockRow {
     std::int64_t id = 0;

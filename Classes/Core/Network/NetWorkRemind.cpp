@@ -18,6 +18,21 @@ NetWorkRemindResultPtr makeResult(int code, const std::string& message,
     result->serverCode = serverCode;
     return result;
 }
+
+// "KX" and four digits names its failure by number, from 1001 up (not 1006): the lock layer's codes
+// share the models' blocks, and 1000 and 1006 mean success and a lost session.
+int serverFailureCode(const std::optional<std::string>& code) {
+    if (!code || code->size() != 6 || code->compare(0, 2, "KX") != 0)
+        return NetWorkRemindResult::kServerFailure;
+    int number = 0;
+    for (char c : code->substr(2)) {
+        if (c < '0' || c > '9') return NetWorkRemindResult::kServerFailure;
+        number = number * 10 + (c - '0');
+    }
+    if (number <= NetWorkRemindResult::kSuccess || number == NetWorkRemindResult::kSessionLost)
+        return NetWorkRemindResult::kServerFailure;
+    return number;
+}
 }  // namespace
 
 NetWorkRemindResultPtr NetWorkRemind::netWorkRemind(const std::optional<std::string>& code,
@@ -38,7 +53,7 @@ NetWorkRemindResultPtr NetWorkRemind::netWorkRemind(const std::optional<std::str
         text = message.value_or("");
     } else if (message) {
         outcome = "02";
-        result = NetWorkRemindResult::kServerFailure;
+        result = serverFailureCode(code);
         text = *message;
     } else {
         if (code && error)

@@ -1,7 +1,8 @@
 #pragma once
 // The judge of one server reply: turns the result code and message (or the transport error) into
 // one result that callers test (1000 success, 10000 failed request, 1006 session lost, else a failure
-// the server reported), records the request's usage event and starts the session drop on the session
+// the server reported: "KX" and four digits from 1001 to 9999 but 1006 as that number, any other code
+// as 1001), records the request's usage event and starts the session drop on the session
 // codes "CM0001" and "CM0003".
 
 #include <memory>
@@ -16,6 +17,7 @@ inline constexpr const char* kNetWorkRemindErrorCodeKey = "quorvexo_NetWorkRemin
 struct NetWorkRemindResult : platform::Error {
     static constexpr int kSuccess = 1000;
     static constexpr int kSessionLost = 1006;
+    // A failure the server reported under a code that names no number.
     static constexpr int kServerFailure = 1001;
     static constexpr int kRequestFailed = 10000;
 

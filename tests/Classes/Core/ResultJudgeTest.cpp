@@ -36,6 +36,15 @@ TEST_F(ResultJudgeTest, CodeTableWithItsEvents) {
         {"KX0000", std::nullopt, "blm/lock/auth.do", "0", nullptr, R::kSuccess, "", "010701"},
         {"KX0000", std::nullopt, "blm/lock/auth.do", "2", nullptr, R::kSuccess, "", "01"},
         {"KX0000", std::nullopt, "common/app/getCurentTime.do", "0", nullptr, R::kSuccess, "", "01"},
+        // "KX" and four digits is judged by its number, from 1001 up and never as a session code.
+        {"KX3016", "门锁已被安装", "lock/add.do", "0", nullptr, 3016, "门锁已被安装", "02"},
+        {"KX1000", "失败", "lock/add.do", "0", nullptr, R::kServerFailure, "失败", "02"},
+        {"KX1006", "失败", "lock/add.do", "0", nullptr, R::kServerFailure, "失败", "02"},
+        {"KX0103", "失败", "lock/add.do", "0", nullptr, R::kServerFailure, "失败", "02"},
+        {"KX30161", "失败", "lock/add.do", "0", nullptr, R::kServerFailure, "失败", "02"},
+        {"KX30a6", "失败", "lock/add.do", "0", nullptr, R::kServerFailure, "失败", "02"},
+        {"KX3016", std::nullopt, "lock/add.do", "0", nullptr, R::kRequestFailed, "请求异常，请稍后重试！",
+         "02"},
     };
     for (const auto& c : cases) {
         const auto before = events().size();
