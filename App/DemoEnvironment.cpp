@@ -8,6 +8,7 @@
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Random.h"
 #include "Utils/NSStringHex.h"
 #include "Utils/ServiceURL.h"
 
@@ -113,6 +114,13 @@ nlohmann::json frontDoorOneTimePasswords(std::int64_t nowMillis) {
                        {"valid_time_end", sent + kValidMillis}});
     }
     return out;
+}
+
+// A lock's own key, which it gives when it is bound.
+locksim::LockState withKey(locksim::LockState state) {
+    const auto key = platform::Random::bytes(state.key.size());
+    std::copy(key.begin(), key.end(), state.key.begin());
+    return state;
 }
 
 std::filesystem::path makeTemporaryFolder() {
@@ -233,6 +241,10 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"region_code", "310115"},
            {"order_address", "张江路88号"}}}},
         {"keypad_passwords", frontDoorOneTimePasswords(nowMillis)},
+        // Locks that left the factory and are bound by nobody yet.
+        {"lock_factory",
+         {{{"address", kFactoryLockAddress}, {"kind", "2"}},
+          {{"address", kFactoryBleLockAddress}, {"kind", "1"}}}},
         {"push_messages",
          {{{"lock_id", "1"},
            {"type", 2},
@@ -276,11 +288,16 @@ bool DemoEnvironment::start() {
         lock_->engine().state().cards[card.number] = {card.number, card.pwdNo, 0, 0xFFFFFFFF};
     memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
     sideLock_ = inRange(kSideLockAddress, kSideLockType);
+    locksim::LockState factory;
+    factory.hardwareVersion = 2;
+    factory.softwareVersion = 15;
+    factoryLock_ = inRange(kFactoryLockAddress, kFactoryLockType, withKey(factory));
+    factoryBleLock_ = inRange(kFactoryBleLockAddress, kFactoryBleLockType, withKey({}));
     return true;
 }
 
 void DemoEnvironment::stop() {
-    for (auto* lock : {&lock_, &memberLock_, &sideLock_}) {
+    for (auto* lock : {&lock_, &memberLock_, &sideLock_, &factoryLock_, &factoryBleLock_}) {
         if (!*lock) continue;
         if (auto radio = (*lock)->radio()) radio->remove(*lock);
         lock->reset();

@@ -31,6 +31,12 @@ class DemoEnvironment {
     static constexpr const char* kSideLockAddress = "10.1.2.5";
     static constexpr int kSideLockType = 1;
     static constexpr const char* kGatewayAddress = "10.1.3.1";
+    // Locks not bound yet, in range: one with the key exchange and Wi-Fi (kind "2") and one
+    // Bluetooth-only (kind "1").
+    static constexpr const char* kFactoryLockAddress = "10.1.9.1";
+    static constexpr int kFactoryLockType = 16;
+    static constexpr const char* kFactoryBleLockAddress = "10.1.9.2";
+    static constexpr int kFactoryBleLockType = 1;
 
     // The seed, its lock's access window starting one day before `nowMillis`, ending a year after.
     static nlohmann::json seed(std::int64_t nowMillis);
@@ -51,6 +57,8 @@ class DemoEnvironment {
     std::shared_ptr<locksim::SimulatedLock> lock() const { return lock_; }
     std::shared_ptr<locksim::SimulatedLock> memberLock() const { return memberLock_; }
     std::shared_ptr<locksim::SimulatedLock> sideLock() const { return sideLock_; }
+    std::shared_ptr<locksim::SimulatedLock> factoryLock() const { return factoryLock_; }
+    std::shared_ptr<locksim::SimulatedLock> factoryBleLock() const { return factoryBleLock_; }
 
   private:
     std::filesystem::path folder_;
@@ -58,5 +66,7 @@ class DemoEnvironment {
     std::shared_ptr<locksim::SimulatedLock> lock_;
     std::shared_ptr<locksim::SimulatedLock> memberLock_;
     std::shared_ptr<locksim::SimulatedLock> sideLock_;
+    std::shared_ptr<locksim::SimulatedLock> factoryLock_;
+    std::shared_ptr<locksim::SimulatedLock> factoryBleLock_;
     std::string error_;
 };

@@ -9,6 +9,7 @@
 #include "Classes/ViewControllers/Account/PreferenceSettingViewController.h"
 #include "Classes/ViewControllers/Account/RegisterOneViewController.h"
 #include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
+#include "Classes/ViewControllers/Bind/BindScreens.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
@@ -33,6 +34,7 @@ void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
     registerStandInScreens();
     registerDeviceListScreens();
+    registerBindScreens();
     HFUnlockRecordsViewCtr::registerMaker();
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();

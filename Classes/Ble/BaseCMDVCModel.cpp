@@ -97,8 +97,9 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish)
         if (finish) finish(false, nullptr);
         return;
     }
-    if (auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(
-            SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData())) {
+    auto current =
+        lockTypeFromCurrentLock ? SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData() : nullptr;
+    if (auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(current)) {
         if (lock->lock_kind == "1")
             device->lockType = 1;
         else if (lock->lock_kind == "2")

@@ -39,6 +39,9 @@ class BaseCMDVCModel : public BaseVCModel {
     FinishHandle finishHandle;
     // The model only borrows the link: its end forgets the device and never disconnects it.
     bool disableDisconnectAfterFinish = false;
+    // Connecting gives the device the type of the stored current lock's kind. A model that works on a
+    // lock other than the current one (binding) keeps the type the lock advertised.
+    bool lockTypeFromCurrentLock = true;
 
     // BleService's availability check; when unavailable the owning screen is also popped.
     bool bleAvailable();
@@ -83,6 +86,8 @@ class BaseCMDVCModel : public BaseVCModel {
 
     // A new operation: its end may run again.
     void beginOperation() { endClaimed_ = false; }
+    // Lets go of the lock without touching its link (a model that closed the link itself).
+    void forgetCurrentLock() { currentLock_.reset(); }
     // True the first time an operation's end is asked for, false afterwards.
     bool claimEnd();
     bool endClaimed() const { return endClaimed_; }

@@ -390,6 +390,20 @@ void BaseViewController::closeVC() {
     }
 }
 
+void BaseViewController::popToFirstLockList(NavigationController& nav) {
+    for (auto& vc : nav.viewControllers()) {
+        if (vc->className() == kLockListClass) {
+            nav.popTo(vc, true);
+            return;
+        }
+    }
+    nav.pop(true);
+}
+
+void BaseViewController::backToLockerListView() {
+    if (auto nav = navigationController()) popToFirstLockList(*nav);
+}
+
 void BaseViewController::backToRootView() {
     TokenVaild::create()->backToRootViewController();
 }

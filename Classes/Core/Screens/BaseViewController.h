@@ -182,6 +182,10 @@ class BaseViewController : public platform::ui::ViewController,
     // --- Navigation.
     // Pops back to the lock list (the first "HFLockerListViewCtr" in the stack) unless it is on top.
     void closeVC();
+    // Pops back to the first lock list of the stack; without one, pops one screen.
+    static void popToFirstLockList(platform::ui::NavigationController& nav);
+    // The same on this screen's navigation stack.
+    void backToLockerListView();
     // The session drop: the user's data wiped, back to the login screen.
     void backToRootView();
     // A new lock list with its back button hidden (made by the registered screen maker).

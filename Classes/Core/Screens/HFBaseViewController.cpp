@@ -47,6 +47,18 @@ void HFBaseViewController::addSeparatorLineViewForView(const ViewPtr& view) {
     viewSeperateLinesDict_[key] = entry;
 }
 
+ImageViewPtr HFBaseViewController::createBackBar(const std::string& title, const std::string& barName) {
+    setTitle(title);
+    createLeftNavBarButton("HF_back_button_icon", "");
+    auto bar = createNavBarWith("HF_back_button_icon", title, 17, true);
+    bar->name = barName;
+    bar->setBackgroundColor(HFColorsHelper::colorForType(1));
+    for (const auto& sub : bar->subviews()) {
+        if (std::dynamic_pointer_cast<Button>(sub)) sub->name = "leftBarButton";
+    }
+    return bar;
+}
+
 void HFBaseViewController::setButtonBorderAttribute(const MaterialButtonPtr& button) {
     if (!button) return;
     button->setRaised(false);

@@ -18,6 +18,10 @@ class HFBaseViewController : public BaseViewController {
     void addSeparatorLineViewForView(const platform::ui::ViewPtr& view);
     // Flat, clear, a thin black border with rounded corners, "Roboto Condensed" 15.
     static void setButtonBorderAttribute(const platform::ui::MaterialButtonPtr& button);
+    // The page's title, a left button of the system bar ("HF_back_button_icon", no title) and the
+    // self-drawn bar in palette colour 1 whose back button is named "leftBarButton"; both buttons
+    // go back through leftBarAction (the bar's through buttonClicked). The bar, named as given.
+    platform::ui::ImageViewPtr createBackBar(const std::string& title, const std::string& barName);
 
     struct SeparatorLines {
         platform::ui::ViewPtr upLine, downLine;

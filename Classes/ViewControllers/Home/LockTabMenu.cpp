@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -151,13 +152,5 @@ void LockTabMenu::backToLockList(ViewController& screen) {
 }
 
 void LockTabMenu::backToLockerListView(ViewController& screen) {
-    auto outer = tabScreenNavigationController(screen);
-    if (!outer) return;
-    for (auto& vc : outer->viewControllers()) {
-        if (vc->className() == kLockListClass) {
-            outer->popTo(vc, true);
-            return;
-        }
-    }
-    outer->pop(true);
+    if (auto outer = tabScreenNavigationController(screen)) BaseViewController::popToFirstLockList(*outer);
 }

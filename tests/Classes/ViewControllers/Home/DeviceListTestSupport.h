@@ -93,6 +93,11 @@ class DeviceListTest : public testing_support::LockAppTest {
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
         token = testing_support::storeSignIn(service, "user", "7");
         registerStandInScreens();
+        // The add-lock help page lives in a library above this one.
+        ScreenMakers::registerStandIn("HFAddLockerHelpViewCtr", [](const nlohmann::json& options) {
+            return ViewController::create<StandInViewController>("HFAddLockerHelpViewCtr", "添加门锁",
+                                                                 options);
+        });
         registerDeviceListScreens();
         ScreenMakers::registerMaker("HFMainTabberViewCtr", [this](const nlohmann::json& options) {
             opened.push_back(options);

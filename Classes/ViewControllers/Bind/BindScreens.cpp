@@ -1,0 +1,11 @@
+#include "Classes/ViewControllers/Bind/BindScreens.h"
+
+#include "Classes/ViewControllers/Bind/HFAddLockerHelpViewCtr.h"
+#include "Classes/ViewControllers/Bind/HFSearchAndAddLockerViewCtr.h"
+#include "Classes/ViewControllers/Bind/HFSettingWIFIViewCtr.h"
+
+void registerBindScreens() {
+    HFAddLockerHelpViewCtr::registerMakers();
+    HFSearchAndAddLockerViewCtr::registerMaker();
+    HFSettingWIFIViewCtr::registerMaker();
+}

@@ -1,0 +1,119 @@
+#include "Classes/ViewControllers/Bind/HFAddLockerHelpViewCtr.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Bind/HFSearchAndAddLockerViewCtr.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr double kBarHeight = 64;
+constexpr double kMargin = 15;
+constexpr const char* kCellID = "Cell";
+constexpr double kPartHeights[] = {236, 264, 80};
+
+const char* const kHelpLines[] = {
+    "1. 确认门锁已装好电池，并已通电；", "2. 手机打开蓝牙，靠近门锁（2米以内）；",
+    "3. 按门锁面板唤醒门锁，门锁开始广播；", "4. 点击下方的按钮，搜索附近的门锁。"};
+const char* const kReadLines[] = {
+    "· 一把门锁只能被一个账号添加，添加者即为门锁管理员；", "· 已被安装的门锁显示为“已安装”，不能再次添加；",
+    "· 添加过程中请勿离开门锁，保持手机蓝牙开启；", "· 添加成功后可为门锁设置备注名、WiFi和功能密码。"};
+
+ViewPtr part(const std::string& name, double height, const char* title, const char* const* lines, int count) {
+    const double width = Screen::width();
+    auto view = View::create({0, 0, width, height});
+    view->name = name;
+    view->setBackgroundColor(Color::white());
+    if (!title) return view;
+    auto heading = view->add<Label>({kMargin, 10, width - 2 * kMargin, 30}, name + "Title");
+    heading->setText(title);
+    heading->font = FontHelper::fontWithName(kAppFontName, 16);
+    const double step = (height - 50) / count;
+    for (int i = 0; i < count; ++i) {
+        auto line = view->add<Label>({kMargin, 45 + i * step, width - 2 * kMargin, step});
+        line->numberOfLines = 0;
+        line->setText(lines[i]);
+        line->font = FontHelper::fontWithName(kAppFontName, 14);
+        line->textColor = HFColorsHelper::colorForType(3);
+    }
+    return view;
+}
+
+ViewPtr clearView(double height) {
+    auto view = View::create({0, 0, Screen::width(), height});
+    view->setBackgroundColor(Color::clear());
+    return view;
+}
+}  // namespace
+
+void HFAddLockerHelpViewCtr::registerMakers() {
+    ScreenMakers::registerMaker("HFAddLockerHelpViewCtr", [](const nlohmann::json&) {
+        return ViewController::create<HFAddLockerHelpViewCtr>();
+    });
+    ScreenMakers::registerMaker("HFAddGatewayViewCtr", [](const nlohmann::json&) {
+        return ViewController::create<HFAddGatewayViewCtr>();
+    });
+}
+
+void HFAddLockerHelpViewCtr::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    navBarVIew = createBackBar(kTitle, "navBarVIew");
+
+    addLockHelpView = part("addLockHelpView", kPartHeights[0], "添加前请确认", kHelpLines, 4);
+    addLockReadView = part("addLockReadView", kPartHeights[1], "添加须知", kReadLines, 4);
+    startBindButtonBgView = part("startBindButtonBgView", kPartHeights[2], nullptr, nullptr, 0);
+    startButton = startBindButtonBgView->add<MaterialButton>({kMargin, 18, Screen::width() - 2 * kMargin, 44},
+                                                             "startButton");
+    startButton->setTitle(kStartTitle);
+    startButton->setTitleColor(Color::black());
+    startButton->addTarget(selfAs<HFAddLockerHelpViewCtr>(), &HFAddLockerHelpViewCtr::startButtonClicked,
+                           TouchUpInside);
+    setButtonBorderAttribute(startButton);
+    for (const auto& view : {addLockHelpView, addLockReadView, startBindButtonBgView})
+        addSeparatorLineViewForView(view);
+
+    const double width = Screen::width();
+    tableView = view()->add<TableView>({0, kBarHeight, width, Screen::height() - kBarHeight}, "tableView");
+    tableView->setBackgroundColor(Color::clear());
+    tableView->separatorStyle = TableView::SeparatorStyle::None;
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    tableView->registerCell(kCellID,
+                            [] { return TableViewCell::create(TableViewCell::Style::Default, kCellID); });
+}
+
+void HFAddLockerHelpViewCtr::startButtonClicked(Control&) {
+    if (auto nav = navigationController())
+        nav->push(ViewController::create<HFSearchAndAddLockerViewCtr>(), true);
+}
+
+void HFAddLockerHelpViewCtr::leftBarAction(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+const ViewPtr& HFAddLockerHelpViewCtr::partOf(int section) const {
+    return section == 0 ? addLockHelpView : section == 1 ? addLockReadView : startBindButtonBgView;
+}
+
+TableViewCellPtr HFAddLockerHelpViewCtr::cellForRow(TableView& table, IndexPath path) {
+    auto cell = table.dequeueReusableCell(kCellID);
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    cell->setBackgroundColor(Color::clear());
+    const auto& view = partOf(path.section);
+    view->setFrame({0, 0, Screen::width(), kPartHeights[path.section]});
+    if (view->superview() != cell->contentView()) cell->contentView()->addSubview(view);
+    return cell;
+}
+
+double HFAddLockerHelpViewCtr::heightForRow(TableView&, IndexPath path) {
+    return kPartHeights[path.section];
+}
+
+ViewPtr HFAddLockerHelpViewCtr::viewForHeader(TableView&, int section) {
+    return clearView(section == 0 ? 7 : 0);
+}
+
+ViewPtr HFAddLockerHelpViewCtr::viewForFooter(TableView&, int) {
+    return clearView(7);
+}

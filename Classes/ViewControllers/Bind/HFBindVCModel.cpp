@@ -1,0 +1,328 @@
+#include "Classes/ViewControllers/Bind/HFBindVCModel.h"
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/SendKeyVCModel.h"
+#include "Classes/Ble/SettingVCModel.h"
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Utils/Base64.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+using platform::ErrorPtr;
+using server_reply::textOf;
+
+namespace {
+
+constexpr const char* kRegistrationFailed = "安装门锁失败-安装门锁请求服务器失败";
+constexpr const char* kInstalled = "门锁已被安装";
+constexpr std::int32_t kFetchKeyReply = 0x2001;
+constexpr std::int32_t kSetTimeReply = 0x2002;
+constexpr std::int32_t kFetchKeySuccReply = 0x2000;
+constexpr std::int32_t kSetPasswordReply = 0x2005;
+constexpr std::int32_t kPowerReply = 0x2007;
+
+std::shared_ptr<BleCmdAck> parsed(const std::optional<BleBytes>& reply) {
+    return BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+}
+
+bool accepted(const std::shared_ptr<BleCmdAck>& ack, std::int32_t code) {
+    return ack && ack->cmdType() == code && ack->status() == 0;
+}
+
+}  // namespace
+
+bool HFBindVCModel::bindLock(const BleDevicePtr& lock, BindFinish finish) {
+    if (running_) return false;
+    finish_ = std::move(finish);
+    beginOperation();
+    ++run_;
+    running_ = true;
+    connected_ = false;
+    cmdAck.reset();
+    lock_ = lock;
+    if (!lock) {
+        bindLockFail("门锁不能为空！");
+        return true;
+    }
+    // What an earlier run registered is not this run's to withdraw.
+    lock->lock_id.clear();
+    lock->extraInfo().erase(kFuncPwdCommandKey);
+    connectToDevice(lock);
+    return true;
+}
+
+void HFBindVCModel::connectToDevice(const BleDevicePtr& lock) {
+    changeCurrentLock(lock);
+    auto weak = weakAs<HFBindVCModel>();
+    const unsigned run = run_;
+    connectLock(currentLock(), [weak, run](bool ok, ErrorPtr error) {
+        auto self = weak.lock();
+        if (!self || !self->current(run) || self->connected_) return;
+        if (!ok) {
+            DDLoggerHelper::logForConnectError(error, "安装门锁失败-门锁连接失败", "");
+            self->bindLockFail("设备连接失败");
+            return;
+        }
+        self->connected_ = true;
+        self->initializeBleCmdHelper();
+        self->sendFetchKeyCmd();
+    });
+}
+
+void HFBindVCModel::initializeBleCmdHelper() {
+    if (auto lock = currentLock()) initializeBleCmdHelperForLockIp(lock->ipString);
+}
+
+void HFBindVCModel::sendFetchKeyCmd() {
+    auto weak = weakAs<HFBindVCModel>();
+    const unsigned run = run_;
+    BleCmdHelper::sendFetchKeyCmd(
+        std::nullopt, BleService::sharedInstance(),
+        [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || !self->current(run)) return;
+            if (error) {
+                self->bindLockFail("发送获取秘钥指令失败！");
+                DDLoggerHelper::logForSendCMDError(error, "安装门锁失败-获取门锁秘钥失败", "获取秘钥");
+                return;
+            }
+            auto ack = parsed(reply);
+            auto typed = ack ? ack->handleResponseCMD() : nullptr;
+            self->cmdAck = typed ? typed : ack;
+            if (!ack || ack->cmdType() != kFetchKeyReply || !ack->extra() || ack->extra()->empty()) {
+                self->bindLockFail("获取秘钥失败！");
+                return;
+            }
+            if (ack->status() == kKeyFetchedBefore) {
+                // The key is not sent: the same reply without its data.
+                auto keyless = std::make_shared<BleFetchKeyAck>();
+                keyless->setCmdType(ack->cmdType());
+                keyless->setStatus(ack->status());
+                self->cmdAck = keyless;
+            }
+            self->requestForAddLockForName(self->remarkName());
+        });
+}
+
+std::string HFBindVCModel::remarkName() const {
+    const auto& info = lock_->extraInfo();
+    // A cleared remark stays empty; only a lock never named goes by its address.
+    if (auto it = info.find(kRemarkNameKey); it != info.end() && it->is_string())
+        return it->get<std::string>();
+    return lock_->ipString;
+}
+
+json HFBindVCModel::installRequestParamsForName(const std::string& name) const {
+    json params = json::object();
+    if (cmdAck && cmdAck->extra() && !cmdAck->extra()->empty())
+        params["lock_key"] = base64Encode(platform::Bytes(cmdAck->extra()->begin(), cmdAck->extra()->end()));
+    if (lock_->hardwareVersion) params["hardware_version"] = std::to_string(*lock_->hardwareVersion);
+    if (lock_->softVersion) params["software_version"] = std::to_string(*lock_->softVersion);
+    params["lock_no"] = lock_->ipString;
+    params["remark_name"] = name;
+    if (auto token = SaveUserDataHelp::storedToken()) params["access_token"] = *token;
+    params["validate_code"] = "";
+    return params;
+}
+
+void HFBindVCModel::requestForAddLockForName(const std::string& name) {
+    auto weak = weakAs<HFBindVCModel>();
+    const unsigned run = run_;
+    requestForAddLockWithParams(
+        installRequestParamsForName(name),
+        [weak, run](std::optional<json> reply, NetWorkRemindResultPtr judged) {
+            auto self = weak.lock();
+            if (!self || !self->current(run)) return;
+            const int code = judged ? judged->code : NetWorkRemindResult::kRequestFailed;
+            if (code == 3016 || code == 3018 || code == 3019) {
+                DDLoggerHelper::logForActionEndWithMainActionMessage(kRegistrationFailed, kInstalled);
+                self->bindLockFail(kInstalled);
+                return;
+            }
+            if (code == NetWorkRemindResult::kSuccess) {
+                const auto data = reply && reply->is_object() ? reply->value("data", json()) : json();
+                if (data.is_object() && !data.empty()) {
+                    self->lock_->lock_id = textOf(data, "lock_id").value_or("");
+                    auto& info = self->lock_->extraInfo();
+                    if (auto command = textOf(data, kFuncPwdCommandKey)) {
+                        info[kFuncPwdCommandKey] = *command;
+                    } else {
+                        info.erase(kFuncPwdCommandKey);
+                    }
+                }
+                self->sendResetTimeCmd();
+                return;
+            }
+            std::string message = judged ? judged->message : std::string();
+            if (judged && judged->serverCode == kBlockedCode) message += "门锁可能已被人安装。";
+            if (message.empty()) message = "门锁安装失败";
+            DDLoggerHelper::logForActionEndWithMainActionMessage(kRegistrationFailed, "门锁安装失败");
+            self->bindLockFail(message);
+        });
+}
+
+void HFBindVCModel::requestForAddLockWithParams(const json& params, RegistrationFinish finish) {
+    const auto url = serviceURL(kAddURL);
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, [url, finish = std::move(finish)](std::optional<json> reply, ErrorPtr error) {
+            if (!finish) return;
+            const json body = reply.value_or(json());
+            auto judged =
+                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
+            finish(std::move(reply), judged);
+        });
+}
+
+void HFBindVCModel::sendResetTimeCmd() {
+    auto weak = weakAs<HFBindVCModel>();
+    const unsigned run = run_;
+    connectLock(currentLock(), [weak, run](bool, ErrorPtr) {
+        auto self = weak.lock();
+        if (!self || !self->current(run)) return;
+        BleCmdHelper::sendSetTimeCmd(std::nullopt, BleService::sharedInstance(),
+                                     [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                         auto self = weak.lock();
+                                         if (!self || !self->current(run)) return;
+                                         if (error) return self->bindLockFail("发送校时指令失败");
+                                         if (!accepted(parsed(reply), kSetTimeReply))
+                                             return self->bindLockFail("校准门锁时间失败");
+                                         self->sendFetchKeySuccCmd();
+                                     });
+    });
+}
+
+void HFBindVCModel::sendFetchKeySuccCmd() {
+    auto weak = weakAs<HFBindVCModel>();
+    const unsigned run = run_;
+    BleCmdHelper::sendFetchKeySuccCmd(std::nullopt, BleService::sharedInstance(), 1,
+                                      [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                          auto self = weak.lock();
+                                          if (!self || !self->current(run)) return;
+                                          if (error) {
+                                              DDLoggerHelper::logForSendCMDError(
+                                                  error, "安装门锁失败-发送获取秘钥成功的指令失败",
+                                                  "获取秘钥成功");
+                                              return self->bindLockFail("发送获取秘钥成功的指令失败");
+                                          }
+                                          if (!accepted(parsed(reply), kFetchKeySuccReply))
+                                              return self->bindLockFail("获取秘钥失败");
+                                          self->setFuncationPassword();
+                                      });
+}
+
+void HFBindVCModel::setFuncationPassword() {
+    if (lock_->lock_id.empty()) {
+        bindLockSuccess();
+        return;
+    }
+    auto record = std::make_shared<KeyCMDModel>();
+    const auto& info = lock_->extraInfo();
+    if (auto it = info.find(kFuncPwdCommandKey); it != info.end() && it->is_string())
+        record->command = it->get<std::string>();
+    auto bytes = getActionCommandDataFor(record);
+    if (!bytes) {
+        // Nothing to relay: a frame of the application's own is no substitute for the service's.
+        getAndUploadLockPower();
+        return;
+    }
+    auto weak = weakAs<HFBindVCModel>();
+    const unsigned run = run_;
+    sendResetCmdForDevice(currentLock(), bytes, [weak, run](bool) {
+        auto self = weak.lock();
+        if (self && self->current(run)) self->getAndUploadLockPower();
+    });
+}
+
+void HFBindVCModel::getAndUploadLockPower() {
+    if (lock_->lock_id.empty()) {
+        bindLockSuccess();
+        return;
+    }
+    auto weak = weakAs<HFBindVCModel>();
+    const unsigned run = run_;
+    sendGetPowerCMDForLock(currentLock(), [weak, run](std::optional<int> level) {
+        auto self = weak.lock();
+        if (!self || !self->current(run)) return;
+        // Not awaited: the upload goes on after its model is gone.
+        if (level)
+            UnlockVCModel::create()->uploadLockPower(*level, self->lock_->lock_id, self->currentLock());
+        self->bindLockSuccess();
+    });
+}
+
+void HFBindVCModel::bindLockSuccess() {
+    if (!claimEnd()) return;
+    KeyCmdDB commands;
+    commands.createDataBase();
+    commands.deleteKeyCMDForLockNo(lock_->ipString);
+    auto weak = weakAs<HFBindVCModel>();
+    clearCurrentConnectFinish([weak] {
+        DDLoggerHelper::logForSuccessWithMainActionMessage("安装门锁成功", "");
+        if (auto self = weak.lock()) self->endRun(true, nullptr);
+    });
+}
+
+void HFBindVCModel::bindLockFail(const std::string& message) {
+    if (!claimEnd()) return;
+    if (lock_ && !lock_->lock_id.empty())
+        SettingVCModel::create()->requestForDeleteLockWithWithLock_id(lock_->lock_id, nullptr);
+    auto weak = weakAs<HFBindVCModel>();
+    clearCurrentConnectFinish([weak, message] {
+        if (auto self = weak.lock()) self->endRun(false, platform::makeError(0, kErrorDomain, message));
+    });
+}
+
+void HFBindVCModel::endRun(bool success, ErrorPtr error) {
+    forgetCurrentLock();
+    running_ = false;
+    auto finish = std::move(finish_);
+    finish_ = nullptr;
+    if (finish) finish(success, std::move(error));
+}
+
+void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std::optional<BleBytes>& command,
+                                          std::function<void(bool)> finish) {
+    connectLock(device, [command, finish](bool, ErrorPtr) {
+        BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
+                                   [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                       if (finish)
+                                           finish(!error && accepted(parsed(reply), kSetPasswordReply));
+                                   });
+    });
+}
+
+void HFBindVCModel::sendGetPowerCMDForLock(const BleDevicePtr& device,
+                                           std::function<void(std::optional<int>)> finish) {
+    connectLock(device, [finish](bool, ErrorPtr) {
+        BleCmdHelper::sendGetPowerCmd(
+            std::nullopt, BleService::sharedInstance(),
+            [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                auto ack = error ? nullptr : parsed(reply);
+                auto power =
+                    ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
+                std::optional<int> level;
+                if (power && accepted(power, kPowerReply)) level = power->power();
+                if (finish) finish(level);
+            });
+    });
+}
+
+void HFBindVCModel::clearCurrentConnectFinish(std::function<void()> finish) {
+    auto service = BleService::sharedInstance();
+    service->clearResopnseHandle();
+    // Bluetooth off answers at once with its error, which changes nothing here.
+    service->cancleconnect(service->connectedDevice(), [finish](const BleDevicePtr&, ErrorPtr) {
+        if (finish) finish();
+    });
+}
+
+void HFBindVCModel::resetFunPWFailRequest(const std::string& lockId, const std::string& pwdNo) {
+    SendKeyVCModel().requestForPWDFK_Delete_FailWithLock_id(lockId, pwdNo,
+                                                            [](std::optional<json>, ErrorPtr) {});
+}

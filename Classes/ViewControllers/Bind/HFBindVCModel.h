@@ -1,0 +1,108 @@
+#pragma once
+// Binds one lock the search found to the user's account, in one run: connect (with the key exchange
+// where the lock's type asks for it), fetch the lock's key (0x6001), register the lock with the
+// service ("%@lock/add.do"), set the lock's clock (0x6002), confirm the key (0x6000), relay the
+// function-password command the service made, read and upload the battery level, then disconnect
+// and report one result.
+//
+//   bindModel->bindLock(device, [weak](bool success, platform::ErrorPtr error) {
+//       ...  // error: domain "绑定门锁", code 0, the message to show as its description
+//   });
+//
+// - The lock is made the model's `currentLock` before connecting, so a lock already connected is
+//   never bound through another one; and it keeps the type it advertised (the stored current lock
+//   is another lock).
+// - A failure after the service registered the lock withdraws the registration once
+//   (`SettingVCModel`, "%@lock/delete.do"); a failure before it withdraws nothing.
+// - The function-password relay and the battery never fail a run. A registration reply without
+//   "func_pwd_command" relays nothing: no frame is built in its place, and the relay counts as refused.
+// - Every run ends by dropping the link's pending handlers and disconnecting (also with Bluetooth
+//   off), and only then tells the caller. The run's lock keeps `lock_id` and the two `extraInfo`
+//   entries afterwards; a new run starts without the ones of the run before.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+
+// Posted when a bound lock should show in the lock list, which reloads on it.
+inline constexpr const char* kBindLockSuccessNotification = "bindLockSucessNotification";
+
+class HFBindVCModel : public BaseCMDVCModel {
+  public:
+    using BindFinish = std::function<void(bool success, platform::ErrorPtr error)>;
+    using RegistrationFinish =
+        std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr judged)>;
+
+    static constexpr const char* kAddURL = "%@lock/add.do";
+    static constexpr const char* kErrorDomain = "绑定门锁";
+    // `extraInfo` entries of the lock: the remark the user typed, the relayed command.
+    static constexpr const char* kRemarkNameKey = "lock_remark_name";
+    static constexpr const char* kFuncPwdCommandKey = "func_pwd_command";
+    // The fetch-key status of a lock that gave its key before: the run goes on without a key.
+    static constexpr std::int32_t kKeyFetchedBefore = 0x8002;
+    static constexpr const char* kBlockedCode = "BLM03107";
+
+    static std::shared_ptr<HFBindVCModel> create() {
+        return std::shared_ptr<HFBindVCModel>(new HFBindVCModel);
+    }
+
+    // The reply to the fetch-key command; its data is the key sent to the service.
+    std::shared_ptr<BleCmdAck> cmdAck;
+
+    // Starts a run; `finish` is called once when it ends. Refused (false, nothing called) while a run
+    // is under way.
+    bool bindLock(const BleDevicePtr& lock, BindFinish finish);
+    bool isBinding() const { return running_; }
+    // The run's lock.
+    const BleDevicePtr& bindingLock() const { return lock_; }
+
+    // --- The steps, in order.
+    void connectToDevice(const BleDevicePtr& lock);
+    void initializeBleCmdHelper();
+    void sendFetchKeyCmd();
+    void requestForAddLockForName(const std::string& name);
+    // The registration's fields; "lock_key" and a version the advertisement lacked are left out.
+    nlohmann::json installRequestParamsForName(const std::string& name) const;
+    // The raw reply and the judged result; nothing is called without a block.
+    void requestForAddLockWithParams(const nlohmann::json& params, RegistrationFinish finish);
+    void sendResetTimeCmd();
+    void sendFetchKeySuccCmd();
+    void setFuncationPassword();
+    void getAndUploadLockPower();
+    void bindLockSuccess();
+    void bindLockFail(const std::string& message);
+
+    // Relays the bytes (none: nothing is sent); true only for 0x2005 with status 0.
+    void sendResetCmdForDevice(const BleDevicePtr& device, const std::optional<BleBytes>& command,
+                               std::function<void(bool accepted)> finish);
+    // The battery level, or none on any failure.
+    void sendGetPowerCMDForLock(const BleDevicePtr& device,
+                                std::function<void(std::optional<int> level)> finish);
+    // Drops the link's pending handlers and disconnects; `finish` runs once the disconnection is
+    // reported, at once without a connected lock or with Bluetooth unavailable.
+    void clearCurrentConnectFinish(std::function<void()> finish);
+    // Tells the service a function password did not reach the lock; the run never calls it.
+    void resetFunPWFailRequest(const std::string& lockId, const std::string& pwdNo);
+
+  private:
+    HFBindVCModel() { lockTypeFromCurrentLock = false; }
+    // A step's callback belongs to the run under way.
+    bool current(unsigned run) const { return run == run_ && running_ && !endClaimed(); }
+    void endRun(bool success, platform::ErrorPtr error);
+    std::string remarkName() const;
+
+    BleDevicePtr lock_;
+    BindFinish finish_;
+    unsigned run_ = 0;
+    bool running_ = false;
+    // The connection step has reported; a later report of the connection is the link dropping.
+    bool connected_ = false;
+};

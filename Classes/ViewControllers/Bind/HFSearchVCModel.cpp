@@ -1,0 +1,143 @@
+#include "Classes/ViewControllers/Bind/HFSearchVCModel.h"
+
+#include <algorithm>
+
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/SendKeyVCModel.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+using server_reply::textOf;
+
+void HFSearchVCModel::startBleScanAndFilteLockWithFinish(UpdateBlock finish) {
+    finish_ = std::move(finish);
+    startBleScanAndFilteLock();
+}
+
+void HFSearchVCModel::startBleScanAndFilteLock() {
+    stopBleScanAndFilteLock();
+    scanedDevices.clear();
+    unInstalledDevices.clear();
+    ++search_;
+    querying_ = false;
+    searching_ = true;
+    auto service = BleService::sharedInstance();
+    service->bleCoreService()->setCustomScanWaitingTimeOut(kScanTimeout);
+    auto weak = weakAs<HFSearchVCModel>();
+    service->scanMorvanesUpdateHandle(
+        [weak](const Devices&, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (error) {
+                self->call(std::nullopt, error);
+                self->stopBleScanAndFilteLock();
+                return;
+            }
+            self->filteLockForAvilableLockWith(BleService::sharedInstance()->devicesForScaned());
+        },
+        this);
+}
+
+void HFSearchVCModel::stopBleScanAndFilteLock() {
+    searching_ = false;
+    auto service = BleService::sharedInstance();
+    service->stopMorvanesScan();
+    service->clearResopnseHandle();
+}
+
+void HFSearchVCModel::filteLockForAvilableLockWith(const Devices& devices) {
+    if (devices.empty() || querying_) return;
+    const auto url = serviceURL(kStatusURL);
+    if (!SaveUserDataHelp::storedToken()) {
+        call(std::nullopt, SendKeyVCModel::missingArguments(url));
+        return;
+    }
+    std::vector<std::string> numbers;
+    std::map<std::string, BleDevicePtr> asked;
+    for (const auto& device : devices) {
+        numbers.push_back(device->ipString);
+        asked[device->ipString] = device;
+    }
+    querying_ = true;
+    auto weak = weakAs<HFSearchVCModel>();
+    const unsigned search = search_;
+    requestForLockQryStatusWith(
+        numbers, [weak, asked, search](std::optional<json> reply, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || search != self->search_) return;
+            self->querying_ = false;
+            if (!reply && !error) return;
+            self->applyReply(reply, error, asked);
+            if (!self->searching_) return;
+            const auto& seen = BleService::sharedInstance()->devicesForScaned();
+            const bool heardSince = std::any_of(seen.begin(), seen.end(), [&](const BleDevicePtr& device) {
+                return asked.count(device->ipString) == 0;
+            });
+            if (heardSince) self->filteLockForAvilableLockWith(seen);
+        });
+}
+
+void HFSearchVCModel::requestForLockQryStatusWith(const std::vector<std::string>& lockNos,
+                                                  ReplyHandler finish) {
+    const auto url = serviceURL(kStatusURL);
+    const auto token = SaveUserDataHelp::storedToken();
+    if (lockNos.empty() || !token) {
+        if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
+        return;
+    }
+    std::string joined;
+    for (const auto& number : lockNos) joined += (joined.empty() ? "" : ",") + number;
+    BaseViewController::sendRequestFor(
+        currentViewController(), url, {{"lock_nos", joined}, {"access_token", *token}},
+        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+            if (!finish) return;
+            if (!reply && !error) return finish(std::nullopt, nullptr);
+            const json body = reply.value_or(json());
+            finish(std::move(reply), NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"),
+                                                                  textOf(body, "rlt_msg"), url, error));
+        });
+}
+
+void HFSearchVCModel::applyReply(const std::optional<json>& reply, platform::ErrorPtr,
+                                 const std::map<std::string, BleDevicePtr>& asked) {
+    if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_array()) {
+        call(std::nullopt, platform::makeError(kStatusErrorCode, kStatusErrorDomain));
+        return;
+    }
+    Devices addable, installed;
+    for (const auto& item : (*reply)["data"]) {
+        const auto status = textOf(item, "status");
+        if (!status) continue;
+        const auto number = textOf(item, "lock_no");
+        auto found = number ? asked.find(*number) : asked.end();
+        if (found == asked.end()) continue;
+        const auto& device = found->second;
+        setDeviceStatusWith(*device, *status);
+        if (device->lockType == kGatewayLockType) continue;
+        if (device->lockStatus == 0 || device->lockStatus == 4) {
+            addable.push_back(device);
+        } else if (device->lockStatus >= 1 && device->lockStatus <= 3) {
+            installed.push_back(device);
+        }
+    }
+    unInstalledDevices = addable;
+    scanedDevices = std::move(addable);
+    scanedDevices.insert(scanedDevices.end(), installed.begin(), installed.end());
+    call(scanedDevices, nullptr);
+}
+
+void HFSearchVCModel::setDeviceStatusWith(BleDevice& device, const std::string& status) {
+    static const std::pair<const char*, long> kStatuses[] = {
+        {"00", 0}, {"10", 1}, {"20", 2}, {"30", 3}, {"99", 4}};
+    for (const auto& [text, value] : kStatuses) {
+        if (status == text) device.lockStatus = value;
+    }
+}
+
+void HFSearchVCModel::call(std::optional<Devices> devices, platform::ErrorPtr error) {
+    if (auto finish = finish_) finish(std::move(devices), std::move(error));
+}

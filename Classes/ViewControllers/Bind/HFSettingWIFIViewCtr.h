@@ -1,0 +1,75 @@
+#pragma once
+// "添加门锁" after a lock of type 16 was bound: three ways on. "添加WiFi" opens the lock's Wi-Fi help
+// ("HFWIFISettingHelpViewCtr", made by name with {"lockerModel": the lock's text values}); "门锁列表"
+// goes back to the lock list; "门锁设置" asks the service for the lock's details, makes it the current
+// lock and opens its tab screen at the settings tab (back to the list, silently, when the service
+// gives no details). The back button also tells the lock list to reload
+// ("bindLockSucessNotification").
+
+#include <memory>
+#include <string>
+
+#include "Classes/Ble/HFSettingWIFIVCModel.h"
+#include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Platform/UIKit/UIKit.h"
+
+class HFSettingWIFIViewCtr : public HFBaseViewController,
+                             public platform::ui::TableViewDataSource,
+                             public platform::ui::TableViewDelegate {
+  public:
+    static constexpr const char* kTitle = "添加门锁";
+    static constexpr const char* kReadText =
+        "这把门锁带有WiFi模块。为门锁添加WiFi后，可以远程查看门锁状态、接收门锁消息；您也可以稍后在门锁设置中"
+        "添加。";
+
+    // Registers the maker under "HFSettingWIFIViewCtr" (option "lockerModel": a lock's text values).
+    static void registerMaker();
+    std::string className() const override { return "HFSettingWIFIViewCtr"; }
+    ~HFSettingWIFIViewCtr() override;
+
+    // The new lock: `lock_no`, `lock_kind` "2" and `Id`.
+    std::shared_ptr<HFUserLockerModel> lockerModel;
+    // Made on first use of the settings button.
+    const std::shared_ptr<HFHomeVCModel>& homeVCModel();
+    // Made at load with this screen attached; none of its operations runs here.
+    const std::shared_ptr<HFSettingWIFIVCModel>& wifiVCModel() const { return wifiVCModel_; }
+
+    void viewDidLoad() override;
+
+    // --- Actions.
+    void addWiFiButtonClicked(platform::ui::Control&);
+    void lockersListButtonClicked(platform::ui::Control&);
+    void lockerSettingButtonClicked(platform::ui::Control&);
+    void leftBarAction(platform::ui::Control&) override;
+    void buttonClicked(platform::ui::Control& sender) override { leftBarAction(sender); }
+
+    // --- Table.
+    int numberOfSections(platform::ui::TableView&) override { return 2; }
+    int numberOfRows(platform::ui::TableView&, int) override { return 1; }
+    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
+    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath path) override;
+    double heightForHeader(platform::ui::TableView&, int section) override { return section == 0 ? 7 : 0; }
+    double heightForFooter(platform::ui::TableView&, int) override { return 7; }
+    platform::ui::ViewPtr viewForHeader(platform::ui::TableView&, int section) override;
+    platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override;
+
+    // --- Views.
+    platform::ui::ImageViewPtr navBarView;
+    platform::ui::TableViewPtr tableView;
+    platform::ui::ViewPtr setWiFiView, setWiFiSeparatorView, enterLockersListView;
+    platform::ui::LabelPtr readLabel;
+    platform::ui::MaterialButtonPtr addWiFiButton, lockersListButton, lockerSettingButton;
+    double setWiFiSeparatorViewHeightConstraint = 0.5;
+
+  private:
+    void resetSubView();
+    // The explanation grows to the height its text needs at the view's width.
+    void setWiFiViewFrameChanged();
+    void openSettingsTab(const nlohmann::json& details);
+
+    std::shared_ptr<HFHomeVCModel> homeVCModel_;
+    std::shared_ptr<HFSettingWIFIVCModel> wifiVCModel_;
+    int frameObserver_ = 0;
+};
