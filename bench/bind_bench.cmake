@@ -1,0 +1,1 @@
+set(BENCH_DEPS bind home lockservice locksim ble platform_bluetooth)
