@@ -8,9 +8,7 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr double kMargin = 15;
-constexpr const char* kCellID = "Cell";
 constexpr double kPartHeights[] = {236, 264, 80};
 
 const char* const kHelpLines[] = {
@@ -40,11 +38,6 @@ ViewPtr part(const std::string& name, double height, const char* title, const ch
     return view;
 }
 
-ViewPtr clearView(double height) {
-    auto view = View::create({0, 0, Screen::width(), height});
-    view->setBackgroundColor(Color::clear());
-    return view;
-}
 }  // namespace
 
 void HFAddLockerHelpViewCtr::registerMakers() {
@@ -57,7 +50,7 @@ void HFAddLockerHelpViewCtr::registerMakers() {
 }
 
 void HFAddLockerHelpViewCtr::viewDidLoad() {
-    HFBaseViewController::viewDidLoad();
+    HFPartsListViewController::viewDidLoad();
     navBarVIew = createBackBar(kTitle, "navBarVIew");
 
     addLockHelpView = part("addLockHelpView", kPartHeights[0], "添加前请确认", kHelpLines, 4);
@@ -70,17 +63,9 @@ void HFAddLockerHelpViewCtr::viewDidLoad() {
     startButton->addTarget(selfAs<HFAddLockerHelpViewCtr>(), &HFAddLockerHelpViewCtr::startButtonClicked,
                            TouchUpInside);
     setButtonBorderAttribute(startButton);
-    for (const auto& view : {addLockHelpView, addLockReadView, startBindButtonBgView})
-        addSeparatorLineViewForView(view);
-
-    const double width = Screen::width();
-    tableView = view()->add<TableView>({0, kBarHeight, width, Screen::height() - kBarHeight}, "tableView");
-    tableView->setBackgroundColor(Color::clear());
-    tableView->separatorStyle = TableView::SeparatorStyle::None;
-    tableView->dataSource = selfAs<TableViewDataSource>();
-    tableView->setDelegate(selfAs<TableViewDelegate>());
-    tableView->registerCell(kCellID,
-                            [] { return TableViewCell::create(TableViewCell::Style::Default, kCellID); });
+    parts = {addLockHelpView, addLockReadView, startBindButtonBgView};
+    for (const auto& part : parts) addSeparatorLineViewForView(part);
+    addPartsList();
 }
 
 void HFAddLockerHelpViewCtr::startButtonClicked(Control&) {
@@ -90,30 +75,4 @@ void HFAddLockerHelpViewCtr::startButtonClicked(Control&) {
 
 void HFAddLockerHelpViewCtr::leftBarAction(Control&) {
     if (auto nav = navigationController()) nav->pop(true);
-}
-
-const ViewPtr& HFAddLockerHelpViewCtr::partOf(int section) const {
-    return section == 0 ? addLockHelpView : section == 1 ? addLockReadView : startBindButtonBgView;
-}
-
-TableViewCellPtr HFAddLockerHelpViewCtr::cellForRow(TableView& table, IndexPath path) {
-    auto cell = table.dequeueReusableCell(kCellID);
-    cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    cell->setBackgroundColor(Color::clear());
-    const auto& view = partOf(path.section);
-    view->setFrame({0, 0, Screen::width(), kPartHeights[path.section]});
-    if (view->superview() != cell->contentView()) cell->contentView()->addSubview(view);
-    return cell;
-}
-
-double HFAddLockerHelpViewCtr::heightForRow(TableView&, IndexPath path) {
-    return kPartHeights[path.section];
-}
-
-ViewPtr HFAddLockerHelpViewCtr::viewForHeader(TableView&, int section) {
-    return clearView(section == 0 ? 7 : 0);
-}
-
-ViewPtr HFAddLockerHelpViewCtr::viewForFooter(TableView&, int) {
-    return clearView(7);
 }

@@ -13,9 +13,7 @@ using namespace platform::ui;
 using nlohmann::json;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr double kMargin = 15;
-constexpr const char* kCellID = "Cell";
 
 MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const char* name, const char* title) {
     auto b = parent->add<MaterialButton>(frame, name);
@@ -24,11 +22,6 @@ MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const char* n
     return b;
 }
 
-ViewPtr clearView(double height) {
-    auto view = View::create({0, 0, Screen::width(), height});
-    view->setBackgroundColor(Color::clear());
-    return view;
-}
 }  // namespace
 
 void HFSettingWIFIViewCtr::registerMaker() {
@@ -55,7 +48,7 @@ const std::shared_ptr<HFHomeVCModel>& HFSettingWIFIViewCtr::homeVCModel() {
 }
 
 void HFSettingWIFIViewCtr::viewDidLoad() {
-    HFBaseViewController::viewDidLoad();
+    HFPartsListViewController::viewDidLoad();
     navBarView = createBackBar(kTitle, "navBarView");
     wifiVCModel_ = HFSettingWIFIVCModel::create();
     wifiVCModel_->setCurrentViewController(shared_from_this());
@@ -86,13 +79,8 @@ void HFSettingWIFIViewCtr::viewDidLoad() {
         button(enterLockersListView, {2 * kMargin + half, 15, half, 40}, "lockerSettingButton", "门锁设置");
     lockerSettingButton->addTarget(self, &HFSettingWIFIViewCtr::lockerSettingButtonClicked, TouchUpInside);
 
-    tableView = view()->add<TableView>({0, kBarHeight, width, Screen::height() - kBarHeight}, "tableView");
-    tableView->setBackgroundColor(Color::clear());
-    tableView->separatorStyle = TableView::SeparatorStyle::None;
-    tableView->dataSource = selfAs<TableViewDataSource>();
-    tableView->setDelegate(selfAs<TableViewDelegate>());
-    tableView->registerCell(kCellID,
-                            [] { return TableViewCell::create(TableViewCell::Style::Default, kCellID); });
+    parts = {setWiFiView, enterLockersListView};
+    addPartsList();
     resetSubView();
 
     auto weak = weakAs<HFSettingWIFIViewCtr>();
@@ -175,30 +163,4 @@ void HFSettingWIFIViewCtr::openSettingsTab(const json& details) {
 void HFSettingWIFIViewCtr::leftBarAction(Control&) {
     platform::NotificationCenter::defaultCenter().post(kBindLockSuccessNotification);
     backToLockerListView();
-}
-
-// --- Table
-
-TableViewCellPtr HFSettingWIFIViewCtr::cellForRow(TableView& table, IndexPath path) {
-    auto cell = table.dequeueReusableCell(kCellID);
-    cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    cell->setBackgroundColor(Color::clear());
-    const auto& part = path.section == 0 ? setWiFiView : enterLockersListView;
-    auto frame = part->frame();
-    frame.size.width = Screen::width();
-    part->setFrame({{0, 0}, frame.size});
-    if (part->superview() != cell->contentView()) cell->contentView()->addSubview(part);
-    return cell;
-}
-
-double HFSettingWIFIViewCtr::heightForRow(TableView&, IndexPath path) {
-    return (path.section == 0 ? setWiFiView : enterLockersListView)->frame().height();
-}
-
-ViewPtr HFSettingWIFIViewCtr::viewForHeader(TableView&, int section) {
-    return clearView(section == 0 ? 7 : 0);
-}
-
-ViewPtr HFSettingWIFIViewCtr::viewForFooter(TableView&, int) {
-    return clearView(7);
 }

@@ -11,13 +11,11 @@
 
 #include "Classes/Ble/HFSettingWIFIVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
-#include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/Views/HFPartsListViewController.h"
 #include "Platform/UIKit/UIKit.h"
 
-class HFSettingWIFIViewCtr : public HFBaseViewController,
-                             public platform::ui::TableViewDataSource,
-                             public platform::ui::TableViewDelegate {
+class HFSettingWIFIViewCtr : public HFPartsListViewController {
   public:
     static constexpr const char* kTitle = "添加门锁";
     static constexpr const char* kReadText =
@@ -45,19 +43,9 @@ class HFSettingWIFIViewCtr : public HFBaseViewController,
     void leftBarAction(platform::ui::Control&) override;
     void buttonClicked(platform::ui::Control& sender) override { leftBarAction(sender); }
 
-    // --- Table.
-    int numberOfSections(platform::ui::TableView&) override { return 2; }
-    int numberOfRows(platform::ui::TableView&, int) override { return 1; }
-    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath path) override;
-    double heightForHeader(platform::ui::TableView&, int section) override { return section == 0 ? 7 : 0; }
-    double heightForFooter(platform::ui::TableView&, int) override { return 7; }
-    platform::ui::ViewPtr viewForHeader(platform::ui::TableView&, int section) override;
-    platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override;
-
     // --- Views.
     platform::ui::ImageViewPtr navBarView;
-    platform::ui::TableViewPtr tableView;
+    // The two parts of the list.
     platform::ui::ViewPtr setWiFiView, setWiFiSeparatorView, enterLockersListView;
     platform::ui::LabelPtr readLabel;
     platform::ui::MaterialButtonPtr addWiFiButton, lockersListButton, lockerSettingButton;

@@ -4,6 +4,7 @@
 
 #include "Classes/Ble/SettingVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "tests/support/ReplyAnswer.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using nlohmann::json;
@@ -11,18 +12,7 @@ using platform::ErrorPtr;
 
 namespace {
 
-struct Answer {
-    int calls = 0;
-    std::optional<json> reply;
-    ErrorPtr error;
-    SettingVCModel::Completion handler() {
-        return [this](std::optional<json> r, ErrorPtr e) {
-            ++calls;
-            reply = std::move(r);
-            error = std::move(e);
-        };
-    }
-};
+using Answer = testing_support::ReplyAnswer;
 
 class LockDeletionRequestTest : public testing_support::ServiceTest {};
 

@@ -6,6 +6,7 @@
 #include "Classes/Ble/SetLockerPWVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "tests/support/ReplyAnswer.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using nlohmann::json;
@@ -13,18 +14,7 @@ using platform::ErrorPtr;
 
 namespace {
 
-struct Answer {
-    int calls = 0;
-    std::optional<json> reply;
-    ErrorPtr error;
-    SendKeyVCModel::Completion handler() {
-        return [this](std::optional<json> r, ErrorPtr e) {
-            ++calls;
-            reply = std::move(r);
-            error = std::move(e);
-        };
-    }
-};
+using Answer = testing_support::ReplyAnswer;
 
 class PasswordRequestsTest : public testing_support::ServiceTest {
   protected:
