@@ -38,7 +38,8 @@ void HFSearchAndAddLockerViewCtr::registerMaker() {
 }
 
 HFSearchAndAddLockerViewCtr::~HFSearchAndAddLockerViewCtr() {
-    if (searchVCModel_) searchVCModel_->stopBleScanAndFilteLock();
+    // Only a search under way: stopping drops every pending handler of the link, also other models'.
+    if (searchVCModel_ && searchVCModel_->isSearching()) searchVCModel_->stopBleScanAndFilteLock();
     if (progressTimer_) progressTimer_->invalidate();
 }
 
