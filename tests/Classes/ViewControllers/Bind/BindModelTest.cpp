@@ -78,9 +78,8 @@ TEST_P(BindTypesTest, ALockIsBoundWithItsKeyClockAndFunctionPassword) {
     const int lockId = lockIdAt(address);
     ASSERT_GT(lockId, 0);
     EXPECT_EQ(device->lock_id, std::to_string(lockId));
-    EXPECT_EQ(
-        service.withDatabase([&](SQLite::Database& db) { return lockservice::storedLockKey(db, lockId); }),
-        keyOf(*lock));
+    EXPECT_EQ(service.withDatabase([&](SQLite::Database& db) { return lockservice::lockKeyOf(db, lockId); }),
+              keyOf(*lock));
     const auto& state = lock->engine().state();
     EXPECT_TRUE(state.keyConfirmed);
     EXPECT_LE(std::abs(static_cast<std::int64_t>(lock->engine().lockTime()) -
@@ -188,13 +187,13 @@ TEST_F(BindModelTest, ANewRunWithdrawsNothingAnEarlierRunRegistered) {
 
 TEST_F(BindModelTest, AKeyGivenBeforeRegistersWithoutOne) {
     auto lock = addLock(kFactory16, 16);
-    lock->engine().state().fetchKeyStatus = HFBindVCModel::kKeyFetchedBefore;
+    lock->engine().faults().keyReplyStatus8002 = true;
     auto result = bind(scanFor(kFactory16));
     ASSERT_TRUE(result.success) << result.message;
     EXPECT_EQ(lastForms["lock/add.do"].count("lock_key"), 0u);
     const int lockId = lockIdAt(kFactory16);
     EXPECT_FALSE(
-        service.withDatabase([&](SQLite::Database& db) { return lockservice::storedLockKey(db, lockId); }));
+        service.withDatabase([&](SQLite::Database& db) { return lockservice::lockKeyOf(db, lockId); }));
 }
 
 TEST_F(BindModelTest, TheRelayAndTheBatteryNeverFailARun) {
