@@ -3,7 +3,6 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr const char* kCellID = "Cell";
 
 ViewPtr clearView(double height) {

@@ -3,12 +3,13 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Bind/BindScreens.h"
 #include "Classes/ViewControllers/Bind/HFSearchAndAddLockerViewCtr.h"
 
 using namespace platform::ui;
+using bind_screens::kMargin;
 
 namespace {
-constexpr double kMargin = 15;
 constexpr double kPartHeights[] = {236, 264, 80};
 
 const char* const kHelpLines[] = {

@@ -19,7 +19,6 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kBarHeight = 64;
 constexpr const char* kHeaderID = "headerView";
 
 bool installed(const BleDevice& lock) {

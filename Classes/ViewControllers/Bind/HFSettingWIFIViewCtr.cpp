@@ -5,15 +5,16 @@
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Bind/BindScreens.h"
 #include "Classes/ViewControllers/Bind/HFBindVCModel.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace platform::ui;
+using bind_screens::kMargin;
 using nlohmann::json;
 
 namespace {
-constexpr double kMargin = 15;
 
 MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const char* name, const char* title) {
     auto b = parent->add<MaterialButton>(frame, name);
