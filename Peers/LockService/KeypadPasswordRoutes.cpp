@@ -7,6 +7,7 @@
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
+#include "Utils/SmsPasswordHelper.h"
 
 namespace lockservice {
 
@@ -109,13 +110,12 @@ std::int64_t nextNumber(SQLite::Database& db, std::int64_t lockId) {
 // A new password's entry: the lock, type and number, the recipient (and his account when the number
 // has one), the issuer and the time of issue.
 Json newEntry(SQLite::Database& db, const LockRow& lock, const char* type, const Form& form,
-              const char* mobileKey, const Session& session) {
+              const std::string& mobile, const Session& session) {
     Json entry = {{"lock_id", std::to_string(lock.id)},
                   {"pwd_type", type},
                   {"pwd_no", std::to_string(nextNumber(db, lock.id))},
                   {"created_by", std::to_string(session.userId)},
                   {"created_time", std::to_string(nowMillis())}};
-    const auto mobile = field(form, mobileKey);
     if (!mobile.empty()) {
         entry["pwd_user_mobile"] = mobile;
         if (auto user = userOfMobile(db, mobile)) entry["pwd_user_id"] = std::to_string(*user);
@@ -215,7 +215,7 @@ Json issuePeriodPassword(SQLite::Database& db, const Form& form, const Session& 
     if (senderText && !online(db, *access.lock)) return reply(kPwdLockOffline, "门锁不在线，不能指定密码");
     SQLite::Transaction transaction(db);
     auto entry = newEntry(db, *access.lock, senderText ? kSenderPeriodPassword : kServicePeriodPassword, form,
-                          "pwd_user_mobile", session);
+                          field(form, "pwd_user_mobile"), session);
     entry["valid_time_start"] = std::to_string(window->start);
     entry["valid_time_end"] = std::to_string(window->end);
     store(db, entry, senderText ? field(form, "pwd_text") : randomDigits(kDrawnDigits));
@@ -404,13 +404,41 @@ Json issueOneTimePassword(SQLite::Database& db, const Form& form, const Session&
     const auto now = nowMillis();
     const auto digits = randomDigits(kDrawnDigits);
     SQLite::Transaction transaction(db);
-    auto entry = newEntry(db, *access.lock, kOneTimePassword, form, "mobile", session);
+    auto entry = newEntry(db, *access.lock, kOneTimePassword, form, field(form, "mobile"), session);
     entry["valid_time_start"] = std::to_string(now);
     entry["valid_time_end"] = std::to_string(now + kOneTimeValidMillis);
     store(db, entry, digits);
     addToHistory(db, entry, now);
     transaction.commit();
     return success({{"pwd_text", digits}});
+}
+
+Json issueMemberPassword(SQLite::Database& db, const Form& form, const Session& session,
+                         LockService& service) {
+    auto member = number(field(form, "auth_user_id"));
+    if (!member) return reply(kPwdParameterError, "参数错误");
+    auto access = passwordAccess(db, form, session, PasswordRight::Manager);
+    if (!access.lock) return access.refusal;
+    auto key = keyOf(db, *access.lock, *member);
+    if (!key || key->owner || !key->current(nowSeconds()))
+        return reply(kPwdNotCurrentMember, "该用户不是门锁的有效成员");
+    SQLite::Statement account(db, "SELECT mobile FROM users WHERE user_id = ?");
+    account.bind(1, *member);
+    const auto mobile =
+        account.executeStep() && !account.getColumn(0).isNull() ? account.getColumn(0).getString() : "";
+    if (mobile.empty()) return reply(kPwdNoMobile, "该用户没有手机号码");
+    const auto digits = randomDigits(kDrawnDigits);
+    SQLite::Transaction transaction(db);
+    auto entry = newEntry(db, *access.lock, kServicePeriodPassword, form, mobile, session);
+    entry["pwd_user_id"] = std::to_string(*member);
+    entry["valid_time_start"] = std::to_string(key->from * 1000);
+    entry["valid_time_end"] = std::to_string(windowMillis(key->until));
+    store(db, entry, digits);
+    transaction.commit();
+    auto lockName = lockProfileText(db, access.lock->id, "remark_name");
+    if (lockName.empty()) lockName = access.lock->address;
+    service.sendSms(mobile, SmsPasswordHelper::lockPasswordMessage(lockName, digits));
+    return success({{"pwd_no", entry["pwd_no"]}});
 }
 
 void addKeypadPasswordRoutes(LockService& service) {

@@ -1,9 +1,10 @@
 #pragma once
 // Keypad passwords in the lock service emulator. One-time passwords ("pwd/edit.do" op_type "0"): ten
 // digits the service draws, valid for two hours by its clock and for one opening, each also kept in
-// the lock's one-time history ("pwd/once_his_list.do"). Period passwords ("pwd/edit_allocate.do"):
-// "3" with the sender's 6 to 16 digits, "4" with ten digits the service draws, renamed and (a "3"
-// only, while the lock is online) given a new text or window. A password is deleted
+// the lock's one-time history ("pwd/once_his_list.do"). A member's password ("pwd/edit.do" op_type
+// "1"): ten drawn digits for a current member's window, texted to the member by the service. Period passwords
+// ("pwd/edit_allocate.do"): "3" with the sender's 6 to 16 digits, "4" with ten digits the service draws,
+// renamed and (a "3" only, while the lock is online) given a new text or window. A password is deleted
 // ("pwd/disable.do") or revealed ("pwd/pwd_no.do") by its number. Every request needs a manager of
 // the lock; the issuer is always the session's user. The texts are kept, since managers reveal them.
 
@@ -18,6 +19,8 @@ inline constexpr const char* kPwdNoSuchPassword = "PW0009";
 inline constexpr const char* kPwdLockOffline = "PW0010";
 inline constexpr const char* kPwdBadWindow = "PW0011";
 inline constexpr const char* kPwdFixedPassword = "PW0012";
+inline constexpr const char* kPwdNotCurrentMember = "PW0013";
+inline constexpr const char* kPwdNoMobile = "PW0014";
 
 // "pwd_type" of a keypad password.
 inline constexpr const char* kOneTimePassword = "1";
@@ -41,6 +44,12 @@ Json keypadPasswordsOf(SQLite::Database& db, std::int64_t lockId);
 // "pwd/edit.do" op_type "0": "lock_id", "mobile", optional "pwd_user_name"; "auth_user_id" decides
 // nothing. Answers "data" {"pwd_text"}.
 Json issueOneTimePassword(SQLite::Database& db, const Form& form, const Session& session);
+// "pwd/edit.do" op_type "1", a manager's: "lock_id", "auth_user_id" (a member of the lock, not its
+// owner, inside his window), optional "pwd_user_name". The password ("pwd_type" "4") is valid for the
+// member's window and goes by SMS to the member's own number on record; the form's "mobile" decides
+// nothing. Answers "data" {"pwd_no"}, never the text.
+Json issueMemberPassword(SQLite::Database& db, const Form& form, const Session& session,
+                         LockService& service);
 void addKeypadPasswordRoutes(LockService& service);
 
 }  // namespace lockservice

@@ -18,6 +18,7 @@ namespace lockservice {
 namespace {
 
 constexpr const char* kOpOneTimePassword = "0";
+constexpr const char* kOpMemberPassword = "1";
 constexpr const char* kOpCustomPassword = "2";
 constexpr const char* kOpFunctionPassword = "3";
 constexpr const char* kViewFunctionPassword = "0";
@@ -163,6 +164,10 @@ void addPasswordRoutes(LockService& service) {
         if (opType == kOpOneTimePassword) {
             return service.withDatabase(
                 [&](SQLite::Database& db) { return issueOneTimePassword(db, form, session); });
+        }
+        if (opType == kOpMemberPassword) {
+            return service.withDatabase(
+                [&](SQLite::Database& db) { return issueMemberPassword(db, form, session, service); });
         }
         if (opType != kOpFunctionPassword && opType != kOpCustomPassword)
             return reply(kPwdUnsupportedType, "不支持的密码类型");

@@ -443,3 +443,84 @@ TEST_F(KeypadPasswordRoutesTest, ASeedItCannotTakeIsRefusedBeforeAnythingIsStore
         }
     }
 }
+
+TEST_F(KeypadPasswordRoutesTest, AManagerHasAMembersPasswordTextedToTheMembersOwnNumber) {
+    // The "mobile" sent names no one: the text goes to the number the member's account has.
+    auto answer = call("manager", "pwd/edit.do",
+                       {{"lock_id", "5"},
+                        {"op_type", "1"},
+                        {"auth_user_id", "9"},
+                        {"mobile", "13900000088"},
+                        {"pwd_user_name", "李成员"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    EXPECT_EQ(answer["data"], (Json{{"pwd_no", "4"}}));
+    const auto issued = entryNumbered(passwords(5), "4");
+    ASSERT_TRUE(issued) << passwords(5).dump();
+    EXPECT_EQ(*issued, (Json{{"lock_id", "5"},
+                             {"pwd_type", "4"},
+                             {"pwd_no", "4"},
+                             {"valid_time_start", (kNow - kDay) * 1000},
+                             {"valid_time_end", (kNow + 30 * kDay) * 1000},
+                             {"pwd_user_id", "9"},
+                             {"pwd_user_name", "李成员"},
+                             {"pwd_user_mobile", "13900000009"},
+                             {"created_by", "8"},
+                             {"created_by_name", "王管理"},
+                             {"created_time", kNowMillis}}));
+    const auto digits = reveal("5", "4");
+    ASSERT_EQ(digits.size(), 10u);
+    const auto outbox = service.smsOutbox();
+    ASSERT_EQ(outbox.size(), 1u);
+    EXPECT_EQ(outbox[0].first, "13900000009");
+    const auto grouped = digits.substr(0, 4) + "-" + digits.substr(4, 3) + "-" + digits.substr(7);
+    EXPECT_NE(outbox[0].second.find(grouped), std::string::npos) << outbox[0].second;
+    // The one-time history keeps one-time passwords only.
+    EXPECT_EQ(history()["data"]["rows"].size(), 1u);
+}
+
+TEST_F(KeypadPasswordRoutesTest, AMembersPasswordIsRefusedForAnyoneButACurrentMemberWithANumber) {
+    // Lock 7 has a member whose account has no number.
+    service.seed({{"users", {{{"user_id", "13"}, {"account", "nomobile"}, {"name", "无号"}}}},
+                  {"locks",
+                   {{{"lock_id", "7"},
+                     {"address", "10.0.2.7"},
+                     {"kind", 2},
+                     {"owner", "7"},
+                     {"members", {member("13", "N", kNow - kDay, kNow + kDay)}}}}}});
+    struct Case {
+        const char* account;
+        Form form;
+        const char* code;
+    };
+    using namespace lockservice;
+    auto form = [](const char* lock, const char* member) {
+        Form f = {{"lock_id", lock}, {"op_type", "1"}, {"mobile", "13900000009"}};
+        if (member) f["auth_user_id"] = member;
+        return f;
+    };
+    const std::vector<Case> cases = {
+        {"owner", form("5", nullptr), kPwdParameterError},
+        {"owner", form("5", "9 OR 1=1"), kPwdParameterError},
+        {"owner", form("99", "9"), kPwdNoSuchLock},
+        {"member", form("5", "8"), kPwdNotAllowed},
+        {"endedmanager", form("5", "9"), kPwdNotAllowed},
+        {"outsider", form("5", "9"), kPwdNotAllowed},
+        {"owner", form("5", "7"), kPwdNotCurrentMember},
+        {"owner", form("5", "10"), kPwdNotCurrentMember},
+        {"owner", form("5", "11"), kPwdNotCurrentMember},
+        {"owner", form("5", "404"), kPwdNotCurrentMember},
+        {"owner", form("7", "13"), kPwdNoMobile},
+    };
+    const auto before = everything();
+    for (const auto& c : cases) {
+        auto answer = call(c.account, "pwd/edit.do", c.form);
+        EXPECT_EQ(answer["rlt_code"], c.code) << c.account << " " << Json(c.form).dump();
+        EXPECT_FALSE(answer["rlt_msg"].get<std::string>().empty());
+        EXPECT_FALSE(answer.contains("data"));
+    }
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(
+        service.withDatabase([](SQLite::Database& db) { return lockservice::keypadPasswordsOf(db, 7); }),
+        Json::array());
+    EXPECT_TRUE(service.smsOutbox().empty());
+}
