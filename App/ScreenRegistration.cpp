@@ -1,5 +1,6 @@
 #include "App/ScreenRegistration.h"
 
+#include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
 #include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
@@ -14,15 +15,19 @@
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
+#include "Classes/ViewControllers/Keys/AllocationKeyViewController.h"
 #include "Classes/ViewControllers/Keys/ChangeUserRemarkNameViewController.h"
+#include "Classes/ViewControllers/Keys/CommonBasicKeyMassageViewController.h"
 #include "Classes/ViewControllers/Keys/HFAddFamilyMemberViewController.h"
 #include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
 #include "Classes/ViewControllers/Keys/HFMemberDetailsViewController.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
+#include "Classes/ViewControllers/Keys/KeyViewController.h"
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
+#include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
@@ -52,6 +57,11 @@ void registerScreenMakers() {
     SendKeyViewController::registerMaker();
     ChangeUserRemarkNameViewController::registerMaker();
     LockerRemarkViewController::registerMaker();
+    MainTabberViewController::registerMaker();
+    KeyViewController::registerMaker();
+    CommonBasicKeyMassageViewController::registerMaker();
+    AllocationKeyViewController::registerMaker();
+    TurnOverDoorDetailViewController::registerMaker();
     PreferenceSettingViewController::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();

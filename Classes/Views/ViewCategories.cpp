@@ -352,6 +352,24 @@ ViewPtr UIImageExtend::createPersonalCenterHeaderImgView(const ViewPtr& parent, 
     return holder;
 }
 
+// --- Factories
+
+MaterialButtonPtr addFlatButton(const ViewPtr& parent, const Rect& frame, const std::string& name,
+                                const std::string& title, Color border) {
+    auto button = parent->add<MaterialButton>(frame, name);
+    button->setRaised(false);
+    button->setTitle(title);
+    button->setTitleColor(Color::black());
+    button->setTitleColor(Color::black(), StateHighlighted);
+    button->setBackgroundColor(Color::clear());
+    button->material.backgroundFadeColor = Color::white(1, 0.2);
+    button->material.tapCircleColor = Color::white(0, 0.2);
+    button->layer()->borderColor = border;
+    button->layer()->borderWidth = 1;
+    button->layer()->cornerRadius = 3;
+    return button;
+}
+
 // --- HFPushGuideView
 
 bool HFPushGuideView::isGuide(const std::string& key) {

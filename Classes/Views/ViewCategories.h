@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/UIKit.h"
 
 // --- CALayer(Anim)
@@ -64,6 +65,13 @@ platform::ui::ViewPtr getFirstResponsder(const platform::ui::View& view);
 platform::ui::ViewControllerPtr getCurrentVC();
 
 // --- Factories.
+// The flat material button of the older screens, added to the parent: not raised, clear, white fade and
+// black tap circle at 20 %, black titles (normal and highlighted), a 1-point border, corner radius 3.
+platform::ui::MaterialButtonPtr addFlatButton(const platform::ui::ViewPtr& parent,
+                                              const platform::ui::Rect& frame, const std::string& name,
+                                              const std::string& title,
+                                              platform::ui::Color border = platform::ui::Color::black());
+
 class LabelHelper {
   public:
     // With auto width the text shrinks to fit and `font` is not applied; lines are unlimited.

@@ -27,6 +27,10 @@ using TabBarItemControlPtr = std::shared_ptr<TabBarItemControl>;
 
 class MainTabberViewController : public BaseTabbarViewController {
   public:
+    // Registers the maker under "MainTabberViewController" (no options).
+    static void registerMaker();
+    std::string className() const override { return "MainTabberViewController"; }
+
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

@@ -27,7 +27,6 @@ constexpr StandInScreen kStandInScreens[] = {
     {"HFWIFISettingHelpViewCtr", "添加WIFI"},
     // The older tab screen.
     {"SummarizeViewController", "概述"},
-    {"KeyViewController", "管理"},
     {"SettingViewController", "设置"},
 };
 

@@ -51,30 +51,40 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
     }
 }
 
-void requestRows(const BaseVCModel& model, const std::string& url, const json& params,
-                 std::function<void(const json& rows, NetWorkRemindResultPtr failure)> finish) {
+void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
+                  const json& params,
+                  std::function<void(const json& reply, NetWorkRemindResultPtr failure)> finish) {
     auto owner = model.currentViewController();
     auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
     if (screen) screen->addRequestUrl(url);
     std::weak_ptr<platform::ui::ViewController> weakScreen = owner;
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, params, json(), 1, json(), true,
-        [url, weakScreen, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+        [url, judgedURL, weakScreen, finish = std::move(finish)](std::optional<json> reply,
+                                                                 platform::ErrorPtr error) {
             auto owner = weakScreen.lock();
             bool answered = false;
-            auto judged = judge(reply, error, url, &answered);
-            json rows = json::array();
+            auto judged = judge(reply, error, judgedURL, &answered);
+            json body;
             if (judged->isSuccess()) {
-                rows = rowsOf(*reply);
+                body = *reply;
                 judged = nullptr;
             } else {
                 showFailure(*judged, answered, owner);
             }
-            if (finish) finish(rows, judged);
+            if (finish) finish(body, judged);
             if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner))
                 screen->removeRequestUrl(url);
         },
         screen ? screen->requestOwner() : nullptr);
+}
+
+void requestRows(const BaseVCModel& model, const std::string& url, const json& params,
+                 std::function<void(const json& rows, NetWorkRemindResultPtr failure)> finish) {
+    requestReply(model, url, url, params,
+                 [finish = std::move(finish)](const json& reply, NetWorkRemindResultPtr failure) {
+                     if (finish) finish(failure ? json::array() : rowsOf(reply), std::move(failure));
+                 });
 }
 
 }  // namespace list_request

@@ -28,9 +28,15 @@ NetWorkRemindResultPtr judge(const std::optional<nlohmann::json>& reply, const p
 void showFailure(const NetWorkRemindResult& result, bool answered,
                  const std::shared_ptr<platform::ui::ViewController>& screen);
 
-// Sends the list request on behalf of the model's screen (which tracks the URL while it is under way)
-// and judges the reply: `finish` hears the rows and no failure on success, else no rows and the
-// failure, whose message has been shown over the screen.
+// Sends the request on behalf of the model's screen (which tracks the URL while it is under way) and
+// judges the reply as one of `judgedURL` (whose usage event it records): `finish` hears the reply and
+// no failure on success, else a null reply and the failure, whose message has been shown over the
+// screen.
+void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
+                  const nlohmann::json& params,
+                  std::function<void(const nlohmann::json& reply, NetWorkRemindResultPtr failure)> finish);
+// The same for a list request judged under its own URL: `finish` hears the rows ("data"."rows"), or
+// no rows and the failure.
 void requestRows(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
                  std::function<void(const nlohmann::json& rows, NetWorkRemindResultPtr failure)> finish);
 // The models of the rows, each filled from its row.

@@ -3,6 +3,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Keys/MyUseringKeyVCModel.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -12,10 +13,7 @@ using nlohmann::json;
 void ChangeUserRemarkNameViewController::registerMaker() {
     ScreenMakers::registerMaker("ChangeUserRemarkNameViewController", [](const json& options) {
         auto screen = ViewController::create<ChangeUserRemarkNameViewController>();
-        auto holder = std::make_shared<MyUseringKeyDataModel>();
-        const bool wrapped = options.is_object() && options.contains("model") && options["model"].is_object();
-        holder->setValuesForKeys(wrapped ? options["model"] : options);
-        screen->setModel(holder);
+        screen->setModel(MyUseringKeyVCModel::holderFromOptions(options));
         return screen;
     });
 }

@@ -68,19 +68,9 @@ void RemarkEditorViewController::viewDidLoad() {
     tableView->setDelegate(selfAs<TableViewDelegate>());
     boundsObserver_ = reloadDataWhenResized(tableView);
 
-    saveButton = view()->add<MaterialButton>({(width - 150) / 2, tableView->frame().maxY() + 10, 150, 45},
-                                             "saveButton");
-    saveButton->setRaised(false);
-    saveButton->setTitle("保存");
-    saveButton->setTitleColor(Color::black());
-    saveButton->setTitleColor(Color::black(), StateHighlighted);
+    saveButton = addFlatButton(view(), {(width - 150) / 2, tableView->frame().maxY() + 10, 150, 45},
+                               "saveButton", "保存", texts.saveBorderColor);
     saveButton->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
-    saveButton->setBackgroundColor(Color::clear());
-    saveButton->material.backgroundFadeColor = Color::white(1, 0.2);
-    saveButton->material.tapCircleColor = Color::white(0, 0.2);
-    saveButton->layer()->borderColor = texts.saveBorderColor;
-    saveButton->layer()->borderWidth = 1;
-    saveButton->layer()->cornerRadius = 3;
     saveButton->addTarget(selfAs<RemarkEditorViewController>(), &RemarkEditorViewController::saveAction,
                           TouchUpInside);
     tableView->reloadData();

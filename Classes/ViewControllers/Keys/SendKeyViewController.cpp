@@ -225,17 +225,7 @@ void SendKeyViewController::createTimeView() {
 
 void SendKeyViewController::createSendbutton() {
     if (!sendbutton) {
-        sendbutton = contentScrollView->add<MaterialButton>({}, "sendbutton");
-        sendbutton->setRaised(false);
-        sendbutton->setTitle(sendkeyType == 0 ? "确认" : "授权");
-        sendbutton->setTitleColor(Color::black());
-        sendbutton->setTitleColor(Color::black(), StateHighlighted);
-        sendbutton->setBackgroundColor(Color::clear());
-        sendbutton->material.backgroundFadeColor = Color::white(1, 0.2);
-        sendbutton->material.tapCircleColor = Color::white(0, 0.2);
-        sendbutton->layer()->cornerRadius = 3;
-        sendbutton->layer()->borderWidth = 1;
-        sendbutton->layer()->borderColor = Color::black();
+        sendbutton = addFlatButton(contentScrollView, {}, "sendbutton", sendkeyType == 0 ? "确认" : "授权");
         sendbutton->addTarget(selfAs<SendKeyViewController>(), &SendKeyViewController::sendMassageAction,
                               TouchUpInside);
     }

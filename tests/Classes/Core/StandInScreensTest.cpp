@@ -39,7 +39,7 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
         std::vector<Step> order;
     };
     const Case cases[] = {{kName, {Table, Real}},
-                          {"KeyViewController", {Real, Table}},
+                          {"HFWIFISettingHelpViewCtr", {Real, Table}},
                           {"SettingViewController", {Table, Real, OwnStandIn, Table}},
                           {"NewViewController", {OwnStandIn, Real}},
                           {"OtherViewController", {Real, OwnStandIn}}};
@@ -91,9 +91,9 @@ TEST_F(StandInScreensTest, AnswersToItsNameAndKeepsItsOptions) {
 TEST_F(StandInScreensTest, GoesBackOnlyTheWayItCame) {
     registerStandInScreens();
     // As a tab's root it has nothing to go back to: its bar shows no button.
-    auto root = ScreenMakers::make("KeyViewController");
+    auto root = ScreenMakers::make("SettingViewController");
     auto nav = showInNavigation(root);
-    EXPECT_NE(ui.dump().find("管理"), std::string::npos) << ui.dump();
+    EXPECT_NE(ui.dump().find("设置"), std::string::npos) << ui.dump();
     ASSERT_TRUE(tapBarButton()) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);

@@ -4,17 +4,27 @@
 // owner 7; 8 (王管理) may authorise others inside his window from now to 2026-01-03 08:00; 9 (李成员)
 // only holds a key; 15 (孙七) has an account and no key. The manager is signed in with lock 3 stored
 // as the current lock, as the device list stores it, and a navigation controller with its bar hidden
-// holds the screens.
+// holds the screens. The older key screens are made by their makers.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/ViewControllers/Keys/AllocationKeyViewController.h"
+#include "Classes/ViewControllers/Keys/ChangeUserRemarkNameViewController.h"
+#include "Classes/ViewControllers/Keys/CommonBasicKeyMassageViewController.h"
+#include "Classes/ViewControllers/Keys/KeyViewController.h"
+#include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Services/StatisticsClient.h"
 #include "tests/support/ServiceScreenTest.h"
 
 namespace older_keys_test {
@@ -72,8 +82,16 @@ class OlderKeyScreensTest : public testing_support::ServiceScreenTest {
         nav = BaseNavigationController::create(platform::ui::ViewController::create<HFBaseViewController>());
         nav->setNavigationBarHidden(true);
         show(nav);
+        registerStandInScreens();
+        MainTabberViewController::registerMaker();
+        KeyViewController::registerMaker();
+        CommonBasicKeyMassageViewController::registerMaker();
+        ChangeUserRemarkNameViewController::registerMaker();
+        SendKeyViewController::registerMaker();
+        AllocationKeyViewController::registerMaker();
     }
     void TearDown() override {
+        tabs.reset();
         nav.reset();
         ServiceScreenTest::TearDown();
     }
@@ -87,7 +105,29 @@ class OlderKeyScreensTest : public testing_support::ServiceScreenTest {
         ui.settle();
         return screen;
     }
+    // The older tab screen pushed and its "管理" tab chosen, once the key list's first load is over.
+    std::shared_ptr<KeyViewController> openKeyTab() {
+        tabs = push<MainTabberViewController>("MainTabberViewController");
+        if (!tabs) return nullptr;
+        EXPECT_TRUE(ui.tap("管理")) << ui.error();
+        ui.settle();
+        auto tab =
+            std::dynamic_pointer_cast<platform::ui::NavigationController>(tabs->viewControllers().at(1));
+        auto list = std::dynamic_pointer_cast<KeyViewController>(tab->viewControllers().front());
+        if (!list) return nullptr;
+        waitForLoad(*list);
+        return list;
+    }
+    void waitForLoad(const KeyListViewController& list) {
+        runUntil([&] { return !list.refreshHeader()->isRefreshing(); }, 10);
+        ui.settle();
+    }
+    long count(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
+    // The six-digit usage events, in order.
+    static std::vector<std::string> events() { return platform::StatisticsClient::shared().eventIds(); }
+
     std::shared_ptr<BaseNavigationController> nav;
+    std::shared_ptr<MainTabberViewController> tabs;
 };
 
 }  // namespace older_keys_test

@@ -1,0 +1,53 @@
+#include "Classes/ViewControllers/Keys/AlloctionKeyVCModel.h"
+
+#include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+
+namespace {
+std::vector<std::shared_ptr<MainDataModel>> authorisable(std::vector<std::shared_ptr<MainDataModel>> locks) {
+    std::erase_if(locks, [](const std::shared_ptr<MainDataModel>& lock) { return lock->allow_auth != "Y"; });
+    return locks;
+}
+}  // namespace
+
+void AlloctionKeyVCModel::gainLockListMassageWithDic(const json& params, RowsHandler finish) {
+    list_request::requestRows(*this, serviceURL(kListPath), params,
+                              [finish = std::move(finish)](const json& rows, NetWorkRemindResultPtr failure) {
+                                  if (finish) finish(failure ? std::nullopt : std::optional<json>(rows));
+                              });
+}
+
+std::vector<std::shared_ptr<MainDataModel>> AlloctionKeyVCModel::parsegainLockListMassageWithData(
+    const std::optional<json>& rows) {
+    std::vector<std::shared_ptr<MainDataModel>> locks;
+    if (!rows || !rows->is_array()) return locks;
+    for (const auto& row : *rows) {
+        if (!row.is_object()) continue;
+        auto lock = MainDataModel::modelWithDictionary(row);
+        lock->setValuesForKeys(row);
+        locks.push_back(std::move(lock));
+    }
+    return authorisable(std::move(locks));
+}
+
+std::vector<std::shared_ptr<MainDataModel>> AlloctionKeyVCModel::storedLocks() {
+    MianViewLockerListDB table;
+    table.createDataBase();
+    return authorisable(table.getAllUsers());
+}
+
+void AlloctionKeyVCModel::saveCurrentLock(const MainDataModel& lock) {
+    SaveUserDataHelp::saveUserMessage(lock.Id, "lock_id");
+    SaveUserDataHelp::saveUserMessage(lock.allow_auth, "allow_auth");
+    SaveUserDataHelp::saveUserMessage(lock.status, "status");
+    SaveUserDataHelp::saveUserMessage(lock.auth_time_start, "lockerStratTime");
+    SaveUserDataHelp::saveUserMessage(lock.auth_time_end, "lockerEndTime");
+}
+
+void AlloctionKeyVCModel::tableViewSelected(const std::shared_ptr<MainDataModel>& lock) {
+    if (lock) saveCurrentLock(*lock);
+}
