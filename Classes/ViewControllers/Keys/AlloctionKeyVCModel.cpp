@@ -23,15 +23,8 @@ void AlloctionKeyVCModel::gainLockListMassageWithDic(const json& params, RowsHan
 
 std::vector<std::shared_ptr<MainDataModel>> AlloctionKeyVCModel::parsegainLockListMassageWithData(
     const std::optional<json>& rows) {
-    std::vector<std::shared_ptr<MainDataModel>> locks;
-    if (!rows || !rows->is_array()) return locks;
-    for (const auto& row : *rows) {
-        if (!row.is_object()) continue;
-        auto lock = MainDataModel::modelWithDictionary(row);
-        lock->setValuesForKeys(row);
-        locks.push_back(std::move(lock));
-    }
-    return authorisable(std::move(locks));
+    if (!rows || !rows->is_array()) return {};
+    return authorisable(list_request::modelsOf<MainDataModel>(*rows));
 }
 
 std::vector<std::shared_ptr<MainDataModel>> AlloctionKeyVCModel::storedLocks() {

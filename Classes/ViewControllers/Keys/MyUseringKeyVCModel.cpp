@@ -36,15 +36,8 @@ std::shared_ptr<MyUseringKeyDataModel> MyUseringKeyVCModel::holderFromOptions(co
 
 std::vector<std::shared_ptr<MyUseringKeyDataModel>> MyUseringKeyVCModel::parsegainLockListMassageWithData(
     const std::optional<json>& data) {
-    std::vector<std::shared_ptr<MyUseringKeyDataModel>> holders;
-    if (!data || !data->is_array()) return holders;
-    for (const auto& entry : *data) {
-        if (!entry.is_object()) continue;
-        auto holder = MyUseringKeyDataModel::modelWithDictionary(entry);
-        holder->setValuesForKeys(entry);
-        holders.push_back(std::move(holder));
-    }
-    return holders;
+    if (!data || !data->is_array()) return {};
+    return list_request::modelsOf<MyUseringKeyDataModel>(*data);
 }
 
 void MyUseringKeyVCModel::tableViewSelected(const std::shared_ptr<MyUseringKeyDataModel>& holder) {

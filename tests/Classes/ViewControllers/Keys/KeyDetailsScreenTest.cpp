@@ -60,6 +60,29 @@ class KeyDetailsScreenTest : public older_keys_test::OlderKeyScreensTest {
                 window->topLabel->text(),
                 window->bottomLabel->text()};
     }
+    // Taps the button and answers its question.
+    void answer(const char* button, const char* choice) {
+        ASSERT_TRUE(ui.tap(button)) << ui.error();
+        ASSERT_TRUE(ui.pressAlert(choice)) << ui.error();
+        ui.settle();
+    }
+    // Taps the button, sees its question, cancels it (nothing goes to the path), then confirms.
+    void cancelThenConfirm(const char* button, const std::string& question, const char* cancel,
+                           const char* confirm, const char* path) {
+        ASSERT_TRUE(ui.tap(button)) << ui.error();
+        EXPECT_EQ(ui.alertText(), question);
+        ASSERT_TRUE(ui.pressAlert(cancel)) << ui.error();
+        ui.settle();
+        EXPECT_EQ(count(path), 0);
+        answer(button, confirm);
+    }
+    // The fields of a request with the manager's session.
+    static lockservice::Form sessionForm(lockservice::Form fields) {
+        fields.insert({{"access_token", SaveUserDataHelp::storedToken().value()},
+                       {"user_id", "8"},
+                       {"phone_sn", "SN"}});
+        return fields;
+    }
     bool stillMember(const std::string& userId) {
         auto reply =
             service.call(kHolders, testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}));
@@ -155,25 +178,11 @@ TEST_F(KeyDetailsScreenTest, AWithdrawnKeyIsGoneFromTheReloadedList) {
     ASSERT_TRUE(screen);
     auto told = countPosts(kDelectKeyNotification);
 
-    // "取消" asks nothing.
-    ASSERT_TRUE(ui.tap("取消授权")) << ui.error();
-    EXPECT_EQ(
-        ui.alertText(),
-        "<alert>\n  \"取消授权\"\n  \"取消授权后，该用户将无法再开启该门锁。确认取消授权？\"\n  [取消]\n  "
-        "[确认]\n");
-    ASSERT_TRUE(ui.pressAlert("取消")) << ui.error();
-    ui.settle();
-    EXPECT_EQ(count(kWithdraw), 0);
-
-    ASSERT_TRUE(ui.tap("取消授权")) << ui.error();
-    ASSERT_TRUE(ui.pressAlert("确认")) << ui.error();
-    ui.settle();
-    const lockservice::Form expected = {{"access_token", SaveUserDataHelp::storedToken().value()},
-                                        {"user_id", "8"},
-                                        {"phone_sn", "SN"},
-                                        {"lock_id", "3"},
-                                        {"op_type", "1"},
-                                        {"rcv_id", "9"}};
+    cancelThenConfirm("取消授权",
+                      "<alert>\n  \"取消授权\"\n  \"取消授权后，该用户将无法再开启该门锁。确认取消授权？\"\n"
+                      "  [取消]\n  [确认]\n",
+                      "取消", "确认", kWithdraw);
+    const auto expected = sessionForm({{"lock_id", "3"}, {"op_type", "1"}, {"rcv_id", "9"}});
     EXPECT_EQ(lastForms[kWithdraw], expected);
     EXPECT_FALSE(stillMember("9"));
     ASSERT_EQ(ui.alertText(), kDialogDone);
@@ -190,9 +199,7 @@ TEST_F(KeyDetailsScreenTest, ARefusedWithdrawalKeepsTheScreenAndAMissingValueAsk
     auto told = countPosts(kDelectKeyNotification);
     // The owner's key is not the manager's to withdraw; an empty remark still goes along.
     auto screen = open({{"user_id", "7"}, {"auth_type", "20"}, {"remark_user_name", ""}});
-    ASSERT_TRUE(ui.tap("取消授权")) << ui.error();
-    ASSERT_TRUE(ui.pressAlert("确认")) << ui.error();
-    ui.settle();
+    answer("取消授权", "确认");
     EXPECT_EQ(lastForms[kWithdraw].at("remark_user_name"), "");
     EXPECT_EQ(ui.alertText(), alert("不能更改门锁所有者的授权"));
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
@@ -211,8 +218,7 @@ TEST_F(KeyDetailsScreenTest, ARefusedWithdrawalKeepsTheScreenAndAMissingValueAsk
             SaveUserDataHelp::removeUser(missing);
         open(record);
         const auto before = count(kWithdraw);
-        ASSERT_TRUE(ui.tap("取消授权")) << ui.error();
-        ASSERT_TRUE(ui.pressAlert("确认")) << ui.error();
+        answer("取消授权", "确认");
         ui.wait(1);
         EXPECT_EQ(count(kWithdraw), before);
         EXPECT_EQ(ui.alertText(), "");
@@ -226,26 +232,16 @@ TEST_F(KeyDetailsScreenTest, TheServiceTextsTheHolderAPasswordAfterTheConfirmati
     auto screen = open(member9());
     ASSERT_TRUE(screen);
     auto told = countPosts(kDelectKeyNotification);
-    ASSERT_TRUE(ui.tap("下发密码")) << ui.error();
-    EXPECT_EQ(
-        ui.alertText(),
+    cancelThenConfirm(
+        "下发密码",
         "<alert>\n  \"温馨提示\"\n  \"确认下发密码后，密码会已短信的方式发送给对方，确认继续下发密码？\"\n"
-        "  [确定]\n  [取消]\n");
-    ASSERT_TRUE(ui.pressAlert("取消")) << ui.error();
-    ui.settle();
-    EXPECT_EQ(count(kPassword), 0);
-
-    ASSERT_TRUE(ui.tap("下发密码")) << ui.error();
-    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-    ui.settle();
-    const lockservice::Form expected = {{"access_token", SaveUserDataHelp::storedToken().value()},
-                                        {"user_id", "8"},
-                                        {"phone_sn", "SN"},
-                                        {"lock_id", "3"},
-                                        {"op_type", "1"},
-                                        {"mobile", "13900000009"},
-                                        {"auth_user_id", "9"},
-                                        {"pwd_user_name", "李成员"}};
+        "  [确定]\n  [取消]\n",
+        "取消", "确定", kPassword);
+    const auto expected = sessionForm({{"lock_id", "3"},
+                                       {"op_type", "1"},
+                                       {"mobile", "13900000009"},
+                                       {"auth_user_id", "9"},
+                                       {"pwd_user_name", "李成员"}});
     EXPECT_EQ(lastForms[kPassword], expected);
     ASSERT_EQ(ui.alertText(), "<alert>\n  \"下发密码成功\"\n  [确定]\n");
     const auto outbox = service.smsOutbox();
@@ -288,9 +284,7 @@ TEST_F(KeyDetailsScreenTest, AFailedPasswordRequestShowsItsMessageAndKeepsTheScr
         auto screen = open(c.record);
         const auto before = count(kPassword);
         if (c.lost) hold(kPassword);
-        ASSERT_TRUE(ui.tap("下发密码")) << ui.error();
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
+        answer("下发密码", "确定");
         if (c.lost) release(kPassword, Json());
         ui.settle();
         EXPECT_EQ(count(kPassword) - before, c.requests);
