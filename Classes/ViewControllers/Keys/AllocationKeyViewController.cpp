@@ -11,7 +11,7 @@ using nlohmann::json;
 
 namespace {
 // The only page asked for: nothing loads further pages.
-constexpr int kPageSize = 500;
+constexpr int kLockChoicePageSize = 500;
 }  // namespace
 
 void AllocationKeyViewController::registerMaker() {
@@ -59,7 +59,7 @@ void AllocationKeyViewController::loadData() {
                          {"user_id", userId},
                          {"phone_sn", device},
                          {"current_page", 0},
-                         {"page_size", kPageSize}};
+                         {"page_size", kLockChoicePageSize}};
     alloctionVCModel->gainLockListMassageWithDic(
         params, [weak = weakAs<AllocationKeyViewController>()](std::optional<json> rows) {
             auto self = weak.lock();

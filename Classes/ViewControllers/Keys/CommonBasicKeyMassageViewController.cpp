@@ -20,19 +20,20 @@ using namespace platform::ui;
 using nlohmann::json;
 
 namespace {
-constexpr double kLockRowHeight = 70;
-constexpr double kPersonRowHeight = 60;
-constexpr double kWindowRowHeight = 70;
+constexpr double kDetailsLockRowHeight = 70;
+constexpr double kDetailsPersonRowHeight = 60;
+constexpr double kDetailsWindowRowHeight = 70;
 // The three sections' headers and rows.
-constexpr double kTableHeight = 0.1 + kLockRowHeight + 5 + 2 * kPersonRowHeight + 5 + kWindowRowHeight;
-enum Section { kLock = 0, kPerson = 1, kWindow = 2 };
+constexpr double kDetailsTableHeight =
+    0.1 + kDetailsLockRowHeight + 5 + 2 * kDetailsPersonRowHeight + 5 + kDetailsWindowRowHeight;
+enum DetailsSection { kLockSection = 0, kPersonSection = 1, kWindowSection = 2 };
 
-std::string stored(const char* key) {
+std::string detailsStoredText(const char* key) {
     return SaveUserDataHelp::readUserText(key).value_or("");
 }
 
 // The first stored text that is not blank, else the empty text.
-std::string firstStored(std::initializer_list<const char*> keys) {
+std::string firstStoredText(std::initializer_list<const char*> keys) {
     for (const char* key : keys)
         if (auto text = SaveUserDataHelp::readUserText(key); !StringNull::isBlankString(text)) return *text;
     return {};
@@ -58,7 +59,7 @@ void CommonBasicKeyMassageViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     view()->userInteractionEnabled = true;
     LockerDetailTableView = view()->add<TableView>(
-        {0, NavigationController::kBarHeight, Screen::width(), kTableHeight}, "LockerDetailTableView");
+        {0, NavigationController::kBarHeight, Screen::width(), kDetailsTableHeight}, "LockerDetailTableView");
     LockerDetailTableView->dataSource = selfAs<TableViewDataSource>();
     LockerDetailTableView->setDelegate(selfAs<TableViewDelegate>());
     createrDelectView();
@@ -87,13 +88,13 @@ void CommonBasicKeyMassageViewController::addData() {
         makeCellDictionary({{"userHeadImg", "default_changeName"}, {"userContentLabel", name}}),
         makeCellDictionary({{"userHeadImg", "setting_iphonenumber"}, {"userContentLabel", phone}})};
     const auto role = MyUseringKeyVCModel::roleOf(holder);
-    const auto address = stored("detailAddress");
+    const auto address = detailsStoredText("detailAddress");
     const bool noAddress = StringNull::isBlankString(address);
-    headArray = {
-        makeCellDictionary({{"imgName", role ? std::string(role->imageStem) + "1" : std::string()},
-                            {"topLabelName", firstStored({"authorUserRemark", "remark_name", "lock_name"})},
-                            {"bottomLabelName", noAddress ? std::string() : address},
-                            {"bottomPlaceholderLabelName", noAddress ? "房东暂未设置门锁地址" : ""}})};
+    headArray = {makeCellDictionary(
+        {{"imgName", role ? std::string(role->imageStem) + "1" : std::string()},
+         {"topLabelName", firstStoredText({"authorUserRemark", "remark_name", "lock_name"})},
+         {"bottomLabelName", noAddress ? std::string() : address},
+         {"bottomPlaceholderLabelName", noAddress ? "房东暂未设置门锁地址" : ""}})};
     dataArray = {makeCellDictionary(
         {{"userHeadImg", "setting_valid_time.png"},
          {"userTaplabel", "开始时间：" + KeyLostTimeHelper::getTime(holder.auth_time_start.value_or(""))},
@@ -114,14 +115,14 @@ void CommonBasicKeyMassageViewController::buttonClicked(Control&) {
 // --- Table
 
 double CommonBasicKeyMassageViewController::heightForRow(TableView&, IndexPath path) {
-    return path.section == kLock     ? kLockRowHeight
-           : path.section == kPerson ? kPersonRowHeight
-                                     : kWindowRowHeight;
+    return path.section == kLockSection     ? kDetailsLockRowHeight
+           : path.section == kPersonSection ? kDetailsPersonRowHeight
+                                            : kDetailsWindowRowHeight;
 }
 
 TableViewCellPtr CommonBasicKeyMassageViewController::cellForRow(TableView& table, IndexPath path) {
     const auto row = static_cast<std::size_t>(path.row);
-    if (path.section == kLock) {
+    if (path.section == kLockSection) {
         auto cell =
             std::dynamic_pointer_cast<LocationTableViewCell>(table.dequeueReusableCell("loctionCell"));
         if (!cell) cell = LocationTableViewCell::create("loctionCell");
@@ -133,7 +134,7 @@ TableViewCellPtr CommonBasicKeyMassageViewController::cellForRow(TableView& tabl
         if (row < headArray.size()) cell->setModelDic(headArray[row]);
         return cell;
     }
-    if (path.section == kPerson) {
+    if (path.section == kPersonSection) {
         auto cell =
             std::dynamic_pointer_cast<CommentBasicTableViewCell>(table.dequeueReusableCell("SummarizeCell"));
         if (!cell) cell = CommentBasicTableViewCell::create("SummarizeCell");
@@ -155,7 +156,7 @@ TableViewCellPtr CommonBasicKeyMassageViewController::cellForRow(TableView& tabl
 
 void CommonBasicKeyMassageViewController::didSelectRow(TableView& table, IndexPath path) {
     table.deselectRow(path, false);
-    if (path.section != kPerson || path.row != 0) return;
+    if (path.section != kPersonSection || path.row != 0) return;
     auto editor = ViewController::create<ChangeUserRemarkNameViewController>();
     editor->setModel(model);
     if (auto nav = navigationController()) nav->push(editor, true);
@@ -174,9 +175,11 @@ void CommonBasicKeyMassageViewController::delectAction(Control&) {
 
 void CommonBasicKeyMassageViewController::withdraw() {
     const auto holderId = model ? model->user_id.value_or("") : std::string();
-    const auto token = stored("token");
-    const auto lockId = stored("lock_id");
-    if (holderId.empty() || stored("uniqueIdentification").empty() || token.empty() || lockId.empty()) return;
+    const auto token = detailsStoredText("token");
+    const auto lockId = detailsStoredText("lock_id");
+    if (holderId.empty() || detailsStoredText("uniqueIdentification").empty() || token.empty() ||
+        lockId.empty())
+        return;
     json params = {{"access_token", token}, {"lock_id", lockId}, {"op_type", "1"}, {"rcv_id", holderId}};
     if (model->remark_user_name) params["remark_user_name"] = *model->remark_user_name;
     member_request::sendAndClose(*this, serviceURL(kWithdrawPath), params, "0", "删除成功",
@@ -196,7 +199,7 @@ void CommonBasicKeyMassageViewController::rigthBarAction(Control&) {
 
 void CommonBasicKeyMassageViewController::sendPassword() {
     const MyUseringKeyDataModel holder = model ? *model : MyUseringKeyDataModel();
-    json params = {{"access_token", stored("token")},
+    json params = {{"access_token", detailsStoredText("token")},
                    {"mobile", holder.mobile.value_or("")},
                    {"auth_user_id", holder.user_id.value_or("")}};
     if (holder.name) params["pwd_user_name"] = *holder.name;
@@ -205,7 +208,7 @@ void CommonBasicKeyMassageViewController::sendPassword() {
     addRequestUrl(url);
     if (!sendKeyModel_) sendKeyModel_ = std::make_shared<SendKeyVCModel>();
     sendKeyModel_->requestForPWDEditWithlock_id(
-        stored("lock_id"), "1", params,
+        detailsStoredText("lock_id"), "1", params,
         [weak = weakAs<CommonBasicKeyMassageViewController>(), url](std::optional<json> reply,
                                                                     platform::ErrorPtr error) {
             auto self = weak.lock();

@@ -12,9 +12,9 @@ using namespace platform::ui;
 using nlohmann::json;
 
 namespace {
-constexpr double kButtonHeight = 45;
+constexpr double kSendKeyButtonHeight = 45;
 // The button's distance from the bottom, above the tab bar.
-constexpr double kButtonLift = 50 + TabBar::kHeight;
+constexpr double kSendKeyButtonLift = 50 + TabBar::kHeight;
 }  // namespace
 
 void KeyViewController::registerMaker() {
@@ -28,14 +28,15 @@ void KeyViewController::viewDidLoad() {
     useingKeyModel = std::make_shared<MyUseringKeyVCModel>();
     useingKeyModel->setCurrentViewController(shared_from_this());
     const double width = Screen::width();
-    keyTableView = createListTable("管理", "keyTableView",
-                                   Screen::height() - NavigationController::kBarHeight - kButtonLift - 5);
+    keyTableView = createListTable(
+        "管理", "keyTableView", Screen::height() - NavigationController::kBarHeight - kSendKeyButtonLift - 5);
     auto header = View::create({0, 0, keyTableView->frame().width(), kSectionHeaderHeight});
     header->setBackgroundColor(Color::clear());
     keyTableView->setTableHeaderView(header);
 
-    sendKeyButton = addFlatButton(view(), {10, Screen::height() - kButtonLift, width - 20, kButtonHeight},
-                                  "sendKeyButton", "添加新用户");
+    sendKeyButton =
+        addFlatButton(view(), {10, Screen::height() - kSendKeyButtonLift, width - 20, kSendKeyButtonHeight},
+                      "sendKeyButton", "添加新用户");
     sendKeyButton->addTarget(selfAs<KeyViewController>(), &KeyViewController::sendAction, TouchUpInside);
 
     observe<KeyViewController>(kDelectKeyNotification, &KeyViewController::delectKey);

@@ -7,9 +7,9 @@
 using namespace platform::ui;
 
 namespace {
-constexpr double kPictureHeight = 180;
-constexpr double kRowHeight = 45;
-constexpr double kMargin = 15;
+constexpr double kDoorPictureHeight = 180;
+constexpr double kDoorRowHeight = 45;
+constexpr double kDoorMargin = 15;
 }  // namespace
 
 void TurnOverDoorDetailViewController::registerMaker() {
@@ -27,24 +27,25 @@ void TurnOverDoorDetailViewController::viewDidLoad() {
 void TurnOverDoorDetailViewController::createView() {
     const double width = Screen::width();
     double top = NavigationController::kBarHeight;
-    headImg = view()->add<ImageView>({0, top, width, kPictureHeight}, "headImg");
+    headImg = view()->add<ImageView>({0, top, width, kDoorPictureHeight}, "headImg");
     setContentImage(*headImg, Image::named("default_manage_jurisdiction"));
     headImg->setBackgroundColor(Color::darkGray());
-    top += kPictureHeight + kMargin;
+    top += kDoorPictureHeight + kDoorMargin;
 
-    iphoneFileld = view()->add<TextField>({kMargin, top, width - 2 * kMargin, kRowHeight}, "iphoneFileld");
+    iphoneFileld =
+        view()->add<TextField>({kDoorMargin, top, width - 2 * kDoorMargin, kDoorRowHeight}, "iphoneFileld");
     iphoneFileld->setBackgroundColor(Color::clear());
     iphoneFileld->textColor = Color::gray();
     iphoneFileld->font = FontHelper::fontWithName(kAppFontName, 15);
     iphoneFileld->delegate = selfAs<TextFieldDelegate>();
     iphoneFileld->placeholder = "房源编号";
     iphoneFileld->placeholderAttributes.color = Color::gray();
-    top += kRowHeight + kMargin;
+    top += kDoorRowHeight + kDoorMargin;
 
-    const double half = (width - 3 * kMargin) / 2;
-    insideAndOutsideButton =
-        addFlatButton(view(), {kMargin, top, half, kRowHeight}, "insideAndOutsideButton", "选择内外开");
-    leftAndRightButton = addFlatButton(view(), {2 * kMargin + half, top, half, kRowHeight},
+    const double half = (width - 3 * kDoorMargin) / 2;
+    insideAndOutsideButton = addFlatButton(view(), {kDoorMargin, top, half, kDoorRowHeight},
+                                           "insideAndOutsideButton", "选择内外开");
+    leftAndRightButton = addFlatButton(view(), {2 * kDoorMargin + half, top, half, kDoorRowHeight},
                                        "leftAndRightButton", "选择左右开");
     auto self = selfAs<TurnOverDoorDetailViewController>();
     insideAndOutsideButton->addTarget(self, &TurnOverDoorDetailViewController::insideAndOusideAction,
