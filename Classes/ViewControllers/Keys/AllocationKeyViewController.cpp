@@ -74,16 +74,7 @@ void AllocationKeyViewController::loadData() {
 }
 
 TableViewCellPtr AllocationKeyViewController::cellForRow(TableView& table, IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<AllocationKeyTableViewCell>(
-        table.dequeueReusableCell(AllocationKeyTableViewCell::kIdentifier));
-    if (!cell) {
-        cell = AllocationKeyTableViewCell::create();
-        cell->setBackgroundColor(Color::clear());
-        cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    }
-    const auto row = static_cast<std::size_t>(path.row);
-    if (row < dataArray.size()) cell->setModel(*dataArray[row]);
-    return cell;
+    return listCell<AllocationKeyTableViewCell>(table, path, dataArray);
 }
 
 void AllocationKeyViewController::didSelectRow(TableView& table, IndexPath path) {

@@ -4,11 +4,13 @@
 // header, whose refresh begins as the screen is built and is ended by each load, and when the
 // screen leaves view.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/UIKit/RefreshHeader.h"
+#include "Platform/UIKit/TableView.h"
 
 class KeyListViewController : public BaseViewController,
                               public platform::ui::TableViewDataSource,
@@ -30,6 +32,20 @@ class KeyListViewController : public BaseViewController,
                                                double height);
     void beginRefreshing();
     void endRefreshing();
+    // A reused or new clear `Cell` showing `rows[path.row]`, when there is such a row.
+    template <class Cell, class Rows>
+    platform::ui::TableViewCellPtr listCell(platform::ui::TableView& table, platform::ui::IndexPath path,
+                                            const Rows& rows) {
+        auto cell = std::dynamic_pointer_cast<Cell>(table.dequeueReusableCell(Cell::kIdentifier));
+        if (!cell) {
+            cell = Cell::create();
+            cell->setBackgroundColor(platform::ui::Color::clear());
+            cell->selectionStyle = platform::ui::TableViewCell::SelectionStyle::None;
+        }
+        const auto row = static_cast<std::size_t>(path.row);
+        if (row < rows.size()) cell->setModel(*rows[row]);
+        return cell;
+    }
 
   private:
     platform::ui::TableViewPtr table_;

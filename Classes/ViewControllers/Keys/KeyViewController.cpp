@@ -91,16 +91,7 @@ void KeyViewController::sendAction(Control&) {
 }
 
 TableViewCellPtr KeyViewController::cellForRow(TableView& table, IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<ManageTableViewCell>(
-        table.dequeueReusableCell(ManageTableViewCell::kIdentifier));
-    if (!cell) {
-        cell = ManageTableViewCell::create();
-        cell->setBackgroundColor(Color::clear());
-        cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    }
-    const auto row = static_cast<std::size_t>(path.row);
-    if (row < dataArray.size()) cell->setModel(*dataArray[row]);
-    return cell;
+    return listCell<ManageTableViewCell>(table, path, dataArray);
 }
 
 void KeyViewController::didSelectRow(TableView& table, IndexPath path) {
