@@ -16,13 +16,13 @@ using older_keys_test::Json;
 using older_keys_test::shanghaiMillis;
 using Texts = std::vector<std::string>;
 
-constexpr const char* kWithdraw = "lock/auth.do";
-constexpr const char* kPassword = "pwd/edit.do";
-constexpr const char* kHolders = "lock/auth_user.do";
-const std::string kDialogDone = "<alert>\n  \"删除成功\"\n  [确定]\n";
+constexpr const char* kDetailsWithdraw = "lock/auth.do";
+constexpr const char* kDetailsPassword = "pwd/edit.do";
+constexpr const char* kDetailsHolders = "lock/auth_user.do";
+const std::string kWithdrawDone = "<alert>\n  \"删除成功\"\n  [确定]\n";
 
 // The member 9 as the key list has him.
-Json member9() {
+Json detailsMember9() {
     return {{"id", 2},
             {"user_id", "9"},
             {"name", "李成员"},
@@ -84,8 +84,8 @@ class KeyDetailsScreenTest : public older_keys_test::OlderKeyScreensTest {
         return fields;
     }
     bool stillMember(const std::string& userId) {
-        auto reply =
-            service.call(kHolders, testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}));
+        auto reply = service.call(kDetailsHolders,
+                                  testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}));
         for (const auto& entry : reply["data"])
             if (entry.value("user_id", "") == userId) return true;
         return false;
@@ -108,16 +108,16 @@ TEST_F(KeyDetailsScreenTest, TheRowsShowTheLockTheHolderAndTheWindowInTheHolders
     const std::string window[] = {"开始时间：2026-01-01 08:00:00", "结束时间：2026-03-01 20:30:00"};
     const Case cases[] = {
         {"a member titled by the user's remark of the lock",
-         with(member9(), {{"remark_user_name", "小李"}}),
+         with(detailsMember9(), {{"remark_user_name", "小李"}}),
          {{"authorUserRemark", "张家侧门"}, {"detailAddress", "中关村大街1号"}},
          {"nomrol_1", "张家侧门", "中关村大街1号", "#E4B521", "小李", "13900000009", window[0], window[1]}},
         {"a holder who may authorise, the lock's remark, no address",
-         with(member9(), {{"allow_auth", "Y"}, {"remark_user_name", " "}}),
+         with(detailsMember9(), {{"allow_auth", "Y"}, {"remark_user_name", " "}}),
          {{"authorUserRemark", " "}, {"detailAddress", ""}},
          {"authorization_1", "侧门", "房东暂未设置门锁地址", "#4BC117", "李成员", "13900000009", window[0],
           window[1]}},
         {"the owner, the lock's name",
-         with(member9(), {{"auth_type", "20"}, {"allow_auth", "N"}}),
+         with(detailsMember9(), {{"auth_type", "20"}, {"allow_auth", "N"}}),
          {{"remark_name", ""}},
          {"landlord_1", "侧门锁", "房东暂未设置门锁地址", "#7DD1E0", "李成员", "13900000009", window[0],
           window[1]}},
@@ -140,7 +140,7 @@ TEST_F(KeyDetailsScreenTest, TheRowsShowTheLockTheHolderAndTheWindowInTheHolders
         nav->popToRoot(false);
         ui.settle();
     }
-    auto screen = open(member9());
+    auto screen = open(detailsMember9());
     const auto dump = ui.dump();
     for (const char* text : {"\"授权详情\"", "[下发密码]", "[取消授权]"})
         EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
@@ -153,7 +153,7 @@ TEST_F(KeyDetailsScreenTest, TheRowsShowTheLockTheHolderAndTheWindowInTheHolders
 }
 
 TEST_F(KeyDetailsScreenTest, OnlyTheNameRowOpensTheRemarkEditor) {
-    auto screen = open(member9());
+    auto screen = open(detailsMember9());
     ASSERT_TRUE(screen);
     for (IndexPath path : {IndexPath{0, 0}, IndexPath{1, 1}, IndexPath{2, 0}}) {
         screen->LockerDetailTableView->userSelectRow(path);
@@ -181,11 +181,11 @@ TEST_F(KeyDetailsScreenTest, AWithdrawnKeyIsGoneFromTheReloadedList) {
     cancelThenConfirm("取消授权",
                       "<alert>\n  \"取消授权\"\n  \"取消授权后，该用户将无法再开启该门锁。确认取消授权？\"\n"
                       "  [取消]\n  [确认]\n",
-                      "取消", "确认", kWithdraw);
+                      "取消", "确认", kDetailsWithdraw);
     const auto expected = sessionForm({{"lock_id", "3"}, {"op_type", "1"}, {"rcv_id", "9"}});
-    EXPECT_EQ(lastForms[kWithdraw], expected);
+    EXPECT_EQ(lastForms[kDetailsWithdraw], expected);
     EXPECT_FALSE(stillMember("9"));
-    ASSERT_EQ(ui.alertText(), kDialogDone);
+    ASSERT_EQ(ui.alertText(), kWithdrawDone);
     EXPECT_EQ(*told, 0);
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     waitForLoad(*list);
@@ -200,7 +200,7 @@ TEST_F(KeyDetailsScreenTest, ARefusedWithdrawalKeepsTheScreenAndAMissingValueAsk
     // The owner's key is not the manager's to withdraw; an empty remark still goes along.
     auto screen = open({{"user_id", "7"}, {"auth_type", "20"}, {"remark_user_name", ""}});
     answer("取消授权", "确认");
-    EXPECT_EQ(lastForms[kWithdraw].at("remark_user_name"), "");
+    EXPECT_EQ(lastForms[kDetailsWithdraw].at("remark_user_name"), "");
     EXPECT_EQ(ui.alertText(), alert("不能更改门锁所有者的授权"));
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     ui.settle();
@@ -210,17 +210,17 @@ TEST_F(KeyDetailsScreenTest, ARefusedWithdrawalKeepsTheScreenAndAMissingValueAsk
     // A stored key, or the record's "user_id".
     for (const char* missing : {"user_id", "token", "lock_id", "uniqueIdentification"}) {
         SCOPED_TRACE(missing);
-        auto record = member9();
+        auto record = detailsMember9();
         const auto kept = SaveUserDataHelp::readUserText(missing);
         if (std::string(missing) == "user_id")
             record.erase("user_id");
         else
             SaveUserDataHelp::removeUser(missing);
         open(record);
-        const auto before = count(kWithdraw);
+        const auto before = count(kDetailsWithdraw);
         answer("取消授权", "确认");
         ui.wait(1);
-        EXPECT_EQ(count(kWithdraw), before);
+        EXPECT_EQ(count(kDetailsWithdraw), before);
         EXPECT_EQ(ui.alertText(), "");
         if (kept) SaveUserDataHelp::saveUserMessage(*kept, missing);
     }
@@ -229,20 +229,20 @@ TEST_F(KeyDetailsScreenTest, ARefusedWithdrawalKeepsTheScreenAndAMissingValueAsk
 
 TEST_F(KeyDetailsScreenTest, TheServiceTextsTheHolderAPasswordAfterTheConfirmation) {
     auto below = nav->topViewController();
-    auto screen = open(member9());
+    auto screen = open(detailsMember9());
     ASSERT_TRUE(screen);
     auto told = countPosts(kDelectKeyNotification);
     cancelThenConfirm(
         "下发密码",
         "<alert>\n  \"温馨提示\"\n  \"确认下发密码后，密码会已短信的方式发送给对方，确认继续下发密码？\"\n"
         "  [确定]\n  [取消]\n",
-        "取消", "确定", kPassword);
+        "取消", "确定", kDetailsPassword);
     const auto expected = sessionForm({{"lock_id", "3"},
                                        {"op_type", "1"},
                                        {"mobile", "13900000009"},
                                        {"auth_user_id", "9"},
                                        {"pwd_user_name", "李成员"}});
-    EXPECT_EQ(lastForms[kPassword], expected);
+    EXPECT_EQ(lastForms[kDetailsPassword], expected);
     ASSERT_EQ(ui.alertText(), "<alert>\n  \"下发密码成功\"\n  [确定]\n");
     const auto outbox = service.smsOutbox();
     ASSERT_EQ(outbox.size(), 1u);
@@ -274,20 +274,20 @@ TEST_F(KeyDetailsScreenTest, AFailedPasswordRequestShowsItsMessageAndKeepsTheScr
          false,
          "该用户不是门锁的有效成员",
          1},
-        {"no current lock", member9(), "lock_id", false, "网络请求出错啦!", 0},
-        {"lost on the way", member9(), nullptr, true, "网络请求出错啦!", 1},
+        {"no current lock", detailsMember9(), "lock_id", false, "网络请求出错啦!", 0},
+        {"lost on the way", detailsMember9(), nullptr, true, "网络请求出错啦!", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto kept = c.unstored ? SaveUserDataHelp::readUserText(c.unstored) : std::nullopt;
         if (c.unstored) SaveUserDataHelp::removeUser(c.unstored);
         auto screen = open(c.record);
-        const auto before = count(kPassword);
-        if (c.lost) hold(kPassword);
+        const auto before = count(kDetailsPassword);
+        if (c.lost) hold(kDetailsPassword);
         answer("下发密码", "确定");
-        if (c.lost) release(kPassword, Json());
+        if (c.lost) release(kDetailsPassword, Json());
         ui.settle();
-        EXPECT_EQ(count(kPassword) - before, c.requests);
+        EXPECT_EQ(count(kDetailsPassword) - before, c.requests);
         EXPECT_EQ(ui.alertText(), alert(c.message));
         ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
         ui.settle();

@@ -15,18 +15,18 @@ using namespace platform::ui;
 using older_keys_test::Json;
 using Texts = std::vector<std::string>;
 
-constexpr const char* kHolders = "lock/auth_user.do";
-constexpr std::int64_t kDayMillis = 86'400'000;
+constexpr const char* kListHolders = "lock/auth_user.do";
+constexpr std::int64_t kHoldersDayMillis = 86'400'000;
 
-Json success(const Json& data) {
+Json holdersReply(const Json& data) {
     return {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", data}};
 }
 
 // A holder whose window runs from `from` to `until` days from now.
-Json holder(Json fields, double from, double until) {
+Json holderRow(Json fields, double from, double until) {
     const auto now = platform::RunLoop::main().nowMillis();
-    fields["auth_time_start"] = now + static_cast<std::int64_t>(from * kDayMillis);
-    fields["auth_time_end"] = std::to_string(now + static_cast<std::int64_t>(until * kDayMillis));
+    fields["auth_time_start"] = now + static_cast<std::int64_t>(from * kHoldersDayMillis);
+    fields["auth_time_end"] = std::to_string(now + static_cast<std::int64_t>(until * kHoldersDayMillis));
     return fields;
 }
 
@@ -58,28 +58,28 @@ class KeyHoldersListTest : public older_keys_test::OlderKeyScreensTest {
 }  // namespace
 
 TEST_F(KeyHoldersListTest, TheOwnerAndTheUserAreLeftOutAndEachHolderShowsNameRoleAndDaysLeft) {
-    canned[kHolders] = success(Json::array(
-        {holder({{"id", 0}, {"user_id", "7"}, {"auth_type", "20"}, {"allow_auth", "Y"}, {"name", "房主"}}, -9,
-                9),
-         holder({{"id", 1}, {"user_id", 8}, {"auth_type", "30"}, {"allow_auth", "Y"}, {"name", "王管理"}}, -1,
-                1),
-         holder({{"id", 2},
-                 {"user_id", 21},
-                 {"allow_auth", "Y"},
-                 {"remark_user_name", "小王"},
-                 {"name", "王五"},
-                 {"mobile", "13900000021"}},
-                -1, 0.5),
-         holder({{"id", 3},
-                 {"user_id", "22"},
-                 {"allow_auth", "N"},
-                 {"remark_user_name", " "},
-                 {"name", ""},
-                 {"mobile", "13900000022"}},
-                -1, 2.5),
-         holder({{"id", 4}, {"user_id", "23"}, {"allow_auth", "X"}, {"name", "赵六"}}, 1, 2),
-         holder({{"id", 5}, {"user_id", "24"}, {"allow_auth", "N"}, {"name", "钱七"}, {"unknown", 1}}, -10,
-                -1)}));
+    canned[kListHolders] = holdersReply(Json::array(
+        {holderRow({{"id", 0}, {"user_id", "7"}, {"auth_type", "20"}, {"allow_auth", "Y"}, {"name", "房主"}},
+                   -9, 9),
+         holderRow({{"id", 1}, {"user_id", 8}, {"auth_type", "30"}, {"allow_auth", "Y"}, {"name", "王管理"}},
+                   -1, 1),
+         holderRow({{"id", 2},
+                    {"user_id", 21},
+                    {"allow_auth", "Y"},
+                    {"remark_user_name", "小王"},
+                    {"name", "王五"},
+                    {"mobile", "13900000021"}},
+                   -1, 0.5),
+         holderRow({{"id", 3},
+                    {"user_id", "22"},
+                    {"allow_auth", "N"},
+                    {"remark_user_name", " "},
+                    {"name", ""},
+                    {"mobile", "13900000022"}},
+                   -1, 2.5),
+         holderRow({{"id", 4}, {"user_id", "23"}, {"allow_auth", "X"}, {"name", "赵六"}}, 1, 2),
+         holderRow({{"id", 5}, {"user_id", "24"}, {"allow_auth", "N"}, {"name", "钱七"}, {"unknown", 1}}, -10,
+                   -1)}));
     auto list = openKeyTab();
     ASSERT_TRUE(list);
     EXPECT_EQ(rows(*list), (std::vector<Texts>{{"小王", "授权用户", "剩余1天", "authorization_2"},
@@ -87,8 +87,8 @@ TEST_F(KeyHoldersListTest, TheOwnerAndTheUserAreLeftOutAndEachHolderShowsNameRol
                                                {"赵六", "", "暂未生效", ""},
                                                {"钱七", "普通用户", "已失效", "nomrol_2"}}));
     EXPECT_EQ(list->dataArray[0]->Id, "2");
-    EXPECT_EQ(lastForms[kHolders].at("lock_id"), "3");
-    EXPECT_EQ(lastForms[kHolders].count("expired_flag"), 0u);
+    EXPECT_EQ(lastForms[kListHolders].at("lock_id"), "3");
+    EXPECT_EQ(lastForms[kListHolders].count("expired_flag"), 0u);
     // Judged as the older service's path: its usage event.
     const auto ids = events();
     EXPECT_NE(std::find(ids.begin(), ids.end(), "010901"), ids.end());
@@ -112,23 +112,23 @@ TEST_F(KeyHoldersListTest, EachObservedNotificationReloadsTheList) {
     ASSERT_TRUE(list);
     // The service's own list: the owner 7 and the user 8 left out; 9's window has no end.
     const auto daysLeft =
-        (lockservice::kUnlimitedEndMillis - platform::RunLoop::main().nowMillis()) / kDayMillis;
+        (lockservice::kUnlimitedEndMillis - platform::RunLoop::main().nowMillis()) / kHoldersDayMillis;
     EXPECT_EQ(
         rows(*list),
         (std::vector<Texts>{{"李成员", "普通用户", "剩余" + std::to_string(daysLeft) + "天", "nomrol_2"}}));
-    const auto first = count(kHolders);
+    const auto first = count(kListHolders);
     for (const char* name : {"delectKeyNotificationName", "sendKeySucessNotification",
                              "ChangeUserNickNameSuccessNotificationName"}) {
         SCOPED_TRACE(name);
-        const auto before = count(kHolders);
+        const auto before = count(kListHolders);
         reloadWith(*list, name);
-        EXPECT_EQ(count(kHolders), before + 1);
+        EXPECT_EQ(count(kListHolders), before + 1);
     }
-    EXPECT_EQ(count(kHolders), first + 3);
+    EXPECT_EQ(count(kListHolders), first + 3);
 
     // A key granted elsewhere shows after the next reload.
-    canned[kHolders] =
-        success(Json::array({holder({{"user_id", "15"}, {"allow_auth", "Y"}, {"name", "孙七"}}, -1, 3)}));
+    canned[kListHolders] = holdersReply(
+        Json::array({holderRow({{"user_id", "15"}, {"allow_auth", "Y"}, {"name", "孙七"}}, -1, 3)}));
     reloadWith(*list, "sendKeySucessNotification");
     EXPECT_EQ(rows(*list), (std::vector<Texts>{{"孙七", "授权用户", "剩余3天", "authorization_2"}}));
 }
@@ -151,13 +151,13 @@ TEST_F(KeyHoldersListTest, AFailedRequestShowsItsMessageOnceAndEmptiesTheList) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        canned.erase(kHolders);
+        canned.erase(kListHolders);
         reloadWith(*list, "delectKeyNotificationName");
         ASSERT_EQ(list->dataArray.size(), 1u);
-        hold(kHolders);
+        hold(kListHolders);
         platform::NotificationCenter::defaultCenter().post("delectKeyNotificationName");
         ui.settle();
-        release(kHolders, c.reply ? *c.reply : Json());
+        release(kListHolders, c.reply ? *c.reply : Json());
         waitForLoad(*list);
         EXPECT_EQ(ui.alertText(), c.shown);
         EXPECT_TRUE(list->dataArray.empty());
@@ -173,14 +173,14 @@ TEST_F(KeyHoldersListTest, WithoutALockOrASessionNothingIsAskedAndTheHeaderStays
         SCOPED_TRACE(key);
         const auto kept = SaveUserDataHelp::readUserText(key);
         SaveUserDataHelp::removeUser(key);
-        const auto before = count(kHolders);
+        const auto before = count(kListHolders);
         tabs = push<MainTabberViewController>("MainTabberViewController");
         ASSERT_TRUE(ui.tap("管理")) << ui.error();
         ui.wait(2);
         auto tab = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers().at(1));
         auto list = std::dynamic_pointer_cast<KeyViewController>(tab->viewControllers().front());
         ASSERT_TRUE(list);
-        EXPECT_EQ(count(kHolders), before);
+        EXPECT_EQ(count(kListHolders), before);
         EXPECT_TRUE(list->refreshHeader()->isRefreshing());
         SaveUserDataHelp::saveUserMessage(kept, key);
         nav->popToRoot(false);

@@ -16,16 +16,16 @@ using older_keys_test::Json;
 using older_keys_test::shanghaiMillis;
 using Texts = std::vector<std::string>;
 
-constexpr const char* kList = "blm/lock/list.do";
+constexpr const char* kChoiceList = "blm/lock/list.do";
 
-Json lockRow(const char* id, const char* allowAuth, Json names) {
+Json choiceLockRow(const char* id, const char* allowAuth, Json names) {
     names["id"] = id;
     names["allow_auth"] = allowAuth;
     names["status"] = "30";
     return names;
 }
 
-Json rowsReply(const Json& rows) {
+Json choiceRowsReply(const Json& rows) {
     return {{"rlt_code", "KX0000"},
             {"rlt_msg", "成功"},
             {"data", {{"rows", rows}, {"current_page", 0}, {"page_size", 500}}}};
@@ -68,12 +68,12 @@ class LockChoiceScreenTest : public older_keys_test::OlderKeyScreensTest {
 }  // namespace
 
 TEST_F(LockChoiceScreenTest, OnlyTheLocksTheUserMayAuthoriseOnShowInTheServersOrder) {
-    canned[kList] =
-        rowsReply(Json::array({lockRow("5", "Y", {{"name", "前门锁"}, {"remark_name", "前门"}}),
-                               lockRow("6", "N", {{"remark_name", "后门"}}),
-                               lockRow("7", "Y", {{"remark_user_name", "我的侧门"}, {"remark_name", "侧门"}}),
-                               lockRow("8", "Y", {{"remark_user_name", " "}, {"name", ""}}),
-                               lockRow("9", "Y", {{"name", "车库"}})}));
+    canned[kChoiceList] = choiceRowsReply(
+        Json::array({choiceLockRow("5", "Y", {{"name", "前门锁"}, {"remark_name", "前门"}}),
+                     choiceLockRow("6", "N", {{"remark_name", "后门"}}),
+                     choiceLockRow("7", "Y", {{"remark_user_name", "我的侧门"}, {"remark_name", "侧门"}}),
+                     choiceLockRow("8", "Y", {{"remark_user_name", " "}, {"name", ""}}),
+                     choiceLockRow("9", "Y", {{"name", "车库"}})}));
     auto screen = open();
     ASSERT_TRUE(screen);
     EXPECT_EQ(rows(*screen), (Texts{"前门", "我的侧门", "", "车库"}));
@@ -83,8 +83,8 @@ TEST_F(LockChoiceScreenTest, OnlyTheLocksTheUserMayAuthoriseOnShowInTheServersOr
                                         {"phone_sn", "SN"},
                                         {"current_page", "0"},
                                         {"page_size", "500"}};
-    EXPECT_EQ(lastForms[kList], expected);
-    EXPECT_EQ(count(kList), 1);
+    EXPECT_EQ(lastForms[kChoiceList], expected);
+    EXPECT_EQ(count(kChoiceList), 1);
     EXPECT_EQ(events().back(), "010601");
     const auto dump = ui.dump();
     for (const char* text : {"\"授权门锁\"", "\"请选择你要授权的门锁\"", "\"我的侧门\""})
@@ -103,13 +103,13 @@ TEST_F(LockChoiceScreenTest, WithoutALockToAuthoriseOnTheStoredOnesAreOffered) {
         std::string shown;
     };
     const Case cases[] = {
-        {"no Y lock", rowsReply(Json::array({lockRow("6", "N", {{"remark_name", "后门"}})})), ""},
-        {"no lock", rowsReply(Json::array()), ""},
+        {"no Y lock", choiceRowsReply(Json::array({choiceLockRow("6", "N", {{"remark_name", "后门"}})})), ""},
+        {"no lock", choiceRowsReply(Json::array()), ""},
         {"refused", {{"rlt_code", "LK0001"}, {"rlt_msg", "门锁列表暂不可用"}}, alert("门锁列表暂不可用")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        canned[kList] = c.reply;
+        canned[kChoiceList] = c.reply;
         auto screen = open();
         ASSERT_TRUE(screen);
         EXPECT_EQ(rows(*screen), (Texts{"前门", "侧门"}));
@@ -159,7 +159,7 @@ TEST_F(LockChoiceScreenTest, WithoutASessionNothingIsAskedAndBackLeaves) {
     auto screen = push<AllocationKeyViewController>("AllocationKeyViewController");
     ASSERT_TRUE(screen);
     ui.wait(2);
-    EXPECT_EQ(count(kList), 0);
+    EXPECT_EQ(count(kChoiceList), 0);
     EXPECT_TRUE(screen->refreshHeader()->isRefreshing());
     EXPECT_TRUE(screen->dataArray.empty());
     ASSERT_TRUE(ui.tapAt({27, 42})) << ui.error();
