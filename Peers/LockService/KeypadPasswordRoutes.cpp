@@ -17,6 +17,7 @@ constexpr std::size_t kMinDigits = 6;
 constexpr std::size_t kMaxDigits = 16;
 constexpr std::int64_t kMaxPage = 1000000;
 constexpr const char* kOnline = "00";
+constexpr const char* kMaskedText = "******";
 
 // The fields of a keypad password, as stored and as listed: ids are shown as text, times (milliseconds)
 // as numbers.
@@ -46,6 +47,30 @@ std::string columnList() {
     std::string out;
     for (const auto& f : kFields) out += std::string(out.empty() ? "" : ", ") + f.name;
     return out;
+}
+
+// The lock's passwords that meet the condition (a fixed SQL text), in the order given.
+Json entriesOf(SQLite::Database& db, std::int64_t lockId, const char* condition, const char* order) {
+    SQLite::Statement q(db, "SELECT " + columnList() + " FROM keypad_passwords WHERE lock_id = ?" +
+                                (*condition ? std::string(" AND ") + condition : std::string()) +
+                                " ORDER BY " + order);
+    q.bind(1, lockId);
+    Json entries = Json::array();
+    while (q.executeStep()) {
+        Json entry = Json::object();
+        int index = 0;
+        for (const auto& f : kFields) {
+            const auto column = q.getColumn(index++);
+            if (column.isNull()) continue;
+            if (f.kind == Kind::Millis) {
+                entry[f.name] = column.getInt64();
+            } else {
+                entry[f.name] = column.getString();
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 bool validText(const std::string& digits) {
@@ -286,6 +311,19 @@ Json revealPassword(SQLite::Database& db, const Form& form, const Session& sessi
     return success({{"pwd_text", q.getColumn(0).getString()}});
 }
 
+// The lock's passwords of one kind ("1" one-time, "2" period), newest first, for a holder of a
+// current key; the texts stay masked.
+Json listPasswords(SQLite::Database& db, const Form& form, const Session& session) {
+    const auto kind = number(field(form, "search_pwd_type"));
+    if (!kind || (*kind != 1 && *kind != 2)) return reply(kPwdParameterError, "参数错误");
+    auto access = passwordAccess(db, form, session, PasswordRight::Holder);
+    if (!access.lock) return access.refusal;
+    auto entries = entriesOf(db, access.lock->id, *kind == 1 ? "pwd_type = '1'" : "pwd_type IN ('3', '4')",
+                             "COALESCE(created_time, valid_time_start) DESC, pwd_no DESC");
+    for (auto& entry : entries) entry["show_text"] = kMaskedText;
+    return success(entries);
+}
+
 Json oneTimeHistory(SQLite::Database& db, const Form& form, const Session& session) {
     auto page = number(field(form, "current_page"));
     auto size = number(field(form, "page_size"));
@@ -376,25 +414,7 @@ void seedKeypadPasswords(SQLite::Database& db, const Json& document) {
 }
 
 Json keypadPasswordsOf(SQLite::Database& db, std::int64_t lockId) {
-    SQLite::Statement q(
-        db, "SELECT " + columnList() + " FROM keypad_passwords WHERE lock_id = ? ORDER BY pwd_no");
-    q.bind(1, lockId);
-    Json entries = Json::array();
-    while (q.executeStep()) {
-        Json entry = Json::object();
-        int index = 0;
-        for (const auto& f : kFields) {
-            const auto column = q.getColumn(index++);
-            if (column.isNull()) continue;
-            if (f.kind == Kind::Millis) {
-                entry[f.name] = column.getInt64();
-            } else {
-                entry[f.name] = column.getString();
-            }
-        }
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return entriesOf(db, lockId, "", "pwd_no");
 }
 
 Json issueOneTimePassword(SQLite::Database& db, const Form& form, const Session& session) {
@@ -449,6 +469,7 @@ void addKeypadPasswordRoutes(LockService& service) {
         };
     };
     service.sessionRoute("pwd/once_his_list.do", on(oneTimeHistory));
+    service.sessionRoute("pwd/list.do", on(listPasswords));
     service.sessionRoute("pwd/edit_allocate.do", on(editAllocate));
     service.sessionRoute("pwd/disable.do", on(disablePassword));
     service.sessionRoute("pwd/pwd_no.do", on(revealPassword));

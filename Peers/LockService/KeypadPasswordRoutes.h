@@ -7,6 +7,8 @@
 // renamed and (a "3" only, while the lock is online) given a new text or window. A password is deleted
 // ("pwd/disable.do") or revealed ("pwd/pwd_no.do") by its number. Every request needs a manager of
 // the lock; the issuer is always the session's user. The texts are kept, since managers reveal them.
+// A holder of a current key lists the lock's passwords of one kind ("pwd/list.do", "search_pwd_type"
+// "1" one-time, "2" period), newest first, expired ones too, their texts masked.
 
 #include <cstdint>
 

@@ -524,3 +524,58 @@ TEST_F(KeypadPasswordRoutesTest, AMembersPasswordIsRefusedForAnyoneButACurrentMe
         Json::array());
     EXPECT_TRUE(service.smsOutbox().empty());
 }
+
+TEST_F(KeypadPasswordRoutesTest, KeyHoldersListOneKindNewestFirstWithTheTextsMasked) {
+    auto list = [this](const std::string& account, const std::string& kind, const std::string& lock = "5") {
+        return call(account, "pwd/list.do", {{"lock_id", lock}, {"search_pwd_type", kind}});
+    };
+    auto numbers = [](const Json& answer) {
+        std::vector<std::string> out;
+        for (const auto& entry : answer["data"]) out.push_back(entry["pwd_no"]);
+        return out;
+    };
+    // A second one-time password, sent later than the seeded one, lists first.
+    ASSERT_EQ(issueOneTime("owner")["rlt_code"], "KX0000");
+    auto oneTime = list("owner", "1");
+    ASSERT_EQ(oneTime["rlt_code"], "KX0000") << oneTime.dump();
+    EXPECT_EQ(numbers(oneTime), (std::vector<std::string>{"4", "3"}));
+    EXPECT_EQ(oneTime["data"][1], (Json{{"lock_id", "5"},
+                                        {"pwd_type", "1"},
+                                        {"pwd_no", "3"},
+                                        {"valid_time_start", kNowMillis - kHourMillis},
+                                        {"valid_time_end", kNowMillis + kHourMillis},
+                                        {"pwd_user_name", "快递"},
+                                        {"pwd_user_mobile", "13900000098"},
+                                        {"created_time", kNowMillis - kHourMillis},
+                                        {"show_text", "******"}}));
+    // Period passwords of both kinds, an ended one included; a seeded "show_text" never shows.
+    service.seed({{"keypad_passwords",
+                   {{{"lock_id", "5"},
+                     {"pwd_no", "7"},
+                     {"pwd_type", "4"},
+                     {"pwd_text", "5555566666"},
+                     {"show_text", "5555566666"},
+                     {"valid_time_start", kNowMillis - 9 * kDay * 1000},
+                     {"valid_time_end", kNowMillis - kDay * 1000}}}}});
+    auto period = list("owner", "2");
+    EXPECT_EQ(numbers(period), (std::vector<std::string>{"2", "1", "7"}));
+    for (const auto& entry : period["data"]) EXPECT_EQ(entry["show_text"], "******") << entry.dump();
+    // A plain member inside the window lists too; a deleted password is gone.
+    ASSERT_EQ(call("owner", "pwd/disable.do", {{"lock_id", "5"}, {"pwd_no", "1"}})["rlt_code"], "KX0000");
+    EXPECT_EQ(numbers(list("member", "2")), (std::vector<std::string>{"2", "7"}));
+    EXPECT_EQ(list("owner", "1", "6")["data"], Json::array());
+
+    using namespace lockservice;
+    const std::vector<std::tuple<const char*, const char*, const char*, const char*>> refusals = {
+        {"endedmanager", "2", "5", kPwdNotAllowed},     {"outsider", "1", "5", kPwdNotAllowed},
+        {"owner", "3", "5", kPwdParameterError},        {"owner", "", "5", kPwdParameterError},
+        {"owner", "1 OR 1=1", "5", kPwdParameterError}, {"owner", "2", "5 OR 1=1", kPwdParameterError},
+        {"owner", "2", "99", kPwdNoSuchLock},
+    };
+    for (const auto& [account, kind, lock, code] : refusals) {
+        auto answer = list(account, kind, lock);
+        EXPECT_EQ(answer["rlt_code"], code) << account << " " << kind << " " << lock;
+        EXPECT_FALSE(answer["rlt_msg"].get<std::string>().empty());
+        EXPECT_FALSE(answer.contains("data") && !answer["data"].is_null()) << answer.dump();
+    }
+}
