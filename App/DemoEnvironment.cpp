@@ -69,6 +69,39 @@ nlohmann::json member(int userId, std::int64_t fromMillis, std::int64_t untilMil
             {"from_user_id", std::to_string(by)}};
 }
 
+// A keypad password of "侧门" issued by the demo user at `sentMillis`, valid until `endMillis`.
+nlohmann::json sidePassword(int pwdNo, const char* type, const char* text, const char* mobile,
+                            const char* name, std::int64_t sentMillis, std::int64_t endMillis) {
+    return {{"lock_id", "3"},
+            {"pwd_no", std::to_string(pwdNo)},
+            {"pwd_type", type},
+            {"pwd_text", text},
+            {"pwd_user_mobile", mobile},
+            {"pwd_user_name", name},
+            {"valid_time_start", sentMillis},
+            {"valid_time_end", endMillis},
+            {"created_by", "1"},
+            {"created_by_name", "演示用户"},
+            {"created_time", sentMillis}};
+}
+
+// "侧门"'s keypad passwords: 王工's period password, one that ended ten days ago, and four one-time
+// passwords of two hours, the oldest of them ended.
+nlohmann::json sidePasswords(std::int64_t now) {
+    constexpr std::int64_t kTwoHours = 120 * kMinuteMillis;
+    return {sidePassword(1, "3", "246810", "13900000001", "王工", now - kDayMillis, now + 30 * kDayMillis),
+            sidePassword(2, "4", "8642097531", "13900000002", "保洁", now - 40 * kDayMillis,
+                         now - 10 * kDayMillis),
+            sidePassword(3, "1", "3141592653", "13900000003", "快递", now - 10 * kMinuteMillis,
+                         now - 10 * kMinuteMillis + kTwoHours),
+            sidePassword(4, "1", "2718281828", "13900000004", "访客", now - 30 * kMinuteMillis,
+                         now - 30 * kMinuteMillis + kTwoHours),
+            sidePassword(5, "1", "1414213562", "13900000005", "维修", now - 70 * kMinuteMillis,
+                         now - 70 * kMinuteMillis + kTwoHours),
+            sidePassword(6, "1", "1732050807", "13900000006", "家政", now - 5 * 60 * kMinuteMillis,
+                         now - 5 * 60 * kMinuteMillis + kTwoHours)};
+}
+
 // A simulated lock of the address and type, in range on the shared radio. A card enrolment reads a
 // fresh card 6 s after it starts, unless `lockapp sim` put one on the reader.
 std::shared_ptr<locksim::SimulatedLock> inRange(const char* address, int type,
@@ -113,6 +146,13 @@ nlohmann::json frontDoorOneTimePasswords(std::int64_t nowMillis) {
                        {"valid_time_start", sent},
                        {"valid_time_end", sent + kValidMillis}});
     }
+    return out;
+}
+
+// Every seeded keypad password: the front door's, then the side door's.
+nlohmann::json keypadPasswords(std::int64_t nowMillis) {
+    auto out = frontDoorOneTimePasswords(nowMillis);
+    for (auto& entry : sidePasswords(nowMillis)) out.push_back(std::move(entry));
     return out;
 }
 
@@ -240,7 +280,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"room_code", "R-01"},
            {"region_code", "310115"},
            {"order_address", "张江路88号"}}}},
-        {"keypad_passwords", frontDoorOneTimePasswords(nowMillis)},
+        {"keypad_passwords", keypadPasswords(nowMillis)},
         // Locks that left the factory and are bound by nobody yet.
         {"lock_factory",
          {{{"address", kFactoryLockAddress}, {"kind", "2"}},
