@@ -23,6 +23,11 @@ json rowsOf(const json& reply) {
     return data["rows"];
 }
 
+json dataArrayOf(const json& reply) {
+    if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_array()) return json::array();
+    return reply["data"];
+}
+
 NetWorkRemindResultPtr judge(const std::optional<json>& reply, const platform::ErrorPtr& error,
                              const std::string& url, bool* answered) {
     *answered = reply.has_value() || error != nullptr;
@@ -80,10 +85,11 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
 }
 
 void requestRows(const BaseVCModel& model, const std::string& url, const json& params,
-                 std::function<void(const json& rows, NetWorkRemindResultPtr failure)> finish) {
+                 std::function<void(const json& rows, NetWorkRemindResultPtr failure)> finish,
+                 json (*rowsIn)(const json& reply)) {
     requestReply(model, url, url, params,
-                 [finish = std::move(finish)](const json& reply, NetWorkRemindResultPtr failure) {
-                     if (finish) finish(failure ? json::array() : rowsOf(reply), std::move(failure));
+                 [rowsIn, finish = std::move(finish)](const json& reply, NetWorkRemindResultPtr failure) {
+                     if (finish) finish(failure ? json::array() : rowsIn(reply), std::move(failure));
                  });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the list requests of the device list share: a reply's rows, the judged result, and
+// What the list requests share: a reply's rows, the judged result, and
 // the messages a failed list request shows over its screen.
 
 #include <functional>
@@ -18,6 +18,8 @@ namespace list_request {
 
 // The rows of "data"."rows", or an empty array.
 nlohmann::json rowsOf(const nlohmann::json& reply);
+// The rows of the lists that are not paged: "data" itself when it is an array, else an empty array.
+nlohmann::json dataArrayOf(const nlohmann::json& reply);
 // Judges the reply. A request the layer never answered (no reply and no error) is not judged: it
 // gives a failure with the code 10000 and no message, and records nothing.
 NetWorkRemindResultPtr judge(const std::optional<nlohmann::json>& reply, const platform::ErrorPtr& error,
@@ -35,10 +37,11 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
 void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
                   const nlohmann::json& params,
                   std::function<void(const nlohmann::json& reply, NetWorkRemindResultPtr failure)> finish);
-// The same for a list request judged under its own URL: `finish` hears the rows ("data"."rows"), or
-// no rows and the failure.
+// The same for a list request judged under its own URL: `finish` hears the rows (`rowsIn` of the
+// reply), or no rows and the failure.
 void requestRows(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
-                 std::function<void(const nlohmann::json& rows, NetWorkRemindResultPtr failure)> finish);
+                 std::function<void(const nlohmann::json& rows, NetWorkRemindResultPtr failure)> finish,
+                 nlohmann::json (*rowsIn)(const nlohmann::json& reply) = rowsOf);
 // The models of the rows, each filled from its row.
 template <class Model>
 std::vector<std::shared_ptr<Model>> modelsOf(const nlohmann::json& rows) {
