@@ -154,6 +154,31 @@ Size Label::sizeThatFits(Size size) const {
     return {std::min(std::ceil(w), width), h};
 }
 
+std::string Label::shownText() const {
+    const double width = bounds().width();
+    const bool cut = lineBreakMode == LineBreakMode::TruncateHead ||
+                     lineBreakMode == LineBreakMode::TruncateTail ||
+                     lineBreakMode == LineBreakMode::TruncateMiddle;
+    if (numberOfLines != 1 || !cut || font.sizeOf(text_).width <= width) return text_;
+    const auto characters = utf8Characters(text_);
+    auto join = [&](std::size_t from, std::size_t to) {
+        std::string out;
+        for (auto i = from; i < to; ++i) out += characters[i];
+        return out;
+    };
+    // As many characters beside the ellipsis as fit.
+    std::string shown = "…";
+    for (std::size_t keep = 1; keep < characters.size(); ++keep) {
+        const std::size_t head = lineBreakMode == LineBreakMode::TruncateHead   ? 0
+                                 : lineBreakMode == LineBreakMode::TruncateTail ? keep
+                                                                                : (keep + 1) / 2;
+        auto candidate = join(0, head) + "…" + join(characters.size() - (keep - head), characters.size());
+        if (font.sizeOf(candidate).width > width) break;
+        shown = std::move(candidate);
+    }
+    return shown;
+}
+
 std::string Label::describe() const {
     return name.empty() ? "label \"" + text_ + "\"" : name;
 }

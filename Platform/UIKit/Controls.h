@@ -159,6 +159,10 @@ class Label : public View {
 
     Size sizeThatFits(Size size) const override;
     std::string displayText() const override { return text_; }
+    // The text as one line of the label's width shows it: whole when it fits, else cut at the
+    // head, the tail or the middle ("…") as the line-break mode says; a label of several lines, or
+    // of another mode, gives the whole text.
+    std::string shownText() const;
     std::string dumpLine() const override;
     std::string describe() const override;
 

@@ -129,6 +129,27 @@ TEST_F(ControlsTest, LabelsSizeToTheirText) {
     EXPECT_EQ(l->sizeThatFits({40, 0}), (Size{32, 39}));
 }
 
+TEST_F(ControlsTest, ALabelTooNarrowForItsTextCutsItAsItsModeSays) {
+    // 10 points a digit: 60 points hold five digits and the ellipsis.
+    auto l = Label::create({0, 0, 60, 20}, "13800138000");
+    l->font = Font::system(20);
+    const std::pair<LineBreakMode, const char*> cases[] = {{LineBreakMode::TruncateMiddle, "138…00"},
+                                                           {LineBreakMode::TruncateTail, "13800…"},
+                                                           {LineBreakMode::TruncateHead, "…38000"},
+                                                           {LineBreakMode::Clip, "13800138000"}};
+    for (const auto& [mode, shown] : cases) {
+        l->lineBreakMode = mode;
+        EXPECT_EQ(l->shownText(), shown);
+    }
+    l->lineBreakMode = LineBreakMode::TruncateMiddle;
+    l->setText("138001");
+    EXPECT_EQ(l->shownText(), "138001");
+    l->setText("一二三四");  // 20 points a character
+    EXPECT_EQ(l->shownText(), "一…四");
+    l->numberOfLines = 0;
+    EXPECT_EQ(l->shownText(), "一二三四");
+}
+
 TEST_F(ControlsTest, FontsFallBackToTheSystemFont) {
     EXPECT_EQ(Font::withName("Roboto Condensed", 13), (Font{"Roboto Condensed", 13}));
     EXPECT_EQ(Font::withName("No Such Font", 15), Font::system(15));
