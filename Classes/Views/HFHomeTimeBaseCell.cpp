@@ -84,3 +84,10 @@ void HFHomeTimeBaseHeaderView::resetImageAndTitleViewFrame() {
                               f.height()});
     }
 }
+
+HFHomeTimeBaseHeaderViewPtr HFHomeTimeBaseHeaderViewQueue::dequeue() {
+    for (const auto& header : headers_)
+        if (!header->superview()) return header;
+    headers_.push_back(HFHomeTimeBaseHeaderView::initWithReuseIdentifier(reuseIdentifier_));
+    return headers_.back();
+}

@@ -4,6 +4,8 @@
 // under icon and title.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Classes/Views/BaseTableViewCell.h"
 
@@ -49,3 +51,16 @@ class HFHomeTimeBaseHeaderView : public platform::ui::View {
     platform::ui::LabelPtr title_;
 };
 using HFHomeTimeBaseHeaderViewPtr = std::shared_ptr<HFHomeTimeBaseHeaderView>;
+
+// The section headers of one table, reused as its cells are: a header the table no longer shows is
+// handed out again, so what a screen adds to a header once stays with it.
+class HFHomeTimeBaseHeaderViewQueue {
+  public:
+    explicit HFHomeTimeBaseHeaderViewQueue(std::string reuseIdentifier)
+        : reuseIdentifier_(std::move(reuseIdentifier)) {}
+    HFHomeTimeBaseHeaderViewPtr dequeue();
+
+  private:
+    std::string reuseIdentifier_;
+    std::vector<HFHomeTimeBaseHeaderViewPtr> headers_;
+};

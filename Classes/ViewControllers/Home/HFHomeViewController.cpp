@@ -600,17 +600,7 @@ TableViewCellPtr HFHomeViewController::cellForRow(TableView& table, IndexPath pa
 }
 
 ViewPtr HFHomeViewController::viewForHeader(TableView& table, int section) {
-    HFHomeTimeBaseHeaderViewPtr header;
-    for (auto& pooled : headerPool_) {
-        if (!pooled->superview()) {
-            header = std::static_pointer_cast<HFHomeTimeBaseHeaderView>(pooled);
-            break;
-        }
-    }
-    if (!header) {
-        header = HFHomeTimeBaseHeaderView::initWithReuseIdentifier("headerView");
-        headerPool_.push_back(header);
-    }
+    auto header = headers_.dequeue();
     header->setFrame({0, 0, table.bounds().width(), 55});
     if (!header->viewWithTag(-55)) {
         auto line = header->add<View>({0, 0, Screen::width(), 0.5});

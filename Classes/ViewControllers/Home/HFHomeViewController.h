@@ -24,6 +24,7 @@
 #include "Classes/ViewControllers/Home/HFLockerInfoHeaderView.h"
 #include "Classes/ViewControllers/Home/HFMorvaneInfoHeaderView.h"
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/UIKit/RefreshHeader.h"
 
@@ -180,7 +181,7 @@ class HFHomeViewController : public HFBaseViewController,
     std::shared_ptr<HFHomeVCModel> homeVCModel_;
     std::shared_ptr<LockTabMenu> menu_;
     std::function<void()> notificationBlock_;
-    std::vector<std::shared_ptr<platform::ui::View>> headerPool_;
+    HFHomeTimeBaseHeaderViewQueue headers_{"headerView"};
     std::shared_ptr<platform::ui::RefreshHeader> refreshHeader_;
     // The record screens that fetch the latest rows, never shown; replaced at every refresh.
     std::shared_ptr<HFUnlockRecordsViewCtr> latestRecordsFetcher_;
