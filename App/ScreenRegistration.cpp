@@ -29,6 +29,9 @@
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
+#include "Classes/ViewControllers/Passwords/HFBleLongTimePWListViewCtr.h"
+#include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
+#include "Classes/ViewControllers/Passwords/HFBleOneTimePWListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
@@ -62,6 +65,9 @@ void registerScreenMakers() {
     CommonBasicKeyMassageViewController::registerMaker();
     AllocationKeyViewController::registerMaker();
     TurnOverDoorDetailViewController::registerMaker();
+    HFBleLongTimePWListViewCtr::registerMaker();
+    HFBleOneTimePWListViewCtr::registerMaker();
+    HFBleOneTimePWDetailViewCtr::registerMaker();
     PreferenceSettingViewController::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();

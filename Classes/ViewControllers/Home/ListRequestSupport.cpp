@@ -41,6 +41,11 @@ NetWorkRemindResultPtr judge(const std::optional<json>& reply, const platform::E
     return NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
 }
 
+bool isUnanswered(const NetWorkRemindResultPtr& failure) {
+    return failure && failure->code == NetWorkRemindResult::kRequestFailed && failure->message.empty() &&
+           !failure->serverCode;
+}
+
 void showFailure(const NetWorkRemindResult& result, bool answered,
                  const std::shared_ptr<platform::ui::ViewController>& screen) {
     if (!answered || result.isSuccess() || result.code == NetWorkRemindResult::kSessionLost) return;

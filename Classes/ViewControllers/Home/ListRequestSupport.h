@@ -24,6 +24,9 @@ nlohmann::json dataArrayOf(const nlohmann::json& reply);
 // gives a failure with the code 10000 and no message, and records nothing.
 NetWorkRemindResultPtr judge(const std::optional<nlohmann::json>& reply, const platform::ErrorPtr& error,
                              const std::string& url, bool* answered);
+// The failure judge() gives a request the layer never answered (cancelled, or a later request of a
+// URL in flight): it says nothing of the list.
+bool isUnanswered(const NetWorkRemindResultPtr& failure);
 // The failure's message over the screen: "网络请求出错了" (until dismissed) for a failed request or
 // an empty message, else the server's message in the standard alert; nothing for a lost session
 // or an unanswered request. Without a screen only the older alert view can show a message.

@@ -18,6 +18,10 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 
+// Posted (no object) after a keypad password of a kind-1 lock was issued, changed or deleted; the
+// password lists reload on it.
+inline constexpr const char* kSendPasswordSuccessNotification = "sendPasswordSuccessNotificationName";
+
 class HFBleSendPWVCModel : public BaseVCModel {
   public:
     // (the reply, none when the transport failed; the judged result, code 1000 on success).

@@ -1,0 +1,50 @@
+#include "Classes/ViewControllers/Passwords/HFBleLongTimePWListViewCtr.h"
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Views/HFBleLongTimePWTableViewCell.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr std::int64_t kExpiredColour = 3;
+}  // namespace
+
+void HFBleLongTimePWListViewCtr::registerMaker() {
+    ScreenMakers::registerMaker("HFBleLongTimePWListViewCtr", [](const nlohmann::json&) {
+        return ViewController::create<HFBleLongTimePWListViewCtr>();
+    });
+}
+
+void HFBleLongTimePWListViewCtr::getLongTimePWMembersList() {
+    auto weak = weakAs<HFBleLongTimePWListViewCtr>();
+    requestPasswords([weak](std::optional<Passwords> passwords, NetWorkRemindResultPtr error) {
+        auto self = weak.lock();
+        if (!self) return;
+        // An empty list is kept only after a failure, so the last password deleted leaves the list.
+        if (passwords && (!passwords->empty() || !error)) self->dataArray = std::move(*passwords);
+        self->endRefreshing();
+        self->tableView->reloadData();
+    });
+}
+
+HFBleLongTimePWTableViewCellPtr HFBleLongTimePWListViewCtr::makeCell() const {
+    return HFBleLongTimePWTableViewCell::create(kCellIdentifier);
+}
+
+void HFBleLongTimePWListViewCtr::fillCell(HFBleLongTimePWTableViewCell& cell, const HFBlePWDataModel& entry) {
+    cell.leftTimeLabel->setText(entry.valid_time_start_format() + "\n" + entry.valid_time_end_format());
+    const auto colour = entry.isExpired() ? HFColorsHelper::colorForType(kExpiredColour) : Color::black();
+    for (const auto& label : {cell.userNameLabel, cell.centerPhoneNumLabel, cell.leftTimeLabel})
+        label->textColor = colour;
+}
+
+void HFBleLongTimePWListViewCtr::decorateHeader(HFHomeTimeBaseHeaderView& header) {
+    if (header.accessoryView()) return;
+    auto label = Label::create({0, 0, 80, 30}, kHeaderAccessoryText);
+    label->name = "headerAccessoryLabel";
+    label->font = FontHelper::fontWithName(kAppFontName, 14);
+    header.setAccessoryView(label);
+    header.setAccessoryViewLeftInset({-10, 0, 0, 20});
+}

@@ -1,0 +1,58 @@
+#include "Classes/ViewControllers/Passwords/HFBleOneTimePWListViewCtr.h"
+
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/ViewControllers/Passwords/HFBleOneTimePWTableViewCell.h"
+#include "Platform/UIKit/RefreshHeader.h"
+
+using namespace platform::ui;
+
+void HFBleOneTimePWListViewCtr::registerMaker() {
+    ScreenMakers::registerMaker("HFBleOneTimePWListViewCtr", [](const nlohmann::json&) {
+        return ViewController::create<HFBleOneTimePWListViewCtr>();
+    });
+}
+
+void HFBleOneTimePWListViewCtr::viewDidLoad() {
+    HFBlePWListViewCtr::viewDidLoad();
+    auto weak = weakAs<HFBleOneTimePWListViewCtr>();
+    tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
+        if (auto self = weak.lock()) self->loadMoreData();
+    }));
+}
+
+void HFBleOneTimePWListViewCtr::loadMoreData() {
+    if (isGetTheAllData()) {
+        getOneTimePWListForCurrentPage(getCurrentPage());
+    } else {
+        endRefreshing();
+    }
+}
+
+bool HFBleOneTimePWListViewCtr::isGetTheAllData() const {
+    return static_cast<std::int64_t>(dataArray.size()) % kPageSize != 0;
+}
+
+std::int64_t HFBleOneTimePWListViewCtr::getCurrentPage() const {
+    return static_cast<std::int64_t>(dataArray.size()) / kPageSize + 1;
+}
+
+void HFBleOneTimePWListViewCtr::getOneTimePWListForCurrentPage(std::int64_t) {
+    auto weak = weakAs<HFBleOneTimePWListViewCtr>();
+    requestPasswords([weak](std::optional<Passwords> passwords, NetWorkRemindResultPtr error) {
+        auto self = weak.lock();
+        if (!self) return;
+        // A request the layer left unanswered (the other list's request in flight) says nothing.
+        if (!list_request::isUnanswered(error)) self->dataArray = passwords.value_or(Passwords{});
+        self->tableView->reloadData();
+        self->endRefreshing();
+    });
+}
+
+HFBleLongTimePWTableViewCellPtr HFBleOneTimePWListViewCtr::makeCell() const {
+    return HFBleOneTimePWTableViewCell::create(kCellIdentifier);
+}
+
+void HFBleOneTimePWListViewCtr::fillCell(HFBleLongTimePWTableViewCell& cell, const HFBlePWDataModel& entry) {
+    cell.leftTimeLabel->setText(entry.valid_time_des().value_or(""));
+}

@@ -1,0 +1,155 @@
+#include "Classes/ViewControllers/Passwords/HFBlePWDetailViewCtr.h"
+
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+namespace {
+constexpr double kRowHeight = 60;
+constexpr double kFieldTop = 17;
+constexpr double kFieldHeight = 35;
+constexpr double kMargin = 20;
+constexpr double kLineHeight = 0.5;
+constexpr std::int64_t kLineColour = 6;
+}  // namespace
+
+const std::shared_ptr<HFBleSendPWVCModel>& HFBlePWDetailViewCtr::vcModel() {
+    if (!vcModel_) {
+        vcModel_ = std::make_shared<HFBleSendPWVCModel>();
+        vcModel_->setCurrentViewController(shared_from_this());
+    }
+    return vcModel_;
+}
+
+std::shared_ptr<HFBlePWDataModel> HFBlePWDetailViewCtr::entryOf(const json& options) {
+    if (!options.is_object() || !options.contains("pwModel") || !options["pwModel"].is_object())
+        return nullptr;
+    auto entry = std::make_shared<HFBlePWDataModel>();
+    entry->setValuesForKeys(options["pwModel"]);
+    entry->resetTimeDes();
+    return entry;
+}
+
+// --- Panel
+
+HFBlePWDetailViewCtr::FieldRow HFBlePWDetailViewCtr::addFieldRow(const ViewPtr& panel, double y,
+                                                                 const std::string& name,
+                                                                 const std::string& icon,
+                                                                 const std::string& caption) {
+    const double width = Screen::width();
+    FieldRow out;
+    out.row = panel->add<View>({0, y, width, kRowHeight}, name + "Row");
+    out.field = out.row->add<TextField>({kMargin, kFieldTop, width - 2 * kMargin, kFieldHeight}, name);
+    out.field->font = Font::system(15);
+    auto left = View::create({0, 0, 90, kFieldHeight});
+    auto image = left->add<ImageView>({0, 7, 15, 20});
+    image->image = Image::named(icon);
+    image->contentMode = ContentMode::ScaleAspectFit;
+    auto label = left->add<Label>({18, 0, 70, kFieldHeight});
+    label->setText(caption);
+    label->font = Font::system(14);
+    label->textColor = Color::black();
+    label->textAlignment = TextAlignment::Left;
+    label->adjustsFontSizeToFitWidth = true;
+    out.field->leftView = left;
+    out.field->leftViewMode = TextField::ViewMode::Always;
+    out.line = out.row->add<View>({kMargin, kRowHeight - kLineHeight, width - 2 * kMargin, kLineHeight});
+    out.line->setBackgroundColor(HFColorsHelper::colorForType(kLineColour));
+    return out;
+}
+
+void HFBlePWDetailViewCtr::markRequired(TextField& field) {
+    auto label = Label::create({0, 0, 60, kFieldHeight}, "（必填）");
+    label->font = Font::system(14);
+    label->textColor = Color::lightGray();
+    field.rightView = label;
+    field.rightViewMode = TextField::ViewMode::Always;
+}
+
+MaterialButtonPtr HFBlePWDetailViewCtr::addRevealButton(const FieldRow& row) {
+    auto button = row.row->add<MaterialButton>({Screen::width() - 100, 20, 80, 30}, "showPWButton");
+    button->setRaised(false);
+    button->setTitle(kShowPasswordTitle);
+    button->setTitleColor(Color::black());
+    return button;
+}
+
+// --- Revealing
+
+void HFBlePWDetailViewCtr::toggleReveal(Button& button, const TextFieldPtr& field) {
+    button.setSelected(!button.isSelected());
+    if (!button.isSelected()) {
+        button.setTitle(kShowPasswordTitle);
+        field->secureTextEntry = true;
+        field->setText(kHiddenText);
+        return;
+    }
+    // The title changes before the check: a refused check leaves "隐藏密码" over the masked text.
+    button.setTitle(kHidePasswordTitle);
+    auto weak = weakAs<HFBlePWDetailViewCtr>();
+    std::weak_ptr<TextField> weakField = field;
+    SecurityVerifyManager::securityVerifyOption(kVerifyOption,
+                                                [weak, weakField](bool passed, platform::ErrorPtr) {
+                                                    auto self = weak.lock();
+                                                    auto field = weakField.lock();
+                                                    if (!self || !field || !passed) return;
+                                                    if (self->pwText) {
+                                                        field->setText(*self->pwText);
+                                                        field->secureTextEntry = false;
+                                                    } else {
+                                                        self->fetchText(field);
+                                                    }
+                                                });
+}
+
+void HFBlePWDetailViewCtr::fetchText(const TextFieldPtr& field) {
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
+    const auto pwdNo = pwModel ? pwModel->pwd_no : std::nullopt;
+    if (!lockId || lockId->empty() || !pwdNo || pwdNo->empty()) return;
+    showHUB();
+    auto weak = weakAs<HFBlePWDetailViewCtr>();
+    std::weak_ptr<TextField> weakField = field;
+    vcModel()->requestForBrowsePWWithlock_id(
+        *lockId, *pwdNo, [weak, weakField](std::optional<json> reply, NetWorkRemindResultPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            if (!error || !error->isSuccess()) return self->showFailure(error);
+            const auto data = reply && reply->is_object() ? reply->value("data", json()) : json();
+            const auto text = server_reply::textOf(data, "pwd_text").value_or("");
+            self->pwText = text;
+            if (auto field = weakField.lock()) {
+                field->setText(text);
+                field->secureTextEntry = false;
+            }
+        });
+}
+
+// --- Saving
+
+void HFBlePWDetailViewCtr::save(const std::string& pwdType, const json& appendParams) {
+    showHUB();
+    auto weak = weakAs<HFBlePWDetailViewCtr>();
+    vcModel()->requestForLongTimeValidPWWithlock_id(
+        pwModel ? pwModel->lock_id.value_or("") : "", pwdType, appendParams,
+        [weak](std::optional<json>, NetWorkRemindResultPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            if (!error || !error->isSuccess()) return self->showFailure(error);
+            self->goBack();
+            platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
+        });
+}
+
+void HFBlePWDetailViewCtr::showFailure(const NetWorkRemindResultPtr& error) {
+    // A lost session has shown its own alert and left the screens.
+    if (error && error->code == NetWorkRemindResult::kSessionLost) return;
+    ScreenServices::shared().showStandardAlert(error ? error->message : std::string(), shared_from_this());
+}

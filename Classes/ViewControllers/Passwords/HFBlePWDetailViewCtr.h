@@ -1,0 +1,61 @@
+#pragma once
+// What the details of one keypad password of a kind-1 lock share (one-time and period): the entry
+// (`pwModel`), the password request model, the panel's fields with an icon and a caption at their
+// left and a line under them, and the password's text, masked until "查看密码" and the identity
+// check reveal it. The text is fetched once and kept for the screen's life. A saved change pops the
+// screen and tells the lists ("sendPasswordSuccessNotificationName"); a refusal shows the alert
+// "温馨提示" with the service's message (none for a lost session, which shows its own).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Models/PasswordRecords.h"
+#include "Classes/ViewControllers/Passwords/HFBlePWBaseViewCtr.h"
+#include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
+#include "Platform/UIKit/MaterialControls.h"
+
+class HFBlePWDetailViewCtr : public HFBlePWBaseViewCtr {
+  public:
+    static constexpr const char* kShowPasswordTitle = "查看密码";
+    static constexpr const char* kHidePasswordTitle = "隐藏密码";
+    // The masked field's text after hiding.
+    static constexpr const char* kHiddenText = "000000";
+    // The identity check asked before a password shows.
+    static constexpr std::int64_t kVerifyOption = 2;
+
+    std::shared_ptr<HFBlePWDataModel> pwModel;
+    // The text once fetched.
+    std::optional<std::string> pwText;
+
+    // Made on first use, with this screen as the model's screen.
+    const std::shared_ptr<HFBleSendPWVCModel>& vcModel();
+
+    // The entry the makers give as the option "pwModel" (its fields); none without one.
+    static std::shared_ptr<HFBlePWDataModel> entryOf(const nlohmann::json& options);
+
+  protected:
+    // A field of a panel in a row of its own (the field's superview) from `y`, 60 points high.
+    struct FieldRow {
+        platform::ui::ViewPtr row;
+        platform::ui::TextFieldPtr field;
+        platform::ui::ViewPtr line;
+    };
+    FieldRow addFieldRow(const platform::ui::ViewPtr& panel, double y, const std::string& name,
+                         const std::string& icon, const std::string& caption);
+    // "（必填）" at the field's right.
+    static void markRequired(platform::ui::TextField& field);
+    // The flat "查看密码" button beside the field, in the field's superview.
+    platform::ui::MaterialButtonPtr addRevealButton(const FieldRow& row);
+    // The button's tap: hide, or reveal after the identity check (fetching the text the first time).
+    void toggleReveal(platform::ui::Button& button, const platform::ui::TextFieldPtr& field);
+    // Saves the entry's change and ends the screen, or shows the refusal.
+    void save(const std::string& pwdType, const nlohmann::json& appendParams);
+    void showFailure(const NetWorkRemindResultPtr& error);
+
+  private:
+    void fetchText(const platform::ui::TextFieldPtr& field);
+    std::shared_ptr<HFBleSendPWVCModel> vcModel_;
+};
