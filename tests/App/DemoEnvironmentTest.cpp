@@ -207,3 +207,27 @@ TEST_F(DemoEnvironmentTest, TheFrontDoorsOneTimeHistoryHasTwelveRowsThreeOfThemE
               (std::vector<std::string>{"小李/1", "小王/1", "张师傅/1", "快递/1", "保洁阿姨/1", "老赵/1",
                                         "小周/1", "维修工/1", "小陈/1", "访客/0", "小孙/0", "物业/0"}));
 }
+
+TEST_F(DemoEnvironmentTest, TheSideDoorsKeypadPasswords) {
+    const std::int64_t now = 1'800'000'000'000;
+    lockservice::LockService service;
+    service.seed(DemoEnvironment::seed(now));
+    clock().advanceTo(platform::date::fromMillis(now));
+    const auto form = testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}, "lock2026");
+    auto list = [&](const char* type) {
+        auto with = form;
+        with["search_pwd_type"] = type;
+        std::vector<std::string> out;
+        const auto answer = service.call("pwd/list.do", with);
+        for (const auto& entry : answer["data"])
+            out.push_back(entry.value("pwd_user_name", "") + "/" + entry.value("pwd_type", "") + "/" +
+                          (entry.value("valid_time_end", std::int64_t{0}) < now ? "ended" : "valid"));
+        return out;
+    };
+    EXPECT_EQ(list("2"), (std::vector<std::string>{"王工/3/valid", "保洁/4/ended"}));
+    EXPECT_EQ(list("1"),
+              (std::vector<std::string>{"快递/1/valid", "访客/1/valid", "维修/1/valid", "家政/1/ended"}));
+    auto reveal = form;
+    reveal["pwd_no"] = "1";
+    EXPECT_EQ(service.call("pwd/pwd_no.do", reveal)["data"]["pwd_text"], "246810");
+}
