@@ -1,10 +1,31 @@
 #include "Classes/ViewControllers/Passwords/HFBleMenebersVCModel.h"
 
+#include <type_traits>
+
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
+
+namespace {
+
+// Hands the block the models of the entries (or none), each filled and then prepared.
+template <class Model>
+auto toModels(HFBleMenebersVCModel::FinishBlock<std::vector<std::shared_ptr<Model>>> finishBlock,
+              std::type_identity_t<void (*)(Model&)> prepare = nullptr) {
+    return [finishBlock = std::move(finishBlock), prepare](std::optional<json> entries,
+                                                           NetWorkRemindResultPtr error) {
+        if (!finishBlock) return;
+        if (!entries) return finishBlock(std::nullopt, std::move(error));
+        auto models = list_request::modelsOf<Model>(*entries);
+        if (prepare)
+            for (const auto& model : models) prepare(*model);
+        finishBlock(std::move(models), std::move(error));
+    };
+}
+
+}  // namespace
 
 void HFBleMenebersVCModel::request(const char* path, json params, EntriesBlock finish) {
     const auto url = serviceURL(path);
@@ -28,27 +49,15 @@ void HFBleMenebersVCModel::request(const char* path, json params, EntriesBlock f
 void HFBleMenebersVCModel::requestForMembersListWith(const std::string& lockId,
                                                      const std::string& expiredFlag,
                                                      FinishBlock<Members> finishBlock) {
-    request(
-        kMembersURL, {{"lock_id", lockId}, {"expired_flag", expiredFlag}},
-        [finishBlock = std::move(finishBlock)](std::optional<json> entries, NetWorkRemindResultPtr error) {
-            if (!finishBlock) return;
-            if (!entries) return finishBlock(std::nullopt, std::move(error));
-            finishBlock(list_request::modelsOf<HFBleMemberListDataModel>(*entries), std::move(error));
-        });
+    request(kMembersURL, {{"lock_id", lockId}, {"expired_flag", expiredFlag}},
+            toModels(std::move(finishBlock)));
 }
 
 void HFBleMenebersVCModel::requestForPasswordsListWith(const std::string& lockId,
                                                        const std::string& searchPwdType,
                                                        FinishBlock<Passwords> finishBlock) {
-    request(
-        kPasswordsURL, {{"lock_id", lockId}, {"search_pwd_type", searchPwdType}},
-        [finishBlock = std::move(finishBlock)](std::optional<json> entries, NetWorkRemindResultPtr error) {
-            if (!finishBlock) return;
-            if (!entries) return finishBlock(std::nullopt, std::move(error));
-            auto passwords = list_request::modelsOf<HFBlePWDataModel>(*entries);
-            for (const auto& password : passwords) password->resetTimeDes();
-            finishBlock(std::move(passwords), std::move(error));
-        });
+    request(kPasswordsURL, {{"lock_id", lockId}, {"search_pwd_type", searchPwdType}},
+            toModels(std::move(finishBlock), [](HFBlePWDataModel& password) { password.resetTimeDes(); }));
 }
 
 void HFBleMenebersVCModel::requestForClearExperidMembersListWith(const std::string& lockId,
