@@ -4,6 +4,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Views/HFBleLongTimePWTableViewCell.h"
+#include "Classes/Views/QVRefreshGifHeader.h"
 
 using namespace platform::ui;
 
@@ -24,7 +25,7 @@ void HFBleLongTimePWListViewCtr::getLongTimePWMembersList() {
         if (!self) return;
         // An empty list is kept only after a failure, so the last password deleted leaves the list.
         if (passwords && (!passwords->empty() || !error)) self->dataArray = std::move(*passwords);
-        self->endRefreshing();
+        endRefreshing(*self->tableView);
         self->tableView->reloadData();
     });
 }

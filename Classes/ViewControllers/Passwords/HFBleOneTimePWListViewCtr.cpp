@@ -3,6 +3,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWTableViewCell.h"
+#include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/UIKit/RefreshHeader.h"
 
 using namespace platform::ui;
@@ -25,7 +26,7 @@ void HFBleOneTimePWListViewCtr::loadMoreData() {
     if (isGetTheAllData()) {
         getOneTimePWListForCurrentPage(getCurrentPage());
     } else {
-        endRefreshing();
+        endRefreshing(*tableView);
     }
 }
 
@@ -45,7 +46,7 @@ void HFBleOneTimePWListViewCtr::getOneTimePWListForCurrentPage(std::int64_t) {
         // A request the layer left unanswered (the other list's request in flight) says nothing.
         if (!list_request::isUnanswered(error)) self->dataArray = passwords.value_or(Passwords{});
         self->tableView->reloadData();
-        self->endRefreshing();
+        endRefreshing(*self->tableView);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Passwords/HFBlePWBaseViewCtr.h"
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 
 using namespace platform::ui;
 
@@ -11,14 +12,7 @@ constexpr double kLineInset = 20;
 
 void HFBlePWBaseViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    setTitle(screenTitle());
-    navBarView = createNavBarWith("HF_back_button_icon", screenTitle(), 17, true);
-    navBarView->name = "navBarView";
-    for (const auto& sub : navBarView->subviews()) {
-        if (auto button = std::dynamic_pointer_cast<Button>(sub)) leftBarButton = button;
-        if (auto label = std::dynamic_pointer_cast<Label>(sub)) titleLabel = label;
-    }
-    if (leftBarButton) leftBarButton->name = "leftBarButton";
+    password_screens::makeOwnBar(*this, screenTitle(), navBarView, leftBarButton, titleLabel);
     rightBarButton = navBarView->add<Button>({Screen::width() - 49, 20, 44, 44}, "rightBarButton");
     rightBarButton->setHidden(true);
 

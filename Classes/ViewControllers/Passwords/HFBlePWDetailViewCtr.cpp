@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace platform::ui;
@@ -20,11 +21,7 @@ constexpr std::int64_t kLineColour = 6;
 }  // namespace
 
 const std::shared_ptr<HFBleSendPWVCModel>& HFBlePWDetailViewCtr::vcModel() {
-    if (!vcModel_) {
-        vcModel_ = std::make_shared<HFBleSendPWVCModel>();
-        vcModel_->setCurrentViewController(shared_from_this());
-    }
-    return vcModel_;
+    return password_screens::modelOf(vcModel_, *this);
 }
 
 std::shared_ptr<HFBlePWDataModel> HFBlePWDetailViewCtr::entryOf(const json& options) {

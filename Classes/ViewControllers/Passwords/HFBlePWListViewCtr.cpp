@@ -4,16 +4,13 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
+#include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 
 using namespace platform::ui;
 
 const std::shared_ptr<HFBleMenebersVCModel>& HFBlePWListViewCtr::vcModel() {
-    if (!vcModel_) {
-        vcModel_ = std::make_shared<HFBleMenebersVCModel>();
-        vcModel_->setCurrentViewController(shared_from_this());
-    }
-    return vcModel_;
+    return password_screens::modelOf(vcModel_, *this);
 }
 
 void HFBlePWListViewCtr::viewDidLoad() {
@@ -39,11 +36,6 @@ void HFBlePWListViewCtr::passwordListChanged() {
 void HFBlePWListViewCtr::requestPasswords(HFBleMenebersVCModel::FinishBlock<Passwords> finish) {
     vcModel()->requestForPasswordsListWith(SaveUserDataHelp::readUserText("lock_id").value_or(""),
                                            searchPwdType(), std::move(finish));
-}
-
-void HFBlePWListViewCtr::endRefreshing() {
-    for (auto edge : {RefreshControl::Edge::Top, RefreshControl::Edge::Bottom})
-        if (auto control = tableView->refreshControl(edge)) control->endRefreshing();
 }
 
 // --- Table

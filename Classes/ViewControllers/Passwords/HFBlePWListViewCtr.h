@@ -53,7 +53,6 @@ class HFBlePWListViewCtr : public HFBlePWBaseViewCtr {
 
     // Asks for the current lock's passwords of the list's kind.
     void requestPasswords(HFBleMenebersVCModel::FinishBlock<Passwords> finish);
-    void endRefreshing();
 
   private:
     std::shared_ptr<HFBleMenebersVCModel> vcModel_;

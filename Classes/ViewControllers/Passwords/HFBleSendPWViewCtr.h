@@ -22,8 +22,6 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/UIKit/UIKit.h"
 
-inline constexpr const char* kSendPasswordSuccessNotification = "sendPasswordSuccessNotificationName";
-
 class HFBleSendPWViewCtr : public HFBaseViewController,
                            public platform::ui::TableViewDataSource,
                            public platform::ui::TableViewDelegate,

@@ -144,9 +144,7 @@ TEST_F(PasswordListScreensTest, TheOneTimeListShowsTheServicesRowsAndItsLook) {
     EXPECT_NE(shown.find("…"), std::string::npos) << shown;
     EXPECT_EQ(shown.substr(shown.size() - 3), "789") << shown;
 
-    ASSERT_TRUE(ui.tap(list->leftBarButton)) << ui.error();
-    ui.settle();
-    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    expectBackPops(list->leftBarButton);
 }
 
 TEST_F(PasswordListScreensTest, ThePeriodListShowsWindowsAndEndedRowsInColourThree) {
