@@ -17,7 +17,7 @@ constexpr std::size_t kMinDigits = 6;
 constexpr std::size_t kMaxDigits = 16;
 constexpr std::int64_t kMaxPage = 1000000;
 constexpr const char* kOnline = "00";
-constexpr const char* kMaskedText = "******";
+constexpr const char* kListedMaskedText = "******";
 
 // The fields of a keypad password, as stored and as listed: ids are shown as text, times (milliseconds)
 // as numbers.
@@ -320,7 +320,7 @@ Json listPasswords(SQLite::Database& db, const Form& form, const Session& sessio
     if (!access.lock) return access.refusal;
     auto entries = entriesOf(db, access.lock->id, *kind == 1 ? "pwd_type = '1'" : "pwd_type IN ('3', '4')",
                              "COALESCE(created_time, valid_time_start) DESC, pwd_no DESC");
-    for (auto& entry : entries) entry["show_text"] = kMaskedText;
+    for (auto& entry : entries) entry["show_text"] = kListedMaskedText;
     return success(entries);
 }
 

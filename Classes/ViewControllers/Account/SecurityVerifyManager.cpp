@@ -10,7 +10,7 @@ using namespace platform::ui;
 namespace {
 
 // The window's root screen, or the topmost screen it presents.
-ViewControllerPtr presenter() {
+ViewControllerPtr gatePresenter() {
     auto window = applicationWindow();
     auto screen = window ? window->rootViewController() : nullptr;
     while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
@@ -29,7 +29,7 @@ void SecurityVerifyManager::securityVerifyOption(std::int64_t option, bool canCa
         case kGesture: {
             if (!CLLockVC::hasPwd()) return finish(true, nullptr);
             // A pattern that cannot be asked for is no pass.
-            auto screen = presenter();
+            auto screen = gatePresenter();
             if (!screen) return finish(false, nullptr);
             auto shared = std::make_shared<Finish>(std::move(finish));
             CLLockVC::showVerifyLockVCInVC(

@@ -9,7 +9,7 @@
 using namespace platform::ui;
 
 namespace {
-constexpr std::int64_t kExpiredColour = 3;
+constexpr std::int64_t kPeriodExpiredColour = 3;
 }  // namespace
 
 void HFBleLongTimePWListViewCtr::registerMaker() {
@@ -36,7 +36,8 @@ HFBleLongTimePWTableViewCellPtr HFBleLongTimePWListViewCtr::makeCell() const {
 
 void HFBleLongTimePWListViewCtr::fillCell(HFBleLongTimePWTableViewCell& cell, const HFBlePWDataModel& entry) {
     cell.leftTimeLabel->setText(entry.valid_time_start_format() + "\n" + entry.valid_time_end_format());
-    const auto colour = entry.isExpired() ? HFColorsHelper::colorForType(kExpiredColour) : Color::black();
+    const auto colour =
+        entry.isExpired() ? HFColorsHelper::colorForType(kPeriodExpiredColour) : Color::black();
     for (const auto& label : {cell.userNameLabel, cell.centerPhoneNumLabel, cell.leftTimeLabel})
         label->textColor = colour;
 }

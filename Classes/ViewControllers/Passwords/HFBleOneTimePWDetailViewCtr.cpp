@@ -5,9 +5,8 @@
 using namespace platform::ui;
 
 namespace {
-constexpr const char* kRemainingPrefix = "剩余";
-constexpr const char* kMaskedText = "******";
-constexpr double kRowHeight = 60;
+constexpr const char* kOneTimeRemainingPrefix = "剩余";
+constexpr const char* kOneTimeMaskedText = "******";
 }  // namespace
 
 void HFBleOneTimePWDetailViewCtr::registerMaker() {
@@ -43,18 +42,18 @@ void HFBleOneTimePWDetailViewCtr::buildPanel() {
                              "TTV_lock_manage_phonenum", "手机号码：");
     oneTimePWDetailPhoneNumberTF = phone.field;
     phoneNumberLineView = phone.line;
-    auto remark = addFieldRow(oneTimePWDetailBgView, kRowHeight, "oneTimePWDetailUserRemarkNameTF",
+    auto remark = addFieldRow(oneTimePWDetailBgView, kFieldRowHeight, "oneTimePWDetailUserRemarkNameTF",
                               "TTV_lock_manage_remark_name", "备注名称：");
     oneTimePWDetailUserRemarkNameTF = remark.field;
     remarkNameLineView = remark.line;
     markRequired(*oneTimePWDetailUserRemarkNameTF);
-    auto time = addFieldRow(oneTimePWDetailBgView, 2 * kRowHeight, "oneTimePWDetailVaildTimeTF",
+    auto time = addFieldRow(oneTimePWDetailBgView, 2 * kFieldRowHeight, "oneTimePWDetailVaildTimeTF",
                             "TTV_lock_manage_valid_period", "剩余时间：");
     oneTimePWDetailVaildTimeTF = time.field;
     vaildTimeLineView = time.line;
     oneTimePWDetailVaildTimeTF->setText(kDefaultTimeLeft);
     oneTimePWDetailVaildTimeTF->textColor = Color::lightGray();
-    auto password = addFieldRow(oneTimePWDetailBgView, 3 * kRowHeight, "oneTimePWDetailPWTF",
+    auto password = addFieldRow(oneTimePWDetailBgView, 3 * kFieldRowHeight, "oneTimePWDetailPWTF",
                                 "TTV_lock_manage_password_icon", "密    码：");
     oneTimePWDetailPWTF = password.field;
     pwLineView = password.line;
@@ -66,7 +65,7 @@ void HFBleOneTimePWDetailViewCtr::buildPanel() {
     showPWButton->addTarget(self, &HFBleOneTimePWDetailViewCtr::showPWButtonClicked, TouchUpInside);
 
     oneTimePWEditEnsureButton = oneTimePWDetailBgView->add<MaterialButton>(
-        {20, 4 * kRowHeight + 30, width - 40, 44}, "oneTimePWEditEnsureButton");
+        {20, 4 * kFieldRowHeight + 30, width - 40, 44}, "oneTimePWEditEnsureButton");
     oneTimePWEditEnsureButton->setTitle(kSaveTitle);
     setButtonBorderAttribute(oneTimePWEditEnsureButton);
     oneTimePWEditEnsureButton->addTarget(self, &HFBleOneTimePWDetailViewCtr::oneTimePWEditEnsureButtonClicked,
@@ -85,9 +84,10 @@ void HFBleOneTimePWDetailViewCtr::reloadData() {
     oneTimePWDetailUserRemarkNameTF->setText(pwModel->pwd_user_name.value_or(""));
     // "剩余 5分钟" shows from its blank on; an ended password's end shows whole.
     auto left = pwModel->valid_time_des().value_or("");
-    if (left.rfind(kRemainingPrefix, 0) == 0) left.erase(0, std::string(kRemainingPrefix).size());
+    if (left.rfind(kOneTimeRemainingPrefix, 0) == 0)
+        left.erase(0, std::string(kOneTimeRemainingPrefix).size());
     oneTimePWDetailVaildTimeTF->setText(left);
-    oneTimePWDetailPWTF->setText(kMaskedText);
+    oneTimePWDetailPWTF->setText(kOneTimeMaskedText);
     oneTimePWDetailPWTF->secureTextEntry = true;
 }
 

@@ -6,8 +6,8 @@
 using namespace platform::ui;
 
 namespace {
-constexpr std::int64_t kLineColour = 6;
-constexpr double kLineInset = 20;
+constexpr std::int64_t kPWTableLineColour = 6;
+constexpr double kPWTableLineInset = 20;
 }  // namespace
 
 void HFBlePWBaseViewCtr::viewDidLoad() {
@@ -21,8 +21,8 @@ void HFBlePWBaseViewCtr::viewDidLoad() {
         {0, kBarHeight, width, std::max(0.0, view()->bounds().height() - kBarHeight)}, "tableView");
     tableView->autoresizingMask = FlexibleWidth | FlexibleHeight;
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
-    tableView->separatorColor = HFColorsHelper::colorForType(kLineColour);
-    tableView->separatorInset = {0, kLineInset, 0, kLineInset};
+    tableView->separatorColor = HFColorsHelper::colorForType(kPWTableLineColour);
+    tableView->separatorInset = {0, kPWTableLineInset, 0, kPWTableLineInset};
     tableView->setBackgroundColor(Color::clear());
     tableView->setTableFooterView(clearView(*tableView, 1));
     tableView->dataSource = selfAs<TableViewDataSource>();

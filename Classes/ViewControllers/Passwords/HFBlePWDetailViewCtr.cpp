@@ -12,12 +12,11 @@ using namespace platform::ui;
 using nlohmann::json;
 
 namespace {
-constexpr double kRowHeight = 60;
-constexpr double kFieldTop = 17;
-constexpr double kFieldHeight = 35;
-constexpr double kMargin = 20;
-constexpr double kLineHeight = 0.5;
-constexpr std::int64_t kLineColour = 6;
+constexpr double kDetailFieldTop = 17;
+constexpr double kDetailFieldHeight = 35;
+constexpr double kDetailMargin = 20;
+constexpr double kDetailLineHeight = 0.5;
+constexpr std::int64_t kDetailLineColour = 6;
 }  // namespace
 
 const std::shared_ptr<HFBleSendPWVCModel>& HFBlePWDetailViewCtr::vcModel() {
@@ -41,14 +40,15 @@ HFBlePWDetailViewCtr::FieldRow HFBlePWDetailViewCtr::addFieldRow(const ViewPtr& 
                                                                  const std::string& caption) {
     const double width = Screen::width();
     FieldRow out;
-    out.row = panel->add<View>({0, y, width, kRowHeight}, name + "Row");
-    out.field = out.row->add<TextField>({kMargin, kFieldTop, width - 2 * kMargin, kFieldHeight}, name);
+    out.row = panel->add<View>({0, y, width, kFieldRowHeight}, name + "Row");
+    out.field = out.row->add<TextField>(
+        {kDetailMargin, kDetailFieldTop, width - 2 * kDetailMargin, kDetailFieldHeight}, name);
     out.field->font = Font::system(15);
-    auto left = View::create({0, 0, 90, kFieldHeight});
+    auto left = View::create({0, 0, 90, kDetailFieldHeight});
     auto image = left->add<ImageView>({0, 7, 15, 20});
     image->image = Image::named(icon);
     image->contentMode = ContentMode::ScaleAspectFit;
-    auto label = left->add<Label>({18, 0, 70, kFieldHeight});
+    auto label = left->add<Label>({18, 0, 70, kDetailFieldHeight});
     label->setText(caption);
     label->font = Font::system(14);
     label->textColor = Color::black();
@@ -56,13 +56,14 @@ HFBlePWDetailViewCtr::FieldRow HFBlePWDetailViewCtr::addFieldRow(const ViewPtr& 
     label->adjustsFontSizeToFitWidth = true;
     out.field->leftView = left;
     out.field->leftViewMode = TextField::ViewMode::Always;
-    out.line = out.row->add<View>({kMargin, kRowHeight - kLineHeight, width - 2 * kMargin, kLineHeight});
-    out.line->setBackgroundColor(HFColorsHelper::colorForType(kLineColour));
+    out.line = out.row->add<View>(
+        {kDetailMargin, kFieldRowHeight - kDetailLineHeight, width - 2 * kDetailMargin, kDetailLineHeight});
+    out.line->setBackgroundColor(HFColorsHelper::colorForType(kDetailLineColour));
     return out;
 }
 
 void HFBlePWDetailViewCtr::markRequired(TextField& field) {
-    auto label = Label::create({0, 0, 60, kFieldHeight}, "（必填）");
+    auto label = Label::create({0, 0, 60, kDetailFieldHeight}, "（必填）");
     label->font = Font::system(14);
     label->textColor = Color::lightGray();
     field.rightView = label;

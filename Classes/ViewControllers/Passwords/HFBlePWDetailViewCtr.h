@@ -37,7 +37,8 @@ class HFBlePWDetailViewCtr : public HFBlePWBaseViewCtr {
     static std::shared_ptr<HFBlePWDataModel> entryOf(const nlohmann::json& options);
 
   protected:
-    // A field of a panel in a row of its own (the field's superview) from `y`, 60 points high.
+    static constexpr double kFieldRowHeight = 60;
+    // A field of a panel in a row of its own (the field's superview) from `y`, kFieldRowHeight high.
     struct FieldRow {
         platform::ui::ViewPtr row;
         platform::ui::TextFieldPtr field;
