@@ -1,56 +1,85 @@
 #include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
 
-#include "Classes/Core/Security/TouchIDManager.h"
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/CLLockVC.h"
-#include "Classes/Views/ApplicationWindow.h"
 
 using namespace platform::ui;
 
 namespace {
 
-// The window's root screen, or the topmost screen it presents.
-ViewControllerPtr gatePresenter() {
-    auto window = applicationWindow();
-    auto screen = window ? window->rootViewController() : nullptr;
-    while (screen && screen->presentedViewController()) screen = screen->presentedViewController();
-    return screen;
+using GateFinish = SecurityVerifyManager::Finish;
+
+// The caller hears at most one answer, whichever of the gesture screen's callbacks comes.
+GateFinish answeredOnce(GateFinish finish) {
+    auto held = std::make_shared<GateFinish>(std::move(finish));
+    return [held](bool passed, platform::ErrorPtr error) {
+        auto call = std::exchange(*held, nullptr);
+        if (call) call(passed, std::move(error));
+    };
+}
+
+// The window's root screen, or the topmost screen presented over it: a screen that presents
+// already cannot present the gesture screen.
+ViewControllerPtr gesturePresenter() {
+    auto window = AppScreenServices::applicationWindow();
+    auto vc = window ? window->rootViewController() : nullptr;
+    while (vc && vc->presentedViewController()) vc = vc->presentedViewController();
+    return vc;
 }
 
 }  // namespace
 
-void SecurityVerifyManager::securityVerifyOption(std::int64_t option, bool canCancel, Finish finish) {
+platform::ErrorPtr SecurityVerifyManager::forgetPwdError() {
+    return platform::makeError(kForgetPwdErrorCode, kErrorDomain, kForgetPwdErrorDescription);
+}
+
+void SecurityVerifyManager::securityVerifyOption(long long option, Finish finish) {
+    securityVerifyOption(option, true, std::move(finish));
+}
+
+void SecurityVerifyManager::securityVerifyOption(long long option, bool canCancelOption, Finish finish) {
     if (!finish) finish = [](bool, platform::ErrorPtr) {};
     const auto token = SaveUserDataHelp::storedToken();
-    if (!token || token->empty()) return finish(false, nullptr);
+    if (!token || token->empty()) {
+        finish(false, nullptr);
+        return;
+    }
     switch (option) {
-        case kFingerprint:
-            return TouchIDManager::sharedInstance().touchIDSecurityVerify(std::move(finish));
-        case kGesture: {
-            if (!CLLockVC::hasPwd()) return finish(true, nullptr);
+        case kOptionTouchID:
+            TouchIDManager::sharedInstance().touchIDSecurityVerify(std::move(finish));
+            return;
+        case kOptionGesture: {
+            if (!CLLockVC::hasPwd()) break;
             // A pattern that cannot be asked for is no pass.
-            auto screen = gatePresenter();
-            if (!screen) return finish(false, nullptr);
-            auto shared = std::make_shared<Finish>(std::move(finish));
+            auto presenter = gesturePresenter();
+            if (!presenter) {
+                finish(false, nullptr);
+                return;
+            }
+            finish = answeredOnce(std::move(finish));
             CLLockVC::showVerifyLockVCInVC(
-                screen, canCancel,
-                [shared] {
-                    (*shared)(false,
-                              platform::makeError(kForgotGestureCode, kErrorDomain, kForgotGestureMessage));
-                },
-                [shared](const CLLockVCPtr& lock, const std::string&) {
-                    lock->dismiss(0, [shared] { (*shared)(true, nullptr); });
+                presenter, canCancelOption, [finish] { finish(false, forgetPwdError()); },
+                [finish](const CLLockVCPtr& screen, const std::string&) {
+                    screen->dismiss(0, [finish] { finish(true, nullptr); });
                 });
             return;
         }
-        case kFingerprintFirst:
-            return securityVerifyOption(
-                TouchIDManager::sharedInstance().securityVerifyStatusOpen() ? kFingerprint : kGesture,
-                canCancel, std::move(finish));
-        case kGestureFirst:
-            return securityVerifyOption(CLLockVC::hasPwd() ? kGesture : kFingerprint, canCancel,
-                                        std::move(finish));
+        case kOptionTouchIDElseGesture:
+            securityVerifyOption(
+                TouchIDManager::sharedInstance().securityVerifyStatusOpen() ? kOptionTouchID : kOptionGesture,
+                canCancelOption, std::move(finish));
+            return;
+        case kOptionGestureElseTouchID:
+            securityVerifyOption(CLLockVC::hasPwd() ? kOptionGesture : kOptionTouchID, canCancelOption,
+                                 std::move(finish));
+            return;
         default:
-            return finish(true, nullptr);
+            break;
     }
+    finish(true, nullptr);
 }

@@ -4,7 +4,6 @@
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 

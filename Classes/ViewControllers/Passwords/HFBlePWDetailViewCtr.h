@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Models/PasswordRecords.h"
+#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
 #include "Classes/ViewControllers/Passwords/HFBlePWBaseViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
 #include "Platform/UIKit/MaterialControls.h"
@@ -24,7 +25,7 @@ class HFBlePWDetailViewCtr : public HFBlePWBaseViewCtr {
     // The masked field's text after hiding.
     static constexpr const char* kHiddenText = "000000";
     // The identity check asked before a password shows.
-    static constexpr std::int64_t kVerifyOption = 2;
+    static constexpr long long kVerifyOption = SecurityVerifyManager::kOptionTouchIDElseGesture;
 
     std::shared_ptr<HFBlePWDataModel> pwModel;
     // The text once fetched.

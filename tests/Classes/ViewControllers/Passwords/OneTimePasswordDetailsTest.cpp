@@ -8,6 +8,8 @@
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Security/GesturePasswordStore.h"
+#include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"
@@ -177,6 +179,27 @@ TEST_F(OneTimePasswordDetailsTest, ARefusedCheckLeavesHideOverAMaskedFieldAndSen
     ASSERT_TRUE(ui.tap("隐藏密码")) << ui.error();
     EXPECT_EQ(screen->showPWButton->currentTitle(), "查看密码");
     EXPECT_EQ(screen->oneTimePWDetailPWTF->text(), "000000");
+}
+
+TEST_F(OneTimePasswordDetailsTest, WithAGesturePasswordTheTextShowsOnlyAfterThePattern) {
+    GesturePasswordStore::setPassword("0125");
+    auto screen = open(entry("11", "1", kNowMillis + 110 * kMinuteMillis));
+    ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
+    ui.settle();
+    ASSERT_TRUE(nav->presentedViewController());
+    EXPECT_NE(ui.dump().find("手势解锁"), std::string::npos) << ui.dump();
+    EXPECT_EQ(requests("pwd/pwd_no.do"), 0);
+    EXPECT_TRUE(screen->oneTimePWDetailPWTF->secureTextEntry);
+
+    auto grid = ui.find<CLLockView>("lockView");
+    ASSERT_TRUE(grid) << ui.dump();
+    auto points = grid->tracePoints("0125");
+    ASSERT_TRUE(points);
+    ASSERT_TRUE(ui.drag(*points)) << ui.error();
+    ASSERT_TRUE(runUntil([&] { return !nav->presentedViewController(); }, 5)) << ui.dump();
+    ui.settle();
+    EXPECT_EQ(screen->oneTimePWDetailPWTF->text(), "3141592653");
+    EXPECT_EQ(requests("pwd/pwd_no.do"), 1);
 }
 
 TEST_F(OneTimePasswordDetailsTest, ARevealTheServiceRefusesShowsItsMessage) {
