@@ -15,12 +15,11 @@ using lockservice::Json;
 using Passwords = HFBleMenebersVCModel::Passwords;
 using Members = HFBleMenebersVCModel::Members;
 
-// 2026-01-01 08:00 in Shanghai.
-constexpr std::int64_t kNowMillis = 1767225600000;
-constexpr std::int64_t kMinuteMillis = 60 * 1000;
+using passwords_test::kMinuteMillis;
+using passwords_test::kNowMillis;
 
 template <class List>
-struct Answer {
+struct MemberAnswer {
     bool called = false;
     std::optional<List> list;
     NetWorkRemindResultPtr error;
@@ -37,13 +36,13 @@ class MemberListRequestsTest : public passwords_test::PasswordsTest {
         model->setCurrentViewController(screen);
     }
     template <class List>
-    HFBleMenebersVCModel::FinishBlock<List> record(Answer<List>& answer) {
+    HFBleMenebersVCModel::FinishBlock<List> record(MemberAnswer<List>& answer) {
         return [&answer](std::optional<List> list, NetWorkRemindResultPtr error) {
             answer = {true, std::move(list), std::move(error)};
         };
     }
-    Answer<Passwords> passwords(const std::string& lockId, const std::string& type) {
-        Answer<Passwords> answer;
+    MemberAnswer<Passwords> passwords(const std::string& lockId, const std::string& type) {
+        MemberAnswer<Passwords> answer;
         model->requestForPasswordsListWith(lockId, type, record(answer));
         ui.settle();
         return answer;
@@ -97,7 +96,7 @@ TEST_F(MemberListRequestsTest, PasswordsOfOneKindInTheServicesOrderWithTheirTime
 }
 
 TEST_F(MemberListRequestsTest, MembersInReplyOrderAndClearingGivesOnlyTheOutcome) {
-    Answer<Members> members;
+    MemberAnswer<Members> members;
     model->requestForMembersListWith("3", HFBleMenebersVCModel::kCurrentMembers, record(members));
     ui.settle();
     ASSERT_TRUE(members.list);
@@ -108,7 +107,7 @@ TEST_F(MemberListRequestsTest, MembersInReplyOrderAndClearingGivesOnlyTheOutcome
     EXPECT_EQ((*members.list)[1]->mobile, "13900000009");
     EXPECT_EQ(lastForms["lock/auth_user.do"]["expired_flag"], "N");
 
-    Answer<Members> cleared;
+    MemberAnswer<Members> cleared;
     model->requestForClearExperidMembersListWith("3", record(cleared));
     ui.settle();
     ASSERT_TRUE(cleared.list);
@@ -122,7 +121,7 @@ TEST_F(MemberListRequestsTest, MembersInReplyOrderAndClearingGivesOnlyTheOutcome
 }
 
 TEST_F(MemberListRequestsTest, NothingIsSentWithoutALockIdAFlagOrASession) {
-    Answer<Members> noFlag, noLock;
+    MemberAnswer<Members> noFlag, noLock;
     model->requestForMembersListWith("3", "", record(noFlag));
     model->requestForClearExperidMembersListWith("", record(noLock));
     const auto noType = passwords("3", "");
@@ -177,7 +176,7 @@ TEST_F(MemberListRequestsTest, WhatAFailedRequestShowsAndHandsOn) {
     for (const auto& c : cases) {
         screens->log.clear();
         hold("pwd/list.do");
-        Answer<Passwords> answer;
+        MemberAnswer<Passwords> answer;
         model->requestForPasswordsListWith("3", "1", record(answer));
         ui.settle();
         release("pwd/list.do", c.reply);
@@ -204,7 +203,7 @@ TEST_F(MemberListRequestsTest, WhatAFailedRequestShowsAndHandsOn) {
 
 TEST_F(MemberListRequestsTest, ARequestCancelledWithItsScreenShowsNothing) {
     hold("pwd/list.do");
-    Answer<Passwords> answer;
+    MemberAnswer<Passwords> answer;
     model->requestForPasswordsListWith("3", "1", record(answer));
     ui.settle();
     ASSERT_EQ(screen->requestUrls().size(), 1u);

@@ -20,9 +20,8 @@ namespace {
 using namespace platform::ui;
 using lockservice::Json;
 
-// 2026-01-01 08:00 in Shanghai.
-constexpr std::int64_t kNowMillis = 1767225600000;
-constexpr std::int64_t kMinuteMillis = 60 * 1000;
+using passwords_test::kMinuteMillis;
+using passwords_test::kNowMillis;
 
 Json entry(const char* pwdNo, const char* type, std::int64_t end) {
     return {{"lock_id", "3"},

@@ -24,14 +24,13 @@ namespace {
 using namespace platform::ui;
 using lockservice::Json;
 
-// 2026-01-01 08:00 in Shanghai.
-constexpr std::int64_t kNowMillis = 1767225600000;
-constexpr std::int64_t kMinuteMillis = 60 * 1000;
+using passwords_test::kMinuteMillis;
+using passwords_test::kNowMillis;
 constexpr std::int64_t kDayMillis = 24 * 60 * kMinuteMillis;
 constexpr const char* kLongNumber = "13800138000123456789";
 
-Json password(int pwdNo, const char* type, std::int64_t start, std::int64_t end, const char* name,
-              const char* mobile) {
+Json listedPassword(int pwdNo, const char* type, std::int64_t start, std::int64_t end, const char* name,
+                    const char* mobile) {
     return {{"lock_id", "3"},        {"pwd_no", std::to_string(pwdNo)},
             {"pwd_type", type},      {"valid_time_start", start},
             {"valid_time_end", end}, {"created_time", start},
@@ -40,20 +39,22 @@ Json password(int pwdNo, const char* type, std::int64_t start, std::int64_t end,
 
 Json seed() {
     return {{"keypad_passwords",
-             {password(11, "1", kNowMillis - 10 * kMinuteMillis, kNowMillis + 110 * kMinuteMillis, "快递",
-                       "13900000003"),
-              password(12, "1", kNowMillis - 150 * kMinuteMillis, kNowMillis - 30 * kMinuteMillis, "旧",
-                       kLongNumber),
-              password(21, "3", kNowMillis - kDayMillis, kNowMillis + 30 * kDayMillis, "王工", "13900000001"),
-              password(22, "4", kNowMillis - 40 * kDayMillis, kNowMillis - 10 * kDayMillis, "保洁",
-                       "13900000002")}}};
+             {listedPassword(11, "1", kNowMillis - 10 * kMinuteMillis, kNowMillis + 110 * kMinuteMillis,
+                             "快递", "13900000003"),
+              listedPassword(12, "1", kNowMillis - 150 * kMinuteMillis, kNowMillis - 30 * kMinuteMillis, "旧",
+                             kLongNumber),
+              listedPassword(21, "3", kNowMillis - kDayMillis, kNowMillis + 30 * kDayMillis, "王工",
+                             "13900000001"),
+              listedPassword(22, "4", kNowMillis - 40 * kDayMillis, kNowMillis - 10 * kDayMillis, "保洁",
+                             "13900000002")}}};
 }
 
 // A reply of the list with `count` one-time passwords.
 Json listOf(int count) {
     Json entries = Json::array();
     for (int i = 0; i < count; ++i)
-        entries.push_back(password(100 + i, "1", kNowMillis, kNowMillis + 60 * kMinuteMillis, "客人", "139"));
+        entries.push_back(
+            listedPassword(100 + i, "1", kNowMillis, kNowMillis + 60 * kMinuteMillis, "客人", "139"));
     return {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", entries}};
 }
 
@@ -209,7 +210,7 @@ TEST_F(PasswordListScreensTest, EachListReloadsWhenAPasswordChanges) {
     auto oneTime = open<HFBleOneTimePWListViewCtr>();
     service.seed(
         {{"keypad_passwords",
-          {password(13, "1", kNowMillis, kNowMillis + 120 * kMinuteMillis, "新客", "13900000013")}}});
+          {listedPassword(13, "1", kNowMillis, kNowMillis + 120 * kMinuteMillis, "新客", "13900000013")}}});
     platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
     ui.settle();
     EXPECT_EQ(texts(*oneTime).front(), "新客|13900000013|剩余 2小时");
@@ -218,7 +219,7 @@ TEST_F(PasswordListScreensTest, EachListReloadsWhenAPasswordChanges) {
 
     auto period = open<HFBleLongTimePWListViewCtr>();
     service.seed({{"keypad_passwords",
-                   {password(23, "4", kNowMillis, kNowMillis + kDayMillis, "租客", "13900000023")}}});
+                   {listedPassword(23, "4", kNowMillis, kNowMillis + kDayMillis, "租客", "13900000023")}}});
     platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
     ui.settle();
     EXPECT_EQ(texts(*period).front(), "租客|13900000023|2026-01-01 08:00\n2026-01-02 08:00");
@@ -229,8 +230,8 @@ TEST_F(PasswordListScreensTest, EachListReloadsWhenAPasswordChanges) {
     ASSERT_EQ(oneTime->dataArray.size(), 3u);
     service.seed(
         {{"keypad_passwords",
-          {password(24, "4", kNowMillis, kNowMillis + kDayMillis, "厨师", "13900000024"),
-           password(14, "1", kNowMillis, kNowMillis + 120 * kMinuteMillis, "访客", "13900000014")}}});
+          {listedPassword(24, "4", kNowMillis, kNowMillis + kDayMillis, "厨师", "13900000024"),
+           listedPassword(14, "1", kNowMillis, kNowMillis + 120 * kMinuteMillis, "访客", "13900000014")}}});
     const int before = listRequests();
     platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
     ui.settle();

@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +21,10 @@
 namespace passwords_test {
 
 using lockservice::Json;
+
+// The fixture's clock: 2026-01-01 08:00 in Shanghai.
+constexpr std::int64_t kNowMillis = 1767225600000;
+constexpr std::int64_t kMinuteMillis = 60 * 1000;
 
 // Lock 3 (online, kind 2) of the owner 7, on which 8 manages and 9 only holds a key; lock 4 is a
 // Bluetooth-only lock of kind 1, offline.
