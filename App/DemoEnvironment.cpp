@@ -285,6 +285,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
         {"lock_factory",
          {{{"address", kFactoryLockAddress}, {"kind", "2"}},
           {{"address", kFactoryBleLockAddress}, {"kind", "1"}}}},
+        {"gateway_factory", {{{"node_no", kFactoryGatewayAddress}}}},
         {"push_messages",
          {{{"lock_id", "1"},
            {"type", 2},
@@ -333,11 +334,14 @@ bool DemoEnvironment::start() {
     factory.softwareVersion = 15;
     factoryLock_ = inRange(kFactoryLockAddress, kFactoryLockType, withKey(factory));
     factoryBleLock_ = inRange(kFactoryBleLockAddress, kFactoryBleLockType, withKey({}));
+    gateway_ = inRange(kGatewayAddress, kGatewayType);
+    factoryGateway_ = inRange(kFactoryGatewayAddress, kGatewayType);
     return true;
 }
 
 void DemoEnvironment::stop() {
-    for (auto* lock : {&lock_, &memberLock_, &sideLock_, &factoryLock_, &factoryBleLock_}) {
+    for (auto* lock :
+         {&lock_, &memberLock_, &sideLock_, &factoryLock_, &factoryBleLock_, &gateway_, &factoryGateway_}) {
         if (!*lock) continue;
         if (auto radio = (*lock)->radio()) radio->remove(*lock);
         lock->reset();

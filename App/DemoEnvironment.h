@@ -31,6 +31,9 @@ class DemoEnvironment {
     static constexpr const char* kSideLockAddress = "10.1.2.5";
     static constexpr int kSideLockType = 1;
     static constexpr const char* kGatewayAddress = "10.1.3.1";
+    static constexpr int kGatewayType = 160;
+    // A gateway not added yet, in range.
+    static constexpr const char* kFactoryGatewayAddress = "10.9.0.2";
     // Locks not bound yet, in range: one with the key exchange and Wi-Fi (kind "2") and one
     // Bluetooth-only (kind "1").
     static constexpr const char* kFactoryLockAddress = "10.1.9.1";
@@ -68,5 +71,7 @@ class DemoEnvironment {
     std::shared_ptr<locksim::SimulatedLock> sideLock_;
     std::shared_ptr<locksim::SimulatedLock> factoryLock_;
     std::shared_ptr<locksim::SimulatedLock> factoryBleLock_;
+    std::shared_ptr<locksim::SimulatedLock> gateway_;
+    std::shared_ptr<locksim::SimulatedLock> factoryGateway_;
     std::string error_;
 };

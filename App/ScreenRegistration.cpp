@@ -11,6 +11,7 @@
 #include "Classes/ViewControllers/Account/RegisterOneViewController.h"
 #include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
 #include "Classes/ViewControllers/Bind/BindScreens.h"
+#include "Classes/ViewControllers/Gateway/GatewayScreens.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
@@ -43,6 +44,7 @@ void registerScreenMakers() {
     registerStandInScreens();
     registerDeviceListScreens();
     registerBindScreens();
+    registerGatewayScreens();
     HFUnlockRecordsViewCtr::registerMaker();
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();

@@ -1,6 +1,7 @@
 #include "Peers/LockService/LockService.h"
 
 #include "Peers/LockService/BindRoutes.h"
+#include "Peers/LockService/GatewayRoutes.h"
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/HandoverRoutes.h"
 #include "Peers/LockService/HttpServer.h"
@@ -157,6 +158,7 @@ LockService::LockService(Options options)
     addSecretRoutes(*this);
     addSmsCodeRoutes(*this);
     addBindRoutes(*this);
+    addGatewayRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -221,6 +223,7 @@ void LockService::seed(const Json& document) {
         seedKeypadPasswords(db, document);
         seedHandover(db, document);
         seedLockFactory(db, document);
+        seedGatewayFactory(db, document);
     });
     if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
         issueExpiredCommands_ = flag->get<bool>();

@@ -16,7 +16,6 @@ constexpr StandInScreen kStandInScreens[] = {
     // Account: the legal page of the registration's agreement link.
     {"LawAgreeViewController", "法律声明以及隐私策略"},
     // The device list.
-    {"HFAddGatewayHelpViewCtr", "添加网关"},
     {"HFGatewayDetailsViewController", "网关详情"},
     // The lock's tab screen: members and settings of a lock of kind "1", then of every other lock.
     {"HFBleMenebersViewController", "管理"},

@@ -4,22 +4,13 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Bind/BindScreens.h"
-#include "Classes/ViewControllers/Bind/HFSearchAndAddLockerViewCtr.h"
 
 using namespace platform::ui;
 using bind_screens::kMargin;
 
 namespace {
-constexpr double kPartHeights[] = {236, 264, 80};
-
-const char* const kHelpLines[] = {
-    "1. 确认门锁已装好电池，并已通电；", "2. 手机打开蓝牙，靠近门锁（2米以内）；",
-    "3. 按门锁面板唤醒门锁，门锁开始广播；", "4. 点击下方的按钮，搜索附近的门锁。"};
-const char* const kReadLines[] = {
-    "· 一把门锁只能被一个账号添加，添加者即为门锁管理员；", "· 已被安装的门锁显示为“已安装”，不能再次添加；",
-    "· 添加过程中请勿离开门锁，保持手机蓝牙开启；", "· 添加成功后可为门锁设置备注名、WiFi和功能密码。"};
-
-ViewPtr part(const std::string& name, double height, const char* title, const char* const* lines, int count) {
+ViewPtr part(const std::string& name, double height, const char* title,
+             const std::vector<const char*>& lines) {
     const double width = Screen::width();
     auto view = View::create({0, 0, width, height});
     view->name = name;
@@ -28,6 +19,7 @@ ViewPtr part(const std::string& name, double height, const char* title, const ch
     auto heading = view->add<Label>({kMargin, 10, width - 2 * kMargin, 30}, name + "Title");
     heading->setText(title);
     heading->font = FontHelper::fontWithName(kAppFontName, 16);
+    const int count = static_cast<int>(lines.size());
     const double step = (height - 50) / count;
     for (int i = 0; i < count; ++i) {
         auto line = view->add<Label>({kMargin, 45 + i * step, width - 2 * kMargin, step});
@@ -50,13 +42,29 @@ void HFAddLockerHelpViewCtr::registerMakers() {
     });
 }
 
+const HFAddLockerHelpViewCtr::Page& HFAddLockerHelpViewCtr::page() const {
+    static const Page kPage{
+        kTitle,
+        {236, 264, 80},
+        "添加前请确认",
+        {"1. 确认门锁已装好电池，并已通电；", "2. 手机打开蓝牙，靠近门锁（2米以内）；",
+         "3. 按门锁面板唤醒门锁，门锁开始广播；", "4. 点击下方的按钮，搜索附近的门锁。"},
+        "添加须知",
+        {"· 一把门锁只能被一个账号添加，添加者即为门锁管理员；",
+         "· 已被安装的门锁显示为“已安装”，不能再次添加；", "· 添加过程中请勿离开门锁，保持手机蓝牙开启；",
+         "· 添加成功后可为门锁设置备注名、WiFi和功能密码。"},
+        "HFSearchAndAddLockerViewCtr"};
+    return kPage;
+}
+
 void HFAddLockerHelpViewCtr::viewDidLoad() {
     HFPartsListViewController::viewDidLoad();
-    navBarVIew = createBackBar(kTitle, "navBarVIew");
+    const auto& shown = page();
+    navBarVIew = createBackBar(shown.title, "navBarVIew");
 
-    addLockHelpView = part("addLockHelpView", kPartHeights[0], "添加前请确认", kHelpLines, 4);
-    addLockReadView = part("addLockReadView", kPartHeights[1], "添加须知", kReadLines, 4);
-    startBindButtonBgView = part("startBindButtonBgView", kPartHeights[2], nullptr, nullptr, 0);
+    addLockHelpView = part("addLockHelpView", shown.heights[0], shown.helpTitle, shown.helpLines);
+    addLockReadView = part("addLockReadView", shown.heights[1], shown.readTitle, shown.readLines);
+    startBindButtonBgView = part("startBindButtonBgView", shown.heights[2], nullptr, {});
     startButton = startBindButtonBgView->add<MaterialButton>({kMargin, 18, Screen::width() - 2 * kMargin, 44},
                                                              "startButton");
     startButton->setTitle(kStartTitle);
@@ -70,8 +78,9 @@ void HFAddLockerHelpViewCtr::viewDidLoad() {
 }
 
 void HFAddLockerHelpViewCtr::startButtonClicked(Control&) {
-    if (auto nav = navigationController())
-        nav->push(ViewController::create<HFSearchAndAddLockerViewCtr>(), true);
+    auto nav = navigationController();
+    if (!nav) return;
+    if (auto search = ScreenMakers::make(page().searchClass)) nav->push(search, true);
 }
 
 void HFAddLockerHelpViewCtr::leftBarAction(Control&) {

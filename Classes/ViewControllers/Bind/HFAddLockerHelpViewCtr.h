@@ -1,10 +1,12 @@
 #pragma once
 // "添加门锁", the first page of adding a lock: what to check before the search, what to read, and the
 // start button "开始添加", which opens the lock search. HFAddGatewayViewCtr is the same page under
-// another class name, opening the same search.
+// another class name, opening the same search. The gateway guide (HFAddGatewayHelpViewCtr) is this
+// page with its own texts and search (page()).
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Views/HFPartsListViewController.h"
 #include "Platform/UIKit/UIKit.h"
@@ -17,6 +19,18 @@ class HFAddLockerHelpViewCtr : public HFPartsListViewController {
     // Registers the makers under "HFAddLockerHelpViewCtr" and "HFAddGatewayViewCtr".
     static void registerMakers();
     std::string className() const override { return "HFAddLockerHelpViewCtr"; }
+
+    // What the page shows and opens.
+    struct Page {
+        const char* title;
+        double heights[3];
+        const char* helpTitle;
+        std::vector<const char*> helpLines;
+        const char* readTitle;
+        std::vector<const char*> readLines;
+        const char* searchClass;
+    };
+    virtual const Page& page() const;
 
     void viewDidLoad() override;
 

@@ -21,10 +21,6 @@ using namespace platform::ui;
 namespace {
 constexpr const char* kHeaderID = "headerView";
 
-bool installed(const BleDevice& lock) {
-    return lock.lockStatus >= 1 && lock.lockStatus <= 3;
-}
-
 BaseNavigationController* baseNavigation(const ViewController& screen) {
     return dynamic_cast<BaseNavigationController*>(screen.navigationController().get());
 }
@@ -44,7 +40,7 @@ HFSearchAndAddLockerViewCtr::~HFSearchAndAddLockerViewCtr() {
 
 const std::shared_ptr<HFSearchVCModel>& HFSearchAndAddLockerViewCtr::searchVCModel() {
     if (!searchVCModel_) {
-        searchVCModel_ = HFSearchVCModel::create();
+        searchVCModel_ = makeSearchModel();
         searchVCModel_->setCurrentViewController(shared_from_this());
     }
     return searchVCModel_;
@@ -60,7 +56,7 @@ const std::shared_ptr<HFBindVCModel>& HFSearchAndAddLockerViewCtr::bindModel() {
 
 void HFSearchAndAddLockerViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    navBarVIew = createBackBar(kTitle, "navBarVIew");
+    navBarVIew = createBackBar(searchTitle(), "navBarVIew");
     automaticallyAdjustsScrollViewInsets = false;
     progressTimer_ = NSSafeTimer::scheduledSafeTimerWithTimeInterval(
         kProgressTickInterval, selfAs<HFSearchAndAddLockerViewCtr>(),
@@ -176,7 +172,7 @@ void HFSearchAndAddLockerViewCtr::startSearch() {
                 platform::dispatch::after(kErrorDialogDelay, [weak, error] {
                     auto self = weak.lock();
                     if (!self) return;
-                    self->showDialog(error->localizedDescription());
+                    self->searchFailed(error);
                     self->stopSearchAction();
                 });
                 return;
@@ -185,6 +181,10 @@ void HFSearchAndAddLockerViewCtr::startSearch() {
             self->locks_ = *devices;
             self->lockerListTableView->reloadData();
         });
+}
+
+void HFSearchAndAddLockerViewCtr::searchFailed(const platform::ErrorPtr& error) {
+    showDialog(error->localizedDescription());
 }
 
 void HFSearchAndAddLockerViewCtr::resetProgressValue() {
@@ -220,13 +220,16 @@ void HFSearchAndAddLockerViewCtr::finishSearch() {
 TableViewCellPtr HFSearchAndAddLockerViewCtr::cellForRow(TableView& table, IndexPath path) {
     auto cell = std::static_pointer_cast<HFSearchLockerListCell>(
         table.dequeueReusableCell(HFSearchLockerListCell::kReuseIdentifier));
-    const auto& lock = *locks_.at(path.row);
-    const auto color = HFColorsHelper::colorForType(installed(lock) ? 3 : 1);
-    cell->lockTitleLabel->setText(lock.ipString);
-    cell->actionLabel->setText(lock.statusDescription().value_or("添加"));
-    cell->lockTitleLabel->textColor = color;
-    cell->actionLabel->textColor = color;
+    fillCell(*cell, *locks_.at(path.row));
     return cell;
+}
+
+void HFSearchAndAddLockerViewCtr::fillCell(HFSearchLockerListCell& cell, const BleDevice& lock) const {
+    const auto color = HFColorsHelper::colorForType(installed(lock) ? 3 : 1);
+    cell.lockTitleLabel->setText(lock.ipString);
+    cell.actionLabel->setText(lock.statusDescription().value_or("添加"));
+    cell.lockTitleLabel->textColor = color;
+    cell.actionLabel->textColor = color;
 }
 
 ViewPtr HFSearchAndAddLockerViewCtr::viewForHeader(TableView&, int) {
@@ -253,7 +256,7 @@ void HFSearchAndAddLockerViewCtr::didSelectRow(TableView&, IndexPath path) {
     auto lock = locks_.at(path.row);
     if (installed(*lock)) return;
     stopSearchAction();
-    showRenameViewFor(lock);
+    openAddFor(lock);
 }
 
 // --- Binding

@@ -6,7 +6,8 @@
 // asks for a remark name (HFLockerRenameView); "确定" binds it (HFBindVCModel) under a busy pop-up, and
 // the result stays in a dialog until "确定": then a lock of type 16 goes on to the lock-added screen, a
 // lock of type 1 back to the lock list (which reloads), any other one screen back. After a failure
-// the user stays with the search stopped.
+// the user stays with the search stopped. The gateway search (HFSearchAndAddGatewayViewCtr) is this
+// screen with its own model, title, rows, ends and pop-up (the hooks below).
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Classes/ViewControllers/Bind/HFLockerRenameView.h"
 #include "Classes/ViewControllers/Bind/HFSearchVCModel.h"
 #include "Classes/Views/HFAddLockerProgressView.h"
+#include "Classes/Views/HFSearchLockerListCell.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Utils/NSSafeTimer.h"
 
@@ -46,13 +48,13 @@ class HFSearchAndAddLockerViewCtr : public HFBaseViewController,
 
     // --- Search controls.
     void startOrStopSearchButtonClicked(platform::ui::Control& sender);
-    void startSearchAction();
+    virtual void startSearchAction();
     void stopSearchAction();
     void startSearch();
     void resetProgressValue();
     // One tick of the 0.02-second timer.
     void progressChange();
-    void finishSearch();
+    virtual void finishSearch();
     double progressValue() const { return progressValue_; }
     bool isProgressRunning() const;
     const std::vector<BleDevicePtr>& locks() const { return locks_; }
@@ -88,6 +90,19 @@ class HFSearchAndAddLockerViewCtr : public HFBaseViewController,
     HFLockerRenameViewPtr renameView;
     HFBindLoadAlertViewPtr bindLoadAlertView;
 
+  protected:
+    virtual const char* searchTitle() const { return kTitle; }
+    virtual std::shared_ptr<HFSearchVCModel> makeSearchModel() const { return HFSearchVCModel::create(); }
+    // A search error, kErrorDialogDelay after it came, before the search stops: shown in a dialog.
+    virtual void searchFailed(const platform::ErrorPtr& error);
+    virtual void fillCell(HFSearchLockerListCell& cell, const BleDevice& device) const;
+    // A tapped addable row, the search stopped.
+    virtual void openAddFor(const BleDevicePtr& device) { showRenameViewFor(device); }
+    static bool installed(const BleDevice& device) {
+        return device.lockStatus >= 1 && device.lockStatus <= 3;
+    }
+    std::vector<BleDevicePtr> locks_;
+
   private:
     void showRenameViewFor(const BleDevicePtr& lock);
     void bindDevice(const BleDevicePtr& lock, const std::string& remarkName);
@@ -97,7 +112,6 @@ class HFSearchAndAddLockerViewCtr : public HFBaseViewController,
     void moveOnAfterBind(const BleDevicePtr& lock);
     void resetSubView();
 
-    std::vector<BleDevicePtr> locks_;
     double progressValue_ = 0;
     std::shared_ptr<NSSafeTimer> progressTimer_;
     std::shared_ptr<HFSearchVCModel> searchVCModel_;

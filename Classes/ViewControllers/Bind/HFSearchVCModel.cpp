@@ -49,9 +49,10 @@ void HFSearchVCModel::stopBleScanAndFilteLock() {
     service->clearResopnseHandle();
 }
 
-void HFSearchVCModel::filteLockForAvilableLockWith(const Devices& devices) {
+void HFSearchVCModel::filteLockForAvilableLockWith(const Devices& seen) {
+    const auto devices = queried(seen);
     if (devices.empty() || querying_) return;
-    const auto url = serviceURL(kStatusURL);
+    const auto url = serviceURL(statusURL());
     if (!SaveUserDataHelp::storedToken()) {
         call(std::nullopt, SendKeyVCModel::missingArguments(url));
         return;
@@ -65,34 +66,38 @@ void HFSearchVCModel::filteLockForAvilableLockWith(const Devices& devices) {
     querying_ = true;
     auto weak = weakAs<HFSearchVCModel>();
     const unsigned search = search_;
-    requestForLockQryStatusWith(
-        numbers, [weak, asked, search](std::optional<json> reply, platform::ErrorPtr error) {
-            auto self = weak.lock();
-            if (!self || search != self->search_) return;
-            self->querying_ = false;
-            if (!reply && !error) return;
-            self->applyReply(reply, error, asked);
-            if (!self->searching_) return;
-            const auto& seen = BleService::sharedInstance()->devicesForScaned();
-            const bool heardSince = std::any_of(seen.begin(), seen.end(), [&](const BleDevicePtr& device) {
-                return asked.count(device->ipString) == 0;
-            });
-            if (heardSince) self->filteLockForAvilableLockWith(seen);
+    requestStatusWith(numbers, [weak, asked, search](std::optional<json> reply, platform::ErrorPtr error) {
+        auto self = weak.lock();
+        if (!self || search != self->search_) return;
+        self->querying_ = false;
+        if (!reply && !error) return;
+        self->applyReply(reply, error, asked);
+        if (!self->searching_) return;
+        const auto& seen = BleService::sharedInstance()->devicesForScaned();
+        const auto now = self->queried(seen);
+        const bool heardSince = std::any_of(now.begin(), now.end(), [&](const BleDevicePtr& device) {
+            return asked.count(device->ipString) == 0;
         });
+        if (heardSince) self->filteLockForAvilableLockWith(seen);
+    });
 }
 
 void HFSearchVCModel::requestForLockQryStatusWith(const std::vector<std::string>& lockNos,
                                                   ReplyHandler finish) {
-    const auto url = serviceURL(kStatusURL);
+    requestStatusWith(lockNos, std::move(finish));
+}
+
+void HFSearchVCModel::requestStatusWith(const std::vector<std::string>& numbers, ReplyHandler finish) {
+    const auto url = serviceURL(statusURL());
     const auto token = SaveUserDataHelp::storedToken();
-    if (lockNos.empty() || !token) {
+    if (numbers.empty() || !token) {
         if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
         return;
     }
     std::string joined;
-    for (const auto& number : lockNos) joined += (joined.empty() ? "" : ",") + number;
+    for (const auto& number : numbers) joined += (joined.empty() ? "" : ",") + number;
     BaseViewController::sendRequestFor(
-        currentViewController(), url, {{"lock_nos", joined}, {"access_token", *token}},
+        currentViewController(), url, {{statusNumbersKey(), joined}, {"access_token", *token}},
         [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
             if (!reply && !error) return finish(std::nullopt, nullptr);
@@ -112,22 +117,25 @@ void HFSearchVCModel::applyReply(const std::optional<json>& reply, platform::Err
     for (const auto& item : (*reply)["data"]) {
         const auto status = textOf(item, "status");
         if (!status) continue;
-        const auto number = textOf(item, "lock_no");
+        const auto number = textOf(item, statusRowKey());
         auto found = number ? asked.find(*number) : asked.end();
         if (found == asked.end()) continue;
-        const auto& device = found->second;
-        setDeviceStatusWith(*device, *status);
-        if (device->lockType == kGatewayLockType) continue;
-        if (device->lockStatus == 0 || device->lockStatus == 4) {
-            addable.push_back(device);
-        } else if (device->lockStatus >= 1 && device->lockStatus <= 3) {
-            installed.push_back(device);
-        }
+        setDeviceStatusWith(*found->second, *status);
+        group(found->second, addable, installed);
     }
     unInstalledDevices = addable;
     scanedDevices = std::move(addable);
     scanedDevices.insert(scanedDevices.end(), installed.begin(), installed.end());
     call(scanedDevices, nullptr);
+}
+
+void HFSearchVCModel::group(const BleDevicePtr& device, Devices& addable, Devices& installed) const {
+    if (device->lockType == kGatewayLockType) return;
+    if (device->lockStatus == 0 || device->lockStatus == 4) {
+        addable.push_back(device);
+    } else if (device->lockStatus >= 1 && device->lockStatus <= 3) {
+        installed.push_back(device);
+    }
 }
 
 void HFSearchVCModel::setDeviceStatusWith(BleDevice& device, const std::string& status) {

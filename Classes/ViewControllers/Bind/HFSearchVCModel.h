@@ -4,6 +4,9 @@
 // each status reply: the locks that can be added ("00", "99"), then the installed ones ("10", "20",
 // "30"), each in the reply's order; gateways (type 160) and locks the reply leaves out are not listed.
 //
+// The gateway search (HFSearchGatewayVCModel) is this search with its own status query, devices and
+// grouping (the hooks below).
+//
 // One status request is in flight at a time: scan updates meanwhile send nothing. Once its reply is
 // applied, a lock heard since it was sent is asked for at once, with every lock seen. A request the
 // request layer answered without sending (absent, absent) is dropped silently; only a sent request
@@ -61,6 +64,17 @@ class HFSearchVCModel : public BaseVCModel {
     void requestForLockQryStatusWith(const std::vector<std::string>& lockNos, ReplyHandler finish);
     // "00" 0, "10" 1, "20" 2, "30" 3, "99" 4; any other text leaves the status as it is.
     static void setDeviceStatusWith(BleDevice& device, const std::string& status);
+
+  protected:
+    // The status query: its path template, the field of the numbers and a reply row's number key.
+    virtual const char* statusURL() const { return kStatusURL; }
+    virtual const char* statusNumbersKey() const { return "lock_nos"; }
+    virtual const char* statusRowKey() const { return "lock_no"; }
+    // The devices of a scan the query asks for: every one.
+    virtual Devices queried(const Devices& seen) const { return seen; }
+    // Puts a device of a reply row, its status set, in its group (or in none): gateways are not listed.
+    virtual void group(const BleDevicePtr& device, Devices& addable, Devices& installed) const;
+    void requestStatusWith(const std::vector<std::string>& numbers, ReplyHandler finish);
 
   private:
     void applyReply(const std::optional<nlohmann::json>& reply, platform::ErrorPtr error,

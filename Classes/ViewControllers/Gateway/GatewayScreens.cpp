@@ -1,0 +1,9 @@
+#include "Classes/ViewControllers/Gateway/GatewayScreens.h"
+
+#include "Classes/ViewControllers/Gateway/HFAddGatewayHelpViewCtr.h"
+#include "Classes/ViewControllers/Gateway/HFSearchAndAddGatewayViewCtr.h"
+
+void registerGatewayScreens() {
+    HFAddGatewayHelpViewCtr::registerMaker();
+    HFSearchAndAddGatewayViewCtr::registerMaker();
+}

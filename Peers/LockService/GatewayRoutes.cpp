@@ -1,0 +1,119 @@
+#include "Peers/LockService/GatewayRoutes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "Peers/LockService/LockListRoutes.h"
+#include "Peers/LockService/RouteSupport.h"
+
+namespace lockservice {
+
+namespace {
+
+// A gateway added starts offline: its Wi-Fi is set up afterwards.
+constexpr const char* kGatewayOffline = "01";
+constexpr const char* kGatewayNoSignal = "-1";
+
+bool isRegistered(SQLite::Database& db, const std::string& nodeNo) {
+    SQLite::Statement q(db, "SELECT 1 FROM gateways WHERE node_no = ?");
+    q.bind(1, nodeNo);
+    return q.executeStep();
+}
+
+// Absent for a number not in the factory list; the entry's fixed status, or none.
+std::optional<std::optional<std::string>> factoryStatus(SQLite::Database& db, const std::string& nodeNo) {
+    SQLite::Statement q(db, "SELECT status FROM gateway_factory WHERE node_no = ?");
+    q.bind(1, nodeNo);
+    if (!q.executeStep()) return std::nullopt;
+    if (q.getColumn(0).isNull()) return std::optional<std::string>();
+    return std::optional<std::string>(q.getColumn(0).getString());
+}
+
+Json queryGatewayStatus(SQLite::Database& db, const Form& form) {
+    std::vector<std::string> numbers;
+    std::stringstream list(field(form, "node_nos"));
+    for (std::string item; std::getline(list, item, ',');) {
+        if (!item.empty()) numbers.push_back(item);
+    }
+    if (numbers.empty()) return reply(kGatewayParameterError, "参数错误");
+    return success(gatewayStatuses(db, numbers));
+}
+
+Json addGateway(SQLite::Database& db, const Form& form, const Session& session) {
+    const auto nodeNo = field(form, "node_no");
+    const auto regionCode = field(form, "region_code");
+    const auto address = field(form, "address");
+    if (nodeNo.empty() || regionCode.empty() || address.empty())
+        return reply(kGatewayParameterError, "参数错误");
+    SQLite::Transaction transaction(db);
+    if (isRegistered(db, nodeNo)) return reply(kGatewayRegistered, "该网关已被添加");
+    if (!factoryStatus(db, nodeNo)) return reply(kGatewayUnknown, "网关不存在");
+    Json info = {{"remark_name", field(form, "remark_name")},
+                 {"region_code", regionCode},
+                 {"address", address},
+                 {"comu_status", kGatewayOffline},
+                 {"wifi_rssi", kGatewayNoSignal}};
+    for (const char* key : {"hardware_version", "software_version", "type"}) {
+        if (const auto value = field(form, key); !value.empty()) info[key] = value;
+    }
+    const auto nodeId = db.execAndGet("SELECT COALESCE(MAX(node_id), 0) + 1 FROM gateways").getInt64();
+    SQLite::Statement insert(db, "INSERT INTO gateways (node_id, node_no, owner, info) VALUES (?,?,?,?)");
+    insert.bind(1, nodeId);
+    insert.bind(2, nodeNo);
+    insert.bind(3, session.userId);
+    insert.bind(4, info.dump());
+    insert.exec();
+    transaction.commit();
+    return success({{"node_id", std::to_string(nodeId)}});
+}
+
+}  // namespace
+
+void createGatewayTables(SQLite::Database& db) {
+    createLockListTables(db);
+    db.exec("CREATE TABLE IF NOT EXISTS gateway_factory (node_no TEXT PRIMARY KEY, status TEXT);");
+}
+
+void seedGatewayFactory(SQLite::Database& db, const Json& document) {
+    if (!document.contains("gateway_factory")) return;
+    createGatewayTables(db);
+    for (const auto& entry : document["gateway_factory"]) {
+        SQLite::Statement insert(db, "INSERT OR REPLACE INTO gateway_factory (node_no, status) VALUES (?,?)");
+        insert.bind(1, text(entry.value("node_no", Json())));
+        if (entry.contains("status") && !entry["status"].is_null()) {
+            insert.bind(2, text(entry["status"]));
+        } else {
+            insert.bind(2);
+        }
+        insert.exec();
+    }
+}
+
+Json gatewayStatuses(SQLite::Database& db, const std::vector<std::string>& nodeNumbers) {
+    Json rows = Json::array();
+    std::set<std::string> seen;
+    for (const auto& nodeNo : nodeNumbers) {
+        if (!seen.insert(nodeNo).second) continue;
+        if (isRegistered(db, nodeNo)) {
+            rows.push_back({{"node_no", nodeNo}, {"status", kGatewayStatusRegistered}});
+        } else if (auto status = factoryStatus(db, nodeNo)) {
+            rows.push_back({{"node_no", nodeNo}, {"status", status->value_or(kGatewayStatusFactory)}});
+        }
+    }
+    return rows;
+}
+
+void addGatewayRoutes(LockService& service) {
+    service.withDatabase([](SQLite::Database& db) { createGatewayTables(db); });
+    service.sessionRoute("node/qry_status.do", [&service](const Form& form, const Session&) {
+        return service.withDatabase([&](SQLite::Database& db) { return queryGatewayStatus(db, form); });
+    });
+    service.sessionRoute("node/add.do", [&service](const Form& form, const Session& session) {
+        return service.withDatabase([&](SQLite::Database& db) { return addGateway(db, form, session); });
+    });
+}
+
+}  // namespace lockservice

@@ -1,0 +1,103 @@
+// The gateway endpoints of the emulator: the install status of node numbers, a factory gateway
+// becoming the caller's (offline, listed), and refusals that change nothing.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "Peers/LockService/GatewayRoutes.h"
+#include "Peers/LockService/LockService.h"
+#include "tests/support/ServiceTestSupport.h"
+
+using lockservice::Form;
+using lockservice::Json;
+
+namespace {
+
+class GatewayRoutesTest : public testing_support::RouteTest {
+  protected:
+    void SetUp() override {
+        RouteTest::SetUp();
+        service.seed({{"users", testing_support::seedUsers({{"7", "owner"}, {"9", "other"}})},
+                      {"gateways", {{{"node_id", "1"}, {"node_no", "10.1.3.1"}, {"owner", "9"}}}},
+                      {"gateway_factory",
+                       {{{"node_no", "10.9.0.1"}},
+                        {{"node_no", "10.9.0.2"}, {"status", "99"}},
+                        {{"node_no", "10.9.0.3"}, {"status", "30"}},
+                        {{"node_no", "10.9.0.4"}, {"status", "x7"}}}}});
+    }
+    Json add(Form form) { return call("owner", "node/add.do", std::move(form)); }
+    int count(const std::string& sql) {
+        return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt(); });
+    }
+};
+
+Form addForm(const std::string& nodeNo) {
+    return {{"node_no", nodeNo},  {"remark_name", "书房网关"}, {"region_code", "110108"},
+            {"address", "1号楼"}, {"hardware_version", "3"},   {"software_version", "-2"},
+            {"type", "160"}};
+}
+
+}  // namespace
+
+TEST_F(GatewayRoutesTest, StatusesInTheOrderAskedWithUnknownNumbersLeftOut) {
+    auto reply = call("owner", "node/qry_status.do",
+                      {{"node_nos", "10.9.0.4,10.1.3.1,10.9.9.9,10.9.0.1,10.9.0.3,10.9.0.2,10.9.0.1"}});
+    ASSERT_EQ(reply["rlt_code"], "KX0000") << reply.dump();
+    const Json expected = {{{"node_no", "10.9.0.4"}, {"status", "x7"}},
+                           {{"node_no", "10.1.3.1"}, {"status", "10"}},
+                           {{"node_no", "10.9.0.1"}, {"status", "00"}},
+                           {{"node_no", "10.9.0.3"}, {"status", "30"}},
+                           {{"node_no", "10.9.0.2"}, {"status", "99"}}};
+    EXPECT_EQ(reply["data"], expected);
+    for (const Form& bad : {Form{}, Form{{"node_nos", ""}}, Form{{"node_nos", ",,"}}}) {
+        auto refused = call("owner", "node/qry_status.do", bad);
+        EXPECT_EQ(refused["rlt_code"], lockservice::kGatewayParameterError);
+        EXPECT_EQ(refused["rlt_msg"], "参数错误");
+    }
+}
+
+TEST_F(GatewayRoutesTest, AnAddedGatewayIsTheCallersOfflineAndRegistered) {
+    auto reply = add(addForm("10.9.0.1"));
+    ASSERT_EQ(reply["rlt_code"], "KX0000") << reply.dump();
+    auto list = call("owner", "node/list.do", {{"current_page", "1"}, {"page_size", "10"}});
+    ASSERT_EQ(list["data"]["rows"].size(), 1u) << list.dump();
+    const auto& row = list["data"]["rows"][0];
+    EXPECT_EQ(row["node_no"], "10.9.0.1");
+    EXPECT_EQ(row["node_id"], reply["data"]["node_id"]);
+    EXPECT_EQ(row["remark_name"], "书房网关");
+    EXPECT_EQ(row["region_code"], "110108");
+    EXPECT_EQ(row["address"], "1号楼");
+    EXPECT_EQ(row["comu_status"], "01");
+    EXPECT_EQ(row["wifi_rssi"], "-1");
+    auto status = call("other", "node/qry_status.do", {{"node_nos", "10.9.0.1"}});
+    EXPECT_EQ(status["data"][0]["status"], "10");
+    // A gateway added once is refused to everybody after.
+    auto again = call("other", "node/add.do", addForm("10.9.0.1"));
+    EXPECT_EQ(again["rlt_code"], lockservice::kGatewayRegistered);
+    EXPECT_EQ(again["rlt_msg"], "该网关已被添加");
+}
+
+TEST_F(GatewayRoutesTest, RefusalsChangeNothing) {
+    struct Case {
+        const char* name;
+        Form form;
+        const char* code;
+    };
+    auto without = [](const char* key) {
+        auto form = addForm("10.9.0.1");
+        form.erase(key);
+        return form;
+    };
+    const Case cases[] = {{"registered", addForm("10.1.3.1"), lockservice::kGatewayRegistered},
+                          {"unknown", addForm("10.9.9.9"), lockservice::kGatewayUnknown},
+                          {"no node", without("node_no"), lockservice::kGatewayParameterError},
+                          {"no region", without("region_code"), lockservice::kGatewayParameterError},
+                          {"no address", without("address"), lockservice::kGatewayParameterError}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reply = add(c.form);
+        EXPECT_EQ(reply["rlt_code"], c.code);
+        EXPECT_FALSE(lockservice::text(reply["rlt_msg"]).empty());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM gateways"), 1);
+    }
+}
