@@ -89,15 +89,24 @@ void HFSearchVCModel::requestForLockQryStatusWith(const std::vector<std::string>
 
 void HFSearchVCModel::requestStatusWith(const std::vector<std::string>& numbers, ReplyHandler finish) {
     const auto url = serviceURL(statusURL());
-    const auto token = SaveUserDataHelp::storedToken();
-    if (numbers.empty() || !token) {
+    if (numbers.empty()) {
         if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
         return;
     }
     std::string joined;
     for (const auto& number : numbers) joined += (joined.empty() ? "" : ",") + number;
+    sendJudged(url, {{statusNumbersKey(), joined}}, std::move(finish));
+}
+
+void HFSearchVCModel::sendJudged(const std::string& url, json form, ReplyHandler finish) {
+    const auto token = SaveUserDataHelp::storedToken();
+    if (!token) {
+        if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
+        return;
+    }
+    form["access_token"] = *token;
     BaseViewController::sendRequestFor(
-        currentViewController(), url, {{statusNumbersKey(), joined}, {"access_token", *token}},
+        currentViewController(), url, form,
         [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
             if (!reply && !error) return finish(std::nullopt, nullptr);

@@ -75,6 +75,9 @@ class HFSearchVCModel : public BaseVCModel {
     // Puts a device of a reply row, its status set, in its group (or in none): gateways are not listed.
     virtual void group(const BleDevicePtr& device, Devices& addable, Devices& installed) const;
     void requestStatusWith(const std::vector<std::string>& numbers, ReplyHandler finish);
+    // Sends the form with the stored token; (the reply, the judged result), or (absent, absent) when the
+    // layer answered without sending. Without a token: (none, "参数不全") at once.
+    void sendJudged(const std::string& url, nlohmann::json form, ReplyHandler finish);
 
   private:
     void applyReply(const std::optional<nlohmann::json>& reply, platform::ErrorPtr error,

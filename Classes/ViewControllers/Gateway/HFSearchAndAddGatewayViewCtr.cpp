@@ -90,12 +90,17 @@ void HFSearchAndAddGatewayViewCtr::save(const BleDevicePtr& gateway) {
         ScreenServices::shared().showStandardAlert(kMissingFields, shared_from_this());
         return;
     }
+    // One add at a time: a second tap would share the first one's reply and push the Wi-Fi list twice.
+    if (adding_) return;
+    adding_ = true;
     auto weak = weakAs<HFSearchAndAddGatewayViewCtr>();
     gatewayModel()->requestForInstallNodeQryStatusWith(
         addParameters(*gateway, form),
-        [weak, gateway](std::optional<nlohmann::json>, platform::ErrorPtr error) {
+        [weak, gateway](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
             auto self = weak.lock();
             if (!self) return;
+            self->adding_ = false;
+            if (!reply && !error) return;
             if (error && error->code == NetWorkRemindResult::kSuccess) return self->added(gateway);
             ScreenServices::shared().showStandardAlert(error ? error->localizedDescription() : "",
                                                        self->shared_from_this());

@@ -49,4 +49,5 @@ class HFSearchAndAddGatewayViewCtr : public HFSearchAndAddLockerViewCtr {
   private:
     void save(const BleDevicePtr& gateway);
     void added(const BleDevicePtr& gateway);
+    bool adding_ = false;
 };

@@ -3,14 +3,9 @@
 #include <algorithm>
 
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
-#include "Classes/Core/Network/ReplyText.h"
-#include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
-using server_reply::textOf;
 
 HFSearchVCModel::Devices HFSearchGatewayVCModel::queried(const Devices& seen) const {
     Devices gateways;
@@ -32,19 +27,9 @@ void HFSearchGatewayVCModel::group(const BleDevicePtr& device, Devices& addable,
 void HFSearchGatewayVCModel::requestForInstallNodeQryStatusWith(
     const std::map<std::string, std::string>& params, ReplyHandler finish) {
     const auto url = serviceURL(kAddURL);
-    const auto token = SaveUserDataHelp::storedToken();
-    if (params.empty() || !token) {
+    if (params.empty()) {
         if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
         return;
     }
-    auto form = params;
-    form["access_token"] = *token;
-    BaseViewController::sendRequestFor(
-        currentViewController(), url, form,
-        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            if (!finish) return;
-            const json body = reply.value_or(json());
-            finish(std::move(reply), NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"),
-                                                                  textOf(body, "rlt_msg"), url, error));
-        });
+    sendJudged(url, json(params), std::move(finish));
 }

@@ -328,9 +328,17 @@ TEST_F(GatewaySearchTest, AGoodAddOpensTheWifiListAndTheSearchStartsAgainOnTheWa
     auto screen = openGatewaySearch();
     ASSERT_TRUE(ui.waitUntil([&] { return listed(*screen, kGwFree99); }, 10));
     fillAddPopUp(kGwFree99, "书房网关", true, "中关村1号");
+    // Tapped twice while the add is out: one request, one Wi-Fi list, no message.
+    hold("node/add.do");
     ASSERT_TRUE(ui.tap("saveButton"));
+    ASSERT_TRUE(ui.tap("saveButton"));
+    runFor(0.5);
+    EXPECT_EQ(sent("node/add.do"), 1);
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    release("node/add.do");
     ASSERT_TRUE(ui.waitUntil([&] { return wifiListOptions.size() == 1; }, 10)) << ui.dump();
     ui.wait(0.5);
+    EXPECT_EQ(wifiListOptions.size(), 1u);
     EXPECT_FALSE(ui.exists("HFAddGatewayAlertView"));
     EXPECT_EQ(wifiListOptions[0]["nodeModel"]["node_no"], kGwFree99);
     EXPECT_EQ(lastForms["node/add.do"].at("remark_name"), "书房网关");
