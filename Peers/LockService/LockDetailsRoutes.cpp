@@ -55,6 +55,16 @@ void addLockDetailsRoutes(LockService& service) {
             auto row = detailsFor(db, form, session, &refusal);
             if (!row) return refusal;
             const auto lockId = number(field(form, "lock_id")).value_or(0);
+            if (opType == "0") {
+                // The caller's own remark; the owner's and the other holders' stay as they are.
+                SQLite::Statement write(
+                    db, "INSERT OR REPLACE INTO lock_remarks (lock_id, user_id, remark_name) VALUES (?,?,?)");
+                write.bind(1, lockId);
+                write.bind(2, session.userId);
+                write.bind(3, field(form, key));
+                write.exec();
+                return success();
+            }
             Json info = Json::object();
             SQLite::Statement read(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
             read.bind(1, lockId);

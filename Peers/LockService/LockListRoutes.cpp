@@ -162,6 +162,8 @@ void createLockListTables(SQLite::Database& db) {
     createLockTables(db);
     db.exec(
         "CREATE TABLE IF NOT EXISTS lock_profiles (lock_id INTEGER PRIMARY KEY, info TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS lock_remarks (lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
+        " remark_name TEXT NOT NULL, PRIMARY KEY (lock_id, user_id));"
         "CREATE TABLE IF NOT EXISTS lock_favourites (user_id INTEGER PRIMARY KEY, lock_id INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS gateways (node_id INTEGER PRIMARY KEY, node_no TEXT NOT NULL,"
         " owner INTEGER NOT NULL, info TEXT NOT NULL);");
@@ -218,6 +220,11 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
     SQLite::Statement profile(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
     profile.bind(1, lockId);
     if (profile.executeStep()) row = parsedInfo(profile.getColumn(0).getString());
+    // Each holder's own name for the lock; the seeded one until the holder gives one.
+    SQLite::Statement remark(db, "SELECT remark_name FROM lock_remarks WHERE lock_id = ? AND user_id = ?");
+    remark.bind(1, lockId);
+    remark.bind(2, userId);
+    if (remark.executeStep()) row["remark_name"] = remark.getColumn(0).getString();
     const auto id = std::to_string(lockId);
     row["id"] = id;
     row["lock_id"] = id;

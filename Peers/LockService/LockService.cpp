@@ -14,6 +14,7 @@
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/SecretRoutes.h"
+#include "Peers/LockService/AccountEditRoutes.h"
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
@@ -159,6 +160,7 @@ LockService::LockService(Options options)
     addSmsCodeRoutes(*this);
     addBindRoutes(*this);
     addGatewayRoutes(*this);
+    addAccountEditRoutes(*this);
 }
 
 LockService::~LockService() {

@@ -87,3 +87,29 @@ TEST_F(LockDetailsRoutesTest, EditStoresTheRemarkAndTheFirmwareVersion) {
                    {{"lock_id", "6"}, {"op_type", "0"}, {"remark_name", "x"}})["rlt_code"],
               lockservice::kLockNotAllowed);
 }
+
+TEST_F(LockDetailsRoutesTest, EachHolderKeepsAnOwnRemark) {
+    ASSERT_EQ(call("member", "lock/edit.do",
+                   {{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "我的门"}})["rlt_code"],
+              "KX0000");
+    auto remarkIn = [this](const std::string& account) {
+        auto rows =
+            call(account, "lock/list.do", {{"current_page", "1"}, {"page_size", "10"}})["data"]["rows"];
+        for (const auto& row : rows)
+            if (row.value("lock_id", "") == "5") return row.value("remark_name", "");
+        return std::string("(absent)");
+    };
+    EXPECT_EQ(remarkIn("owner"), "前门");
+    EXPECT_EQ(remarkIn("member"), "我的门");
+    EXPECT_EQ(call("member", "lock/view.do", {{"lock_id", "5"}})["data"]["remark_name"], "我的门");
+    ASSERT_EQ(call("owner", "lock/edit.do",
+                   {{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "大门"}})["rlt_code"],
+              "KX0000");
+    EXPECT_EQ(remarkIn("owner"), "大门");
+    EXPECT_EQ(remarkIn("member"), "我的门");
+    // A refused edit changes nothing.
+    EXPECT_EQ(call("expired", "lock/edit.do",
+                   {{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "x"}})["rlt_code"],
+              lockservice::kLockNotAllowed);
+    EXPECT_EQ(remarkIn("owner"), "大门");
+}
