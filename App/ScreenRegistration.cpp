@@ -2,8 +2,12 @@
 
 #include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/ViewControllers/Account/ChangeIphoneNmuberViewController.h"
+#include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
 #include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
+#include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
+#include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
 #include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
@@ -80,4 +84,9 @@ void registerScreenMakers() {
     RegisterOneViewController::registerMaker();
     RegisterTwoViewController::registerMaker();
     ForgetPasswordViewController::registerMaker();
+    HFChangeUserNameViewController::registerMaker();
+    HFForgetGestruePassWordViewController::registerMaker();
+    HFChangeIphoneNumberViewController::registerMaker();
+    ChangeNameViewController::registerMaker();
+    ChangeIphoneNmuberViewController::registerMaker();
 }

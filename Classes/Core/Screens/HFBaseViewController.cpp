@@ -70,3 +70,27 @@ void HFBaseViewController::setButtonBorderAttribute(const MaterialButtonPtr& but
     button->layer()->cornerRadius = 3;
     button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
 }
+
+void HFBaseViewController::makeOwnBar(const std::string& title, ImageViewPtr& bar, ButtonPtr& back,
+                                      LabelPtr& titleLabel) {
+    setTitle(title);
+    bar = createNavBarWith("HF_back_button_icon", title, 17, true);
+    bar->name = "navBarView";
+    for (const auto& sub : bar->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<Button>(sub)) back = button;
+        if (auto label = std::dynamic_pointer_cast<Label>(sub)) titleLabel = label;
+    }
+    if (back) back->name = "leftBarButton";
+    bar->setBackgroundColor(HFColorsHelper::colorForType(1));
+}
+
+double HFBaseViewController::makeBarOrTitle(const std::string& title, ImageViewPtr& bar, ButtonPtr& back,
+                                            LabelPtr& titleLabel) {
+    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden()) {
+        setTitle(title);
+        createLeftNavBarButton("HF_back_button_icon", "");
+        return 0;
+    }
+    makeOwnBar(title, bar, back, titleLabel);
+    return kBarHeight;
+}

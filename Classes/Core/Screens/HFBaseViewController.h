@@ -22,6 +22,14 @@ class HFBaseViewController : public BaseViewController {
     // self-drawn bar in palette colour 1 whose back button is named "leftBarButton"; both buttons
     // go back through leftBarAction (the bar's through buttonClicked). The bar, named as given.
     platform::ui::ImageViewPtr createBackBar(const std::string& title, const std::string& barName);
+    // Titles the screen and gives it its own 64-point bar (palette colour 1, the back image, the
+    // title), named "navBarView" with "leftBarButton" (calls buttonClicked) and its title label.
+    void makeOwnBar(const std::string& title, platform::ui::ImageViewPtr& bar, platform::ui::ButtonPtr& back,
+                    platform::ui::LabelPtr& titleLabel);
+    // The own bar when the navigation bar is hidden (or there is none), else the navigation title and
+    // a back button with the image and no title; the top of the content below.
+    double makeBarOrTitle(const std::string& title, platform::ui::ImageViewPtr& bar,
+                          platform::ui::ButtonPtr& back, platform::ui::LabelPtr& titleLabel);
 
     struct SeparatorLines {
         platform::ui::ViewPtr upLine, downLine;

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
-#include "Classes/Core/Network/ReplyText.h"
-#include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Account/AccountRequest.h"
 #include "Platform/UIKit/Application.h"
 #include "Utils/PhoneNumberValidate.h"
-#include "Utils/ServiceURL.h"
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -170,12 +168,10 @@ ButtonPtr AccountFormViewController::makeLink(const ViewPtr& block, double top, 
 
 bool AccountFormViewController::shouldChangeCharacters(TextField& field, TextRange range,
                                                        const std::string& replacement) {
-    if (replacement.empty()) return true;
     const auto limit =
         std::find_if(limits_.begin(), limits_.end(), [&](const FieldLimit& l) { return l.tag == field.tag; });
-    if (limit == limits_.end()) return true;
-    if (limit->digitsOnly && !IphoneNumberNotNumber::validateNumber(replacement)) return false;
-    return utf16Length(replaceUtf16(field.text(), range, replacement)) <= limit->maxLength;
+    return limit == limits_.end() ||
+           account_request::typingFits(field, range, replacement, limit->maxLength, limit->digitsOnly);
 }
 
 bool AccountFormViewController::textFieldShouldReturn(TextField& field) {
@@ -204,34 +200,14 @@ void AccountFormViewController::pushNewLoginScreen() {
 }
 
 void AccountFormViewController::showStandardAlert(const std::string& message) {
-    AlertViewHelp().showAletrViews(message, selfAs<ViewController>());
+    account_request::alert(*this, message);
 }
 
 bool AccountFormViewController::refuseFirst(std::initializer_list<Check> checks) {
-    for (const auto& check : checks) {
-        if (!check.failed) continue;
-        showStandardAlert(check.message);
-        return true;
-    }
-    return false;
+    return account_request::refuseFirst(*this, checks);
 }
 
 void AccountFormViewController::sendForm(const char* path, const json& params,
                                          std::function<void(const NetWorkRemindResult&)> done) {
-    const auto url = serviceURL(path);
-    showHUB();
-    sendRequest(url, params,
-                [weak = weakAs<AccountFormViewController>(), url, done = std::move(done)](
-                    std::optional<json> reply, platform::ErrorPtr error) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    const json body = reply.value_or(json::object());
-                    auto result =
-                        NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                     server_reply::textOf(body, "rlt_msg"), url, error);
-                    if (!result->isSuccess() && result->code != NetWorkRemindResult::kSessionLost)
-                        self->showStandardAlert(result->message);
-                    if (done) done(*result);
-                });
+    account_request::send(*this, path, params, std::move(done));
 }

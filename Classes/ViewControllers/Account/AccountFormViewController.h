@@ -13,6 +13,7 @@
 
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/ViewControllers/Account/AccountRequest.h"
 #include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Controls.h"
@@ -27,11 +28,7 @@ class AccountFormViewController : public BaseViewController, public platform::ui
         std::size_t maxLength;
         bool digitsOnly;
     };
-    // One check of a form: when `failed`, its message shows and the later checks are not looked at.
-    struct Check {
-        bool failed;
-        const char* message;
-    };
+    using Check = account_request::Check;
     struct Row {
         platform::ui::ImageViewPtr icon, underline;
         platform::ui::LabelPtr label;

@@ -1,0 +1,53 @@
+#include "Classes/ViewControllers/Account/AccountRequest.h"
+
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Utils/PhoneNumberValidate.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+
+namespace account_request {
+
+bool typingFits(const platform::ui::TextField& field, platform::ui::TextRange range,
+                const std::string& replacement, std::size_t maxLength, bool digitsOnly) {
+    if (replacement.empty()) return true;
+    if (digitsOnly && !IphoneNumberNotNumber::validateNumber(replacement)) return false;
+    return platform::ui::utf16Length(platform::ui::replaceUtf16(field.text(), range, replacement)) <=
+           maxLength;
+}
+
+void alert(BaseViewController& screen, const std::string& message) {
+    AlertViewHelp().showAletrViews(message, screen.selfAs<platform::ui::ViewController>());
+}
+
+bool refuseFirst(BaseViewController& screen, std::initializer_list<Check> checks) {
+    for (const auto& check : checks) {
+        if (!check.failed) continue;
+        alert(screen, check.message);
+        return true;
+    }
+    return false;
+}
+
+void send(BaseViewController& screen, const char* path, const json& params,
+          std::function<void(const NetWorkRemindResult&)> done) {
+    const auto url = serviceURL(path);
+    screen.showHUB();
+    screen.sendRequest(url, params,
+                       [weak = screen.weakAs<BaseViewController>(), url, done = std::move(done)](
+                           std::optional<json> reply, platform::ErrorPtr error) {
+                           auto self = weak.lock();
+                           if (!self) return;
+                           self->hideHUB();
+                           const json body = reply.value_or(json::object());
+                           auto result = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
+                                                                      server_reply::textOf(body, "rlt_msg"),
+                                                                      url, error);
+                           if (!result->isSuccess() && result->code != NetWorkRemindResult::kSessionLost)
+                               alert(*self, result->message);
+                           if (done) done(*result);
+                       });
+}
+
+}  // namespace account_request

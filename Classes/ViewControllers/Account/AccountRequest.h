@@ -1,0 +1,39 @@
+#pragma once
+// What the account screens' requests share, whatever their base: the standard alert, the first
+// failed check of a form, and a form sent under the busy indicator and judged, a failure shown once
+// (none for a lost session, whose drop shows its own).
+
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Platform/UIKit/Controls.h"
+
+namespace account_request {
+
+// One check of a form: when `failed`, its message shows and the later checks are not looked at.
+struct Check {
+    bool failed;
+    const char* message;
+};
+
+// Whether a typed change keeps the field within `maxLength` UTF-16 units and, with `digitsOnly`,
+// types in only the characters "0123456789". Deleting always passes.
+bool typingFits(const platform::ui::TextField& field, platform::ui::TextRange range,
+                const std::string& replacement, std::size_t maxLength, bool digitsOnly);
+
+// The standard alert ("温馨提示", "确定") over the screen.
+void alert(BaseViewController& screen, const std::string& message);
+// Shows the message of the first failed check; true when one failed.
+bool refuseFirst(BaseViewController& screen, std::initializer_list<Check> checks);
+// Sends the form at `path` (filled with the service's base URL) for the screen, its URL tracked.
+// `done` hears the judged result, whatever it is, while the screen lives.
+void send(BaseViewController& screen, const char* path, const nlohmann::json& params,
+          std::function<void(const NetWorkRemindResult&)> done);
+
+}  // namespace account_request

@@ -1,0 +1,136 @@
+#include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
+
+#include <algorithm>
+
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Views/FormCells.h"
+#include "Classes/Views/ViewCategories.h"
+#include "Utils/PhoneNumberValidate.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr const char* kHFChangeFormCellIdentifier = "changeiphoneNumberCell";
+}  // namespace
+
+HFChangeFormViewController::~HFChangeFormViewController() {
+    if (tableView) detachTable(*tableView, boundsObserver_);
+}
+
+void HFChangeFormViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    const double width = Screen::width();
+    const auto title = screenTitle();
+    const double top = makeBarOrTitle(title, navBarView, leftBarButton, titleLabel);
+
+    footerBackVIew = View::create({0, 0, width, kFooterHeight});
+    footerBackVIew->name = "footerBackVIew";
+    footerEnterButton = footerBackVIew->add<MaterialButton>({30, 20, width - 60, 44}, "footerEnterButton");
+    footerEnterButton->setTitle("确定");
+    setButtonBorderAttribute(footerEnterButton);
+    footerEnterButton->layer()->cornerRadius = 2;
+    footerEnterButton->setClipsToBounds(true);
+    footerEnterButton->material.backgroundFadeColor = Color::white(1, 0.2);
+    footerEnterButton->material.tapCircleColor = Color::white(0, 0.2);
+    footerEnterButton->addTarget(selfAs<HFChangeFormViewController>(),
+                                 &HFChangeFormViewController::footerEnterAction, TouchUpInside);
+
+    tableView = view()->add<TableView>({0, top, width, Screen::height() - top}, "tableView");
+    tableView->scrollEnabled = false;
+    tableView->separatorStyle = TableView::SeparatorStyle::None;
+    tableView->setBackgroundColor(Color::clear());
+    tableView->dataSource = selfAs<TableViewDataSource>();
+    tableView->setDelegate(selfAs<TableViewDelegate>());
+    boundsObserver_ = reloadDataWhenResized(tableView);
+    addData();
+    tableView->reloadData();
+}
+
+void HFChangeFormViewController::leftButtonClicked(Control&) {
+    popIfOnTop();
+}
+
+void HFChangeFormViewController::popIfOnTop() {
+    if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->pop(true);
+}
+
+TextFieldPtr HFChangeFormViewController::makeField(const std::string& name, int tag,
+                                                   const std::string& placeholder) {
+    auto field = TextField::create();
+    field->name = name;
+    field->tag = tag;
+    field->placeholder = placeholder;
+    field->placeholderAttributes.color = HFColorsHelper::colorForType(2);
+    field->setBackgroundColor(Color::clear());
+    field->font = FontHelper::fontWithName(kAppFontName, 15);
+    field->textColor = HFColorsHelper::colorForType(2);
+    field->delegate = selfAs<TextFieldDelegate>();
+    return field;
+}
+
+// --- Table
+
+TableViewCellPtr HFChangeFormViewController::cellForRow(TableView& table, IndexPath path) {
+    // A new cell each time: a reused one would keep the line and field of its last row.
+    auto cell = HFChangeUserNameTableViewCell::create(kHFChangeFormCellIdentifier);
+    cell->setBackgroundColor(Color::white());
+    // The tap effect would lie over the field.
+    cell->setAddPaperEffect(false);
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    const auto& row = rows_.at(static_cast<std::size_t>(path.row));
+    cell->setModelDic(makeCellDictionary({{"HFChangeUserNameImgView", row.icon},
+                                          {"HFChangeUserNamelabel", ""},
+                                          {"HFRigthLable", ""},
+                                          {"HFChangeIphoneNumberTextField", row.field->name}}));
+    const double width = table.frame().width();
+    cell->setFrame({0, 0, width, kRowHeight});
+    auto holder = cell->centerLabel->superview();
+    if (!holder) holder = cell->panel();
+    auto line = holder->add<ImageView>({layout_.lineX, layout_.lineY, 0.5, 20}, "verticalLine");
+    line->setBackgroundColor(HFColorsHelper::colorForType(0));
+    row.field->setFrame({layout_.fieldX, 0, width - layout_.fieldX - layout_.fieldRightInset, kRowHeight});
+    holder->addSubview(row.field);
+    if (row.accessory) holder->addSubview(row.accessory);
+    return cell;
+}
+
+ViewPtr HFChangeFormViewController::viewForHeader(TableView& table, int) {
+    auto header = View::create({0, 0, table.frame().width(), kHeaderHeight});
+    header->setBackgroundColor(Color::clear());
+    auto line = header->add<View>({0, kHeaderHeight, Screen::width(), 0.5});
+    line->setBackgroundColor(HFColorsHelper::colorForType(4));
+    return header;
+}
+
+void HFChangeFormViewController::didSelectRow(TableView& table, IndexPath path) {
+    table.deselectRow(path, true);
+}
+
+// --- Fields
+
+bool HFChangeFormViewController::shouldChangeCharacters(TextField& field, TextRange range,
+                                                        const std::string& replacement) {
+    const auto limit =
+        std::find_if(limits_.begin(), limits_.end(), [&](const FieldLimit& l) { return l.tag == field.tag; });
+    if (limit == limits_.end()) return true;
+    if (account_request::typingFits(field, range, replacement, limit->maxLength, limit->digitsOnly))
+        return true;
+    // Letters in a number field are refused silently; only an over-long text has its message.
+    if (limit->tooLong && (!limit->digitsOnly || IphoneNumberNotNumber::validateNumber(replacement)))
+        account_request::alert(*this, limit->tooLong);
+    return false;
+}
+
+bool HFChangeFormViewController::textFieldShouldReturn(TextField& field) {
+    field.endEditing(true);
+    return true;
+}
+
+void HFChangeFormViewController::textFieldDidBeginEditing(TextField&) {
+    addEndEditGesture(tableView);
+}
+
+void HFChangeFormViewController::textFieldDidEndEditing(TextField&) {
+    removeEndEditGesture(tableView);
+}

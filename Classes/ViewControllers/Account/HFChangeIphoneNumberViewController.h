@@ -1,0 +1,86 @@
+#pragma once
+// The newer change of the account's mobile number. Step 1 (`HFForgetGestruePassWordViewController`,
+// despite its name) asks for a code to the current number and takes it; step 2
+// (`HFChangeIphoneNumberViewController`) takes the new number, an image code and a code sent to the
+// new number (the shared code block), and sends the change with both codes. "修改成功" stays until
+// closed; then the session is dropped and the login screen offers the old number, which stays stored.
+
+#include <string>
+
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
+#include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
+#include "Classes/Views/GBverifyButton.h"
+#include "Platform/UIKit/MaterialControls.h"
+#include "Platform/UIKit/UIKit.h"
+
+// Paths of the number change, newer and older.
+namespace change_mobile {
+inline constexpr const char* kSendAuthCodePath = "%@common/user/send_auth_code.do";
+inline constexpr const char* kSendCodePath = "%@common/sms/send_code";
+inline constexpr const char* kEditMobilePath = "%@common/user/edit_mobile.do";
+inline constexpr std::size_t kCodeLength = 6;
+inline constexpr std::size_t kMobileLength = 11;
+// "请输入 %@.....%@ 收到的短信验证码" with the number's first three characters and those from the
+// eighth on; a number of fewer than seven characters shows whole.
+std::string codePrompt(const std::string& mobile);
+}  // namespace change_mobile
+
+class HFForgetGestruePassWordViewController : public HFBaseViewController,
+                                              public platform::ui::TextFieldDelegate {
+  public:
+    static constexpr int kCodeTag = 1106;
+    static constexpr int kIdleImageCodeTag = 1011;
+
+    // Registers the maker under "HFForgetGestruePassWordViewController".
+    static void registerMaker();
+    std::string className() const override { return "HFForgetGestruePassWordViewController"; }
+
+    ~HFForgetGestruePassWordViewController() override;
+    void viewDidLoad() override;
+    void createViews();
+
+    void gbverAction(platform::ui::Control& sender);
+    void nextAction(platform::ui::Control& sender);
+    void leftButtonClicked(platform::ui::Control& sender);
+    void leftBarAction(platform::ui::Control& sender) override { leftButtonClicked(sender); }
+    void buttonClicked(platform::ui::Control& sender) override { leftButtonClicked(sender); }
+    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
+                                const std::string& replacement) override;
+
+    std::string moblie;
+    bool isGetMassage = false;
+    GBverifyButtonPtr gbverifyButton;
+    platform::ui::LabelPtr topLabel, titleLabel;
+    platform::ui::TextFieldPtr verifyCodeTextField, imageCodeTextField;
+    platform::ui::MaterialButtonPtr nextButton;
+    platform::ui::ImageViewPtr headImg, navBarView, imageCodeImageView;
+    platform::ui::ViewPtr backView;
+    platform::ui::ButtonPtr leftBarButton;
+};
+
+class HFChangeIphoneNumberViewController : public HFChangeFormViewController {
+  public:
+    static constexpr int kNewMobileTag = 1104;
+    static constexpr int kImageCodeTag = 1103;
+    static constexpr int kCodeTag = 1105;
+
+    // Registers the maker under "HFChangeIphoneNumberViewController", with the options "oldMobile"
+    // and "verifyCode".
+    static void registerMaker();
+    std::string className() const override { return "HFChangeIphoneNumberViewController"; }
+
+    HFChangeIphoneNumberViewController();
+    ~HFChangeIphoneNumberViewController() override;
+
+    void footerEnterAction(platform::ui::Control& sender) override;
+
+    // Set by step 1: the current number and the code sent to it.
+    std::string oldMobile, verifyCode;
+    platform::ui::TextFieldPtr iphoneNumberTextField, imageCodeTextField, verifyCodeTextField;
+    VerifyCodeBlockPtr codeBlock;
+
+  protected:
+    std::string screenTitle() const override { return "修改手机号码"; }
+    void addData() override;
+};

@@ -1,0 +1,76 @@
+#include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
+
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/StringNull.h"
+
+using namespace platform::ui;
+
+void HFChangeUserNameViewController::registerMaker() {
+    ScreenMakers::registerMaker("HFChangeUserNameViewController", [](const nlohmann::json& options) {
+        auto screen = ViewController::create<HFChangeUserNameViewController>();
+        const auto value =
+            options.is_object() ? options.value("changeName", nlohmann::json()) : nlohmann::json();
+        screen->changeName = value.is_boolean()  ? (value.get<bool>() ? 1 : 0)
+                             : value.is_number() ? value.get<long>()
+                                                 : 0;
+        return screen;
+    });
+}
+
+HFChangeUserNameViewController::HFChangeUserNameViewController()
+    : HFChangeFormViewController({{kNameTag, kNickNameMaxLength, false, "用户昵称过长"}}, {45, 17.5, 50, 0}) {
+}
+
+void HFChangeUserNameViewController::addData() {
+    // The limit follows the mode, known only now.
+    if (!nickName()) setLimits({{kNameTag, kRemarkMaxLength, false, "门锁备注过长"}});
+    nameTextField = makeField("nameTextField", kNameTag, "");
+    std::string text;
+    if (nickName()) {
+        const auto stored = SaveUserDataHelp::readUserText("nickName");
+        text = StringNull::isBlankString(stored) ? "名字" : *stored;
+    } else {
+        const auto remark = SaveUserDataHelp::readUserText("remark_name");
+        const auto lockName = SaveUserDataHelp::readUserText("lock_name");
+        text = !StringNull::isBlankString(remark)     ? *remark
+               : !StringNull::isBlankString(lockName) ? *lockName
+                                                      : "门锁备注名";
+    }
+    nameTextField->setText(text);
+    addRow({nameTextField, nickName() ? "famliy_add_member" : "remark_system", nullptr});
+}
+
+void HFChangeUserNameViewController::footerEnterAction(Control&) {
+    const auto token = SaveUserDataHelp::storedToken();
+    const auto text = nameTextField->text();
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
+    if (account_request::refuseFirst(*this, {{StringNull::isBlankString(text), "备注不能为空"},
+                                             {StringNull::isBlankString(token), "token不能为空"},
+                                             // Without a lock the remark has nowhere to go.
+                                             {!nickName() && StringNull::isBlankString(lockId), "参数不全"}}))
+        return;
+    nlohmann::json params = {{"access_token", *token}};
+    if (nickName()) {
+        params["name"] = text;
+    } else {
+        params["remark_name"] = text;
+        params["op_type"] = "0";
+        params["lock_id"] = *lockId;
+    }
+    account_request::send(
+        *this, nickName() ? kEditNamePath : kEditLockPath, params,
+        [weak = weakAs<HFChangeUserNameViewController>(), text](const NetWorkRemindResult& result) {
+            auto self = weak.lock();
+            if (!self || !result.isSuccess()) return;
+            const bool nick = self->nickName();
+            self->showDialog("修改成功", kDialogForever, [weak, text, nick] {
+                if (auto self = weak.lock()) self->popIfOnTop();
+                SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
+                platform::NotificationCenter::defaultCenter().post(
+                    nick ? kChangeUserNickNameSuccessNotification
+                         : kChangeLockerRemarkNameSuccessNotification);
+            });
+        });
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The newer editor of one short name: the user's nickname ("用户名", `changeName` 1, at most 45 UTF-16
+// units, "%@common/user/edit.do") or the current lock's own remark ("门锁名称", `changeName` 0, at
+// most 100, "%@lock/edit.do" op "0"). The field starts with the stored value or its fallbacks. After
+// "修改成功" is closed the screen goes back, stores the text and posts its notification.
+
+#include <string>
+
+#include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
+
+inline constexpr const char* kChangeUserNickNameSuccessNotification =
+    "HFchangeUserNickNameSuccessNotificationName";
+inline constexpr const char* kChangeLockerRemarkNameSuccessNotification =
+    "ZKChangeLockerRemarkNameSuccessNotificationName";
+
+class HFChangeUserNameViewController : public HFChangeFormViewController {
+  public:
+    static constexpr int kNameTag = 1107;
+    static constexpr std::size_t kNickNameMaxLength = 45;
+    static constexpr std::size_t kRemarkMaxLength = 100;
+    static constexpr const char* kEditNamePath = "%@common/user/edit.do";
+    static constexpr const char* kEditLockPath = "%@lock/edit.do";
+
+    // Registers the maker under "HFChangeUserNameViewController", with the option "changeName"
+    // (1 or true: the nickname; else the remark).
+    static void registerMaker();
+    std::string className() const override { return "HFChangeUserNameViewController"; }
+
+    HFChangeUserNameViewController();
+
+    void footerEnterAction(platform::ui::Control& sender) override;
+
+    // 1 the nickname, 0 the lock's remark; set before the screen loads.
+    long changeName = 0;
+    platform::ui::TextFieldPtr nameTextField;
+
+  protected:
+    std::string screenTitle() const override { return changeName == 1 ? "用户名" : "门锁名称"; }
+    void addData() override;
+
+  private:
+    bool nickName() const { return changeName == 1; }
+};
