@@ -36,6 +36,17 @@ inline std::map<std::string, std::string> decodeForm(const std::string& body) {
     return fields;
 }
 
+// The code of the newest SMS in the emulator's outbox (the newest to `mobile` when given), or "".
+inline std::string newestSmsCode(const lockservice::LockService& service, const std::string& mobile = {}) {
+    const auto outbox = service.smsOutbox();
+    for (auto it = outbox.rbegin(); it != outbox.rend(); ++it) {
+        if (!mobile.empty() && it->first != mobile) continue;
+        const auto at = it->second.find_first_of("0123456789");
+        return at == std::string::npos ? std::string() : it->second.substr(at, 6);
+    }
+    return {};
+}
+
 // The emulator called directly, for tests of its routes: `call` signs the account in first.
 class RouteTest : public LockAppTest {
   protected:

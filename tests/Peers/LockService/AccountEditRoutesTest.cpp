@@ -35,13 +35,11 @@ class AccountEditRoutesTest : public testing_support::RouteTest {
         form["phone_sn"] = "SN";
         return service.call(path, form);
     }
-    // The code of the outbox's last message, and to whom it went.
+    // To whom the outbox's last message went, and its code.
     std::pair<std::string, std::string> lastSms() {
         const auto outbox = service.smsOutbox();
         if (outbox.empty()) return {};
-        const auto& text = outbox.back().second;
-        const auto at = text.find_first_of("0123456789");
-        return {outbox.back().first, at == std::string::npos ? std::string() : text.substr(at, 6)};
+        return {outbox.back().first, testing_support::newestSmsCode(service)};
     }
     std::string oldCode() {
         EXPECT_EQ(code(signedCall("common/user/send_auth_code.do", {})), "KX0000");

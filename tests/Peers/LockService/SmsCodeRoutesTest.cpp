@@ -41,13 +41,7 @@ class SmsCodeRoutesTest : public testing_support::RouteTest {
         EXPECT_EQ(sendCode(mobile, newSign())["rlt_code"], "KX0000");
         return lastCode();
     }
-    std::string lastCode() {
-        const auto outbox = service.smsOutbox();
-        if (outbox.empty()) return {};
-        const auto& text = outbox.back().second;
-        const auto at = text.find_first_of("0123456789");
-        return at == std::string::npos ? std::string() : text.substr(at, 6);
-    }
+    std::string lastCode() { return testing_support::newestSmsCode(service); }
     Json registerUser(const std::string& mobile, const std::string& code,
                       const std::string& password = "new-pass", const std::string& name = "新用户") {
         return service.call(

@@ -72,6 +72,13 @@ class AccountFormTest : public testing_support::ServiceScreenTest {
     std::shared_ptr<T> top() const {
         return std::dynamic_pointer_cast<T>(nav->topViewController());
     }
+    // Pushes the screen made by class name with the options, without animation; the screen on top.
+    template <class T>
+    std::shared_ptr<T> push(const std::string& className, const nlohmann::json& options = nullptr) {
+        nav->push(ScreenMakers::make(className, options), false);
+        ui.settle();
+        return top<T>();
+    }
     // Taps the login screen's link and waits for the screen's first picture.
     template <class T>
     std::shared_ptr<T> open(const std::string& link) {
@@ -99,13 +106,7 @@ class AccountFormTest : public testing_support::ServiceScreenTest {
     }
     // The code of the newest SMS to the number, or "".
     std::string smsCodeFor(const std::string& mobile) const {
-        const auto outbox = service.smsOutbox();
-        for (auto it = outbox.rbegin(); it != outbox.rend(); ++it) {
-            if (it->first != mobile) continue;
-            const auto at = it->second.find_first_of("0123456789");
-            return at == std::string::npos ? std::string() : it->second.substr(at, 6);
-        }
-        return {};
+        return testing_support::newestSmsCode(service, mobile);
     }
     void fill(const std::string& field, const std::string& text) {
         ui.clear(field);

@@ -21,12 +21,6 @@ class ChangeNumberTest : public account_test::AccountFormTest {
         testing_support::storeSignIn(service, account_test::kMobile, "1", account_test::kPassword);
         SaveUserDataHelp::saveUserMessage(account_test::kMobile, "iphoneNumber");
     }
-    template <class T>
-    std::shared_ptr<T> push(const std::string& className, const nlohmann::json& options = nullptr) {
-        nav->push(ScreenMakers::make(className, options), false);
-        ui.settle();
-        return top<T>();
-    }
     std::string signIn(const std::string& account) {
         return service
             .call("common/user/login",

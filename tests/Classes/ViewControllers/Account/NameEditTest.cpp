@@ -30,12 +30,6 @@ class NameEditTest : public account_test::AccountFormTest {
         ChangeNameViewController::registerMaker();
         testing_support::storeSignIn(service, account_test::kMobile, "1", account_test::kPassword);
     }
-    template <class T>
-    std::shared_ptr<T> push(const std::string& className, const nlohmann::json& options) {
-        nav->push(ScreenMakers::make(className, options), false);
-        ui.settle();
-        return top<T>();
-    }
     std::string remarkOnService() {
         auto form = testing_support::signedIn(service, account_test::kMobile, {{"lock_id", "5"}},
                                               account_test::kPassword);

@@ -45,10 +45,10 @@ class RemarkEditorsTest : public older_keys_test::OlderKeyScreensTest {
     std::shared_ptr<RemarkEditorViewController> openLock() {
         return push<LockerRemarkViewController>("LockerRemarkViewController");
     }
-    // The lock's remark as the owner's details show it.
+    // The lock's remark as the details of the signed-in member (each holder keeps an own one) show it.
     std::string serviceRemark() {
         auto reply = service.call("lock/view.do",
-                                  testing_support::signedIn(service, "13800138000", {{"lock_id", "3"}}));
+                                  testing_support::signedIn(service, "13900000008", {{"lock_id", "3"}}));
         return reply["data"].value("remark_name", "");
     }
     std::string memberRemark() {
