@@ -48,14 +48,12 @@ void HFBaseViewController::addSeparatorLineViewForView(const ViewPtr& view) {
 }
 
 ImageViewPtr HFBaseViewController::createBackBar(const std::string& title, const std::string& barName) {
-    setTitle(title);
     createLeftNavBarButton("HF_back_button_icon", "");
-    auto bar = createNavBarWith("HF_back_button_icon", title, 17, true);
+    ImageViewPtr bar;
+    ButtonPtr back;
+    LabelPtr titleLabel;
+    makeOwnBar(title, bar, back, titleLabel);
     bar->name = barName;
-    bar->setBackgroundColor(HFColorsHelper::colorForType(1));
-    for (const auto& sub : bar->subviews()) {
-        if (std::dynamic_pointer_cast<Button>(sub)) sub->name = "leftBarButton";
-    }
     return bar;
 }
 
