@@ -69,7 +69,7 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
                 if (auto self = weak.lock()) self->popIfOnTop();
                 SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
                 platform::NotificationCenter::defaultCenter().post(
-                    nick ? kChangeUserNickNameSuccessNotification
+                    nick ? kHFChangeUserNickNameSuccessNotification
                          : kChangeLockerRemarkNameSuccessNotification);
             });
         });

@@ -8,7 +8,7 @@
 
 #include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
 
-inline constexpr const char* kChangeUserNickNameSuccessNotification =
+inline constexpr const char* kHFChangeUserNickNameSuccessNotification =
     "HFchangeUserNickNameSuccessNotificationName";
 inline constexpr const char* kChangeLockerRemarkNameSuccessNotification =
     "ZKChangeLockerRemarkNameSuccessNotificationName";

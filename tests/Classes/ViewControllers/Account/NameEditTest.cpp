@@ -165,7 +165,7 @@ TEST_F(NameEditTest, TheFieldsStartWithTheStoredValueOrItsFallbacks) {
 
 TEST_F(NameEditTest, ANicknameIsStoredOnlyOnceTheDialogCloses) {
     SaveUserDataHelp::removeUser("nickName");
-    auto posted = countPosts(kChangeUserNickNameSuccessNotification);
+    auto posted = countPosts(kHFChangeUserNickNameSuccessNotification);
     auto screen = push<HFChangeUserNameViewController>("HFChangeUserNameViewController", {{"changeName", 1}});
     ASSERT_TRUE(screen);
     for (const char* blank : {"", "   "}) {
