@@ -31,6 +31,7 @@
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
@@ -62,6 +63,7 @@ void registerScreenMakers() {
     HFAddFamilyMemberViewController::registerMaker();
     HFMemberDetailsViewController::registerMaker();
     HFGuideToBleLockViewController::registerMaker();
+    HFBleDeleteAllMembersAndPWViewController::registerMaker();
     HFTurnBleLockOverViewController::registerMaker();
     SendKeyViewController::registerMaker();
     ChangeUserRemarkNameViewController::registerMaker();

@@ -1,0 +1,324 @@
+#include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
+
+#include "Classes/Ble/SettingVCModel.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Bind/HFBindVCModel.h"
+#include "Classes/ViewControllers/LockSettings/LockActionConfirm.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/Alerts.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Gestures.h"
+
+using namespace platform::ui;
+
+namespace {
+
+std::string storedText(const char* key) {
+    return SaveUserDataHelp::readUserText(key).value_or("");
+}
+
+}  // namespace
+
+void HFBleDeleteAllMembersAndPWViewController::registerMaker() {
+    ScreenMakers::registerMaker(
+        "HFBleDeleteAllMembersAndPWViewController", [](const nlohmann::json& options) {
+            auto screen = ViewController::create<HFBleDeleteAllMembersAndPWViewController>();
+            const auto type = options.find("delectType");
+            if (type != options.end() && type->is_number_integer())
+                screen->delectType = type->get<long long>();
+            return screen;
+        });
+}
+
+HFBleDeleteAllMembersAndPWViewController::~HFBleDeleteAllMembersAndPWViewController() {
+    if (setSecretModel_) setSecretModel_->disConnectionLockForFinish(nullptr);
+}
+
+void HFBleDeleteAllMembersAndPWViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    setSecretModel_ = ResetLockerSecretVCModel::create();
+    setSecretModel_->setCurrentViewController(shared_from_this());
+    setSecretModel_->bleAvailable();
+    const std::string title = delectType != 0 ? kTitleDeleteLock : deleteAllTitle();
+    setTitle(title);
+    auto bar = createNavBarWith("HF_back_button_icon", title, 17, true);
+    bar->name = "navBarView";
+    bar->setBackgroundColor(HFColorsHelper::colorForType(1));
+    createViews();
+    if (delectType != 0) addForceDeleteAction();
+}
+
+void HFBleDeleteAllMembersAndPWViewController::viewDidDisappear(bool animated) {
+    HFBaseViewController::viewDidDisappear(animated);
+    if (setSecretModel_) setSecretModel_->disConnectionLockForFinish(nullptr);
+}
+
+void HFBleDeleteAllMembersAndPWViewController::buttonClicked(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void HFBleDeleteAllMembersAndPWViewController::leftBarAction(Control&) {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+ViewPtr HFBleDeleteAllMembersAndPWViewController::makePanel(double height, const std::string& name,
+                                                            const std::string& text,
+                                                            const std::string& detail,
+                                                            const std::string& picture) {
+    const double width = Screen::width();
+    auto panel = View::make<View>({0, 0, width, height});
+    panel->name = name;
+    panel->setBackgroundColor(Color::white());
+    auto label = panel->add<Label>({15, 10, width - 30, 40}, name + "Label");
+    label->numberOfLines = 0;
+    label->setText(text);
+    label->font = FontHelper::fontWithName(kAppFontName, 15);
+    label->textColor = HFColorsHelper::colorForType(2);
+    if (!picture.empty())
+        panel->add<ImageView>({width / 2 - 30, 55, 60, 60}, name + "Image")->image = Image::named(picture);
+    panel->add<ImageView>({15, height - 38, 8, 8}, name + "Point")->image =
+        Image::named("HF_add_lock_WIFI_setting_red_point");
+    auto lower = panel->add<Label>({30, height - 50, width - 45, 40}, name + "Detail");
+    lower->numberOfLines = 0;
+    lower->setText(detail);
+    lower->font = FontHelper::fontWithName(kAppFontName, name == "backOneView" ? 14 : 13);
+    lower->textColor = HFColorsHelper::colorForType(2);
+    addSeparatorLineViewForView(panel);
+    return panel;
+}
+
+void HFBleDeleteAllMembersAndPWViewController::createViews() {
+    const bool deleteLock = delectType != 0;
+    backOneView = makePanel(170, "backOneView",
+                            deleteLock ? "恢复出厂设置将清除门锁的密钥，并从账号中删除门锁。"
+                                       : "删除所有密码将让门锁生成新的密钥。",
+                            deleteLock ? "操作时请站在门锁旁边，并打开手机蓝牙。"
+                                       : "之前下发的时效密码、一次性密码和自定义密码都将失效。",
+                            deleteLock ? "HF_lock_setting_reset_lock" : "HF_lock_setting_delete_passwords");
+    backTwoView = makePanel(90, "backTwoView", "请谨慎操作", "此操作无法撤销。", "");
+    const double width = Screen::width();
+    bottomView = View::make<View>({0, 0, width, 65});
+    bottomView->name = "bottomView";
+    bottomButton = bottomView->add<MaterialButton>({10, 10, width - 20, 45}, "bottomButton");
+    bottomButton->setTitle(deleteLock ? kTitleDeleteLock : deleteAllTitle());
+    bottomButton->setTitleColor(Color::black());
+    setButtonBorderAttribute(bottomButton);
+    bottomButton->addTarget(selfAs<HFBleDeleteAllMembersAndPWViewController>(),
+                            &HFBleDeleteAllMembersAndPWViewController::bottomButtonAction, TouchUpInside);
+    addSeparatorLineViewForView(bottomView);
+
+    contentTableView = view()->add<TableView>({0, kBarHeight, width, view()->bounds().height() - kBarHeight},
+                                              "contentTableView");
+    contentTableView->setBackgroundColor(Color::clear());
+    contentTableView->dataSource = selfAs<HFBleDeleteAllMembersAndPWViewController>();
+    contentTableView->setDelegate(selfAs<HFBleDeleteAllMembersAndPWViewController>());
+    contentTableView->reloadData();
+}
+
+TableViewCellPtr HFBleDeleteAllMembersAndPWViewController::cellForRow(TableView& table, IndexPath p) {
+    auto cell = table.dequeueReusableCell("Cell");
+    if (!cell) cell = TableViewCell::create(TableViewCell::Style::Default, "Cell");
+    cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    for (auto& sub : cell->contentView()->subviews()) sub->removeFromSuperview();
+    const ViewPtr panels[] = {backOneView, backTwoView, bottomView};
+    auto& panel = panels[p.section];
+    auto frame = panel->frame();
+    frame.size.width = Screen::width();
+    panel->setFrame(frame);
+    cell->contentView()->addSubview(panel);
+    return cell;
+}
+
+double HFBleDeleteAllMembersAndPWViewController::heightForRow(TableView&, IndexPath p) {
+    const ViewPtr panels[] = {backOneView, backTwoView, bottomView};
+    return panels[p.section]->frame().size.height;
+}
+
+ViewPtr HFBleDeleteAllMembersAndPWViewController::viewForHeader(TableView&, int) {
+    auto clear = View::make<View>(Rect{});
+    clear->setBackgroundColor(Color::clear());
+    return clear;
+}
+
+ViewPtr HFBleDeleteAllMembersAndPWViewController::viewForFooter(TableView& table, int section) {
+    return viewForHeader(table, section);
+}
+
+void HFBleDeleteAllMembersAndPWViewController::didSelectRow(TableView& table, IndexPath p) {
+    table.deselectRow(p, true);
+}
+
+void HFBleDeleteAllMembersAndPWViewController::bottomButtonAction(Control&) {
+    if (delectType == 1) deleteCurrentLockFromLocalAndServer();
+    if (delectType == 0) deleteAllMemebersAndCards();
+}
+
+// --- Type 0: the secret renewed and the new key uploaded.
+
+void HFBleDeleteAllMembersAndPWViewController::deleteAllMemebersAndCards() {
+    auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
+    lock_action::confirmThenVerify(shared_from_this(), {kAskDeleteAll, "删除", "取消", "确定"}, [weak] {
+        if (auto self = weak.lock()) self->resetLockerSecret();
+    });
+}
+
+void HFBleDeleteAllMembersAndPWViewController::resetLockerSecret() {
+    const auto lockId = storedText("lock_id");
+    // Without a lock id no command can come: the user hears at once instead of a hung busy sign.
+    if (lockId.empty()) {
+        showDialog(kNoNetwork);
+        return;
+    }
+    showHUB();
+    auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
+    setSecretModel_->requestForInitKeyCMDForLockId(
+        lockId, [weak](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            if (!command) {
+                self->showDialog(error && !error->description.empty() ? error->description : kNoNetwork);
+                return;
+            }
+            self->setSecretModel_->findLockAndInitKeyPWForIpString(
+                storedText("lock_no"), command, [weak](bool, platform::ErrorPtr) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    platform::NotificationCenter::defaultCenter().post(self->deletedNotification());
+                    if (auto nav = self->navigationController()) nav->pop(true);
+                });
+        });
+}
+
+// --- Type 1: the lock reset, then deleted on the server and on the phone.
+
+void HFBleDeleteAllMembersAndPWViewController::deleteCurrentLockFromLocalAndServer() {
+    auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
+    lock_action::confirmThenVerify(shared_from_this(), {kAskDeleteLock, "删除", "否", "是"}, [weak] {
+        if (auto self = weak.lock()) self->resetLockBeforeDeleteLock();
+    });
+}
+
+void HFBleDeleteAllMembersAndPWViewController::resetLockBeforeDeleteLock() {
+    // A model of its own, without a screen, so that it shows nothing; kept until its run ends.
+    auto model = ResetLockerSecretVCModel::create();
+    const auto lockId = storedText("lock_id");
+    const auto lockNo = storedText("lock_no");
+    showHUB();
+    if (lockId.empty() || lockNo.empty()) {
+        hideHUB();
+        showDialog(kMissingLock);
+        return;
+    }
+    auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
+    model->requestForInitKeyCMDForLockId(
+        lockId, [weak, model, lockNo](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!command) {
+                self->hideHUB();
+                self->showDialog(kLockStepFailed);
+                return;
+            }
+            self->resetModel_ = model;
+            model->findLockAndInitKeyPWForIpString(
+                lockNo, command, false, [weak](bool success, platform::ErrorPtr) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->hideHUB();
+                    // Released after this run has ended; it closes its link as it goes.
+                    platform::RunLoop::main().post([held = std::move(self->resetModel_)] {});
+                    if (success) {
+                        self->deleteLock();
+                    } else {
+                        self->showDialog(kLockStepFailed);
+                    }
+                });
+        });
+}
+
+void HFBleDeleteAllMembersAndPWViewController::deleteLock() {
+    showHUB();
+    auto request = SettingVCModel::create();
+    auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
+    request->requestForDeleteLockWithWithLock_id(
+        storedText("lock_id"), [weak, request](std::optional<nlohmann::json> reply, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            const auto code = reply ? server_reply::textOf(*reply, "rlt_code") : std::nullopt;
+            if (code != "KX0000") {
+                const auto message = reply ? server_reply::textOf(*reply, "rlt_msg") : std::nullopt;
+                self->showDialog(message && !message->empty() ? *message : kServerRefused, 2);
+                return;
+            }
+            self->clearCMDCache();
+            self->clearLockerIfIsFirstUsedLocker();
+            self->showDialog(kDeleted, 2, [weak] {
+                platform::NotificationCenter::defaultCenter().post(kBindLockSuccessNotification);
+                auto self = weak.lock();
+                if (!self) return;
+                auto tabs = self->tabBarController();
+                auto nav = tabs ? tabs->navigationController() : nullptr;
+                if (!nav) nav = self->navigationController();
+                if (nav) popToFirstLockList(*nav);
+            });
+        });
+}
+
+void HFBleDeleteAllMembersAndPWViewController::clearCMDCache() {
+    KeyCmdDB commands;
+    commands.createDataBase();
+    commands.deleteKeyCMDForLockNo(storedText("lock_no"));
+    DeleteKeyCmdDB deletions;
+    deletions.createDataBase();
+    deletions.deleteKeyCMDForLockId(storedText("lock_id"));
+}
+
+void HFBleDeleteAllMembersAndPWViewController::clearLockerIfIsFirstUsedLocker() {
+    const auto lockId = storedText("lock_id");
+    HFUserFirstUsedLockerDB firstUsed;
+    firstUsed.createDataBase();
+    auto first = firstUsed.getFirstUsedLocker();
+    if (first && first->Id == lockId) firstUsed.removeFirstUsedLocker();
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    lockers.removeUsedLocker(lockId);
+}
+
+// --- The server-only deletion, for a lock that cannot be reached any more.
+
+void HFBleDeleteAllMembersAndPWViewController::addForceDeleteAction() {
+    auto press = std::make_shared<LongPressGestureRecognizer>();
+    press->minimumPressDuration = kForcePressSeconds;
+    auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
+    press->addTarget([weak](GestureRecognizer& g) {
+        auto self = weak.lock();
+        if (self && g.state() == GestureRecognizer::State::Began) self->forceDelete();
+    });
+    backOneView->addGestureRecognizer(press);
+}
+
+void HFBleDeleteAllMembersAndPWViewController::forceDelete() {
+    if (longPressGestureAlertShowing_) return;
+    longPressGestureAlertShowing_ = true;
+    auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
+    auto alert = AlertView::create(kAskForceDelete, "", {}, "否", {"是"});
+    alert->onDismiss = [weak](int index) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->longPressGestureAlertShowing_ = false;
+        if (index != 1) return;
+        lock_action::verifyThen([weak] {
+            if (auto self = weak.lock()) self->deleteLock();
+        });
+    };
+    alert->show();
+}
