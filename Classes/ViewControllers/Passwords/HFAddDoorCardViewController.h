@@ -17,6 +17,8 @@ class HFAddDoorCardViewController : public HFBaseViewController {
     static constexpr const char* kTitle = "添加门卡成员";
     static constexpr const char* kAddTitle = "添加门卡";
     static constexpr const char* kRequestFailed = "网络请求出错了";
+    // The add button's distance below the steps; less on a screen shorter than 568 points.
+    static constexpr double kButtonTop = 50, kSmallScreenButtonTop = 30;
 
     // Registers the maker under "HFAddDoorCardViewController"; it reads the option
     // "currentCardNumber" (0 when absent).
@@ -27,7 +29,11 @@ class HFAddDoorCardViewController : public HFBaseViewController {
     std::int64_t currentCardNumber = 0;
 
     platform::ui::ImageViewPtr navBarView;
+    platform::ui::ViewPtr backView;
+    platform::ui::ImageViewPtr topLineImg, pictureView, RedRoundOneImg, redRoundTwoImg, bottomLineImg;
+    platform::ui::LabelPtr oneLabel, twoLabel, imgLabel, stepLabel;
     platform::ui::MaterialButtonPtr addCardButton;
+    double buttonTopLayout = kButtonTop;
     // Made on load, with this screen as its screen; it keeps the link open at the end of a run.
     std::shared_ptr<HFAddDoorCardVCModel> vcModel;
 
@@ -36,6 +42,7 @@ class HFAddDoorCardViewController : public HFBaseViewController {
     void buttonClicked(platform::ui::Control& sender) override;
 
   private:
+    void createViews();
     void showRenameView(const std::shared_ptr<HFUserLockerModel>& lock,
                         const std::shared_ptr<KeyCMDModel>& command);
 };

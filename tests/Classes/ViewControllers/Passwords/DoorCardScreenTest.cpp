@@ -164,8 +164,10 @@ TEST_F(CardRenameViewTest, TheButtonsAnswerWithTheFieldAsItIsOrNothing) {
 }
 
 TEST_F(DoorCardScreenTest, TheNextCardNameIsProposedAndCancellingSendsNothing) {
-    for (const auto& [options, proposed] : std::vector<std::pair<Json, std::string>>{
-             {Json::object(), "门卡1"}, {{{"currentCardNumber", 2}}, "门卡3"}}) {
+    for (const auto& [options, proposed] :
+         std::vector<std::pair<Json, std::string>>{{Json::object(), "门卡1"},
+                                                   {{{"currentCardNumber", 2}}, "门卡3"},
+                                                   {{{"currentCardNumber", 9}}, "门卡10"}}) {
         SCOPED_TRACE(proposed);
         open(options);
         EXPECT_EQ(screen->title(), "添加门卡成员");
@@ -177,7 +179,7 @@ TEST_F(DoorCardScreenTest, TheNextCardNameIsProposedAndCancellingSendsNothing) {
         EXPECT_FALSE(ui.exists("renameTF"));
         EXPECT_EQ(nav->topViewController(), screen);
     }
-    EXPECT_EQ(count("command/get_command.do"), 2);
+    EXPECT_EQ(count("command/get_command.do"), 3);
     EXPECT_EQ(count("lock/auth_device.do"), 0);
     EXPECT_TRUE(lock->engine().receivedPackets(server_commands::kAddCard).empty());
     EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
@@ -188,8 +190,8 @@ TEST_F(DoorCardScreenTest, AFailedRunShowsItsDialogAndStaysAndASuccessPostsAndCl
     open();
     ASSERT_TRUE(askForName()) << ui.dump();
     ASSERT_TRUE(ui.tap("确定")) << ui.error();
-    ui.settle();
-    EXPECT_NE(ui.dump().find("<busy>"), std::string::npos);
+    // The enrolment starts once the dialog has gone.
+    ASSERT_TRUE(ui.waitFor("<busy>", 5)) << ui.dump();
     EXPECT_FALSE(ui.exists("renameTF"));
     // No card comes to the reader.
     ASSERT_TRUE(ui.waitFor("查询超时", 60)) << ui.dump();
@@ -243,4 +245,20 @@ TEST_F(DoorCardScreenTest, WithoutACommandTheStandardAlertSaysWhy) {
         EXPECT_EQ(nav->topViewController(), screen);
     }
     EXPECT_TRUE(lock->engine().receivedPackets(server_commands::kAddCard).empty());
+}
+
+TEST_F(DoorCardScreenTest, TheStepsShowTheirPicturesAndASmallScreenMovesTheButtonUp) {
+    open();
+    EXPECT_EQ(screen->pictureView->image->name(), "add_Door_img_member");
+    for (const auto& marker : {screen->RedRoundOneImg, screen->redRoundTwoImg})
+        EXPECT_EQ(marker->image->name(), "HF_add_lock_WIFI");
+    for (const auto& label : {screen->oneLabel, screen->twoLabel, screen->imgLabel, screen->stepLabel})
+        EXPECT_EQ(label->font.pointSize, 15) << label->text();
+    EXPECT_EQ(screen->buttonTopLayout, HFAddDoorCardViewController::kButtonTop);
+    const double normalTop = screen->addCardButton->frame().y();
+
+    platform::Settings::shared().set("screenHeight", "480");
+    open();
+    EXPECT_EQ(screen->buttonTopLayout, HFAddDoorCardViewController::kSmallScreenButtonTop);
+    EXPECT_EQ(screen->addCardButton->frame().y(), normalTop - 20);
 }
