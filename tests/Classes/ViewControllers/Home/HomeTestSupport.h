@@ -120,6 +120,16 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
         return lock;
     }
 
+    // The device list alone at the bottom, with lock `lockId` at lock 5's address (10.0.2.1) current.
+    void showListWithCurrentLock(const std::string& lockId) {
+        auto row = lockRow(lockId, "2");
+        row->lock_no = "10.0.2.1";
+        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(row);
+        list = ViewController::create<HFLockerListViewCtr>();
+        nav = HFBaseNavigationController::create(list);
+        show(nav);
+    }
+
     // The device list at the bottom, the lock's tab screen pushed over it as the device list does.
     std::shared_ptr<HFMainTabberViewCtr> openLock(const std::shared_ptr<HFUserLockerModel>& lock,
                                                   int viewType) {

@@ -30,12 +30,7 @@ class DeleteLockScreenTest : public HomeTest {
     }
     // Lock 5 current, the device list under a middle screen, the deletion screen on top.
     std::shared_ptr<DeleteScreen> open(int type, const std::string& lockId = "5") {
-        auto row = lockRow(lockId, "2");
-        row->lock_no = "10.0.2.1";
-        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(row);
-        list = ViewController::create<HFLockerListViewCtr>();
-        nav = HFBaseNavigationController::create(list);
-        show(nav);
+        showListWithCurrentLock(lockId);
         nav->push(
             ViewController::create<StandInViewController>("HFMorvaneSettingViewCtr", "设置", Json::object()),
             false);
@@ -187,4 +182,38 @@ TEST_F(DeleteLockScreenTest, WithoutAStoredLockIdDeletingAllPasswordsEndsAtOnce)
     ASSERT_TRUE(ui.waitFor(DeleteScreen::kNoNetwork)) << ui.dump();
     EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(DeleteLockScreenTest, WithoutALockIdOrACommandTheLockIsLeftAloneAndStays) {
+    struct Case {
+        const char* lockId;
+        const char* account;
+        const char* userId;
+        const char* system;
+        const char* confirm;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "owner", "7", "8.0", "删除", DeleteScreen::kMissingLock},
+        // A member gets no reset command; the older alert view asks "是".
+        {"5", "member", "8", "7.1", "是", DeleteScreen::kLockStepFailed},
+    };
+    lockInRange();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        signIn(c.account, c.userId);
+        platform::Settings::shared().set("systemVersion", c.system);
+        auto screen = open(1, c.lockId);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(ui.tap(screen->bottomButton)) << ui.error();
+        ASSERT_TRUE(ui.pressAlert(c.confirm)) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.alertText().find(c.message) != std::string::npos; }, 30))
+            << ui.dump();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+        EXPECT_TRUE(lock->engine().receivedPackets().empty());
+        EXPECT_TRUE(serviceHasLock(5));
+        EXPECT_EQ(nav->topViewController(), screen);
+    }
 }

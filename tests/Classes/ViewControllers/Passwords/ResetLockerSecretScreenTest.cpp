@@ -24,12 +24,7 @@ class ResetLockerSecretScreenTest : public HomeTest {
     }
     // The screen opened by name over the device list, with the lock current.
     std::shared_ptr<ResetLockerSecretViewCtr> open(const std::string& lockId) {
-        auto row = lockRow(lockId, "2");
-        row->lock_no = "10.0.2.1";
-        SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(row);
-        list = ViewController::create<HFLockerListViewCtr>();
-        nav = HFBaseNavigationController::create(list);
-        show(nav);
+        showListWithCurrentLock(lockId);
         auto screen = std::dynamic_pointer_cast<ResetLockerSecretViewCtr>(
             ScreenMakers::make("ResetLockerSecretViewCtr"));
         if (screen) nav->push(screen, true);
