@@ -35,6 +35,7 @@
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
+#include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWListViewCtr.h"
@@ -74,6 +75,7 @@ void registerScreenMakers() {
     AllocationKeyViewController::registerMaker();
     TurnOverDoorDetailViewController::registerMaker();
     HFBleLongTimePWListViewCtr::registerMaker();
+    HFBleLongTimePWDetailViewCtr::registerMaker();
     HFBleOneTimePWListViewCtr::registerMaker();
     HFBleOneTimePWDetailViewCtr::registerMaker();
     PreferenceSettingViewController::registerMaker();

@@ -21,8 +21,6 @@ constexpr StandInScreen kStandInScreens[] = {
     {"HFBleMenebersViewController", "管理"},
     {"HFMorvaneSettingViewCtr", "设置"},
     {"HFLockerSettingViewController", "设置"},
-    // The period password details of a lock of kind "1", given the entry as the option "pwModel".
-    {"HFBleLongTimePWDetailViewCtr", "时效密码详情"},
     // The lock's home screen and the device list.
     {"HFSystemSettingViewCtr", "系统设置"},
     {"HFWIFISettingHelpViewCtr", "添加WIFI"},
