@@ -11,7 +11,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
-#include "Classes/Core/Screens/StandInViewController.h"
+#include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWListViewCtr.h"
@@ -67,6 +67,7 @@ class PasswordListScreensTest : public passwords_test::PasswordsTest {
         HFBleLongTimePWListViewCtr::registerMaker();
         HFBleOneTimePWListViewCtr::registerMaker();
         HFBleOneTimePWDetailViewCtr::registerMaker();
+        HFBleLongTimePWDetailViewCtr::registerMaker();
     }
     template <class Screen>
     std::shared_ptr<Screen> open() {
@@ -196,14 +197,12 @@ TEST_F(PasswordListScreensTest, ATappedRowOpensItsDetailsWithTheEntry) {
     auto period = open<HFBleLongTimePWListViewCtr>();
     ASSERT_TRUE(ui.tap("保洁")) << ui.error();
     ui.settle();
-    // Until the period details are built, a stand-in keeps the entry it was given.
-    auto standIn = std::dynamic_pointer_cast<StandInViewController>(nav->topViewController());
-    ASSERT_TRUE(standIn);
-    EXPECT_EQ(standIn->className(), "HFBleLongTimePWDetailViewCtr");
-    EXPECT_EQ(standIn->title(), "时效密码详情");
-    EXPECT_TRUE(standIn->hidesBottomBarWhenPushed);
-    EXPECT_EQ(standIn->options()["pwModel"], period->dataArray[1]->textValues());
-    EXPECT_EQ(standIn->options()["pwModel"]["pwd_no"], "22");
+    auto periodDetails = std::dynamic_pointer_cast<HFBleLongTimePWDetailViewCtr>(nav->topViewController());
+    ASSERT_TRUE(periodDetails);
+    EXPECT_TRUE(periodDetails->hidesBottomBarWhenPushed);
+    ASSERT_TRUE(periodDetails->pwModel);
+    EXPECT_EQ(periodDetails->pwModel->textValues(), period->dataArray[1]->textValues());
+    EXPECT_EQ(periodDetails->pwModel->pwd_no, "22");
 }
 
 TEST_F(PasswordListScreensTest, EachListReloadsWhenAPasswordChanges) {

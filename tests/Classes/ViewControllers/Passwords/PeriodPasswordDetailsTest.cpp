@@ -1,0 +1,292 @@
+// The details of a period password of a kind-1 lock through the driver, against the lock service
+// emulator in process: the editing condition, the presets, the pickers, the fields a save sends,
+// revealing the text once, and deleting after the confirmation and the identity check.
+
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
+#include "Platform/Foundation/NotificationCenter.h"
+#include "Utils/WindowPresetHelper.h"
+#include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"
+
+namespace {
+
+using namespace platform::ui;
+using lockservice::Json;
+
+using passwords_test::kMinuteMillis;
+using passwords_test::kNowMillis;
+constexpr std::int64_t kPeriodDayMillis = 24 * 60 * kMinuteMillis;
+constexpr const char* kPeriodAllocate = "pwd/edit_allocate.do";
+constexpr const char* kPeriodRefusal = "门锁离线或离线密码不支持修改";
+using PeriodTexts = std::vector<std::string>;
+
+Json periodEntry(int pwdNo, const char* type) {
+    return {{"lock_id", "3"},
+            {"pwd_no", std::to_string(pwdNo)},
+            {"pwd_type", type},
+            {"valid_time_start", kNowMillis},
+            {"valid_time_end", kNowMillis + 30 * kPeriodDayMillis},
+            {"pwd_user_name", "王工"},
+            {"pwd_user_mobile", "13900000001"}};
+}
+
+std::string periodMillisOf(const std::string& text) {
+    return WindowPresetHelper::turnTime(text);
+}
+
+platform::Micros periodMoment(const std::string& text) {
+    return WindowPresetHelper::momentOf(text).value();
+}
+
+class PeriodPasswordDetailsTest : public passwords_test::PasswordsTest {
+  protected:
+    void SetUp() override {
+        PasswordsTest::SetUp();
+        SaveUserDataHelp::saveUserMessage("00", "comu_status");
+        seedEntry(21, "3");
+        HFBleLongTimePWDetailViewCtr::registerMaker();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            observer, kSendPasswordSuccessNotification, [this](const platform::Notification&) { ++told; });
+    }
+    void seedEntry(int pwdNo, const char* type) {
+        auto stored = periodEntry(pwdNo, type);
+        stored["pwd_text"] = "24681357";
+        service.seed({{"keypad_passwords", {stored}}});
+    }
+    std::shared_ptr<HFBleLongTimePWDetailViewCtr> open(int pwdNo = 21, const char* type = "3") {
+        screen = std::dynamic_pointer_cast<HFBleLongTimePWDetailViewCtr>(
+            ScreenMakers::make("HFBleLongTimePWDetailViewCtr", {{"pwModel", periodEntry(pwdNo, type)}}));
+        EXPECT_TRUE(screen);
+        nav->push(screen, true);
+        ui.settle();
+        return screen;
+    }
+    PeriodTexts window() const {
+        return {screen->startTimeDateButton->currentTitle(), screen->startTimeTimeButton->currentTitle(),
+                screen->endTimeDateButton->currentTitle(), screen->endTimeTimeButton->currentTitle()};
+    }
+    int requests(const std::string& path) const {
+        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
+    }
+    std::string storedText(int pwdNo) {
+        return service.withDatabase([pwdNo](SQLite::Database& db) {
+            SQLite::Statement q(db, "SELECT pwd_text FROM keypad_passwords WHERE pwd_no = ?");
+            q.bind(1, pwdNo);
+            return q.executeStep() ? q.getColumn(0).getString() : std::string("<none>");
+        });
+    }
+    std::set<std::string> sentKeys() {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : lastForms[kPeriodAllocate]) keys.insert(key);
+        return keys;
+    }
+
+    std::shared_ptr<HFBleLongTimePWDetailViewCtr> screen;
+    std::shared_ptr<int> observer = std::make_shared<int>();
+    int told = 0;
+};
+
+}  // namespace
+
+TEST_F(PeriodPasswordDetailsTest, TheFieldsShowTheEntryAndTheWindowInThePhonesZone) {
+    open();
+    EXPECT_EQ(screen->longTimePWDetailPhoneNumberTF->text(), "13900000001");
+    EXPECT_FALSE(screen->longTimePWDetailPhoneNumberTF->isEnabled());
+    EXPECT_EQ(screen->longTimePWDetailUserRemarkNameTF->text(), "王工");
+    EXPECT_EQ(screen->longTimeCustomPWTF->text(), "000000");
+    EXPECT_TRUE(screen->longTimeCustomPWTF->secureTextEntry);
+    EXPECT_EQ(window(), (PeriodTexts{"2026-01-01", "08:00", "2026-01-31", "08:00"}));
+    EXPECT_EQ(screen->titleLabel->text(), "时效密码详情");
+    EXPECT_FALSE(screen->rightBarButton->isHidden());
+    nav->popToRoot(false);
+    ui.settle();
+
+    // In another zone the same moments show and go back unchanged.
+    platform::Settings::shared().set("timeZone", std::string("Europe/Berlin"));
+    open();
+    EXPECT_EQ(window(), (PeriodTexts{"2026-01-01", "01:00", "2026-01-31", "01:00"}));
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_start"), std::to_string(kNowMillis));
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_end"),
+              std::to_string(kNowMillis + 30 * kPeriodDayMillis));
+}
+
+TEST_F(PeriodPasswordDetailsTest, TheEditingConditionGuardsTheTextAndEveryWindowAction) {
+    struct Case {
+        std::optional<std::string> comuStatus;
+        const char* type;
+    };
+    const Case cases[] = {{"00", "3"}, {"00", "4"},         {"01", "3"},
+                          {"01", "4"}, {std::nullopt, "3"}, {std::nullopt, "4"}};
+    int pwdNo = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.comuStatus.value_or("absent") + " " + c.type);
+        if (c.comuStatus)
+            SaveUserDataHelp::saveUserMessage(*c.comuStatus, "comu_status");
+        else
+            SaveUserDataHelp::removeUser("comu_status");
+        const bool editable = c.comuStatus == std::optional<std::string>("00") && std::string(c.type) == "3";
+        seedEntry(++pwdNo, c.type);
+        open(pwdNo, c.type);
+        EXPECT_EQ(screen->longTimeCustomPWTF->isEnabled(), editable);
+        const auto before = window();
+        ASSERT_TRUE(ui.tap("一周")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(screen->timeSegment->selectedIndex(), 2);
+        if (editable) {
+            EXPECT_EQ(ui.alertText(), "");
+            EXPECT_EQ(screen->pwValidTimeSpaceType, 2);
+            EXPECT_EQ(window(), (PeriodTexts{"2026-01-01", "08:00", "2026-01-08", "08:00"}));
+        } else {
+            EXPECT_EQ(ui.alertText(), alert(kPeriodRefusal));
+            ASSERT_TRUE(ui.pressAlert("确定"));
+            EXPECT_EQ(screen->pwValidTimeSpaceType, 0);
+            EXPECT_EQ(window(), before);
+            for (const char* button :
+                 {"startTimeDateButton", "startTimeTimeButton", "endTimeDateButton", "endTimeTimeButton"}) {
+                SCOPED_TRACE(button);
+                ASSERT_TRUE(ui.tap(button)) << ui.error();
+                ui.settle();
+                EXPECT_EQ(ui.alertText(), alert(kPeriodRefusal));
+                ASSERT_TRUE(ui.pressAlert("确定"));
+            }
+        }
+        ASSERT_TRUE(ui.tap("保存")) << ui.error();
+        ui.settle();
+        auto expected = std::set<std::string>{"lock_id",      "pwd_type", "pwd_no",  "pwd_user_name",
+                                              "access_token", "user_id",  "phone_sn"};
+        if (editable) expected.insert({"valid_time_start", "valid_time_end"});
+        EXPECT_EQ(sentKeys(), expected);
+        EXPECT_EQ(lastForms[kPeriodAllocate].at("pwd_type"), c.type);
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+    }
+    EXPECT_EQ(told, 6);
+}
+
+TEST_F(PeriodPasswordDetailsTest, PresetsEndFromTheStartWithTheCalendarsRollOver) {
+    struct Case {
+        int type;
+        const char* from;
+        const char* end;
+    };
+    const Case cases[] = {
+        {1, "2025-01-31 10:20:30", "2025-02-01 10:20:00"}, {2, "2025-01-31 10:20:30", "2025-02-07 10:20:00"},
+        {3, "2025-01-31 10:20:30", "2025-03-03 10:20:00"}, {3, "2024-01-31 10:20:30", "2024-03-02 10:20:00"},
+        {4, "2024-02-29 10:20:30", "2025-03-01 10:20:00"}, {0, "2025-01-31 10:20:30", "3025-01-31 10:20:00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.type));
+        EXPECT_EQ(HFBleLongTimePWDetailViewCtr::getDateWithValidTimeSpaceType(c.type, periodMoment(c.from)),
+                  periodMoment(c.end));
+    }
+    // The user's own end, its seconds cleared, whatever the start.
+    SaveUserDataHelp::saveUserMessage(periodMillisOf("2026-03-04 05:06:07"), "lockerEndTime");
+    EXPECT_EQ(
+        HFBleLongTimePWDetailViewCtr::getDateWithValidTimeSpaceType(0, periodMoment("2025-01-31 10:20:30")),
+        periodMoment("2026-03-04 05:06:00"));
+}
+
+TEST_F(PeriodPasswordDetailsTest, PickersWriteEveryTurnAndCancelKeepsWhatWasWritten) {
+    open();
+    ASSERT_TRUE(ui.tap("startTimeDateButton")) << ui.error();
+    ASSERT_NE(ui.dump().find("date picker 2026-01-01"), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.choose("2026-01-05")) << ui.error();
+    EXPECT_EQ(window()[0], "2026-01-05");
+    ASSERT_TRUE(ui.tap("取消")) << ui.error();
+    ui.wait(0.5);
+    EXPECT_EQ(window()[0], "2026-01-05");
+    ASSERT_TRUE(ui.tap("endTimeTimeButton")) << ui.error();
+    ASSERT_NE(ui.dump().find("date picker 08:00"), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.choose("09:45")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    EXPECT_EQ(window(), (PeriodTexts{"2026-01-05", "08:00", "2026-01-31", "09:45"}));
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_start"), periodMillisOf("2026-01-05 08:00:00"));
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_end"), periodMillisOf("2026-01-31 09:45:00"));
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(PeriodPasswordDetailsTest, RevealingSendsOneRequestAndARevealedTextIsSaved) {
+    open();
+    ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(screen->longTimeCustomPWTF->text(), "24681357");
+    ASSERT_TRUE(ui.tap("隐藏密码")) << ui.error();
+    EXPECT_EQ(screen->longTimeCustomPWTF->text(), "000000");
+    ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(screen->longTimeCustomPWTF->text(), "24681357");
+    EXPECT_EQ(requests("pwd/pwd_no.do"), 1);
+
+    ASSERT_TRUE(ui.clear("longTimeCustomPWTF")) << ui.error();
+    ASSERT_TRUE(ui.type("longTimeCustomPWTF", "13572468")) << ui.error();
+    ASSERT_TRUE(ui.clear("longTimePWDetailUserRemarkNameTF")) << ui.error();
+    ASSERT_TRUE(ui.type("longTimePWDetailUserRemarkNameTF", "王师傅")) << ui.error();
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("pwd_text"), "13572468");
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("pwd_user_name"), "王师傅");
+    EXPECT_EQ(storedText(21), "13572468");
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(told, 1);
+
+    // Hidden again, the text is not sent.
+    open();
+    ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
+    ui.settle();
+    ASSERT_TRUE(ui.tap("隐藏密码")) << ui.error();
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kPeriodAllocate].count("pwd_text"), 0u);
+}
+
+TEST_F(PeriodPasswordDetailsTest, ASaveTheServiceRefusesShowsItsMessageAndStays) {
+    open();
+    ASSERT_TRUE(ui.tap("startTimeDateButton")) << ui.error();
+    ASSERT_TRUE(ui.choose("2026-02-10")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(ui.alertText(), alert("结束时间须晚于开始时间"));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(nav->topViewController(), screen);
+    EXPECT_EQ(told, 0);
+}
+
+TEST_F(PeriodPasswordDetailsTest, DeletingNeedsYesAndTheIdentityCheck) {
+    open();
+    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
+    ui.settle();
+    EXPECT_NE(ui.alertText().find("确认删除该密码?"), std::string::npos) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("否"));
+    ui.settle();
+    EXPECT_EQ(requests("pwd/disable.do"), 0);
+
+    // Signed out, the identity check fails and nothing is sent.
+    const auto token = SaveUserDataHelp::storedToken();
+    SaveUserDataHelp::removeUser("token");
+    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
+    ui.settle();
+    ASSERT_TRUE(ui.pressAlert("是"));
+    ui.settle();
+    EXPECT_EQ(requests("pwd/disable.do"), 0);
+    EXPECT_EQ(nav->topViewController(), screen);
+    SaveUserDataHelp::saveUserMessage(*token, "token");
+
+    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
+    ui.settle();
+    ASSERT_TRUE(ui.pressAlert("是"));
+    ui.settle();
+    EXPECT_EQ(lastForms["pwd/disable.do"].at("pwd_no"), "21");
+    EXPECT_EQ(lastForms["pwd/disable.do"].at("lock_id"), "3");
+    EXPECT_EQ(storedText(21), "<none>");
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(told, 1);
+}
