@@ -7,7 +7,6 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 #include "Classes/Views/WindowButtons.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/WindowPresetHelper.h"
 
@@ -250,26 +249,9 @@ void HFBleLongTimePWDetailViewCtr::rightButtonClicked(Control&) {
                                                  SecurityVerifyManager::securityVerifyOption(
                                                      kVerifyOption, [weak](bool passed, platform::ErrorPtr) {
                                                          auto self = weak.lock();
-                                                         if (self && passed) self->deletePassword();
+                                                         if (self && passed) self->deleteEntry();
                                                      });
                                              });
-}
-
-void HFBleLongTimePWDetailViewCtr::deletePassword() {
-    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
-    const auto pwdNo = pwModel ? pwModel->pwd_no : std::nullopt;
-    if (!lockId || lockId->empty() || !pwdNo || pwdNo->empty()) return;
-    showHUB();
-    auto weak = weakAs<HFBleLongTimePWDetailViewCtr>();
-    vcModel()->requestForDeleteLongTimeValidPWWithlock_id(
-        *lockId, *pwdNo, [weak](std::optional<json>, NetWorkRemindResultPtr error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideHUB();
-            if (!error || !error->isSuccess()) return self->showFailure(error);
-            self->goBack();
-            platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
-        });
 }
 
 void HFBleLongTimePWDetailViewCtr::tgrClicked(GestureRecognizer&) {

@@ -75,13 +75,8 @@ class HFBleLongTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
 
     // --- Table: the user panel, then the window panel.
     int numberOfSections(platform::ui::TableView&) override { return 2; }
-    int numberOfRows(platform::ui::TableView&, int) override { return 1; }
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
     double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double heightForHeader(platform::ui::TableView&, int) override { return kSectionFooterHeight; }
-    platform::ui::ViewPtr viewForHeader(platform::ui::TableView& table, int) override {
-        return clearView(table, kSectionFooterHeight);
-    }
 
   protected:
     std::string screenTitle() const override { return kTitle; }
@@ -91,6 +86,5 @@ class HFBleLongTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
     void buildValidTimePanel();
     void showWindow(platform::Micros start, platform::Micros end);
     void openPicker(const platform::ui::ButtonPtr& button, bool endOfWindow, bool timeMode);
-    void deletePassword();
     DatePickerViewPtr datePickerView_;
 };

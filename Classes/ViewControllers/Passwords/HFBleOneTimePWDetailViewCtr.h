@@ -40,13 +40,8 @@ class HFBleOneTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
     void tgrClicked(platform::ui::GestureRecognizer& gesture);
 
     // --- Table: one row holding the panel.
-    int numberOfRows(platform::ui::TableView&, int) override { return 1; }
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
     double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
-    double heightForHeader(platform::ui::TableView&, int) override { return kSectionFooterHeight; }
-    platform::ui::ViewPtr viewForHeader(platform::ui::TableView& table, int) override {
-        return clearView(table, kSectionFooterHeight);
-    }
 
   protected:
     std::string screenTitle() const override { return kTitle; }

@@ -136,13 +136,27 @@ void HFBlePWDetailViewCtr::save(const std::string& pwdType, const json& appendPa
     vcModel()->requestForLongTimeValidPWWithlock_id(
         pwModel ? pwModel->lock_id.value_or("") : "", pwdType, appendParams,
         [weak](std::optional<json>, NetWorkRemindResultPtr error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideHUB();
-            if (!error || !error->isSuccess()) return self->showFailure(error);
-            self->goBack();
-            platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
+            if (auto self = weak.lock()) self->changeFinished(error);
         });
+}
+
+void HFBlePWDetailViewCtr::deleteEntry() {
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id");
+    const auto pwdNo = pwModel ? pwModel->pwd_no : std::nullopt;
+    if (!lockId || lockId->empty() || !pwdNo || pwdNo->empty()) return;
+    showHUB();
+    auto weak = weakAs<HFBlePWDetailViewCtr>();
+    vcModel()->requestForDeleteLongTimeValidPWWithlock_id(
+        *lockId, *pwdNo, [weak](std::optional<json>, NetWorkRemindResultPtr error) {
+            if (auto self = weak.lock()) self->changeFinished(error);
+        });
+}
+
+void HFBlePWDetailViewCtr::changeFinished(const NetWorkRemindResultPtr& error) {
+    hideHUB();
+    if (!error || !error->isSuccess()) return showFailure(error);
+    goBack();
+    platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
 }
 
 void HFBlePWDetailViewCtr::showFailure(const NetWorkRemindResultPtr& error) {

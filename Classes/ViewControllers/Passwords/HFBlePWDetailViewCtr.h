@@ -37,6 +37,13 @@ class HFBlePWDetailViewCtr : public HFBlePWBaseViewCtr {
     // The entry the makers give as the option "pwModel" (its fields); none without one.
     static std::shared_ptr<HFBlePWDataModel> entryOf(const nlohmann::json& options);
 
+    // Each section holds one row, after a clear header.
+    int numberOfRows(platform::ui::TableView&, int) override { return 1; }
+    double heightForHeader(platform::ui::TableView&, int) override { return kSectionFooterHeight; }
+    platform::ui::ViewPtr viewForHeader(platform::ui::TableView& table, int) override {
+        return clearView(table, kSectionFooterHeight);
+    }
+
   protected:
     static constexpr double kFieldRowHeight = 60;
     // A field of a panel in a row of its own (the field's superview) from `y`, kFieldRowHeight high.
@@ -55,9 +62,14 @@ class HFBlePWDetailViewCtr : public HFBlePWBaseViewCtr {
     void toggleReveal(platform::ui::Button& button, const platform::ui::TextFieldPtr& field);
     // Saves the entry's change and ends the screen, or shows the refusal.
     void save(const std::string& pwdType, const nlohmann::json& appendParams);
+    // Deletes the entry (the current lock's "lock_id" and its "pwd_no"; nothing without them) and
+    // ends the screen, or shows the refusal.
+    void deleteEntry();
     void showFailure(const NetWorkRemindResultPtr& error);
 
   private:
+    // The reply to a change: success pops the screen and tells the lists.
+    void changeFinished(const NetWorkRemindResultPtr& error);
     void fetchText(const platform::ui::TextFieldPtr& field);
     std::shared_ptr<HFBleSendPWVCModel> vcModel_;
 };
