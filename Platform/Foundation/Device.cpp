@@ -57,6 +57,10 @@ std::optional<std::string> Device::systemVersion() {
     return value("device.systemVersion", unameField(&utsname::release));
 }
 
+std::optional<std::string> Device::machine() {
+    return value("device.machine", unameField(&utsname::machine));
+}
+
 std::string Device::identifierForVendor() {
     if (auto set = value("device.identifierForVendor", std::nullopt)) return *set;
     auto& store = SecureStore::shared();

@@ -18,6 +18,9 @@ class Device {
     // The operating system's name and version (default: the kernel's, from uname).
     static std::optional<std::string> systemName();
     static std::optional<std::string> systemVersion();
+    // The hardware's machine name, as "iPhone7,2" on a phone ("device.machine"; default: the
+    // host's, from uname).
+    static std::optional<std::string> machine();
     // The vendor identifier: the setting, else a random UUID made once and kept in the secure store.
     static std::string identifierForVendor();
     // The cellular carrier's name and the radio access technology; absent unless set.

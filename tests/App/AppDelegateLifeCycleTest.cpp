@@ -81,6 +81,24 @@ TEST_F(AppDelegateLifeCycleTest, ARefusedFingerprintCheckDropsTheSession) {
     EXPECT_FALSE(AppDelegate::sessionStored());
 }
 
+TEST_F(AppDelegateLifeCycleTest, ALockOutAfterWrongFingersDropsTheSession) {
+    storeSession();
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
+    for (int wrong = 0; wrong < 4; ++wrong) {
+        ASSERT_TRUE(FingerprintReader::shared().answer(FingerprintReader::Answer::Fail));
+        runFor(0);
+    }
+    FingerprintReader::shared().availability = FingerprintReader::kErrorBiometryLockout;
+    ASSERT_TRUE(FingerprintReader::shared().answer(FingerprintReader::Answer::Fail));
+    runFor(1);
+    ui.settle();
+    EXPECT_FALSE(FingerprintReader::shared().isEvaluating());
+    EXPECT_NE(ui.alertText().find("指纹验证失败，请重新登陆"), std::string::npos) << ui.dump();
+    EXPECT_FALSE(AppDelegate::sessionStored());
+}
+
 }  // namespace
 
 namespace {

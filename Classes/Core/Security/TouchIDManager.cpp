@@ -1,6 +1,9 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 
+#include <cctype>
+
 #include "Classes/Core/Screens/AppScreenServices.h"
+#include "Platform/Foundation/Device.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Services/FingerprintReader.h"
@@ -43,14 +46,16 @@ void TouchIDManager::setSecurityVerifyStatusOpen(bool open) {
 }
 
 void TouchIDManager::touchIDSecurityVerify(Finish finish) {
+    if (!securityVerifyStatusOpen()) {
+        finish(true, nullptr);
+        return;
+    }
     prompt(std::make_shared<Finish>(std::move(finish)));
 }
 
+// A check that can no longer prompt fails: a lock-out after wrong fingers must not open the
+// application.
 void TouchIDManager::prompt(std::shared_ptr<Finish> finish) {
-    if (!securityVerifyStatusOpen()) {
-        (*finish)(true, nullptr);
-        return;
-    }
     // Nothing under the prompt can be touched while it shows.
     std::shared_ptr<platform::ui::View> cover;
     if (auto window = AppScreenServices::applicationWindow()) {
@@ -60,19 +65,43 @@ void TouchIDManager::prompt(std::shared_ptr<Finish> finish) {
     auto removeCover = [cover] {
         if (cover) cover->removeFromSuperview();
     };
-    auto& reader = FingerprintReader::shared();
     platform::ErrorPtr refusal;
-    if (!reader.canEvaluate(&refusal)) {
+    if (!touchIDAvaliable(&refusal)) {
         (*finish)(false, refusal);
         removeCover();
         return;
     }
-    reader.evaluate(kReason, [this, finish, removeCover](bool passed, platform::ErrorPtr) {
-        removeCover();
-        if (passed) {
-            (*finish)(true, nullptr);
-        } else {
-            prompt(finish);
-        }
-    });
+    FingerprintReader::shared().evaluate(kReason,
+                                         [this, finish, removeCover](bool passed, platform::ErrorPtr) {
+                                             removeCover();
+                                             if (passed) {
+                                                 (*finish)(true, nullptr);
+                                             } else {
+                                                 prompt(finish);
+                                             }
+                                         });
+}
+
+std::string TouchIDManager::keychainErrorToString(long long status) {
+    switch (status) {
+        case 0:
+            return "SUCCESS";
+        case -25299:
+            return "ERROR_ITEM_ALREADY_EXISTS";
+        case -25300:
+            return "ERROR_ITEM_NOT_FOUND";
+        case -26276:
+            return "ERROR_ITEM_AUTHENTICATION_FAILED";
+        default:
+            return std::to_string(status);
+    }
+}
+
+std::string TouchIDManager::getModel() {
+    std::string model;
+    for (char c : platform::Device::machine().value_or("")) {
+        if (c == ',') break;
+        model.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return model;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Platform/Foundation/Error.h"
 
@@ -29,11 +30,19 @@ class TouchIDManager {
     // Stored only when a check can run.
     void setSecurityVerifyStatusOpen(bool open);
 
-    // The check: passes at once when the switch reads off; else prompts until a finger matches,
-    // the switch reads off, or the reader refuses (then it fails). Called back exactly once, on
-    // the main loop. The key window is covered while a prompt shows.
+    // The check: passes at once when the switch reads off (switched off, or no check can run
+    // now); else prompts until a finger matches. Once prompting, it fails closed: when the reader
+    // refuses a prompt (locked out after wrong fingers, no finger enrolled any more) the check fails
+    // with the reader's error. Called back exactly once, on the main loop. The application window
+    // is covered while a prompt shows.
     using Finish = std::function<void(bool passed, platform::ErrorPtr error)>;
     void touchIDSecurityVerify(Finish finish);
+
+    // A secure-store status as text: "SUCCESS", "ERROR_ITEM_ALREADY_EXISTS",
+    // "ERROR_ITEM_NOT_FOUND", "ERROR_ITEM_AUTHENTICATION_FAILED", else the code in decimal.
+    static std::string keychainErrorToString(long long status);
+    // The device's machine name up to its first ",", in lower case ("iPhone7,2" gives "iphone7").
+    static std::string getModel();
 
   private:
     void prompt(std::shared_ptr<Finish> finish);

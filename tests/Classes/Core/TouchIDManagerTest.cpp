@@ -2,6 +2,7 @@
 
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Classes/Core/Security/TouchIDManager.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/Application.h"
@@ -99,15 +100,53 @@ TEST_F(TouchIDManagerTest, TheCoverGoesOnTheApplicationWindowUnderABottomMessage
     runFor(3);
 }
 
-TEST_F(TouchIDManagerTest, ALockOutDuringTheLoopPasses) {
-    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
-    verify();
-    reader().availability = -8;
-    reader().answer(FingerprintReader::Answer::Fail);
-    runFor(0);
-    EXPECT_EQ(finishes, 1);
-    EXPECT_TRUE(passed);
-    EXPECT_FALSE(reader().isEvaluating());
+TEST_F(TouchIDManagerTest, ACheckThatCannotPromptAgainFailsWithTheReadersError) {
+    // Locked out after wrong fingers, fingers removed, the sensor gone: once prompting, the check
+    // fails closed instead of letting the user in.
+    for (int code : {FingerprintReader::kErrorBiometryLockout, FingerprintReader::kErrorBiometryNotEnrolled,
+                     FingerprintReader::kErrorBiometryNotAvailable}) {
+        SCOPED_TRACE(code);
+        reader().availability = 0;
+        TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+        const auto viewsBefore = window->subviews().size();
+        finishes = 0;
+        platform::ErrorPtr error;
+        TouchIDManager::sharedInstance().touchIDSecurityVerify([&](bool ok, platform::ErrorPtr e) {
+            ++finishes;
+            passed = ok;
+            error = e;
+        });
+        reader().answer(FingerprintReader::Answer::Fail);
+        reader().availability = code;
+        runFor(0);
+        EXPECT_EQ(finishes, 1);
+        EXPECT_FALSE(passed);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, code);
+        EXPECT_EQ(error->domain, FingerprintReader::kErrorDomain);
+        EXPECT_FALSE(reader().isEvaluating());
+        EXPECT_EQ(window->subviews().size(), viewsBefore);
+    }
+}
+
+TEST_F(TouchIDManagerTest, KeychainStatusesAndTheMachineModelAsText) {
+    const std::pair<long long, const char*> statuses[] = {{0, "SUCCESS"},
+                                                          {-25299, "ERROR_ITEM_ALREADY_EXISTS"},
+                                                          {-25300, "ERROR_ITEM_NOT_FOUND"},
+                                                          {-26276, "ERROR_ITEM_AUTHENTICATION_FAILED"},
+                                                          {-34018, "-34018"},
+                                                          {1, "1"}};
+    for (auto [status, text] : statuses) EXPECT_EQ(TouchIDManager::keychainErrorToString(status), text);
+
+    auto& settings = platform::Settings::shared();
+    const std::pair<const char*, const char*> machines[] = {
+        {"iPhone7,2", "iphone7"}, {"iPad4,1,x", "ipad4"}, {"x86_64", "x86_64"}, {"", ""}};
+    for (auto [machine, model] : machines) {
+        settings.set("device.machine", machine);
+        EXPECT_EQ(TouchIDManager::getModel(), model) << machine;
+    }
+    settings.remove("device.machine");
+    EXPECT_FALSE(TouchIDManager::getModel().empty()) << "the host's machine name";
 }
 
 }  // namespace
