@@ -359,16 +359,23 @@ void TextField::layoutSubviews() {
         return mode == ViewMode::Always || (mode == ViewMode::WhileEditing && isEditing()) ||
                (mode == ViewMode::UnlessEditing && !isEditing());
     };
-    auto place = [&](const ViewPtr& v, ViewMode mode, bool left) {
+    // The mode decides whether the view is in the field; its own hidden flag stays the owner's. A
+    // replaced view leaves the field.
+    auto place = [&](const ViewPtr& v, ViewMode mode, bool left, ViewPtr& placed) {
+        if (placed && placed != v && placed->superview().get() == this) placed->removeFromSuperview();
+        placed = v;
         if (!v) return;
+        if (!shows(mode)) {
+            if (v->superview().get() == this) v->removeFromSuperview();
+            return;
+        }
         if (v->superview().get() != this) addSubview(v);
-        v->setHidden(!shows(mode));
         Rect f = v->frame();
         v->setFrame({left ? 0 : bounds().width() - f.width(), (bounds().height() - f.height()) / 2, f.width(),
                      f.height()});
     };
-    place(leftView, leftViewMode, true);
-    place(rightView, rightViewMode, false);
+    place(leftView, leftViewMode, true, placedLeftView_);
+    place(rightView, rightViewMode, false, placedRightView_);
 }
 
 std::string TextField::displayText() const {

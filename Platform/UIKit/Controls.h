@@ -346,6 +346,7 @@ class TextField : public Control, public TextInput {
   protected:
   private:
     std::string text_;
+    ViewPtr placedLeftView_, placedRightView_;  // the side views the last layout put in
 };
 using TextFieldPtr = std::shared_ptr<TextField>;
 

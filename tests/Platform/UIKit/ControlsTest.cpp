@@ -208,3 +208,31 @@ TEST_F(ControlsTest, TypingCountsUtf16Units) {
     ASSERT_TRUE(ui.clear("f"));
     EXPECT_EQ(f->text(), "");
 }
+
+TEST_F(ControlsTest, ASideViewIsInTheFieldAsItsModeSaysAndKeepsItsOwnHiddenFlag) {
+    auto f = add(TextField::create({10, 10, 200, 30}));
+    f->name = "f";
+    auto mark = ImageView::create({0, 0, 30, 30});
+    mark->setHidden(true);
+    f->rightView = mark;
+    f->rightViewMode = TextField::ViewMode::WhileEditing;
+    f->layoutIfNeeded();
+    EXPECT_EQ(mark->superview(), nullptr);
+    ASSERT_TRUE(ui.type("f", "x"));
+    f->setNeedsLayout();
+    f->layoutIfNeeded();
+    EXPECT_EQ(mark->superview(), f);
+    EXPECT_EQ(mark->frame(), (Rect{170, 0, 30, 30}));
+    EXPECT_TRUE(mark->isHidden()) << "the owner hid it";
+    mark->setHidden(false);
+    f->setNeedsLayout();
+    f->layoutIfNeeded();
+    EXPECT_FALSE(mark->isHidden());
+
+    auto other = ImageView::create({0, 0, 20, 20});
+    f->rightView = other;
+    f->setNeedsLayout();
+    f->layoutIfNeeded();
+    EXPECT_EQ(mark->superview(), nullptr) << "a replaced view leaves the field";
+    EXPECT_EQ(other->superview(), f);
+}
