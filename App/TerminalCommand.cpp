@@ -78,6 +78,10 @@ const char* const kTerminalCommandHelp =
     "                         the reader's state (default: enrolled)\n"
     "  draw DIGITS            draw a pattern on the visible gesture grid, dot centre to dot centre\n"
     "                         (dots 0 to 8, row by row from the top left), e.g. draw 0125\n"
+    "  gate OPTION            ask the security gate (2: the fingerprint when switched on, else the\n"
+    "                         gesture password); its answer is printed when it comes\n"
+    "  gate-answer YES|NO     wait for the gate's oldest answer not yet taken; another answer or\n"
+    "                         none fails the line\n"
     "  sms sent|failed|cancelled\n"
     "                         finish the open SMS composer with that outcome (its bar has no failed)\n"
     "  sim ADDRESS card NUMBER\n"
@@ -192,6 +196,23 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.target = rest;
         if (command.target.empty() || command.target.find_first_not_of("012345678") != std::string::npos)
             return fail("draw needs the digits of the dots, 0 to 8");
+        return ok(command);
+    }
+    if (verb == "gate") {
+        command.kind = Kind::Gate;
+        try {
+            size_t used = 0;
+            command.option = std::stoll(rest, &used);
+            if (used != rest.size()) return fail("gate needs a whole number, the option");
+        } catch (const std::exception&) {
+            return fail("gate needs a whole number, the option");
+        }
+        return ok(command);
+    }
+    if (verb == "gate-answer") {
+        if (rest != "YES" && rest != "NO") return fail("gate-answer takes YES or NO");
+        command.kind = Kind::GateAnswer;
+        command.passed = rest == "YES";
         return ok(command);
     }
     if (verb == "sms") {

@@ -25,6 +25,8 @@ struct TerminalCommand {
         Open,
         Fingerprint,
         Draw,
+        Gate,
+        GateAnswer,
         Sms,
         Sim,
         Background,
@@ -61,6 +63,8 @@ struct TerminalCommand {
     nlohmann::json payload;  // push; open (the options); sim (its values: card, the number)
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;
+    long long option = 0;  // gate
+    bool passed = true;    // gate-answer: YES
 };
 
 struct ParsedTerminalCommand {

@@ -99,8 +99,13 @@ void TerminalConsole::carryOut(const std::string& line) {
             err_ << escapeForTerminal(options_.scriptName) << ":" << lineNumber_ << ": ";
         err_ << escapeForTerminal(outcome.error) << "\n" << std::flush;
     }
+    printNotices();
     printScreen();
     if (!outcome.ok && !options_.scriptName.empty()) finish(kScriptFailed);
+}
+
+void TerminalConsole::printNotices() {
+    for (const auto& notice : session_.takeNotices()) out_ << escapeForTerminal(notice) << "\n";
 }
 
 void TerminalConsole::printScreen() {
@@ -114,10 +119,11 @@ void TerminalConsole::printScreen() {
 void TerminalConsole::printIfChanged() {
     auto& app = platform::ui::Application::shared();
     if (platform::RunLoop::main().outstanding() > 0 || app.transitionsInFlight() > 0) return;
-    if (session_.dump() != printed_) {
-        if (options_.prompt) out_ << "\n";
-        printScreen();
-    }
+    auto notices = session_.takeNotices();
+    if (notices.empty() && session_.dump() == printed_) return;
+    if (options_.prompt) out_ << "\n";
+    for (const auto& notice : notices) out_ << escapeForTerminal(notice) << "\n";
+    printScreen();
 }
 
 void TerminalConsole::finish(int status) {

@@ -2,7 +2,8 @@
 // The terminal program's input: the main loop runs all the time with the input watched on it, so
 // replies, timers and pushes go on while a person types. Each line is carried out as it comes and
 // the screen is printed once it has settled; while the console waits for input, the screen is
-// printed again whenever it changes.
+// printed again whenever it changes. The security gate's answers are printed as they come, before
+// the screen.
 
 #include <iosfwd>
 #include <string>
@@ -46,6 +47,8 @@ class TerminalConsole {
     void carryOutLines();
     void carryOut(const std::string& line);
     void printScreen();
+    // The session's notices (the gate's answers), one a line.
+    void printNotices();
     void printIfChanged();
     void finish(int status);
 

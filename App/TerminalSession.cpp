@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -126,7 +127,42 @@ TerminalSession::Outcome drawPattern(platform::ui::Driver& ui, const std::string
     return {};
 }
 
+std::string gateAnswerText(bool passed, const platform::ErrorPtr& error) {
+    if (passed) return "YES";
+    if (!error) return "NO";
+    return "NO (" + error->domain + " " + std::to_string(error->code) + ")";
+}
+
 }  // namespace
+
+std::vector<std::string> TerminalSession::takeNotices() {
+    return std::exchange(gates_->notices, {});
+}
+
+void TerminalSession::askGate(long long option) {
+    ++gates_->unanswered;
+    std::weak_ptr<Gates> weak = gates_;
+    SecurityVerifyManager::securityVerifyOption(option, [weak](bool passed, platform::ErrorPtr error) {
+        auto gates = weak.lock();
+        if (!gates) return;
+        --gates->unanswered;
+        gates->answers.push_back({passed, error});
+        gates->notices.push_back("gate: " + gateAnswerText(passed, error));
+    });
+}
+
+TerminalSession::Outcome TerminalSession::takeGateAnswer(bool passed) {
+    auto& gates = *gates_;
+    if (gates.answers.empty() && gates.unanswered == 0)
+        return failure("no gate was asked that has not been answered");
+    if (gates.answers.empty()) ui_.waitUntil([&gates] { return !gates.answers.empty(); }, waitForTimeout);
+    if (gates.answers.empty()) return failure("the gate has not answered");
+    const auto answer = gates.answers.front();
+    gates.answers.pop_front();
+    if (answer.passed != passed)
+        return failure("the gate answered " + gateAnswerText(answer.passed, answer.error));
+    return {};
+}
 
 TerminalSession::Outcome TerminalSession::driverResult(bool done) {
     ui_.settle();
@@ -197,6 +233,12 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(true);
         case Kind::Draw:
             if (auto outcome = drawPattern(ui_, command.target); !outcome.ok) return outcome;
+            return driverResult(true);
+        case Kind::Gate:
+            askGate(command.option);
+            return driverResult(true);
+        case Kind::GateAnswer:
+            if (auto outcome = takeGateAnswer(command.passed); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Sms:
             if (auto outcome = finishComposer(command.sms); !outcome.ok) return outcome;

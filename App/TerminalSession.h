@@ -2,9 +2,13 @@
 // Carries out the terminal driver's commands on the running application, through the screen
 // driver a person's fingers would use.
 
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "App/TerminalCommand.h"
+#include "Platform/Foundation/Error.h"
 #include "Platform/UIKit/Driver.h"
 
 class TerminalSession {
@@ -28,8 +32,24 @@ class TerminalSession {
     bool settle(double seconds = kSettleSeconds);
     std::string dump() { return ui_.dump(); }
     platform::ui::Driver& driver() { return ui_; }
+    // Lines to print beside the screen since the last call: the security gate's answers as they
+    // came ("gate: YES", "gate: NO (SecurityVerifyErrorDomain -1000)").
+    std::vector<std::string> takeNotices();
 
   private:
+    struct GateAnswer {
+        bool passed = false;
+        platform::ErrorPtr error;
+    };
+    // Held by the gate's callbacks weakly: an answer after the session has gone is dropped.
+    struct Gates {
+        int unanswered = 0;
+        std::deque<GateAnswer> answers;  // not yet taken by gate-answer, oldest first
+        std::vector<std::string> notices;
+    };
     Outcome driverResult(bool done);
+    void askGate(long long option);
+    Outcome takeGateAnswer(bool passed);
     platform::ui::Driver ui_;
+    std::shared_ptr<Gates> gates_ = std::make_shared<Gates>();
 };

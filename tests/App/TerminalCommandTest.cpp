@@ -89,6 +89,23 @@ TEST(TerminalCommandTest, PushAndFingerprint) {
     EXPECT_FALSE(parseTerminalCommand("fingerprint maybe").command);
 }
 
+TEST(TerminalCommandTest, GateTakesAnOptionAndGateAnswerYesOrNo) {
+    const std::pair<const char*, long long> options[] = {
+        {"gate 2", 2}, {"gate 0", 0}, {"gate -1", -1}, {"gate 7", 7}};
+    for (auto [line, option] : options) {
+        auto parsed = parseTerminalCommand(line);
+        ASSERT_TRUE(parsed.command) << line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, Kind::Gate);
+        EXPECT_EQ(parsed.command->option, option);
+    }
+    for (auto [line, passed] : {std::pair{"gate-answer YES", true}, std::pair{"gate-answer NO", false}}) {
+        auto parsed = parseTerminalCommand(line);
+        ASSERT_TRUE(parsed.command) << line;
+        EXPECT_EQ(parsed.command->kind, Kind::GateAnswer);
+        EXPECT_EQ(parsed.command->passed, passed);
+    }
+}
+
 TEST(TerminalCommandTest, SmsTakesTheComposersOutcome) {
     using Outcome = TerminalCommand::SmsOutcome;
     for (const auto& [line, outcome] :
@@ -181,7 +198,14 @@ TEST(TerminalCommandTest, RefusesMalformedLines) {
                              "draw",
                              "draw 0129",
                              "draw 01 25",
-                             "draw abc"}) {
+                             "draw abc",
+                             "gate",
+                             "gate two",
+                             "gate 2x",
+                             "gate 99999999999999999999",
+                             "gate-answer",
+                             "gate-answer yes",
+                             "gate-answer MAYBE"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -6,7 +6,10 @@
 #include <thread>
 
 #include "App/TerminalConsole.h"
+#include "Classes/Core/Security/TouchIDManager.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/support/LockAppTest.h"
 
@@ -117,6 +120,22 @@ TEST_F(TerminalConsoleTest, TheScreenIsPrintedOnceTheReplyCameAndAgainWhenItChan
     for (int i = 0; i < 5; ++i) console->turn();
     EXPECT_EQ(count(out.str(), "window 0"), 3);
     EXPECT_TRUE(err.str().empty()) << err.str();
+}
+
+TEST_F(TerminalConsoleTest, TheGatesAnswerIsPrintedBeforeTheScreenWhenItComes) {
+    makeConsole();
+    console->start();
+    type("gate 2\n");
+    ASSERT_TRUE(turnUntilPrinted("> gate 2\ngate: NO\nwindow 0")) << out.str();  // signed out
+
+    SaveUserDataHelp::saveUserMessage("tok-1", "token");
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    type("gate 2\n");
+    ASSERT_TRUE(turnUntilPrinted("> gate 2\nwindow 0")) << out.str();
+    // The finger comes while the console waits for a line.
+    ASSERT_TRUE(platform::FingerprintReader::shared().answer(platform::FingerprintReader::Answer::Pass));
+    ASSERT_TRUE(turnUntilPrinted("\ngate: YES\nwindow 0")) << out.str();
+    EXPECT_EQ(count(out.str(), "gate: "), 2);
 }
 
 TEST_F(TerminalConsoleTest, ALineMayComeInPieces) {

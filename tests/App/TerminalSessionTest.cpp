@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Security/TouchIDManager.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
@@ -161,6 +162,36 @@ TEST_F(TerminalSessionTest, FingerprintSwitchAndReaderState) {
     ASSERT_TRUE(session.run("fingerprint pass").ok);
     EXPECT_EQ(passed, true);
     EXPECT_FALSE(session.run("fingerprint pass").ok);
+}
+
+TEST_F(TerminalSessionTest, TheGatesAnswersAreTakenOldestFirstAndMustBeTheOnesExpected) {
+    using Notices = std::vector<std::string>;
+    EXPECT_FALSE(session.run("gate-answer YES").ok) << "no gate asked";
+    ASSERT_TRUE(session.run("gate 2").ok);  // signed out
+    EXPECT_EQ(session.takeNotices(), Notices{"gate: NO"});
+    EXPECT_TRUE(session.takeNotices().empty());
+    SaveUserDataHelp::saveUserMessage("tok-1", "token");
+    ASSERT_TRUE(session.run("gate 7").ok);
+    EXPECT_EQ(session.takeNotices(), Notices{"gate: YES"});
+    auto wrong = session.run("gate-answer YES");
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_NE(wrong.error.find("NO"), std::string::npos) << wrong.error;
+    EXPECT_TRUE(session.run("gate-answer YES").ok);
+
+    // With the switch on the answer waits for the finger; a lock-out while prompting fails closed.
+    session.waitForTimeout = 2;
+    ASSERT_TRUE(session.run("fingerprint on").ok);
+    ASSERT_TRUE(session.run("gate 2").ok);
+    EXPECT_TRUE(session.takeNotices().empty());
+    auto none = session.run("gate-answer YES");
+    EXPECT_FALSE(none.ok);
+    EXPECT_NE(none.error.find("not answered"), std::string::npos) << none.error;
+    ASSERT_TRUE(session.run("fingerprint fail").ok);
+    ASSERT_TRUE(session.run("fingerprint locked").ok);
+    ASSERT_TRUE(session.run("fingerprint fail").ok);
+    EXPECT_EQ(session.takeNotices(), Notices{"gate: NO (LAErrorDomain -8)"});
+    EXPECT_TRUE(session.run("gate-answer NO").ok);
+    EXPECT_FALSE(session.run("gate-answer NO").ok);
 }
 
 // Records the composer's outcomes and closes it, as a screen does.

@@ -32,6 +32,22 @@ ViewControllerPtr gesturePresenter() {
     return vc;
 }
 
+bool signedIn() {
+    const auto token = SaveUserDataHelp::storedToken();
+    return token && !token->empty();
+}
+
+CLLockVC::ForgetBlock forgottenAnswer(const GateFinish& finish) {
+    return [finish] { finish(false, SecurityVerifyManager::forgetPwdError()); };
+}
+
+// The caller's action starts only after the gesture screen has gone.
+CLLockVC::SuccessBlock verifiedAnswer(const GateFinish& finish) {
+    return [finish](const CLLockVCPtr& screen, const std::string&) {
+        screen->dismiss(0, [finish] { finish(true, nullptr); });
+    };
+}
+
 }  // namespace
 
 platform::ErrorPtr SecurityVerifyManager::forgetPwdError() {
@@ -44,8 +60,7 @@ void SecurityVerifyManager::securityVerifyOption(long long option, Finish finish
 
 void SecurityVerifyManager::securityVerifyOption(long long option, bool canCancelOption, Finish finish) {
     if (!finish) finish = [](bool, platform::ErrorPtr) {};
-    const auto token = SaveUserDataHelp::storedToken();
-    if (!token || token->empty()) {
+    if (!signedIn()) {
         finish(false, nullptr);
         return;
     }
@@ -62,11 +77,8 @@ void SecurityVerifyManager::securityVerifyOption(long long option, bool canCance
                 return;
             }
             finish = answeredOnce(std::move(finish));
-            CLLockVC::showVerifyLockVCInVC(
-                presenter, canCancelOption, [finish] { finish(false, forgetPwdError()); },
-                [finish](const CLLockVCPtr& screen, const std::string&) {
-                    screen->dismiss(0, [finish] { finish(true, nullptr); });
-                });
+            CLLockVC::showVerifyLockVCInVC(presenter, canCancelOption, forgottenAnswer(finish),
+                                           verifiedAnswer(finish));
             return;
         }
         case kOptionTouchIDElseGesture:
@@ -82,4 +94,24 @@ void SecurityVerifyManager::securityVerifyOption(long long option, bool canCance
             break;
     }
     finish(true, nullptr);
+}
+
+void SecurityVerifyManager::securityAppActiveVerifyFinish(Finish finish) {
+    if (!finish) finish = [](bool, platform::ErrorPtr) {};
+    if (!signedIn()) {
+        finish(false, nullptr);
+        return;
+    }
+    if (!CLLockVC::hasPwd()) {
+        finish(true, nullptr);
+        return;
+    }
+    auto presenter = gesturePresenter();
+    if (!presenter) {
+        finish(false, nullptr);
+        return;
+    }
+    finish = answeredOnce(std::move(finish));
+    CLLockVC::showAppActiveVerifyLockVCInVC(presenter, false, forgottenAnswer(finish),
+                                            verifiedAnswer(finish));
 }
