@@ -344,6 +344,14 @@ ImageViewPtr BaseViewController::createDrawerNavBarWith(const std::string& title
     return bar;
 }
 
+ImageViewPtr BaseViewController::createTitleBar(const std::string& imageName, const std::string& title) {
+    auto nav = navigationController();
+    if (!nav || nav->isNavigationBarHidden()) return createNavBarWith(imageName, title, 17, true);
+    setTitle(title);
+    createLeftNavBarButton(imageName, "");
+    return nullptr;
+}
+
 // --- SMS
 
 void BaseViewController::showMessageView(const std::vector<std::string>& recipients, const std::string& title,
