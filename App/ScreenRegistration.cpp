@@ -4,9 +4,11 @@
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/ViewControllers/Account/ChangeIphoneNmuberViewController.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
+#include "Classes/ViewControllers/Account/ChangePassWordViewController.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
 #include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
+#include "Classes/ViewControllers/Account/HFChangeLogInPassWordViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
 #include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
@@ -14,6 +16,7 @@
 #include "Classes/ViewControllers/Account/PreferenceSettingViewController.h"
 #include "Classes/ViewControllers/Account/RegisterOneViewController.h"
 #include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
+#include "Classes/ViewControllers/Account/SafeSettingViewController.h"
 #include "Classes/ViewControllers/Bind/BindScreens.h"
 #include "Classes/ViewControllers/Gateway/GatewayScreens.h"
 #include "Classes/ViewControllers/Home/DeviceListScreens.h"
@@ -93,4 +96,8 @@ void registerScreenMakers() {
     HFChangeIphoneNumberViewController::registerMaker();
     ChangeNameViewController::registerMaker();
     ChangeIphoneNmuberViewController::registerMaker();
+    SafeSettingViewController::registerMaker();
+    TouchIDSettingViewCtr::registerMaker();
+    HFChangeLogInPassWordViewController::registerMaker();
+    ChangePassWordViewController::registerMaker();
 }

@@ -18,6 +18,7 @@
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLSession.h"
 
 #include <openssl/crypto.h>
@@ -137,6 +138,12 @@ std::string LockService::hashPassword(const std::string& password, const std::st
                       reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
                       kHashIterations, EVP_sha256(), sizeof out, out);
     return toHex(out, sizeof out);
+}
+
+bool LockService::passwordMatches(const std::string& password, const std::string& salt,
+                                  const std::string& hash) {
+    const auto actual = hashPassword(password, salt);
+    return hash.size() == actual.size() && CRYPTO_memcmp(hash.data(), actual.data(), actual.size()) == 0;
 }
 
 LockService::LockService(Options options)
@@ -388,13 +395,9 @@ void LockService::addAccountRoutes() {
                                     "SELECT user_id, salt, hash FROM users WHERE account = ? OR mobile = ?");
             query.bind(1, account);
             query.bind(2, account);
-            if (query.executeStep()) {
-                const auto expected = query.getColumn(2).getString();
-                const auto actual = hashPassword(password, query.getColumn(1).getString());
-                if (expected.size() == actual.size() &&
-                    CRYPTO_memcmp(expected.data(), actual.data(), actual.size()) == 0) {
-                    userId = query.getColumn(0).getInt64();
-                }
+            if (query.executeStep() &&
+                passwordMatches(password, query.getColumn(1).getString(), query.getColumn(2).getString())) {
+                userId = query.getColumn(0).getInt64();
             }
         }
         if (!userId) return reply("U02031", "账号或密码错误");
@@ -415,6 +418,35 @@ void LockService::addAccountRoutes() {
             return reply("KX4100", "令牌无效");
         }
         if (expired) return reply("KX4101", "令牌已过期");
+        return success();
+    });
+
+    // A new password ends every session of the account, so a token taken earlier stops working.
+    sessionRoute("common/user/edit_pwd.do", [this](const Form& form, const Session& session) {
+        const auto password = field(form, "password");
+        std::lock_guard lock(mutex_);
+        bool matches = false;
+        {
+            SQLite::Statement query(*db_, "SELECT salt, hash FROM users WHERE user_id = ?");
+            query.bind(1, session.userId);
+            matches = query.executeStep() &&
+                      passwordMatches(field(form, "old_password"), query.getColumn(0).getString(),
+                                      query.getColumn(1).getString());
+        }
+        if (!matches) return reply("U02032", "原密码错误");
+        const auto length = platform::text::utf16Length(password);
+        if (length < 6 || length > 16) return reply("U02033", "密码格式不正确");
+        const auto salt = randomHex(16);
+        SQLite::Transaction transaction(*db_);
+        SQLite::Statement update(*db_, "UPDATE users SET salt = ?, hash = ? WHERE user_id = ?");
+        update.bind(1, salt);
+        update.bind(2, hashPassword(password, salt));
+        update.bind(3, session.userId);
+        update.exec();
+        SQLite::Statement revoke(*db_, "DELETE FROM sessions WHERE user_id = ?");
+        revoke.bind(1, session.userId);
+        revoke.exec();
+        transaction.commit();
         return success();
     });
 

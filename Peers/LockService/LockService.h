@@ -149,6 +149,9 @@ class LockService {
     // Salted password hashes (PBKDF2-HMAC-SHA256).
     static std::string hashPassword(const std::string& password, const std::string& salt);
     static std::string randomHex(size_t bytes);
+    // Whether the password gives the stored hash, compared in constant time; never for an empty hash.
+    static bool passwordMatches(const std::string& password, const std::string& salt,
+                                const std::string& hash);
 
   private:
     void createTables();

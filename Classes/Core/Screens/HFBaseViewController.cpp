@@ -92,3 +92,18 @@ double HFBaseViewController::makeBarOrTitle(const std::string& title, ImageViewP
     makeOwnBar(title, bar, back, titleLabel);
     return kBarHeight;
 }
+
+HFBaseViewController::OwnNavBar HFBaseViewController::addOwnNavBar(const std::string& title) {
+    const double width = Screen::width();
+    OwnNavBar bar;
+    bar.navBarView = view()->add<View>({0, 0, width, 64}, "navBarView");
+    bar.navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
+    bar.leftBarButton = bar.navBarView->add<Button>({5, 20, 44, 44}, "leftBarButton");
+    bar.leftBarButton->setImage(Image::named("HF_back_button_icon"));
+    bar.titleLabel = bar.navBarView->add<Label>({(width - 200) / 2, 22, 200, 40}, "titleLabel");
+    bar.titleLabel->textAlignment = TextAlignment::Center;
+    bar.titleLabel->textColor = Color::white();
+    bar.titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
+    bar.titleLabel->setText(title);
+    return bar;
+}

@@ -31,6 +31,15 @@ class HFBaseViewController : public BaseViewController {
     double makeBarOrTitle(const std::string& title, platform::ui::ImageViewPtr& bar,
                           platform::ui::ButtonPtr& back, platform::ui::LabelPtr& titleLabel);
 
+    // The bar the newer screens draw themselves: 64 points in palette colour 1 at the top of the
+    // view, a back button ("HF_back_button_icon", its action the screen's) and the white title.
+    struct OwnNavBar {
+        platform::ui::ViewPtr navBarView;
+        platform::ui::ButtonPtr leftBarButton;
+        platform::ui::LabelPtr titleLabel;
+    };
+    OwnNavBar addOwnNavBar(const std::string& title);
+
     struct SeparatorLines {
         platform::ui::ViewPtr upLine, downLine;
     };

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "Classes/Core/Screens/AlertViewHelp.h"
-#include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/GesturePasswordStore.h"
@@ -158,27 +157,14 @@ void HFGestruePassWordViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     observe(kForgetPassWordNotification, &HFGestruePassWordViewController::forgetPassWod);
 
-    const double width = Screen::width();
-    navBarView = View::create({0, 0, width, kBarHeight});
-    navBarView->name = "navBarView";
-    view()->addSubview(navBarView);
-    leftBarButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    leftBarButton->name = "leftBarButton";
-    leftBarButton->setImage(Image::named("HF_back_button_icon"));
+    auto bar = addOwnNavBar("手势密码");
+    navBarView = bar.navBarView;
+    leftBarButton = bar.leftBarButton;
+    titleLabel = bar.titleLabel;
     leftBarButton->addTarget(selfAs<HFGestruePassWordViewController>(),
                              &HFGestruePassWordViewController::leftButtonClicked, TouchUpInside);
-    navBarView->addSubview(leftBarButton);
-    titleLabel = Label::create({(width - 200) / 2, 22, 200, 40});
-    titleLabel->name = "titleLabel";
-    titleLabel->textAlignment = TextAlignment::Center;
-    titleLabel->textColor = Color::white();
-    titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
-    navBarView->addSubview(titleLabel);
-
-    titleLabel->setText("手势密码");
     if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden())
         createLeftNavBarButton("HF_back_button_icon", "");
-    navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
     createSwitch();
     addData();
     createTableView();

@@ -209,6 +209,71 @@ TEST_F(LockServiceRulesTest, SessionCodes) {
               "CM0001");
 }
 
+TEST_F(LockServiceRulesTest, APasswordChangeNeedsTheOldPasswordAndAValidLengthAndEndsEverySession) {
+    const std::string current = "门锁 pass&word=1+1";
+    const std::string token = signIn()["data"]["access_token"];
+    const std::string otherPhone = signIn("SN2")["data"]["access_token"];
+    const auto change = [&](const std::string& oldPassword, const std::string& password) {
+        return service.call("common/user/edit_pwd.do", {{"access_token", token},
+                                                        {"phone_sn", "SN"},
+                                                        {"old_password", oldPassword},
+                                                        {"password", password}});
+    };
+    const auto signsIn = [&](const std::string& password) {
+        return service
+                   .call("common/user/login",
+                         {{"account", "13800000000"}, {"password", password}, {"phone_sn", "SN"}})
+                   .at("rlt_code") == "KX0000";
+    };
+    struct Refused {
+        std::string oldPassword, password, code, message;
+    };
+    const Refused refusals[] = {
+        {"wrong-password", "abcdef", "U02032", "原密码错误"},
+        {"", "abcdef", "U02032", "原密码错误"},
+        {"' OR '1'='1", "abcdef", "U02032", "原密码错误"},
+        {current, "abcde", "U02033", "密码格式不正确"},
+        {current, "", "U02033", "密码格式不正确"},
+        {current, "abcdefghijklmnopq", "U02033", "密码格式不正确"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.oldPassword + " -> " + r.password);
+        auto answer = change(r.oldPassword, r.password);
+        EXPECT_EQ(answer.at("rlt_code"), r.code);
+        EXPECT_EQ(answer.at("rlt_msg"), r.message);
+        EXPECT_EQ(
+            service.call("common/user/view.do", {{"access_token", token}, {"phone_sn", "SN"}})["rlt_code"],
+            "KX0000");
+    }
+    EXPECT_TRUE(signsIn(current));
+    EXPECT_EQ(service.call("common/user/edit_pwd.do", {{"access_token", "unknown"},
+                                                       {"phone_sn", "SN"},
+                                                       {"old_password", current},
+                                                       {"password", "abcdef"}})["rlt_code"],
+              "CM0001");
+
+    // Six and sixteen characters, counted as the application counts them.
+    ASSERT_EQ(change(current, "新的门锁密码").at("rlt_code"), "KX0000");
+    for (const auto& stale : {token, otherPhone}) {
+        EXPECT_EQ(
+            service.call("common/user/view.do", {{"access_token", stale}, {"phone_sn", "SN"}})["rlt_code"],
+            "CM0001");
+    }
+    EXPECT_FALSE(signsIn(current));
+    EXPECT_TRUE(signsIn("新的门锁密码"));
+    const std::string next = service.call("common/user/login", {{"account", "13800000000"},
+                                                                {"password", "新的门锁密码"},
+                                                                {"phone_sn", "SN"}})["data"]["access_token"];
+    ASSERT_EQ(service
+                  .call("common/user/edit_pwd.do", {{"access_token", next},
+                                                    {"phone_sn", "SN"},
+                                                    {"old_password", "新的门锁密码"},
+                                                    {"password", "abcdefghijklmnop"}})
+                  .at("rlt_code"),
+              "KX0000");
+    EXPECT_TRUE(signsIn("abcdefghijklmnop"));
+}
+
 TEST_F(LockServiceRulesTest, ASeedWithAUserIdThatIsNotANumberIsRefusedWholeNamingTheField) {
     const std::pair<Json, std::string> cases[] = {
         {Json::array({{{"user_id", "x7"}}}), "users[0].user_id"},
