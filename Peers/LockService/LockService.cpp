@@ -18,7 +18,6 @@
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
-#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLSession.h"
 
 #include <openssl/crypto.h>
@@ -434,8 +433,7 @@ void LockService::addAccountRoutes() {
                                       query.getColumn(1).getString());
         }
         if (!matches) return reply("U02032", "原密码错误");
-        const auto length = platform::text::utf16Length(password);
-        if (length < 6 || length > 16) return reply("U02033", "密码格式不正确");
+        if (!passwordFits(password)) return reply("U02033", "密码格式不正确");
         const auto salt = randomHex(16);
         SQLite::Transaction transaction(*db_);
         SQLite::Statement update(*db_, "UPDATE users SET salt = ?, hash = ? WHERE user_id = ?");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
 
 namespace lockservice {
 
@@ -95,6 +96,11 @@ std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t
 
 bool isMobileNumber(const std::string& mobile) {
     return mobile.size() == 11 && mobile[0] == '1' && number(mobile).has_value();
+}
+
+bool passwordFits(const std::string& password) {
+    const auto length = platform::text::utf16Length(password);
+    return length >= 6 && length <= 16;
 }
 
 std::optional<std::int64_t> userOfMobile(SQLite::Database& db, const std::string& mobile) {

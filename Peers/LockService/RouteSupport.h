@@ -64,6 +64,8 @@ std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t
 
 // 11 digits starting with 1.
 bool isMobileNumber(const std::string& mobile);
+// An account password: 6 to 16 characters.
+bool passwordFits(const std::string& password);
 // The account a mobile number names (its account name or its mobile), the lowest user id first.
 std::optional<std::int64_t> userOfMobile(SQLite::Database& db, const std::string& mobile);
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Peers/LockService/RouteSupport.h"
-#include "Platform/Foundation/Text.h"
 #include "Utils/StringNull.h"
 
 namespace lockservice {
@@ -78,11 +77,6 @@ std::string codePicture(const std::string& code) {
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr)) return {};
     out.resize(size);
     return out;
-}
-
-bool passwordFits(const std::string& password) {
-    const auto length = platform::text::utf16Length(password);
-    return length >= 6 && length <= 16;
 }
 
 Json parameterError() {
