@@ -14,23 +14,26 @@ namespace {
 
 using namespace platform::ui;
 
-constexpr const char* kAccount = "13800138000";
-constexpr const char* kPassword = "lock2026";
-constexpr const char* kPath = "common/user/edit_pwd.do";
+constexpr const char* kChangeAccount = "13800138000";
+constexpr const char* kChangeOldPassword = "lock2026";
+constexpr const char* kChangePath = "common/user/edit_pwd.do";
 
 class ChangeLoginPasswordTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
         ServiceScreenTest::SetUp();
-        service.seed(
-            {{"users",
-              {{{"user_id", "7"}, {"account", kAccount}, {"mobile", kAccount}, {"password", kPassword}}}}});
+        service.seed({{"users",
+                       {{{"user_id", "7"},
+                         {"account", kChangeAccount},
+                         {"mobile", kChangeAccount},
+                         {"password", kChangeOldPassword}}}}});
         LogInViewController::registerMaker();
-        SaveUserDataHelp::saveUserMessage(testing_support::signInOn(service, kAccount, kPassword), "token");
+        SaveUserDataHelp::saveUserMessage(
+            testing_support::signInOn(service, kChangeAccount, kChangeOldPassword), "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");
         SaveUserDataHelp::saveUserMessage("SN", "uniqueIdentification");
-        SaveUserDataHelp::saveUserMessage(kAccount, "iphoneNumber");
-        SaveUserDataHelp::saveUserMessage(kPassword, "password");
+        SaveUserDataHelp::saveUserMessage(kChangeAccount, "iphoneNumber");
+        SaveUserDataHelp::saveUserMessage(kChangeOldPassword, "password");
     }
     // The login screen at the bottom (its bar hidden, as in the application) with the screen pushed.
     template <class T>
@@ -59,7 +62,7 @@ class ChangeLoginPasswordTest : public testing_support::ServiceScreenTest {
     bool signsIn(const std::string& password) {
         return service
                    .call("common/user/login",
-                         {{"account", kAccount}, {"password", password}, {"phone_sn", "SN"}})
+                         {{"account", kChangeAccount}, {"password", password}, {"phone_sn", "SN"}})
                    .value("rlt_code", "") == "KX0000";
     }
     // After the success dialog: back at the login screen with the session gone, and signing in there
@@ -71,8 +74,8 @@ class ChangeLoginPasswordTest : public testing_support::ServiceScreenTest {
         EXPECT_EQ(root->topViewController()->className(), "LogInViewController");
         for (const char* key : {"token", "userId", "password"})
             EXPECT_FALSE(SaveUserDataHelp::readUserText(key)) << key;
-        EXPECT_EQ(ui.find<TextField>("iphoneField")->text(), kAccount);
-        EXPECT_FALSE(signsIn(kPassword));
+        EXPECT_EQ(ui.find<TextField>("iphoneField")->text(), kChangeAccount);
+        EXPECT_FALSE(signsIn(kChangeOldPassword));
         EXPECT_TRUE(signsIn(newPassword));
     }
 
@@ -192,35 +195,35 @@ TEST_F(NewerScreenTest, TheServersRefusalKeepsTheFormAndAChangeEndsTheSession) {
     EXPECT_EQ(lastAlert(), alert("原密码错误"));
     EXPECT_EQ(screen->logInPassWordTextField->text(), "wrong-password");
     EXPECT_EQ(screen->newLogInPassWordTextField->text(), "new-pass-1");
-    auto& form = lastForms[kPath];
+    auto& form = lastForms[kChangePath];
     EXPECT_EQ(form["old_password"], "wrong-password");
     EXPECT_EQ(form["password"], "new-pass-1");
     EXPECT_EQ(form["access_token"], SaveUserDataHelp::storedToken().value_or("-"));
 
-    change(kPassword, "new-pass-1", "new-pass-1");
+    change(kChangeOldPassword, "new-pass-1", "new-pass-1");
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"修改成功\"\n  [确定]\n");
     EXPECT_EQ(root->topViewController(), screen) << "the dialog stays until it is confirmed";
     expectSessionEndedFor("new-pass-1");
 }
 
 TEST_F(NewerScreenTest, ATransportFailureShowsItsMessageAndALostSessionOnlyTheKeepersAlert) {
-    hold(kPath);
-    change(kPassword, "new-pass-1", "new-pass-1");
+    hold(kChangePath);
+    change(kChangeOldPassword, "new-pass-1", "new-pass-1");
     EXPECT_NE(ui.dump().find("<busy>"), std::string::npos) << ui.dump();
-    release(kPath, lockservice::Json(nullptr));
+    release(kChangePath, lockservice::Json(nullptr));
     EXPECT_EQ(lastAlert(), alert("网络请求出错啦!"));
     EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
-    EXPECT_TRUE(signsIn(kPassword));
+    EXPECT_TRUE(signsIn(kChangeOldPassword));
 
     service.call("common/user/logout.do",
                  {{"access_token", SaveUserDataHelp::storedToken().value_or("")}, {"phone_sn", "SN"}});
-    change(kPassword, "new-pass-1", "new-pass-1");
+    change(kChangeOldPassword, "new-pass-1", "new-pass-1");
     EXPECT_NE(ui.alertText().find("登录已失效，请重新登录"), std::string::npos) << ui.alertText();
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     ui.settle();
     EXPECT_EQ(ui.alertText(), "") << "no second alert of the screen's own";
     EXPECT_FALSE(SaveUserDataHelp::storedToken());
-    EXPECT_TRUE(signsIn(kPassword));
+    EXPECT_TRUE(signsIn(kChangeOldPassword));
 }
 
 // --- The older screen
@@ -278,11 +281,11 @@ TEST_F(OlderScreenTest, EveryTapIsCountedAndAnEmptyValueOrAMismatchStopsTheChang
 }
 
 TEST_F(OlderScreenTest, AShortPasswordIsLeftToTheServerAndAChangeEndsTheSession) {
-    change(kPassword, "a", "a");
-    EXPECT_EQ(lastForms[kPath]["password"], "a");
+    change(kChangeOldPassword, "a", "a");
+    EXPECT_EQ(lastForms[kChangePath]["password"], "a");
     EXPECT_EQ(lastAlert(), alert("密码格式不正确"));
 
-    change(kPassword, "older-pass", "older-pass");
+    change(kChangeOldPassword, "older-pass", "older-pass");
     EXPECT_EQ(changeEvents(), 2);
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"修改密码成功\"\n  [确定]\n");
     expectSessionEndedFor("older-pass");
