@@ -10,8 +10,8 @@
 //   });
 //
 // The answer: NO at once without a stored session ("token"), or with no screen to show the gesture
-// screen on, without an error; YES at once when
-// nothing is set up (or for an unknown option); the fingerprint check's answer (a failed check,
+// screen on, without an error; YES at once when nothing is set up (or for an unknown option); the
+// fingerprint check's answer (a failed check,
 // e.g. the reader locked out while prompting, gives NO with the reader's error); YES after the
 // gesture screen has gone once the pattern matched; NO with forgetPwdError() when the user chose
 // the forgotten pattern. There is no answer at all when the user leaves the gesture screen with its
