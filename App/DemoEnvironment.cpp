@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/ServerCommands.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
@@ -32,6 +33,9 @@ struct DemoCard {
 };
 constexpr DemoCard kFrontDoorCards[] = {{0x5A3C0001, 1, "门卡1", "住户卡"},
                                         {0x5A3C0002, 2, "门卡2", "保洁卡"}};
+
+// The function password "前门" was installed with, on the service and in its simulated lock.
+constexpr const char* kFrontDoorFunctionPassword = "13572468";
 
 nlohmann::json frontDoorCards(std::int64_t fromSeconds, std::int64_t untilSeconds) {
     auto out = nlohmann::json::array();
@@ -199,6 +203,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
              member(kFirstPersonId + 1, nowMillis - kDayMillis, nowMillis + 365 * kDayMillis, "N", "李四",
                     1)}},
            {"cards", frontDoorCards((nowMillis - kDayMillis) / 1000, (nowMillis + 365 * kDayMillis) / 1000)},
+           {"function_password", kFrontDoorFunctionPassword},
            {"user_id", "1"},
            {"name", "前门"},
            {"remark_name", "前门"},
@@ -327,6 +332,11 @@ bool DemoEnvironment::start() {
     lock_ = inRange(kLockAddress, kLockType, frontDoorWifi());
     for (const auto& card : kFrontDoorCards)
         lock_->engine().state().cards[card.number] = {card.number, card.pwdNo, 0, 0xFFFFFFFF};
+    server_commands::Password function;
+    function.kind = server_commands::kFunctionPassword;
+    function.valid_until = 0xFFFFFFFF;
+    function.digits = kFrontDoorFunctionPassword;
+    lock_->engine().state().passwords[{function.kind, function.slot}] = function;
     memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
     sideLock_ = inRange(kSideLockAddress, kSideLockType);
     locksim::LockState factory;

@@ -33,8 +33,8 @@
 #include "Classes/ViewControllers/Keys/KeyViewController.h"
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
-#include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
@@ -43,9 +43,12 @@
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
+#include "Classes/ViewControllers/Passwords/HFOPenDoorPassWordViewController.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/ResetLockerSecretViewCtr.h"
+#include "Classes/ViewControllers/Passwords/SetCustomizePWViewCtr.h"
+#include "Classes/ViewControllers/Passwords/SetLockerPWViewCtr.h"
 #include "Classes/ViewControllers/Test/TestScreens.h"
 
 void registerScreenMakers() {
@@ -87,6 +90,9 @@ void registerScreenMakers() {
     HFGestruePassWordViewController::registerMaker();
     GestureViewController::registerMaker();
     ResetLockerSecretViewCtr::registerMaker();
+    SetLockerPWViewCtr::registerMaker();
+    HFOPenDoorPassWordViewController::registerMaker();
+    SetCustomizePWViewCtr::registerMaker();
     registerTestScreens();
     RegisterOneViewController::registerMaker();
     RegisterTwoViewController::registerMaker();

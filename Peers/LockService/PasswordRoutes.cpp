@@ -22,6 +22,7 @@ constexpr const char* kOpMemberPassword = "1";
 constexpr const char* kOpCustomPassword = "2";
 constexpr const char* kOpFunctionPassword = "3";
 constexpr const char* kViewFunctionPassword = "0";
+constexpr const char* kViewCustomPassword = "1";
 constexpr std::size_t kMinPasswordDigits = 6;
 constexpr std::size_t kMaxPasswordDigits = 16;
 // The lock keeps one password of each of the two kinds.
@@ -39,8 +40,8 @@ bool digitsOnly(const std::string& value) {
 }
 
 // A password the lock keeps in its slot: the command that sets it, and its change kept pending
-// until the lock's answer is reported. The function password's digits stay with the lock only; the
-// custom password's are kept, since its managers view it.
+// until the lock's answer is reported. The digits are kept: the owner views the function password,
+// the managers the custom one.
 Json editLockPassword(SQLite::Database& db, const LockRow& lock, const Session& session,
                       server_commands::PasswordKind kind, const std::string& digits) {
     const bool custom = kind == server_commands::kCustomPassword;
@@ -71,11 +72,7 @@ Json editLockPassword(SQLite::Database& db, const LockRow& lock, const Session& 
     insert.bind(3, static_cast<int>(password.kind));
     insert.bind(4, static_cast<int>(password.slot));
     insert.bind(5, nowSeconds());
-    if (custom) {
-        insert.bind(6, digits);
-    } else {
-        insert.bind(6);
-    }
+    insert.bind(6, digits);
     insert.exec();
     const auto id = db.getLastInsertRowid();
     return success({{"id", std::to_string(id)},
@@ -130,6 +127,21 @@ void seedLocks(SQLite::Database& db, const Json& document) {
         insert.bind(3, number(text(lock.value("kind", Json("0")))).value_or(0));
         insert.bind(4, number(text(lock.value("owner", Json("0")))).value_or(0));
         insert.exec();
+        // The function password set at the lock's installation.
+        const auto functionPassword = text(lock.value("function_password", Json()));
+        if (!functionPassword.empty()) {
+            SQLite::Statement password(
+                db,
+                "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at,"
+                " pwd_text) VALUES (?,?,?,?,'set',?,?)");
+            password.bind(1, lockId);
+            password.bind(2, number(text(lock.value("owner", Json("0")))).value_or(0));
+            password.bind(3, static_cast<int>(server_commands::kFunctionPassword));
+            password.bind(4, static_cast<int>(kFunctionPasswordSlot));
+            password.bind(5, nowSeconds());
+            password.bind(6, functionPassword);
+            password.exec();
+        }
         for (const auto& member : lock.value("members", Json::array())) {
             SQLite::Statement add(
                 db,
@@ -185,28 +197,37 @@ void addPasswordRoutes(LockService& service) {
         });
     });
 
+    // The digits of a kind go to those who may set it: the function password (it opens the lock's
+    // settings) to the owner, the custom password to the managers.
     service.sessionRoute("pwd/view.do", [&service](const Form& form, const Session& session) {
         const auto opType = field(form, "op_type");
         if (opType.empty()) return reply(kPwdParameterError, "参数错误");
+        if (opType != kViewFunctionPassword && opType != kViewCustomPassword)
+            return reply(kPwdUnsupportedType, "不支持的密码类型");
+        const bool function = opType == kViewFunctionPassword;
         return service.withDatabase([&](SQLite::Database& db) {
-            auto access = passwordAccess(db, form, session, PasswordRight::Holder);
+            auto access =
+                passwordAccess(db, form, session, function ? PasswordRight::Owner : PasswordRight::Manager);
             if (!access.lock) return access.refusal;
-            const int kind = opType == kViewFunctionPassword ? server_commands::kFunctionPassword
-                                                             : server_commands::kCustomPassword;
+            const int kind = function ? server_commands::kFunctionPassword : server_commands::kCustomPassword;
             SQLite::Statement q(
                 db,
-                "SELECT id, pwd_no, state, created_at FROM passwords WHERE lock_id = ? AND kind = ?"
+                "SELECT id, pwd_no, state, created_at, pwd_text FROM passwords WHERE lock_id = ? AND kind = ?"
                 " ORDER BY id");
             q.bind(1, access.lock->id);
             q.bind(2, kind);
             Json list = Json::array();
+            std::string newest;
             while (q.executeStep()) {
+                const auto state = q.getColumn(2).getString();
                 list.push_back({{"id", q.getColumn(0).getString()},
                                 {"pwd_no", q.getColumn(1).getString()},
-                                {"state", q.getColumn(2).getString()},
+                                {"state", state},
                                 {"create_time", q.getColumn(3).getString()}});
+                if (state != "failed") newest = q.getColumn(4).isNull() ? "" : q.getColumn(4).getString();
             }
-            return success({{"lock_id", std::to_string(access.lock->id)}, {"list", list}});
+            return success(
+                {{"lock_id", std::to_string(access.lock->id)}, {"list", list}, {"pwd_text", newest}});
         });
     });
 

@@ -2,7 +2,8 @@
 // Locks and keypad passwords in the lock service emulator: the seeded locks (address, kind, owner,
 // members with their windows) and the password cycle of the passwords the lock keeps in its slots,
 // the function password ("pwd/edit.do" op_type "3", the owner's) and the custom unlock password
-// (op_type "2", its managers'): edit, view, failed on the lock, deleted on the lock. The lock
+// (op_type "2", its managers'): edit, view (the newest text not reported failed, to those who may set
+// it), failed on the lock, deleted on the lock. The lock
 // commands are made in the layout the simulated lock reads.
 
 #include <optional>
@@ -42,8 +43,9 @@ Json editFunctionPassword(SQLite::Database& db, const LockRow& lock, const Sessi
 
 void createLockTables(SQLite::Database& db);
 // {"locks": [{"lock_id", "address" (dotted text), "kind", "owner", "members": [{"user_id",
-// "valid_from", "valid_until" (seconds), "allow_auth", "remark_user_name", "from_user_id"}]}]};
-// absent windows are unlimited, an absent "allow_auth" is "N".
+// "valid_from", "valid_until" (seconds), "allow_auth", "remark_user_name", "from_user_id"}],
+// "function_password"}]}; absent windows are unlimited, an absent "allow_auth" is "N"; a function
+// password is kept as set.
 void seedLocks(SQLite::Database& db, const Json& document);
 void addPasswordRoutes(LockService& service);
 

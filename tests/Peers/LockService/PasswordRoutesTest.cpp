@@ -16,7 +16,8 @@ namespace {
 
 const Json kPasswordSeed = {
     {"users",
-     testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "manager"}})},
+     testing_support::seedUsers(
+         {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "manager"}, {"11", "stranger"}})},
     {"locks",
      {{{"lock_id", "5"},
        {"address", "10.0.2.1"},
@@ -120,8 +121,8 @@ TEST_F(PasswordRoutesTest, FailureReportViewAndDeletion) {
     EXPECT_EQ(list[0]["state"], "pending");
     EXPECT_FALSE(list[0].contains("pwd_text"));
 
-    // A member in the window may view; one whose window has passed may not.
-    EXPECT_EQ(view("member")["rlt_code"], "KX0000");
+    // The function password is the owner's alone: a member in the window may not view it either.
+    EXPECT_EQ(view("member")["rlt_code"], lockservice::kPwdNotAllowed);
     EXPECT_EQ(view("expired")["rlt_code"], lockservice::kPwdNotAllowed);
 
     auto fail = [&] {
@@ -169,4 +170,63 @@ TEST_F(PasswordRoutesTest, TheCustomPasswordIsAManagersAndStaysPendingWithItsTex
         service.call("pwd/view.do", signedIn("owner", {{"lock_id", "5"}, {"op_type", "0"}}))["data"]["list"];
     ASSERT_EQ(functionPasswords.size(), 1u);
     EXPECT_EQ(functionPasswords[0]["state"], "pending");
+}
+
+TEST_F(PasswordRoutesTest, TheViewGivesTheNewestTextNotFailedToThoseWhoMaySetIt) {
+    auto view = [&](const std::string& account, const std::string& opType) {
+        return service.call("pwd/view.do", signedIn(account, {{"lock_id", "5"}, {"op_type", opType}}));
+    };
+    // Nothing set yet: an empty text.
+    EXPECT_EQ(view("owner", "0")["data"]["pwd_text"], "");
+    EXPECT_EQ(view("owner", "1")["data"]["pwd_text"], "");
+
+    ASSERT_EQ(edit("owner", "135792")["rlt_code"], "KX0000");
+    ASSERT_EQ(edit("owner", "246801")["rlt_code"], "KX0000");
+    ASSERT_EQ(editCustom("manager", "11223344")["rlt_code"], "KX0000");
+    EXPECT_EQ(view("owner", "0")["data"]["pwd_text"], "246801");
+    EXPECT_EQ(view("owner", "1")["data"]["pwd_text"], "11223344");
+    // The lock refused the newest function password: the one before it is shown.
+    ASSERT_EQ(service.call("pwd/fk_del_fail.do",
+                           signedIn("owner", {{"lock_id", "5"}, {"pwd_no", "0"}}))["rlt_code"],
+              "KX0000");
+    EXPECT_EQ(view("owner", "0")["data"]["pwd_text"], "135792");
+    EXPECT_EQ(view("owner", "0")["data"]["list"].size(), 2u);
+
+    // Rights by kind: the function password to the owner, the custom one to the managers.
+    struct Case {
+        const char* account;
+        const char* opType;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"owner", "0", "KX0000"},
+        {"owner", "1", "KX0000"},
+        {"manager", "0", lockservice::kPwdNotAllowed},
+        {"manager", "1", "KX0000"},
+        {"member", "0", lockservice::kPwdNotAllowed},
+        {"member", "1", lockservice::kPwdNotAllowed},
+        {"expired", "0", lockservice::kPwdNotAllowed},
+        {"expired", "1", lockservice::kPwdNotAllowed},
+        {"stranger", "0", lockservice::kPwdNotAllowed},
+        {"stranger", "1", lockservice::kPwdNotAllowed},
+        {"owner", "2", lockservice::kPwdUnsupportedType},
+        {"owner", "", lockservice::kPwdParameterError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + " op " + c.opType);
+        auto answer = view(c.account, c.opType);
+        EXPECT_EQ(answer["rlt_code"], c.code);
+        EXPECT_EQ(answer.contains("data"), std::string(c.code) == "KX0000");
+    }
+    EXPECT_EQ(service.call("pwd/view.do", {{"lock_id", "5"}, {"op_type", "0"}})["rlt_code"], "CM0001");
+}
+
+TEST_F(PasswordRoutesTest, ASeededFunctionPasswordIsTheOwnersToView) {
+    service.seed(
+        {{"locks",
+          {{{"lock_id", "6"}, {"address", "10.0.2.2"}, {"owner", "7"}, {"function_password", "13572468"}}}}});
+    auto answer = service.call("pwd/view.do", signedIn("owner", {{"lock_id", "6"}, {"op_type", "0"}}));
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    EXPECT_EQ(answer["data"]["pwd_text"], "13572468");
+    EXPECT_EQ(answer["data"]["list"][0]["state"], "set");
 }
