@@ -7,7 +7,6 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
 #include "Classes/ViewControllers/Passwords/KeypadPasswordSupport.h"
 #include "Classes/Views/CustomSubTitleCell.h"
 #include "Classes/Views/TableFooterButton.h"
@@ -146,13 +145,8 @@ void CurrentPasswordFormViewCtr::getOldPasswordShowHUD(bool showHUD,
 
 void CurrentPasswordFormViewCtr::showOldPWButtonClicked(Control&) {
     if (!oldPasswordTF->secureTextEntry) return showOldPWActionForActionSender();
-    auto weak = weakAs<CurrentPasswordFormViewCtr>();
-    SecurityVerifyManager::securityVerifyOption(SecurityVerifyManager::kOptionTouchIDElseGesture,
-                                                [weak](bool passed, platform::ErrorPtr) {
-                                                    auto self = weak.lock();
-                                                    if (self && passed)
-                                                        self->showOldPWActionForActionSender();
-                                                });
+    keypad_password::afterIdentityCheck(weakAs<CurrentPasswordFormViewCtr>(),
+                                        &CurrentPasswordFormViewCtr::showOldPWActionForActionSender);
 }
 
 void CurrentPasswordFormViewCtr::showOldPWActionForActionSender() {
@@ -183,12 +177,9 @@ void CurrentPasswordFormViewCtr::showFetched() {
 // --- Setting
 
 void CurrentPasswordFormViewCtr::setPWButtonClicked(Control&) {
-    auto weak = weakAs<CurrentPasswordFormViewCtr>();
-    SecurityVerifyManager::securityVerifyOption(SecurityVerifyManager::kOptionTouchIDElseGesture,
-                                                [weak](bool passed, platform::ErrorPtr) {
-                                                    auto self = weak.lock();
-                                                    if (self && passed) self->modfiyPWAction();
-                                                });
+    // Virtual: the form's own checks and change.
+    keypad_password::afterIdentityCheck(weakAs<CurrentPasswordFormViewCtr>(),
+                                        &CurrentPasswordFormViewCtr::modfiyPWAction);
 }
 
 CurrentPasswordFormViewCtr::Change CurrentPasswordFormViewCtr::beginChange() {

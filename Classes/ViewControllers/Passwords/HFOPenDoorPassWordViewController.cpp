@@ -5,7 +5,6 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
 #include "Classes/ViewControllers/Passwords/KeypadPasswordSupport.h"
 #include "Classes/Views/CustomSubTitleCell.h"
 #include "Classes/Views/ViewCategories.h"
@@ -137,12 +136,8 @@ void HFOPenDoorPassWordViewController::leftBarButtonClicked() {
 // --- Setting
 
 void HFOPenDoorPassWordViewController::entureButtonAction(Control&) {
-    auto weak = weakAs<HFOPenDoorPassWordViewController>();
-    SecurityVerifyManager::securityVerifyOption(SecurityVerifyManager::kOptionTouchIDElseGesture,
-                                                [weak](bool passed, platform::ErrorPtr) {
-                                                    auto self = weak.lock();
-                                                    if (self && passed) self->modfiyCustomPWAction();
-                                                });
+    keypad_password::afterIdentityCheck(weakAs<HFOPenDoorPassWordViewController>(),
+                                        &HFOPenDoorPassWordViewController::modfiyCustomPWAction);
 }
 
 void HFOPenDoorPassWordViewController::modfiyCustomPWAction() {

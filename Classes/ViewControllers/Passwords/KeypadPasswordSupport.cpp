@@ -31,7 +31,10 @@ void changeCustomPassword(BaseViewController& screen, const std::shared_ptr<SetC
                 return;
             }
             self->hideHUB();
-            std::string message = failure.value_or(error ? error->description : "");
+            // A success without a command carries the judged "成功": no text of a failure.
+            const bool judgedSuccess = error && error->domain == kNetWorkRemindErrorDomain &&
+                                       error->code == NetWorkRemindResult::kSuccess;
+            std::string message = failure.value_or(error && !judgedSuccess ? error->description : "");
             if (message.empty()) message = "请检测网络连接状态";
             self->showDialog(message);
         });

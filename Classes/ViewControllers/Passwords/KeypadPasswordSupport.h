@@ -11,10 +11,21 @@
 
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
 #include "Classes/ViewControllers/Passwords/SetCustomPWVCModel.h"
 #include "Platform/UIKit/View.h"
 
 namespace keypad_password {
+
+// The screen's action once the identity check passes (nothing when it does not, or the screen went).
+template <class Screen>
+void afterIdentityCheck(const std::weak_ptr<Screen>& screen, void (Screen::*action)()) {
+    SecurityVerifyManager::securityVerifyOption(SecurityVerifyManager::kOptionTouchIDElseGesture,
+                                                [screen, action](bool passed, platform::ErrorPtr) {
+                                                    auto self = screen.lock();
+                                                    if (self && passed) ((*self).*action)();
+                                                });
+}
 
 // The first failed check of a new custom password and its repetition, as the alert says it, or none:
 // the new one empty, not 6 to 16 digits, the repetition empty, the two unequal (the repetition is

@@ -381,3 +381,24 @@ TEST_F(KeypadPasswordScreensTest, TheHeadRowShowsTheLockOrTheMissingAddressText)
         ui.settle();
     }
 }
+
+TEST_F(KeypadPasswordScreensTest, ACommandAnswerWithoutACommandShowsEachCustomScreensText) {
+    // A success without "data" (whose judged "成功" is no failure to show), and no dictionary at all.
+    const Json answers[] = {{{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}}, Json::array()};
+    const std::pair<const char*, const char*> screens[] = {{kOpenDoorScreen, "请检测网络连接状态"},
+                                                           {kOlderScreen, SetCustomizePWViewCtr::kNoCommand}};
+    for (const auto& answer : answers) {
+        canned["pwd/edit.do"] = answer;
+        for (const auto& [name, text] : screens) {
+            SCOPED_TRACE(std::string(name) + " " + answer.dump());
+            auto screen = open(name);
+            ASSERT_TRUE(screen);
+            const auto [fresh, again] = entriesOf(screen);
+            const auto shown = confirmWith(fresh, again, {"24681357", "24681357", ""}, confirmButton(name));
+            EXPECT_NE(shown.find(text), std::string::npos) << shown;
+            EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+            nav->popToRoot(false);
+            ui.settle();
+        }
+    }
+}
