@@ -130,6 +130,17 @@ locksim::LockState frontDoorWifi() {
     return state;
 }
 
+// Both gateways see "Home-5G" and "Office", and a network they are given comes up 5 s later; the
+// living room's is on "Office", the new one on none.
+locksim::LockState gatewayWifi(bool onOffice) {
+    auto state = frontDoorWifi();
+    if (!onOffice) {
+        state.wifiSsid.clear();
+        state.wifiPassword.clear();
+    }
+    return state;
+}
+
 // The one-time passwords of "前门": twelve sent over the last hours, newest first, the three oldest ended.
 nlohmann::json frontDoorOneTimePasswords(std::int64_t nowMillis) {
     constexpr const char* kNames[] = {"小李", "小王",   "张师傅", "快递", "保洁阿姨", "老赵",
@@ -344,8 +355,8 @@ bool DemoEnvironment::start() {
     factory.softwareVersion = 15;
     factoryLock_ = inRange(kFactoryLockAddress, kFactoryLockType, withKey(factory));
     factoryBleLock_ = inRange(kFactoryBleLockAddress, kFactoryBleLockType, withKey({}));
-    gateway_ = inRange(kGatewayAddress, kGatewayType);
-    factoryGateway_ = inRange(kFactoryGatewayAddress, kGatewayType);
+    gateway_ = inRange(kGatewayAddress, kGatewayType, gatewayWifi(true));
+    factoryGateway_ = inRange(kFactoryGatewayAddress, kGatewayType, gatewayWifi(false));
     return true;
 }
 

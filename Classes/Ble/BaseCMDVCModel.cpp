@@ -2,6 +2,7 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
+#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/Base64.h"
@@ -97,8 +98,11 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish)
         if (finish) finish(false, nullptr);
         return;
     }
-    auto current =
-        lockTypeFromCurrentLock ? SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData() : nullptr;
+    // A gateway keeps its own framing whatever lock is current.
+    const bool gateway = device->lockType == kBleProtocolPlainFrame;
+    auto current = lockTypeFromCurrentLock && !gateway
+                       ? SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData()
+                       : nullptr;
     if (auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(current)) {
         if (lock->lock_kind == "1")
             device->lockType = 1;

@@ -39,8 +39,9 @@ class BaseCMDVCModel : public BaseVCModel {
     FinishHandle finishHandle;
     // The model only borrows the link: its end forgets the device and never disconnects it.
     bool disableDisconnectAfterFinish = false;
-    // Connecting gives the device the type of the stored current lock's kind. A model that works on a
-    // lock other than the current one (binding) keeps the type the lock advertised.
+    // Connecting gives the device the type of the stored current lock's kind, except a gateway's (160).
+    // A model that works on a lock other than the current one (binding) keeps the type the lock
+    // advertised.
     bool lockTypeFromCurrentLock = true;
 
     // BleService's availability check; when unavailable the owning screen is also popped.

@@ -19,6 +19,7 @@ constexpr const char* kNotFound = "未发现设备";
 constexpr const char* kConnectFailed = "连接设备失败";
 constexpr const char* kListed = "获取WIFI列表成功";
 constexpr const char* kListEmpty = "获取WIFI列表失败，请稍后重试";
+constexpr const char* kListOnlyFailed = "获取WIFI列表失败，请稍后重试!";
 constexpr const char* kSetDone = "设置WIFI成功";
 constexpr std::int32_t kListReply = 0x2010;
 constexpr std::int32_t kConnectedReply = 0x201B;
@@ -57,6 +58,7 @@ std::uint64_t WIFISetupVCModel::begin(const std::string& address, FinishHandle f
                                       const std::string& action) {
     beginOperation();
     address_ = address;
+    device_.reset();
     finishHandle = std::move(finish);
     showHUD();
     DDLoggerHelper::logForActionStartWithMainActionMessage(action, address_);
@@ -75,14 +77,16 @@ void WIFISetupVCModel::findDevice(std::uint64_t operation, const std::string& no
             self->getWIFIListFailWithMessage(kNotFound);
             return;
         }
-        if (self->profile_.deviceLockType) self->currentLock()->lockType = *self->profile_.deviceLockType;
+        self->device_ = self->currentLock();
+        if (self->profile_.deviceLockType) self->device_->lockType = *self->profile_.deviceLockType;
         found();
     });
 }
 
 void WIFISetupVCModel::connectOnce(BoolHandler finish) {
     auto answered = std::make_shared<bool>(false);
-    connectLock(currentLock(), [answered, finish](bool ok, platform::ErrorPtr error) {
+    // The found device, not `currentLock`, which a lost link clears: a later step connects it again.
+    connectLock(device_, [answered, finish](bool ok, platform::ErrorPtr error) {
         if (std::exchange(*answered, true)) return;
         finish(ok, std::move(error));
     });
@@ -97,6 +101,24 @@ void WIFISetupVCModel::commandFrame(const char* action) {
 // --- Listing
 
 void WIFISetupVCModel::listNetworksAt(const std::string& address, ListFinish finish) {
+    startListing(
+        address, finish,
+        [finish](WIFISetupVCModel& self, std::uint64_t operation, std::optional<std::vector<WIFIItem>> list) {
+            self.afterList(operation, finish, list.value_or(std::vector<WIFIItem>{}));
+        });
+}
+
+void WIFISetupVCModel::listInRangeAt(const std::string& address, ListFinish finish) {
+    startListing(address, finish,
+                 [finish](WIFISetupVCModel& self, std::uint64_t, std::optional<std::vector<WIFIItem>> list) {
+                     if (!list) return self.getWIFIListFailWithMessage(kListOnlyFailed);
+                     self.finishHandle = nullptr;
+                     if (finish) finish(std::move(list), nullptr);
+                     self.getWIFIListSucessWithMessage(kListed);
+                 });
+}
+
+void WIFISetupVCModel::startListing(const std::string& address, const ListFinish& finish, Listed listed) {
     // The failure reaches the caller through `finishHandle`; the list is handed over directly.
     const auto operation = begin(
         address,
@@ -105,21 +127,44 @@ void WIFISetupVCModel::listNetworksAt(const std::string& address, ListFinish fin
         },
         profile_.listAction);
     auto weak = weakAs<WIFISetupVCModel>();
-    findDevice(operation, profile_.listNotFound, [weak, operation, finish] {
+    findDevice(operation, profile_.listNotFound, [weak, operation, listed] {
         auto self = weak.lock();
         if (!self) return;
-        self->connectOnce([weak, operation, finish](bool ok, platform::ErrorPtr) {
+        self->connectWatching(operation, [weak, operation, listed](bool ok) {
             auto self = weak.lock();
             if (!self || !self->running(operation)) return;
             if (!ok) return self->getWIFIListFailWithMessage(kConnectFailed);
             self->sendQueryWIFIListCMDFinish(
-                [weak, operation, finish](std::optional<std::vector<WIFIItem>> list) {
+                [weak, operation, listed](std::optional<std::vector<WIFIItem>> list) {
                     auto self = weak.lock();
-                    if (self && self->running(operation))
-                        self->afterList(operation, finish, list.value_or(std::vector<WIFIItem>{}));
+                    if (self && self->stillLinked(operation)) listed(*self, operation, std::move(list));
                 });
         });
     });
+}
+
+void WIFISetupVCModel::connectWatching(std::uint64_t operation, std::function<void(bool ok)> first) {
+    auto answered = std::make_shared<bool>(false);
+    auto weak = weakAs<WIFISetupVCModel>();
+    connectLock(device_, [answered, weak, operation, first](bool ok, platform::ErrorPtr) {
+        if (!std::exchange(*answered, true)) return first(ok);
+        // The link went while the read was under way.
+        auto self = weak.lock();
+        if (self && self->running(operation)) self->getWIFIListFailWithMessage(kConnectFailed);
+    });
+}
+
+bool WIFISetupVCModel::linkUp() const {
+    return device_ && device_->peripheral() &&
+           device_->peripheral()->state() == platform::bt::PeripheralState::Connected;
+}
+
+bool WIFISetupVCModel::stillLinked(std::uint64_t operation) {
+    if (!running(operation)) return false;
+    if (linkUp()) return true;
+    // A reply cut off by a lost link ends the read as the lost link does.
+    getWIFIListFailWithMessage(kConnectFailed);
+    return false;
 }
 
 void WIFISetupVCModel::afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list) {
@@ -127,7 +172,7 @@ void WIFISetupVCModel::afterList(std::uint64_t operation, ListFinish finish, std
     sendQueryWIFINowCMDFinish(
         [weak, operation, finish, list = std::move(list)](std::optional<std::vector<WIFIItem>> connected) {
             auto self = weak.lock();
-            if (!self || !self->running(operation)) return;
+            if (!self || !self->stillLinked(operation)) return;
             auto merged = mergeConnectedNetwork(list, connected.value_or(std::vector<WIFIItem>{}));
             const bool empty = merged.empty();
             self->finishHandle = nullptr;

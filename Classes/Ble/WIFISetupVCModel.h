@@ -8,6 +8,9 @@
 // A profile holds what differs between the devices: the reply wait of the two list queries, the poll
 // limit, a lock type given to the found device, and the texts.
 //
+// A link lost during a read ends it with "连接设备失败"; during a set, the next poll or the result
+// report connects again.
+//
 // One operation at a time. It ends once, through the success or failure ending: the HUD goes, the
 // lock operation ends keeping the link, the message shows in a dialog on the screen (which stays until
 // dismissed) and the caller's completion runs. A listing hands its list to the caller before its
@@ -100,7 +103,21 @@ class WIFISetupVCModel : public BaseCMDVCModel {
   protected:
     explicit WIFISetupVCModel(WIFISetupProfile profile) : profile_(std::move(profile)) {}
 
+    // The networks in range only: (list, none) for an accepted reply, possibly empty, then
+    // "获取WIFI列表成功"; else (none, the base's error) after "获取WIFI列表失败，请稍后重试!".
+    void listInRangeAt(const std::string& address, ListFinish finish);
+
   private:
+    // What a read does with the networks in range (none: no accepted reply).
+    using Listed = std::function<void(WIFISetupVCModel& self, std::uint64_t operation,
+                                      std::optional<std::vector<WIFIItem>> list)>;
+    // Starts a read: find, connect, 0x6010, then `listed` while the link is up.
+    void startListing(const std::string& address, const ListFinish& finish, Listed listed);
+    // connectLock for a read: `first` gets the first answer; a later one (the link lost) ends the read.
+    void connectWatching(std::uint64_t operation, std::function<void(bool ok)> first);
+    bool linkUp() const;
+    // True while the read runs with its link up; a lost link ends it with "连接设备失败".
+    bool stillLinked(std::uint64_t operation);
     // Starts an operation: its steps carry its number.
     std::uint64_t begin(const std::string& address, FinishHandle finish, const std::string& action);
     bool running(std::uint64_t operation) const { return operation == operation_ && !endClaimed(); }
@@ -121,5 +138,7 @@ class WIFISetupVCModel : public BaseCMDVCModel {
 
     WIFISetupProfile profile_;
     std::string address_;
+    // The device found for the running operation; its steps connect it again after a lost link.
+    BleDevicePtr device_;
     std::uint64_t operation_ = 0;
 };

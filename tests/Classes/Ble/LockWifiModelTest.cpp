@@ -2,7 +2,7 @@
 // list with the connected network on top, the 15-second reply wait of the list queries, the network
 // text of 0x6011, the link polls and their 12-second limit, the outcome told to the lock, and the
 // endings (one dialog, one completion).
-#include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/Classes/Ble/WifiModelFixture.h"
 
 #include <fstream>
 #include <sstream>
@@ -15,105 +15,16 @@
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 using namespace ble_test;
+using namespace wifi_test;
 
 namespace {
 
-constexpr double kDefaultReplyWait = 6;
-
-WIFIItem network(const std::string& ssid, bool connected = false, const std::string& signal = "50") {
-    WIFIItem item;
-    item.SSID = ssid;
-    item.INDOCATOR = signal;
-    item.isConnected = connected;
-    return item;
-}
-
-std::vector<std::string> names(const std::vector<WIFIItem>& list) {
-    std::vector<std::string> out;
-    for (const auto& item : list) out.push_back(item.SSID + (item.isConnected ? "*" : ""));
-    return out;
-}
-
-class LockWifiModelTest : public SimLockTest {
+class LockWifiModelTest : public wifi_test::WifiModelTest<HFSettingWIFIVCModel, HFUserLockerModel> {
   protected:
-    void SetUp() override {
-        SimLockTest::SetUp();
-        lock = addSimLock(16);
-        auto& state = lock->engine().state();
-        state.visibleNetworks = {{"Home-5G", "aa:01", "WPA2", 80, "home-2026"},
-                                 {"Office", "aa:02", "WPA2", 60, "office-8888"}};
-        state.wifiSsid = "Office";
-        state.wifiPassword = "office-8888";
-        record = std::make_shared<HFUserLockerModel>();
-        record->lock_no = ipOf(lock);
-        screen = platform::ui::ViewController::create<platform::ui::ViewController>();
-        model = HFSettingWIFIVCModel::create();
-        model->setCurrentViewController(screen);
+    int deviceType() const override { return 16; }
+    void setAddress(HFUserLockerModel& record, const std::string& address) const override {
+        record.lock_no = address;
     }
-
-    locksim::LockState& lockState() { return lock->engine().state(); }
-    locksim::LockFaults& faults() { return lock->engine().faults(); }
-
-    struct Listed {
-        int calls = 0;
-        std::optional<std::vector<WIFIItem>> list;
-        std::string dialog;
-    };
-    // Lists through the model, waits for its dialog and presses it.
-    Listed list(const std::shared_ptr<HFUserLockerModel>& which) {
-        Listed out;
-        model->getConnectWIFIAndWIFIListFor(which, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
-            ++out.calls;
-            out.list = std::move(l);
-        });
-        runUntil([&] { return !screens->alerts.empty(); }, 120);
-        out.dialog = screens->lastAlertMessage();
-        screens->pressAlert();
-        runFor(1);
-        return out;
-    }
-    Listed list() { return list(record); }
-
-    struct Set {
-        std::vector<std::pair<bool, ErrorPtr>> calls;
-        std::string dialog;
-    };
-    Set set(const std::string& ssid, const std::string& password) {
-        Set out;
-        model->setWIFIFor(network(ssid), record, password,
-                          [&](bool ok, ErrorPtr error) { out.calls.emplace_back(ok, error); });
-        runUntil([&] { return !screens->alerts.empty(); }, 120);
-        out.dialog = screens->lastAlertMessage();
-        screens->pressAlert();
-        runFor(1);
-        return out;
-    }
-
-    // The parameters of the requests of one code the lock received.
-    std::vector<BleBytes> received(std::uint16_t code) {
-        std::vector<BleBytes> out;
-        for (const auto& packet : lock->engine().receivedPackets(code)) {
-            auto request = ble_cmd_parse_request(packet.data(), packet.size());
-            out.push_back(request->params);
-        }
-        return out;
-    }
-    // The screen's busy indicator was last asked to go (a screen shows at most one).
-    bool hudHidden() const {
-        for (auto it = screens->log.rbegin(); it != screens->log.rend(); ++it) {
-            if (*it == "busy") return false;
-            if (*it == "hide-busy") return true;
-        }
-        return false;
-    }
-    double replyWait() {
-        return service->bleCoreService()->peripheralDeviceManager()->receiveDataTimeOutInterval();
-    }
-
-    std::shared_ptr<SimLock> lock;
-    std::shared_ptr<HFUserLockerModel> record;
-    std::shared_ptr<platform::ui::ViewController> screen;
-    std::shared_ptr<HFSettingWIFIVCModel> model;
 };
 
 }  // namespace
