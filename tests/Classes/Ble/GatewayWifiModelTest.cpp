@@ -157,17 +157,7 @@ TEST_F(GatewayWifiModelTest, TheNetworksInRangeOnly) {
 }
 
 TEST_F(GatewayWifiModelTest, SetsTheNetworkOnceTheLinkIsUp) {
-    lockState().wifiLinkDelay = 7;
-    auto result = set("Home-5G", "home-2026");
-    EXPECT_EQ(result.dialog, "设置WIFI成功");
-    ASSERT_EQ(result.calls.size(), 1u);
-    EXPECT_TRUE(result.calls[0].first);
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), 4u);  // about 0, 3, 6 and 9 s
-    auto outcome = received(kBleCmdSetWifiResult);
-    ASSERT_EQ(outcome.size(), 1u);
-    EXPECT_EQ(ble_bytes::le32(outcome[0].data()), 0u);
-    EXPECT_EQ(lockState().wifiSsid, "Home-5G");
-    EXPECT_TRUE(hudHidden());
+    expectASetOnceTheLinkIsUp();
 }
 
 // A wrong password keeps the link down: polls every 3 s for 60 s, then the gateway is told 1.
@@ -196,23 +186,7 @@ TEST_F(GatewayWifiModelTest, AWrongPasswordPollsForSixtySecondsThenGivesUp) {
 }
 
 TEST_F(GatewayWifiModelTest, APollStartingAtExactlySixtySecondsStillAsks) {
-    ASSERT_TRUE(list().list);  // the link stays up
-    const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
-    std::vector<std::pair<bool, ErrorPtr>> results;
-    auto step = [&](bool ok, ErrorPtr error) { results.emplace_back(ok, error); };
-    model->sendQueryWifiLinkStatusCmdStartTime(loop().now() - 60 * platform::kMicrosPerSecond - 1, step);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_FALSE(results[0].first);
-    ASSERT_TRUE(results[0].second);
-    EXPECT_EQ(results[0].second->domain, "WIFI连接失败");
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls);
-
-    lockState().pendingWifi = locksim::PendingWifi{"Office", "office-8888", loop().now()};
-    model->sendQueryWifiLinkStatusCmdStartTime(loop().now() - 60 * platform::kMicrosPerSecond, step);
-    runUntil([&] { return results.size() == 2; }, 30);
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_TRUE(results[1].first);
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls + 1);
+    expectAPollAtExactlyTheLimit(60.0);
 }
 
 // Refusals and a lost link: each set ends once, with one dialog and one completion.
@@ -292,16 +266,8 @@ TEST_F(GatewayWifiModelTest, ALinkLostDuringAReadEndsItOnce) {
 }
 
 TEST_F(GatewayWifiModelTest, TheNetworkTextIsUtf8AndLineBreaksAreRefused) {
-    lockState().visibleNetworks.push_back({"咖啡馆 5G", "aa:03", "WPA2", 70, "密码"});
-    auto result = set("咖啡馆 5G", "密码");
-    EXPECT_EQ(result.dialog, "设置WIFI成功");
-    auto sent = received(kBleCmdSetWifiPwd);
-    ASSERT_EQ(sent.size(), 1u);
-    const std::string text = "咖啡馆 5G,密码\r\n";
-    EXPECT_EQ(ble_bytes::le16(sent[0].data()), text.size());  // 21 bytes for 11 characters
-    EXPECT_EQ(std::string(sent[0].begin() + 2, sent[0].end()), text);
-
-    result = set("Home-5G", "home\r\n2026");
+    expectTheNetworkTextSent("咖啡馆 5G", "密码");  // 21 bytes for 11 characters
+    auto result = set("Home-5G", "home\r\n2026");
     EXPECT_EQ(result.dialog, "设置WIFI密码失败");
     EXPECT_EQ(received(kBleCmdSetWifiPwd).size(), 1u);
 }
@@ -321,15 +287,6 @@ TEST_F(GatewayWifiModelTest, AGatewayStaysType160WhateverLockIsCurrent) {
 }
 
 TEST_F(GatewayWifiModelTest, AModelReleasedWhilePollingStopsAndClosesTheLink) {
-    lockState().wifiJoinFails = true;
-    bool called = false;
-    model->setWIFIFor(network("Home-5G"), record, "home-2026", [&](bool, ErrorPtr) { called = true; });
-    runUntil([&] { return !received(kBleCmdQueryWifiLinkStatus).empty(); }, 60);
-    model.reset();
-    const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
-    runFor(90);
-    EXPECT_FALSE(called);
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls);
-    EXPECT_TRUE(received(kBleCmdSetWifiResult).empty());
+    expectAReleasedModelStops(90);
     EXPECT_FALSE(service->connectedDevice());
 }

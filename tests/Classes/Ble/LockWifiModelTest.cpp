@@ -136,33 +136,11 @@ TEST_F(LockWifiModelTest, ALockNotFoundOrNotConnectedEndsAsAFailure) {
 }
 
 TEST_F(LockWifiModelTest, SetsTheNetworkOnceTheLinkIsUp) {
-    lockState().wifiLinkDelay = 7;
-    auto result = set("Home-5G", "home-2026");
-    EXPECT_EQ(result.dialog, "设置WIFI成功");
-    ASSERT_EQ(result.calls.size(), 1u);
-    EXPECT_TRUE(result.calls[0].first);
-    EXPECT_FALSE(result.calls[0].second);
-    // Polls at about 0, 3, 6 and 9 s: the link is up from 7 s.
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), 4u);
-    auto outcome = received(kBleCmdSetWifiResult);
-    ASSERT_EQ(outcome.size(), 1u);
-    EXPECT_EQ(ble_bytes::le32(outcome[0].data()), 0u);
-    EXPECT_EQ(lockState().wifiSsid, "Home-5G");
-    EXPECT_EQ(lockState().wifiPassword, "home-2026");
-    EXPECT_TRUE(hudHidden());
+    expectASetOnceTheLinkIsUp();
 }
 
 TEST_F(LockWifiModelTest, TheNetworkTextIsUtf8WithItsByteCount) {
-    lockState().visibleNetworks.push_back({"咖啡馆", "aa:03", "WPA2", 70, "密码,1 2"});
-    auto result = set("咖啡馆", "密码,1 2");
-    EXPECT_EQ(result.dialog, "设置WIFI成功");
-    auto sent = received(kBleCmdSetWifiPwd);
-    ASSERT_EQ(sent.size(), 1u);
-    const std::string text = "咖啡馆,密码,1 2\r\n";
-    ASSERT_EQ(sent[0].size(), 2 + text.size());
-    EXPECT_EQ(ble_bytes::le16(sent[0].data()), text.size());  // 25 bytes for 15 characters
-    EXPECT_EQ(std::string(sent[0].begin() + 2, sent[0].end()), text);
-    EXPECT_EQ(lockState().wifiPassword, "密码,1 2");
+    expectTheNetworkTextSent("咖啡馆", "密码,1 2");  // 25 bytes for 15 characters
 }
 
 // A pair the line cannot carry is refused before anything is sent.
@@ -246,25 +224,7 @@ TEST_F(LockWifiModelTest, PollsComeThreeSecondsAfterEachReply) {
 }
 
 TEST_F(LockWifiModelTest, APollStartingAtExactlyTwelveSecondsStillAsks) {
-    ASSERT_TRUE(list().list);  // the link stays up
-    const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
-    std::vector<std::pair<bool, ErrorPtr>> results;
-    auto step = [&](bool ok, ErrorPtr error) { results.emplace_back(ok, error); };
-
-    model->sendQueryWifiLinkStatusCmdStartTime(loop().now() - 12 * platform::kMicrosPerSecond - 1, step);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_FALSE(results[0].first);
-    ASSERT_TRUE(results[0].second);
-    EXPECT_EQ(results[0].second->domain, "WIFI连接失败");
-    EXPECT_EQ(results[0].second->code, -1000);
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls);
-
-    lockState().pendingWifi = locksim::PendingWifi{"Office", "office-8888", loop().now()};
-    model->sendQueryWifiLinkStatusCmdStartTime(loop().now() - 12 * platform::kMicrosPerSecond, step);
-    runUntil([&] { return results.size() == 2; }, 30);
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_TRUE(results[1].first);
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls + 1);
+    expectAPollAtExactlyTheLimit(12);
 }
 
 TEST_F(LockWifiModelTest, AnOutcomeTheLockDoesNotAcknowledge) {
@@ -319,14 +279,5 @@ TEST_F(LockWifiModelTest, PasswordsNeverReachTheLog) {
 }
 
 TEST_F(LockWifiModelTest, AModelReleasedWhilePollingStops) {
-    lockState().wifiJoinFails = true;
-    bool called = false;
-    model->setWIFIFor(network("Home-5G"), record, "home-2026", [&](bool, ErrorPtr) { called = true; });
-    runUntil([&] { return !received(kBleCmdQueryWifiLinkStatus).empty(); }, 60);
-    model.reset();
-    const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
-    runFor(30);
-    EXPECT_FALSE(called);
-    EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls);
-    EXPECT_TRUE(received(kBleCmdSetWifiResult).empty());
+    expectAReleasedModelStops(30);
 }

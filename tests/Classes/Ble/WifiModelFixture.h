@@ -13,6 +13,7 @@
 
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Ble/BleCoreServiceDeviceManager.h"
+#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/WIFISetupVCModel.h"
 #include "Platform/UIKit/ViewController.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
@@ -120,6 +121,75 @@ class WifiModelTest : public ble_test::SimLockTest {
     }
     double replyWait() {
         return service->bleCoreService()->peripheralDeviceManager()->receiveDataTimeOutInterval();
+    }
+
+    // --- Checks both devices pass with their own limits.
+
+    // A set whose link is up from 7 s: polls at about 0, 3, 6 and 9 s, the device told 0.
+    void expectASetOnceTheLinkIsUp() {
+        lockState().wifiLinkDelay = 7;
+        auto result = set("Home-5G", "home-2026");
+        EXPECT_EQ(result.dialog, "设置WIFI成功");
+        ASSERT_EQ(result.calls.size(), 1u);
+        EXPECT_TRUE(result.calls[0].first);
+        EXPECT_FALSE(result.calls[0].second);
+        EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), 4u);
+        auto outcome = received(kBleCmdSetWifiResult);
+        ASSERT_EQ(outcome.size(), 1u);
+        EXPECT_EQ(ble_bytes::le32(outcome[0].data()), 0u);
+        EXPECT_EQ(lockState().wifiSsid, "Home-5G");
+        EXPECT_EQ(lockState().wifiPassword, "home-2026");
+        EXPECT_TRUE(hudHidden());
+    }
+    // A network the device sees set with the password: 0x6011 carries "name,password\r\n" in UTF-8
+    // after its byte count.
+    void expectTheNetworkTextSent(const std::string& ssid, const std::string& password) {
+        lockState().visibleNetworks.push_back({ssid, "aa:03", "WPA2", 70, password});
+        auto result = set(ssid, password);
+        EXPECT_EQ(result.dialog, "设置WIFI成功");
+        auto sent = received(kBleCmdSetWifiPwd);
+        ASSERT_EQ(sent.size(), 1u);
+        const std::string text = ssid + "," + password + "\r\n";
+        ASSERT_EQ(sent[0].size(), 2 + text.size());
+        EXPECT_EQ(ble_bytes::le16(sent[0].data()), text.size());
+        EXPECT_EQ(std::string(sent[0].begin() + 2, sent[0].end()), text);
+        EXPECT_EQ(lockState().wifiPassword, password);
+    }
+    // A poll starting exactly `limit` seconds after the start still asks; a microsecond later none is sent.
+    void expectAPollAtExactlyTheLimit(double limit) {
+        ASSERT_TRUE(list().list);  // the link stays up
+        const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
+        const auto limitMicros = static_cast<platform::Micros>(limit * platform::kMicrosPerSecond);
+        std::vector<std::pair<bool, platform::ErrorPtr>> results;
+        auto step = [&](bool ok, platform::ErrorPtr error) { results.emplace_back(ok, error); };
+        model->sendQueryWifiLinkStatusCmdStartTime(loop().now() - limitMicros - 1, step);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(results[0].first);
+        ASSERT_TRUE(results[0].second);
+        EXPECT_EQ(results[0].second->domain, "WIFI连接失败");
+        EXPECT_EQ(results[0].second->code, -1000);
+        EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls);
+
+        lockState().pendingWifi = locksim::PendingWifi{"Office", "office-8888", loop().now()};
+        model->sendQueryWifiLinkStatusCmdStartTime(loop().now() - limitMicros, step);
+        runUntil([&] { return results.size() == 2; }, 30);
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_TRUE(results[1].first);
+        EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls + 1);
+    }
+    // The model released while it polls: no further poll, no outcome, no completion for `seconds`.
+    void expectAReleasedModelStops(double seconds) {
+        lockState().wifiJoinFails = true;
+        bool called = false;
+        model->setWIFIFor(network("Home-5G"), record, "home-2026",
+                          [&](bool, platform::ErrorPtr) { called = true; });
+        runUntil([&] { return !received(kBleCmdQueryWifiLinkStatus).empty(); }, 60);
+        model.reset();
+        const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
+        runFor(seconds);
+        EXPECT_FALSE(called);
+        EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls);
+        EXPECT_TRUE(received(kBleCmdSetWifiResult).empty());
     }
 
     std::shared_ptr<SimLock> lock;
