@@ -35,6 +35,7 @@
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFRemindSettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
@@ -72,6 +73,7 @@ void registerScreenMakers() {
     HFGuideToBleLockViewController::registerMaker();
     HFBleDeleteAllMembersAndPWViewController::registerMaker();
     HFTurnBleLockOverViewController::registerMaker();
+    HFRemindSettingViewController::registerMaker();
     SendKeyViewController::registerMaker();
     ChangeUserRemarkNameViewController::registerMaker();
     LockerRemarkViewController::registerMaker();

@@ -8,6 +8,7 @@
 #include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
+#include "Peers/LockService/LockSettingsRoutes.h"
 #include "Peers/LockService/MemberRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RecordRoutes.h"
@@ -163,6 +164,7 @@ LockService::LockService(Options options)
     addCardRoutes(*this);
     addHandoverRoutes(*this);
     addSecretRoutes(*this);
+    addLockSettingsRoutes(*this);
     addSmsCodeRoutes(*this);
     addBindRoutes(*this);
     addGatewayRoutes(*this);

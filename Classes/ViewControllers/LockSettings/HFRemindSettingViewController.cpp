@@ -1,0 +1,280 @@
+#include "Classes/ViewControllers/LockSettings/HFRemindSettingViewController.h"
+
+#include <cstdlib>
+
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/AlertViewHelp.h"
+#include "Classes/Core/Screens/FontHelper.h"
+#include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Views/RemindCells.h"
+#include "Platform/UIKit/Application.h"
+#include "Utils/JsonString.h"
+#include "Utils/ServiceURL.h"
+#include "Utils/StringNull.h"
+
+using namespace platform::ui;
+using nlohmann::json;
+
+const std::array<HFRemindSettingViewController::Kind, 10> HFRemindSettingViewController::kKinds = {{
+    {"lock_longtimes_no_open", "manyDaysNotUnlock_RemindSetting", "多日未开锁", true, true},
+    {"lock_no_network", "offWifiNetwork_RemindSetting", "门锁断网", true, true},
+    {"key_open_door", "unlockWithKey_RemindSetting", "钥匙开锁", true, true},
+    {"door_no_close", "theDoorOfUnlatched_RemindSetting", "门未关好", true, true},
+    {"lock_exit", "memberLogOut_RemindSetting", "成员退出", false, true},
+    {"user_delete", "delectUser_RemindSetting", "删除成员", false, false},
+    {"card_delete", "delectDoorCard_RemindSetting", "删除门卡", false, false},
+    {"pwd_manytimes_error", "wrongPasswordForManyTimes_RemindSetting", "多次密码错误", false, true},
+    {"lock_broken", "theLeverToRemind_RemindSetting", "暴力撬锁", false, true},
+    {"lock_no_power", "lowBatteryAlert_RemindSetting", "低电量提醒", false, true},
+}};
+
+namespace {
+
+CellDictionary remindRow(const std::string& title, const std::string& state) {
+    return makeCellDictionary({{"nameLabelText", title}, {"switchState", state}});
+}
+
+// The integer reading of a stored preference; an absent one reads 0.
+long storedNumber(const std::string& key) {
+    return std::atol(SaveUserDataHelp::readUserText(key).value_or("0").c_str());
+}
+
+void writeSetByAllOff(const char* value) {
+    for (const auto& kind : HFRemindSettingViewController::kKinds)
+        if (kind.setByAllOff) SaveUserDataHelp::saveUserMessage(value, kind.preferenceKey);
+}
+
+}  // namespace
+
+void HFRemindSettingViewController::registerMaker() {
+    ScreenMakers::registerMaker("HFRemindSettingViewController", [](const json& options) {
+        auto screen = ViewController::create<HFRemindSettingViewController>();
+        if (auto type = options.find("remindType"); type != options.end() && type->is_number_integer())
+            screen->remindType = type->get<std::int64_t>();
+        screen->hidesBottomBarWhenPushed = true;
+        return screen;
+    });
+}
+
+void HFRemindSettingViewController::viewDidLoad() {
+    HFBaseViewController::viewDidLoad();
+    dataArrayOne.clear();
+    dataArrayTwo.clear();
+    dataArrayThree.clear();
+    const double top = makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+    remindSetTableView = view()->add<TableView>({0, top, Screen::width(), view()->bounds().height() - top},
+                                                "remindSetTableView");
+    remindSetTableView->autoresizingMask = FlexibleWidth | FlexibleHeight;
+    remindSetTableView->separatorStyle = TableView::SeparatorStyle::None;
+    remindSetTableView->setBackgroundColor(Color::clear());
+    remindSetTableView->dataSource = selfAs<TableViewDataSource>();
+    remindSetTableView->setDelegate(selfAs<TableViewDelegate>());
+    automaticallyAdjustsScrollViewInsets = false;
+    loadData();
+}
+
+std::string HFRemindSettingViewController::getCurrentLockerData() const {
+    auto stored = SaveUserDataHelp::readUserText("lock_id");
+    if (!StringNull::isBlankString(stored)) return *stored;
+    return getCurrentLockerId();
+}
+
+bool HFRemindSettingViewController::judged(const std::optional<json>& reply, const std::string& url,
+                                           const platform::ErrorPtr& error,
+                                           std::function<void()> afterAlert) {
+    const json body = reply.value_or(json::object());
+    auto result = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
+                                               server_reply::textOf(body, "rlt_msg"), url, error);
+    if (result->isSuccess()) return true;
+    if (result->code != NetWorkRemindResult::kSessionLost)
+        AlertViewHelp::showAletrViews(result->message, selfAs<ViewController>(), std::move(afterAlert));
+    return false;
+}
+
+void HFRemindSettingViewController::loadData() {
+    const auto token = SaveUserDataHelp::storedToken();
+    const auto lockId = getCurrentLockerData();
+    if (!token || lockId.empty()) {
+        AlertViewHelp().showAletrViews(kMissingInput, selfAs<ViewController>());
+        return;
+    }
+    showHUB();
+    const auto url = serviceURL(kListPath);
+    sendRequest(url, {{"access_token", *token}, {"lock_id", lockId}},
+                [weak = weakAs<HFRemindSettingViewController>(), url](std::optional<json> reply,
+                                                                      platform::ErrorPtr error) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->hideHUB();
+                    if (!self->judged(reply, url, error)) return;
+                    const json data = reply->value("data", json::object());
+                    for (const auto& kind : kKinds) {
+                        const auto value =
+                            data.is_object() ? server_reply::textOf(data, kind.serverKey) : std::nullopt;
+                        SaveUserDataHelp::saveUserMessage(transformStr(value.value_or("")),
+                                                          kind.preferenceKey);
+                    }
+                    self->loaded_ = true;
+                    self->addData();
+                });
+}
+
+void HFRemindSettingViewController::addData() {
+    dataArrayOne = {remindRow(kAllOffTitle, allRemindColse() ? "1" : "0")};
+    dataArrayTwo.clear();
+    dataArrayThree.clear();
+    for (const auto& kind : kKinds) {
+        auto row = remindRow(kind.title, readNotNullStr(kind.preferenceKey));
+        (kind.switchable ? dataArrayTwo : dataArrayThree).push_back(std::move(row));
+    }
+    remindSetTableView->reloadData();
+}
+
+bool HFRemindSettingViewController::allRemindColse() {
+    for (const auto& kind : kKinds)
+        if (kind.switchable && storedNumber(kind.preferenceKey) == 1) return false;
+    return true;
+}
+
+void HFRemindSettingViewController::otherRemindClose() {
+    writeSetByAllOff("0");
+}
+
+void HFRemindSettingViewController::otherRemindOpen() {
+    writeSetByAllOff("1");
+}
+
+void HFRemindSettingViewController::allCloseSwitchOpen() {
+    SaveUserDataHelp::saveUserMessage(allRemindColse() ? "1" : "0", kAllOffKey);
+    addData();
+}
+
+std::string HFRemindSettingViewController::readNotNullStr(const std::string& key) {
+    auto stored = SaveUserDataHelp::readUserText(key);
+    return StringNull::isBlankString(stored) ? "1" : *stored;
+}
+
+std::string HFRemindSettingViewController::joshToStr() {
+    json conf = json::object();
+    for (const auto& kind : kKinds)
+        conf[kind.serverKey] = transformNum(SaveUserDataHelp::readUserText(kind.preferenceKey).value_or(""));
+    return dictionaryToJson(conf).value_or("{}");
+}
+
+void HFRemindSettingViewController::updataData() {
+    if (saving_) return;
+    if (!loaded_) {
+        popScreen();
+        return;
+    }
+    const auto token = SaveUserDataHelp::storedToken();
+    const auto lockId = getCurrentLockerData();
+    if (!token || lockId.empty()) {
+        AlertViewHelp().showAletrViews(kMissingInput, selfAs<ViewController>());
+        return;
+    }
+    saving_ = true;
+    showHUB();
+    const auto url = serviceURL(kEditPath);
+    sendRequest(url, {{"access_token", *token}, {"lock_id", lockId}, {"msg_conf", joshToStr()}},
+                [weak = weakAs<HFRemindSettingViewController>(), url](std::optional<json> reply,
+                                                                      platform::ErrorPtr error) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->hideHUB();
+                    auto pop = [weak] {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        self->saving_ = false;
+                        self->popScreen();
+                    };
+                    if (self->judged(reply, url, error, pop)) pop();
+                });
+}
+
+void HFRemindSettingViewController::popScreen() {
+    if (auto nav = navigationController()) nav->pop(true);
+}
+
+void HFRemindSettingViewController::leftNarAction(Control&) {
+    popScreen();
+}
+
+// --- Switches
+
+void HFRemindSettingViewController::switchChanged(IndexPath path, bool on) {
+    const char* value = on ? "1" : "0";
+    if (path.section == 0) {
+        SaveUserDataHelp::saveUserMessage(value, kAllOffKey);
+        on ? otherRemindClose() : otherRemindOpen();
+    } else if (path.section == 1) {
+        int row = 0;
+        for (const auto& kind : kKinds) {
+            if (!kind.switchable) continue;
+            if (row++ == path.row) SaveUserDataHelp::saveUserMessage(value, kind.preferenceKey);
+        }
+    } else {
+        return;
+    }
+    allCloseSwitchOpen();
+}
+
+// --- Table
+
+const std::vector<CellDictionary>& HFRemindSettingViewController::rowsOf(int section) const {
+    return section == 0 ? dataArrayOne : section == 1 ? dataArrayTwo : dataArrayThree;
+}
+
+int HFRemindSettingViewController::numberOfRows(TableView&, int section) {
+    return static_cast<int>(rowsOf(section).size());
+}
+
+TableViewCellPtr HFRemindSettingViewController::cellForRow(TableView& table, IndexPath path) {
+    auto cell = std::dynamic_pointer_cast<HFRemindTableViewCell>(table.dequeueReusableCell(kCellIdentifier));
+    if (!cell) {
+        cell = HFRemindTableViewCell::create(kCellIdentifier);
+        cell->setBackgroundColor(Color::white());
+        cell->selectionStyle = TableViewCell::SelectionStyle::None;
+    }
+    const auto& rows = rowsOf(path.section);
+    cell->addSpearatorLineForGrounpCellCount(static_cast<long>(rows.size()), path);
+    cell->setModelDic(rows.at(static_cast<std::size_t>(path.row)));
+    const bool alwaysOn = path.section == 2;
+    cell->setIsHideswitch(alwaysOn);
+    auto mark = std::dynamic_pointer_cast<Label>(cell->viewWithTag(kAlwaysOnLabelTag));
+    if (!mark && alwaysOn) {
+        mark = cell->add<Label>({Screen::width() - 70, 15, 60, 30}, "alwaysOnLabel");
+        mark->tag = kAlwaysOnLabelTag;
+        mark->setText(kAlwaysOnText);
+        mark->textAlignment = TextAlignment::Right;
+        mark->font = FontHelper::fontWithName(kAppFontName, 15);
+        mark->textColor = HFColorsHelper::colorForType(3);
+    }
+    if (mark) mark->setHidden(!alwaysOn);
+    cell->switchState = [weak = weakAs<HFRemindSettingViewController>(), path](bool on) {
+        if (auto self = weak.lock()) self->switchChanged(path, on);
+    };
+    return cell;
+}
+
+ViewPtr HFRemindSettingViewController::viewForHeader(TableView& table, int) {
+    auto header = View::create({0, 0, table.bounds().width(), kHeaderHeight});
+    header->setBackgroundColor(Color::clear());
+    return header;
+}
+
+ViewPtr HFRemindSettingViewController::viewForFooter(TableView& table, int) {
+    auto footer = View::create({0, 0, table.bounds().width(), kFooterHeight});
+    footer->setBackgroundColor(Color::clear());
+    return footer;
+}
+
+void HFRemindSettingViewController::didSelectRow(TableView& table, IndexPath path) {
+    table.deselectRow(path, true);
+}
+
+void HFRemindSettingViewController::scrollViewDidScroll(ScrollView&) {
+    if (auto window = view()->window()) window->endEditing(true);
+}

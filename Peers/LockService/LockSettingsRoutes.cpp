@@ -1,0 +1,155 @@
+#include "Peers/LockService/LockSettingsRoutes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/RouteSupport.h"
+
+namespace lockservice {
+
+namespace {
+
+bool isSwitchValue(const Json& value) {
+    return value.is_string() && (value == "Y" || value == "N");
+}
+
+template <std::size_t N>
+bool knownKey(const std::array<const char*, N>& keys, const std::string& key) {
+    return std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) != keys.end();
+}
+
+// The settings a form's JSON text gives, or none when it is not an object of "Y"/"N" values. Keys
+// outside `keys` refuse the text when `strict`, else they are passed over.
+template <std::size_t N>
+std::optional<std::map<std::string, std::string>> parseSettings(const std::string& textValue,
+                                                                const std::array<const char*, N>& keys,
+                                                                bool strict) {
+    const auto parsed = Json::parse(textValue, nullptr, false);
+    if (!parsed.is_object()) return std::nullopt;
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : parsed.items()) {
+        if (!knownKey(keys, key)) {
+            if (strict) return std::nullopt;
+            continue;
+        }
+        if (!isSwitchValue(value)) return std::nullopt;
+        out[key] = value.get<std::string>();
+    }
+    return out;
+}
+
+struct SettingsAccess {
+    std::optional<LockRow> lock;
+    Json refusal;
+};
+
+// The lock the form names and the caller's right to it, judged from the service's own records.
+SettingsAccess settingsAccess(SQLite::Database& db, const Form& form, const Session& session, bool manager) {
+    auto lockId = number(field(form, "lock_id"));
+    if (!lockId) return {std::nullopt, reply(kSettingsParameterError, "参数错误")};
+    auto lock = findLock(db, *lockId);
+    if (!lock) return {std::nullopt, reply(kSettingsNoSuchLock, "门锁不存在")};
+    auto key = keyOf(db, *lock, session.userId);
+    const auto now = nowSeconds();
+    if (!key || !(manager ? key->manages(now) : key->holds(now)))
+        return {std::nullopt, reply(kSettingsNotAllowed, "无权操作该门锁")};
+    return {lock, nullptr};
+}
+
+Json pushConfigOf(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
+    Json data = Json::object();
+    for (const char* key : kPushConfigKeys) data[key] = "Y";
+    SQLite::Statement q(db, "SELECT name, value FROM lock_push_settings WHERE lock_id = ? AND user_id = ?");
+    q.bind(1, lockId);
+    q.bind(2, userId);
+    while (q.executeStep()) data[q.getColumn(0).getString()] = q.getColumn(1).getString();
+    return data;
+}
+
+}  // namespace
+
+void createLockSettingsTables(SQLite::Database& db) {
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS lock_voice_settings (lock_id INTEGER NOT NULL, name TEXT NOT NULL,"
+        " value TEXT NOT NULL, PRIMARY KEY (lock_id, name));"
+        "CREATE TABLE IF NOT EXISTS lock_push_settings (lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
+        " name TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (lock_id, user_id, name));");
+}
+
+Json voiceConfigOf(SQLite::Database& db, std::int64_t lockId) {
+    Json data = Json::object();
+    for (const char* key : kVoiceConfigKeys) data[key] = "Y";
+    SQLite::Statement q(db, "SELECT name, value FROM lock_voice_settings WHERE lock_id = ?");
+    q.bind(1, lockId);
+    while (q.executeStep()) data[q.getColumn(0).getString()] = q.getColumn(1).getString();
+    return data;
+}
+
+void addLockSettingsRoutes(LockService& service) {
+    service.withDatabase([](SQLite::Database& db) {
+        createLockTables(db);
+        createLockSettingsTables(db);
+    });
+
+    service.sessionRoute("lock/lock_voice_config_edit.do", [&service](const Form& form,
+                                                                      const Session& session) {
+        if (form.find("params_conf") == form.end()) return reply(kSettingsParameterError, "参数错误");
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = settingsAccess(db, form, session, true);
+            if (!access.lock) return access.refusal;
+            auto settings = parseSettings(field(form, "params_conf"), kVoiceConfigKeys, true);
+            if (!settings) return reply(kSettingsBadConfig, "设置格式错误");
+            SQLite::Transaction transaction(db);
+            for (const auto& [name, value] : *settings) {
+                SQLite::Statement write(
+                    db, "INSERT OR REPLACE INTO lock_voice_settings (lock_id, name, value) VALUES (?,?,?)");
+                write.bind(1, access.lock->id);
+                write.bind(2, name);
+                write.bind(3, value);
+                write.exec();
+            }
+            transaction.commit();
+            return success();
+        });
+    });
+
+    service.sessionRoute("lock/lock_push_config_list.do",
+                         [&service](const Form& form, const Session& session) {
+                             return service.withDatabase([&](SQLite::Database& db) {
+                                 auto access = settingsAccess(db, form, session, false);
+                                 if (!access.lock) return access.refusal;
+                                 return success(pushConfigOf(db, access.lock->id, session.userId));
+                             });
+                         });
+
+    service.sessionRoute(
+        "lock/lock_push_config_edit.do", [&service](const Form& form, const Session& session) {
+            if (form.find("msg_conf") == form.end()) return reply(kSettingsParameterError, "参数错误");
+            return service.withDatabase([&](SQLite::Database& db) {
+                auto access = settingsAccess(db, form, session, false);
+                if (!access.lock) return access.refusal;
+                auto settings = parseSettings(field(form, "msg_conf"), kPushConfigKeys, false);
+                if (!settings) return reply(kSettingsBadConfig, "设置格式错误");
+                SQLite::Transaction transaction(db);
+                for (const auto& [name, value] : *settings) {
+                    SQLite::Statement write(
+                        db,
+                        "INSERT OR REPLACE INTO lock_push_settings (lock_id, user_id, name, value)"
+                        " VALUES (?,?,?,?)");
+                    write.bind(1, access.lock->id);
+                    write.bind(2, session.userId);
+                    write.bind(3, name);
+                    write.bind(4, value);
+                    write.exec();
+                }
+                transaction.commit();
+                return success();
+            });
+        });
+}
+
+}  // namespace lockservice
