@@ -48,6 +48,8 @@ void HFRemindTableViewCell::loadNibContents() {
 
 void HFRemindTableViewCell::awakeFromNib() {
     BaseTableViewCell::awakeFromNib();
+    // Selecting a row does nothing: no ripple over the switch.
+    setAddPaperEffect(false);
     contentLabel->font = remindFont();
     contentLabel->textColor = HFColorsHelper::colorForType(2);
     bottomImg->setBackgroundColor(HFColorsHelper::colorForType(6));

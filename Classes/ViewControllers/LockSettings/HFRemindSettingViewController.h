@@ -27,8 +27,8 @@ class HFRemindSettingViewController : public HFBaseViewController,
     static constexpr const char* kAllOffKey = "allColse_RemindSetting";
     static constexpr const char* kAlwaysOnText = "必开";
     static constexpr const char* kMissingInput = "输入不能为空";
-    static constexpr const char* kListPath = "lock/lock_push_config_list.do";
-    static constexpr const char* kEditPath = "lock/lock_push_config_edit.do";
+    static constexpr const char* kListPath = "%@lock/lock_push_config_list.do";
+    static constexpr const char* kEditPath = "%@lock/lock_push_config_edit.do";
     static constexpr const char* kCellIdentifier = "menebersCell";
     static constexpr double kRowHeight = 55;
     static constexpr double kHeaderHeight = 7;
