@@ -180,13 +180,18 @@ std::optional<BleBytes> LockEngine::answerPacket(std::span<const std::uint8_t> b
     received_.emplace_back(bytes.begin(), bytes.end());
     if (request->lock_id != state_.address) return std::nullopt;
     lastRequestCode_ = request->code;
-    const Reply reply = perform(request->code, request->params);
+    Reply reply = perform(request->code, request->params);
+    if (auto limit = faults_.replyDataLimitFor.find(request->code); limit != faults_.replyDataLimitFor.end())
+        reply.data.resize(std::min(reply.data.size(), limit->second));
+    auto replyCode = static_cast<std::uint16_t>(request->code - kBleReplyOffset);
+    if (auto other = faults_.replyCodeFor.find(request->code); other != faults_.replyCodeFor.end())
+        replyCode = other->second;
     BleBytes params;
     append32(params, reply.status);
     params.insert(params.end(), reply.data.begin(), reply.data.end());
     CMD_VALUES values;
     values.lock_id = state_.address;
-    auto packet = ble_cmd_new(values, static_cast<std::uint16_t>(request->code - kBleReplyOffset), params);
+    auto packet = ble_cmd_new(values, replyCode, params);
     return wrapReply(packet->serialize());
 }
 

@@ -109,6 +109,10 @@ struct LockFaults {
     std::map<std::uint16_t, std::uint32_t> statusFor;
     // The next N 0x2015 replies that carry a card read are cut to 10 bytes of data (no end time).
     int shortCardReplies = 0;
+    // Request code → the reply code it is answered with instead of its own (status and data unchanged).
+    std::map<std::uint16_t, std::uint16_t> replyCodeFor;
+    // Request code → the most reply data bytes (after the status) its reply carries.
+    std::map<std::uint16_t, std::size_t> replyDataLimitFor;
     // 0x6001 is answered with the status 0x8002 and the key as data.
     bool keyReplyStatus8002 = false;
     // Key exchange: the prime the lock offers, and whether its 0x11/0x12 payloads are cut short.

@@ -232,6 +232,27 @@ TEST_F(LockFaultsTest, ShortCardRepliesLeaveTheEndOut) {
     EXPECT_TRUE(query()->end_time());
 }
 
+TEST_F(LockFaultsTest, AReplyMayComeUnderAnotherCodeOrWithItsDataCut) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.state().audioMode = 0x01020304;
+    const BleBytes query = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryLockAudioMode();
+    lock.faults().replyDataLimitFor = {{kBleCmdQueryLockAudioMode, 3}};
+    auto cut = phone.command<BleQueryLockerAudioModeAck>(query);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->audio_mode(), 0u);  // fewer than four bytes
+    EXPECT_EQ(phone.command<BleQueryLockerAudioModeAck>(query)->audio_mode(), 0u);
+    lock.faults().replyDataLimitFor.clear();
+    EXPECT_EQ(phone.command<BleQueryLockerAudioModeAck>(query)->audio_mode(), 0x01020304u);
+    lock.faults().replyCodeFor = {{kBleCmdQueryLockAudioMode, 0x2019}};
+    auto other = phone.send(query);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->cmdType(), 0x2019);
+    EXPECT_EQ(other->status(), 0);
+    // Other commands keep their own code.
+    EXPECT_EQ(phone.send(power)->cmdType(), 0x2007);
+}
+
 TEST_F(LockFaultsTest, DegeneratePrimeIsRefusedByThePhone) {
     auto lock = makeLock(16);
     Phone phone(lock, 16);

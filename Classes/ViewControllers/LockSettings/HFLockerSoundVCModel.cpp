@@ -1,0 +1,227 @@
+#include "Classes/ViewControllers/LockSettings/HFLockerSoundVCModel.h"
+
+#include <utility>
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/ScreenServices.h"
+#include "Utils/JsonString.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kSoundAction = "设置门锁语音模式";
+constexpr const char* kSoundQueryAction = "发送查询语音模式指令";
+constexpr const char* kSoundSetAction = "发送设置语音模式指令";
+constexpr const char* kSoundQueryError = "设置门锁语音模式失败，查询门锁语音模式失败";
+constexpr const char* kSoundSetError = "设置门锁语音模式失败";
+constexpr const char* kSoundFindError = "未发现门锁";
+constexpr std::int32_t kSoundQueryReply = 0x201A;
+constexpr std::int32_t kSoundSetReply = 0x2019;
+constexpr int kSoundStepErrorCode = -100;
+
+// The reply as the connected lock speaks it, when it carries that code with status 0.
+std::shared_ptr<BleCmdAck> soundReply(const std::optional<BleBytes>& bytes, std::int32_t code) {
+    auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), bytes);
+    return ack && ack->cmdType() == code && ack->status() == 0 ? ack : nullptr;
+}
+
+}  // namespace
+
+std::uint64_t HFLockerSoundVCModel::begin(const std::shared_ptr<HFUserLockerModel>& lock) {
+    beginOperation();
+    lockerModel = lock;
+    address_ = lock->lock_no.value_or("");
+    showHUD();
+    DDLoggerHelper::logForActionStartWithMainActionMessage(kSoundAction, address_);
+    return ++operation_;
+}
+
+void HFLockerSoundVCModel::findLock(std::uint64_t operation, std::function<void()> notFound,
+                                    std::function<void()> found) {
+    auto weak = weakAs<HFLockerSoundVCModel>();
+    findLockForIpString(address_, false, [weak, operation, notFound, found] {
+        auto self = weak.lock();
+        if (!self || !self->running(operation)) return;
+        if (self->currentLock()) return found();
+        DDLoggerHelper::logForFindLockError(platform::makeError(1, kSoundFindError), "失败-门锁搜索失败", "");
+        notFound();
+    });
+}
+
+void HFLockerSoundVCModel::connectOnce(std::uint64_t operation, BoolHandler finish) {
+    auto answered = std::make_shared<bool>(false);
+    auto weak = weakAs<HFLockerSoundVCModel>();
+    connectLock(currentLock(), [weak, operation, answered, finish](bool ok, platform::ErrorPtr error) {
+        if (std::exchange(*answered, true)) return;
+        auto self = weak.lock();
+        if (self && self->running(operation)) finish(ok, std::move(error));
+    });
+}
+
+void HFLockerSoundVCModel::setLockerAudioMode(std::uint32_t mode,
+                                              const std::shared_ptr<HFUserLockerModel>& lock,
+                                              FinishHandle finish) {
+    if (!lock) {
+        if (finish) finish(false, nullptr);
+        return;
+    }
+    finishHandle = std::move(finish);
+    const auto operation = begin(lock);
+    auto weak = weakAs<HFLockerSoundVCModel>();
+    findLock(
+        operation,
+        [weak] {
+            if (auto self = weak.lock()) self->setLockerAudioModeFailWithMessage(kNotFound);
+        },
+        [weak, operation, mode] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->connectOnce(operation, [weak, operation, mode](bool ok, platform::ErrorPtr) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (!ok) return self->setLockerAudioModeFailWithMessage(kConnectFailed);
+                self->sendQueryLockAudioModeCMDFinish(
+                    [weak, operation, mode](std::optional<std::uint32_t> current, platform::ErrorPtr) {
+                        auto self = weak.lock();
+                        if (!self || !self->running(operation)) return;
+                        if (!current) return self->setLockerAudioModeFailWithMessage(kQueryFailed);
+                        if (*current == mode) return self->setLockerAudioModeSucessWithMessage(kSetDone);
+                        self->sendSetLockAudioModeCMDWithAudio_mode(
+                            mode, [weak, operation](bool set, platform::ErrorPtr) {
+                                auto self = weak.lock();
+                                if (!self || !self->running(operation)) return;
+                                if (set)
+                                    self->setLockerAudioModeSucessWithMessage(kSetDone);
+                                else
+                                    self->setLockerAudioModeFailWithMessage(kSetFailed);
+                            });
+                    });
+            });
+        });
+}
+
+void HFLockerSoundVCModel::getLockerAudioModeForLockerMode(const std::shared_ptr<HFUserLockerModel>& lock,
+                                                           ModeHandler finish) {
+    if (!lock) {
+        if (finish) finish(std::nullopt, nullptr);
+        return;
+    }
+    const auto operation = begin(lock);
+    auto weak = weakAs<HFLockerSoundVCModel>();
+    findLock(
+        operation,
+        [finish] {
+            if (finish) finish(std::nullopt, platform::makeError(kSoundStepErrorCode, kSoundFindError));
+        },
+        [weak, operation, finish] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->connectOnce(operation, [weak, finish](bool ok, platform::ErrorPtr error) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (!ok) {
+                    if (finish) finish(std::nullopt, std::move(error));
+                    return;
+                }
+                self->sendQueryLockAudioModeCMDFinish(finish);
+            });
+        });
+}
+
+void HFLockerSoundVCModel::commandFrame(const char* action) {
+    showHUD();
+    DDLoggerHelper::logForActionStartWithMainActionMessage(action, address_);
+    initializeBleCmdHelperForLockIp(address_);
+}
+
+void HFLockerSoundVCModel::sendQueryLockAudioModeCMDFinish(ModeHandler finish) {
+    commandFrame(kSoundQueryAction);
+    auto weak = weakAs<HFLockerSoundVCModel>();
+    BleCmdHelper::sendQueryLockAudioModeCmd(
+        std::nullopt, BleService::sharedInstance(),
+        [weak, finish](const std::optional<BleBytes>& bytes, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hidHUD();
+            auto ack = soundReply(bytes, kSoundQueryReply);
+            auto reply = ack ? std::dynamic_pointer_cast<BleQueryLockerAudioModeAck>(ack->handleResponseCMD())
+                             : nullptr;
+            if (!finish) return;
+            if (reply)
+                finish(static_cast<std::uint32_t>(reply->audio_mode()), nullptr);
+            else
+                finish(std::nullopt, platform::makeError(kSoundStepErrorCode, kSoundQueryError));
+        });
+}
+
+void HFLockerSoundVCModel::sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t mode, BoolHandler finish) {
+    commandFrame(kSoundSetAction);
+    auto weak = weakAs<HFLockerSoundVCModel>();
+    BleCmdHelper::sendSetLockAudioModeCmd(
+        std::nullopt, mode, BleService::sharedInstance(),
+        [weak, finish](const std::optional<BleBytes>& bytes, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hidHUD();
+            const bool set = soundReply(bytes, kSoundSetReply) != nullptr;
+            if (finish) finish(set, set ? nullptr : platform::makeError(kSoundStepErrorCode, kSoundSetError));
+        });
+}
+
+void HFLockerSoundVCModel::setLockerAudioModeSucessWithMessage(const std::string& message,
+                                                               const std::string& debugMessage) {
+    end(true, getMessage(message, debugMessage));
+}
+
+void HFLockerSoundVCModel::setLockerAudioModeFailWithMessage(const std::string& message,
+                                                             const std::string& debugMessage) {
+    end(false, getMessage(message, debugMessage));
+}
+
+void HFLockerSoundVCModel::end(bool success, const std::string& message) {
+    if (!claimEnd()) return;
+    hidHUD();
+    auto screen = currentViewController();
+    BoolHandler showOutcome;
+    if (!message.empty() && screen) {
+        showOutcome = [screen, message](bool, platform::ErrorPtr) {
+            ScreenServices::shared().showDialog(message, screen, nullptr);
+        };
+    }
+    disConnectionLockForFinishSetLockPWActionSuccess(success, std::move(showOutcome));
+}
+
+void HFLockerSoundVCModel::requestForLockSoundWithoperation(const std::optional<std::string>& operation,
+                                                            const std::optional<std::string>& lockId,
+                                                            const std::optional<std::string>& token,
+                                                            json* appendParams, ReplyHandler finishBlock) {
+    const auto url = serviceURL(kEditPath);
+    if (!operation || !lockId || !token) {
+        if (finishBlock)
+            finishBlock(std::nullopt,
+                        NetWorkRemind::netWorkRemind(std::string("00000"), std::string(kMissingArguments),
+                                                     url, nullptr));
+        return;
+    }
+    json params = {{"lock_id", *lockId}, {"access_token", *token}};
+    if (appendParams) {
+        if (!appendParams->is_object()) *appendParams = json::object();
+        (*appendParams)["operation"] = *operation;
+        params["params_conf"] = dictionaryToJson(*appendParams).value_or("{}");
+    }
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params, json(), 1, json(), true,
+        [url, finishBlock = std::move(finishBlock)](std::optional<json> reply, platform::ErrorPtr error) {
+            if (!finishBlock) return;
+            const json body = reply.value_or(json::object());
+            auto judged = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
+                                                       server_reply::textOf(body, "rlt_msg"), url, error);
+            finishBlock(std::move(reply), std::move(judged));
+        });
+}
