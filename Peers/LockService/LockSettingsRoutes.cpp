@@ -60,33 +60,75 @@ SettingsAccess settingsAccess(SQLite::Database& db, const Form& form, const Sess
     return {lock, nullptr};
 }
 
-Json pushConfigOf(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
+// Whose settings a row holds: the lock's voice settings (user 0), or one holder's push settings.
+struct SettingsScope {
+    const char* kind;
+    std::int64_t lockId;
+    std::int64_t userId;
+};
+
+template <std::size_t N>
+Json settingsOf(SQLite::Database& db, const SettingsScope& scope, const std::array<const char*, N>& keys) {
     Json data = Json::object();
-    for (const char* key : kPushConfigKeys) data[key] = "Y";
-    SQLite::Statement q(db, "SELECT name, value FROM lock_push_settings WHERE lock_id = ? AND user_id = ?");
-    q.bind(1, lockId);
-    q.bind(2, userId);
+    for (const char* key : keys) data[key] = "Y";
+    SQLite::Statement q(
+        db, "SELECT name, value FROM lock_reminder_settings WHERE kind = ? AND lock_id = ? AND user_id = ?");
+    q.bind(1, scope.kind);
+    q.bind(2, scope.lockId);
+    q.bind(3, scope.userId);
     while (q.executeStep()) data[q.getColumn(0).getString()] = q.getColumn(1).getString();
     return data;
+}
+
+void storeSettings(SQLite::Database& db, const SettingsScope& scope,
+                   const std::map<std::string, std::string>& settings) {
+    SQLite::Transaction transaction(db);
+    for (const auto& [name, value] : settings) {
+        SQLite::Statement write(
+            db,
+            "INSERT OR REPLACE INTO lock_reminder_settings (kind, lock_id, user_id, name, value)"
+            " VALUES (?,?,?,?,?)");
+        write.bind(1, scope.kind);
+        write.bind(2, scope.lockId);
+        write.bind(3, scope.userId);
+        write.bind(4, name);
+        write.bind(5, value);
+        write.exec();
+    }
+    transaction.commit();
+}
+
+// An edit route: the form's `fieldName` JSON stored for the lock (voice) or for the caller and the lock
+// (push), after the right and the text are judged.
+template <std::size_t N>
+void addSettingsEdit(LockService& service, const char* path, const char* fieldName,
+                     const std::array<const char*, N>& keys, bool voice) {
+    service.sessionRoute(path, [&service, fieldName, &keys, voice](const Form& form, const Session& session) {
+        if (form.find(fieldName) == form.end()) return reply(kSettingsParameterError, "参数错误");
+        return service.withDatabase([&](SQLite::Database& db) {
+            auto access = settingsAccess(db, form, session, voice);
+            if (!access.lock) return access.refusal;
+            // Voice keys are a closed set; push edits pass over keys they do not know.
+            auto settings = parseSettings(field(form, fieldName), keys, voice);
+            if (!settings) return reply(kSettingsBadConfig, "设置格式错误");
+            storeSettings(db, {voice ? "voice" : "push", access.lock->id, voice ? 0 : session.userId},
+                          *settings);
+            return success();
+        });
+    });
 }
 
 }  // namespace
 
 void createLockSettingsTables(SQLite::Database& db) {
     db.exec(
-        "CREATE TABLE IF NOT EXISTS lock_voice_settings (lock_id INTEGER NOT NULL, name TEXT NOT NULL,"
-        " value TEXT NOT NULL, PRIMARY KEY (lock_id, name));"
-        "CREATE TABLE IF NOT EXISTS lock_push_settings (lock_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
-        " name TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (lock_id, user_id, name));");
+        "CREATE TABLE IF NOT EXISTS lock_reminder_settings (kind TEXT NOT NULL, lock_id INTEGER NOT NULL,"
+        " user_id INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,"
+        " PRIMARY KEY (kind, lock_id, user_id, name));");
 }
 
 Json voiceConfigOf(SQLite::Database& db, std::int64_t lockId) {
-    Json data = Json::object();
-    for (const char* key : kVoiceConfigKeys) data[key] = "Y";
-    SQLite::Statement q(db, "SELECT name, value FROM lock_voice_settings WHERE lock_id = ?");
-    q.bind(1, lockId);
-    while (q.executeStep()) data[q.getColumn(0).getString()] = q.getColumn(1).getString();
-    return data;
+    return settingsOf(db, {"voice", lockId, 0}, kVoiceConfigKeys);
 }
 
 void addLockSettingsRoutes(LockService& service) {
@@ -94,60 +136,14 @@ void addLockSettingsRoutes(LockService& service) {
         createLockTables(db);
         createLockSettingsTables(db);
     });
-
-    service.sessionRoute("lock/lock_voice_config_edit.do", [&service](const Form& form,
-                                                                      const Session& session) {
-        if (form.find("params_conf") == form.end()) return reply(kSettingsParameterError, "参数错误");
-        return service.withDatabase([&](SQLite::Database& db) {
-            auto access = settingsAccess(db, form, session, true);
-            if (!access.lock) return access.refusal;
-            auto settings = parseSettings(field(form, "params_conf"), kVoiceConfigKeys, true);
-            if (!settings) return reply(kSettingsBadConfig, "设置格式错误");
-            SQLite::Transaction transaction(db);
-            for (const auto& [name, value] : *settings) {
-                SQLite::Statement write(
-                    db, "INSERT OR REPLACE INTO lock_voice_settings (lock_id, name, value) VALUES (?,?,?)");
-                write.bind(1, access.lock->id);
-                write.bind(2, name);
-                write.bind(3, value);
-                write.exec();
-            }
-            transaction.commit();
-            return success();
-        });
-    });
-
-    service.sessionRoute("lock/lock_push_config_list.do",
-                         [&service](const Form& form, const Session& session) {
-                             return service.withDatabase([&](SQLite::Database& db) {
-                                 auto access = settingsAccess(db, form, session, false);
-                                 if (!access.lock) return access.refusal;
-                                 return success(pushConfigOf(db, access.lock->id, session.userId));
-                             });
-                         });
-
+    addSettingsEdit(service, "lock/lock_voice_config_edit.do", "params_conf", kVoiceConfigKeys, true);
+    addSettingsEdit(service, "lock/lock_push_config_edit.do", "msg_conf", kPushConfigKeys, false);
     service.sessionRoute(
-        "lock/lock_push_config_edit.do", [&service](const Form& form, const Session& session) {
-            if (form.find("msg_conf") == form.end()) return reply(kSettingsParameterError, "参数错误");
+        "lock/lock_push_config_list.do", [&service](const Form& form, const Session& session) {
             return service.withDatabase([&](SQLite::Database& db) {
                 auto access = settingsAccess(db, form, session, false);
                 if (!access.lock) return access.refusal;
-                auto settings = parseSettings(field(form, "msg_conf"), kPushConfigKeys, false);
-                if (!settings) return reply(kSettingsBadConfig, "设置格式错误");
-                SQLite::Transaction transaction(db);
-                for (const auto& [name, value] : *settings) {
-                    SQLite::Statement write(
-                        db,
-                        "INSERT OR REPLACE INTO lock_push_settings (lock_id, user_id, name, value)"
-                        " VALUES (?,?,?,?)");
-                    write.bind(1, access.lock->id);
-                    write.bind(2, session.userId);
-                    write.bind(3, name);
-                    write.bind(4, value);
-                    write.exec();
-                }
-                transaction.commit();
-                return success();
+                return success(settingsOf(db, {"push", access.lock->id, session.userId}, kPushConfigKeys));
             });
         });
 }
