@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
@@ -13,21 +14,20 @@ namespace lockservice {
 
 namespace {
 
+using SettingsKeys = std::span<const char* const>;
+
 bool isSwitchValue(const Json& value) {
     return value.is_string() && (value == "Y" || value == "N");
 }
 
-template <std::size_t N>
-bool knownKey(const std::array<const char*, N>& keys, const std::string& key) {
+bool knownKey(SettingsKeys keys, const std::string& key) {
     return std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) != keys.end();
 }
 
 // The settings a form's JSON text gives, or none when it is not an object of "Y"/"N" values. Keys
 // outside `keys` refuse the text when `strict`, else they are passed over.
-template <std::size_t N>
 std::optional<std::map<std::string, std::string>> parseSettings(const std::string& textValue,
-                                                                const std::array<const char*, N>& keys,
-                                                                bool strict) {
+                                                                SettingsKeys keys, bool strict) {
     const auto parsed = Json::parse(textValue, nullptr, false);
     if (!parsed.is_object()) return std::nullopt;
     std::map<std::string, std::string> out;
@@ -67,8 +67,7 @@ struct SettingsScope {
     std::int64_t userId;
 };
 
-template <std::size_t N>
-Json settingsOf(SQLite::Database& db, const SettingsScope& scope, const std::array<const char*, N>& keys) {
+Json settingsOf(SQLite::Database& db, const SettingsScope& scope, SettingsKeys keys) {
     Json data = Json::object();
     for (const char* key : keys) data[key] = "Y";
     SQLite::Statement q(
@@ -100,10 +99,9 @@ void storeSettings(SQLite::Database& db, const SettingsScope& scope,
 
 // An edit route: the form's `fieldName` JSON stored for the lock (voice) or for the caller and the lock
 // (push), after the right and the text are judged.
-template <std::size_t N>
-void addSettingsEdit(LockService& service, const char* path, const char* fieldName,
-                     const std::array<const char*, N>& keys, bool voice) {
-    service.sessionRoute(path, [&service, fieldName, &keys, voice](const Form& form, const Session& session) {
+void addSettingsEdit(LockService& service, const char* path, const char* fieldName, SettingsKeys keys,
+                     bool voice) {
+    service.sessionRoute(path, [&service, fieldName, keys, voice](const Form& form, const Session& session) {
         if (form.find(fieldName) == form.end()) return reply(kSettingsParameterError, "参数错误");
         return service.withDatabase([&](SQLite::Database& db) {
             auto access = settingsAccess(db, form, session, voice);
