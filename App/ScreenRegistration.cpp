@@ -28,6 +28,10 @@
 #include "Classes/ViewControllers/Keys/CommonBasicKeyMassageViewController.h"
 #include "Classes/ViewControllers/Keys/HFAddFamilyMemberViewController.h"
 #include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
+#include "Classes/ViewControllers/Keys/HFBleDeleteMembersGuideViewController.h"
+#include "Classes/ViewControllers/Keys/HFBleDetailsMembersViewController.h"
+#include "Classes/ViewControllers/Keys/HFBleExpiredMembersListViewCtr.h"
+#include "Classes/ViewControllers/Keys/HFBleMenebersViewController.h"
 #include "Classes/ViewControllers/Keys/HFMemberDetailsViewController.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
 #include "Classes/ViewControllers/Keys/KeyViewController.h"
@@ -63,6 +67,10 @@ void registerScreenMakers() {
     registerLockHomeScreens();
     LogInViewController::registerMaker();
     HFBleAddMembersViewController::registerMaker();
+    HFBleMenebersViewController::registerMaker();
+    HFBleExpiredMembersListViewCtr::registerMaker();
+    HFBleDeleteMembersGuideViewController::registerMaker();
+    HFBleDetailsMembersViewController::registerMaker();
     HFSendOneTimePWViewCtr::registerMaker();
     HFAddDoorCardViewController::registerMaker();
     HFOneTimePWViewCtr::registerMaker();

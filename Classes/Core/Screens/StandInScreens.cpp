@@ -17,8 +17,7 @@ constexpr StandInScreen kStandInScreens[] = {
     {"LawAgreeViewController", "法律声明以及隐私策略"},
     // The device list.
     {"HFGatewayDetailsViewController", "网关详情"},
-    // The lock's tab screen: members and settings of a lock of kind "1", then of every other lock.
-    {"HFBleMenebersViewController", "管理"},
+    // The lock's tab screen: settings of a lock of kind "1", then of every other lock.
     {"HFMorvaneSettingViewCtr", "设置"},
     {"HFLockerSettingViewController", "设置"},
     // The lock's home screen and the device list.

@@ -445,17 +445,12 @@ void HFHomeViewController::addLockerWIFIButton(Control&) {
 // --- Menus
 
 const LKPopoverViewControllerPtr& HFHomeViewController::lkPopverCtr() const {
-    static const LKPopoverViewControllerPtr kNone;
-    return menu_ ? menu_->popover() : kNone;
+    return LockTabMenu::popoverOf(menu_);
 }
 
 void HFHomeViewController::openMenu(const ViewPtr& anchor, const LockTabMenu::Look& look,
                                     std::function<void(std::int64_t)> action) {
-    if (!menu_) {
-        menu_ = LockTabMenu::create(shared_from_this());
-        menu_->delegate = selfAs<LKPopoverControllerDelegate>();
-    }
-    menu_->toggle(anchor, look, std::move(action));
+    LockTabMenu::toggle(menu_, *this, selfAs<LKPopoverControllerDelegate>(), anchor, look, std::move(action));
 }
 
 void HFHomeViewController::rightActionButtomClicked(Control& sender) {

@@ -46,6 +46,26 @@ void LockTabMenu::toggle(const ViewPtr& anchor, const Look& look, std::function<
         screen->view(), LKPopoverArrowDirectionUp, true);
 }
 
+void LockTabMenu::toggle(std::shared_ptr<LockTabMenu>& menu, ViewController& screen,
+                         const std::shared_ptr<LKPopoverControllerDelegate>& delegate, const ViewPtr& anchor,
+                         const Look& look, std::function<void(std::int64_t)> action) {
+    if (!menu) {
+        menu = create(screen.selfAs<ViewController>());
+        menu->delegate = delegate;
+    }
+    if (!action) {
+        action = [weak = screen.weakAs<ViewController>()](std::int64_t row) {
+            if (auto self = weak.lock()) popViewSelectedAtIndex(*self, row);
+        };
+    }
+    menu->toggle(anchor, look, std::move(action));
+}
+
+const LKPopoverViewControllerPtr& LockTabMenu::popoverOf(const std::shared_ptr<LockTabMenu>& menu) {
+    static const LKPopoverViewControllerPtr kNone;
+    return menu ? menu->popover() : kNone;
+}
+
 void LockTabMenu::close() {
     if (auto popover = std::move(popover_)) {
         popover_.reset();

@@ -45,6 +45,15 @@ class LockTabMenu : public LKPopoverControllerDelegate, public std::enable_share
     void close();
     const LKPopoverViewControllerPtr& popover() const { return popover_; }
 
+    // A screen's menu: made into `menu` on first use (its dismissals told to `delegate`), then
+    // toggled; `action` null runs the lock menu's rows (popViewSelectedAtIndex) for the screen.
+    static void toggle(std::shared_ptr<LockTabMenu>& menu, platform::ui::ViewController& screen,
+                       const std::shared_ptr<LKPopoverControllerDelegate>& delegate,
+                       const platform::ui::ViewPtr& anchor, const Look& look,
+                       std::function<void(std::int64_t)> action = nullptr);
+    // The open popover of a screen's menu, or none.
+    static const LKPopoverViewControllerPtr& popoverOf(const std::shared_ptr<LockTabMenu>& menu);
+
     void lkPopoverControllerDidDismissPopover(LKPopoverViewController& popover) override;
 
     // --- The lock's tab screens.

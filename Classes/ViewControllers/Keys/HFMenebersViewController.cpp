@@ -50,8 +50,7 @@ HFMenebersViewController::~HFMenebersViewController() {
 }
 
 const LKPopoverViewControllerPtr& HFMenebersViewController::lkPopverCtr() const {
-    static const LKPopoverViewControllerPtr kNone;
-    return menu_ ? menu_->popover() : kNone;
+    return LockTabMenu::popoverOf(menu_);
 }
 
 // --- Life cycle
@@ -333,16 +332,12 @@ void HFMenebersViewController::addDoorPeople(View&) {
 // --- The menu and leaving
 
 void HFMenebersViewController::openMenu(Control& sender, const Color& background) {
-    if (!menu_) {
-        menu_ = LockTabMenu::create(shared_from_this());
-        menu_->delegate = selfAs<LKPopoverControllerDelegate>();
-    }
     LockTabMenu::Look look;
     look.background = background;
-    auto weak = weakAs<HFMenebersViewController>();
-    menu_->toggle(sender.shared_from_this(), look, [weak](std::int64_t row) {
-        if (auto self = weak.lock()) self->popViewSelectedAtIndex(row);
-    });
+    LockTabMenu::toggle(menu_, *this, selfAs<LKPopoverControllerDelegate>(), sender.shared_from_this(), look,
+                        [weak = weakAs<HFMenebersViewController>()](std::int64_t row) {
+                            if (auto self = weak.lock()) self->popViewSelectedAtIndex(row);
+                        });
 }
 
 void HFMenebersViewController::meauButtonClicked(Control& sender) {

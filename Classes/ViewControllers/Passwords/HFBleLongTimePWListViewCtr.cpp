@@ -35,6 +35,11 @@ HFBleLongTimePWTableViewCellPtr HFBleLongTimePWListViewCtr::makeCell() const {
 }
 
 void HFBleLongTimePWListViewCtr::fillCell(HFBleLongTimePWTableViewCell& cell, const HFBlePWDataModel& entry) {
+    showWindow(cell, entry);
+}
+
+void HFBleLongTimePWListViewCtr::showWindow(HFBleLongTimePWTableViewCell& cell,
+                                            const HFBlePWDataModel& entry) {
     cell.leftTimeLabel->setText(entry.valid_time_start_format() + "\n" + entry.valid_time_end_format());
     const auto colour =
         entry.isExpired() ? HFColorsHelper::colorForType(kPeriodExpiredColour) : Color::black();

@@ -20,6 +20,9 @@ class HFBleLongTimePWListViewCtr : public HFBlePWListViewCtr {
     void leftButtonCLicked(platform::ui::Control& sender) { buttonClicked(sender); }
     void refreshData() override { getLongTimePWMembersList(); }
     void getLongTimePWMembersList();
+    // The window's start above its end, the row's texts in palette colour 3 once it has ended (the
+    // members tab's rows too).
+    static void showWindow(HFBleLongTimePWTableViewCell& cell, const HFBlePWDataModel& entry);
 
   protected:
     std::string screenTitle() const override { return kTitle; }
