@@ -208,7 +208,11 @@ void HFBleMenebersViewController::chooseSegment(int type) {
     shown->setBackgroundColor(HFColorsHelper::colorForType(0));
     shown->setHidden(false);
     hidden->setHidden(true);
-    beginRefreshing();
+    // A header still busy with the other segment would ignore the start: this segment loads anyway.
+    if (refreshHeader_ && refreshHeader_->isRefreshing())
+        refreshData();
+    else
+        beginRefreshing();
 }
 
 void HFBleMenebersViewController::addNewMemeberButtonClicked(Control&) {
