@@ -64,6 +64,13 @@ const std::shared_ptr<HFBleMenebersVCModel>& HFBleMenebersViewController::vcMode
     return password_screens::modelOf(vcModel_, *this);
 }
 
+std::function<void(Control&)> HFBleMenebersViewController::on(
+    void (HFBleMenebersViewController::*action)(Control&)) {
+    return [weak = weakAs<HFBleMenebersViewController>(), action](Control& sender) {
+        if (auto self = weak.lock()) ((*self).*action)(sender);
+    };
+}
+
 // --- Loading
 
 void HFBleMenebersViewController::viewDidLoad() {
@@ -96,12 +103,6 @@ void HFBleMenebersViewController::resetNavigationBarView() {
     titleLabel = bar.titleLabel;
     rightBarButton = bar.rightButton;
     titleLabel->setText("管理");
-    auto weak = weakAs<HFBleMenebersViewController>();
-    auto on = [weak](void (HFBleMenebersViewController::*action)(Control&)) {
-        return [weak, action](Control& sender) {
-            if (auto self = weak.lock()) ((*self).*action)(sender);
-        };
-    };
     LockTabMenu::addNavigationBarButtonItem(*this, bar, homeViewType_,
                                             {on(&HFBleMenebersViewController::leftBackButton),
                                              on(&HFBleMenebersViewController::rightBarButtonClicked),
@@ -122,12 +123,6 @@ void HFBleMenebersViewController::resetNavigationBarView() {
 
 void HFBleMenebersViewController::makeSegments() {
     const double width = Screen::width();
-    auto weak = weakAs<HFBleMenebersViewController>();
-    auto on = [weak](void (HFBleMenebersViewController::*action)(Control&)) {
-        return [weak, action](Control& sender) {
-            if (auto self = weak.lock()) ((*self).*action)(sender);
-        };
-    };
     auto segments = view()->add<View>({0, 64, width, kSegmentHeight}, "segmentView");
     segments->setBackgroundColor(Color::white());
     addNewMemeberButton = segments->add<Button>({0, 0, width / 2, kSegmentHeight}, "addNewMemeberButton");
@@ -388,17 +383,9 @@ void HFBleMenebersViewController::addTableViewBackgroundView() {
     auto button = tableBackgroundView->add<Button>({(width - 150) / 2, height / 2 - 75, 150, 150},
                                                    members ? "addNewMembersBtn" : "addNewPasswordBtn");
     button->setImage(Image::named(members ? "TTV_lock_manage_add_user" : "TTV_lock_manage_send_password"));
-    auto weak = weakAs<HFBleMenebersViewController>();
-    button->addTarget(
-        [weak, members](Control& sender) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (members)
-                self->addNewMembersBtnClicked(sender);
-            else
-                self->addNewPasswordBtnClicked(sender);
-        },
-        TouchUpInside);
+    button->addTarget(on(members ? &HFBleMenebersViewController::addNewMembersBtnClicked
+                                 : &HFBleMenebersViewController::addNewPasswordBtnClicked),
+                      TouchUpInside);
     auto label = tableBackgroundView->add<Label>({}, "emptyStateLabel");
     label->setText(members ? "添加用户" : "发送密码");
     label->sizeToFit();
@@ -556,17 +543,9 @@ ViewPtr HFBleMenebersViewController::viewForHeader(TableView& table, int section
         auto add = Button::create(Button::Type::Custom, {0, 0, 30, 30});
         add->name = "headerAddButton";
         add->setImage(Image::named("TTV_lock_manage_add"));
-        auto weak = weakAs<HFBleMenebersViewController>();
-        add->addTarget(
-            [weak, members](Control& sender) {
-                auto self = weak.lock();
-                if (!self) return;
-                if (members)
-                    self->addNewMembersButtonClicked(sender);
-                else
-                    self->addNewPWButtonClicked(sender);
-            },
-            TouchUpInside);
+        add->addTarget(on(members ? &HFBleMenebersViewController::addNewMembersButtonClicked
+                                  : &HFBleMenebersViewController::addNewPWButtonClicked),
+                       TouchUpInside);
         header->setAccessoryView(add);
     } else if (!members) {
         auto label = Label::create({0, 0, 80, 30}, HFBleLongTimePWListViewCtr::kHeaderAccessoryText);
@@ -599,12 +578,7 @@ ViewPtr HFBleMenebersViewController::viewForFooter(TableView& table, int section
     more->setTitleColor(HFColorsHelper::colorForType(0));
     more->titleEdgeInsets = {0, 0, 0, -40};
     more->tag = section + kMoreButtonTag;
-    auto weak = weakAs<HFBleMenebersViewController>();
-    more->addTarget(
-        [weak](Control& sender) {
-            if (auto self = weak.lock()) self->browseMorePW(sender);
-        },
-        TouchUpInside);
+    more->addTarget(on(&HFBleMenebersViewController::browseMorePW), TouchUpInside);
     return footer;
 }
 

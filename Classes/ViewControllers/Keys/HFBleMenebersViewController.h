@@ -12,6 +12,7 @@
 // of a URL in flight unanswered.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,9 @@ class HFBleMenebersViewController : public HFBaseViewController,
     void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
 
   private:
+    // A control's action that calls the tab while it lives.
+    std::function<void(platform::ui::Control&)> on(
+        void (HFBleMenebersViewController::*action)(platform::ui::Control&));
     void resetNavigationBarView();
     void makeSegments();
     void resetTableView();

@@ -364,19 +364,8 @@ TEST_F(BleMembersTabTest, TheFirstUsedLocksMenuOpensClosesAndLeadsOn) {
     auto tab = openTab(0);
     EXPECT_TRUE(tab->leftBarButton->isHidden());
     EXPECT_EQ(tab->handOverButton->frame().x(), Screen::width() - 94);
-    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
-    ASSERT_TRUE(tab->lkPopverCtr());
-    EXPECT_EQ(tab->lkPopverCtr()->popoverContentSize(), (Size{150, 80}));
-    // The button again (the popover's dimming covers it from the driver).
-    tab->rightBarButtonClicked(*tab->rightBarButton);
-    ui.wait(1);
-    EXPECT_FALSE(tab->lkPopverCtr());
-    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
-    ASSERT_TRUE(ui.tapAt({10, Screen::height() - 100})) << ui.error();
-    ui.wait(1);
-    EXPECT_FALSE(tab->lkPopverCtr());
-    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
-    ASSERT_TRUE(tab->lkPopverCtr());
+    expectMenuToggles([&] { return tab->lkPopverCtr(); },
+                      [&] { tab->rightBarButtonClicked(*tab->rightBarButton); });
     ASSERT_TRUE(ui.pickRow("锁列表")) << ui.error();
     ui.settle();
     EXPECT_FALSE(tab->lkPopverCtr());

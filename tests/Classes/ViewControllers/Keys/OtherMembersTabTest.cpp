@@ -160,18 +160,8 @@ TEST_F(OtherMembersTabTest, TheFirstUsedLocksMenuOpensClosesAndLeadsOn) {
     viewAs("13800138000", "7");
     auto tab = openTab(0);
     EXPECT_TRUE(tab->leftBackButton->isHidden());
-    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
-    ASSERT_TRUE(tab->lkPopverCtr());
-    EXPECT_EQ(tab->lkPopverCtr()->popoverContentSize(), (Size{150, 80}));
-    tab->rightBarButtonClicked(*tab->rightBarButton);
-    ui.wait(1);
-    EXPECT_FALSE(tab->lkPopverCtr());
-    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
-    ASSERT_TRUE(ui.tapAt({10, Screen::height() - 100})) << ui.error();
-    ui.wait(1);
-    EXPECT_FALSE(tab->lkPopverCtr());
-
-    ASSERT_TRUE(ui.tap("rightBarButton")) << ui.error();
+    expectMenuToggles([&] { return tab->lkPopverCtr(); },
+                      [&] { tab->rightBarButtonClicked(*tab->rightBarButton); });
     ASSERT_TRUE(ui.pickRow("系统设置")) << ui.error();
     ui.settle();
     auto settings = std::dynamic_pointer_cast<StandInViewController>(nav->topViewController());
