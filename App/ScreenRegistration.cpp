@@ -39,6 +39,8 @@
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFMorvaneSettingViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFRemindSettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
@@ -80,6 +82,8 @@ void registerScreenMakers() {
     HFMemberDetailsViewController::registerMaker();
     HFGuideToBleLockViewController::registerMaker();
     HFBleDeleteAllMembersAndPWViewController::registerMaker();
+    HFLockerSettingViewController::registerMaker();
+    HFMorvaneSettingViewCtr::registerMaker();
     HFTurnBleLockOverViewController::registerMaker();
     HFRemindSettingViewController::registerMaker();
     SendKeyViewController::registerMaker();

@@ -33,6 +33,29 @@ std::optional<Json> detailsFor(SQLite::Database& db, const Form& form, const Ses
     return row;
 }
 
+// A member gives up their grant: the lock leaves their lists, with their remark and first-used mark.
+Json exitLock(SQLite::Database& db, const Form& form, const Session& session) {
+    auto lockId = number(field(form, "lock_id"));
+    if (!lockId) return reply(kListParameterError, "参数错误");
+    auto lock = findLock(db, *lockId);
+    if (!lock) return reply(kLockNotAllowed, "无权操作该门锁");
+    if (lock->owner == session.userId) return reply(kLockNotAllowed, "管理员不能退出门锁");
+    SQLite::Transaction transaction(db);
+    SQLite::Statement grant(db, "DELETE FROM lock_members WHERE lock_id = ? AND user_id = ?");
+    grant.bind(1, *lockId);
+    grant.bind(2, session.userId);
+    if (grant.exec() == 0) return reply(kLockNotAllowed, "无权操作该门锁");
+    for (const char* table : {"lock_remarks", "lock_favourites"}) {
+        SQLite::Statement forget(db,
+                                 std::string("DELETE FROM ") + table + " WHERE lock_id = ? AND user_id = ?");
+        forget.bind(1, *lockId);
+        forget.bind(2, session.userId);
+        forget.exec();
+    }
+    transaction.commit();
+    return success();
+}
+
 }  // namespace
 
 void addLockDetailsRoutes(LockService& service) {
@@ -79,6 +102,10 @@ void addLockDetailsRoutes(LockService& service) {
             write.exec();
             return success();
         });
+    });
+
+    service.sessionRoute("lock/exit_lock.do", [&service](const Form& form, const Session& session) {
+        return service.withDatabase([&](SQLite::Database& db) { return exitLock(db, form, session); });
     });
 }
 

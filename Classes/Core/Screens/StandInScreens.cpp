@@ -17,9 +17,6 @@ constexpr StandInScreen kStandInScreens[] = {
     {"LawAgreeViewController", "法律声明以及隐私策略"},
     // The device list.
     {"HFGatewayDetailsViewController", "网关详情"},
-    // The lock's tab screen: settings of a lock of kind "1", then of every other lock.
-    {"HFMorvaneSettingViewCtr", "设置"},
-    {"HFLockerSettingViewController", "设置"},
     // The lock's home screen and the device list.
     {"HFSystemSettingViewCtr", "系统设置"},
     {"HFWIFISettingHelpViewCtr", "添加WIFI"},

@@ -1,15 +1,12 @@
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 
-#include "Classes/Ble/SettingVCModel.h"
-#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
-#include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Bind/HFBindVCModel.h"
 #include "Classes/ViewControllers/LockSettings/LockActionConfirm.h"
+#include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Alerts.h"
@@ -245,41 +242,20 @@ void HFBleDeleteAllMembersAndPWViewController::resetLockBeforeDeleteLock() {
 }
 
 void HFBleDeleteAllMembersAndPWViewController::deleteLock() {
-    showHUB();
-    auto request = SettingVCModel::create();
     auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
-    request->requestForDeleteLockWithWithLock_id(
-        storedText("lock_id"), [weak, request](std::optional<nlohmann::json> reply, platform::ErrorPtr) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideHUB();
-            const auto code = reply ? server_reply::textOf(*reply, "rlt_code") : std::nullopt;
-            if (code != "KX0000") {
-                const auto message = reply ? server_reply::textOf(*reply, "rlt_msg") : std::nullopt;
-                self->showDialog(message && !message->empty() ? *message : kServerRefused, 2);
-                return;
+    lock_action::deleteLockOnServer(
+        selfAs<HFBaseViewController>(),
+        [weak] {
+            if (auto self = weak.lock()) {
+                self->clearCMDCache();
+                self->clearLockerIfIsFirstUsedLocker();
             }
-            self->clearCMDCache();
-            self->clearLockerIfIsFirstUsedLocker();
-            self->showDialog(kDeleted, 2, [weak] {
-                platform::NotificationCenter::defaultCenter().post(kBindLockSuccessNotification);
-                auto self = weak.lock();
-                if (!self) return;
-                auto tabs = self->tabBarController();
-                auto nav = tabs ? tabs->navigationController() : nullptr;
-                if (!nav) nav = self->navigationController();
-                if (nav) popToFirstLockList(*nav);
-            });
-        });
+        },
+        kServerRefused);
 }
 
 void HFBleDeleteAllMembersAndPWViewController::clearCMDCache() {
-    KeyCmdDB commands;
-    commands.createDataBase();
-    commands.deleteKeyCMDForLockNo(storedText("lock_no"));
-    DeleteKeyCmdDB deletions;
-    deletions.createDataBase();
-    deletions.deleteKeyCMDForLockId(storedText("lock_id"));
+    lock_action::clearCMDCache();
 }
 
 void HFBleDeleteAllMembersAndPWViewController::clearLockerIfIsFirstUsedLocker() {
@@ -310,15 +286,12 @@ void HFBleDeleteAllMembersAndPWViewController::forceDelete() {
     if (longPressGestureAlertShowing_) return;
     longPressGestureAlertShowing_ = true;
     auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
-    auto alert = AlertView::create(kAskForceDelete, "", {}, "否", {"是"});
-    alert->onDismiss = [weak](int index) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->longPressGestureAlertShowing_ = false;
-        if (index != 1) return;
-        lock_action::verifyThen([weak] {
+    lock_action::olderConfirmThenVerify(
+        kAskForceDelete, "", "否", "是",
+        [weak] {
             if (auto self = weak.lock()) self->deleteLock();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->longPressGestureAlertShowing_ = false;
         });
-    };
-    alert->show();
 }

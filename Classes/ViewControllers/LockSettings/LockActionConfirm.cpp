@@ -19,9 +19,11 @@ void verifyThen(std::function<void()> action) {
 }
 
 void olderConfirmThenVerify(const std::string& title, const std::string& message, const std::string& cancel,
-                            const std::string& confirm, std::function<void()> action) {
+                            const std::string& confirm, std::function<void()> action,
+                            std::function<void()> closed) {
     auto alert = AlertView::create(title, message, {}, cancel, {confirm});
-    alert->onDismiss = [action = std::move(action)](int index) {
+    alert->onDismiss = [action = std::move(action), closed = std::move(closed)](int index) {
+        if (closed) closed();
         if (index == 1) verifyThen(action);
     };
     alert->show();

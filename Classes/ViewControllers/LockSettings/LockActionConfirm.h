@@ -23,8 +23,10 @@ struct Confirmation {
 void confirmThenVerify(const platform::ui::ViewControllerPtr& screen, const Confirmation& ask,
                        std::function<void()> action);
 // The older alert view whatever the system: title, message, cancel index 0 and the confirm button.
+// `closed` runs first whenever the alert goes, whichever button was pressed.
 void olderConfirmThenVerify(const std::string& title, const std::string& message, const std::string& cancel,
-                            const std::string& confirm, std::function<void()> action);
+                            const std::string& confirm, std::function<void()> action,
+                            std::function<void()> closed = nullptr);
 // The gate alone.
 void verifyThen(std::function<void()> action);
 

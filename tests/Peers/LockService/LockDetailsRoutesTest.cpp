@@ -113,3 +113,46 @@ TEST_F(LockDetailsRoutesTest, EachHolderKeepsAnOwnRemark) {
               lockservice::kLockNotAllowed);
     EXPECT_EQ(remarkIn("owner"), "大门");
 }
+
+TEST_F(LockDetailsRoutesTest, AMemberLeavesALockAndTheServiceRefusesEveryoneElse) {
+    auto listed = [this](const std::string& account) {
+        std::vector<std::string> ids;
+        auto rows =
+            call(account, "lock/list.do", {{"current_page", "1"}, {"page_size", "10"}})["data"]["rows"];
+        for (const auto& row : rows) ids.push_back(row.value("lock_id", ""));
+        return ids;
+    };
+    struct Refusal {
+        const char* account;
+        const char* lockId;
+        const char* code;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"owner", "5", lockservice::kLockNotAllowed, "管理员不能退出门锁"},
+        {"stranger", "5", lockservice::kLockNotAllowed, "无权操作该门锁"},
+        {"member", "99", lockservice::kLockNotAllowed, "无权操作该门锁"},
+        {"member", "5 OR 1=1", lockservice::kListParameterError, "参数错误"},
+        {"member", "", lockservice::kListParameterError, "参数错误"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(std::string(r.account) + " " + r.lockId);
+        auto answer = call(r.account, "lock/exit_lock.do", {{"lock_id", r.lockId}});
+        EXPECT_EQ(answer["rlt_code"], r.code);
+        EXPECT_EQ(answer["rlt_msg"], r.message);
+    }
+    EXPECT_EQ(listed("owner"), (std::vector<std::string>{"5", "6"}));
+    ASSERT_EQ(listed("member"), std::vector<std::string>{"5"});
+
+    ASSERT_EQ(call("member", "lock/edit.do",
+                   {{"lock_id", "5"}, {"op_type", "0"}, {"remark_name", "我的门"}})["rlt_code"],
+              "KX0000");
+    ASSERT_EQ(call("member", "lock/exit_lock.do", {{"lock_id", "5"}})["rlt_code"], "KX0000");
+    EXPECT_TRUE(listed("member").empty());
+    EXPECT_EQ(call("member", "lock/view.do", {{"lock_id", "5"}})["rlt_code"], lockservice::kLockNotAllowed);
+    // A second leave finds no grant; the owner keeps the lock and the other holders keep theirs.
+    EXPECT_EQ(call("member", "lock/exit_lock.do", {{"lock_id", "5"}})["rlt_msg"], "无权操作该门锁");
+    EXPECT_EQ(listed("owner"), (std::vector<std::string>{"5", "6"}));
+    EXPECT_EQ(call("expired", "lock/exit_lock.do", {{"lock_id", "5"}})["rlt_code"], "KX0000");
+    EXPECT_EQ(service.call("lock/exit_lock.do", {{"lock_id", "5"}})["rlt_code"], "CM0001");
+}

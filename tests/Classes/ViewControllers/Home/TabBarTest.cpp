@@ -5,6 +5,8 @@
 #include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFMorvaneSettingViewCtr.h"
 
 using namespace home_test;
 
@@ -15,6 +17,8 @@ class TabBarTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
+        HFLockerSettingViewController::registerMaker();
+        HFMorvaneSettingViewCtr::registerMaker();
     }
     static ViewControllerPtr rootOf(const ViewControllerPtr& tab) {
         auto nav = std::dynamic_pointer_cast<NavigationController>(tab);
@@ -53,6 +57,13 @@ TEST_F(TabBarTest, TabsFollowTheLockType) {
         auto manage = std::dynamic_pointer_cast<StandInViewController>(rootOf(tabs->viewControllers()[1]));
         ASSERT_TRUE(manage);
         EXPECT_EQ(manage->lockerType(), c.lockType);
+        // The real menu, given the options and not loaded until its tab shows.
+        auto settings =
+            std::dynamic_pointer_cast<LockSettingMenuViewController>(rootOf(tabs->viewControllers()[2]));
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->lockerType, c.lockType);
+        EXPECT_EQ(settings->homeViewType, 1);
+        EXPECT_FALSE(settings->isViewLoaded());
         EXPECT_EQ(tabs->selectedIndex(), 0);
     }
 }

@@ -1,0 +1,56 @@
+#include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
+
+#include "Classes/Ble/SettingVCModel.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Bind/HFBindVCModel.h"
+#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+namespace lock_action {
+
+namespace {
+// The dialog's delay as the deletion asks it; the base dialog keeps it until "确定" all the same.
+constexpr double kDeletionDialogDelay = 2;
+}  // namespace
+
+void clearCMDCache() {
+    KeyCmdDB commands;
+    commands.createDataBase();
+    commands.deleteKeyCMDForLockNo(SaveUserDataHelp::readUserText("lock_no").value_or(""));
+    DeleteKeyCmdDB deletions;
+    deletions.createDataBase();
+    deletions.deleteKeyCMDForLockId(SaveUserDataHelp::readUserText("lock_id").value_or(""));
+}
+
+void deleteLockOnServer(const std::shared_ptr<HFBaseViewController>& screen, std::function<void()> purge,
+                        const std::string& refused) {
+    if (!screen) return;
+    screen->showHUB();
+    auto request = SettingVCModel::create();
+    std::weak_ptr<HFBaseViewController> weak = screen;
+    request->requestForDeleteLockWithWithLock_id(
+        SaveUserDataHelp::readUserText("lock_id").value_or(""),
+        [weak, request, refused, purge = std::move(purge)](std::optional<nlohmann::json> reply,
+                                                           platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            const auto code = reply ? server_reply::textOf(*reply, "rlt_code") : std::nullopt;
+            if (code != "KX0000") {
+                auto message = reply ? server_reply::textOf(*reply, "rlt_msg").value_or("") : "";
+                if (message.empty()) message = !refused.empty() ? refused : error ? error->description : "";
+                self->showDialog(message, kDeletionDialogDelay);
+                return;
+            }
+            if (purge) purge();
+            self->showDialog(kDeletedOnServer, kDeletionDialogDelay, [weak] {
+                platform::NotificationCenter::defaultCenter().post(kBindLockSuccessNotification);
+                if (auto self = weak.lock()) LockTabMenu::backToLockerListView(*self);
+            });
+        });
+}
+
+}  // namespace lock_action
