@@ -129,6 +129,24 @@ void LockTabMenu::addNavigationBarButtonItem(ViewController& screen, const Navig
     }
 }
 
+void LockTabMenu::toggleMenu(std::shared_ptr<LockTabMenu>& menu, ViewController& screen, Control& sender,
+                             const Color& background) {
+    Look look;
+    look.background = background;
+    toggle(menu, screen,
+           std::dynamic_pointer_cast<LKPopoverControllerDelegate>(screen.selfAs<ViewController>()),
+           sender.shared_from_this(), look);
+}
+
+void LockTabMenu::rightBarButtonClicked(std::shared_ptr<LockTabMenu>& menu, ViewController& screen,
+                                        Control& sender, std::int64_t homeViewType) {
+    if (homeViewType == 0) {
+        toggleMenu(menu, screen, sender, Color::lightGray());
+        return;
+    }
+    push(screen, ScreenMakers::make("HFSystemSettingViewCtr"), true);
+}
+
 void LockTabMenu::popViewSelectedAtIndex(ViewController& screen, std::int64_t row) {
     const char* name = row == 0 ? kLockListClass : row == 1 ? "HFSystemSettingViewCtr" : nullptr;
     if (!name) return;

@@ -75,6 +75,15 @@ class LockTabMenu : public LKPopoverControllerDelegate, public std::enable_share
     // own bar hides and the button becomes a bar item (the back button after a −16-point space).
     static void addNavigationBarButtonItem(platform::ui::ViewController& screen, const NavigationBar& bar,
                                            std::int64_t homeViewType, BarActions actions);
+    // The bar buttons of the tab screens that share the lock menu (members, settings): the screen's
+    // menu, made on first use with the screen as its delegate, opens in this body colour or closes;
+    // a chosen row goes to popViewSelectedAtIndex. The right button does the same in light grey for
+    // the first-used lock (view type 0), else pushes the system settings over the tab screen.
+    static void toggleMenu(std::shared_ptr<LockTabMenu>& menu, platform::ui::ViewController& screen,
+                           platform::ui::Control& sender, const platform::ui::Color& background);
+    static void rightBarButtonClicked(std::shared_ptr<LockTabMenu>& menu,
+                                      platform::ui::ViewController& screen, platform::ui::Control& sender,
+                                      std::int64_t homeViewType);
     // Row 0 pushes the lock list, row 1 the system settings ("isFromFirstUsedLocker" set) over the tab
     // screen; other rows do nothing.
     static void popViewSelectedAtIndex(platform::ui::ViewController& screen, std::int64_t row);

@@ -331,25 +331,12 @@ void HFMenebersViewController::addDoorPeople(View&) {
 
 // --- The menu and leaving
 
-void HFMenebersViewController::openMenu(Control& sender, const Color& background) {
-    LockTabMenu::Look look;
-    look.background = background;
-    LockTabMenu::toggle(menu_, *this, selfAs<LKPopoverControllerDelegate>(), sender.shared_from_this(), look,
-                        [weak = weakAs<HFMenebersViewController>()](std::int64_t row) {
-                            if (auto self = weak.lock()) self->popViewSelectedAtIndex(row);
-                        });
-}
-
 void HFMenebersViewController::meauButtonClicked(Control& sender) {
-    openMenu(sender, HFColorsHelper::colorForType(4));
+    LockTabMenu::toggleMenu(menu_, *this, sender, HFColorsHelper::colorForType(4));
 }
 
 void HFMenebersViewController::rightBarButtonClicked(Control& sender) {
-    if (homeViewType_ == 0) {
-        openMenu(sender, Color::lightGray());
-        return;
-    }
-    LockTabMenu::push(*this, ScreenMakers::make("HFSystemSettingViewCtr"), true);
+    LockTabMenu::rightBarButtonClicked(menu_, *this, sender, homeViewType_);
 }
 
 void HFMenebersViewController::popViewSelectedAtIndex(std::int64_t row) {

@@ -125,7 +125,6 @@ class HFMenebersViewController : public HFBaseViewController,
     void addNavigationBarButtonItem();
     void startRefresh();
     void flash(const platform::ui::ViewPtr& view);
-    void openMenu(platform::ui::Control& sender, const platform::ui::Color& background);
 
     std::int64_t homeViewType_ = 0, lockerType_ = 1;
     std::shared_ptr<platform::ui::RefreshHeader> refreshHeader_;

@@ -41,8 +41,7 @@ LockSettingMenuViewController::~LockSettingMenuViewController() {
 }
 
 const LKPopoverViewControllerPtr& LockSettingMenuViewController::lkPopverCtr() const {
-    static const LKPopoverViewControllerPtr kNone;
-    return menu_ ? menu_->popover() : kNone;
+    return LockTabMenu::popoverOf(menu_);
 }
 
 // --- Life cycle
@@ -290,29 +289,12 @@ void LockSettingMenuViewController::deleteLock() {
 
 // --- The bar, the popover and the ways back
 
-void LockSettingMenuViewController::openMenu(Control& sender, const Color& background) {
-    if (!menu_) {
-        menu_ = LockTabMenu::create(shared_from_this());
-        menu_->delegate = selfAs<LKPopoverControllerDelegate>();
-    }
-    LockTabMenu::Look look;
-    look.background = background;
-    auto weak = weakAs<LockSettingMenuViewController>();
-    menu_->toggle(sender.shared_from_this(), look, [weak](std::int64_t row) {
-        if (auto self = weak.lock()) self->popViewSelectedAtIndex(row);
-    });
-}
-
 void LockSettingMenuViewController::meauButtonClicked(Control& sender) {
-    openMenu(sender, HFColorsHelper::colorForType(4));
+    LockTabMenu::toggleMenu(menu_, *this, sender, HFColorsHelper::colorForType(4));
 }
 
 void LockSettingMenuViewController::rightBarButtonClicked(Control& sender) {
-    if (homeViewType == 0) {
-        openMenu(sender, Color::lightGray());
-        return;
-    }
-    LockTabMenu::push(*this, ScreenMakers::make("HFSystemSettingViewCtr"), true);
+    LockTabMenu::rightBarButtonClicked(menu_, *this, sender, homeViewType);
 }
 
 void LockSettingMenuViewController::leftBarButtonClicked(Control&) {

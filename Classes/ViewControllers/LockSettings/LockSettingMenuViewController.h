@@ -105,7 +105,6 @@ class LockSettingMenuViewController : public HFBaseViewController,
     void createTableView();
     void rebuildRows();
     void addNavigationBarButtonItem();
-    void openMenu(platform::ui::Control& sender, const platform::ui::Color& background);
     // An alert with "否" and "是" whose "是" passes the gate to `action`; its closing clears the flag.
     void confirmWithGate(const std::string& title, void (LockSettingMenuViewController::*action)());
     // Whether the row shows the arrow: not the lock number, not a member's address.

@@ -2,6 +2,8 @@
 // Screens of the lock's tab screen and home against the lock service emulator, in process
 // (tests/support/InProcessService.h).
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -151,6 +153,16 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
         nav->push(tabs, viewType != 0);
         ui.settle();
         return tabs;
+    }
+
+    // Whether the service still has the lock.
+    bool serviceHasLock(int lockId) {
+        return service.withDatabase([lockId](SQLite::Database& db) {
+            SQLite::Statement query(db, "SELECT COUNT(*) FROM locks WHERE lock_id = ?");
+            query.bind(1, lockId);
+            query.executeStep();
+            return query.getColumn(0).getInt() > 0;
+        });
     }
 
     std::string text(const std::string& name) {

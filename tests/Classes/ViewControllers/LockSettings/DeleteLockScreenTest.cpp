@@ -40,14 +40,6 @@ class DeleteLockScreenTest : public HomeTest {
         ui.settle();
         return screen;
     }
-    bool serviceHasLock(int lockId) {
-        return service.withDatabase([lockId](SQLite::Database& db) {
-            SQLite::Statement query(db, "SELECT COUNT(*) FROM locks WHERE lock_id = ?");
-            query.bind(1, lockId);
-            query.executeStep();
-            return query.getColumn(0).getInt() > 0;
-        });
-    }
     std::shared_ptr<HFUserLockerModel> stored(const std::string& lockId) {
         auto row = lockRow(lockId, "2");
         row->Id = lockId;

@@ -110,14 +110,6 @@ class LockSettingMenusTest : public HomeTest {
             return query.getColumn(0).getInt() > 0;
         });
     }
-    bool serviceHasLock(int lockId) {
-        return service.withDatabase([lockId](SQLite::Database& db) {
-            SQLite::Statement query(db, "SELECT COUNT(*) FROM locks WHERE lock_id = ?");
-            query.bind(1, lockId);
-            query.executeStep();
-            return query.getColumn(0).getInt() > 0;
-        });
-    }
     // "退出门锁" → "是", then the gate.
     void askToLeave() {
         ASSERT_TRUE(ui.pickRow(kLeaveLockMarker)) << ui.error() << ui.dump();
