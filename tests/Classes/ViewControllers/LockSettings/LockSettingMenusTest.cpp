@@ -425,6 +425,16 @@ TEST_F(LockSettingMenusTest, ARefusedServerDeletionShowsTheServersMessageAndKeep
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(tabNav->topViewController(), menu);
     EXPECT_EQ(nav->topViewController(), tabs);
+
+    // A failed transfer has no "rlt_msg": the dialog says what went wrong instead of nothing.
+    hold("lock/delete.do");
+    menu->normalDeleteLock();
+    ASSERT_TRUE(ui.pressAlert("是")) << ui.error();
+    release("lock/delete.do", Json(nullptr));
+    ASSERT_TRUE(ui.waitUntil([&] { return alertShows("网络请求出错啦!"); })) << ui.dump();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_TRUE(commands.cmdIsExistForLockNo("10.0.2.5"));
+    EXPECT_EQ(tabNav->topViewController(), menu);
 }
 
 TEST_F(LockSettingMenusTest, AFirstUsedLockOfTheOtherKindSendsTheMenuBackToTheList) {
