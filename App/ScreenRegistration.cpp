@@ -43,6 +43,8 @@
 #include "Classes/ViewControllers/LockSettings/HFMorvaneSettingViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFRemindSettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
+#include "Classes/ViewControllers/LockSettings/HFWiFiViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
@@ -94,6 +96,8 @@ void registerScreenMakers() {
     CommonBasicKeyMassageViewController::registerMaker();
     AllocationKeyViewController::registerMaker();
     TurnOverDoorDetailViewController::registerMaker();
+    HFWIFISettingHelpViewCtr::registerMaker();
+    HFWiFiViewController::registerMaker();
     HFBleLongTimePWListViewCtr::registerMaker();
     HFBleLongTimePWDetailViewCtr::registerMaker();
     HFBleOneTimePWListViewCtr::registerMaker();

@@ -146,6 +146,7 @@ std::optional<BleBytes> LockEngine::answerFrame(std::span<const std::uint8_t> by
             if (payload.size() < 4 || prime_ < 3) return std::nullopt;
             const std::uint32_t secret = 2 + platform::Random::uniform(prime_ - 3);
             shared_ = dh_pow_mod(le32(payload.data()), secret, prime_);
+            ++exchanges_;
             BleBytes value;
             append32(value, dh_pow_mod(generator_, secret, prime_));
             return exchangeFrame(kBleFramePeerKey, std::move(value));

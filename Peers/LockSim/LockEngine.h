@@ -155,6 +155,8 @@ class LockEngine {
     // The received packets of one command code.
     std::vector<BleBytes> receivedPackets(std::uint16_t code) const;
     bool hasSharedValue() const { return shared_.has_value(); }
+    // Key exchanges that reached a shared value, over all links.
+    std::size_t exchangeCount() const { return exchanges_; }
 
   private:
     struct Reply {
@@ -186,6 +188,7 @@ class LockEngine {
     ReplyHandler replyHandler_;
     BleBytes inbound_;
     std::size_t refused_ = 0;
+    std::size_t exchanges_ = 0;
     std::vector<BleBytes> received_;
     // The code of the request answered last (the per-command delay picks by it).
     std::uint16_t lastRequestCode_ = 0;

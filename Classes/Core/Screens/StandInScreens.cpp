@@ -19,7 +19,6 @@ constexpr StandInScreen kStandInScreens[] = {
     {"HFGatewayDetailsViewController", "网关详情"},
     // The lock's home screen and the device list.
     {"HFSystemSettingViewCtr", "系统设置"},
-    {"HFWIFISettingHelpViewCtr", "添加WIFI"},
     // The older tab screen.
     {"SummarizeViewController", "概述"},
     {"SettingViewController", "设置"},

@@ -39,7 +39,7 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
         std::vector<Step> order;
     };
     const Case cases[] = {{kName, {Table, Real}},
-                          {"HFWIFISettingHelpViewCtr", {Real, Table}},
+                          {"LawAgreeViewController", {Real, Table}},
                           {"SettingViewController", {Table, Real, OwnStandIn, Table}},
                           {"NewViewController", {OwnStandIn, Real}},
                           {"OtherViewController", {Real, OwnStandIn}}};

@@ -5,9 +5,9 @@
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
-#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/ViewControllers/Bind/HFAddLockerHelpViewCtr.h"
 #include "Classes/ViewControllers/Bind/HFSettingWIFIViewCtr.h"
+#include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
 #include "Classes/Views/HFSearchLockerListCell.h"
 
 using namespace bind_test;
@@ -303,13 +303,14 @@ TEST_F(BindScreensTest, TheLockAddedScreensWaysOn) {
     // The explanation took the height its text needs.
     EXPECT_GE(added->readLabel->frame().height(),
               added->readLabel->sizeThatFits({added->readLabel->frame().width(), 1e9}).height);
+    HFWIFISettingHelpViewCtr::registerMaker();
     ASSERT_TRUE(ui.tap("添加WiFi")) << ui.error();
     ui.settle();
-    auto help = std::dynamic_pointer_cast<StandInViewController>(nav->topViewController());
+    auto help = std::dynamic_pointer_cast<HFWIFISettingHelpViewCtr>(nav->topViewController());
     ASSERT_TRUE(help);
-    EXPECT_EQ(help->className(), "HFWIFISettingHelpViewCtr");
-    EXPECT_EQ(help->options()["lockerModel"]["lock_no"], kFactory16);
-    EXPECT_EQ(help->options()["lockerModel"]["Id"], "6");
+    ASSERT_TRUE(help->lockerModel);
+    EXPECT_EQ(help->lockerModel->lock_no, kFactory16);
+    EXPECT_EQ(help->lockerModel->Id, "6");
 
     added = open("6");
     ASSERT_TRUE(ui.tap("门锁列表"));

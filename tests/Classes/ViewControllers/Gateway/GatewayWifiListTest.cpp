@@ -2,79 +2,34 @@
 // (type 160) that sees "Home-5G" and "Office" and is on "Office", on the virtual clock: the rows and
 // marks, a set from the pop-up, a tap on the connected row, an empty refresh, no record, the screen
 // gone mid-set, the signal icons, and the pop-up's own buttons.
-#include "tests/Classes/ViewControllers/Bind/BindTestSupport.h"
+#include "tests/Classes/ViewControllers/LockSettings/WifiListTestSupport.h"
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/Core/Models/GatewayRecords.h"
 #include "Classes/ViewControllers/Gateway/GatewayScreens.h"
 #include "Classes/ViewControllers/Gateway/HFGatewayWIFIListViewCtr.h"
-#include "Classes/ViewControllers/LockSettings/HFLockerSettingWIFIView.h"
 
-using namespace bind_test;
+using namespace wifi_list_test;
 
 namespace {
 
 constexpr const char* kWifiGateway = "10.9.0.2";
 
-class GatewayWifiListTest : public BindTest {
+class GatewayWifiListTest : public WifiListTest {
   protected:
     void SetUp() override {
-        BindTest::SetUp();
+        WifiListTest::SetUp();
         registerGatewayScreens();
-        gateway = addLock(kWifiGateway, 160);
-        auto& state = gateway->engine().state();
-        state.visibleNetworks = {{"Home-5G", "aa:01", "WPA2", 82, "home-2026"},
-                                 {"Office", "aa:02", "WPA2", 64, "office-8888"}};
-        state.wifiSsid = "Office";
-        state.wifiPassword = "office-8888";
-        state.wifiLinkDelay = 5;
+        addWifiDevice(kWifiGateway, 160);
     }
 
     // The device list with the gateway's Wi-Fi list over it, opened by name; waits for its first read.
     std::shared_ptr<HFGatewayWIFIListViewCtr> openWifiList(bool withRecord = true) {
-        list = ViewController::create<HFLockerListViewCtr>();
-        nav = HFBaseNavigationController::create(list);
-        show(nav);
         HFUserGatewayListModel record;
         record.node_no = kWifiGateway;
         Json options = Json::object();
         if (withRecord) options["nodeModel"] = record.textValues();
-        nav->push(ScreenMakers::make("HFGatewayWIFIListViewCtr", options), false);
-        ui.settle();
-        return std::dynamic_pointer_cast<HFGatewayWIFIListViewCtr>(nav->topViewController());
+        return openOverList<HFGatewayWIFIListViewCtr>("HFGatewayWIFIListViewCtr", options);
     }
-    // Waits for the dialog, checks its text and presses "确定".
-    void expectDialog(const std::string& message, double timeout = 120) {
-        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, timeout)) << ui.dump();
-        EXPECT_NE(ui.alertText().find(message), std::string::npos) << ui.alertText();
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
-    }
-    static std::vector<std::string> rowNames(const HFWIFIListBaseViewCtr& screen) {
-        std::vector<std::string> out;
-        for (const auto& row : screen.dataArray)
-            out.push_back(row.network.SSID + (row.network.isConnected ? "*" : ""));
-        return out;
-    }
-    // The times "已连接" shows on screen.
-    int connectedMarks() {
-        const auto dump = ui.dump();
-        int count = 0;
-        for (auto at = dump.find(HFWIFIListBaseViewCtr::kConnectedText); at != std::string::npos;
-             at = dump.find(HFWIFIListBaseViewCtr::kConnectedText, at + 1))
-            ++count;
-        return count;
-    }
-    std::size_t received(std::uint16_t code) { return gateway->engine().receivedPackets(code).size(); }
-    // Taps the network's row and types the password into the pop-up.
-    void choose(const std::string& ssid, const std::string& password) {
-        ASSERT_TRUE(ui.pickRow(ssid)) << ui.error();
-        ui.settle();
-        ASSERT_TRUE(ui.exists("HFLockerSettingWIFIView")) << ui.dump();
-        if (!password.empty()) ASSERT_TRUE(ui.type("wifiPasswordTF", password)) << ui.error();
-    }
-
-    std::shared_ptr<locksim::SimulatedLock> gateway;
 };
 
 }  // namespace
@@ -107,7 +62,7 @@ TEST_F(GatewayWifiListTest, AGoodSetMarksTheChosenNetworkAloneOnTop) {
     EXPECT_EQ(rowNames(*screen), (std::vector<std::string>{"Home-5G*", "Office"}));
     EXPECT_EQ(connectedMarks(), 1);
     EXPECT_EQ(screen->wifiTableView->contentOffset().y, 0);
-    EXPECT_EQ(gateway->engine().state().wifiSsid, "Home-5G");
+    EXPECT_EQ(device->engine().state().wifiSsid, "Home-5G");
     EXPECT_GE(received(kBleCmdQueryWifiLinkStatus), 2u);  // the link came up after a few polls
 }
 
@@ -126,14 +81,10 @@ TEST_F(GatewayWifiListTest, CancelSendsNothingAndAnEmptyPasswordIsSentAsIs) {
     choose("Home-5G", "");
     ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
     expectDialog("WIFI连接失败", 150);
-    const auto sent = gateway->engine().receivedPackets(kBleCmdSetWifiPwd);
-    ASSERT_EQ(sent.size(), 1u);
-    auto request = ble_cmd_parse_request(sent[0].data(), sent[0].size());
-    const std::string text = "Home-5G,\r\n";
-    EXPECT_EQ(std::string(request->params.begin() + 2, request->params.end()), text);
+    EXPECT_EQ(sentNetworkText(), "Home-5G,\r\n");
     // A failure clears the marks without showing them until the next reload.
     EXPECT_EQ(rowNames(*screen), (std::vector<std::string>{"Office", "Home-5G"}));
-    EXPECT_EQ(gateway->engine().state().wifiSsid, "Office");
+    EXPECT_EQ(device->engine().state().wifiSsid, "Office");
 }
 
 // A refresh that brings no network leaves no row on screen.
@@ -141,7 +92,7 @@ TEST_F(GatewayWifiListTest, AnEmptyRefreshEmptiesTheTable) {
     auto screen = openWifiList();
     expectDialog("获取WIFI列表成功");
     ASSERT_EQ(screen->wifiTableView->visibleCells().size(), 2u);
-    gateway->engine().faults().statusFor = {{kBleCmdQueryWifiSSID, 1}, {kBleCmdQueryWifiSSIDNow, 2}};
+    device->engine().faults().statusFor = {{kBleCmdQueryWifiSSID, 1}, {kBleCmdQueryWifiSSIDNow, 2}};
     ASSERT_TRUE(ui.tap("restartSearchButton")) << ui.error();
     expectDialog("获取WIFI列表失败，请稍后重试");
     EXPECT_TRUE(screen->dataArray.empty());
@@ -158,7 +109,7 @@ TEST_F(GatewayWifiListTest, WithoutARecordTheScreenGoesBack) {
 }
 
 TEST_F(GatewayWifiListTest, TheScreenGoneMidSetStopsTheSequenceAndClosesTheLink) {
-    gateway->engine().state().wifiJoinFails = true;
+    device->engine().state().wifiJoinFails = true;
     std::weak_ptr<HFGatewayWIFIListViewCtr> weak;
     {
         auto screen = openWifiList();

@@ -9,6 +9,7 @@
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
+#include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace home_test;
@@ -473,13 +474,16 @@ TEST_F(HomeScreenTest, AddGatewayMenuTurnsItsArrow) {
 }
 
 TEST_F(HomeScreenTest, AddWifiButtonOpensTheHelpOnlyWhenAsked) {
+    HFWIFISettingHelpViewCtr::registerMaker();
     openWithDetails({{"comu_status", ""}, {"auth_type", "20"}});
     ASSERT_TRUE(ui.tap("addLockerWIFIButton")) << ui.error();
     ui.settle();
-    EXPECT_NE(ui.dump().find("添加WIFI"), std::string::npos);
+    EXPECT_TRUE(ui.exists(HFWIFISettingHelpViewCtr::kTitle)) << ui.dump();
     auto top = std::dynamic_pointer_cast<NavigationController>(
         std::dynamic_pointer_cast<HFMainTabberViewCtr>(nav->topViewController())->viewControllers()[0]);
-    EXPECT_EQ(top->topViewController()->className(), "HFWIFISettingHelpViewCtr");
+    auto help = std::dynamic_pointer_cast<HFWIFISettingHelpViewCtr>(top->topViewController());
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->lockerModel);
 }
 
 TEST_F(HomeScreenTest, EditRequestKeepsItsOwnKeys) {

@@ -1,0 +1,56 @@
+#include "Classes/ViewControllers/LockSettings/HFWiFiViewController.h"
+
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+
+void HFWiFiViewController::registerMaker() {
+    ScreenMakers::registerMaker("HFWiFiViewController", [](const nlohmann::json& options) {
+        auto screen = platform::ui::ViewController::create<HFWiFiViewController>();
+        if (auto it = options.find("lockerModel"); it != options.end() && it->is_object()) {
+            screen->lockerModel = std::make_shared<HFUserLockerModel>();
+            screen->lockerModel->setValuesForKeys(*it);
+        }
+        return screen;
+    });
+}
+
+HFWiFiViewController::~HFWiFiViewController() {
+    if (vcModel_) vcModel_->disConnectionLockForFinish(nullptr);
+}
+
+void HFWiFiViewController::viewDidLoad() {
+    vcModel_ = HFSettingWIFIVCModel::create();
+    vcModel_->setCurrentViewController(shared_from_this());
+    vcModel_->backForFinish = false;
+    HFWIFIListBaseViewCtr::viewDidLoad();
+    addDebugInfoGesture();
+}
+
+void HFWiFiViewController::showDetailWIFIInfo() {
+    showDetailWIFIInfoFlag = !showDetailWIFIInfoFlag;
+    wifiTableView->reloadData();
+}
+
+std::shared_ptr<HFUserLockerModel> HFWiFiViewController::currentLock() {
+    auto helper = SaveUserDataHelp::sharedLockDataHelper();
+    if (auto current = std::dynamic_pointer_cast<HFUserLockerModel>(helper->getCurrentLockerData()))
+        return current;
+    if (lockerModel) helper->saveCurrentLockerData(lockerModel);
+    return lockerModel;
+}
+
+bool HFWiFiViewController::hasDevice() {
+    readLock_ = currentLock();
+    return readLock_ != nullptr;
+}
+
+void HFWiFiViewController::fetchNetworks(WIFISetupVCModel::ListFinish finish) {
+    vcModel_->getConnectWIFIAndWIFIListFor(readLock_, std::move(finish));
+}
+
+void HFWiFiViewController::setNetwork(const WIFIItem& network, const std::string& password,
+                                      WIFISetupVCModel::FinishHandle finish) {
+    auto lock = std::dynamic_pointer_cast<HFUserLockerModel>(
+        SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData());
+    vcModel_->setWIFIFor(network, lock, password, std::move(finish));
+}

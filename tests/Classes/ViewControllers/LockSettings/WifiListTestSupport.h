@@ -1,0 +1,86 @@
+#pragma once
+// The Wi-Fi lists (a lock's own, a gateway's) through the driver against a simulated device that sees
+// "Home-5G" (password "home-2026") and "Office" and is on "Office", whose link comes up 5 s after it
+// is given a network, on the virtual clock: helpers open a list over the device list, wait for and
+// press the model's dialogs, read the rows and marks, and choose a network in the password pop-up.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Classes/ViewControllers/LockSettings/HFLockerSettingWIFIView.h"
+#include "Classes/ViewControllers/LockSettings/HFWIFIListBaseViewCtr.h"
+#include "tests/Classes/ViewControllers/Bind/BindTestSupport.h"
+
+namespace wifi_list_test {
+
+using namespace bind_test;
+
+class WifiListTest : public BindTest {
+  protected:
+    // The device of the list, in range, with the networks above.
+    void addWifiDevice(const std::string& address, int type) {
+        device = addLock(address, type);
+        auto& state = device->engine().state();
+        state.visibleNetworks = {{"Home-5G", "aa:01", "WPA2", 82, "home-2026"},
+                                 {"Office", "aa:02", "WPA2", 64, "office-8888"}};
+        state.wifiSsid = "Office";
+        state.wifiPassword = "office-8888";
+        state.wifiLinkDelay = 5;
+    }
+
+    // The device list with the screen made by name pushed over it; the top screen once it settled.
+    template <class Screen>
+    std::shared_ptr<Screen> openOverList(const std::string& className, const Json& options = Json::object()) {
+        list = ViewController::create<bind_test::HFLockerListViewCtr>();
+        nav = HFBaseNavigationController::create(list);
+        show(nav);
+        nav->push(ScreenMakers::make(className, options), false);
+        ui.settle();
+        return std::dynamic_pointer_cast<Screen>(nav->topViewController());
+    }
+    // Waits for the dialog, checks its text and presses "确定".
+    void expectDialog(const std::string& message, double timeout = 120) {
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, timeout)) << ui.dump();
+        EXPECT_NE(ui.alertText().find(message), std::string::npos) << ui.alertText();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+    }
+    // The rows' names top down, "*" after the connected ones.
+    static std::vector<std::string> rowNames(const HFWIFIListBaseViewCtr& screen) {
+        std::vector<std::string> out;
+        for (const auto& row : screen.dataArray)
+            out.push_back(row.network.SSID + (row.network.isConnected ? "*" : ""));
+        return out;
+    }
+    // The times "已连接" shows on screen.
+    int connectedMarks() {
+        const auto dump = ui.dump();
+        int count = 0;
+        for (auto at = dump.find(HFWIFIListBaseViewCtr::kConnectedText); at != std::string::npos;
+             at = dump.find(HFWIFIListBaseViewCtr::kConnectedText, at + 1))
+            ++count;
+        return count;
+    }
+    std::size_t received(std::uint16_t code) { return device->engine().receivedPackets(code).size(); }
+    // The text of the one 0x6011 the device received, after its byte count.
+    std::string sentNetworkText() {
+        const auto sent = device->engine().receivedPackets(kBleCmdSetWifiPwd);
+        EXPECT_EQ(sent.size(), 1u);
+        if (sent.empty()) return {};
+        auto request = ble_cmd_parse_request(sent[0].data(), sent[0].size());
+        return std::string(request->params.begin() + 2, request->params.end());
+    }
+    // Taps the network's row and types the password into the pop-up.
+    void choose(const std::string& ssid, const std::string& password) {
+        ASSERT_TRUE(ui.pickRow(ssid)) << ui.error();
+        ui.settle();
+        ASSERT_TRUE(ui.exists("HFLockerSettingWIFIView")) << ui.dump();
+        if (!password.empty()) ASSERT_TRUE(ui.type("wifiPasswordTF", password)) << ui.error();
+    }
+
+    std::shared_ptr<locksim::SimulatedLock> device;
+};
+
+}  // namespace wifi_list_test
