@@ -69,17 +69,10 @@ TEST_F(GatewayWifiListTest, AGoodSetMarksTheChosenNetworkAloneOnTop) {
 TEST_F(GatewayWifiListTest, CancelSendsNothingAndAnEmptyPasswordIsSentAsIs) {
     auto screen = openWifiList();
     expectDialog("获取WIFI列表成功");
-    choose("Home-5G", "home-2026");
-    ASSERT_TRUE(ui.tap("cancelButton")) << ui.error();
-    ui.settle();
-    EXPECT_FALSE(ui.exists("HFLockerSettingWIFIView"));
-    EXPECT_FALSE(screen->alertController);
-    runFor(5);
-    EXPECT_EQ(received(kBleCmdSetWifiPwd), 0u);
+    expectCancelSendsNothing(*screen);
 
     // An empty field: the gateway gets the name, a comma and CR LF; the link never comes up.
-    choose("Home-5G", "");
-    ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+    confirm("Home-5G", "");
     expectDialog("WIFI连接失败", 150);
     EXPECT_EQ(sentNetworkText(), "Home-5G,\r\n");
     // A failure clears the marks without showing them until the next reload.
@@ -115,8 +108,7 @@ TEST_F(GatewayWifiListTest, TheScreenGoneMidSetStopsTheSequenceAndClosesTheLink)
         auto screen = openWifiList();
         weak = screen;
         expectDialog("获取WIFI列表成功");
-        choose("Home-5G", "home-2026");
-        ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+        confirm("Home-5G", "home-2026");
         ASSERT_TRUE(ui.waitUntil([&] { return received(kBleCmdQueryWifiLinkStatus) > 0; }, 30));
         nav->pop(false);
     }

@@ -212,22 +212,14 @@ TEST_F(LockWifiScreensTest, TheConnectedRowAndCancelSendNothing) {
     ui.settle();
     EXPECT_FALSE(ui.exists("HFLockerSettingWIFIView"));
 
-    choose("Home-5G", "home-2026");
-    ASSERT_TRUE(screen->alertController);
-    ASSERT_TRUE(ui.tap("cancelButton")) << ui.error();
-    ui.settle();
-    EXPECT_FALSE(ui.exists("HFLockerSettingWIFIView"));
-    EXPECT_FALSE(screen->alertController);
-    runFor(5);
-    EXPECT_EQ(received(kBleCmdSetWifiPwd), 0u);
+    expectCancelSendsNothing(*screen);
     EXPECT_TRUE(ui.alertText().empty());
 }
 
 // A good set shows the model's busy indicator, then marks the chosen network alone, on top.
 TEST_F(LockWifiScreensTest, AGoodSetMovesTheNetworkToTheTopAsTheOnlyConnected) {
     auto screen = openRead();
-    choose("Home-5G", "home-2026");
-    ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+    confirm("Home-5G", "home-2026");
     ui.settle();
     EXPECT_FALSE(ui.exists("HFLockerSettingWIFIView"));
     EXPECT_FALSE(screen->vcModel()->hideLoadAlert);
@@ -245,8 +237,7 @@ TEST_F(LockWifiScreensTest, AGoodSetMovesTheNetworkToTheTopAsTheOnlyConnected) {
 // the table keeps showing them until its next reload.
 TEST_F(LockWifiScreensTest, AnEmptyPasswordIsSentAndALinkThatStaysDownFails) {
     auto screen = openRead();
-    choose("Home-5G", "");
-    ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+    confirm("Home-5G", "");
     const auto started = loop().now();
     expectDialog("WIFI连接失败", 60);
     EXPECT_GE(platform::toSeconds(loop().now() - started), 12);
@@ -260,8 +251,7 @@ TEST_F(LockWifiScreensTest, AnEmptyPasswordIsSentAndALinkThatStaysDownFails) {
 TEST_F(LockWifiScreensTest, ARefusedOutcomeReport) {
     auto screen = openRead();
     device->engine().faults().statusFor = {{kBleCmdSetWifiResult, 1}};
-    choose("Home-5G", "home-2026");
-    ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+    confirm("Home-5G", "home-2026");
     expectDialog("通知门锁设置WIFI密码结果失败");
     EXPECT_EQ(received(kBleCmdSetWifiResult), 1u);
     EXPECT_EQ(rowNames(*screen), (std::vector<std::string>{"Office", "Home-5G"}));
@@ -275,8 +265,7 @@ TEST_F(LockWifiScreensTest, LeavingMidSetKeepsTheLinkAndTheScreensEndClosesIt) {
     {
         auto screen = openRead();
         weak = screen;
-        choose("Home-5G", "home-2026");
-        ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+        confirm("Home-5G", "home-2026");
         ASSERT_TRUE(ui.waitUntil([&] { return received(kBleCmdQueryWifiLinkStatus) > 0; }, 30));
         ASSERT_TRUE(screen->xtHud());
         nav->push(ViewController::create<bind_test::HFLockerListViewCtr>(), false);
@@ -312,8 +301,7 @@ TEST_F(LockWifiScreensTest, AReadAndASetShareOneLink) {
             auto screen = openWifiList();
             weak = screen;
             expectDialog("获取WIFI列表成功");
-            choose("Home-5G", "home-2026");
-            ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+            confirm("Home-5G", "home-2026");
             expectDialog("设置WIFI成功");
             EXPECT_EQ(rowNames(*screen), (std::vector<std::string>{"Home-5G*", "Office"}));
             nav.reset();

@@ -79,6 +79,22 @@ class WifiListTest : public BindTest {
         ASSERT_TRUE(ui.exists("HFLockerSettingWIFIView")) << ui.dump();
         if (!password.empty()) ASSERT_TRUE(ui.type("wifiPasswordTF", password)) << ui.error();
     }
+    // Chooses the network, types a password and cancels: the pop-up goes and nothing is sent.
+    void expectCancelSendsNothing(const HFWIFIListBaseViewCtr& screen) {
+        choose("Home-5G", "home-2026");
+        ASSERT_TRUE(screen.alertController);
+        ASSERT_TRUE(ui.tap("cancelButton")) << ui.error();
+        ui.settle();
+        EXPECT_FALSE(ui.exists("HFLockerSettingWIFIView"));
+        EXPECT_FALSE(screen.alertController);
+        runFor(5);
+        EXPECT_EQ(received(kBleCmdSetWifiPwd), 0u);
+    }
+    // Chooses the network and confirms the pop-up.
+    void confirm(const std::string& ssid, const std::string& password) {
+        choose(ssid, password);
+        ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+    }
 
     std::shared_ptr<locksim::SimulatedLock> device;
 };
