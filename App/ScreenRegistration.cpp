@@ -37,6 +37,7 @@
 #include "Classes/ViewControllers/Keys/KeyViewController.h"
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFAddressViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
@@ -45,6 +46,7 @@
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFWiFiViewController.h"
+#include "Classes/ViewControllers/LockSettings/LocationPickerVC.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
@@ -88,6 +90,8 @@ void registerScreenMakers() {
     HFMorvaneSettingViewCtr::registerMaker();
     HFTurnBleLockOverViewController::registerMaker();
     HFRemindSettingViewController::registerMaker();
+    HFAddressViewController::registerMaker();
+    LocationPickerVC::registerMaker();
     SendKeyViewController::registerMaker();
     ChangeUserRemarkNameViewController::registerMaker();
     LockerRemarkViewController::registerMaker();

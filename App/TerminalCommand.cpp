@@ -56,6 +56,8 @@ const char* const kTerminalCommandHelp =
     "  tap TEXT|NAME          tap a control: exact text first, then contained text, then a view's name\n"
     "  type FIELD TEXT        type TEXT into the field found by FIELD (a name or a shown text)\n"
     "  clear FIELD            delete the field's text, one character at a time\n"
+    "  choose TITLE           turn a wheel to the row with that title, in the first picker that shows\n"
+    "                         one (its screen hears the turn as from a user), e.g. choose 海淀区\n"
     "  back                   the navigation bar's back button (or a swipe from the left edge)\n"
     "  alert BUTTON           press a button of the alert on top\n"
     "  refresh                pull the visible table down until it refreshes\n"
@@ -111,8 +113,10 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.kind = found->second;
         return ok(command);
     }
-    if (verb == "tap" || verb == "alert" || verb == "clear") {
-        command.kind = verb == "tap" ? Kind::Tap : verb == "alert" ? Kind::Alert : Kind::Clear;
+    static const std::map<std::string, Kind> withText{
+        {"tap", Kind::Tap}, {"alert", Kind::Alert}, {"clear", Kind::Clear}, {"choose", Kind::Choose}};
+    if (auto found = withText.find(verb); found != withText.end()) {
+        command.kind = found->second;
         command.target = unquote(rest);
         if (command.target.empty()) return fail(verb + " needs a text");
         return ok(command);

@@ -1,5 +1,5 @@
 #pragma once
-// One line of the terminal driver's language, parsed. The texts of `tap`, `alert` and `wait-for`
+// One line of the terminal driver's language, parsed. The texts of `tap`, `choose`, `alert` and `wait-for`
 // are the rest of the line (double quotes around it keep blanks at its ends); `type` takes the
 // field's text or name as one word and the rest as the text typed.
 
@@ -14,6 +14,7 @@ struct TerminalCommand {
         Tap,
         Type,
         Clear,
+        Choose,
         Back,
         Alert,
         Refresh,
@@ -52,8 +53,8 @@ struct TerminalCommand {
     enum class SmsOutcome { Sent, Failed, Cancelled };
 
     Kind kind = Kind::Nothing;
-    // tap, type and clear (the field), alert, wait-for, wait-gone, scroll, open (the class), draw (the
-    // digits), sim (the device's address)
+    // tap, type and clear (the field), choose (the wheel row's title), alert, wait-for, wait-gone, scroll,
+    // open (the class), draw (the digits), sim (the device's address)
     std::string target;
     std::string text;    // type; sim (what to do)
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)

@@ -196,6 +196,8 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(ui_.type(command.target, command.text));
         case Kind::Clear:
             return driverResult(ui_.clear(command.target));
+        case Kind::Choose:
+            return driverResult(ui_.choose(command.target));
         case Kind::Back:
             return driverResult(ui_.goBack());
         case Kind::Alert:

@@ -99,9 +99,10 @@ void RegionWheel::getALlDBData(const std::optional<std::string>& code) {
         if (!townArray.empty()) threeRow = lookUp(whole, townArray);
     }
     if (auto wheel = picker_.lock()) {
-        wheel->selectRow(static_cast<int>(oneRow), 0, true);
-        wheel->selectRow(static_cast<int>(twoRow), 1, true);
-        wheel->selectRow(static_cast<int>(threeRow), 2, true);
+        const long rows[] = {oneRow, twoRow, threeRow};
+        for (int column : selectionOrder) {
+            if (column >= 0 && column < 3) wheel->selectRow(static_cast<int>(rows[column]), column, true);
+        }
         wheel->reloadAllComponents();
     }
 }
@@ -148,7 +149,7 @@ ViewPtr RegionWheel::viewForRow(PickerView& picker, int row, int component, cons
         label->textAlignment = TextAlignment::Center;
         label->setBackgroundColor(Color::clear());
         label->font = FontHelper::fontWithName(kAppFontName, 14);
-        label->textColor = HFColorsHelper::colorForType(2);
+        if (paletteRowColor) label->textColor = HFColorsHelper::colorForType(2);
     }
     label->setText(titleForRow(picker, row, component));
     return label;

@@ -14,6 +14,7 @@
 //   wheel->didChange = [](const RegionChoice& choice) { ... };
 //   wheel->getALlDBData(storedCode);
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ class RegionWheel : public platform::ui::PickerViewDataSource, public platform::
     std::vector<AddressModel> selectedArray;
     // The rows of the last preselection.
     long oneRow = 0, twoRow = 0, threeRow = 0;
+    // The order in which the preselection turns the columns (the address editors turn the city first).
+    std::array<int, 3> selectionOrder{0, 1, 2};
+    // Rows in palette colour 2; off, a row keeps the label's own colour.
+    bool paletteRowColor = true;
 
     // Preselection: fills the columns for the code and turns the wheels to its rows. Without province
     // rows nothing is filled.

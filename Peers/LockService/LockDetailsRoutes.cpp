@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Peers/LockService/LockListRoutes.h"
 
@@ -56,6 +58,17 @@ Json exitLock(SQLite::Database& db, const Form& form, const Session& session) {
     return success();
 }
 
+// Empty (no region) or six decimal digits; the service keeps no region table to check more.
+bool isRegionCode(const std::string& code) {
+    return code.empty() || (code.size() == 6 && code.find_first_not_of("0123456789") == std::string::npos);
+}
+
+bool managesNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
+    auto lock = findLock(db, lockId);
+    auto key = lock ? keyOf(db, *lock, userId) : std::nullopt;
+    return key && key->manages(nowSeconds());
+}
+
 }  // namespace
 
 void addLockDetailsRoutes(LockService& service) {
@@ -71,20 +84,30 @@ void addLockDetailsRoutes(LockService& service) {
 
     service.sessionRoute("lock/edit.do", [&service](const Form& form, const Session& session) {
         const auto opType = field(form, "op_type");
-        const char* key = opType == "0" ? "remark_name" : opType == "2" ? "software_version" : nullptr;
-        if (!key || form.find(key) == form.end()) return reply(kListParameterError, "参数错误");
+        std::vector<const char*> keys;
+        if (opType == "0") keys = {"remark_name"};
+        if (opType == "1") keys = {"region_code", "address"};
+        if (opType == "2") keys = {"software_version"};
+        const bool complete = !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const char* key) {
+            return form.find(key) != form.end();
+        });
+        if (!complete || (opType == "1" && !isRegionCode(field(form, "region_code"))))
+            return reply(kListParameterError, "参数错误");
         return service.withDatabase([&](SQLite::Database& db) {
             Json refusal;
             auto row = detailsFor(db, form, session, &refusal);
             if (!row) return refusal;
             const auto lockId = number(field(form, "lock_id")).value_or(0);
+            // The address is the lock's, for every holder: only a manager sets it.
+            if (opType == "1" && !managesNow(db, lockId, session.userId))
+                return reply(kLockNotAllowed, "无权操作该门锁");
             if (opType == "0") {
                 // The caller's own remark; the owner's and the other holders' stay as they are.
                 SQLite::Statement write(
                     db, "INSERT OR REPLACE INTO lock_remarks (lock_id, user_id, remark_name) VALUES (?,?,?)");
                 write.bind(1, lockId);
                 write.bind(2, session.userId);
-                write.bind(3, field(form, key));
+                write.bind(3, field(form, keys.front()));
                 write.exec();
                 return success();
             }
@@ -95,7 +118,7 @@ void addLockDetailsRoutes(LockService& service) {
                 auto stored = Json::parse(read.getColumn(0).getString(), nullptr, false);
                 if (stored.is_object()) info = stored;
             }
-            info[key] = field(form, key);
+            for (const char* key : keys) info[key] = field(form, key);
             SQLite::Statement write(db, "INSERT OR REPLACE INTO lock_profiles (lock_id, info) VALUES (?,?)");
             write.bind(1, lockId);
             write.bind(2, info.dump());

@@ -24,6 +24,8 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
         {"type iphoneField 13800138000", Kind::Type, "iphoneField", "13800138000", 0},
         {"type passwordField a b", Kind::Type, "passwordField", "a b", 0},
         {"clear passwordField", Kind::Clear, "passwordField", "", 0},
+        {"choose 海淀区", Kind::Choose, "海淀区", "", 0},
+        {"choose \" 市辖区 \"", Kind::Choose, " 市辖区 ", "", 0},
         {"back", Kind::Back, "", "", 0},
         {"alert 确定", Kind::Alert, "确定", "", 0},
         {"refresh", Kind::Refresh, "", "", 0},
@@ -173,6 +175,7 @@ TEST(TerminalCommandTest, RefusesTimesPastADay) {
 TEST(TerminalCommandTest, RefusesMalformedLines) {
     for (const char* line : {"tap",
                              "clear",
+                             "choose",
                              "type iphoneField",
                              "wait",
                              "wait soon",

@@ -5,7 +5,7 @@
 // viewer's own end ("lockerEndTime") without the right to authorise others ("%@lock/auth.do" op_type
 // "0"). A success posts "addNewMemberSuccessNotificationName" and closes the screen.
 
-#include "Classes/ViewControllers/Keys/HFMemberDetailFormViewController.h"
+#include "Classes/Views/HFMemberDetailFormViewController.h"
 #include "Classes/Views/ContactManager.h"
 
 class HFAddFamilyMemberViewController : public HFMemberDetailFormViewController,

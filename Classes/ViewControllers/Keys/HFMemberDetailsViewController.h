@@ -17,7 +17,7 @@
 
 #include "Classes/Ble/HFMemberDetailVCModel.h"
 #include "Classes/Core/Models/PeopleRecords.h"
-#include "Classes/ViewControllers/Keys/HFMemberDetailFormViewController.h"
+#include "Classes/Views/HFMemberDetailFormViewController.h"
 
 class HFMemberDetailsViewController : public HFMemberDetailFormViewController {
   public:

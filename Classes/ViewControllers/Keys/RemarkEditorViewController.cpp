@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
+#include "Classes/Views/LockHeadRow.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
@@ -14,7 +15,6 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kRemarkCellIdentifier = "Cell";
-constexpr const char* kNoAddress = "房东暂未设置门锁地址";
 const Color kCaptionColor = Color::rgb(125 / 255.0, 209 / 255.0, 224 / 255.0);
 constexpr double kCaptionGap = 10;
 
@@ -144,17 +144,9 @@ TableViewCellPtr RemarkEditorViewController::cellForRow(TableView& table, IndexP
 }
 
 void RemarkEditorViewController::fillHeadCell(CustomSubTitleCell& cell, const json& row) {
-    cell.customContentView()->setBackgroundColor(headColor().value_or(Color::clear()));
-    cell.contentSeparatorlineColor = Color::white();
-    if (auto name = cellText(row, "imgName"); name && !name->empty())
-        cell.customImageView()->image = Image::named(*name);
-    auto title = cell.customLeftTitleLabel();
-    title->setText(cellText(row, "topLabelName").value_or(""));
-    title->textColor = Color::white();
-    auto subtitle = cell.customLeftSubTitleLabel();
-    const auto address = cellText(row, "bottomLabelName").value_or("");
-    subtitle->setText(address.empty() ? kNoAddress : address);
-    subtitle->textColor = address.empty() ? Color::white(1, 0.6) : Color::white();
+    lock_head_row::fill(cell, cellText(row, "imgName").value_or(""),
+                        cellText(row, "topLabelName").value_or(""),
+                        cellText(row, "bottomLabelName").value_or(""), headColor());
 }
 
 void RemarkEditorViewController::fillRemarkCell(CustomSubTitleCell& cell, const json&) {

@@ -9,6 +9,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/LockSettings/HFBleTransferView.h"
+#include "Classes/Views/SlidingSheet.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/ServiceURL.h"
@@ -282,32 +283,16 @@ void HFTurnOverFormViewController::chooseOperator(int row) {
 
 void HFTurnOverFormViewController::showMyPicker() {
     if (pickerView->superview()) return;
-    const auto bounds = view()->bounds();
-    const double height = pickerView->frame().height();
-    pickerView->setFrame({0, bounds.height(), bounds.width(), height});
-    view()->addSubview(pickerView);
+    sliding_sheet::slideIn(pickerView, view(), kPanelSlide);
     const auto region = regionIndex();
     for (const auto& cell : tableView->visibleCells()) {
         auto row = std::dynamic_pointer_cast<HFGatewayDetailsCommonCell>(cell);
         if (row && (!region || row->textField->tag != *region)) row->textField->endEditing(true);
     }
-    auto panel = pickerView;
-    View::animate(kPanelSlide, [panel, bounds, height] {
-        panel->setFrame({0, bounds.height() - height, bounds.width(), height});
-    });
 }
 
 void HFTurnOverFormViewController::hideMyPicker() {
-    if (!pickerView || !pickerView->superview()) return;
-    auto panel = pickerView;
-    const auto bounds = view()->bounds();
-    const double height = panel->frame().height();
-    View::animate(
-        kPanelSlide,
-        [panel, bounds, height] {
-            panel->setFrame({0, bounds.height(), bounds.width(), height});
-        },
-        [panel](bool) { panel->removeFromSuperview(); });
+    if (pickerView) sliding_sheet::slideOut(pickerView, kPanelSlide);
 }
 
 void HFTurnOverFormViewController::sureAction(Control&) {

@@ -11,8 +11,8 @@ using lockservice::LockService;
 namespace {
 
 const Json kDetailsSeed = {
-    {"users",
-     testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "stranger"}})},
+    {"users", testing_support::seedUsers(
+                  {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "stranger"}, {"11", "deputy"}})},
     {"locks",
      {{{"lock_id", "5"},
        {"address", "10.0.2.1"},
@@ -26,7 +26,8 @@ const Json kDetailsSeed = {
        {"install_address", "东城区1号"},
        {"members",
         {{{"user_id", "8"}, {"valid_from", "1000"}},
-         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}}}}},
+         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}},
+         {{"user_id", "11"}, {"valid_from", "1000"}, {"allow_auth", "Y"}}}}},
       {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}}}}};
 
 class LockDetailsRoutesTest : public ::testing::Test {
@@ -155,4 +156,53 @@ TEST_F(LockDetailsRoutesTest, AMemberLeavesALockAndTheServiceRefusesEveryoneElse
     EXPECT_EQ(listed("owner"), (std::vector<std::string>{"5", "6"}));
     EXPECT_EQ(call("expired", "lock/exit_lock.do", {{"lock_id", "5"}})["rlt_code"], "KX0000");
     EXPECT_EQ(service.call("lock/exit_lock.do", {{"lock_id", "5"}})["rlt_code"], "CM0001");
+}
+
+TEST_F(LockDetailsRoutesTest, ManagersSetTheLocksAddressForEveryHolder) {
+    const std::string quote = "1号'); DROP TABLE lock_profiles; --";
+    ASSERT_EQ(
+        call("deputy", "lock/edit.do",
+             {{"lock_id", "5"}, {"op_type", "1"}, {"region_code", "110108"}, {"address", quote}})["rlt_code"],
+        "KX0000");
+    for (const char* holder : {"owner", "member", "deputy"}) {
+        auto data = call(holder, "lock/view.do", {{"lock_id", "5"}})["data"];
+        EXPECT_EQ(data["region_code"], "110108") << holder;
+        EXPECT_EQ(data["address"], quote) << holder;
+        EXPECT_EQ(data["remark_name"], "前门") << holder;
+    }
+    // No region and no detail are an address too.
+    ASSERT_EQ(call("owner", "lock/edit.do",
+                   {{"lock_id", "5"}, {"op_type", "1"}, {"region_code", ""}, {"address", ""}})["rlt_code"],
+              "KX0000");
+    auto cleared = call("owner", "lock/view.do", {{"lock_id", "5"}})["data"];
+    EXPECT_EQ(cleared["region_code"], "");
+    EXPECT_EQ(cleared["address"], "");
+}
+
+TEST_F(LockDetailsRoutesTest, AnAddressEditIsRefusedWithoutChangingIt) {
+    struct Case {
+        const char* account;
+        lockservice::Form form;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"member", {{"region_code", "110108"}, {"address", "x"}}, lockservice::kLockNotAllowed},
+        {"expired", {{"region_code", "110108"}, {"address", "x"}}, lockservice::kLockNotAllowed},
+        {"stranger", {{"region_code", "110108"}, {"address", "x"}}, lockservice::kLockNotAllowed},
+        {"owner", {{"region_code", "11010"}, {"address", "x"}}, lockservice::kListParameterError},
+        {"owner", {{"region_code", "1101081"}, {"address", "x"}}, lockservice::kListParameterError},
+        {"owner", {{"region_code", "11010a"}, {"address", "x"}}, lockservice::kListParameterError},
+        {"owner", {{"region_code", "110108"}}, lockservice::kListParameterError},
+        {"owner", {{"address", "x"}}, lockservice::kListParameterError},
+    };
+    for (const auto& c : cases) {
+        auto form = c.form;
+        form["lock_id"] = "5";
+        form["op_type"] = "1";
+        EXPECT_EQ(call(c.account, "lock/edit.do", form)["rlt_code"], c.code)
+            << c.account << " " << form.size();
+    }
+    auto data = call("owner", "lock/view.do", {{"lock_id", "5"}})["data"];
+    EXPECT_EQ(data["region_code"], "110101");
+    EXPECT_EQ(data["address"], "东城区1号");
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the add-family-member screen and the member and card details share: the own bar with the back
-// button and the title over palette colour 1 (a standard back item where the system bar shows), a
-// table of one section of 55-point HFMemberDetailTableViewCell rows under a 7-point header with a
+// What the add-family-member screen, the member and card details and the lock address editor share: the own
+// bar with the back button and the title over palette colour 1 (a standard back item where the system bar
+// shows), a table of one section of 55-point HFMemberDetailTableViewCell rows under a 7-point header with a
 // line, reloaded whenever its size changes, the text fields each screen lays over its rows, the
 // end-editing tap on the table while a field edits, and the remark width.
 

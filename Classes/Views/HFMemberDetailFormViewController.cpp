@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Keys/HFMemberDetailFormViewController.h"
+#include "Classes/Views/HFMemberDetailFormViewController.h"
 
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"

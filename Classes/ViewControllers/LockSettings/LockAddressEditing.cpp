@@ -1,0 +1,77 @@
+#include "Classes/ViewControllers/LockSettings/LockAddressEditing.h"
+
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Views/SlidingSheet.h"
+#include "Utils/StringNull.h"
+
+using namespace platform::ui;
+
+namespace {
+std::string storedOrEmpty(const char* key) {
+    const auto text = SaveUserDataHelp::readUserText(key);
+    return StringNull::isBlankString(text) ? std::string() : *text;
+}
+}  // namespace
+
+void LockAddressEditing::readStored() {
+    regionCode = SaveUserDataHelp::readUserText("regionCode");
+    address = storedOrEmpty("detailAddress");
+    regionAddress = storedOrEmpty("regionAddress");
+}
+
+void LockAddressEditing::makeWheel(const PickerViewPtr& picker, bool paletteRows,
+                                   std::function<void(const RegionChoice&)> changed) {
+    wheel = RegionWheel::create(picker);
+    wheel->selectionOrder = {1, 0, 2};
+    wheel->paletteRowColor = paletteRows;
+    wheel->didChange = [this, changed = std::move(changed)](const RegionChoice&) {
+        const auto choice = setRegionAddress();
+        if (changed) changed(choice);
+    };
+}
+
+RegionChoice LockAddressEditing::setRegionAddress() {
+    auto choice = wheel->currentRegion();
+    if (choice.code) regionCode = choice.code;
+    return choice;
+}
+
+void LockAddressEditing::showSheet(const ViewPtr& over) {
+    if (sliding_sheet::isShown(*sheet, *over)) return;
+    sliding_sheet::slideIn(sheet, over, kSheetSlide);
+}
+
+void LockAddressEditing::hideSheet() {
+    if (sheet) sliding_sheet::slideOut(sheet, kSheetSlide);
+}
+
+void LockAddressEditing::send(BaseViewController& screen, const std::string& regionTitle,
+                              const std::string& detail, std::function<void()> ending) {
+    district = regionTitle;
+    address = StringNull::isBlankString(detail) ? std::string() : detail;
+    const std::string code = StringNull::isBlankString(regionCode) ? std::string() : *regionCode;
+    const nlohmann::json params = {{"access_token", SaveUserDataHelp::storedToken().value_or("")},
+                                   {"lock_id", SaveUserDataHelp::readUserText("lock_id").value_or("")},
+                                   {"op_type", "1"},
+                                   {"region_code", code},
+                                   {"address", address}};
+    account_request::send(
+        screen, kEditLockPath, params,
+        [weak = screen.weakAs<BaseViewController>(), stored = district, detailText = address, code,
+         ending = std::move(ending)](const NetWorkRemindResult& result) {
+            auto self = weak.lock();
+            if (!self || !result.isSuccess()) return;
+            self->showDialog("修改成功", BaseViewController::kDialogForever,
+                             [weak, stored, detailText, code, ending] {
+                                 SaveUserDataHelp::saveUserMessage(stored, "regionAddress");
+                                 SaveUserDataHelp::saveUserMessage(detailText, "detailAddress");
+                                 SaveUserDataHelp::saveUserMessage(code, "regionCode");
+                                 if (auto self = weak.lock()) {
+                                     auto nav = self->navigationController();
+                                     if (nav && nav->topViewController() == self) nav->pop(true);
+                                 }
+                                 if (ending) ending();
+                             });
+        });
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What the two address editors of the current lock share, whatever their base screen: the stored
+// address read at load, the region wheel on a sheet that slides up from the bottom of the screen, the
+// region text and code the wheels show, and the save. The save sends "%@lock/edit.do" op_type "1"
+// under the busy indicator; a success shows "修改成功" until it is dismissed, and only then are
+// "regionAddress", "detailAddress" and "regionCode" stored, the editor popped and its own ending run; a
+// failure shows its message in the standard alert and stores nothing. A back stores nothing.
+//
+//   editing.readStored();
+//   editing.makeWheel(picker, [weak](const RegionChoice& choice) { ...the region button... });
+//   editing.wheel->getALlDBData(editing.regionCode);
+//   editing.send(*this, regionButtonTitle, detailText, [] { ...post... });
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Views/RegionWheel.h"
+#include "Platform/UIKit/UIKit.h"
+
+class LockAddressEditing {
+  public:
+    static constexpr const char* kEditLockPath = "%@lock/edit.do";
+    static constexpr double kSheetSlide = 0.5;
+    static constexpr const char* kNoRegion = "房东暂未设置门锁地区信息";
+    static constexpr const char* kNoDetail = "房东暂未设置门锁详细地址";
+
+    // The code sent and stored; the region text read at load; the region text and the detail address
+    // of the last save (the detail as stored at load until then).
+    std::optional<std::string> regionCode;
+    std::string regionAddress, district, address;
+    std::shared_ptr<RegionWheel> wheel;
+    platform::ui::ViewPtr sheet;
+
+    // "regionCode", "detailAddress" and "regionAddress" (blank ones as empty texts, the code as absent).
+    void readStored();
+    // The wheel on the picker, turned city column first; `changed` hears the region at every turn
+    // once `regionCode` has taken its code.
+    void makeWheel(const platform::ui::PickerViewPtr& picker, bool paletteRows,
+                   std::function<void(const RegionChoice&)> changed);
+    // The region the wheels show; `regionCode` takes its code (kept when it has none).
+    RegionChoice setRegionAddress();
+
+    // The sheet slides up over `over` (nothing while it is shown) and down out of it.
+    void showSheet(const platform::ui::ViewPtr& over);
+    void hideSheet();
+
+    // The save, once the editor's checks have passed: `district` and `address` from what is shown.
+    void send(BaseViewController& screen, const std::string& regionTitle, const std::string& detail,
+              std::function<void()> ending);
+};
