@@ -5,7 +5,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
-#include "Classes/Views/LockHeadRow.h"
+#include "Classes/Views/OlderEditorRows.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
@@ -15,7 +15,6 @@ using nlohmann::json;
 
 namespace {
 constexpr const char* kRemarkCellIdentifier = "Cell";
-const Color kCaptionColor = Color::rgb(125 / 255.0, 209 / 255.0, 224 / 255.0);
 constexpr double kCaptionGap = 10;
 
 std::string textOrEmpty(const std::optional<std::string>& text) {
@@ -108,19 +107,8 @@ ViewPtr RemarkEditorViewController::viewForFooter(TableView& table, int section)
 }
 
 TableViewCellPtr RemarkEditorViewController::cellForRow(TableView& table, IndexPath path) {
-    auto cell =
-        std::dynamic_pointer_cast<CustomSubTitleCell>(table.dequeueReusableCell(kRemarkCellIdentifier));
-    if (cell) {
-        cell->clearSubViews();
-    } else {
-        cell = CustomSubTitleCell::create(TableViewCell::Style::Subtitle, kRemarkCellIdentifier);
-    }
-    cell->setAddPaperEffect(false);
-    cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    cell->setBackgroundColor(Color::clear());
-    cell->contentInset = {1, 10, 1, 10};
-    const Rect bounds{0, 0, table.frame().width(), kRowHeight};
-    cell->setFrame(bounds);
+    auto cell = older_editor_rows::dequeue(table, kRemarkCellIdentifier, kRowHeight);
+    const Rect bounds = cell->frame();
     if (path.section == 0) {
         fillHeadCell(*cell, headArray.empty() ? json::object() : *headArray.front());
         cell->loadSubViewForCellRect(bounds);
@@ -129,13 +117,8 @@ TableViewCellPtr RemarkEditorViewController::cellForRow(TableView& table, IndexP
         cell->loadSubViewForCellRect(bounds);
         const Rect content = cell->customContentView()->frame();
         const double captionRight = cell->getImageAndTextSeparatorLineRect().x() - kCaptionGap;
-        auto caption =
-            cell->customContentView()->add<Label>({0, 0, captionRight, content.height()}, "caption");
-        caption->setText(cellText(*dataArray.front(), "userNameLabel").value_or(""));
-        caption->textAlignment = TextAlignment::Right;
-        caption->font = Font::system(12);
-        caption->textColor = kCaptionColor;
-        caption->setBackgroundColor(Color::clear());
+        older_editor_rows::addCaption(cell->customContentView(), {0, 0, captionRight, content.height()},
+                                      cellText(*dataArray.front(), "userNameLabel").value_or(""));
         remarkField->setFrame(remarkFieldFrame(content.width(), content.height(), captionRight));
         cell->customContentView()->addSubview(remarkField);
     }
@@ -144,9 +127,9 @@ TableViewCellPtr RemarkEditorViewController::cellForRow(TableView& table, IndexP
 }
 
 void RemarkEditorViewController::fillHeadCell(CustomSubTitleCell& cell, const json& row) {
-    lock_head_row::fill(cell, cellText(row, "imgName").value_or(""),
-                        cellText(row, "topLabelName").value_or(""),
-                        cellText(row, "bottomLabelName").value_or(""), headColor());
+    older_editor_rows::fillHead(cell, cellText(row, "imgName").value_or(""),
+                                cellText(row, "topLabelName").value_or(""),
+                                cellText(row, "bottomLabelName").value_or(""), headColor());
 }
 
 void RemarkEditorViewController::fillRemarkCell(CustomSubTitleCell& cell, const json&) {

@@ -5,7 +5,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/Views/LockHeadRow.h"
+#include "Classes/Views/OlderEditorRows.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/StringNull.h"
@@ -15,7 +15,6 @@ using namespace platform::ui;
 namespace {
 constexpr const char* kLocationCell = "locationCell";
 constexpr double kLocationCaptionWidth = 70, kLocationCaptionGap = 10;
-const Color kLocationCaptionColor = Color::rgb(125 / 255.0, 209 / 255.0, 224 / 255.0);
 
 std::string locationStoredText(const char* key) {
     const auto text = SaveUserDataHelp::readUserText(key);
@@ -119,44 +118,28 @@ ViewPtr LocationPickerVC::viewForHeader(TableView& table, int section) {
 }
 
 TableViewCellPtr LocationPickerVC::cellForRow(TableView& table, IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<CustomSubTitleCell>(table.dequeueReusableCell(kLocationCell));
-    if (cell) {
-        cell->clearSubViews();
-    } else {
-        cell = CustomSubTitleCell::create(TableViewCell::Style::Subtitle, kLocationCell);
-    }
-    cell->setAddPaperEffect(false);
-    cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    cell->setBackgroundColor(Color::clear());
-    cell->contentInset = {1, 10, 1, 10};
-    const Rect bounds{0, 0, table.frame().width(), kRowHeight};
-    cell->setFrame(bounds);
+    auto cell = older_editor_rows::dequeue(table, kLocationCell, kRowHeight);
+    const Rect bounds = cell->frame();
     if (path.section == 0) {
         const auto remark = locationStoredText("remark_name");
-        lock_head_row::fill(*cell, SaveUserDataHelp::userLeftHeadImageFor(false).value_or(""),
-                            remark.empty() ? locationStoredText("lock_name") : remark, editing.address,
-                            HFColorsHelper::userRoleColor());
+        older_editor_rows::fillHead(*cell, SaveUserDataHelp::userLeftHeadImageFor(false).value_or(""),
+                                    remark.empty() ? locationStoredText("lock_name") : remark,
+                                    editing.address, HFColorsHelper::userRoleColor());
         cell->loadSubViewForCellRect(bounds);
-    } else {
-        cell->customContentView()->setBackgroundColor(Color::white());
-        cell->loadSubViewForCellRect(bounds);
-        fillRow(*cell, path.row);
+        return cell;
     }
-    return cell;
-}
-
-void LocationPickerVC::fillRow(CustomSubTitleCell& cell, int row) {
-    const auto content = cell.customContentView();
+    cell->customContentView()->setBackgroundColor(Color::white());
+    cell->loadSubViewForCellRect(bounds);
+    // The caption, then the row's control over the rest of it.
+    const auto content = cell->customContentView();
     const double height = content->frame().height();
-    auto caption = content->add<Label>({0, 0, kLocationCaptionWidth, height}, "caption");
-    caption->setText(row == 0 ? "地区信息" : "详细地址");
-    caption->textAlignment = TextAlignment::Right;
-    caption->font = Font::system(12);
-    caption->textColor = kLocationCaptionColor;
-    const ViewPtr control = row == 0 ? ViewPtr(locationBtn) : ViewPtr(addressTextField);
+    older_editor_rows::addCaption(content, {0, 0, kLocationCaptionWidth, height},
+                                  path.row == 0 ? "地区信息" : "详细地址");
+    const ViewPtr control = path.row == 0 ? ViewPtr(locationBtn) : ViewPtr(addressTextField);
     const double x = kLocationCaptionWidth + kLocationCaptionGap;
     control->setFrame({x, 0, content->frame().width() - x, height});
     content->addSubview(control);
+    return cell;
 }
 
 void LocationPickerVC::didSelectRow(TableView& table, IndexPath path) {

@@ -65,7 +65,6 @@ class LocationPickerVC : public BaseViewController,
     void createViews();
     void makeSheet();
     void addData();
-    void fillRow(CustomSubTitleCell& cell, int row);
 
     int boundsObserver_ = 0;
 };
