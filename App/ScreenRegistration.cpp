@@ -39,6 +39,7 @@
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFAddressViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFDelectAllCardAndMemberViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFMorvaneSettingViewCtr.h"
@@ -86,6 +87,7 @@ void registerScreenMakers() {
     HFMemberDetailsViewController::registerMaker();
     HFGuideToBleLockViewController::registerMaker();
     HFBleDeleteAllMembersAndPWViewController::registerMaker();
+    HFDelectAllCardAndMemberViewController::registerMaker();
     HFLockerSettingViewController::registerMaker();
     HFMorvaneSettingViewCtr::registerMaker();
     HFTurnBleLockOverViewController::registerMaker();

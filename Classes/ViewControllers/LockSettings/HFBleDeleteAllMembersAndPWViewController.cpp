@@ -24,14 +24,24 @@ std::string storedText(const char* key) {
 }  // namespace
 
 void HFBleDeleteAllMembersAndPWViewController::registerMaker() {
-    ScreenMakers::registerMaker(
-        "HFBleDeleteAllMembersAndPWViewController", [](const nlohmann::json& options) {
-            auto screen = ViewController::create<HFBleDeleteAllMembersAndPWViewController>();
-            const auto type = options.find("delectType");
-            if (type != options.end() && type->is_number_integer())
-                screen->delectType = type->get<long long>();
-            return screen;
-        });
+    registerMakerFor("HFBleDeleteAllMembersAndPWViewController",
+                     [] { return ViewController::create<HFBleDeleteAllMembersAndPWViewController>(); });
+}
+
+void HFBleDeleteAllMembersAndPWViewController::registerMakerFor(
+    const std::string& name,
+    std::function<std::shared_ptr<HFBleDeleteAllMembersAndPWViewController>()> create) {
+    ScreenMakers::registerMaker(name, [create = std::move(create)](const nlohmann::json& options) {
+        auto screen = create();
+        const auto type = options.find("delectType");
+        if (type != options.end() && type->is_number_integer()) screen->delectType = type->get<long long>();
+        return screen;
+    });
+}
+
+HFBleDeleteAllMembersAndPWViewController::PanelPictures
+HFBleDeleteAllMembersAndPWViewController::panelPictures() const {
+    return {"", delectType != 0 ? "HF_lock_setting_reset_lock" : "HF_lock_setting_delete_passwords", "", ""};
 }
 
 HFBleDeleteAllMembersAndPWViewController::~HFBleDeleteAllMembersAndPWViewController() {
@@ -44,7 +54,9 @@ void HFBleDeleteAllMembersAndPWViewController::viewDidLoad() {
     setSecretModel_->setCurrentViewController(shared_from_this());
     setSecretModel_->bleAvailable();
     const std::string title = delectType != 0 ? kTitleDeleteLock : deleteAllTitle();
-    setTitle(title);
+    if (titlesSystemBar()) setTitle(title);
+    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden())
+        createLeftNavBarButton("HF_back_button_icon", "");
     auto bar = createNavBarWith("HF_back_button_icon", title, 17, true);
     bar->name = "navBarView";
     bar->setBackgroundColor(HFColorsHelper::colorForType(1));
@@ -65,15 +77,18 @@ void HFBleDeleteAllMembersAndPWViewController::leftBarAction(Control&) {
     if (auto nav = navigationController()) nav->pop(true);
 }
 
-ViewPtr HFBleDeleteAllMembersAndPWViewController::makePanel(double height, const std::string& name,
-                                                            const std::string& text,
+ViewPtr HFBleDeleteAllMembersAndPWViewController::makePanel(const std::string& name, const std::string& text,
                                                             const std::string& detail,
+                                                            const std::string& icon,
                                                             const std::string& picture) {
     const double width = Screen::width();
+    const double height = picture.empty() ? 90 : 170;
     auto panel = View::make<View>({0, 0, width, height});
     panel->name = name;
     panel->setBackgroundColor(Color::white());
-    auto label = panel->add<Label>({15, 10, width - 30, 40}, name + "Label");
+    const double textLeft = icon.empty() ? 15 : 45;
+    if (!icon.empty()) panel->add<ImageView>({15, 18, 22, 22}, name + "Img")->image = Image::named(icon);
+    auto label = panel->add<Label>({textLeft, 10, width - textLeft - 15, 40}, name + "Label");
     label->numberOfLines = 0;
     label->setText(text);
     label->font = FontHelper::fontWithName(kAppFontName, 15);
@@ -93,13 +108,15 @@ ViewPtr HFBleDeleteAllMembersAndPWViewController::makePanel(double height, const
 
 void HFBleDeleteAllMembersAndPWViewController::createViews() {
     const bool deleteLock = delectType != 0;
-    backOneView = makePanel(170, "backOneView",
+    const auto pictures = panelPictures();
+    backOneView = makePanel("backOneView",
                             deleteLock ? "恢复出厂设置将清除门锁的密钥，并从账号中删除门锁。"
                                        : "删除所有密码将让门锁生成新的密钥。",
                             deleteLock ? "操作时请站在门锁旁边，并打开手机蓝牙。"
                                        : "之前下发的时效密码、一次性密码和自定义密码都将失效。",
-                            deleteLock ? "HF_lock_setting_reset_lock" : "HF_lock_setting_delete_passwords");
-    backTwoView = makePanel(90, "backTwoView", "请谨慎操作", "此操作无法撤销。", "");
+                            pictures.oneIcon, pictures.oneCentre);
+    backTwoView =
+        makePanel("backTwoView", "请谨慎操作", "此操作无法撤销。", pictures.twoIcon, pictures.twoCentre);
     const double width = Screen::width();
     bottomView = View::make<View>({0, 0, width, 65});
     bottomView->name = "bottomView";

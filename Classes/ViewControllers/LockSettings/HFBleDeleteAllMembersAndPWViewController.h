@@ -8,6 +8,7 @@
 // The networked-lock menu's twin screen derives from this one with its own texts and notification;
 // the older settings reuse its reset-then-delete steps.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,14 +82,28 @@ class HFBleDeleteAllMembersAndPWViewController : public HFBaseViewController,
     void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath p) override;
 
   protected:
+    // The pictures of the two panels: an icon beside the text and an illustration under it (none when
+    // empty; a panel without illustration is lower).
+    struct PanelPictures {
+        std::string oneIcon, oneCentre, twoIcon, twoCentre;
+    };
+
+    // Registers `name` as a maker of `create`'s screens, with "delectType" read from the options.
+    static void registerMakerFor(
+        const std::string& name,
+        std::function<std::shared_ptr<HFBleDeleteAllMembersAndPWViewController>()> create);
+
     // What the twin screen changes.
     virtual std::string deleteAllTitle() const { return kTitleDeleteAll; }
     virtual std::string deletedNotification() const { return kPasswordsDeletedNotification; }
+    virtual bool titlesSystemBar() const { return true; }
+    virtual PanelPictures panelPictures() const;
 
   private:
     void createViews();
-    platform::ui::ViewPtr makePanel(double height, const std::string& name, const std::string& text,
-                                    const std::string& detail, const std::string& picture);
+    platform::ui::ViewPtr makePanel(const std::string& name, const std::string& text,
+                                    const std::string& detail, const std::string& icon,
+                                    const std::string& picture);
     void addForceDeleteAction();
 
     std::shared_ptr<ResetLockerSecretVCModel> setSecretModel_;

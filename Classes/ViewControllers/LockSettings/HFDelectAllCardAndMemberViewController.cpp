@@ -1,0 +1,13 @@
+#include "Classes/ViewControllers/LockSettings/HFDelectAllCardAndMemberViewController.h"
+
+void HFDelectAllCardAndMemberViewController::registerMaker() {
+    registerMakerFor("HFDelectAllCardAndMemberViewController",
+                     [] { return ViewController::create<HFDelectAllCardAndMemberViewController>(); });
+}
+
+HFDelectAllCardAndMemberViewController::PanelPictures HFDelectAllCardAndMemberViewController::panelPictures()
+    const {
+    // The same for both jobs.
+    return {"HF_add_lock_lead_page_help", "HF_lock_setting_delete_member_and_card_description_content",
+            "HF_add_lock_lead_page_read", "HF_add_lock_lead_page_read_content"};
+}
