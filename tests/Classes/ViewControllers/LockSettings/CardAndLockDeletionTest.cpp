@@ -62,49 +62,48 @@ class CardAndLockDeletionTest : public HomeTest {
         ui.settle();
         return std::dynamic_pointer_cast<CardScreen>(tabNav->topViewController());
     }
+    // The four tables of the phone that hold a lock's rows.
+    struct LockTables {
+        LockTables() {
+            lockers.createDataBase();
+            firstUsed.createDataBase();
+            commands.createDataBase();
+            deletions.createDataBase();
+        }
+        HFUserLockersListDB lockers;
+        HFUserFirstUsedLockerDB firstUsed;
+        KeyCmdDB commands;
+        DeleteKeyCmdDB deletions;
+    };
     // Lock 5's and lock 6's rows in the four tables, lock 6 the first-used one (stored once the home
     // tab has loaded, which would send the pending deletions to the lock).
-    void storeBothLocks() {
-        HFUserLockersListDB lockers;
-        lockers.createDataBase();
-        HFUserFirstUsedLockerDB firstUsed;
-        firstUsed.createDataBase();
-        KeyCmdDB commands;
-        commands.createDataBase();
-        DeleteKeyCmdDB deletions;
-        deletions.createDataBase();
+    static void storeBothLocks() {
+        LockTables tables;
         for (const std::string id : {"5", "6"}) {
             auto row = lockRow(id, "2");
             row->Id = id;
             row->lock_no = id == "5" ? "10.0.2.1" : "10.0.2.2";
-            lockers.updateLockerInfoWithEntity(*row);
-            if (id == "6") firstUsed.addFirstUsedLocker(row);
+            tables.lockers.updateLockerInfoWithEntity(*row);
+            if (id == "6") tables.firstUsed.addFirstUsedLocker(row);
             KeyCMDModel command;
             command.key_id = "k" + id;
             command.lock_no = row->lock_no;
             command.command = "AAAA";
-            commands.updateKeyCMDWithKeyCMDModel(command);
+            tables.commands.updateKeyCMDWithKeyCMDModel(command);
             DeleteKeyCMDModel deletion;
             deletion.Id = "d" + id;
             deletion.lock_id = id;
             deletion.command_val = "AAAA";
-            deletions.updateKeyCMDWithKeyCMDModel(deletion);
+            tables.deletions.updateKeyCMDWithKeyCMDModel(deletion);
         }
     }
     // Which of the four tables still hold the lock's rows, as "lockers first commands deletions".
     static std::string storedRows(const std::string& id) {
-        HFUserLockersListDB lockers;
-        lockers.createDataBase();
-        HFUserFirstUsedLockerDB firstUsed;
-        firstUsed.createDataBase();
-        KeyCmdDB commands;
-        commands.createDataBase();
-        DeleteKeyCmdDB deletions;
-        deletions.createDataBase();
+        LockTables tables;
         auto flag = [](bool present) { return present ? "1" : "0"; };
-        return std::string(flag(lockers.lockerIsExist(id))) + flag(firstUsed.lockerIsExist(id)) +
-               flag(commands.cmdIsExist("k" + id)) +
-               flag(!deletions.getAllDeleteKeyCommandsForLockId(id).empty());
+        return std::string(flag(tables.lockers.lockerIsExist(id))) +
+               flag(tables.firstUsed.lockerIsExist(id)) + flag(tables.commands.cmdIsExist("k" + id)) +
+               flag(!tables.deletions.getAllDeleteKeyCommandsForLockId(id).empty());
     }
     bool alertShows(const std::string& text) { return ui.alertText().find(text) != std::string::npos; }
     bool waitForAlert(const std::string& text, double timeout = 60) {
