@@ -1,18 +1,10 @@
 #include "Classes/Views/HFMemberDetailFormViewController.h"
 
 #include "Classes/Core/Screens/AlertViewHelp.h"
-#include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
-#include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/Text.h"
 
 using namespace platform::ui;
-
-namespace {}  // namespace
-
-HFMemberDetailFormViewController::~HFMemberDetailFormViewController() {
-    if (tableView) detachTable(*tableView, boundsObserver_);
-}
 
 std::size_t HFMemberDetailFormViewController::convertToInt(const std::string& text) {
     return platform::text::utf16NonZeroBytes(text);
@@ -28,13 +20,7 @@ void HFMemberDetailFormViewController::viewDidLoad() {
         createLeftNavBarButton("HF_back_button_icon", "");
     setScreenTitle(screenTitle());
 
-    tableView = view()->add<TableView>({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
-    tableView->separatorStyle = TableView::SeparatorStyle::None;
-    tableView->setBackgroundColor(Color::clear());
-    tableView->scrollEnabled = false;
-    tableView->dataSource = selfAs<TableViewDataSource>();
-    tableView->setDelegate(selfAs<TableViewDelegate>());
-    boundsObserver_ = reloadDataWhenResized(tableView);
+    addFormTable(kBarHeight);
 }
 
 void HFMemberDetailFormViewController::setScreenTitle(const std::string& title) {
@@ -45,18 +31,6 @@ void HFMemberDetailFormViewController::setScreenTitle(const std::string& title) 
 
 void HFMemberDetailFormViewController::leftBackButtonClicked(Control&) {
     if (auto nav = navigationController()) nav->pop(true);
-}
-
-TextFieldPtr HFMemberDetailFormViewController::makeField(const std::string& name, int tag,
-                                                         const Color& textColor) {
-    auto field = TextField::create();
-    field->name = name;
-    field->tag = tag;
-    field->setBackgroundColor(Color::clear());
-    field->delegate = selfAs<TextFieldDelegate>();
-    field->font = FontHelper::fontWithName(kAppFontName, 15);
-    field->textColor = textColor;
-    return field;
 }
 
 // --- Table
@@ -78,33 +52,11 @@ TableViewCellPtr HFMemberDetailFormViewController::cellForRow(TableView& table, 
     return cell;
 }
 
-ViewPtr HFMemberDetailFormViewController::viewForHeader(TableView&, int) {
-    const double width = Screen::width();
-    auto header = View::create({0, 0, width, kHeaderHeight});
-    header->setBackgroundColor(Color::clear());
-    header->add<View>({0, kHeaderHeight - 0.5, width, 0.5})
-        ->setBackgroundColor(HFColorsHelper::colorForType(4));
-    return header;
-}
-
 void HFMemberDetailFormViewController::scrollViewWillBeginDragging(ScrollView&) {
     if (auto window = view()->window()) window->endEditing(true);
 }
 
 // --- Fields
-
-void HFMemberDetailFormViewController::textFieldDidBeginEditing(TextField&) {
-    addEndEditGesture(tableView);
-}
-
-void HFMemberDetailFormViewController::textFieldDidEndEditing(TextField&) {
-    removeEndEditGesture(tableView);
-}
-
-bool HFMemberDetailFormViewController::textFieldShouldReturn(TextField& field) {
-    field.resignFirstResponder();
-    return true;
-}
 
 bool HFMemberDetailFormViewController::acceptRemark(TextField& field, TextRange range,
                                                     const std::string& replacement, std::size_t maxWidth,

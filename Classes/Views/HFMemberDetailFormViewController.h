@@ -1,36 +1,27 @@
 #pragma once
 // What the add-family-member screen, the member and card details and the lock address editor share: the own
 // bar with the back button and the title over palette colour 1 (a standard back item where the system bar
-// shows), a table of one section of 55-point HFMemberDetailTableViewCell rows under a 7-point header with a
-// line, reloaded whenever its size changes, the text fields each screen lays over its rows, the
-// end-editing tap on the table while a field edits, and the remark width.
+// shows), the form table (`HFTableFormViewController`) of HFMemberDetailTableViewCell rows with the
+// fields each screen lays over them, and the remark width.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Views/FormCells.h"
+#include "Classes/Views/HFTableFormViewController.h"
 #include "Platform/UIKit/UIKit.h"
 
-class HFMemberDetailFormViewController : public HFBaseViewController,
-                                         public platform::ui::TableViewDataSource,
-                                         public platform::ui::TableViewDelegate,
-                                         public platform::ui::TextFieldDelegate {
+class HFMemberDetailFormViewController : public HFTableFormViewController {
   public:
-    static constexpr double kRowHeight = 55;
-    static constexpr double kHeaderHeight = 7;
     // The widest remark.
     static constexpr std::size_t kRemarkWidth = 45;
-
-    ~HFMemberDetailFormViewController() override;
 
     // The width of a remark: the non-zero bytes of its UTF-16 encoding.
     static std::size_t convertToInt(const std::string& text);
 
     platform::ui::ImageViewPtr navigationBarView;
     platform::ui::LabelPtr titleLabel;
-    platform::ui::TableViewPtr tableView;
     // The rows' dictionaries.
     std::vector<CellDictionary> dataArray;
 
@@ -43,15 +34,7 @@ class HFMemberDetailFormViewController : public HFBaseViewController,
     int numberOfRows(platform::ui::TableView&, int) override { return static_cast<int>(dataArray.size()); }
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table,
                                               platform::ui::IndexPath path) override;
-    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return kRowHeight; }
-    double heightForHeader(platform::ui::TableView&, int) override { return kHeaderHeight; }
-    platform::ui::ViewPtr viewForHeader(platform::ui::TableView& table, int section) override;
     void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
-
-    // --- Fields.
-    void textFieldDidBeginEditing(platform::ui::TextField& field) override;
-    void textFieldDidEndEditing(platform::ui::TextField& field) override;
-    bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
   protected:
     virtual std::string screenTitle() const = 0;
@@ -66,16 +49,10 @@ class HFMemberDetailFormViewController : public HFBaseViewController,
 
     // Sets the title on the screen and its bar.
     void setScreenTitle(const std::string& title);
-    // A field in the screens' look: clear, the screen as delegate, "Roboto Condensed" 15.
-    platform::ui::TextFieldPtr makeField(const std::string& name, int tag,
-                                         const platform::ui::Color& textColor);
     // The field's text after a change; its width or its UTF-16 length over the limits refuses the
     // change with "备注名过长".
     bool acceptRemark(platform::ui::TextField& field, platform::ui::TextRange range,
                       const std::string& replacement, std::size_t maxWidth, std::size_t maxLength);
     // The standard alert over the screen.
     void alert(const std::string& message);
-
-  private:
-    int boundsObserver_ = 0;
 };

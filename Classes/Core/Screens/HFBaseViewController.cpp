@@ -69,17 +69,25 @@ void HFBaseViewController::setButtonBorderAttribute(const MaterialButtonPtr& but
     button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
 }
 
+HFBaseViewController::OwnNavBar HFBaseViewController::addOwnNavBar(const std::string& title) {
+    OwnNavBar bar;
+    bar.navBarView = createNavBarWith("HF_back_button_icon", title, 17, true);
+    bar.navBarView->name = "navBarView";
+    for (const auto& sub : bar.navBarView->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<Button>(sub)) bar.leftBarButton = button;
+        if (auto label = std::dynamic_pointer_cast<Label>(sub)) bar.titleLabel = label;
+    }
+    if (bar.leftBarButton) bar.leftBarButton->name = "leftBarButton";
+    return bar;
+}
+
 void HFBaseViewController::makeOwnBar(const std::string& title, ImageViewPtr& bar, ButtonPtr& back,
                                       LabelPtr& titleLabel) {
     setTitle(title);
-    bar = createNavBarWith("HF_back_button_icon", title, 17, true);
-    bar->name = "navBarView";
-    for (const auto& sub : bar->subviews()) {
-        if (auto button = std::dynamic_pointer_cast<Button>(sub)) back = button;
-        if (auto label = std::dynamic_pointer_cast<Label>(sub)) titleLabel = label;
-    }
-    if (back) back->name = "leftBarButton";
-    bar->setBackgroundColor(HFColorsHelper::colorForType(1));
+    auto own = addOwnNavBar(title);
+    bar = own.navBarView;
+    if (own.leftBarButton) back = own.leftBarButton;
+    if (own.titleLabel) titleLabel = own.titleLabel;
 }
 
 double HFBaseViewController::makeBarOrTitle(const std::string& title, ImageViewPtr& bar, ButtonPtr& back,
@@ -91,19 +99,4 @@ double HFBaseViewController::makeBarOrTitle(const std::string& title, ImageViewP
     }
     makeOwnBar(title, bar, back, titleLabel);
     return kBarHeight;
-}
-
-HFBaseViewController::OwnNavBar HFBaseViewController::addOwnNavBar(const std::string& title) {
-    const double width = Screen::width();
-    OwnNavBar bar;
-    bar.navBarView = view()->add<View>({0, 0, width, 64}, "navBarView");
-    bar.navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
-    bar.leftBarButton = bar.navBarView->add<Button>({5, 20, 44, 44}, "leftBarButton");
-    bar.leftBarButton->setImage(Image::named("HF_back_button_icon"));
-    bar.titleLabel = bar.navBarView->add<Label>({(width - 200) / 2, 22, 200, 40}, "titleLabel");
-    bar.titleLabel->textAlignment = TextAlignment::Center;
-    bar.titleLabel->textColor = Color::white();
-    bar.titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
-    bar.titleLabel->setText(title);
-    return bar;
 }

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Views/FormCells.h"
-#include "Classes/Views/ViewCategories.h"
 #include "Utils/PhoneNumberValidate.h"
 
 using namespace platform::ui;
@@ -13,10 +11,6 @@ using namespace platform::ui;
 namespace {
 constexpr const char* kHFChangeFormCellIdentifier = "changeiphoneNumberCell";
 }  // namespace
-
-HFChangeFormViewController::~HFChangeFormViewController() {
-    if (tableView) detachTable(*tableView, boundsObserver_);
-}
 
 void HFChangeFormViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
@@ -36,13 +30,7 @@ void HFChangeFormViewController::viewDidLoad() {
     footerEnterButton->addTarget(selfAs<HFChangeFormViewController>(),
                                  &HFChangeFormViewController::footerEnterAction, TouchUpInside);
 
-    tableView = view()->add<TableView>({0, top, width, Screen::height() - top}, "tableView");
-    tableView->scrollEnabled = false;
-    tableView->separatorStyle = TableView::SeparatorStyle::None;
-    tableView->setBackgroundColor(Color::clear());
-    tableView->dataSource = selfAs<TableViewDataSource>();
-    tableView->setDelegate(selfAs<TableViewDelegate>());
-    boundsObserver_ = reloadDataWhenResized(tableView);
+    addFormTable(top, "tableView");
     addData();
     tableView->reloadData();
 }
@@ -57,15 +45,9 @@ void HFChangeFormViewController::popIfOnTop() {
 
 TextFieldPtr HFChangeFormViewController::makeField(const std::string& name, int tag,
                                                    const std::string& placeholder) {
-    auto field = TextField::create();
-    field->name = name;
-    field->tag = tag;
+    auto field = HFTableFormViewController::makeField(name, tag, HFColorsHelper::colorForType(2));
     field->placeholder = placeholder;
     field->placeholderAttributes.color = HFColorsHelper::colorForType(2);
-    field->setBackgroundColor(Color::clear());
-    field->font = FontHelper::fontWithName(kAppFontName, 15);
-    field->textColor = HFColorsHelper::colorForType(2);
-    field->delegate = selfAs<TextFieldDelegate>();
     return field;
 }
 
@@ -95,14 +77,6 @@ TableViewCellPtr HFChangeFormViewController::cellForRow(TableView& table, IndexP
     return cell;
 }
 
-ViewPtr HFChangeFormViewController::viewForHeader(TableView& table, int) {
-    auto header = View::create({0, 0, table.frame().width(), kHeaderHeight});
-    header->setBackgroundColor(Color::clear());
-    auto line = header->add<View>({0, kHeaderHeight, Screen::width(), 0.5});
-    line->setBackgroundColor(HFColorsHelper::colorForType(4));
-    return header;
-}
-
 void HFChangeFormViewController::didSelectRow(TableView& table, IndexPath path) {
     table.deselectRow(path, true);
 }
@@ -120,17 +94,4 @@ bool HFChangeFormViewController::shouldChangeCharacters(TextField& field, TextRa
     if (limit->tooLong && (!limit->digitsOnly || IphoneNumberNotNumber::validateNumber(replacement)))
         account_request::alert(*this, limit->tooLong);
     return false;
-}
-
-bool HFChangeFormViewController::textFieldShouldReturn(TextField& field) {
-    field.endEditing(true);
-    return true;
-}
-
-void HFChangeFormViewController::textFieldDidBeginEditing(TextField&) {
-    addEndEditGesture(tableView);
-}
-
-void HFChangeFormViewController::textFieldDidEndEditing(TextField&) {
-    removeEndEditGesture(tableView);
 }

@@ -1,37 +1,28 @@
 #pragma once
 // What the newer one-form screens of the account share (the nickname or lock remark, the new mobile
 // number): the bar in palette colour 1 titled by the screen (its own when the navigation bar is
-// hidden), a table of 55-point `HFChangeUserNameTableViewCell` rows on white, each with its icon, a
-// thin vertical line and a field laid over it, a 7-point header with a line, the footer with the
-// bordered confirm button, typing limits by field tag, the end-edit tap while a field edits, and a
-// reload when the table's size changes.
+// hidden), on the form table (`HFTableFormViewController`) `HFChangeUserNameTableViewCell` rows on
+// white, each with its icon, a thin vertical line and a field laid over it, the footer with the
+// bordered confirm button and typing limits by field tag.
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Views/HFTableFormViewController.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/UIKit.h"
 
-class HFChangeFormViewController : public HFBaseViewController,
-                                   public platform::ui::TableViewDataSource,
-                                   public platform::ui::TableViewDelegate,
-                                   public platform::ui::TextFieldDelegate {
+class HFChangeFormViewController : public HFTableFormViewController {
   public:
-    static constexpr double kRowHeight = 55;
-    static constexpr double kHeaderHeight = 7;
     static constexpr double kFooterHeight = 80;
-
-    ~HFChangeFormViewController() override;
 
     void viewDidLoad() override;
 
     platform::ui::ImageViewPtr navBarView;
     platform::ui::ButtonPtr leftBarButton;
     platform::ui::LabelPtr titleLabel;
-    platform::ui::TableViewPtr tableView;
     platform::ui::ViewPtr footerBackVIew;
     platform::ui::MaterialButtonPtr footerEnterButton;
 
@@ -45,19 +36,13 @@ class HFChangeFormViewController : public HFBaseViewController,
     int numberOfRows(platform::ui::TableView&, int) override { return static_cast<int>(rows_.size()); }
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView& table,
                                               platform::ui::IndexPath path) override;
-    double heightForRow(platform::ui::TableView&, platform::ui::IndexPath) override { return kRowHeight; }
-    double heightForHeader(platform::ui::TableView&, int) override { return kHeaderHeight; }
     double heightForFooter(platform::ui::TableView&, int) override { return kFooterHeight; }
-    platform::ui::ViewPtr viewForHeader(platform::ui::TableView& table, int section) override;
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override { return footerBackVIew; }
     void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
 
     // --- Fields.
     bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
                                 const std::string& replacement) override;
-    bool textFieldShouldReturn(platform::ui::TextField& field) override;
-    void textFieldDidBeginEditing(platform::ui::TextField& field) override;
-    void textFieldDidEndEditing(platform::ui::TextField& field) override;
 
   protected:
     // A field's typing limit: at most `maxLength` UTF-16 units after the change (a refusal shows
@@ -86,8 +71,7 @@ class HFChangeFormViewController : public HFBaseViewController,
     virtual std::string screenTitle() const = 0;
     // The rows, made once the table is there.
     virtual void addData() = 0;
-    // A field of the form's look: clear, "Roboto Condensed" 15 in palette colour 2, this screen as
-    // delegate.
+    // A field of the form's look in palette colour 2, its placeholder too.
     platform::ui::TextFieldPtr makeField(const std::string& name, int tag, const std::string& placeholder);
     void addRow(FormRow row) { rows_.push_back(std::move(row)); }
     void setLimits(std::vector<FieldLimit> limits) { limits_ = std::move(limits); }
@@ -98,5 +82,4 @@ class HFChangeFormViewController : public HFBaseViewController,
     std::vector<FieldLimit> limits_;
     RowLayout layout_;
     std::vector<FormRow> rows_;
-    int boundsObserver_ = 0;
 };

@@ -61,8 +61,6 @@ void HFChangeLogInPassWordViewController::viewDidLoad() {
     navBarView = bar.navBarView;
     leftBarButton = bar.leftBarButton;
     titleLabel = bar.titleLabel;
-    leftBarButton->addTarget(selfAs<HFChangeLogInPassWordViewController>(),
-                             &HFChangeLogInPassWordViewController::leftButtonClicked, TouchUpInside);
     createTableView();
     addData();
 }

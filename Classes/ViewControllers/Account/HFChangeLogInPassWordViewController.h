@@ -63,6 +63,7 @@ class HFChangeLogInPassWordViewController : public HFBaseViewController,
     // Both pop the screen.
     void leftButtonClicked(platform::ui::Control&);
     void leftBarAction(platform::ui::Control&) override;
+    void buttonClicked(platform::ui::Control& sender) override { leftButtonClicked(sender); }
 
     // --- Typing.
     bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,

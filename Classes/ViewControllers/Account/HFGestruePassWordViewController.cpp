@@ -161,8 +161,6 @@ void HFGestruePassWordViewController::viewDidLoad() {
     navBarView = bar.navBarView;
     leftBarButton = bar.leftBarButton;
     titleLabel = bar.titleLabel;
-    leftBarButton->addTarget(selfAs<HFGestruePassWordViewController>(),
-                             &HFGestruePassWordViewController::leftButtonClicked, TouchUpInside);
     if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden())
         createLeftNavBarButton("HF_back_button_icon", "");
     createSwitch();

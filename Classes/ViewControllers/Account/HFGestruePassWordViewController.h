@@ -30,6 +30,7 @@ class HFGestruePassWordViewController : public HFBaseViewController,
     // The screen's own bar: pops it, or dismisses it when it was presented.
     void leftButtonClicked(platform::ui::Control&);
     void leftBarAction(platform::ui::Control&) override;
+    void buttonClicked(platform::ui::Control& sender) override { leftButtonClicked(sender); }
     void createSwitch();
     void createTableView();
     // Rebuilds the rows and the switch from the stored state.

@@ -54,8 +54,6 @@ void HFBleDeleteMembersGuideViewController::viewDidLoad() {
 void HFBleDeleteMembersGuideViewController::createNav() {
     const auto bar = addOwnNavBar(kTitle);
     navView = bar.navBarView;
-    bar.leftBarButton->addTarget(selfAs<HFBleDeleteMembersGuideViewController>(),
-                                 &HFBleDeleteMembersGuideViewController::back, TouchUpInside);
     navView->name = "navView";
     navView->setBackgroundColor(HFColorsHelper::colorForType(1));
     setButtonBorderAttribute(sureBtn);

@@ -12,7 +12,7 @@ constexpr double kPWTableLineInset = 20;
 
 void HFBlePWBaseViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    password_screens::makeOwnBar(*this, screenTitle(), navBarView, leftBarButton, titleLabel);
+    makeOwnBar(screenTitle(), navBarView, leftBarButton, titleLabel);
     rightBarButton = navBarView->add<Button>({Screen::width() - 49, 20, 44, 44}, "rightBarButton");
     rightBarButton->setHidden(true);
 

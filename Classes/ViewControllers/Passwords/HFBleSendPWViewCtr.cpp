@@ -110,7 +110,7 @@ const DatePickerViewPtr& HFBleSendPWViewCtr::datePickerView() {
 
 void HFBleSendPWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    password_screens::makeOwnBar(*this, kTitle, navBarView, leftBarButton, titleLabel);
+    makeOwnBar(kTitle, navBarView, leftBarButton, titleLabel);
     buildTabHeader();
     resetSubViews();
     resetTableView();

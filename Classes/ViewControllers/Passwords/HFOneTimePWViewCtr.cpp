@@ -30,7 +30,7 @@ const std::shared_ptr<HFSendOneTimePWVCmodel>& HFOneTimePWViewCtr::vcModel() {
 void HFOneTimePWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     dataArray.clear();
-    password_screens::makeOwnBar(*this, kTitle, navBarView, leftBarButton, titleLabel);
+    makeOwnBar(kTitle, navBarView, leftBarButton, titleLabel);
     buildEmptyState();
     creatTableView();
     observe(kSendOnePWSuccessNotification, &HFOneTimePWViewCtr::sendOnePW);

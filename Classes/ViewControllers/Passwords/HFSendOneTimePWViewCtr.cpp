@@ -54,7 +54,7 @@ const ContactManagerPtr& HFSendOneTimePWViewCtr::contactManager() {
 
 void HFSendOneTimePWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    password_screens::makeOwnBar(*this, kTitle, navBarView, leftBarButton, titleLabel);
+    makeOwnBar(kTitle, navBarView, leftBarButton, titleLabel);
 
     const double width = Screen::width();
     contentBgView = View::create({0, kBarHeight + 10, width, kRows * kRowHeight});
