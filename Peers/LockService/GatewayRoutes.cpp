@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <variant>
 
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
@@ -70,6 +71,64 @@ Json addGateway(SQLite::Database& db, const Form& form, const Session& session) 
     return success({{"node_id", std::to_string(nodeId)}});
 }
 
+struct OwnGateway {
+    std::int64_t nodeId = 0;
+    std::string nodeNo;
+    Json info;
+};
+
+// The caller's own gateway named by "node_id", or the refusal to answer. Only the owner's row decides.
+std::variant<OwnGateway, Json> ownGateway(SQLite::Database& db, const Form& form, const Session& session) {
+    const auto nodeId = number(field(form, "node_id"));
+    if (!nodeId) return reply(kGatewayParameterError, "参数错误");
+    SQLite::Statement q(db, "SELECT node_no, owner, info FROM gateways WHERE node_id = ?");
+    q.bind(1, *nodeId);
+    if (!q.executeStep()) return reply(kGatewayUnknown, "网关不存在");
+    if (q.getColumn(1).getInt64() != session.userId) return reply(kGatewayNotOwner, "无权操作该网关");
+    auto info = Json::parse(q.getColumn(2).getString(), nullptr, false);
+    return OwnGateway{*nodeId, q.getColumn(0).getString(), info.is_object() ? info : Json::object()};
+}
+
+Json viewGateway(SQLite::Database& db, const Form& form, const Session& session) {
+    auto found = ownGateway(db, form, session);
+    if (auto* refused = std::get_if<Json>(&found)) return *refused;
+    auto& gateway = std::get<OwnGateway>(found);
+    Json data = gateway.info;
+    data["node_id"] = std::to_string(gateway.nodeId);
+    data["node_no"] = gateway.nodeNo;
+    return success(data);
+}
+
+Json editGateway(SQLite::Database& db, const Form& form, const Session& session) {
+    SQLite::Transaction transaction(db);
+    auto found = ownGateway(db, form, session);
+    if (auto* refused = std::get_if<Json>(&found)) return *refused;
+    auto& gateway = std::get<OwnGateway>(found);
+    const auto regionCode = field(form, "region_code");
+    if (field(form, "op_type") != "1" || !isRegionCode(regionCode))
+        return reply(kGatewayParameterError, "参数错误");
+    gateway.info["remark_name"] = field(form, "remark_name");
+    gateway.info["region_code"] = regionCode;
+    gateway.info["address"] = field(form, "address");
+    SQLite::Statement update(db, "UPDATE gateways SET info = ? WHERE node_id = ?");
+    update.bind(1, gateway.info.dump());
+    update.bind(2, gateway.nodeId);
+    update.exec();
+    transaction.commit();
+    return success();
+}
+
+Json deleteGateway(SQLite::Database& db, const Form& form, const Session& session) {
+    SQLite::Transaction transaction(db);
+    auto found = ownGateway(db, form, session);
+    if (auto* refused = std::get_if<Json>(&found)) return *refused;
+    SQLite::Statement remove(db, "DELETE FROM gateways WHERE node_id = ?");
+    remove.bind(1, std::get<OwnGateway>(found).nodeId);
+    remove.exec();
+    transaction.commit();
+    return success();
+}
+
 }  // namespace
 
 void createGatewayTables(SQLite::Database& db) {
@@ -114,6 +173,15 @@ void addGatewayRoutes(LockService& service) {
     service.sessionRoute("node/add.do", [&service](const Form& form, const Session& session) {
         return service.withDatabase([&](SQLite::Database& db) { return addGateway(db, form, session); });
     });
+    using GatewayRoute = Json (*)(SQLite::Database&, const Form&, const Session&);
+    const std::pair<const char*, GatewayRoute> ownerRoutes[] = {
+        {"node/view.do", viewGateway}, {"node/edit.do", editGateway}, {"node/delete.do", deleteGateway}};
+    for (const auto& entry : ownerRoutes) {
+        service.sessionRoute(
+            entry.first, [&service, route = entry.second](const Form& form, const Session& session) {
+                return service.withDatabase([&](SQLite::Database& db) { return route(db, form, session); });
+            });
+    }
 }
 
 }  // namespace lockservice

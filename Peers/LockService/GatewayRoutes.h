@@ -1,7 +1,8 @@
 #pragma once
 // Gateways in the lock service emulator: the factory list of gateway node numbers (dotted text, and
 // for tests a fixed install status), the install status of node numbers, and a factory gateway
-// becoming the caller's, offline until its Wi-Fi is set up. The later gateway routes join these.
+// becoming the caller's, offline until its Wi-Fi is set up; and the owner's details, edit and deletion
+// of one gateway, which refuse anyone but the account on the gateway's row.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace lockservice {
 inline constexpr const char* kGatewayParameterError = "GW0001";
 inline constexpr const char* kGatewayRegistered = "GW0002";
 inline constexpr const char* kGatewayUnknown = "GW0003";
+inline constexpr const char* kGatewayNotOwner = "GW0004";
 
 // Install statuses: a registered gateway, and a factory gateway not registered (unless its entry fixes
 // another text).

@@ -58,11 +58,6 @@ Json exitLock(SQLite::Database& db, const Form& form, const Session& session) {
     return success();
 }
 
-// Empty (no region) or six decimal digits; the service keeps no region table to check more.
-bool isRegionCode(const std::string& code) {
-    return code.empty() || (code.size() == 6 && code.find_first_not_of("0123456789") == std::string::npos);
-}
-
 bool managesNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
     auto lock = findLock(db, lockId);
     auto key = lock ? keyOf(db, *lock, userId) : std::nullopt;

@@ -111,4 +111,8 @@ std::optional<std::int64_t> userOfMobile(SQLite::Database& db, const std::string
     return q.getColumn(0).getInt64();
 }
 
+bool isRegionCode(const std::string& code) {
+    return code.empty() || (code.size() == 6 && code.find_first_not_of("0123456789") == std::string::npos);
+}
+
 }  // namespace lockservice

@@ -62,6 +62,9 @@ struct Key {
 // The user's key, or absent when the user is neither the owner nor holds a grant.
 std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t userId);
 
+// Empty (no region) or six decimal digits; the service keeps no region table to check more.
+bool isRegionCode(const std::string& code);
+
 // 11 digits starting with 1.
 bool isMobileNumber(const std::string& mobile);
 // An account password: 6 to 16 characters.

@@ -15,8 +15,6 @@ struct StandInScreen {
 constexpr StandInScreen kStandInScreens[] = {
     // Account: the legal page of the registration's agreement link.
     {"LawAgreeViewController", "法律声明以及隐私策略"},
-    // The device list.
-    {"HFGatewayDetailsViewController", "网关详情"},
     // The lock's home screen and the device list.
     {"HFSystemSettingViewCtr", "系统设置"},
     // The older tab screen.

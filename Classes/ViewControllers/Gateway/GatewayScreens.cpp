@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Gateway/GatewayScreens.h"
 
 #include "Classes/ViewControllers/Gateway/HFAddGatewayHelpViewCtr.h"
+#include "Classes/ViewControllers/Gateway/HFGatewayDetailsViewController.h"
 #include "Classes/ViewControllers/Gateway/HFGatewayWIFIListViewCtr.h"
 #include "Classes/ViewControllers/Gateway/HFSearchAndAddGatewayViewCtr.h"
 
@@ -8,4 +9,5 @@ void registerGatewayScreens() {
     HFAddGatewayHelpViewCtr::registerMaker();
     HFSearchAndAddGatewayViewCtr::registerMaker();
     HFGatewayWIFIListViewCtr::registerMaker();
+    HFGatewayDetailsViewController::registerMaker();
 }

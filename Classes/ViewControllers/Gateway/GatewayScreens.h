@@ -1,5 +1,6 @@
 #pragma once
 // The screens of adding and keeping gateways.
 
-// Registers the add-gateway guide page, the gateway search and the gateway Wi-Fi list.
+// Registers the add-gateway guide page, the gateway search, the gateway Wi-Fi list and the gateway
+// details.
 void registerGatewayScreens();

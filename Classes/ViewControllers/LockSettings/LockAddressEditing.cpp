@@ -56,22 +56,27 @@ void LockAddressEditing::send(BaseViewController& screen, const std::string& reg
                                    {"op_type", "1"},
                                    {"region_code", code},
                                    {"address", address}};
+    sendAddress(screen, kEditLockPath, params, {district, address, code}, std::move(ending));
+}
+
+void LockAddressEditing::sendAddress(BaseViewController& screen, const char* path,
+                                     const nlohmann::json& params, const StoredAddress& stored,
+                                     std::function<void()> ending) {
     account_request::send(
-        screen, kEditLockPath, params,
-        [weak = screen.weakAs<BaseViewController>(), stored = district, detailText = address, code,
+        screen, path, params,
+        [weak = screen.weakAs<BaseViewController>(), stored,
          ending = std::move(ending)](const NetWorkRemindResult& result) {
             auto self = weak.lock();
             if (!self || !result.isSuccess()) return;
-            self->showDialog("修改成功", BaseViewController::kDialogForever,
-                             [weak, stored, detailText, code, ending] {
-                                 SaveUserDataHelp::saveUserMessage(stored, "regionAddress");
-                                 SaveUserDataHelp::saveUserMessage(detailText, "detailAddress");
-                                 SaveUserDataHelp::saveUserMessage(code, "regionCode");
-                                 if (auto self = weak.lock()) {
-                                     auto nav = self->navigationController();
-                                     if (nav && nav->topViewController() == self) nav->pop(true);
-                                 }
-                                 if (ending) ending();
-                             });
+            self->showDialog("修改成功", BaseViewController::kDialogForever, [weak, stored, ending] {
+                SaveUserDataHelp::saveUserMessage(stored.regionAddress, "regionAddress");
+                SaveUserDataHelp::saveUserMessage(stored.detailAddress, "detailAddress");
+                SaveUserDataHelp::saveUserMessage(stored.regionCode, "regionCode");
+                if (auto self = weak.lock()) {
+                    auto nav = self->navigationController();
+                    if (nav && nav->topViewController() == self) nav->pop(true);
+                }
+                if (ending) ending();
+            });
         });
 }

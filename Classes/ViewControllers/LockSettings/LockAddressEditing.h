@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Views/RegionWheel.h"
 #include "Platform/UIKit/UIKit.h"
@@ -50,4 +52,13 @@ class LockAddressEditing {
     // The save, once the editor's checks have passed: `district` and `address` from what is shown.
     void send(BaseViewController& screen, const std::string& regionTitle, const std::string& detail,
               std::function<void()> ending);
+
+    // What a successful save stores on the phone once "修改成功" is dismissed.
+    struct StoredAddress {
+        std::string regionAddress, detailAddress, regionCode;
+    };
+    // Any address form's save: `params` posted to `path` under the busy indicator, its URL tracked;
+    // a failure in the standard alert; a success as described above, `ending` last.
+    static void sendAddress(BaseViewController& screen, const char* path, const nlohmann::json& params,
+                            const StoredAddress& stored, std::function<void()> ending);
 };

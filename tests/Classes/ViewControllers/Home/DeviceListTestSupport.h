@@ -93,10 +93,12 @@ class DeviceListTest : public testing_support::LockAppTest {
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
         token = testing_support::storeSignIn(service, "user", "7");
         registerStandInScreens();
-        // The add-lock and add-gateway guide pages live in libraries above this one.
+        // The add-lock and add-gateway guide pages and the gateway details live in libraries above
+        // this one.
         for (const auto& [page, title] :
              {std::pair<const char*, const char*>{"HFAddLockerHelpViewCtr", "添加门锁"},
-              std::pair<const char*, const char*>{"HFAddGatewayHelpViewCtr", "添加网关"}}) {
+              std::pair<const char*, const char*>{"HFAddGatewayHelpViewCtr", "添加网关"},
+              std::pair<const char*, const char*>{"HFGatewayDetailsViewController", "网关详情"}}) {
             ScreenMakers::registerStandIn(
                 page, [page = std::string(page), title = std::string(title)](const nlohmann::json& options) {
                     return ViewController::create<StandInViewController>(page, title, options);
