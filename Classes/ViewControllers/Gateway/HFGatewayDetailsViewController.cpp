@@ -154,16 +154,14 @@ void HFGatewayDetailsViewController::getGatewayDetail() {
     vcModel_->requestForGatewayInfoWithGateway_id(
         gatewayId_, [weak = weakAs<HFGatewayDetailsViewController>()](const std::optional<json>& reply,
                                                                       NetWorkRemindResultPtr) {
-            auto self = weak.lock();
-            if (!self) return;
-            const auto data = reply && reply->is_object() ? reply->value("data", json()) : json();
-            self->fillDetails(data.is_object() ? data : json::object());
+            if (auto self = weak.lock()) self->showGatewayDetail(reply);
         });
 }
 
-void HFGatewayDetailsViewController::fillDetails(const json& data) {
+void HFGatewayDetailsViewController::showGatewayDetail(const std::optional<json>& reply) {
+    const auto data = reply && reply->is_object() ? reply->value("data", json()) : json();
     dataModel = std::make_shared<HFUserGatewayDetailsModel>();
-    dataModel->setValuesForKeys(data);
+    dataModel->setValuesForKeys(data.is_object() ? data : json::object());
     if (!dataModel->node_no) return;
     editing.regionCode = dataModel->region_code;
     remarkName = orEmpty(dataModel->remark_name);

@@ -59,6 +59,8 @@ class HFGatewayDetailsViewController : public HFBaseViewController,
 
     void viewDidLoad() override;
     void getGatewayDetail();
+    // The details reply: nothing changes unless its "data" has a "node_no".
+    void showGatewayDetail(const std::optional<nlohmann::json>& reply);
     void saveAction(platform::ui::Control& sender);
     void deleteGateway();
     void turnGatewayOver(platform::ui::Control& sender);
@@ -85,7 +87,6 @@ class HFGatewayDetailsViewController : public HFBaseViewController,
     void createButton();
     void makeSheet();
     void addData();
-    void fillDetails(const nlohmann::json& data);
     void showDeletePopUp();
 
     std::string gatewayId_;
