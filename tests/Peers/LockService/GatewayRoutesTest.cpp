@@ -101,3 +101,60 @@ TEST_F(GatewayRoutesTest, RefusalsChangeNothing) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM gateways"), 1);
     }
 }
+
+// Gateway 1 is the other user's; the owner adds 10.9.0.1 and then views, edits and deletes it.
+TEST_F(GatewayRoutesTest, OnlyTheOwnerViewsEditsAndDeletesAGateway) {
+    const auto id = lockservice::text(add(addForm("10.9.0.1"))["data"]["node_id"]);
+    auto view = call("owner", "node/view.do", {{"node_id", id}});
+    ASSERT_EQ(view["rlt_code"], "KX0000") << view.dump();
+    EXPECT_EQ(view["data"]["node_no"], "10.9.0.1");
+    EXPECT_EQ(view["data"]["remark_name"], "书房网关");
+    EXPECT_EQ(view["data"]["region_code"], "110108");
+
+    struct Refusal {
+        const char* what;
+        const char* account;
+        Form form;
+        const char* code;
+    };
+    const Refusal refusals[] = {
+        {"no id", "owner", {}, lockservice::kGatewayParameterError},
+        {"a non-numeric id", "owner", {{"node_id", "1 OR 1=1"}}, lockservice::kGatewayParameterError},
+        {"an unknown id", "owner", {{"node_id", "99"}}, lockservice::kGatewayUnknown},
+        {"a stranger", "other", {{"node_id", id}}, lockservice::kGatewayNotOwner},
+        {"the other's gateway", "owner", {{"node_id", "1"}}, lockservice::kGatewayNotOwner},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        for (const char* path : {"node/view.do", "node/edit.do", "node/delete.do"}) {
+            Form form = r.form;
+            form["op_type"] = "1";
+            auto refused = call(r.account, path, form);
+            EXPECT_EQ(refused["rlt_code"], r.code) << path;
+            EXPECT_FALSE(lockservice::text(refused["rlt_msg"]).empty()) << path;
+        }
+    }
+    for (const char* code : {"11010", "11010x", "1101080"}) {
+        auto refused =
+            call("owner", "node/edit.do", {{"node_id", id}, {"op_type", "1"}, {"region_code", code}});
+        EXPECT_EQ(refused["rlt_code"], lockservice::kGatewayParameterError) << code;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gateways"), 2);
+    EXPECT_EQ(call("owner", "node/view.do", {{"node_id", id}})["data"], view["data"]);
+
+    auto edit = call(
+        "owner", "node/edit.do",
+        {{"node_id", id}, {"op_type", "1"}, {"remark_name", "客厅"}, {"region_code", ""}, {"address", ""}});
+    ASSERT_EQ(edit["rlt_code"], "KX0000") << edit.dump();
+    auto edited = call("owner", "node/view.do", {{"node_id", id}})["data"];
+    EXPECT_EQ(edited["remark_name"], "客厅");
+    EXPECT_EQ(edited["region_code"], "");
+    EXPECT_EQ(edited["address"], "");
+    EXPECT_EQ(edited["node_no"], "10.9.0.1");
+
+    ASSERT_EQ(call("owner", "node/delete.do", {{"node_id", id}})["rlt_code"], "KX0000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gateways"), 1);
+    EXPECT_EQ(
+        call("owner", "node/list.do", {{"current_page", "1"}, {"page_size", "10"}})["data"]["rows"].size(),
+        0u);
+}
