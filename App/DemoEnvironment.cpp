@@ -271,6 +271,8 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"node_no", kGatewayAddress},
            {"owner", "1"},
            {"remark_name", "客厅网关"},
+           {"region_code", "110108"},
+           {"address", "中关村大街1号"},
            {"comu_status", "00"},
            {"wifi_rssi", "3"}}}},
         // Records and messages of "前门" inside the last day, so the lists' default ranges show them.

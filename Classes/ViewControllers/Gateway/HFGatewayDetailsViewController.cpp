@@ -191,6 +191,8 @@ TableViewCellPtr HFGatewayDetailsViewController::cellForRow(TableView&, IndexPat
     cell->title->setText(arrayTitle[row]);
     cell->arrowView->image = arrayArrowName[row].empty() ? nullptr : Image::named(arrayArrowName[row]);
     cell->arrowView->contentMode = ContentMode::Center;
+    // Named for its image, so the driver finds the signal shown.
+    if (path.row == kNumberRow) cell->arrowView->name = arrayArrowName[row];
     auto own = fields_[row];
     own->setFrame(cell->textField->frame());
     cell->textField->removeFromSuperview();
