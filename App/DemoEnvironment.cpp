@@ -275,6 +275,12 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"address", "中关村大街1号"},
            {"comu_status", "00"},
            {"wifi_rssi", "3"}}}},
+        // The newest application version the service knows: this build's, so the start-up check offers
+        // nothing.
+        {"app_versions",
+         {{{"app_os", "2"},
+           {"app_id", platform::Bundle::identifier()},
+           {"version", platform::Bundle::infoValue("CFBundleShortVersionString")}}}},
         // Records and messages of "前门" inside the last day, so the lists' default ranges show them.
         {"unlock_records",
          {{{"lock_id", "1"},

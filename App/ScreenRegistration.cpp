@@ -62,6 +62,7 @@
 #include "Classes/ViewControllers/Passwords/SetCustomizePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/SetLockerPWViewCtr.h"
 #include "Classes/ViewControllers/Test/TestScreens.h"
+#include "Classes/ViewControllers/Update/HFUpdateVersionViewController.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -118,6 +119,7 @@ void registerScreenMakers() {
     HFOPenDoorPassWordViewController::registerMaker();
     SetCustomizePWViewCtr::registerMaker();
     registerTestScreens();
+    HFUpdateVersionViewController::registerMaker();
     RegisterOneViewController::registerMaker();
     RegisterTwoViewController::registerMaker();
     ForgetPasswordViewController::registerMaker();
