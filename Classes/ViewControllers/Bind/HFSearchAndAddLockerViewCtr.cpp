@@ -89,8 +89,7 @@ void HFSearchAndAddLockerViewCtr::viewDidLoad() {
         view()->add<TableView>({0, top, width, Screen::height() - top}, "lockerListTableView");
     lockerListTableView->dataSource = selfAs<TableViewDataSource>();
     lockerListTableView->setDelegate(selfAs<TableViewDelegate>());
-    lockerListTableView->registerCell(HFSearchLockerListCell::kReuseIdentifier,
-                                      [] { return HFSearchLockerListCell::create(); });
+    lockerListTableView->registerCell(cellIdentifier(), [] { return HFSearchLockerListCell::create(); });
     resetSubView();
 }
 
@@ -177,10 +176,13 @@ void HFSearchAndAddLockerViewCtr::startSearch() {
                 });
                 return;
             }
-            if (!devices) return;
-            self->locks_ = *devices;
-            self->lockerListTableView->reloadData();
+            if (devices) self->showDevices(*devices);
         });
+}
+
+void HFSearchAndAddLockerViewCtr::showDevices(const HFSearchVCModel::Devices& devices) {
+    locks_ = devices;
+    lockerListTableView->reloadData();
 }
 
 void HFSearchAndAddLockerViewCtr::searchFailed(const platform::ErrorPtr& error) {
@@ -218,8 +220,7 @@ void HFSearchAndAddLockerViewCtr::finishSearch() {
 // --- Table
 
 TableViewCellPtr HFSearchAndAddLockerViewCtr::cellForRow(TableView& table, IndexPath path) {
-    auto cell = std::static_pointer_cast<HFSearchLockerListCell>(
-        table.dequeueReusableCell(HFSearchLockerListCell::kReuseIdentifier));
+    auto cell = std::static_pointer_cast<HFSearchLockerListCell>(table.dequeueReusableCell(cellIdentifier()));
     fillCell(*cell, *locks_.at(path.row));
     return cell;
 }

@@ -96,6 +96,9 @@ class HFSearchAndAddLockerViewCtr : public HFBaseViewController,
     // A search error, kErrorDialogDelay after it came, before the search stops: shown in a dialog.
     virtual void searchFailed(const platform::ErrorPtr& error);
     virtual void fillCell(HFSearchLockerListCell& cell, const BleDevice& device) const;
+    // The rows of a status reply's list: it replaces them.
+    virtual void showDevices(const HFSearchVCModel::Devices& devices);
+    virtual const char* cellIdentifier() const { return HFSearchLockerListCell::kReuseIdentifier; }
     // A tapped addable row, the search stopped.
     virtual void openAddFor(const BleDevicePtr& device) { showRenameViewFor(device); }
     static bool installed(const BleDevice& device) {

@@ -122,7 +122,7 @@ void HFSearchVCModel::applyReply(const std::optional<json>& reply, platform::Err
         call(std::nullopt, platform::makeError(kStatusErrorCode, kStatusErrorDomain));
         return;
     }
-    Devices addable, installed;
+    Devices replied;
     for (const auto& item : (*reply)["data"]) {
         const auto status = textOf(item, "status");
         if (!status) continue;
@@ -130,12 +130,18 @@ void HFSearchVCModel::applyReply(const std::optional<json>& reply, platform::Err
         auto found = number ? asked.find(*number) : asked.end();
         if (found == asked.end()) continue;
         setDeviceStatusWith(*found->second, *status);
-        group(found->second, addable, installed);
+        replied.push_back(found->second);
     }
+    call(listReplied(replied), nullptr);
+}
+
+HFSearchVCModel::Devices HFSearchVCModel::listReplied(const Devices& replied) {
+    Devices addable, installed;
+    for (const auto& device : replied) group(device, addable, installed);
     unInstalledDevices = addable;
     scanedDevices = std::move(addable);
     scanedDevices.insert(scanedDevices.end(), installed.begin(), installed.end());
-    call(scanedDevices, nullptr);
+    return scanedDevices;
 }
 
 void HFSearchVCModel::group(const BleDevicePtr& device, Devices& addable, Devices& installed) const {

@@ -74,6 +74,9 @@ class HFSearchVCModel : public BaseVCModel {
     virtual Devices queried(const Devices& seen) const { return seen; }
     // Puts a device of a reply row, its status set, in its group (or in none): gateways are not listed.
     virtual void group(const BleDevicePtr& device, Devices& addable, Devices& installed) const;
+    // Rebuilds the lists from the devices of a good reply's rows (their statuses set, in the reply's
+    // order) and gives the list handed on: both lists emptied, then grouped.
+    virtual Devices listReplied(const Devices& replied);
     void requestStatusWith(const std::vector<std::string>& numbers, ReplyHandler finish);
     // Sends the form with the stored token; (the reply, the judged result), or (absent, absent) when the
     // layer answered without sending. Without a token: (none, "参数不全") at once.

@@ -1,6 +1,8 @@
 #include "Classes/ViewControllers/Test/TestScreens.h"
 
 #include "Classes/ViewControllers/Test/AutoUnlockVC.h"
+#include "Classes/ViewControllers/Test/BLTCBleGatewayTestViewCtr.h"
+#include "Classes/ViewControllers/Test/BLTCBleGatewayWIFIListViewCtr.h"
 #include "Classes/ViewControllers/Test/BLTCMainListTestViewCtr.h"
 #include "Classes/ViewControllers/Test/BLTCTestCountVC.h"
 #include "Classes/ViewControllers/Test/BLTCUnlockCountTestVC.h"
@@ -16,4 +18,6 @@ void registerTestScreens() {
     AutoUnlockVC::registerMaker();
     GetUnlockHistoryViewCtr::registerMaker();
     InstallerBandLockInfoVC::registerMaker();
+    BLTCBleGatewayTestViewCtr::registerMaker();
+    BLTCBleGatewayWIFIListViewCtr::registerMaker();
 }
