@@ -14,32 +14,3 @@ WIFISetupProfile HFGatewaySettingVCModel::gatewayProfile() {
     profile.resultNotAcknowledged = "通知网关设置WIFI密码结果失败";
     return profile;
 }
-
-std::string HFGatewaySettingVCModel::useGateway(const std::shared_ptr<HFUserGatewayListModel>& gateway) {
-    lockerModel = gateway;
-    return gateway ? gateway->node_no.value_or("") : std::string();
-}
-
-void HFGatewaySettingVCModel::getConnectWIFIAndWIFIListFor(
-    const std::shared_ptr<HFUserGatewayListModel>& gateway, ListFinish finish) {
-    listNetworksAt(useGateway(gateway), std::move(finish));
-}
-
-void HFGatewaySettingVCModel::getWIFIListFor(const std::shared_ptr<HFUserGatewayListModel>& gateway,
-                                             ListFinish finish) {
-    if (!gateway) {
-        if (finish) finish(std::nullopt, nullptr);
-        return;
-    }
-    listInRangeAt(useGateway(gateway), std::move(finish));
-}
-
-void HFGatewaySettingVCModel::setWIFIFor(const WIFIItem& network,
-                                         const std::shared_ptr<HFUserGatewayListModel>& gateway,
-                                         const std::string& password, FinishHandle finish) {
-    if (!gateway) {
-        if (finish) finish(false, nullptr);
-        return;
-    }
-    setNetworkAt(network, useGateway(gateway), password, std::move(finish));
-}

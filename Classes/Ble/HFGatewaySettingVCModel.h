@@ -4,32 +4,17 @@
 // link is polled for 60.0 s. The gateway Wi-Fi list owns one.
 
 #include <memory>
-#include <string>
 
-#include "Classes/Ble/WIFISetupVCModel.h"
+#include "Classes/Ble/WIFIRecordVCModel.h"
 #include "Classes/Core/Models/GatewayRecords.h"
 
-class HFGatewaySettingVCModel : public WIFISetupVCModel {
+class HFGatewaySettingVCModel : public WIFIRecordVCModel<HFUserGatewayListModel> {
   public:
     static std::shared_ptr<HFGatewaySettingVCModel> create() {
         return std::shared_ptr<HFGatewaySettingVCModel>(new HFGatewaySettingVCModel);
     }
     static WIFISetupProfile gatewayProfile();
 
-    // The gateway of the running (or last) operation.
-    std::shared_ptr<HFUserGatewayListModel> lockerModel;
-
-    // The gateway's networks, the connected one first: (list, none), or (none, the base's error).
-    void getConnectWIFIAndWIFIListFor(const std::shared_ptr<HFUserGatewayListModel>& gateway,
-                                      ListFinish finish);
-    // The networks in range only; without a gateway (none, none) at once and nothing else.
-    void getWIFIListFor(const std::shared_ptr<HFUserGatewayListModel>& gateway, ListFinish finish);
-    // Gives the gateway a network and waits for its link; without a gateway (NO, none) at once and
-    // nothing else.
-    void setWIFIFor(const WIFIItem& network, const std::shared_ptr<HFUserGatewayListModel>& gateway,
-                    const std::string& password, FinishHandle finish);
-
   private:
-    HFGatewaySettingVCModel() : WIFISetupVCModel(gatewayProfile()) {}
-    std::string useGateway(const std::shared_ptr<HFUserGatewayListModel>& gateway);
+    HFGatewaySettingVCModel() : WIFIRecordVCModel(gatewayProfile(), &HFUserGatewayListModel::node_no) {}
 };

@@ -9,9 +9,10 @@
 
 #include "Classes/Ble/HFGatewaySettingVCModel.h"
 #include "Classes/Core/Models/GatewayRecords.h"
-#include "Classes/ViewControllers/LockSettings/HFWIFIListBaseViewCtr.h"
+#include "Classes/ViewControllers/LockSettings/HFWIFIRecordListViewCtr.h"
 
-class HFGatewayWIFIListViewCtr : public HFWIFIListBaseViewCtr {
+class HFGatewayWIFIListViewCtr
+    : public HFWIFIRecordListViewCtr<HFGatewaySettingVCModel, HFUserGatewayListModel> {
   public:
     static constexpr const char* kHeaderText = "请选择网关要连接的WiFi，并输入WiFi密码";
 
@@ -20,19 +21,8 @@ class HFGatewayWIFIListViewCtr : public HFWIFIListBaseViewCtr {
     std::string className() const override { return "HFGatewayWIFIListViewCtr"; }
 
     std::shared_ptr<HFUserGatewayListModel> nodeModel;
-    // Made on first use, with this screen as the model's screen.
-    const std::shared_ptr<HFGatewaySettingVCModel>& vcModel();
-
-    void viewDidLoad() override;
 
   protected:
-    WIFISetupVCModel& wifiModel() override { return *vcModel(); }
-    bool hasDevice() override { return nodeModel != nullptr; }
-    void fetchNetworks(WIFISetupVCModel::ListFinish finish) override;
-    void setNetwork(const WIFIItem& network, const std::string& password,
-                    WIFISetupVCModel::FinishHandle finish) override;
+    const std::shared_ptr<HFUserGatewayListModel>& record() const override { return nodeModel; }
     std::string headerText() const override { return kHeaderText; }
-
-  private:
-    std::shared_ptr<HFGatewaySettingVCModel> vcModel_;
 };

@@ -14,29 +14,6 @@ void BLTCBleGatewayWIFIListViewCtr::registerMaker() {
     });
 }
 
-const std::shared_ptr<BLTCBleGatewayTestVCModel>& BLTCBleGatewayWIFIListViewCtr::vcModel() {
-    if (!vcModel_) {
-        vcModel_ = BLTCBleGatewayTestVCModel::create();
-        vcModel_->setCurrentViewController(shared_from_this());
-        vcModel_->backForFinish = false;
-    }
-    return vcModel_;
-}
-
-void BLTCBleGatewayWIFIListViewCtr::viewDidLoad() {
-    vcModel();
-    HFWIFIListBaseViewCtr::viewDidLoad();
-}
-
 std::string BLTCBleGatewayWIFIListViewCtr::headerText() const {
     return HFGatewayWIFIListViewCtr::kHeaderText;
-}
-
-void BLTCBleGatewayWIFIListViewCtr::fetchNetworks(WIFISetupVCModel::ListFinish finish) {
-    vcModel()->getConnectWIFIAndWIFIListFor(lockerModel, std::move(finish));
-}
-
-void BLTCBleGatewayWIFIListViewCtr::setNetwork(const WIFIItem& network, const std::string& password,
-                                               WIFISetupVCModel::FinishHandle finish) {
-    vcModel()->setWIFIFor(network, lockerModel, password, std::move(finish));
 }

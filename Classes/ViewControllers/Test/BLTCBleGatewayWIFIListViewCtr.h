@@ -9,10 +9,11 @@
 #include <string>
 
 #include "Classes/Core/Models/LockRecords.h"
-#include "Classes/ViewControllers/LockSettings/HFWIFIListBaseViewCtr.h"
+#include "Classes/ViewControllers/LockSettings/HFWIFIRecordListViewCtr.h"
 #include "Classes/ViewControllers/Test/BLTCBleGatewayTestVCModel.h"
 
-class BLTCBleGatewayWIFIListViewCtr : public HFWIFIListBaseViewCtr {
+class BLTCBleGatewayWIFIListViewCtr
+    : public HFWIFIRecordListViewCtr<BLTCBleGatewayTestVCModel, HFUserLockerModel> {
   public:
     // Registers the maker under "BLTCBleGatewayWIFIListViewCtr" (option "lockerModel").
     static void registerMaker();
@@ -20,19 +21,8 @@ class BLTCBleGatewayWIFIListViewCtr : public HFWIFIListBaseViewCtr {
 
     std::shared_ptr<HFUserLockerModel> lockerModel;
     void setLockerModel(std::shared_ptr<HFUserLockerModel> record) { lockerModel = std::move(record); }
-    // Made on first use, with this screen as the model's screen.
-    const std::shared_ptr<BLTCBleGatewayTestVCModel>& vcModel();
-
-    void viewDidLoad() override;
 
   protected:
-    WIFISetupVCModel& wifiModel() override { return *vcModel(); }
-    bool hasDevice() override { return lockerModel != nullptr; }
-    void fetchNetworks(WIFISetupVCModel::ListFinish finish) override;
-    void setNetwork(const WIFIItem& network, const std::string& password,
-                    WIFISetupVCModel::FinishHandle finish) override;
+    const std::shared_ptr<HFUserLockerModel>& record() const override { return lockerModel; }
     std::string headerText() const override;
-
-  private:
-    std::shared_ptr<BLTCBleGatewayTestVCModel> vcModel_;
 };
