@@ -20,7 +20,8 @@ void HFSearchAndAddGatewayViewCtr::registerMaker() {
 }
 
 std::shared_ptr<HFSearchGatewayVCModel> HFSearchAndAddGatewayViewCtr::gatewayModel() {
-    return std::static_pointer_cast<HFSearchGatewayVCModel>(searchVCModel());
+    // None under the tester's copy, which searches with the lock search model.
+    return std::dynamic_pointer_cast<HFSearchGatewayVCModel>(searchVCModel());
 }
 
 void HFSearchAndAddGatewayViewCtr::startSearchAction() {
@@ -91,10 +92,11 @@ void HFSearchAndAddGatewayViewCtr::save(const BleDevicePtr& gateway) {
         return;
     }
     // One add at a time: a second tap would share the first one's reply and push the Wi-Fi list twice.
-    if (adding_) return;
+    auto model = gatewayModel();
+    if (adding_ || !model) return;
     adding_ = true;
     auto weak = weakAs<HFSearchAndAddGatewayViewCtr>();
-    gatewayModel()->requestForInstallNodeQryStatusWith(
+    model->requestForInstallNodeQryStatusWith(
         addParameters(*gateway, form),
         [weak, gateway](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
             auto self = weak.lock();
