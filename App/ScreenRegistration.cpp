@@ -23,6 +23,7 @@
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/HFUnlockRecordsViewCtr.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
+#include "Classes/ViewControllers/Home/OlderHomeScreens.h"
 #include "Classes/ViewControllers/Keys/AllocationKeyViewController.h"
 #include "Classes/ViewControllers/Keys/ChangeUserRemarkNameViewController.h"
 #include "Classes/ViewControllers/Keys/CommonBasicKeyMassageViewController.h"
@@ -73,6 +74,7 @@ void registerScreenMakers() {
     HFUnlockRecordsViewCtr::registerMaker();
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();
+    registerOlderHomeScreens();
     LogInViewController::registerMaker();
     HFBleAddMembersViewController::registerMaker();
     HFBleMenebersViewController::registerMaker();

@@ -7,6 +7,8 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -131,4 +133,13 @@ std::vector<std::shared_ptr<MainDataModel>> MainModel::parsegainLockListMassageW
         models.push_back(model);
     }
     return models;
+}
+
+void MainModel::tableViewSelected(const std::shared_ptr<MainDataModel>& lock) {
+    StatisticsHelper::clickLogEventWithEventID("040101");
+    if (!lock) return;
+    auto next = ScreenMakers::make("UnlockViewController", {{"lockDataModel", lock->textValues()}});
+    SaveUserDataHelp::saveModel(*lock);
+    auto screen = currentViewController();
+    if (auto nav = screen ? screen->navigationController() : nullptr; nav && next) nav->push(next, true);
 }

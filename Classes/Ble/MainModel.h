@@ -47,6 +47,11 @@ class MainModel : public BaseVCModel {
     static std::vector<std::shared_ptr<MainDataModel>> parsegainLockListMassageWithData(
         const nlohmann::json& rows);
 
+    // Opens the older unlock screen ("UnlockViewController", made by name with the lock's fields as
+    // "lockDataModel") for the lock, after the event "040101" and storing the lock's record, on the
+    // navigation controller of the model's screen.
+    void tableViewSelected(const std::shared_ptr<MainDataModel>& lock);
+
   private:
     MainModel() = default;
 };

@@ -18,8 +18,9 @@ constexpr StandInScreen kStandInScreens[] = {
     // The lock's home screen and the device list.
     {"HFSystemSettingViewCtr", "系统设置"},
     // The older tab screen.
-    {"SummarizeViewController", "概述"},
     {"SettingViewController", "设置"},
+    // The older home list's add button.
+    {"AddLockerVC", "绑定门锁"},
 };
 
 }  // namespace

@@ -41,6 +41,7 @@ void LockTabMenu::toggle(const ViewPtr& anchor, const Look& look, std::function<
     popover->setBackgroundColor(look.background);
     popover->setShapeColor(look.shape);
     popover_ = popover;
+    heldAfterOutsideTap_ = look.heldAfterOutsideTap;
     popover->presentPopoverFromRect(
         {b.midX() - look.size.width / 2, b.maxY() - look.lift, look.size.width, look.size.height},
         screen->view(), LKPopoverArrowDirectionUp, true);
@@ -69,12 +70,13 @@ const LKPopoverViewControllerPtr& LockTabMenu::popoverOf(const std::shared_ptr<L
 void LockTabMenu::close() {
     if (auto popover = std::move(popover_)) {
         popover_.reset();
-        popover->dismissPopoverAnimated(true);
+        // A popover gone already (a tap outside) is only forgotten.
+        if (popover->view()->superview()) popover->dismissPopoverAnimated(true);
     }
 }
 
 void LockTabMenu::lkPopoverControllerDidDismissPopover(LKPopoverViewController& popover) {
-    if (popover_.get() == &popover) popover_.reset();
+    if (popover_.get() == &popover && !heldAfterOutsideTap_) popover_.reset();
     if (auto told = delegate.lock()) told->lkPopoverControllerDidDismissPopover(popover);
 }
 

@@ -29,6 +29,8 @@ class LockTabMenu : public LKPopoverControllerDelegate, public std::enable_share
         double lift = 0;
         // The menu's rows ({"title", "image"}); null: "锁列表" and "系统设置".
         nlohmann::json entries;
+        // A popover closed by a tap outside stays held, so the next toggle only forgets it.
+        bool heldAfterOutsideTap = false;
     };
 
     // A menu over the screen's view; the screen is held weakly.
@@ -103,4 +105,5 @@ class LockTabMenu : public LKPopoverControllerDelegate, public std::enable_share
   private:
     std::weak_ptr<platform::ui::ViewController> screen_;
     LKPopoverViewControllerPtr popover_;
+    bool heldAfterOutsideTap_ = false;
 };

@@ -11,6 +11,7 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/RecordTables.h"
@@ -575,4 +576,16 @@ void UnlockVCModel::readAndUploadOpenHistoryListFinish(OkHandler finish) {
                 });
             }
         });
+}
+
+void UnlockVCModel::enterLockDetailInforViewControllerWith(const std::shared_ptr<MainDataModel>& lock) {
+    event("040201");
+    if (!lock) return;
+    SaveUserDataHelp::sharedLockDataHelper()->saveModeInfo(*lock);
+    SaveUserDataHelp::saveModel(*lock);
+    const bool installer = SaveUserDataHelp::readUserText("installUser") == "2";
+    auto screen = currentViewController();
+    auto next =
+        ScreenMakers::make(installer ? "TurnOverDoorDetailViewController" : "MainTabberViewController");
+    if (auto nav = screen ? screen->navigationController() : nullptr; nav && next) nav->push(next, true);
 }

@@ -20,9 +20,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Ble/MainModel.h"
 #include "Classes/Core/Models/CommandModels.h"
 #include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
-#include "Classes/Ble/MainModel.h"
 
 namespace platform::ui {
 class ViewController;
@@ -66,6 +66,11 @@ class UnlockVCModel : public BaseCMDVCModel {
     // The cached command of the lock, else the server's (cached on the way); none on failure.
     void getCurrentKeyOpenDoorCommandForWithKey(const std::shared_ptr<MainDataModel>& lock,
                                                 CommandHandler finish);
+
+    // The details of the lock from the older unlock screen: the event "040201", the lock made current
+    // in the preferences, then the hand-over door details for an installer ("installUser" "2"), else
+    // the older tab screen, pushed on the screen's navigation controller.
+    void enterLockDetailInforViewControllerWith(const std::shared_ptr<MainDataModel>& lock);
 
     // --- the opening ---
     // Runs the opening and, after a success, the chain; `finish` is called once when the operation
