@@ -188,6 +188,8 @@ void MainTableViewCell::awakeFromNib() {
     BaseTableViewCell::awakeFromNib();
     movePaperViewInto(bgImgView);
     keepRippleBehind(*this, bgImgView);
+    // An image view takes no touches by default, which would keep every touch from the head image.
+    bgImgView->userInteractionEnabled = true;
     auto headPaper = MaterialTappableView::create(headImgView->bounds());
     headPaper->setRaised(false);
     headPaper->material.backgroundFadeColor = Color::white(1, 0.2);
