@@ -229,6 +229,13 @@ void HFMorvaneHomeViewCtr::viewWillAppear(bool animated) {
         nav->setEnablePanBackPopGesture(false);
 }
 
+void HFMorvaneHomeViewCtr::viewDidAppear(bool animated) {
+    UnlockViewController::viewDidAppear(animated);
+    // The base screens switch the swipe back on once shown; this one keeps it off.
+    if (auto nav = std::dynamic_pointer_cast<BaseNavigationController>(navigationController()))
+        nav->setEnablePanBackPopGesture(false);
+}
+
 void HFMorvaneHomeViewCtr::viewWillDisappear(bool animated) {
     UnlockViewController::viewWillDisappear(animated);
     if (viewType == 1)

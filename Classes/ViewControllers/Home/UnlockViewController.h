@@ -76,6 +76,7 @@ class HFMorvaneHomeViewCtr : public UnlockViewController, public LKPopoverContro
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     void moreActionButtonClicked(platform::ui::Control& sender);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,17 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
     std::string image(const std::string& name) {
         auto view = ui.find<ImageView>(name);
         return view && view->image ? view->image->name() : "";
+    }
+    // The message of the topmost alert (its last quoted line: a title comes before it).
+    std::string dialog() {
+        std::string message;
+        std::istringstream lines(ui.alertText());
+        for (std::string line; std::getline(lines, line);) {
+            const auto open = line.find('"');
+            if (open != std::string::npos && line.size() > open + 1 && line.back() == '"')
+                message = line.substr(open + 1, line.size() - open - 2);
+        }
+        return message;
     }
     std::vector<std::string> events() const { return platform::StatisticsClient::shared().eventIds(); }
 

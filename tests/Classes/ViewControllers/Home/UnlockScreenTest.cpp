@@ -62,17 +62,6 @@ class UnlockScreenTest : public HomeTest {
     }
     bool guideShown() { return ui.exists("HFFirstUnlockLeadInfoView"); }
     bool busy() { return ui.dump().find("<busy>") != std::string::npos; }
-    // The message of the topmost alert (its last quoted line: a title comes before it).
-    std::string dialog() {
-        std::string message;
-        std::istringstream lines(ui.alertText());
-        for (std::string line; std::getline(lines, line);) {
-            const auto open = line.find('"');
-            if (open != std::string::npos && line.size() > open + 1 && line.back() == '"')
-                message = line.substr(open + 1, line.size() - open - 2);
-        }
-        return message;
-    }
 };
 
 }  // namespace
