@@ -198,6 +198,10 @@ int reloadDataWhenResized(const std::shared_ptr<TableView>& table) {
 
 void detachTable(TableView& table, int resizeObserver) {
     table.removeBoundsObserver(resizeObserver);
+    detachTable(table);
+}
+
+void detachTable(TableView& table) {
     table.dataSource.reset();
     table.setDelegate(nullptr);
 }

@@ -46,6 +46,8 @@ void resetOriginToTopRight(platform::ui::View& view);
 // the observer's id. The screen going away removes it and detaches the data source and delegate.
 int reloadDataWhenResized(const std::shared_ptr<platform::ui::TableView>& table);
 void detachTable(platform::ui::TableView& table, int resizeObserver);
+// Detaches the data source and the delegate.
+void detachTable(platform::ui::TableView& table);
 
 // --- UIScrollView(AddEndEditingGesture): a tap that ends editing in the scroll view and its window.
 void addEndEditingGesture(const std::shared_ptr<platform::ui::ScrollView>& scrollView);

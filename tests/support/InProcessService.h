@@ -70,6 +70,11 @@ class InProcessService {
         answerFromService(service, kBase, h.request, h.reply);
     }
 
+    // How many requests went to the path.
+    int count(const std::string& path) const {
+        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
+    }
+
     lockservice::LockService service;
     std::shared_ptr<platform::InProcessTransport> transport;
     std::map<std::string, lockservice::Json> canned;

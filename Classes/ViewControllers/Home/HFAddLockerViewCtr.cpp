@@ -9,6 +9,7 @@
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
 #include "Classes/ViewControllers/Home/UnlockViewController.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
+#include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace platform::ui;
@@ -40,11 +41,7 @@ void HFAddLockerVCModel::getCurrentUserLockersList(std::function<void(LockerList
 
 HFAddLockerViewCtr::~HFAddLockerViewCtr() {
     platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
-    if (tableVIew) {
-        tableVIew->dataSource.reset();
-        tableVIew->tableDelegate.reset();
-        tableVIew->delegate.reset();
-    }
+    if (tableVIew) detachTable(*tableVIew);
 }
 
 void HFAddLockerViewCtr::viewDidLoad() {

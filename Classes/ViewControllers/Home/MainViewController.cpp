@@ -3,10 +3,11 @@
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
-#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
+#include "Classes/ViewControllers/Home/OlderLockList.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
+#include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Application.h"
 
@@ -16,7 +17,6 @@ using Edge = RefreshControl::Edge;
 
 namespace {
 
-constexpr const char* kMainLockCellID = "lockCell";
 constexpr double kAddViewSide = 200;
 constexpr double kSearchBarHeight = 44;
 const char* const kMainListReloadNotifications[] = {"bindLockSucessNotification",
@@ -40,11 +40,7 @@ ViewPtr clearView(double width, double height) {
 
 MainViewController::~MainViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
-    if (lockTableView) {
-        lockTableView->dataSource.reset();
-        lockTableView->tableDelegate.reset();
-        lockTableView->delegate.reset();
-    }
+    if (lockTableView) detachTable(*lockTableView);
 }
 
 bool MainViewController::isInstaller() {
@@ -66,14 +62,7 @@ void MainViewController::viewDidLoad() {
 }
 
 void MainViewController::createTableView() {
-    automaticallyAdjustsScrollViewInsets = false;
-    const double top = kBarHeight;
-    lockTableView =
-        view()->add<TableView>({0, top, Screen::width(), Screen::height() - top}, "lockTableView");
-    lockTableView->separatorStyle = TableView::SeparatorStyle::None;
-    lockTableView->setBackgroundColor(Color::clear());
-    lockTableView->dataSource = selfAs<TableViewDataSource>();
-    lockTableView->setDelegate(selfAs<TableViewDelegate>());
+    lockTableView = older_list::addLockTable(*this, "lockTableView");
     searchBar = Button::create(Button::Type::Custom, {0, 0, Screen::width(), kSearchBarHeight});
     searchBar->name = "searchBar";
     searchBar->setTitle(kSearchPlaceholder);
@@ -145,37 +134,28 @@ void MainViewController::endRefreshing() {
         if (auto control = lockTableView->refreshControl(edge)) control->endRefreshing();
 }
 
-bool MainViewController::hasLogin(json& params, std::int64_t page) const {
-    const auto phoneSn = SaveUserDataHelp::readUserText("uniqueIdentification");
-    const auto userId = SaveUserDataHelp::readUserText("userId");
-    const auto token = SaveUserDataHelp::readUserText("token");
-    if (!phoneSn || phoneSn->empty() || !userId || userId->empty() || !token || token->empty()) return false;
-    params = {{"access_token", *token}, {"user_id", *userId}, {"phone_sn", *phoneSn}, {"current_page", page}};
+bool MainViewController::requestPage(std::int64_t page, std::int64_t pageSize,
+                                     std::function<void(std::optional<json>)> handle) {
+    currentpage = page;
+    auto params = older_list::requestFields(page);
+    if (!params) {
+        // Nothing is sent; the pull does not spin for ever.
+        endRefreshing();
+        return false;
+    }
+    (*params)["page_size"] = pageSize;
+    mainModel->gainLockListMassageWithDic(*params, std::move(handle));
     return true;
 }
 
 void MainViewController::loadData(std::int64_t page) {
-    currentpage = page;
-    json params;
-    if (!hasLogin(params, page)) {
-        // Nothing is sent; the pull does not spin for ever.
-        endRefreshing();
-        return;
-    }
-    params["page_size"] = kPageSize;
-    mainModel->gainLockListMassageWithDic(
-        params, [weak = weakAs<MainViewController>(), page](std::optional<json> rows) {
-            if (auto self = weak.lock()) self->showLocks(page, rows);
-        });
+    requestPage(page, kPageSize, [weak = weakAs<MainViewController>(), page](std::optional<json> rows) {
+        if (auto self = weak.lock()) self->showLocks(page, rows);
+    });
 }
 
 void MainViewController::showLocks(std::int64_t page, const std::optional<json>& rows) {
-    dataArray = MainModel::parsegainLockListMassageWithData(rows.value_or(json()));
-    if (dataArray.empty()) {
-        MianViewLockerListDB cached;
-        cached.createDataBase();
-        dataArray = cached.getAllUsers();
-    }
+    dataArray = older_list::locksOrCache(rows);
     lockTableView->setTableFooterView(nullptr);
     if (dataArray.empty()) {
         auto holder = View::create(lockTableView->bounds());
@@ -194,22 +174,14 @@ void MainViewController::showLocks(std::int64_t page, const std::optional<json>&
 }
 
 void MainViewController::loadMoreData(std::int64_t page) {
-    currentpage = page;
-    json params;
-    if (!hasLogin(params, page)) {
-        endRefreshing();
-        return;
-    }
-    params["page_size"] = kMorePageSize;
-    mainModel->gainLockListMassageWithDic(
-        params, [weak = weakAs<MainViewController>()](std::optional<json> rows) {
-            auto self = weak.lock();
-            if (!self) return;
-            for (auto& lock : MainModel::parsegainLockListMassageWithData(rows.value_or(json())))
-                self->dataArray.push_back(lock);
-            self->lockTableView->reloadData();
-            if (auto footer = self->lockTableView->refreshControl(Edge::Bottom)) footer->endRefreshing();
-        });
+    requestPage(page, kMorePageSize, [weak = weakAs<MainViewController>()](std::optional<json> rows) {
+        auto self = weak.lock();
+        if (!self) return;
+        for (auto& lock : MainModel::parsegainLockListMassageWithData(rows.value_or(json())))
+            self->dataArray.push_back(lock);
+        self->lockTableView->reloadData();
+        if (auto footer = self->lockTableView->refreshControl(Edge::Bottom)) footer->endRefreshing();
+    });
 }
 
 // --- Rows ------------------------------------------------------------------------------------
@@ -222,14 +194,8 @@ int MainViewController::numberOfRows(TableView& table, int) {
 TableViewCellPtr MainViewController::cellForRow(TableView& table, IndexPath path) {
     const bool results = searchController_ && &table == searchController_->SVCSearchResultTableView().get();
     const auto& rows = results ? searchResults_ : dataArray;
-    auto cell = std::dynamic_pointer_cast<MainTableViewCell>(table.dequeueReusableCell(kMainLockCellID));
-    if (!cell) {
-        cell = MainTableViewCell::create(kMainLockCellID);
-        cell->setBackgroundColor(Color::clear());
-        cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    }
     auto lock = rows.at(static_cast<std::size_t>(path.row));
-    cell->setModel(lock);
+    auto cell = std::static_pointer_cast<MainTableViewCell>(older_list::lockCell(table, lock));
     if (isInstaller() && !results) {
         cell->handlerTapAction(nullptr);
     } else {
@@ -277,8 +243,7 @@ void MainViewController::openLock(const std::shared_ptr<MainDataModel>& lock) {
 }
 
 void MainViewController::saveModelData(const MainDataModel& lock) {
-    SaveUserDataHelp::sharedLockDataHelper()->saveModeInfo(lock);
-    SaveUserDataHelp::saveModel(lock);
+    older_list::saveCurrentLock(lock);
 }
 
 // --- Bar actions and the search ----------------------------------------------------------------

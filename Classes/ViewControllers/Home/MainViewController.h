@@ -8,6 +8,7 @@
 // list pushes on its own navigation controller.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,7 +82,9 @@ class MainViewController : public BaseViewController,
     void refreshNow();
     void applicationDidBecomeActive();
     void endRefreshing();
-    bool hasLogin(nlohmann::json& params, std::int64_t page) const;
+    // False (and nothing sent) without the stored login.
+    bool requestPage(std::int64_t page, std::int64_t pageSize,
+                     std::function<void(std::optional<nlohmann::json>)> handle);
 
     std::shared_ptr<SearchViewController> searchController_;
     std::vector<std::shared_ptr<MainDataModel>> searchResults_;

@@ -12,6 +12,7 @@
 #include "Classes/Views/LocationTableViewCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Classes/Views/SummarizeTableViewCell.h"
+#include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/KeyLostTimeHelper.h"
 #include "Utils/ServiceURL.h"
@@ -52,11 +53,7 @@ BaseModel::FieldList SummarizeDataModel::ownFields() {
 
 SummarizeViewController::~SummarizeViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
-    if (summarizeTableView) {
-        summarizeTableView->dataSource.reset();
-        summarizeTableView->tableDelegate.reset();
-        summarizeTableView->delegate.reset();
-    }
+    if (summarizeTableView) detachTable(*summarizeTableView);
 }
 
 void SummarizeViewController::viewDidLoad() {

@@ -3,12 +3,12 @@
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
-#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/DeviceListCells.h"
+#include "Classes/ViewControllers/Home/OlderLockList.h"
 #include "Classes/ViewControllers/Test/BLTCTestCountVC.h"
 #include "Classes/ViewControllers/Test/TestToolViewController.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
+#include "Classes/Views/ViewCategories.h"
 #include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;
@@ -30,11 +30,7 @@ void BLTCMainListTestViewCtr::registerMaker() {
 }
 
 BLTCMainListTestViewCtr::~BLTCMainListTestViewCtr() {
-    if (lockTableView) {
-        lockTableView->dataSource.reset();
-        lockTableView->tableDelegate.reset();
-        lockTableView->delegate.reset();
-    }
+    if (lockTableView) detachTable(*lockTableView);
     // The lock chosen here was current only for the tests.
     SaveUserDataHelp::removeLockerData();
 }
@@ -46,14 +42,7 @@ void BLTCMainListTestViewCtr::viewDidLoad() {
     mainModel->setCurrentViewController(shared_from_this());
     nameLeftBarButton(createDrawerNavBarWith(kTitle), "drawerButton");
 
-    const double top = kBarHeight;
-    automaticallyAdjustsScrollViewInsets = false;
-    lockTableView =
-        view()->add<TableView>({0, top, Screen::width(), Screen::height() - top}, "lockTableView");
-    lockTableView->separatorStyle = TableView::SeparatorStyle::None;
-    lockTableView->setBackgroundColor(Color::clear());
-    lockTableView->dataSource = selfAs<TableViewDataSource>();
-    lockTableView->setDelegate(selfAs<TableViewDelegate>());
+    lockTableView = older_list::addLockTable(*this, "lockTableView");
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak = weakAs<BLTCMainListTestViewCtr>()] {
         if (auto self = weak.lock()) self->loadData(0);
     });
@@ -81,32 +70,21 @@ void BLTCMainListTestViewCtr::leftBarAction(Control&) {
 
 void BLTCMainListTestViewCtr::loadData(std::int64_t page) {
     currentpage = page;
-    const auto phoneSn = SaveUserDataHelp::readUserText("uniqueIdentification");
-    const auto userId = SaveUserDataHelp::readUserText("userId");
-    const auto token = SaveUserDataHelp::readUserText("token");
-    if (!phoneSn || phoneSn->empty() || !userId || userId->empty() || !token || token->empty()) {
+    auto params = older_list::requestFields(page);
+    if (!params) {
         // Nothing is sent; the list keeps what it shows and the pull does not spin for ever.
         endRefreshing();
         return;
     }
+    (*params)["page_size"] = kPageSize;
     mainModel->gainLockListMassageWithDic(
-        {{"access_token", *token},
-         {"user_id", *userId},
-         {"phone_sn", *phoneSn},
-         {"current_page", page},
-         {"page_size", kPageSize}},
-        [weak = weakAs<BLTCMainListTestViewCtr>()](std::optional<json> rows) {
+        *params, [weak = weakAs<BLTCMainListTestViewCtr>()](std::optional<json> rows) {
             if (auto self = weak.lock()) self->showLocks(rows);
         });
 }
 
 void BLTCMainListTestViewCtr::showLocks(const std::optional<json>& rows) {
-    dataArray = MainModel::parsegainLockListMassageWithData(rows.value_or(json()));
-    if (dataArray.empty()) {
-        MianViewLockerListDB cached;
-        cached.createDataBase();
-        dataArray = cached.getAllUsers();
-    }
+    dataArray = older_list::locksOrCache(rows);
     lockTableView->reloadData();
     endRefreshing();
 }
@@ -117,14 +95,7 @@ void BLTCMainListTestViewCtr::endRefreshing() {
 }
 
 TableViewCellPtr BLTCMainListTestViewCtr::cellForRow(TableView& table, IndexPath path) {
-    auto cell = std::dynamic_pointer_cast<MainTableViewCell>(table.dequeueReusableCell("lockCell"));
-    if (!cell) {
-        cell = MainTableViewCell::create("lockCell");
-        cell->setBackgroundColor(Color::clear());
-        cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    }
-    cell->setModel(dataArray.at(static_cast<std::size_t>(path.row)));
-    return cell;
+    return older_list::lockCell(table, dataArray.at(static_cast<std::size_t>(path.row)));
 }
 
 ViewPtr BLTCMainListTestViewCtr::viewForHeader(TableView& table, int) {
@@ -141,15 +112,5 @@ void BLTCMainListTestViewCtr::didSelectRow(TableView& table, IndexPath path) {
 }
 
 void BLTCMainListTestViewCtr::saveModelData(const MainDataModel& lock) {
-    const std::pair<const char*, const OptText*> keys[] = {{"lock_id", &lock.Id},
-                                                           {"remark_name", &lock.remark_name},
-                                                           {"authorUserRemark", &lock.remark_user_name},
-                                                           {"status", &lock.status},
-                                                           {"allow_auth", &lock.allow_auth},
-                                                           {"lock_name", &lock.name},
-                                                           {"lock_no", &lock.lock_no},
-                                                           {"lockerStratTime", &lock.auth_time_start},
-                                                           {"lockerEndTime", &lock.auth_time_end}};
-    for (const auto& [key, value] : keys) SaveUserDataHelp::saveUserMessage(*value, key);
-    SaveUserDataHelp::saveModel(lock);
+    older_list::saveCurrentLock(lock);
 }

@@ -65,6 +65,17 @@ inline Json demoSeed() {
                {"rssi_node_rcv", "3"}}}}};
 }
 
+// Pushes the screen made by name on the navigation controller and lets it settle; none when no
+// maker makes one of that class.
+template <class T>
+std::shared_ptr<T> pushMade(NavigationController& nav, Driver& ui, const std::string& className,
+                            const Json& options = Json::object()) {
+    auto screen = std::dynamic_pointer_cast<T>(ScreenMakers::make(className, options));
+    if (screen) nav.push(screen, true);
+    ui.settle();
+    return screen;
+}
+
 class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProcessService {
   protected:
     void SetUp() override {

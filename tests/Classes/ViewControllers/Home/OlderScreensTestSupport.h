@@ -40,17 +40,11 @@ class OlderScreensTest : public HomeTest {
     // Pushes the screen made by name and lets it settle.
     template <class T>
     std::shared_ptr<T> open(const std::string& className, const Json& options = Json::object()) {
-        auto screen = std::dynamic_pointer_cast<T>(ScreenMakers::make(className, options));
-        if (screen) nav->push(screen, true);
-        ui.settle();
-        return screen;
+        return home_test::pushMade<T>(*nav, ui, className, options);
     }
     // The stand-in on top, when the top screen is one.
     std::shared_ptr<StandInViewController> topStandIn() const {
         return std::dynamic_pointer_cast<StandInViewController>(nav->topViewController());
-    }
-    int count(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
     }
     // The standard alert as the driver shows it.
     static std::string alert(const std::string& message) {

@@ -42,9 +42,6 @@ class OlderSummaryTest : public OlderScreensTest {
     static std::string head(const SummarizeViewController& summary, const char* key) {
         return summary.headArray.empty() ? "<none>" : summary.headArray[0]->value(key, "<none>");
     }
-    int count(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
-    }
 };
 
 }  // namespace

@@ -51,13 +51,7 @@ class TestToolsTest : public testing_support::ServiceScreenTest {
     // Pushes the screen made by name and lets it settle.
     template <class T>
     std::shared_ptr<T> open(const std::string& className, const Json& options = Json::object()) {
-        auto screen = std::dynamic_pointer_cast<T>(ScreenMakers::make(className, options));
-        if (screen) nav->push(screen, true);
-        ui.settle();
-        return screen;
-    }
-    int count(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
+        return home_test::pushMade<T>(*nav, ui, className, options);
     }
     static std::vector<std::string> events() { return platform::StatisticsClient::shared().eventIds(); }
 
