@@ -54,11 +54,11 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
     }
 
     // Without a real maker the first stand-in registered stays.
-    registerOwnStandIn("SummarizeViewController");
-    EXPECT_TRUE(ScreenMakers::isStandIn("SummarizeViewController"));
-    auto made = ScreenMakers::make("SummarizeViewController");
+    registerOwnStandIn("HFGatewayDetailsViewController");
+    EXPECT_TRUE(ScreenMakers::isStandIn("HFGatewayDetailsViewController"));
+    auto made = ScreenMakers::make("HFGatewayDetailsViewController");
     made->view();
-    EXPECT_EQ(made->title(), "概述");
+    EXPECT_EQ(made->title(), "网关详情");
     EXPECT_FALSE(ScreenMakers::isStandIn("NoSuchViewController"));
     EXPECT_FALSE(ScreenMakers::make("NoSuchViewController"));
 }
