@@ -54,11 +54,11 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
     }
 
     // Without a real maker the first stand-in registered stays.
-    registerOwnStandIn("HFGatewayDetailsViewController");
-    EXPECT_TRUE(ScreenMakers::isStandIn("HFGatewayDetailsViewController"));
-    auto made = ScreenMakers::make("HFGatewayDetailsViewController");
+    registerOwnStandIn("AddLockerVC");
+    EXPECT_TRUE(ScreenMakers::isStandIn("AddLockerVC"));
+    auto made = ScreenMakers::make("AddLockerVC");
     made->view();
-    EXPECT_EQ(made->title(), "网关详情");
+    EXPECT_EQ(made->title(), "绑定门锁");
     EXPECT_FALSE(ScreenMakers::isStandIn("NoSuchViewController"));
     EXPECT_FALSE(ScreenMakers::make("NoSuchViewController"));
 }
