@@ -10,6 +10,7 @@
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Random.h"
+#include "Utils/Base64.h"
 #include "Utils/NSStringHex.h"
 #include "Utils/ServiceURL.h"
 
@@ -141,6 +142,28 @@ locksim::LockState gatewayWifi(bool onOffice) {
     return state;
 }
 
+// "前门": its Wi-Fi, and firmware 1.1.1 on hardware 0x140; an update restarts it for 5 s.
+locksim::LockState frontDoor() {
+    auto state = frontDoorWifi();
+    state.softwareVersion = 0x111;
+    state.hardwareVersion = 0x140;
+    state.restartTime = 5;
+    return state;
+}
+
+// The firmware the service offers "前门": 1.1.2 (274) for hardware 320, kind "2", a 4 KiB image.
+nlohmann::json lockFirmwares() {
+    constexpr std::size_t kImageBytes = 4096;
+    return nlohmann::json::array({{{"id", "1"},
+                                   {"hardware_version", "320"},
+                                   {"lock_kind", "2"},
+                                   {"software_version", "274"},
+                                   {"type", "1"},
+                                   {"description", "修复若干问题"},
+                                   {"force_update", "N"},
+                                   {"image", base64Encode(platform::Random::bytes(kImageBytes))}}});
+}
+
 // The one-time passwords of "前门": twelve sent over the last hours, newest first, the three oldest ended.
 nlohmann::json frontDoorOneTimePasswords(std::int64_t nowMillis) {
     constexpr const char* kNames[] = {"小李", "小王",   "张师傅", "快递", "保洁阿姨", "老赵",
@@ -200,6 +223,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
         {"fixed_image_code", kImageCode},
         {"fixed_sms_code", kSmsCode},
         {"users", users},
+        {"lock_firmwares", lockFirmwares()},
         {"locks",
          {{{"lock_id", "1"},
            {"address", kLockAddress},
@@ -230,7 +254,9 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"door_status", "1"},
            {"lock_bias_status", "1"},
            {"lock_status", "1"},
-           {"anti_lock_status", "0"}},
+           {"anti_lock_status", "0"},
+           {"software_version", "273"},
+           {"hardware_version", "320"}},
           // A Bluetooth-only lock of another owner on which the demo user holds a member's key.
           {{"lock_id", "2"},
            {"address", kMemberLockAddress},
@@ -348,7 +374,7 @@ bool DemoEnvironment::start() {
     }
     platform::Settings::shared().set(kServiceBaseURLSetting, service_->baseURL());
 
-    lock_ = inRange(kLockAddress, kLockType, frontDoorWifi());
+    lock_ = inRange(kLockAddress, kLockType, frontDoor());
     for (const auto& card : kFrontDoorCards)
         lock_->engine().state().cards[card.number] = {card.number, card.pwdNo, 0, 0xFFFFFFFF};
     server_commands::Password function;

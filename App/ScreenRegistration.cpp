@@ -64,6 +64,7 @@
 #include "Classes/ViewControllers/Passwords/SetLockerPWViewCtr.h"
 #include "Classes/ViewControllers/Test/TestScreens.h"
 #include "Classes/ViewControllers/Update/HFUpdateVersionViewController.h"
+#include "Classes/ViewControllers/Update/HFLockerFirmwareUpdateViewController.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -71,6 +72,7 @@ void registerScreenMakers() {
     registerDeviceListScreens();
     registerBindScreens();
     registerGatewayScreens();
+    HFLockerFirmwareUpdateViewController::registerMaker();
     HFUnlockRecordsViewCtr::registerMaker();
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();

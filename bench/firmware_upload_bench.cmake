@@ -1,1 +1,1 @@
-set(BENCH_DEPS ble locksim)
+set(BENCH_DEPS update ble locksim)

@@ -93,8 +93,9 @@ void addLockDetailsRoutes(LockService& service) {
             auto row = detailsFor(db, form, session, &refusal);
             if (!row) return refusal;
             const auto lockId = number(field(form, "lock_id")).value_or(0);
-            // The address is the lock's, for every holder: only a manager sets it.
-            if (opType == "1" && !managesNow(db, lockId, session.userId))
+            // The address and the firmware version are the lock's, for every holder: only a manager
+            // sets them.
+            if ((opType == "1" || opType == "2") && !managesNow(db, lockId, session.userId))
                 return reply(kLockNotAllowed, "无权操作该门锁");
             if (opType == "0") {
                 // The caller's own remark; the owner's and the other holders' stay as they are.

@@ -18,9 +18,10 @@ constexpr std::int64_t kDefaultPageSize = 10;
 
 // The seed keys a lock's row shows as they are.
 constexpr const char* kProfileKeys[] = {
-    "name",          "remark_name", "remark_user_name", "lock_kind",        "power",       "comu_status",
-    "rssi_node_rcv", "lock_status", "lock_bias_status", "anti_lock_status", "door_status", "door_status_time",
-    "region_code",   "door_type",   "install_type",     "description"};
+    "name",        "remark_name",      "remark_user_name", "lock_kind",        "power",
+    "comu_status", "rssi_node_rcv",    "lock_status",      "lock_bias_status", "anti_lock_status",
+    "door_status", "door_status_time", "region_code",      "door_type",        "install_type",
+    "description", "software_version", "hardware_version"};
 constexpr const char* kGatewayKeys[] = {"node_kind",   "remark_name", "comu_status", "wifi_rssi",
                                         "region_code", "address",     "name",        "status"};
 

@@ -1,8 +1,9 @@
 #include "Peers/LockService/LockService.h"
 
+#include "Peers/LockService/AccountEditRoutes.h"
 #include "Peers/LockService/BindRoutes.h"
-#include "Peers/LockService/GatewayRoutes.h"
 #include "Peers/LockService/CardRoutes.h"
+#include "Peers/LockService/GatewayRoutes.h"
 #include "Peers/LockService/HandoverRoutes.h"
 #include "Peers/LockService/HttpServer.h"
 #include "Peers/LockService/KeypadPasswordRoutes.h"
@@ -15,7 +16,6 @@
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/SecretRoutes.h"
-#include "Peers/LockService/AccountEditRoutes.h"
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
@@ -226,6 +226,7 @@ void LockService::seed(const Json& document) {
         seedLocks(db, document);
         seedCards(db, document);
         seedAppVersions(db, document);
+        seedLockFirmwares(db, document);
         seedPasswordDeletions(db, document);
         seedUnlockRecords(db, document);
         seedLockList(db, document);
@@ -461,6 +462,16 @@ void LockService::addAccountRoutes() {
 
 std::string LockService::baseURL() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/";
+}
+
+std::string LockService::linkBaseURL() const {
+    std::lock_guard lock(extrasMutex_);
+    return linkBaseURL_.empty() ? baseURL() : linkBaseURL_;
+}
+
+void LockService::setLinkBaseURL(const std::string& base) {
+    std::lock_guard lock(extrasMutex_);
+    linkBaseURL_ = base;
 }
 
 int LockService::start(int port) {

@@ -104,6 +104,10 @@ class LockService {
     void stop();
     int port() const { return port_; }
     std::string baseURL() const;
+    // The base of the links the service hands out (a firmware image's address): the one set, else
+    // `baseURL()`. Tests that reach the service in process set the base they use.
+    std::string linkBaseURL() const;
+    void setLinkBaseURL(const std::string& base);
 
     // A handler gets the form fields and answers with a reply envelope.
     using Handler = std::function<Json(const Form&)>;
@@ -173,6 +177,7 @@ class LockService {
     std::map<std::string, Json> nextReplies_;
     std::vector<SmsMessage> smsOutbox_;
     std::string fixedImageCode_, fixedSmsCode_;
+    std::string linkBaseURL_;
     std::unique_ptr<HttpServer> server_;
     std::thread thread_;
     int port_ = -1;

@@ -116,6 +116,7 @@ void LockEngine::receive(std::span<const std::uint8_t> bytes) {
             deliver(std::move(*reply),
                     faults_.replyDelay + (extra == faults_.replyDelayFor.end() ? 0 : extra->second));
         }
+        if (std::exchange(firmwareJustInstalled_, false) && firmwareInstalled_) firmwareInstalled_();
     }
 }
 
@@ -293,6 +294,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             state_.updateTarget = static_cast<std::int16_t>(le16(params.data()));
             state_.nextUpdatePacket = 1;
             state_.updateBytes = 0;
+            state_.firmwareImage.clear();
             return {};
         case kBleCmdExecUpdate:
             return firmwarePacket(params);
@@ -483,11 +485,18 @@ LockEngine::Reply LockEngine::firmwarePacket(const BleBytes& params) {
     // A packet sent again after a lost reply is taken once.
     if (seq + 1 == state_.nextUpdatePacket) return {};
     if (seq != state_.nextUpdatePacket) return {sc::kStatusFailed, {}};
+    if (seq == faults_.refusePacket && faults_.refusePacketTimes > 0) {
+        --faults_.refusePacketTimes;
+        return {sc::kStatusFailed, {}};
+    }
     state_.updateBytes += length;
+    state_.firmwareImage.insert(state_.firmwareImage.end(), params.begin() + 6,
+                                params.begin() + 6 + static_cast<std::ptrdiff_t>(length));
     ++state_.nextUpdatePacket;
     if (last) {
-        state_.softwareVersion = *state_.updateTarget;
+        if (!faults_.keepsOldVersion) state_.softwareVersion = *state_.updateTarget;
         state_.updateTarget.reset();
+        firmwareJustInstalled_ = true;
     }
     return {};
 }

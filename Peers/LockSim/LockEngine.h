@@ -87,10 +87,15 @@ struct LockState {
     std::optional<double> freshCardAfter;
     std::int16_t softwareVersion = 1;
     std::int16_t hardwareVersion = 1;
-    // Firmware update under way: target version, the next packet number, the bytes so far.
+    // Firmware update under way: target version, the next packet number, the bytes so far (their
+    // count and the bytes themselves, kept after the last packet for tests to read).
     std::optional<std::int16_t> updateTarget;
     std::uint16_t nextUpdatePacket = 1;
     std::size_t updateBytes = 0;
+    BleBytes firmwareImage;
+    // Seconds the lock stays silent after the link it dropped once it took the last packet, before it
+    // advertises the new version (SimulatedLock).
+    double restartTime = 5;
     bool keyConfirmed = false;
 };
 
@@ -118,6 +123,13 @@ struct LockFaults {
     // Key exchange: the prime the lock offers, and whether its 0x11/0x12 payloads are cut short.
     std::optional<std::uint32_t> prime;
     bool shortExchangePayload = false;
+    // Firmware: packet `refusePacket` (numbered from 1; 0 none) is refused the next
+    // `refusePacketTimes` times it comes; after the last packet the lock never comes back, or comes
+    // back with its old version.
+    std::uint16_t refusePacket = 0;
+    int refusePacketTimes = 0;
+    bool neverComesBack = false;
+    bool keepsOldVersion = false;
 };
 
 class LockEngine {
@@ -132,6 +144,10 @@ class LockEngine {
     LockState& state() { return state_; }
     LockFaults& faults() { return faults_; }
     void setReplyHandler(ReplyHandler handler) { replyHandler_ = std::move(handler); }
+    // Told once the last firmware packet was taken, after its reply went out (the lock restarts).
+    void setFirmwareInstalledHandler(std::function<void()> handler) {
+        firmwareInstalled_ = std::move(handler);
+    }
 
     // Bytes the phone wrote, a whole request or any piece of one. Each complete request is
     // answered through the reply handler, as the fault knobs say.
@@ -186,6 +202,8 @@ class LockEngine {
     LockState state_;
     LockFaults faults_;
     ReplyHandler replyHandler_;
+    std::function<void()> firmwareInstalled_;
+    bool firmwareJustInstalled_ = false;
     BleBytes inbound_;
     std::size_t refused_ = 0;
     std::size_t exchanges_ = 0;

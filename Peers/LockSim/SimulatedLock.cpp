@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Platform/Foundation/RunLoop.h"
+
 namespace locksim {
 
 namespace bt = platform::bt;
@@ -24,6 +26,26 @@ std::shared_ptr<SimulatedLock> SimulatedLock::create(LockState state, std::strin
 SimulatedLock::SimulatedLock(LockState state, std::string identifier)
     : bt::SimulatedPeripheral(std::move(identifier)), engine_(std::move(state)) {
     refresh();
+    engine_.setFirmwareInstalledHandler([this] { restart(); });
+}
+
+void SimulatedLock::restart() {
+    restarting_ = true;
+    setAdvertising(false);
+    std::weak_ptr<bt::SimulatedPeripheral> weak = weak_from_this();
+    auto& loop = platform::RunLoop::main();
+    loop.postAfter(kRestartDropDelay, [weak] {
+        auto self = std::static_pointer_cast<SimulatedLock>(weak.lock());
+        if (!self) return;
+        if (self->isConnected()) self->disconnect();
+        platform::RunLoop::main().postAfter(self->engine_.state().restartTime, [weak] {
+            auto self = std::static_pointer_cast<SimulatedLock>(weak.lock());
+            if (!self || self->engine_.faults().neverComesBack) return;
+            self->restarting_ = false;
+            self->refresh();
+            self->setAdvertising(true);
+        });
+    });
 }
 
 std::string SimulatedLock::serviceUUID(int t) {

@@ -33,6 +33,11 @@ class SimulatedLock : public platform::bt::SimulatedPeripheral {
 
     // Knob: a read of the notify characteristic goes unanswered, so the link never becomes ready.
     bool withholdReadValue = false;
+    // After the last firmware packet the lock stops advertising, drops its link this many seconds
+    // later (its reply has gone out by then), stays silent for the state's `restartTime` and then
+    // advertises its version again, unless its faults say it never comes back.
+    static constexpr double kRestartDropDelay = 1;
+    bool isRestarting() const { return restarting_; }
 
   protected:
     explicit SimulatedLock(LockState state, std::string identifier);
@@ -44,7 +49,9 @@ class SimulatedLock : public platform::bt::SimulatedPeripheral {
                                                 const std::string& characteristic) override;
 
   private:
+    void restart();
     LockEngine engine_;
+    bool restarting_ = false;
 };
 
 }  // namespace locksim

@@ -150,6 +150,8 @@ class Application {
     int cancelledLocalNotifications() const { return cancelledNotifications_; }
     int statusBarStyle = 0;  // 0 default (dark), 1 light content
     bool statusBarHidden = false;
+    // The system's idle timer switched off: the device does not lock itself while this is true.
+    bool idleTimerDisabled = false;
     std::vector<std::string> registeredNotificationTypes;
 
     // --- Windows: the visible ones from the lowest level to the highest.

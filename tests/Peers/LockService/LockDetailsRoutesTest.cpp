@@ -206,3 +206,33 @@ TEST_F(LockDetailsRoutesTest, AnAddressEditIsRefusedWithoutChangingIt) {
     EXPECT_EQ(data["region_code"], "110101");
     EXPECT_EQ(data["address"], "东城区1号");
 }
+
+TEST_F(LockDetailsRoutesTest, OnlyAManagerSetsTheFirmwareVersionWhichEveryHolderSees) {
+    service.seed({{"locks",
+                   {{{"lock_id", "8"},
+                     {"address", "10.0.2.8"},
+                     {"kind", "2"},
+                     {"owner", "7"},
+                     {"software_version", 273},
+                     {"hardware_version", "320"},
+                     {"members",
+                      {{{"user_id", "8"}, {"valid_from", "1000"}},
+                       {{"user_id", "11"}, {"valid_from", "1000"}, {"allow_auth", "Y"}}}}}}}});
+    auto version = [this](const std::string& account) {
+        return call(account, "lock/view.do", {{"lock_id", "8"}})["data"].value("software_version",
+                                                                               "(absent)");
+    };
+    EXPECT_EQ(version("member"), "273");
+    EXPECT_EQ(call("member", "lock/view.do", {{"lock_id", "8"}})["data"]["hardware_version"], "320");
+    auto set = [this](const std::string& account, const std::string& value) {
+        return call(account, "lock/edit.do",
+                    {{"lock_id", "8"}, {"op_type", "2"}, {"software_version", value}})
+            .value("rlt_code", "");
+    };
+    EXPECT_EQ(set("member", "1"), lockservice::kLockNotAllowed);
+    EXPECT_EQ(version("owner"), "273");
+    EXPECT_EQ(set("deputy", "274"), "KX0000");
+    EXPECT_EQ(version("member"), "274");
+    EXPECT_EQ(set("owner", "275"), "KX0000");
+    EXPECT_EQ(version("deputy"), "275");
+}

@@ -252,6 +252,32 @@ TEST_P(LockRoundTripTest, FirmwareUpdate) {
     EXPECT_EQ(lock->state().updateBytes, 1000u);
 }
 
+// The assembled bytes, a packet refused for a number of times, and a lock that keeps its old version.
+TEST_P(LockRoundTripTest, FirmwareKnobs) {
+    lock->faults().refusePacket = 2;
+    lock->faults().refusePacketTimes = 2;
+    lock->faults().keepsOldVersion = true;
+    const auto before = lock->state().softwareVersion;
+    ASSERT_TRUE(
+        phone->command<BleCmdAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_beginUpdateForSoftVersion(9, 1)));
+    BleBytes image(300);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i);
+    std::vector<std::int32_t> statuses;
+    for (std::uint16_t k = 1; k <= 2;) {
+        const bool last = k == 2;
+        const BleBytes packet = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_execUpdateWithPack_type(
+            1, k, last, last ? 300 - 256 : 0, std::span(image).subspan((k - 1) * 256u, last ? 44u : 256u));
+        auto reply = phone->command<BleCmdAck>(packet);
+        ASSERT_TRUE(reply) << k;
+        statuses.push_back(reply->status());
+        if (reply->status() == 0) ++k;
+    }
+    EXPECT_EQ(statuses, (std::vector<std::int32_t>{0, 1, 1, 0}));
+    EXPECT_EQ(lock->state().firmwareImage, image);
+    EXPECT_EQ(lock->state().softwareVersion, before);
+    EXPECT_FALSE(lock->state().updateTarget);
+}
+
 TEST_P(LockRoundTripTest, PacketForAnotherLockIsRefused) {
     CMD_VALUES other;
     other.lock_id = kAddress + 1;

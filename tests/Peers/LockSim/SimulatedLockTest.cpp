@@ -75,6 +75,39 @@ TEST_F(SimulatedLockTest, AdvertisesItsAddressVersionsAndType) {
     EXPECT_EQ(gateway->advertisement.localName, "GATEWAY");
 }
 
+// After the last firmware packet: silent, the link dropped, then the new version advertised after
+// the restart time; a lock that never comes back stays silent.
+TEST_F(SimulatedLockTest, RestartsWithTheNewFirmware) {
+    for (bool comesBack : {true, false}) {
+        SCOPED_TRACE(comesBack);
+        auto lock = addSimulatedLock(1, comesBack ? 0x0A000031 : 0x0A000032);
+        lock->engine().state().restartTime = 5;
+        lock->engine().faults().neverComesBack = !comesBack;
+        auto device = find(lock->ipString());
+        ASSERT_TRUE(device);
+        ASSERT_FALSE(connect(device).second);
+        Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(lock->engine().state().address, 0, 0,
+                                                             std::array<std::uint8_t, 8>{}.data(), 0);
+        ASSERT_TRUE(
+            exchange(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_beginUpdateForSoftVersion(0x112, 1), 1));
+        const BleBytes image(10, 0x42);
+        auto last = exchange(
+            Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_execUpdateWithPack_type(1, 1, 1, 10, image), 1);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->status(), 0);
+        EXPECT_TRUE(lock->isRestarting());
+        EXPECT_FALSE(lock->isAdvertising());
+        runFor(locksim::SimulatedLock::kRestartDropDelay + 0.5);
+        EXPECT_FALSE(lock->isConnected());
+        runFor(4);
+        EXPECT_FALSE(lock->isAdvertising());
+        runFor(1);
+        EXPECT_EQ(lock->isAdvertising(), comesBack);
+        EXPECT_EQ(lock->isRestarting(), !comesBack);
+        if (comesBack) EXPECT_EQ(lock->advertisement.manufacturerData->at(4), 0x12);
+    }
+}
+
 TEST_F(SimulatedLockTest, AnswersCommandsOfEveryWireFormatThroughTheLink) {
     std::uint32_t address = 0x0A000100;
     for (int type : {1, 16, 32, 160}) {

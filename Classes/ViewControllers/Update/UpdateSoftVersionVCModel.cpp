@@ -1,0 +1,209 @@
+#include "Classes/ViewControllers/Update/UpdateSoftVersionVCModel.h"
+
+#include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/SendKeyVCModel.h"
+#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/StatisticsHelper.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+using server_reply::textOf;
+
+namespace {
+
+constexpr float kFoundProgress = 0.05f;
+constexpr float kConnectedProgress = 0.1f;
+constexpr int kNotFoundCode = 1;
+
+std::string describe(const platform::ErrorPtr& error) {
+    return error ? error->localizedDescription() : std::string("(null)");
+}
+
+std::string replaced(std::string format, const std::string& value) {
+    if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, value);
+    return format;
+}
+
+}  // namespace
+
+void UpdateSoftVersionVCModel::requestForGetLastLockVersionForHardware_version(
+    const std::optional<std::string>& hardwareVersion, const std::optional<std::string>& lockKind,
+    VersionFinish finish) {
+    const auto url = serviceURL(kLatestVersionURL);
+    if (!hardwareVersion || hardwareVersion->empty() || !lockKind || lockKind->empty()) {
+        if (finish) finish(nullptr, SendKeyVCModel::missingArguments(url));
+        return;
+    }
+    BaseViewController::sendRequestFor(
+        currentViewController(), url, {{"hardware_version", *hardwareVersion}, {"lock_kind", *lockKind}},
+        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+            if (!finish) return;
+            const json body = reply.value_or(json());
+            auto judged =
+                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
+            UpdateSoftVersionInfoModelPtr record;
+            if (body.is_object() && body.contains("data") && body["data"].is_object())
+                record = UpdateSoftVersionInfoModel::fromData(body["data"]);
+            if (judged && judged->isSuccess()) return finish(record, nullptr);
+            DDLoggerHelper::logForRequesetError(judged, kActionFailed, "获取更新指令包失败");
+            finish(nullptr, judged);
+        });
+}
+
+void UpdateSoftVersionVCModel::searchUpdateSoftLockForIpString(const std::string& ipString,
+                                                               DeviceFinish finish) {
+    auto weak = weakAs<UpdateSoftVersionVCModel>();
+    // Scan updates keep coming until the scan stops: the search answers once.
+    auto answered = std::make_shared<bool>(false);
+    BleService::sharedInstance()->scanMorvanesUpdateHandle(
+        [weak, ipString, finish, answered](const std::vector<BleDevicePtr>& devices,
+                                           platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || *answered) return;
+            auto answer = [&](const BleDevicePtr& device, platform::ErrorPtr e) {
+                *answered = true;
+                if (device) BleService::sharedInstance()->stopMorvanesScan();
+                if (finish) finish(device, std::move(e));
+            };
+            if (self->currentLock()) return answer(self->currentLock(), nullptr);
+            if (error) return answer(nullptr, error);
+            for (const auto& device : devices) {
+                if (device && device->ipString == ipString) {
+                    self->changeCurrentLock(device);
+                    return answer(device, nullptr);
+                }
+            }
+        },
+        this);
+}
+
+void UpdateSoftVersionVCModel::findLockAndUnlockForIpString(const std::string& ipString,
+                                                            DeviceFinish finish) {
+    if (currentLock()) {
+        if (finish) finish(currentLock(), nullptr);
+        return;
+    }
+    auto weak = weakAs<UpdateSoftVersionVCModel>();
+    findLockForIpString(ipString, true, [weak, finish] {
+        auto self = weak.lock();
+        if (!self || !finish) return;
+        if (self->currentLock()) return finish(self->currentLock(), nullptr);
+        finish(nullptr, platform::makeError(kNotFoundCode, kNotFound));
+    });
+}
+
+void UpdateSoftVersionVCModel::startUpdateSoftForIpString(const std::string& ipString,
+                                                          std::uint16_t softVersion,
+                                                          std::uint16_t hardwareVersion,
+                                                          const BleBytes& image, ProgressFinish finish) {
+    beginOperation();
+    // A cancel left from an earlier attempt is not meant for this one.
+    BleService::sharedInstance()->setCancelSendData(false);
+    auto weak = weakAs<UpdateSoftVersionVCModel>();
+    findLockAndUnlockForIpString(ipString, [weak, softVersion, hardwareVersion, image, finish](
+                                               BleDevicePtr device, platform::ErrorPtr error) {
+        auto self = weak.lock();
+        if (!self || self->endClaimed()) return;
+        if (finish) finish(kFoundProgress, error);
+        if (!device) {
+            self->updateFailWithMessage(kUpdateFailed, kNotFound);
+            DDLoggerHelper::logForFindLockError(error, kActionFailed, kNotFound);
+            return;
+        }
+        if (self->cancelledAt(kFoundProgress, finish)) return;
+        // The link keeps this block for its drop report: only the first answer is the connection's.
+        auto answered = std::make_shared<bool>(false);
+        self->connectLock(device, [weak, device, softVersion, hardwareVersion, image, finish, answered](
+                                      bool ok, platform::ErrorPtr error) {
+            auto self = weak.lock();
+            if (!self || self->endClaimed() || *answered) return;
+            *answered = true;
+            if (finish) finish(kConnectedProgress, error);
+            if (!ok) {
+                if (finish) finish(0, error);
+                self->updateFailWithMessage(kUpdateFailed, "连接设备失败");
+                DDLoggerHelper::logForConnectError(error, kActionFailed, "连接设备失败");
+                return;
+            }
+            self->hidHUD();
+            initializeBleCmdHelperForLockIp(device->ipString);
+            if (self->cancelledAt(kConnectedProgress, finish)) return;
+            self->sendUpdateSoftCMDForLock(device, softVersion, hardwareVersion,
+                                           [weak, device, image, finish](bool ok, platform::ErrorPtr error) {
+                                               auto self = weak.lock();
+                                               if (!self || self->endClaimed()) return;
+                                               if (!ok) {
+                                                   if (finish) finish(0, error);
+                                                   self->failWithError(error, "通知更新失败,error:%@");
+                                                   return;
+                                               }
+                                               if (self->cancelledAt(kConnectedProgress, finish)) return;
+                                               self->sendExecSoftCMDForLock(device, image, finish);
+                                           });
+        });
+    });
+}
+
+void UpdateSoftVersionVCModel::sendUpdateSoftCMDForLock(const BleDevicePtr&, std::uint16_t softVersion,
+                                                        std::uint16_t hardwareVersion, BoolHandler finish) {
+    BleCmdHelper::sendBeginUpdateCmd(
+        std::nullopt, BleService::sharedInstance(), softVersion, hardwareVersion,
+        [finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            if (!finish) return;
+            if (error) return finish(false, error);
+            auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+            if (ack && ack->cmdType() == kBeginUpdateReply && ack->status() == 0)
+                return finish(true, nullptr);
+            if (ack && ack->cmdType() == kBeginUpdateReply)
+                return finish(false, platform::makeError(BleCmdHelper::kErrorCode, kRefused));
+            finish(false, platform::makeError(BleCmdHelper::kErrorCode, kAnnounceFailed));
+        });
+}
+
+void UpdateSoftVersionVCModel::sendExecSoftCMDForLock(const BleDevicePtr&, const BleBytes& image,
+                                                      ProgressFinish response) {
+    auto weak = weakAs<UpdateSoftVersionVCModel>();
+    auto service = BleService::sharedInstance();
+    BleCmdHelper::sendExecUpdateCmdForService(service, currentLock(), image,
+                                              [weak, response](double progress, platform::ErrorPtr error) {
+                                                  const auto q = static_cast<float>(progress * 0.9 + 0.1);
+                                                  if (response) response(q, error);
+                                                  auto self = weak.lock();
+                                                  if (!self) return;
+                                                  if (error)
+                                                      return self->failWithError(error, "更新失败,error:%@");
+                                                  if (progress >= 1.0) self->updateSucessWithmessage("");
+                                              });
+}
+
+bool UpdateSoftVersionVCModel::cancelledAt(float progress, const ProgressFinish& finish) {
+    auto service = BleService::sharedInstance();
+    if (!service->cancelSendData()) return false;
+    service->setCancelSendData(false);
+    auto error = platform::makeError(BleCmdHelper::kErrorCode, BleCmdHelper::kUpdateCancelled);
+    if (finish) finish(progress, error);
+    failWithError(error, "更新失败,error:%@");
+    return true;
+}
+
+void UpdateSoftVersionVCModel::failWithError(const platform::ErrorPtr& error, const char* logFormat) {
+    DDLoggerHelper::logForActionEndWithMainActionMessage(kAction, replaced(logFormat, describe(error)));
+    updateFailWithMessage(replaced("更新失败:%@", error ? error->domain : std::string("(null)")));
+}
+
+void UpdateSoftVersionVCModel::updateFailWithMessage(const std::string& message,
+                                                     const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    endAfterDialog(false, "", getMessage(message, debugMessage));
+}
+
+void UpdateSoftVersionVCModel::updateSucessWithmessage(const std::string& message,
+                                                       const std::string& debugMessage) {
+    if (!claimEnd()) return;
+    StatisticsHelper::clickLogEventWithEventID(kUpdateEvent);
+    endAfterDialog(true, "", getMessage(message, debugMessage));
+}

@@ -1,0 +1,228 @@
+// "门锁升级" through the driver against the lock service and the simulated lock: the rows at load, a
+// whole update (progress, wait, final check, write-back), every way it fails with what the user
+// reads, and the images the lock assembles.
+#include "tests/Classes/ViewControllers/Update/FirmwareTestSupport.h"
+
+#include "Classes/Ble/BleService.h"
+#include "Classes/Ble/Codec/BleCmd.h"
+
+using namespace firmware_test;
+
+TEST_F(FirmwareTest, LoadShowsTheLocksRecordedVersionAndTheLatestAndKeepsTheDeviceAwake) {
+    screen = openScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1.1.1", "1.1.2"}));
+    ASSERT_TRUE(screen->titleLabel);
+    EXPECT_EQ(screen->titleLabel->text(), "门锁升级");
+    EXPECT_TRUE(platform::ui::Application::shared().idleTimerDisabled);
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    nav->pop(true);
+    ui.settle();
+    EXPECT_FALSE(platform::ui::Application::shared().idleTimerDisabled);
+}
+
+TEST_F(FirmwareTest, LoadWithoutAHardwareVersionShowsTheRecordedVersionTwice) {
+    SaveUserDataHelp::saveUserMessage(nullptr, "hardware_version");
+    screen = openScreen();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1.1.1", "1.1.1"}));
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "system/app/lock_latest_version"), 0);
+}
+
+TEST_F(FirmwareTest, AWholeUpdateStreamsTheImageWaitsForTheRestartAndTellsTheService) {
+    lockInRange();
+    screen = openScreen();
+    EXPECT_NE(check().find("发现新版本系统，新版本号 1.1.2，当前版本号 1.1.1，立即更新？"),
+              std::string::npos);
+    confirm();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown[0], "0%");
+    EXPECT_EQ(shown[1], "6%");
+    EXPECT_EQ(shown[2], "11%");
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "95%"), shown.end());
+    EXPECT_EQ(shown.back(), "99%");
+    for (std::size_t i = 2; i + 1 < shown.size(); ++i)
+        EXPECT_LE(std::stoi(shown[i]), std::stoi(shown[i + 1])) << shown[i] << " then " << shown[i + 1];
+    EXPECT_EQ(ui.alertText(), alertOf("更新成功！"));
+
+    EXPECT_EQ(lock->engine().state().firmwareImage, BleBytes(image_.begin(), image_.end()));
+    EXPECT_EQ(lock->engine().state().softwareVersion, kNewVersion);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1.1.2", "1.1.2"}));
+    EXPECT_TRUE(runUntil([&] { return profileVersion() == "274"; }, 5));
+    EXPECT_EQ(SaveUserDataHelp::readUserText("software_version"), std::optional<std::string>("274"));
+    EXPECT_NE(std::find(events().begin(), events().end(), "030301"), events().end());
+    // A rescan saw the restarted lock long before the 180 seconds ran out.
+    EXPECT_GT(waitStarted, 0);
+    EXPECT_LT(platform::RunLoop::main().nowSeconds() - waitStarted, 60);
+
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_NE(nav->topViewController(), screen);
+    EXPECT_FALSE(platform::ui::Application::shared().idleTimerDisabled);
+}
+
+TEST_F(FirmwareTest, AStaleCancelFromBeforeTheUpdateIsIgnored) {
+    lockInRange();
+    screen = openScreen();
+    BleService::sharedInstance()->setCancelSendData(true);
+    check();
+    confirm();
+    EXPECT_EQ(ui.alertText(), alertOf("更新成功！"));
+}
+
+// Images of one full packet and of one byte more, as the lock assembles them.
+TEST_F(FirmwareTest, ImagesArriveByteForByte) {
+    for (std::size_t size : {256u, 257u}) {
+        SCOPED_TRACE(size);
+        seedFirmware(imageOf(size));
+        lockInRange();
+        screen = openScreen();
+        check();
+        confirm();
+        EXPECT_EQ(ui.alertText(), alertOf("更新成功！"));
+        EXPECT_EQ(lock->engine().state().firmwareImage, BleBytes(image_.begin(), image_.end()));
+        ui.pressAlert("确定");
+        ui.settle();
+        platform::bt::SimulatedRadio::shared()->remove(lock);
+        setProfile("273", "320");
+    }
+}
+
+TEST_F(FirmwareTest, ALockThatNeverComesBackFailsAfterTheWholeWait) {
+    lockInRange();
+    lock->engine().faults().neverComesBack = true;
+    screen = openScreen();
+    check();
+    confirm();
+    EXPECT_GE(platform::RunLoop::main().nowSeconds() - waitStarted, 181);
+    EXPECT_EQ(ui.alertText(), alertOf("更新失败！"));
+    EXPECT_EQ(profileVersion(), "273");
+    EXPECT_TRUE(idle());
+}
+
+TEST_F(FirmwareTest, ALockThatComesBackWithItsOldVersionFails) {
+    lockInRange();
+    lock->engine().faults().keepsOldVersion = true;
+    screen = openScreen();
+    check();
+    confirm();
+    EXPECT_GE(platform::RunLoop::main().nowSeconds() - waitStarted, 181);
+    EXPECT_EQ(ui.alertText(), alertOf("更新失败！"));
+    EXPECT_EQ(lock->engine().state().softwareVersion, kOldVersion);
+    EXPECT_EQ(profileVersion(), "273");
+}
+
+// Failures before the transfer: the message, and the screen usable again.
+TEST_F(FirmwareTest, ChecksThatStopBeforeTheTransferSayWhy) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* answer;  // the button pressed on the confirmation, if one comes
+        const char* message;
+        const char* writtenBack;  // the profile's version afterwards
+    };
+    const std::vector<Case> cases = {
+        {"not found", [] {}, nullptr, "未搜索到门锁", "273"},
+        {"no record",
+         [this] {
+             lockInRange();
+             lock->engine().state().hardwareVersion = 0x150;
+             lock->refresh();
+         },
+         nullptr, "当前版本已是最新版本！", "273"},
+        {"up to date", [this] { lockInRange(kNewVersion); }, nullptr, "当前门锁的软件已经是最新版本！",
+         "274"},
+        {"above the latest", [this] { lockInRange(0x113); }, nullptr, "当前门锁的软件已经是最新版本！",
+         "275"},
+        {"declined", [this] { lockInRange(); }, "否", "取消门锁软件升级！", "273"},
+        {"empty download",
+         [this] {
+             lockInRange();
+             seedFirmware({});
+         },
+         "更新", "获取新版软件数据失败，请稍后重试！", "273"},
+        {"digest mismatch",
+         [this] {
+             lockInRange();
+             auto image = imageOf(512);
+             auto code = MD5EncodeHelper::fileMD5(image);
+             for (auto& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             seedFirmware(image, "274", code);
+         },
+         "更新", "获取新版软件数据已损坏，请稍后重试！", "273"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        screen = openScreen();
+        auto first = check();
+        if (c.answer) {
+            ASSERT_NE(first.find("发现新版本系统"), std::string::npos) << first;
+            ASSERT_TRUE(ui.pressAlert(c.answer));
+        }
+        const auto said = dialogs();
+        EXPECT_TRUE(mentions(said, c.message)) << testing::PrintToString(said);
+        EXPECT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(profileVersion(), c.writtenBack);
+        EXPECT_EQ(lock ? lock->engine().state().updateBytes : 0u, 0u);
+        nav->pop(false);
+        ui.settle();
+        screen.reset();
+        if (lock) platform::bt::SimulatedRadio::shared()->remove(lock);
+        lock.reset();
+        setProfile("273", "320");
+        seedFirmware(imageOf(4096));
+    }
+}
+
+// Failures of the transfer: the model's own dialog where it has one, then the screen's, once.
+TEST_F(FirmwareTest, TransferFailuresCloseThePopUpAndSayTheUpdateFailed) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> during;  // once the transfer is under way
+        const char* modelMessage;
+    };
+    const std::vector<Case> cases = {
+        {"announce refused", [this] { lock->engine().faults().statusFor[kBleCmdBeginUpdate] = 1; }, nullptr,
+         "更新失败:门锁不允许更新软件"},
+        {"packet refused past the limit",
+         [this] {
+             lock->engine().faults().refusePacket = 3;
+             lock->engine().faults().refusePacketTimes = 20;
+         },
+         nullptr, "更新失败:BSErrorCodeDomain"},
+        {"link lost", nullptr, [this] { lock->faults.dropLinkAfterEvents = 0; }, "更新失败:"},
+        {"cancel", nullptr, [this] { EXPECT_TRUE(ui.tap("cancelButton")) << ui.error(); },
+         "更新失败:取消门锁固件升级"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lockInRange();
+        if (c.arrange) c.arrange();
+        screen = openScreen();
+        check();
+        ASSERT_TRUE(ui.pressAlert("更新"));
+        if (c.during) {
+            ASSERT_TRUE(ui.waitUntil([&] { return lock->engine().state().updateBytes >= 512; }, 60));
+            c.during();
+        }
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 120));
+        // The cancel closed the pop-up already, so the screen's dialog comes first there.
+        const auto said = dialogs();
+        EXPECT_EQ(said.size(), 2u) << testing::PrintToString(said);
+        EXPECT_TRUE(mentions(said, c.modelMessage)) << testing::PrintToString(said);
+        EXPECT_TRUE(mentions(said, "更新门锁软件失败！")) << testing::PrintToString(said);
+        EXPECT_TRUE(idle());
+        EXPECT_FALSE(screen->updateSoftDialogView);
+        EXPECT_TRUE(XTAlertControllerManager::shareManager()->alertViews().empty());
+        EXPECT_EQ(profileVersion(), "273");
+        EXPECT_EQ(lock->engine().state().softwareVersion, kOldVersion);
+        nav->pop(false);
+        ui.settle();
+        screen.reset();
+        platform::bt::SimulatedRadio::shared()->remove(lock);
+        lock.reset();
+        runFor(3);
+    }
+}
