@@ -83,6 +83,7 @@ BENCHMARK(BM_FirmwareUpload64KiB)
     ->Iterations(1);
 
 constexpr double kRescanSeconds = 10;
+constexpr double kRestartSeconds = 5;
 constexpr double kFinalStepSeconds = 10;
 constexpr std::int16_t kNewVersion = 0x112;
 
@@ -92,6 +93,7 @@ std::pair<double, double> updateOnce(int lockType) {
     locksim::LockState state;
     state.lockType = lockType;
     state.softwareVersion = 0x111;
+    state.restartTime = kRestartSeconds;
     SimLockBench bench("lockapp-bench-firmware-update", state, kInterval);
     auto& loop = bench.loop();
     const auto address = bench.lock->ipString();
@@ -139,8 +141,7 @@ void BM_FirmwareUpdate64KiB(benchmark::State& state) {
     std::pair<double, double> simulated{};
     for (auto _ : state) simulated = updateOnce(lockType);
     const double floor = floorSeconds(kImageBytes / 256, lockType) +
-                         locksim::SimulatedLock::kRestartDropDelay + locksim::LockState{}.restartTime +
-                         kFinalStepSeconds;
+                         locksim::SimulatedLock::kRestartDropDelay + kRestartSeconds + kFinalStepSeconds;
     state.counters["simulated_s"] = simulated.first;
     state.counters["transfer_s"] = simulated.second;
     state.counters["floor_s"] = floor;

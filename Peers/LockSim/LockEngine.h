@@ -93,9 +93,10 @@ struct LockState {
     std::uint16_t nextUpdatePacket = 1;
     std::size_t updateBytes = 0;
     BleBytes firmwareImage;
-    // Seconds the lock stays silent after the link it dropped once it took the last packet, before it
-    // advertises the new version (SimulatedLock).
-    double restartTime = 5;
+    // With a value, the lock restarts after it took the last firmware packet (SimulatedLock): it drops
+    // its link and stays silent this many seconds before it advertises the new version. None (the
+    // default): it keeps its link and goes on as before.
+    std::optional<double> restartTime;
     bool keyConfirmed = false;
 };
 

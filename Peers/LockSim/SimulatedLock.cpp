@@ -30,6 +30,7 @@ SimulatedLock::SimulatedLock(LockState state, std::string identifier)
 }
 
 void SimulatedLock::restart() {
+    if (!engine_.state().restartTime) return;
     restarting_ = true;
     setAdvertising(false);
     std::weak_ptr<bt::SimulatedPeripheral> weak = weak_from_this();
@@ -38,7 +39,7 @@ void SimulatedLock::restart() {
         auto self = std::static_pointer_cast<SimulatedLock>(weak.lock());
         if (!self) return;
         if (self->isConnected()) self->disconnect();
-        platform::RunLoop::main().postAfter(self->engine_.state().restartTime, [weak] {
+        platform::RunLoop::main().postAfter(self->engine_.state().restartTime.value_or(0), [weak] {
             auto self = std::static_pointer_cast<SimulatedLock>(weak.lock());
             if (!self || self->engine_.faults().neverComesBack) return;
             self->restarting_ = false;

@@ -33,8 +33,8 @@ class SimulatedLock : public platform::bt::SimulatedPeripheral {
 
     // Knob: a read of the notify characteristic goes unanswered, so the link never becomes ready.
     bool withholdReadValue = false;
-    // After the last firmware packet the lock stops advertising, drops its link this many seconds
-    // later (its reply has gone out by then), stays silent for the state's `restartTime` and then
+    // A lock with a `restartTime` stops advertising after the last firmware packet, drops its link this
+    // many seconds later (its reply has gone out by then), stays silent for the restart time and then
     // advertises its version again, unless its faults say it never comes back.
     static constexpr double kRestartDropDelay = 1;
     bool isRestarting() const { return restarting_; }
