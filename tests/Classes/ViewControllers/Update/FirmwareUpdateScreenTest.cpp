@@ -182,6 +182,8 @@ TEST_F(FirmwareTest, TransferFailuresCloseThePopUpAndSayTheUpdateFailed) {
         std::function<void()> arrange;
         std::function<void()> during;  // once the transfer is under way
         const char* modelMessage;
+        // When `during` runs: once this holds (and no packet reaches the lock), else once 512 bytes have.
+        std::function<bool()> ready = nullptr;
     };
     const std::vector<Case> cases = {
         {"announce refused", [this] { lock->engine().faults().statusFor[kBleCmdBeginUpdate] = 1; }, nullptr,
@@ -195,6 +197,11 @@ TEST_F(FirmwareTest, TransferFailuresCloseThePopUpAndSayTheUpdateFailed) {
         {"link lost", nullptr, [this] { lock->faults.dropLinkAfterEvents = 0; }, "更新失败:"},
         {"cancel", nullptr, [this] { EXPECT_TRUE(ui.tap("cancelButton")) << ui.error(); },
          "更新失败:取消门锁固件升级"},
+        {"connect failed", [this] { lock->faults.failNextConnects = 20; }, nullptr, "更新失败"},
+        // A cancel while the lock is announced stops the attempt before its first packet.
+        {"cancel before the packets", nullptr, [this] { EXPECT_TRUE(ui.tap("cancelButton")) << ui.error(); },
+         "更新失败:取消门锁固件升级",
+         [this] { return screen->updateProgressView->progressLabel->text() == "11%"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +211,8 @@ TEST_F(FirmwareTest, TransferFailuresCloseThePopUpAndSayTheUpdateFailed) {
         check();
         ASSERT_TRUE(ui.pressAlert("更新"));
         if (c.during) {
-            ASSERT_TRUE(ui.waitUntil([&] { return lock->engine().state().updateBytes >= 512; }, 60));
+            ASSERT_TRUE(ui.waitUntil(
+                c.ready ? c.ready : [&] { return lock->engine().state().updateBytes >= 512; }, 60));
             c.during();
         }
         ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 120));
@@ -218,6 +226,7 @@ TEST_F(FirmwareTest, TransferFailuresCloseThePopUpAndSayTheUpdateFailed) {
         EXPECT_TRUE(XTAlertControllerManager::shareManager()->alertViews().empty());
         EXPECT_EQ(profileVersion(), "273");
         EXPECT_EQ(lock->engine().state().softwareVersion, kOldVersion);
+        if (c.ready) EXPECT_EQ(lock->engine().state().updateBytes, 0u);
         nav->pop(false);
         ui.settle();
         screen.reset();
