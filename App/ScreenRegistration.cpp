@@ -2,6 +2,7 @@
 
 #include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/ViewControllers/Account/AboutViewController.h"
 #include "Classes/ViewControllers/Account/ChangeIphoneNmuberViewController.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/ChangePassWordViewController.h"
@@ -12,6 +13,9 @@
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
 #include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
+#include "Classes/ViewControllers/Account/HFSystemSettingViewCtr.h"
+#include "Classes/ViewControllers/Account/HFUserHelpViewController.h"
+#include "Classes/ViewControllers/Account/HelpPages.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Account/PreferenceSettingViewController.h"
 #include "Classes/ViewControllers/Account/RegisterOneViewController.h"
@@ -136,4 +140,11 @@ void registerScreenMakers() {
     TouchIDSettingViewCtr::registerMaker();
     HFChangeLogInPassWordViewController::registerMaker();
     ChangePassWordViewController::registerMaker();
+    AboutViewController::registerMaker();
+    HFHelpAndAboutZKViewController::registerMaker();
+    HelpViewController::registerMaker();
+    LawAgreeViewController::registerMaker();
+    WebViewController::registerMaker();
+    HFSystemSettingViewCtr::registerMaker();
+    HFUserHelpViewController::registerMaker();
 }

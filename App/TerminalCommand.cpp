@@ -29,6 +29,21 @@ std::pair<std::string, std::string> firstWord(const std::string& text) {
     return {value.substr(0, space), trim(value.substr(space + 1))};
 }
 
+constexpr int kMaxTaps = 100;
+
+// A trailing " xN" of a tap (outside quotes) is the number of taps in a row; 0 when N is no number
+// from 1 to kMaxTaps. The text before it.
+std::string splitTaps(const std::string& text, int& taps) {
+    taps = 1;
+    const auto mark = text.find_last_of(" \t");
+    if (mark == std::string::npos || text.compare(mark + 1, 1, "x") != 0) return text;
+    const auto digits = text.substr(mark + 2);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return text;
+    taps = digits.size() > 3 ? 0 : std::stoi(digits);
+    if (taps > kMaxTaps) taps = 0;
+    return text.substr(0, mark);
+}
+
 ParsedTerminalCommand fail(std::string message) {
     return {std::nullopt, std::move(message)};
 }
@@ -53,7 +68,8 @@ std::optional<double> parseTerminalSeconds(const std::string& text) {
 
 const char* const kTerminalCommandHelp =
     "Commands (one a line; blank lines and lines starting with # are skipped):\n"
-    "  tap TEXT|NAME          tap a control: exact text first, then contained text, then a view's name\n"
+    "  tap TEXT|NAME [xN]     tap a control: exact text first, then contained text, then a view's name;\n"
+    "                         xN taps it N times in a row as one multi-tap, e.g. tap versionLabel x10\n"
     "  type FIELD TEXT        type TEXT into the field found by FIELD (a name or a shown text)\n"
     "  clear FIELD            delete the field's text, one character at a time\n"
     "  choose TITLE           turn a wheel to the row with that title, in the first picker that shows\n"
@@ -117,7 +133,9 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         {"tap", Kind::Tap}, {"alert", Kind::Alert}, {"clear", Kind::Clear}, {"choose", Kind::Choose}};
     if (auto found = withText.find(verb); found != withText.end()) {
         command.kind = found->second;
-        command.target = unquote(rest);
+        command.target = unquote(verb == "tap" ? splitTaps(rest, command.taps) : rest);
+        if (command.taps < 1)
+            return fail("tap x takes a number of taps from 1 to " + std::to_string(kMaxTaps));
         if (command.target.empty()) return fail(verb + " needs a text");
         return ok(command);
     }

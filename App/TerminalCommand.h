@@ -64,6 +64,7 @@ struct TerminalCommand {
     nlohmann::json payload;  // push; open (the options); sim (its values: card, the number)
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;
+    int taps = 1;          // tap: the taps in a row
     long long option = 0;  // gate
     bool passed = true;    // gate-answer: YES
 };

@@ -191,7 +191,7 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
         case Kind::Nothing:
             return {};
         case Kind::Tap:
-            return driverResult(ui_.tap(command.target));
+            return driverResult(ui_.tap(command.target, command.taps));
         case Kind::Type:
             return driverResult(ui_.type(command.target, command.text));
         case Kind::Clear:

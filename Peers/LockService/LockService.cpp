@@ -12,6 +12,7 @@
 #include "Peers/LockService/LockSettingsRoutes.h"
 #include "Peers/LockService/MemberRoutes.h"
 #include "Peers/LockService/PasswordRoutes.h"
+#include "Peers/LockService/QaPageRoutes.h"
 #include "Peers/LockService/RecordRoutes.h"
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/RouteSupport.h"
@@ -169,6 +170,7 @@ LockService::LockService(Options options)
     addBindRoutes(*this);
     addGatewayRoutes(*this);
     addAccountEditRoutes(*this);
+    addQaPageRoutes(*this);
 }
 
 LockService::~LockService() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "Platform/Foundation/Environment.h"
@@ -166,103 +165,6 @@ bool DatePicker::chooseText(const std::string& text) {
     double seconds = static_cast<double>(timegm(&wanted)) - zoneOffset();
     userSetDate(seconds);
     return true;
-}
-
-// --- Web view --------------------------------------------------------------------------------
-
-namespace {
-struct WebLoader {
-    WebView::Loader loader;
-};
-}  // namespace
-
-void WebView::setLoader(Loader loader) {
-    Registry::shared<WebLoader>()->loader = std::move(loader);
-}
-
-void WebView::loadRequest(const std::string& url) {
-    auto keep = shared_from_this();
-    auto d = delegate.lock();
-    if (d && !d->shouldStartLoad(*this, url)) return;
-    url_ = url;
-    html_.clear();
-    state_ = State::Loading;
-    std::uint64_t load = ++load_;
-    if (d) d->didStartLoad(*this);
-    std::weak_ptr<View> weak = weak_from_this();
-    auto done = [weak, load](const std::string& error) {
-        if (auto self = std::static_pointer_cast<WebView>(weak.lock())) self->finish(load, error);
-    };
-    auto& loader = Registry::shared<WebLoader>()->loader;
-    if (loader)
-        loader(url, done);
-    else
-        RunLoop::main().post([done] { done({}); });
-}
-
-void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
-    loadRequest(baseURL.empty() ? "about:blank" : baseURL);
-    html_ = html;
-}
-
-std::string WebView::dumpLine() const {
-    if (html_.empty()) return "web " + url_;
-    return "web " + textOfHTML(html_);
-}
-
-std::string WebView::textOfHTML(const std::string& html) {
-    static const std::pair<const char*, const char*> kEntities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
-    std::string text;
-    bool blank = true;  // no blank at the start, none twice
-    auto add = [&](const std::string& part) {
-        for (char c : part) {
-            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-            if (space && blank) continue;
-            text += space ? ' ' : c;
-            blank = space;
-        }
-    };
-    for (std::size_t i = 0; i < html.size();) {
-        if (html[i] == '<') {
-            const auto close = html.find('>', i);
-            i = close == std::string::npos ? html.size() : close + 1;
-            add(" ");
-            continue;
-        }
-        if (html[i] == '&') {
-            bool decoded = false;
-            for (const auto& [entity, character] : kEntities) {
-                if (html.compare(i, std::strlen(entity), entity) == 0) {
-                    add(character);
-                    i += std::strlen(entity);
-                    decoded = true;
-                    break;
-                }
-            }
-            if (decoded) continue;
-        }
-        add(std::string(1, html[i++]));
-    }
-    if (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-void WebView::stopLoading() {
-    if (state_ == State::Loading) state_ = State::Idle;
-    ++load_;
-}
-
-void WebView::finish(std::uint64_t load, const std::string& error) {
-    if (load != load_ || state_ != State::Loading) return;
-    state_ = error.empty() ? State::Finished : State::Failed;
-    auto keep = shared_from_this();
-    if (auto d = delegate.lock()) {
-        if (error.empty())
-            d->didFinishLoad(*this);
-        else
-            d->didFailLoad(*this, error);
-    }
 }
 
 }  // namespace platform::ui

@@ -14,3 +14,4 @@
 #include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/View.h"
 #include "Platform/UIKit/ViewController.h"
+#include "Platform/UIKit/WebView.h"

@@ -172,6 +172,32 @@ TEST(TerminalCommandTest, RefusesTimesPastADay) {
     EXPECT_FALSE(parseTerminalSeconds("-0.5"));
 }
 
+TEST(TerminalCommandTest, TapTakesATrailingCountOfTapsInARow) {
+    struct TapCase {
+        const char* line;
+        const char* target;
+        int taps;
+    };
+    const TapCase cases[] = {
+        {"tap versionLabel x10", "versionLabel", 10},
+        {"tap 关于 版本  x2", "关于 版本", 2},
+        {"tap \"a b\" x3", "a b", 3},
+        {"tap \"a x3\"", "a x3", 1},
+        {"tap box", "box", 1},
+        {"tap x3", "x3", 1},
+        {"tap a x1y", "a x1y", 1},
+        {"tap a x100", "a", 100},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseTerminalCommand(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->target, c.target) << c.line;
+        EXPECT_EQ(parsed.command->taps, c.taps) << c.line;
+    }
+    for (const char* line : {"tap a x0", "tap a x101", "tap a x99999999999"})
+        EXPECT_FALSE(parseTerminalCommand(line).command) << line;
+}
+
 TEST(TerminalCommandTest, RefusesMalformedLines) {
     for (const char* line : {"tap",
                              "clear",

@@ -4,6 +4,7 @@
 #include "App/TerminalSession.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
@@ -256,7 +257,11 @@ void registerRecordsScreen() {
 }
 
 TEST_F(TerminalSessionTest, OpenPushesAScreenMadeByNameWithItsOptions) {
-    registerStandInScreens();
+    // A name no feature builds, so that its stand-in stays.
+    ScreenMakers::registerStandIn("StandInSampleViewController", [](const nlohmann::json& options) {
+        return ViewController::create<StandInViewController>("StandInSampleViewController", "样例设置",
+                                                             options);
+    });
     registerRecordsScreen();
     auto nav = screen->navigationController();
     ASSERT_TRUE(session.run(R"(open RecordsScreen {"title":"开门记录"})").ok);
@@ -265,10 +270,10 @@ TEST_F(TerminalSessionTest, OpenPushesAScreenMadeByNameWithItsOptions) {
     EXPECT_EQ(nav->topViewController()->title(), "开门记录");
 
     // A stand-in answers to the name it stands in for.
-    ASSERT_TRUE(session.run(R"(open HFSystemSettingViewCtr {"isFromFirstUsedLocker":true})").ok);
+    ASSERT_TRUE(session.run(R"(open StandInSampleViewController {"isFromFirstUsedLocker":true})").ok);
     ASSERT_EQ(nav->viewControllers().size(), 3u);
-    EXPECT_EQ(nav->topViewController()->className(), "HFSystemSettingViewCtr");
-    EXPECT_NE(session.dump().find("系统设置"), std::string::npos) << session.dump();
+    EXPECT_EQ(nav->topViewController()->className(), "StandInSampleViewController");
+    EXPECT_NE(session.dump().find("样例设置"), std::string::npos) << session.dump();
 }
 
 TEST_F(TerminalSessionTest, OpenPresentsOverAScreenWithoutNavigation) {

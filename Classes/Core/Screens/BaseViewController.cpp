@@ -344,9 +344,10 @@ ImageViewPtr BaseViewController::createDrawerNavBarWith(const std::string& title
     return bar;
 }
 
-ImageViewPtr BaseViewController::createTitleBar(const std::string& imageName, const std::string& title) {
+ImageViewPtr BaseViewController::createTitleBar(const std::string& imageName, const std::string& title,
+                                                bool center) {
     auto nav = navigationController();
-    if (!nav || nav->isNavigationBarHidden()) return createNavBarWith(imageName, title, 17, true);
+    if (!nav || nav->isNavigationBarHidden()) return createNavBarWith(imageName, title, 17, center);
     setTitle(title);
     createLeftNavBarButton(imageName, "");
     return nullptr;

@@ -175,7 +175,8 @@ class BaseViewController : public platform::ui::ViewController,
     // The title on the screen's own bar (createNavBarWith, the image its back button) when no
     // navigation bar shows, else as the navigation title with a left bar button of the image. The
     // own bar, or none.
-    platform::ui::ImageViewPtr createTitleBar(const std::string& imageName, const std::string& title);
+    platform::ui::ImageViewPtr createTitleBar(const std::string& imageName, const std::string& title,
+                                              bool center = true);
 
     // --- SMS composer: cancelled stays, sent pops this screen, failed shows "发送失败".
     void showMessageView(const std::vector<std::string>& recipients, const std::string& title,

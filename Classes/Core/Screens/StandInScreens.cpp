@@ -13,10 +13,6 @@ struct StandInScreen {
 // Every screen still a stand-in, by the class name its openers use and the title its bar shows.
 // The feature that builds one deletes its line here and registers the real maker.
 constexpr StandInScreen kStandInScreens[] = {
-    // Account: the legal page of the registration's agreement link.
-    {"LawAgreeViewController", "法律声明以及隐私策略"},
-    // The lock's home screen and the device list.
-    {"HFSystemSettingViewCtr", "系统设置"},
     // The older tab screen.
     {"SettingViewController", "设置"},
     // The older home list's add button.

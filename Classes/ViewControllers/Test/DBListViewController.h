@@ -8,7 +8,7 @@
 
 #include "Classes/Core/Models/RecordModels.h"
 #include "Classes/ViewControllers/Test/TestToolViewController.h"
-#include "Platform/UIKit/Pickers.h"
+#include "Platform/UIKit/WebView.h"
 
 class DBListViewController : public TestToolViewController, public platform::ui::WebViewDelegate {
   public:

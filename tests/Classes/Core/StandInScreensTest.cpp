@@ -13,7 +13,8 @@ using namespace screen_test;
 
 namespace {
 
-constexpr const char* kName = "HFSystemSettingViewCtr";
+// A name of no screen, so that no feature replaces its stand-in.
+constexpr const char* kName = "StandInSampleViewController";
 
 class StandInScreensTest : public ScreenTest {
   protected:
@@ -38,7 +39,7 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
         const char* name;  // the table's names where it registers
         std::vector<Step> order;
     };
-    const Case cases[] = {{kName, {Table, Real}},
+    const Case cases[] = {{"HFGatewayDetailsViewController", {Table, Real}},
                           {"LawAgreeViewController", {Real, Table}},
                           {"SettingViewController", {Table, Real, OwnStandIn, Table}},
                           {"NewViewController", {OwnStandIn, Real}},
@@ -64,7 +65,7 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
 }
 
 TEST_F(StandInScreensTest, AnswersToItsNameAndKeepsItsOptions) {
-    registerStandInScreens();
+    registerOwnStandIn(kName);
     struct Case {
         nlohmann::json options;
         std::int64_t homeViewType, lockerType;
@@ -90,6 +91,7 @@ TEST_F(StandInScreensTest, AnswersToItsNameAndKeepsItsOptions) {
 
 TEST_F(StandInScreensTest, GoesBackOnlyTheWayItCame) {
     registerStandInScreens();
+    registerOwnStandIn(kName);
     // As a tab's root it has nothing to go back to: its bar shows no button.
     auto root = ScreenMakers::make("SettingViewController");
     auto nav = showInNavigation(root);

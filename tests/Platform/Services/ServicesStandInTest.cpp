@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Services/Pasteboard.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/support/LockAppTest.h"
@@ -34,6 +35,16 @@ TEST_F(ServicesStandInTest, StatisticsRecordOnlyOnceStartedWithAKeyOfTheStatedFo
     while (std::getline(in, line)) ++lines;
     EXPECT_EQ(lines, 6);
     EXPECT_EQ(client.file().parent_path().parent_path(), Paths::library());
+}
+
+TEST_F(ServicesStandInTest, ThePasteboardGivesTheNewestTextAndKeepsEveryOne) {
+    auto& board = Pasteboard::generalPasteboard();
+    EXPECT_FALSE(board.string());
+    board.setString("岚启服务号");
+    board.setString("");
+    EXPECT_EQ(board.string(), "");
+    EXPECT_EQ(board.history(), (std::vector<std::string>{"岚启服务号", ""}));
+    EXPECT_EQ(&Pasteboard::generalPasteboard(), &board);
 }
 
 TEST_F(ServicesStandInTest, PushClientKeepsAliasBadgeAndPayloads) {

@@ -14,6 +14,7 @@
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
+#include "Classes/ViewControllers/Account/HelpPages.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Account/RegisterOneViewController.h"
 #include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
@@ -49,6 +50,7 @@ class AccountFormTest : public testing_support::ServiceScreenTest {
         RegisterOneViewController::registerMaker();
         RegisterTwoViewController::registerMaker();
         ForgetPasswordViewController::registerMaker();
+        LawAgreeViewController::registerMaker();
         nav = HFBaseNavigationController::create(ScreenMakers::make("LogInViewController"));
         show(nav);
     }

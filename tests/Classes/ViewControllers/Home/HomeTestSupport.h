@@ -96,6 +96,11 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
                 return ViewController::create<StandInViewController>(name, "管理", options);
             });
         }
+        // So do the system settings, which the menu opens; a stand-in keeps the options it was given.
+        ScreenMakers::registerStandIn("HFSystemSettingViewCtr", [](const Json& options) {
+            return ViewController::create<StandInViewController>("HFSystemSettingViewCtr", "系统设置",
+                                                                 options);
+        });
         registerLockHomeScreens();
         ScreenMakers::registerMaker(
             "HFLockerListViewCtr", [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });

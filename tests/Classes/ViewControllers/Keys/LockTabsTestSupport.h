@@ -16,6 +16,7 @@
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/Services/StatisticsClient.h"
@@ -45,6 +46,11 @@ class LockTabsTest : public testing_support::ServiceScreenTest {
         BleService::sharedInstance();
         runFor(0.01);
         registerStandInScreens();
+        // The system settings live in a library above this one; a stand-in keeps the options it was given.
+        ScreenMakers::registerStandIn("HFSystemSettingViewCtr", [](const Json& options) {
+            return platform::ui::ViewController::create<StandInViewController>("HFSystemSettingViewCtr",
+                                                                               "系统设置", options);
+        });
         registerLockHomeScreens();
         ScreenMakers::registerMaker("HFLockerListViewCtr", [](const Json&) {
             return platform::ui::ViewController::create<HFLockerListViewCtr>();
