@@ -31,9 +31,7 @@ json settingRow(const std::string& text, const char* image, const char* screen) 
 void HFSystemSettingViewCtr::registerMaker() {
     ScreenMakers::registerMaker("HFSystemSettingViewCtr", [](const json& options) {
         auto screen = ViewController::create<HFSystemSettingViewCtr>();
-        const auto value = options.is_object() ? options.value("isFromFirstUsedLocker", json()) : json();
-        screen->isFromFirstUsedLocker =
-            value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0;
+        screen->isFromFirstUsedLocker = ScreenMakers::intOption(options, "isFromFirstUsedLocker", 0) != 0;
         return screen;
     });
 }

@@ -33,9 +33,7 @@ std::string HFUserHelpViewController::serviceAccountName() {
 void HFUserHelpViewController::registerMaker() {
     ScreenMakers::registerMaker("HFUserHelpViewController", [](const json& options) {
         auto screen = ViewController::create<HFUserHelpViewController>();
-        const auto value = options.is_object() ? options.value("isMorvane", json()) : json();
-        screen->isMorvane =
-            value.is_boolean() ? value.get<bool>() : value.is_number() && value.get<double>() != 0;
+        screen->isMorvane = ScreenMakers::intOption(options, "isMorvane", 0) != 0;
         return screen;
     });
 }

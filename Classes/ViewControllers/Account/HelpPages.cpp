@@ -34,12 +34,8 @@ template class ServicePageViewController<BaseViewController>;
 void HFHelpAndAboutZKViewController::registerMaker() {
     ScreenMakers::registerMaker("HFHelpAndAboutZKViewController", [](const json& options) {
         auto screen = ViewController::create<HFHelpAndAboutZKViewController>();
-        if (options.is_object() && options.contains("webType")) {
-            const auto& type = options["webType"];
-            screen->setWebType(type.is_number_integer() ? type.get<std::int64_t>()
-                               : type.is_boolean()      ? type.get<bool>()
-                                                        : 0);
-        }
+        if (options.is_object() && options.contains("webType"))
+            screen->setWebType(ScreenMakers::intOption(options, "webType", 0));
         return screen;
     });
 }
