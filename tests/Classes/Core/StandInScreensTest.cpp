@@ -39,7 +39,7 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
         const char* name;  // the table's names where it registers
         std::vector<Step> order;
     };
-    const Case cases[] = {{"HFGatewayDetailsViewController", {Table, Real}},
+    const Case cases[] = {{"SummarizeViewController", {Table, Real}},
                           {"LawAgreeViewController", {Real, Table}},
                           {"SettingViewController", {Table, Real, OwnStandIn, Table}},
                           {"NewViewController", {OwnStandIn, Real}},
