@@ -129,6 +129,30 @@ Json deleteGateway(SQLite::Database& db, const Form& form, const Session& sessio
     return success();
 }
 
+// The hand-over's fields kept with the gateway for its new owner.
+constexpr const char* kGatewayHandoverFields[] = {"rcv_house_id", "operator_code", "house_code",
+                                                  "house_id",     "region_code",   "address"};
+
+Json transferGateway(SQLite::Database& db, const Form& form, const Session& session) {
+    const auto mobile = field(form, "mobile");
+    if (mobile.empty()) return reply(kGatewayParameterError, "参数错误");
+    SQLite::Transaction transaction(db);
+    auto found = ownGateway(db, form, session);
+    if (auto* refused = std::get_if<Json>(&found)) return *refused;
+    auto& gateway = std::get<OwnGateway>(found);
+    auto receiver = userOfMobile(db, mobile);
+    if (!receiver) return reply(kGatewayNoReceiver, "该用户不存在");
+    if (*receiver == session.userId) return reply(kGatewayToSelf, "不能移交给自己");
+    for (const char* name : kGatewayHandoverFields) gateway.info[name] = field(form, name);
+    SQLite::Statement update(db, "UPDATE gateways SET owner = ?, info = ? WHERE node_id = ?");
+    update.bind(1, *receiver);
+    update.bind(2, gateway.info.dump());
+    update.bind(3, gateway.nodeId);
+    update.exec();
+    transaction.commit();
+    return success();
+}
+
 }  // namespace
 
 void createGatewayTables(SQLite::Database& db) {
@@ -174,8 +198,10 @@ void addGatewayRoutes(LockService& service) {
         return service.withDatabase([&](SQLite::Database& db) { return addGateway(db, form, session); });
     });
     using GatewayRoute = Json (*)(SQLite::Database&, const Form&, const Session&);
-    const std::pair<const char*, GatewayRoute> ownerRoutes[] = {
-        {"node/view.do", viewGateway}, {"node/edit.do", editGateway}, {"node/delete.do", deleteGateway}};
+    const std::pair<const char*, GatewayRoute> ownerRoutes[] = {{"node/view.do", viewGateway},
+                                                                {"node/edit.do", editGateway},
+                                                                {"node/delete.do", deleteGateway},
+                                                                {"node/transfer.do", transferGateway}};
     for (const auto& entry : ownerRoutes) {
         service.sessionRoute(
             entry.first, [&service, route = entry.second](const Form& form, const Session& session) {

@@ -15,6 +15,8 @@ inline constexpr const char* kGatewayParameterError = "GW0001";
 inline constexpr const char* kGatewayRegistered = "GW0002";
 inline constexpr const char* kGatewayUnknown = "GW0003";
 inline constexpr const char* kGatewayNotOwner = "GW0004";
+inline constexpr const char* kGatewayNoReceiver = "GW0005";
+inline constexpr const char* kGatewayToSelf = "GW0006";
 
 // Install statuses: a registered gateway, and a factory gateway not registered (unless its entry fixes
 // another text).

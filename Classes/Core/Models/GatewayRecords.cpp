@@ -28,6 +28,22 @@ BaseModel::FieldList HFUserGatewayDetailsModel::ownFields() {
             textField<M>("status", &M::status)};
 }
 
+BaseModel::FieldList HFWorkOrdersModel::ownFields() {
+    using M = HFWorkOrdersModel;
+    return {textField<M>("Id", &M::Id),
+            textField<M>("send_no", &M::send_no),
+            textField<M>("rcv_type", &M::rcv_type),
+            textField<M>("status", &M::status),
+            textField<M>("operator_code", &M::operator_code),
+            textField<M>("house_id", &M::house_id),
+            textField<M>("house_code", &M::house_code),
+            textField<M>("region_code", &M::region_code),
+            textField<M>("order_address", &M::order_address),
+            textField<M>("transfer_user_id", &M::transfer_user_id),
+            textField<M>("transfer_user_mobile", &M::transfer_user_mobile),
+            textField<M>("auth_user_id", &M::auth_user_id)};
+}
+
 namespace gateway_images {
 
 std::string signalImageName(const OptText& wifiRssi) {

@@ -56,3 +56,23 @@ inline constexpr int kMaxLevel = 4;
 // an image name otherwise).
 std::string signalImageName(const OptText& wifiRssi);
 }  // namespace gateway_images
+
+// A work order as the look-up returns it; the hand-over forms read the reply's keys directly.
+class HFWorkOrdersModel : public ModelOf<HFWorkOrdersModel> {
+  public:
+    static constexpr const char* kClassName = "HFWorkOrdersModel";
+    static FieldList ownFields();
+
+    OptText Id;
+    OptText send_no;
+    OptText rcv_type;
+    OptText status;
+    OptText operator_code;
+    OptText house_id;
+    OptText house_code;
+    OptText region_code;
+    OptText order_address;
+    OptText transfer_user_id;
+    OptText transfer_user_mobile;
+    OptText auth_user_id;
+};

@@ -15,15 +15,15 @@ void HFGuideToBleLockViewController::registerMaker() {
 
 void HFGuideToBleLockViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    setTitle("移交门锁");
+    setTitle(pageTitle());
     view()->setBackgroundColor(Color::white());
-    navView = createNavBarWith("HF_back_button_icon", "移交门锁", 17, true);
+    navView = createNavBarWith("HF_back_button_icon", pageTitle(), 17, true);
     navView->name = "navView";
     navView->setBackgroundColor(HFColorsHelper::colorForType(1));
     const double width = Screen::width();
     auto guide = view()->add<Label>({20, 100, width - 40, 120}, "guideLabel");
     guide->numberOfLines = 0;
-    guide->setText("移交后，门锁将归接收用户所有，您将不再拥有该门锁。可输入派工单号，自动填写移交信息。");
+    guide->setText(guideText());
     guide->font = FontHelper::fontWithName(kAppFontName, 15);
     guide->textColor = HFColorsHelper::colorForType(2);
     changeBtn = view()->add<MaterialButton>({20, 250, width - 40, 44}, "changeBtn");
@@ -34,9 +34,16 @@ void HFGuideToBleLockViewController::viewDidLoad() {
                          &HFGuideToBleLockViewController::turnGatewayOver, TouchUpInside);
 }
 
+std::string HFGuideToBleLockViewController::guideText() const {
+    return "移交后，门锁将归接收用户所有，您将不再拥有该门锁。可输入派工单号，自动填写移交信息。";
+}
+
+ViewControllerPtr HFGuideToBleLockViewController::makeForm() const {
+    return ViewController::create<HFTurnBleLockOverViewController>();
+}
+
 void HFGuideToBleLockViewController::turnGatewayOver(Control&) {
-    if (auto nav = navigationController())
-        nav->push(ViewController::create<HFTurnBleLockOverViewController>(), true);
+    if (auto nav = navigationController()) nav->push(makeForm(), true);
 }
 
 void HFGuideToBleLockViewController::back(Control&) {

@@ -1,6 +1,7 @@
 #pragma once
 // The guide page before a lock hand-over: what handing over means, and the button that opens the form.
-// The members tab of a Bluetooth lock opens it for the lock's owner.
+// The members tab of a Bluetooth lock opens it for the lock's owner; the gateway's guide page derives
+// from it with its own title, text and form.
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
 
@@ -17,4 +18,9 @@ class HFGuideToBleLockViewController : public HFBaseViewController {
     void turnGatewayOver(platform::ui::Control& sender);
     void back(platform::ui::Control& sender);
     void buttonClicked(platform::ui::Control& sender) override { back(sender); }
+
+  protected:
+    virtual std::string pageTitle() const { return "移交门锁"; }
+    virtual std::string guideText() const;
+    virtual platform::ui::ViewControllerPtr makeForm() const;
 };

@@ -314,6 +314,10 @@ void HFTurnOverFormViewController::setRegionAddress(const RegionChoice& choice) 
 
 void HFTurnOverFormViewController::turnGatewayOverAction(Control&) {
     view()->endEditing(true);
+    if (!readyToHandOver()) {
+        AlertViewHelp().showAletrViews("输入不能为空", selfAs<ViewController>());
+        return;
+    }
     std::string operatorCode;
     for (const auto& provider : arrayProvider) {
         if (textAt(provider, "name") == arrayCellContent[kOperator]) {

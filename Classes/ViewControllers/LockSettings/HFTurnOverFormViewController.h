@@ -139,6 +139,8 @@ class HFTurnOverFormViewController : public HFBaseViewController,
     virtual std::string transferPath() const = 0;
     // The name and value of what is handed over ("lock_id" and the stored lock id).
     virtual std::pair<std::string, std::string> transferTarget() const = 0;
+    // False: the hand-over lacks what it must send; "输入不能为空" shows and nothing is sent.
+    virtual bool readyToHandOver() const { return true; }
 
     // A stored value of the user preferences ("" when absent).
     static std::string stored(const char* key);

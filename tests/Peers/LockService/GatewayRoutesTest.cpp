@@ -158,3 +158,56 @@ TEST_F(GatewayRoutesTest, OnlyTheOwnerViewsEditsAndDeletesAGateway) {
         call("owner", "node/list.do", {{"current_page", "1"}, {"page_size", "10"}})["data"]["rows"].size(),
         0u);
 }
+
+TEST_F(GatewayRoutesTest, OnlyTheOwnerHandsAGatewayToAnotherAccount) {
+    service.seed(
+        {{"users",
+          {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}, {"mobile", "13800138000"}},
+           {{"user_id", "9"}, {"account", "other"}, {"password", "pw-other"}, {"mobile", "13900139001"}}}},
+         {"gateways",
+          {{{"node_id", "1"}, {"node_no", "10.1.3.1"}, {"owner", "9"}, {"remark_name", "客厅网关"}}}}});
+    const auto list = [&](const char* account) {
+        return call(account, "node/list.do", {{"current_page", "1"}, {"page_size", "10"}})["data"]["rows"]
+            .size();
+    };
+    struct Refusal {
+        const char* account;
+        Form form;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {"other", {{"mobile", "13800138000"}}, "参数错误"},
+        {"other", {{"node_id", "x1"}, {"mobile", "13800138000"}}, "参数错误"},
+        {"other", {{"node_id", "1"}}, "参数错误"},
+        {"owner", {{"node_id", "1"}, {"mobile", "13800138000"}}, "无权操作该网关"},
+        {"other", {{"node_id", "1"}, {"mobile", "13700137000"}}, "该用户不存在"},
+        {"other", {{"node_id", "1"}, {"mobile", "13900139001"}}, "不能移交给自己"},
+    };
+    for (const auto& r : refusals) {
+        auto refused = call(r.account, "node/transfer.do", r.form);
+        EXPECT_EQ(refused["rlt_msg"], r.message) << refused.dump();
+        EXPECT_EQ(count("SELECT owner FROM gateways WHERE node_id = 1"), 9);
+    }
+    auto done = call("other", "node/transfer.do",
+                     {{"node_id", "1"},
+                      {"mobile", "13800138000"},
+                      {"rcv_house_id", "WO260000001"},
+                      {"operator_code", "OP01"},
+                      {"house_code", "HC-0101"},
+                      {"house_id", "H-01"},
+                      {"region_code", "310115"},
+                      {"address", "张江路88号"}});
+    ASSERT_EQ(done["rlt_code"], "KX0000") << done.dump();
+    EXPECT_EQ(list("other"), 0u);
+    EXPECT_EQ(list("owner"), 1u);
+    auto view = call("owner", "node/view.do", {{"node_id", "1"}})["data"];
+    EXPECT_EQ(view["remark_name"], "客厅网关");
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"rcv_house_id", "WO260000001"},
+                                                          {"operator_code", "OP01"},
+                                                          {"house_code", "HC-0101"},
+                                                          {"house_id", "H-01"},
+                                                          {"region_code", "310115"},
+                                                          {"address", "张江路88号"}})
+        EXPECT_EQ(view[key], value) << key;
+}

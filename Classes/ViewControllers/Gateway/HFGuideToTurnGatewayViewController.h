@@ -1,0 +1,21 @@
+#pragma once
+// The guide page before a gateway hand-over; the details screen opens it with {"dataModel": the
+// details record's text values}, which it hands on to the form.
+
+#include <memory>
+
+#include "Classes/Core/Models/GatewayRecords.h"
+#include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
+
+class HFGuideToTurnGatewayViewController : public HFGuideToBleLockViewController {
+  public:
+    static void registerMaker();
+    std::string className() const override { return "HFGuideToTurnGatewayViewController"; }
+
+    std::shared_ptr<HFUserGatewayDetailsModel> dataModel;
+
+  protected:
+    std::string pageTitle() const override { return "移交网关"; }
+    std::string guideText() const override;
+    platform::ui::ViewControllerPtr makeForm() const override;
+};
