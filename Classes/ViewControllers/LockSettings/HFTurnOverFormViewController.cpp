@@ -43,6 +43,18 @@ std::string HFTurnOverFormViewController::stored(const char* key) {
     return SaveUserDataHelp::readUserText(key).value_or("");
 }
 
+std::vector<TurnOverField> HFTurnOverFormViewController::firstFields() {
+    using Kind = TurnOverField::Kind;
+    return {
+        {"派工单号:", "TTV_lock_manage_tasknum", "workNum", 0, Kind::Filtered, "send_no", "rcv_house_id"},
+        {"手机号码:", "TTV_lock_manage_phonenum", "mobileField", 1, Kind::Filtered, "transfer_user_mobile",
+         "mobile"},
+        {"确认号码:", "TTV_lock_manage_phonenum", "mobileAgainField", 1, Kind::Filtered,
+         "transfer_user_mobile"},
+        {"运营商:", "TTV_lock_manage_provider", "operatorField", 1, Kind::Operator},
+    };
+}
+
 int HFTurnOverFormViewController::indexOf(const std::string& title) const {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (fields_[i].title == title) return static_cast<int>(i);

@@ -142,6 +142,8 @@ class HFTurnOverFormViewController : public HFBaseViewController,
     // False: the hand-over lacks what it must send; "输入不能为空" shows and nothing is sent.
     virtual bool readyToHandOver() const { return true; }
 
+    // Rows 0 to 3, which every form starts with.
+    static std::vector<TurnOverField> firstFields();
     // A stored value of the user preferences ("" when absent).
     static std::string stored(const char* key);
 

@@ -6,13 +6,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Gateway/GatewayScreens.h"
 #include "Classes/ViewControllers/Gateway/HFTurnGatewayOverViewController.h"
+#include "tests/Classes/ViewControllers/LockSettings/HandoverTestSupport.h"
 #include "tests/support/RegionFixture.h"
-#include "tests/support/ServiceScreenTest.h"
 
 namespace {
 
@@ -53,10 +52,10 @@ const Json kHandoverSeed = {
 
 using Texts = std::vector<std::string>;
 
-class GatewayHandoverTest : public testing_support::ServiceScreenTest {
+class GatewayHandoverTest : public handover_test::HandoverFormTest<HFTurnGatewayOverViewController> {
   protected:
     void SetUp() override {
-        ServiceScreenTest::SetUp();
+        HandoverFormTest::SetUp();
         regions = std::make_unique<testing_support::RegionFixture>();
         service.seed(kHandoverSeed);
         registerGatewayScreens();
@@ -64,9 +63,7 @@ class GatewayHandoverTest : public testing_support::ServiceScreenTest {
         SaveUserDataHelp::saveUserMessage("110108", "regionCode");
     }
     void TearDown() override {
-        nav.reset();
-        form.reset();
-        ServiceScreenTest::TearDown();
+        HandoverFormTest::TearDown();
         regions.reset();
     }
     // The guide page over the details above the device list, then the form by the guide's button.
@@ -84,34 +81,6 @@ class GatewayHandoverTest : public testing_support::ServiceScreenTest {
         form = std::dynamic_pointer_cast<HFTurnGatewayOverViewController>(nav->topViewController());
         ASSERT_TRUE(form);
     }
-    TextFieldPtr field(int index) {
-        static const IndexPath kPaths[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 3},
-                                           {1, 4}, {2, 0}, {2, 1}, {2, 2}};
-        form->tableView->scrollToRow(kPaths[index]);
-        form->tableView->layoutIfNeeded();
-        auto cell =
-            std::dynamic_pointer_cast<HFGatewayDetailsCommonCell>(form->tableView->cellForRow(kPaths[index]));
-        return cell ? cell->textField : nullptr;
-    }
-    Texts shown() {
-        Texts out;
-        for (int i = 0; i < 9; ++i) {
-            auto shownField = field(i);
-            out.push_back(shownField ? shownField->text() : "(gone)");
-        }
-        form->tableView->setContentOffset({0, 0});
-        return out;
-    }
-    void confirm() {
-        form->view()->endEditing(true);
-        ui.wait(0.5);
-        auto table = form->tableView;
-        table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->frame().height())});
-        table->layoutIfNeeded();
-        ASSERT_TRUE(ui.tap("确认移交")) << ui.error() << ui.dump();
-        ui.wait(0.3);
-        table->setContentOffset({0, 0});
-    }
     void confirmInPopUp() {
         confirm();
         ASSERT_TRUE(ui.tap("确定")) << ui.error();
@@ -121,13 +90,6 @@ class GatewayHandoverTest : public testing_support::ServiceScreenTest {
         ASSERT_TRUE(ui.type("mobileField", mobile)) << ui.error();
         ASSERT_TRUE(ui.type("mobileAgainField", mobile)) << ui.error();
     }
-    std::size_t count(const std::string& path) const {
-        return static_cast<std::size_t>(std::count(paths.begin(), paths.end(), path));
-    }
-    void lookUp(const std::string& number) {
-        ASSERT_TRUE(ui.type("workNum", number)) << ui.error();
-        ui.settle();
-    }
     std::int64_t ownerOfGateway1() {
         return service.withDatabase([](SQLite::Database& db) {
             return db.execAndGet("SELECT owner FROM gateways WHERE node_id = 1").getInt64();
@@ -135,9 +97,6 @@ class GatewayHandoverTest : public testing_support::ServiceScreenTest {
     }
 
     std::unique_ptr<testing_support::RegionFixture> regions;
-    std::shared_ptr<HFBaseNavigationController> nav;
-    ViewControllerPtr list;
-    std::shared_ptr<HFTurnGatewayOverViewController> form;
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/Views/XTAlertController.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "tests/support/ServiceScreenTest.h"
+#include "tests/Classes/ViewControllers/LockSettings/HandoverTestSupport.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ Json workOrder(const char* number, Json fields) {
     return fields;
 }
 
-class LockHandoverScreenTest : public testing_support::ServiceScreenTest {
+class LockHandoverScreenTest : public handover_test::HandoverFormTest<HFTurnBleLockOverViewController> {
   protected:
     void SetUp() override {
-        ServiceScreenTest::SetUp();
+        HandoverFormTest::SetUp();
         signInOwnerOfLock3(
             {{{"user_id", "11"}, {"account", "13900139001"}, {"name", "张三"}, {"mobile", "13900139001"}}},
             {{"operators",
@@ -51,11 +51,6 @@ class LockHandoverScreenTest : public testing_support::ServiceScreenTest {
         HFTurnBleLockOverViewController::registerMaker();
         SaveUserDataHelp::saveUserMessage("110108", "regionCode");
     }
-    void TearDown() override {
-        nav.reset();
-        form.reset();
-        ServiceScreenTest::TearDown();
-    }
     // The guide pushed over the lock's screens above the device list, then the form by its button.
     void open() {
         list = ViewController::create<HFBaseViewController>();
@@ -71,52 +66,6 @@ class LockHandoverScreenTest : public testing_support::ServiceScreenTest {
         form = std::dynamic_pointer_cast<HFTurnBleLockOverViewController>(nav->topViewController());
         ASSERT_TRUE(form);
     }
-    // The row's field, the table scrolled to show it.
-    TextFieldPtr field(int index) {
-        form->tableView->scrollToRow(indexPath(index));
-        form->tableView->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<HFGatewayDetailsCommonCell>(
-            form->tableView->cellForRow(indexPath(index)));
-        return cell ? cell->textField : nullptr;
-    }
-    // The keyboard goes, the list scrolls to the confirm button below the rows, the button is tapped,
-    // and the list goes back to the top.
-    void confirm() {
-        form->view()->endEditing(true);
-        ui.wait(0.5);
-        auto table = form->tableView;
-        table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->frame().height())});
-        table->layoutIfNeeded();
-        ASSERT_TRUE(ui.tap("确认移交")) << ui.error() << ui.dump();
-        ui.wait(0.3);
-        table->setContentOffset({0, 0});
-    }
-    IndexPath indexPath(int index) {
-        static const IndexPath kPaths[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 3},
-                                           {1, 4}, {1, 5}, {2, 0}, {2, 1}, {2, 2}};
-        return kPaths[index];
-    }
-    // What each row shows.
-    std::vector<std::string> shown() {
-        std::vector<std::string> out;
-        for (int i = 0; i < 10; ++i) {
-            auto shownField = field(i);
-            out.push_back(shownField ? shownField->text() : "(gone)");
-        }
-        form->tableView->setContentOffset({0, 0});
-        return out;
-    }
-    std::size_t count(const std::string& path) const {
-        return static_cast<std::size_t>(std::count(paths.begin(), paths.end(), path));
-    }
-    void lookUp(const std::string& number) {
-        ASSERT_TRUE(ui.type("workNum", number)) << ui.error();
-        ui.settle();
-    }
-
-    std::shared_ptr<HFBaseNavigationController> nav;
-    ViewControllerPtr list;
-    std::shared_ptr<HFTurnBleLockOverViewController> form;
 };
 
 using Texts = std::vector<std::string>;
