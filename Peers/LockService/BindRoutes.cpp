@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <initializer_list>
 #include <set>
 #include <sstream>
 
@@ -68,6 +69,30 @@ bool readVersion(const Form& form, const char* key, std::optional<std::int64_t>&
     return out.has_value();
 }
 
+// The first of the keys the form has.
+std::optional<std::string> firstField(const Form& form, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        if (auto found = form.find(key); found != form.end()) return found->second;
+    }
+    return std::nullopt;
+}
+
+// A registration's fields: the address, the name and the key under the first of their keys the form
+// has, the versions; absent without an address or with a version that is not a number.
+std::optional<Installation> installationOf(const Form& form, std::initializer_list<const char*> nameKeys,
+                                           std::initializer_list<const char*> keyKeys) {
+    Installation installation;
+    installation.address = field(form, "lock_no");
+    installation.remarkName = firstField(form, nameKeys).value_or("");
+    installation.key = firstField(form, keyKeys);
+    if (installation.address.empty() ||
+        !readVersion(form, "hardware_version", installation.hardwareVersion) ||
+        !readVersion(form, "software_version", installation.softwareVersion)) {
+        return std::nullopt;
+    }
+    return installation;
+}
+
 Json queryStatus(SQLite::Database& db, const Form& form) {
     std::vector<std::string> addresses;
     std::stringstream list(field(form, "lock_nos"));
@@ -79,17 +104,10 @@ Json queryStatus(SQLite::Database& db, const Form& form) {
 }
 
 Json addLock(SQLite::Database& db, const Form& form, const Session& session) {
-    Installation installation;
-    installation.address = field(form, "lock_no");
-    installation.remarkName = field(form, "remark_name");
-    if (auto key = form.find("lock_key"); key != form.end()) installation.key = key->second;
-    if (installation.address.empty() ||
-        !readVersion(form, "hardware_version", installation.hardwareVersion) ||
-        !readVersion(form, "software_version", installation.softwareVersion)) {
-        return reply(kBindParameterError, "参数错误");
-    }
+    auto installation = installationOf(form, {"remark_name"}, {"lock_key"});
+    if (!installation) return reply(kBindParameterError, "参数错误");
     SQLite::Transaction transaction(db);
-    auto installed = installLock(db, session, installation);
+    auto installed = installLock(db, session, *installation);
     if (!installed.lock) return installed.refusal;
     // The same record as a function password set through "pwd/edit.do".
     auto password = editFunctionPassword(db, *installed.lock, session,
@@ -98,6 +116,18 @@ Json addLock(SQLite::Database& db, const Form& form, const Session& session) {
     transaction.commit();
     return success({{"lock_id", std::to_string(installed.lock->id)},
                     {"func_pwd_command", password["data"]["command_val"]}});
+}
+
+// The older flow's registration: the progress screen's fields ("lock_key", "remark_name", versions) or
+// the name screen's ("lock_name", "secretkey"); no function password is made.
+Json installLockRoute(SQLite::Database& db, const Form& form, const Session& session) {
+    auto installation = installationOf(form, {"remark_name", "lock_name"}, {"lock_key", "secretkey"});
+    if (!installation) return reply(kBindParameterError, "参数错误");
+    SQLite::Transaction transaction(db);
+    auto installed = installLock(db, session, *installation);
+    if (!installed.lock) return installed.refusal;
+    transaction.commit();
+    return success({{"id", std::to_string(installed.lock->id)}});
 }
 
 Json deleteLock(SQLite::Database& db, const Form& form, const Session& session) {
@@ -240,9 +270,12 @@ void addBindRoutes(LockService& service) {
             return service.withDatabase([&](SQLite::Database& db) { return route(db, form, session); });
         };
     };
-    service.sessionRoute("lock/qry_status.do", [&service](const Form& form, const Session&) {
-        return service.withDatabase([&](SQLite::Database& db) { return queryStatus(db, form); });
-    });
+    for (const char* path : {"lock/qry_status.do", "blm/lock/qry_status.do"}) {
+        service.sessionRoute(path, [&service](const Form& form, const Session&) {
+            return service.withDatabase([&](SQLite::Database& db) { return queryStatus(db, form); });
+        });
+    }
+    service.sessionRoute("blm/lock/install.do", on(installLockRoute));
     service.sessionRoute("lock/add.do", on(addLock));
     service.sessionRoute("lock/delete.do", on(deleteLock));
 }

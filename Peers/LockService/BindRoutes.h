@@ -68,6 +68,9 @@ struct Installed {
 // Base64 of 16 bytes. The caller runs it inside a transaction with whatever follows.
 Installed installLock(SQLite::Database& db, const Session& session, const Installation& installation);
 
+// "lock/qry_status.do", "lock/add.do" (with a function password), "lock/delete.do", and the older
+// flow's "blm/lock/qry_status.do" (the same query) and "blm/lock/install.do" (a registration that
+// answers "data"."id" and makes no function password).
 void addBindRoutes(LockService& service);
 
 }  // namespace lockservice

@@ -17,6 +17,7 @@
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/SecretRoutes.h"
+#include "Peers/LockService/ServerClockRoutes.h"
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
@@ -171,6 +172,7 @@ LockService::LockService(Options options)
     addGatewayRoutes(*this);
     addAccountEditRoutes(*this);
     addQaPageRoutes(*this);
+    addServerClockRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -320,6 +322,21 @@ void LockService::setNextReply(const std::string& path, const std::string& code,
                                const Json& data) {
     std::lock_guard lock(extrasMutex_);
     nextReplies_[path] = reply(code, message, data);
+}
+
+void LockService::setReportedTime(std::optional<std::int64_t> fixedMillis) {
+    std::lock_guard lock(extrasMutex_);
+    reportedTime_ = fixedMillis;
+}
+
+void LockService::setReportedTimeOffset(std::int64_t offsetMillis) {
+    std::lock_guard lock(extrasMutex_);
+    reportedTimeOffset_ = offsetMillis;
+}
+
+std::int64_t LockService::reportedTimeMillis() const {
+    std::lock_guard lock(extrasMutex_);
+    return reportedTime_.value_or(nowMillis() + reportedTimeOffset_);
 }
 
 void LockService::sendSms(const std::string& number, const std::string& text) {

@@ -130,6 +130,12 @@ class LockService {
     void setIssueExpiredCommands(bool on) { issueExpiredCommands_ = on; }
     bool issuesExpiredCommands() const { return issueExpiredCommands_; }
 
+    // Tests: the time "common/server/timestamp.do" reports, in milliseconds: fixed, or the run loop's
+    // clock moved by an offset (the fixed time wins while set). Unset and 0: the clock itself.
+    void setReportedTime(std::optional<std::int64_t> fixedMillis);
+    void setReportedTimeOffset(std::int64_t offsetMillis);
+    std::int64_t reportedTimeMillis() const;
+
     // Tests: the next request of the path is answered with this envelope instead of running its
     // route (so it changes nothing); later requests run the route again.
     void setNextReply(const std::string& path, const std::string& code, const std::string& message,
@@ -182,6 +188,8 @@ class LockService {
     std::thread thread_;
     int port_ = -1;
     std::atomic<bool> issueExpiredCommands_ = false;
+    std::optional<std::int64_t> reportedTime_;
+    std::int64_t reportedTimeOffset_ = 0;
 };
 
 }  // namespace lockservice

@@ -115,6 +115,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
     Point anchorPoint{0.5, 0.5};
     ImagePtr contents;
     std::string name;
+    // The time scale of the layer's own animations; kept as set (implicit animations are not played).
+    double speed = 1;
 
     // The mask: the layer shows only where the mask draws.
     const std::shared_ptr<Layer>& mask() const { return mask_; }

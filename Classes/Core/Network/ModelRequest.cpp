@@ -11,45 +11,57 @@ namespace model_request {
 
 namespace {
 
-// `showAfter` null: the failed request's dialog before `finish`.
-void send(const BaseVCModel& model, const std::string& url, const json& params, Finish finish,
-          std::function<bool()> showAfter) {
-    auto owner = model.currentViewController();
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
+// Sends for the model's screen, which tracks the URL until the answer has been handled; `answered` is
+// false for a request the layer never answered.
+void sendJudged(
+    const BaseVCModel& model, const std::string& url, const json& params,
+    std::function<void(std::optional<json> reply, NetWorkRemindResultPtr judged, bool answered)> handle) {
+    auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
     if (screen) screen->addRequestUrl(url);
-    std::weak_ptr<platform::ui::ViewController> weakOwner = owner;
+    std::weak_ptr<BaseViewController> weakScreen = screen;
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, params, json(), 1, json(), true,
-        [url, weakOwner, finish = std::move(finish), showAfter = std::move(showAfter)](
-            std::optional<json> reply, platform::ErrorPtr error) {
-            auto owner = weakOwner.lock();
+        [url, weakScreen, handle = std::move(handle)](std::optional<json> reply, platform::ErrorPtr error) {
+            const bool answered = reply || error;
             NetWorkRemindResultPtr judged;
-            bool failed = false;
-            if (reply || error) {
+            if (answered) {
                 const json body = reply.value_or(json());
                 judged = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
                                                       server_reply::textOf(body, "rlt_msg"), url, error);
-                failed = judged->code == NetWorkRemindResult::kRequestFailed && owner;
-                if (failed && !showAfter) ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
             } else {
                 auto unanswered = std::make_shared<NetWorkRemindResult>();
                 unanswered->code = NetWorkRemindResult::kRequestFailed;
                 unanswered->domain = kNetWorkRemindErrorDomain;
                 judged = unanswered;
             }
-            if (finish) {
-                if (judged->isSuccess()) {
-                    finish(std::move(reply), nullptr);
-                } else {
-                    finish(std::nullopt, judged);
-                }
-            }
-            if (failed && showAfter && showAfter())
-                ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
-            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner))
-                screen->removeRequestUrl(url);
+            handle(std::move(reply), judged, answered);
+            if (auto screen = weakScreen.lock()) screen->removeRequestUrl(url);
         },
         screen ? screen->requestOwner() : nullptr);
+}
+
+// `showAfter` null: the failed request's dialog before `finish`.
+void send(const BaseVCModel& model, const std::string& url, const json& params, Finish finish,
+          std::function<bool()> showAfter) {
+    std::weak_ptr<platform::ui::ViewController> weakOwner = model.currentViewController();
+    sendJudged(model, url, params,
+               [weakOwner, finish = std::move(finish), showAfter = std::move(showAfter)](
+                   std::optional<json> reply, NetWorkRemindResultPtr judged, bool answered) {
+                   auto owner = weakOwner.lock();
+                   const bool failed =
+                       answered && judged->code == NetWorkRemindResult::kRequestFailed && owner;
+                   if (failed && !showAfter)
+                       ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
+                   if (finish) {
+                       if (judged->isSuccess()) {
+                           finish(std::move(reply), nullptr);
+                       } else {
+                           finish(std::nullopt, judged);
+                       }
+                   }
+                   if (failed && showAfter && showAfter())
+                       ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
+               });
 }
 
 }  // namespace
@@ -62,6 +74,13 @@ void post(const BaseVCModel& model, const std::string& url, const json& params, 
           std::function<bool()> stillShown) {
     if (!stillShown) stillShown = [] { return false; };
     send(model, url, params, std::move(finish), std::move(stillShown));
+}
+
+void postJudged(const BaseVCModel& model, const std::string& url, const json& params, JudgedFinish finish) {
+    sendJudged(model, url, params,
+               [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr judged, bool) {
+                   if (finish) finish(std::move(reply), std::move(judged));
+               });
 }
 
 }  // namespace model_request

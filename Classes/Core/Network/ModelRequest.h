@@ -26,4 +26,11 @@ void post(const BaseVCModel& model, const std::string& url, const nlohmann::json
 void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Finish finish,
           std::function<bool()> stillShown);
 
+// The reply as received (absent after a transport failure) and the judged result, which is a success
+// (code 1000) or the failure; a request the layer never answered gets code 10000 without a message.
+// Shows nothing.
+using JudgedFinish = std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr judged)>;
+void postJudged(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
+                JudgedFinish finish);
+
 }  // namespace model_request

@@ -84,8 +84,7 @@ TEST_F(BindRoutesTest, AFactoryLockBecomesTheCallersWithItsKeyAndAFunctionPasswo
                                 {"validate_code", ""}});
     ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
     EXPECT_EQ(answer["data"]["lock_id"], "6");
-    EXPECT_EQ(service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 6); }),
-              kKey);
+    EXPECT_EQ(service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 6); }), kKey);
 
     // The command sets a function password of 8 different digits on this lock.
     auto bytes = base64Decode(answer["data"]["func_pwd_command"].get<std::string>());
@@ -117,8 +116,7 @@ TEST_F(BindRoutesTest, AFactoryLockBecomesTheCallersWithItsKeyAndAFunctionPasswo
 TEST_F(BindRoutesTest, ABindWithoutKeyOrRemarkKeepsNeither) {
     auto answer = add("other", {{"lock_no", "10.1.9.2"}, {"remark_name", ""}});
     ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
-    EXPECT_FALSE(
-        service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 6); }));
+    EXPECT_FALSE(service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 6); }));
     auto row = call("other", "lock/list.do", {})["data"]["rows"][0];
     EXPECT_EQ(row["name"], "10.1.9.2");
     EXPECT_EQ(row["remark_name"], "");
@@ -187,4 +185,48 @@ TEST_F(BindRoutesTest, TheNextReplySwitchAnswersOnceWithoutRunningTheRoute) {
     EXPECT_EQ(answer["rlt_msg"], "安装失败");
     EXPECT_EQ(count("SELECT COUNT(*) FROM locks"), 1);
     EXPECT_EQ(add("other", {{"lock_no", "10.1.9.1"}})["rlt_code"], "KX0000");
+}
+
+TEST_F(BindRoutesTest, TheOlderFlowAsksAndInstallsByTheSameRulesWithoutAFunctionPassword) {
+    EXPECT_EQ(call("other", "blm/lock/qry_status.do", {{"lock_nos", "10.0.2.1,10.1.9.4"}}),
+              statuses("10.0.2.1,10.1.9.4"));
+    EXPECT_EQ(call("other", "blm/lock/qry_status.do", {{"lock_nos", ""}})["rlt_code"],
+              lockservice::kBindParameterError);
+    auto install = [&](Form form) { return call("other", "blm/lock/install.do", std::move(form)); };
+
+    // The progress screen's fields.
+    auto answer = install({{"lock_no", "10.1.9.1"},
+                           {"lock_key", kKey},
+                           {"hardware_version", "2"},
+                           {"software_version", "15"},
+                           {"remark_name", "车库门"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    EXPECT_EQ(answer["data"], (Json{{"id", "6"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 6"), 0);
+    EXPECT_EQ(service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 6); }), kKey);
+
+    // The name screen's: "lock_name" and "secretkey", the key optional.
+    answer = install({{"lock_no", "10.1.9.2"}, {"lock_name", "后门"}, {"secretkey", kKey}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    EXPECT_EQ(answer["data"]["id"], "7");
+    EXPECT_EQ(service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 7); }), kKey);
+    answer = install({{"lock_no", "10.1.9.4"}, {"lock_name", "侧门"}});
+    ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+    EXPECT_FALSE(service.withDatabase([](SQLite::Database& db) { return lockservice::lockKeyOf(db, 8); }));
+    auto rows = call("other", "lock/list.do", {})["data"]["rows"];
+    ASSERT_EQ(rows.size(), 3u);
+    std::set<std::string> names;
+    for (const auto& row : rows) names.insert(row["name"].get<std::string>());
+    EXPECT_EQ(names, (std::set<std::string>{"车库门", "后门", "侧门"}));
+
+    const auto before = snapshot();
+    const std::pair<Form, const char*> refusals[] = {
+        {{{"lock_no", "10.1.9.1"}, {"lock_name", "x"}}, lockservice::kBindInstalled},
+        {{{"lock_no", "10.9.9.9"}, {"lock_name", "x"}}, lockservice::kBindUnknownLock},
+        {{{"lock_name", "x"}}, lockservice::kBindParameterError},
+        {{{"lock_no", "10.1.9.3"}, {"secretkey", kKey.substr(0, 22)}}, lockservice::kBindBadKey},
+    };
+    for (const auto& [form, code] : refusals) EXPECT_EQ(install(form)["rlt_code"], code);
+    EXPECT_EQ(service.call("blm/lock/install.do", {{"lock_no", "10.1.9.3"}})["rlt_code"], "CM0001");
+    EXPECT_EQ(snapshot(), before);
 }

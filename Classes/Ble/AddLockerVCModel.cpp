@@ -1,0 +1,36 @@
+#include "Classes/Ble/AddLockerVCModel.h"
+
+#include "Classes/Core/Network/ModelRequest.h"
+#include "Utils/ServiceURL.h"
+
+using nlohmann::json;
+
+void AddLockerVCModel::getServerTimeWithfinishBlock(ServerTimeFinish finish) {
+    model_request::postJudged(
+        *this, serviceURL(kServerTimeURL), json::object(),
+        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr judged) {
+            if (!finish) return;
+            if (!judged->isSuccess()) return finish(std::nullopt, judged);
+            finish(serverMillisOf(reply.value_or(json())), nullptr);
+        });
+}
+
+std::int64_t AddLockerVCModel::serverMillisOf(const json& reply) {
+    if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return 0;
+    const auto& data = reply["data"];
+    if (!data.contains("sys_time")) return 0;
+    const auto& time = data["sys_time"];
+    if (time.is_number_integer()) return time.get<std::int64_t>();
+    if (time.is_number_float()) {
+        const double value = time.get<double>();
+        return value >= 0 && value < 9e18 ? static_cast<std::int64_t>(value) : 0;
+    }
+    if (time.is_string()) {
+        const auto& digits = time.get_ref<const std::string&>();
+        if (digits.empty() || digits.size() > 18 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        return std::stoll(digits);
+    }
+    return 0;
+}

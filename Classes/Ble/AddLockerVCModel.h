@@ -1,0 +1,38 @@
+#pragma once
+// The service's clock for the older add-lock flow, which binds only when the phone's clock is within
+// 300 seconds of it; the clock calibration of the lock settings derives from this model and asks the
+// same way.
+//
+//   model->getServerTimeWithfinishBlock([weak](std::optional<std::int64_t> millis, platform::ErrorPtr error)
+//   {
+//       ...  // (the service's time in milliseconds, none) or (none, the judged failure)
+//   });
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Classes/Ble/BaseCMDVCModel.h"
+
+class AddLockerVCModel : public BaseCMDVCModel {
+  public:
+    using ServerTimeFinish =
+        std::function<void(std::optional<std::int64_t> serverMillis, platform::ErrorPtr error)>;
+
+    static constexpr const char* kServerTimeURL = "%@common/server/timestamp.do";
+
+    static std::shared_ptr<AddLockerVCModel> create() {
+        return std::shared_ptr<AddLockerVCModel>(new AddLockerVCModel);
+    }
+
+    // Posts for the owning screen. A success without "data"."sys_time" (or with one that is not a
+    // number) gives 0. `finish` is called once, on the main thread; none is not called.
+    void getServerTimeWithfinishBlock(ServerTimeFinish finish);
+
+    // "sys_time" of a reply as milliseconds: a number, or a text of digits; anything else 0.
+    static std::int64_t serverMillisOf(const nlohmann::json& reply);
+
+  protected:
+    AddLockerVCModel() = default;
+};
