@@ -10,10 +10,6 @@ void AddLockerProgressView::didCreate() {
     initializeProgressLayer();
 }
 
-AddLockerProgressView::~AddLockerProgressView() {
-    if (timer_) timer_->invalidate();
-}
-
 void AddLockerProgressView::setFrame(const Rect& frame) {
     View::setFrame(frame);
     // The first frame comes before the layers exist.
@@ -60,11 +56,7 @@ void AddLockerProgressView::initializeProgressLayer() {
     trackGradientLayer_->addAnimation(rotationAnimation(), kRotationKey);
 
     drawProgressView();
-    if (!timer_) {
-        timer_ = NSSafeTimer::scheduledSafeTimerWithTimeInterval(
-            kTickInterval, selfAs<AddLockerProgressView>(), &AddLockerProgressView::updateValue, {}, true);
-    }
-    pauseTimer();
+    fill_.make(selfAs<AddLockerProgressView>(), &AddLockerProgressView::updateValue);
 }
 
 std::vector<Color> AddLockerProgressView::gradientColors() const {
@@ -127,14 +119,14 @@ void AddLockerProgressView::setProgress(double progress, bool animation) {
 void AddLockerProgressView::updateProgressValueForAnimation(bool animation) {
     if (animation) {
         if (delegate.lock()) {
-            timer_->setFireDate(NSSafeTimer::kDistantPast);
+            fill_.resume();
         } else {
             setProgressLayerProgressValuePathAnimation();
         }
         return;
     }
     progressLayer_->strokeEnd = progress_;
-    pauseTimer();
+    fill_.pause();
     turnGradientFor(progress_);
 }
 
@@ -144,12 +136,7 @@ void AddLockerProgressView::setProgressLayerProgressValuePathAnimation() {
 }
 
 void AddLockerProgressView::updateValue() {
-    if (drawnValue_ < progress_) {
-        drawnValue_ += kTickStep;
-    } else {
-        drawnValue_ = progress_;
-        pauseTimer();
-    }
+    fill_.step(drawnValue_, progress_);
     progressLayer_->strokeEnd = drawnValue_;
     if (auto listener = delegate.lock()) listener->progressViewCurrentProgress(*this, drawnValue_);
     turnGradientFor(drawnValue_);
@@ -161,12 +148,4 @@ void AddLockerProgressView::turnGradientFor(double value) {
     } else {
         trackGradientLayer_->addAnimation(rotationAnimation(), kRotationKey);
     }
-}
-
-bool AddLockerProgressView::isTicking() const {
-    return timer_ && timer_->fireDate() != NSSafeTimer::kDistantFuture;
-}
-
-void AddLockerProgressView::pauseTimer() {
-    if (timer_) timer_->setFireDate(NSSafeTimer::kDistantFuture);
 }

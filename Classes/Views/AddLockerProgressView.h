@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "Classes/Views/RingFill.h"
 #include "Platform/UIKit/UIKit.h"
-#include "Utils/NSSafeTimer.h"
 
 class AddLockerProgressView;
 
@@ -27,9 +27,8 @@ class AddLockerProgressViewDelegate {
 
 class AddLockerProgressView : public platform::ui::View {
   public:
-    // 1/180 s and 1/360 as single-precision numbers.
-    static constexpr double kTickInterval = 0.0055555556900799274;
-    static constexpr double kTickStep = 0.0027777778450399637;
+    static constexpr double kTickInterval = RingFill::kTickInterval;
+    static constexpr double kTickStep = RingFill::kTickStep;
     static constexpr double kLineWidth = 2;
     static constexpr double kRotationDuration = 2.5;
     static constexpr double kArcSpeed = 0.6;
@@ -38,7 +37,6 @@ class AddLockerProgressView : public platform::ui::View {
     static std::shared_ptr<AddLockerProgressView> create(const platform::ui::Rect& frame = {}) {
         return make<AddLockerProgressView>(frame);
     }
-    ~AddLockerProgressView() override;
 
     // Builds the layers again; the layers and the timer are made once.
     void awakeFromNib() { initializeProgressLayer(); }
@@ -63,7 +61,7 @@ class AddLockerProgressView : public platform::ui::View {
     }
     const std::shared_ptr<platform::ui::Layer>& gradientContainer() const { return gradientContainer_; }
     // The tick timer runs (its fire date is not the distant future).
-    bool isTicking() const;
+    bool isTicking() const { return fill_.isTicking(); }
 
     void initializeProgressLayer();
     // `colors` when it holds any, else red, green, blue.
@@ -87,7 +85,6 @@ class AddLockerProgressView : public platform::ui::View {
 
   private:
     double radius() const;
-    void pauseTimer();
     // The gradient turns below 1 and stops at 1 or more.
     void turnGradientFor(double value);
 
@@ -97,6 +94,6 @@ class AddLockerProgressView : public platform::ui::View {
     std::shared_ptr<platform::ui::ShapeLayer> trackLayer_, progressLayer_;
     std::shared_ptr<platform::ui::Layer> gradientContainer_;
     std::shared_ptr<platform::ui::GradientLayer> trackGradientLayer_;
-    std::shared_ptr<NSSafeTimer> timer_;
+    RingFill fill_;
 };
 using AddLockerProgressViewPtr = std::shared_ptr<AddLockerProgressView>;

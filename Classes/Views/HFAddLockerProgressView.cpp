@@ -21,7 +21,6 @@ void HFAddLockerProgressView::didCreate() {
 
 HFAddLockerProgressView::~HFAddLockerProgressView() {
     removeBoundsObserver(boundsObserver_);
-    if (timer_) timer_->invalidate();
 }
 
 void HFAddLockerProgressView::setFrame(const Rect& frame) {
@@ -42,25 +41,17 @@ void HFAddLockerProgressView::setProgressColor(Color color) {
 
 void HFAddLockerProgressView::setProgress(double progress, bool animation) {
     progress_ = progress;
-    pauseTimer();
+    fill_.pause();
     updateProgressValueForAnimation(animation);
 }
 
 void HFAddLockerProgressView::updateProgressValueForAnimation(bool animation) {
     if (animation) {
-        timer_->setFireDate(NSSafeTimer::kDistantPast);
+        fill_.resume();
         return;
     }
     progressLayer_->strokeEnd = progress_;
-    pauseTimer();
-}
-
-bool HFAddLockerProgressView::isFilling() const {
-    return timer_ && timer_->fireDate() != NSSafeTimer::kDistantFuture;
-}
-
-void HFAddLockerProgressView::pauseTimer() {
-    if (timer_) timer_->setFireDate(NSSafeTimer::kDistantFuture);
+    fill_.pause();
 }
 
 void HFAddLockerProgressView::initializeProgressLayer() {
@@ -80,12 +71,7 @@ void HFAddLockerProgressView::initializeProgressLayer() {
     shape(trackLayer_, trackColor_, Color::lightGray(), kTrackLineWidth);
     shape(progressLayer_, progressColor_, Color::black(), kProgressLineWidth);
     drawProgressView();
-    if (!timer_) {
-        timer_ =
-            NSSafeTimer::scheduledSafeTimerWithTimeInterval(kTickInterval, selfAs<HFAddLockerProgressView>(),
-                                                            &HFAddLockerProgressView::updateValue, {}, true);
-    }
-    pauseTimer();
+    fill_.make(selfAs<HFAddLockerProgressView>(), &HFAddLockerProgressView::updateValue);
 }
 
 void HFAddLockerProgressView::drawProgressView() {
@@ -118,12 +104,7 @@ void HFAddLockerProgressView::resetProgressLayerPathFor(double value) {
 }
 
 void HFAddLockerProgressView::updateValue() {
-    if (drawnValue_ < progress_) {
-        drawnValue_ += kTickStep;
-    } else {
-        drawnValue_ = progress_;
-        pauseTimer();
-    }
+    fill_.step(drawnValue_, progress_);
     if (auto listener = delegate.lock()) listener->progressViewCurrentProgress(*this, drawnValue_);
     resetProgressLayerPathFor(drawnValue_);
 }

@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "Classes/Views/RingFill.h"
 #include "Platform/UIKit/UIKit.h"
-#include "Utils/NSSafeTimer.h"
 
 class HFAddLockerProgressView;
 
@@ -25,8 +25,8 @@ class HFAddLockerProgressViewDelegate {
 
 class HFAddLockerProgressView : public platform::ui::View {
   public:
-    static constexpr double kTickInterval = 0.0055555556900799274;
-    static constexpr double kTickStep = 0.0027777778450399637;
+    static constexpr double kTickInterval = RingFill::kTickInterval;
+    static constexpr double kTickStep = RingFill::kTickStep;
     static constexpr double kTrackLineWidth = 2;
     static constexpr double kProgressLineWidth = 2.5;
     static constexpr double kDotRadius = 2;
@@ -59,7 +59,7 @@ class HFAddLockerProgressView : public platform::ui::View {
 
     const std::shared_ptr<platform::ui::ShapeLayer>& trackLayer() const { return trackLayer_; }
     const std::shared_ptr<platform::ui::ShapeLayer>& progressLayer() const { return progressLayer_; }
-    bool isFilling() const;
+    bool isFilling() const { return fill_.isTicking(); }
 
     // The set-up of both layers: laid over the bounds, the arc drawn at 0 and the fill paused.
     void initializeProgressLayer();
@@ -77,13 +77,12 @@ class HFAddLockerProgressView : public platform::ui::View {
 
   private:
     double radius() const;
-    void pauseTimer();
 
     std::optional<platform::ui::Color> trackColor_, progressColor_;
     double progress_ = 0;
     double drawnValue_ = 0;
     std::shared_ptr<platform::ui::ShapeLayer> trackLayer_, progressLayer_;
-    std::shared_ptr<NSSafeTimer> timer_;
+    RingFill fill_;
     int boundsObserver_ = 0;
 };
 using HFAddLockerProgressViewPtr = std::shared_ptr<HFAddLockerProgressView>;
