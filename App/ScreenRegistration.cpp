@@ -49,6 +49,7 @@
 #include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFMorvaneSettingViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFRemindSettingViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFRemindSoundViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFWiFiViewController.h"
@@ -101,6 +102,7 @@ void registerScreenMakers() {
     HFMorvaneSettingViewCtr::registerMaker();
     HFTurnBleLockOverViewController::registerMaker();
     HFRemindSettingViewController::registerMaker();
+    HFRemindSoundViewController::registerMaker();
     HFAddressViewController::registerMaker();
     LocationPickerVC::registerMaker();
     SendKeyViewController::registerMaker();

@@ -86,6 +86,21 @@ void HFRemindTableViewCell::setIsHideBottomImg(bool hide) {
     bottomImg->setHidden(hide);
 }
 
+void HFRemindTableViewCell::setAlwaysOn(bool alwaysOn, double x) {
+    setIsHideswitch(alwaysOn);
+    auto mark = std::dynamic_pointer_cast<Label>(viewWithTag(kAlwaysOnLabelTag));
+    if (!mark && alwaysOn) {
+        mark = add<Label>({x, 15, 60, 30}, "alwaysOnLabel");
+        mark->tag = kAlwaysOnLabelTag;
+        mark->setText(kAlwaysOnText);
+        mark->textAlignment = TextAlignment::Right;
+        mark->font = remindFont();
+        mark->textColor = HFColorsHelper::colorForType(3);
+        mark->setBackgroundColor(Color::clear());
+    }
+    if (mark) mark->setHidden(!alwaysOn);
+}
+
 void HFRemindTableViewCell::selectSwitchAction(Control&) {
     if (modelDic_) {
         if (auto event = eventIdForName(cellText(*modelDic_, "nameLabelText").value_or("")))

@@ -16,6 +16,9 @@ class HFRemindTableViewCell : public BaseTableViewCell {
     static constexpr double kRowHeight = 55;
     // The part of a name shown in palette colour 3.
     static constexpr const char* kNoteSuffix = "(密码操作、用户/门卡管理)";
+    // The mark of a reminder that cannot be switched off, in place of the switch.
+    static constexpr const char* kAlwaysOnText = "必开";
+    static constexpr int kAlwaysOnLabelTag = 4706;
 
     static std::shared_ptr<HFRemindTableViewCell> create(const std::string& reuseIdentifier = {}) {
         return fromNib<HFRemindTableViewCell>(reuseIdentifier);
@@ -38,6 +41,9 @@ class HFRemindTableViewCell : public BaseTableViewCell {
     void setIsHideswitch(bool hide);
     bool isHideBottomImg() const { return isHideBottomImg_; }
     void setIsHideBottomImg(bool hide);
+    // Hides the switch and shows "必开" at `x` (60 × 30 at y 15, right-aligned, palette colour 3), or
+    // shows the switch and hides the mark.
+    void setAlwaysOn(bool alwaysOn, double x);
 
     void selectSwitchAction(platform::ui::Control& sender);
 

@@ -67,15 +67,22 @@ struct SettingsScope {
     std::int64_t userId;
 };
 
-Json settingsOf(SQLite::Database& db, const SettingsScope& scope, SettingsKeys keys) {
+// The settings as stored, without defaults.
+Json storedSettingsOf(SQLite::Database& db, const SettingsScope& scope) {
     Json data = Json::object();
-    for (const char* key : keys) data[key] = "Y";
     SQLite::Statement q(
         db, "SELECT name, value FROM lock_reminder_settings WHERE kind = ? AND lock_id = ? AND user_id = ?");
     q.bind(1, scope.kind);
     q.bind(2, scope.lockId);
     q.bind(3, scope.userId);
     while (q.executeStep()) data[q.getColumn(0).getString()] = q.getColumn(1).getString();
+    return data;
+}
+
+Json settingsOf(SQLite::Database& db, const SettingsScope& scope, SettingsKeys keys) {
+    Json data = Json::object();
+    for (const char* key : keys) data[key] = "Y";
+    data.update(storedSettingsOf(db, scope));
     return data;
 }
 
@@ -109,8 +116,14 @@ void addSettingsEdit(LockService& service, const char* path, const char* fieldNa
             // Voice keys are a closed set; push edits pass over keys they do not know.
             auto settings = parseSettings(field(form, fieldName), keys, voice);
             if (!settings) return reply(kSettingsBadConfig, "设置格式错误");
-            storeSettings(db, {voice ? "voice" : "push", access.lock->id, voice ? 0 : session.userId},
-                          *settings);
+            const SettingsScope scope{voice ? "voice" : "push", access.lock->id, voice ? 0 : session.userId};
+            // The first voice edit stores every key, so the list answers all five from then on.
+            if (voice) {
+                const auto current = settingsOf(db, scope, keys);
+                for (const auto& [key, value] : current.items())
+                    settings->try_emplace(key, value.get<std::string>());
+            }
+            storeSettings(db, scope, *settings);
             return success();
         });
     });
@@ -129,6 +142,16 @@ Json voiceConfigOf(SQLite::Database& db, std::int64_t lockId) {
     return settingsOf(db, {"voice", lockId, 0}, kVoiceConfigKeys);
 }
 
+void storeVoiceConfig(SQLite::Database& db, std::int64_t lockId, const Json& config) {
+    SQLite::Statement clear(db, "DELETE FROM lock_reminder_settings WHERE kind = 'voice' AND lock_id = ?");
+    clear.bind(1, lockId);
+    clear.exec();
+    std::map<std::string, std::string> settings;
+    for (const auto& [key, value] : config.items())
+        if (knownKey(kVoiceConfigKeys, key) && isSwitchValue(value)) settings[key] = value.get<std::string>();
+    storeSettings(db, {"voice", lockId, 0}, settings);
+}
+
 void addLockSettingsRoutes(LockService& service) {
     service.withDatabase([](SQLite::Database& db) {
         createLockTables(db);
@@ -136,6 +159,15 @@ void addLockSettingsRoutes(LockService& service) {
     });
     addSettingsEdit(service, "lock/lock_voice_config_edit.do", "params_conf", kVoiceConfigKeys, true);
     addSettingsEdit(service, "lock/lock_push_config_edit.do", "msg_conf", kPushConfigKeys, false);
+    service.sessionRoute("lock/lock_voice_config_list.do",
+                         [&service](const Form& form, const Session& session) {
+                             return service.withDatabase([&](SQLite::Database& db) {
+                                 auto access = settingsAccess(db, form, session, false);
+                                 if (!access.lock) return access.refusal;
+                                 auto stored = storedSettingsOf(db, {"voice", access.lock->id, 0});
+                                 return stored.empty() ? success() : success(stored);
+                             });
+                         });
     service.sessionRoute(
         "lock/lock_push_config_list.do", [&service](const Form& form, const Session& session) {
             return service.withDatabase([&](SQLite::Database& db) {

@@ -3,6 +3,8 @@
 // - "lock/lock_voice_config_edit.do" ("lock_id", "params_conf"): a manager of the lock sets the lock's
 //   voice settings, one per lock, all "Y" at first. "params_conf" is a JSON object whose keys are among
 //   the five voice keys and whose values are "Y" or "N"; a key left out keeps its value.
+// - "lock/lock_voice_config_list.do" ("lock_id"): a key holder inside its window reads them: "data"
+//   with the stored keys, or no "data" while the lock's settings were never edited.
 // - "lock/lock_push_config_list.do" ("lock_id") and "lock/lock_push_config_edit.do" ("lock_id",
 //   "msg_conf"): the push settings of the pair (caller, lock), all "Y" at first, for a caller who holds a
 //   key to the lock inside its window. The list answers the ten push keys in "data"; the edit takes a
@@ -35,8 +37,11 @@ inline constexpr std::array<const char*, 10> kPushConfigKeys = {"lock_longtimes_
                                                                 "lock_no_power"};
 
 void createLockSettingsTables(SQLite::Database& db);
-// The lock's voice settings as stored: every voice key with "Y" or "N".
+// The lock's voice settings: every voice key with "Y" or "N", "Y" for a key never stored.
 Json voiceConfigOf(SQLite::Database& db, std::int64_t lockId);
+// Tests: the lock's voice settings become exactly `config` (voice keys with "Y"/"N"; other entries are
+// passed over), so that one may lack a key.
+void storeVoiceConfig(SQLite::Database& db, std::int64_t lockId, const Json& config);
 void addLockSettingsRoutes(LockService& service);
 
 }  // namespace lockservice

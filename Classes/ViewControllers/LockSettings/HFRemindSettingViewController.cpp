@@ -4,8 +4,6 @@
 
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
-#include "Classes/Core/Screens/FontHelper.h"
-#include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Views/RemindCells.h"
@@ -241,18 +239,7 @@ TableViewCellPtr HFRemindSettingViewController::cellForRow(TableView& table, Ind
     const auto& rows = rowsOf(path.section);
     cell->addSpearatorLineForGrounpCellCount(static_cast<long>(rows.size()), path);
     cell->setModelDic(rows.at(static_cast<std::size_t>(path.row)));
-    const bool alwaysOn = path.section == 2;
-    cell->setIsHideswitch(alwaysOn);
-    auto mark = std::dynamic_pointer_cast<Label>(cell->viewWithTag(kAlwaysOnLabelTag));
-    if (!mark && alwaysOn) {
-        mark = cell->add<Label>({Screen::width() - 70, 15, 60, 30}, "alwaysOnLabel");
-        mark->tag = kAlwaysOnLabelTag;
-        mark->setText(kAlwaysOnText);
-        mark->textAlignment = TextAlignment::Right;
-        mark->font = FontHelper::fontWithName(kAppFontName, 15);
-        mark->textColor = HFColorsHelper::colorForType(3);
-    }
-    if (mark) mark->setHidden(!alwaysOn);
+    cell->setAlwaysOn(path.section == 2, Screen::width() - 70);
     cell->switchState = [weak = weakAs<HFRemindSettingViewController>(), path](bool on) {
         if (auto self = weak.lock()) self->switchChanged(path, on);
     };

@@ -16,6 +16,7 @@
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Views/PanelCell.h"
+#include "Classes/Views/RemindCells.h"
 #include "Platform/UIKit/TableView.h"
 
 class HFRemindSettingViewController : public HFBaseViewController,
@@ -25,7 +26,7 @@ class HFRemindSettingViewController : public HFBaseViewController,
     static constexpr const char* kTitle = "消息提醒设置";
     static constexpr const char* kAllOffTitle = "全部关闭";
     static constexpr const char* kAllOffKey = "allColse_RemindSetting";
-    static constexpr const char* kAlwaysOnText = "必开";
+    static constexpr const char* kAlwaysOnText = HFRemindTableViewCell::kAlwaysOnText;
     static constexpr const char* kMissingInput = "输入不能为空";
     static constexpr const char* kListPath = "%@lock/lock_push_config_list.do";
     static constexpr const char* kEditPath = "%@lock/lock_push_config_edit.do";
@@ -33,7 +34,6 @@ class HFRemindSettingViewController : public HFBaseViewController,
     static constexpr double kRowHeight = 55;
     static constexpr double kHeaderHeight = 7;
     static constexpr double kFooterHeight = 0.5;
-    static constexpr int kAlwaysOnLabelTag = 4706;
 
     // One kind of event: its server key, its preference key, its row title, whether it has a switch
     // (section 1) or is always on (section 2), and whether the all-off row sets it.

@@ -28,6 +28,7 @@ const Json kSettingsSeed = {
       {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "2"}, {"owner", "8"}}}}};
 
 constexpr const char* kVoiceEdit = "lock/lock_voice_config_edit.do";
+constexpr const char* kVoiceList = "lock/lock_voice_config_list.do";
 constexpr const char* kPushList = "lock/lock_push_config_list.do";
 constexpr const char* kPushEdit = "lock/lock_push_config_edit.do";
 
@@ -108,6 +109,48 @@ TEST_F(LockSettingsRoutesTest, VoiceEditsThatAreRefusedChangeNothing) {
         EXPECT_EQ(code(c.account, kVoiceEdit, c.form), c.code) << c.account << " " << Json(c.form).dump();
     EXPECT_EQ(voice(5), allYes(lockservice::kVoiceConfigKeys));
     EXPECT_EQ(service.call(kVoiceEdit, {{"lock_id", "5"}, {"params_conf", ok}})["rlt_code"], "CM0001");
+}
+
+TEST_F(LockSettingsRoutesTest, KeyHoldersReadTheVoiceSettingsAsStoredWithoutDataUntilTheFirstEdit) {
+    auto untouched = call("member", kVoiceList, {{"lock_id", "5"}});
+    EXPECT_EQ(untouched["rlt_code"], "KX0000");
+    EXPECT_FALSE(untouched.contains("data")) << untouched.dump();
+
+    // The first edit stores all five keys, the unnamed ones at their "Y".
+    ASSERT_EQ(code("owner", kVoiceEdit, {{"lock_id", "5"}, {"params_conf", R"({"operation":"N"})"}}),
+              "KX0000");
+    auto expected = allYes(lockservice::kVoiceConfigKeys);
+    expected["operation"] = "N";
+    for (const char* account : {"owner", "manager", "member"}) {
+        auto answer = call(account, kVoiceList, {{"lock_id", "5"}});
+        EXPECT_EQ(answer["rlt_code"], "KX0000") << account;
+        EXPECT_EQ(answer["data"], expected) << account;
+    }
+
+    // A configuration lacking a key is answered as it is stored; an empty one as never edited.
+    service.withDatabase([](SQLite::Database& db) {
+        lockservice::storeVoiceConfig(db, 5, {{"operation", "Y"}, {"card_add", "N"}, {"extra", "N"}});
+    });
+    EXPECT_EQ(call("member", kVoiceList, {{"lock_id", "5"}})["data"],
+              (Json{{"operation", "Y"}, {"card_add", "N"}}));
+    service.withDatabase([](SQLite::Database& db) { lockservice::storeVoiceConfig(db, 5, Json::object()); });
+    EXPECT_FALSE(call("member", kVoiceList, {{"lock_id", "5"}}).contains("data"));
+
+    struct Case {
+        const char* account;
+        lockservice::Form form;
+        const char* code;
+    };
+    const Case refusals[] = {
+        {"expired", {{"lock_id", "5"}}, lockservice::kSettingsNotAllowed},
+        {"stranger", {{"lock_id", "5"}}, lockservice::kSettingsNotAllowed},
+        {"owner", {{"lock_id", "99"}}, lockservice::kSettingsNoSuchLock},
+        {"owner", {{"lock_id", "5 OR 1=1"}}, lockservice::kSettingsParameterError},
+        {"owner", {}, lockservice::kSettingsParameterError},
+    };
+    for (const auto& c : refusals)
+        EXPECT_EQ(code(c.account, kVoiceList, c.form), c.code) << c.account << " " << Json(c.form).dump();
+    EXPECT_EQ(service.call(kVoiceList, {{"lock_id", "5"}})["rlt_code"], "CM0001");
 }
 
 TEST_F(LockSettingsRoutesTest, PushSettingsBelongToTheCallerAndTheLock) {

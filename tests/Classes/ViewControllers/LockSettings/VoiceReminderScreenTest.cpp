@@ -1,0 +1,189 @@
+// "门锁语音提醒设置" through the driver against the lock service and the simulated lock of the front door
+// (lock 5, type 16): the load with and without "data", the operation switch (lock first, then the
+// service, then a reload), the mode already right, an unreachable lock, a refused service update and a
+// failed load.
+#include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
+
+#include "Classes/ViewControllers/LockSettings/HFRemindSoundViewController.h"
+#include "Classes/Views/RemindCells.h"
+#include "Peers/LockService/LockSettingsRoutes.h"
+
+using namespace home_test;
+
+namespace {
+
+using VoiceScreen = HFRemindSoundViewController;
+
+constexpr const char* kVoiceList = "lock/lock_voice_config_list.do";
+constexpr const char* kVoiceEdit = "lock/lock_voice_config_edit.do";
+constexpr const char* kOperationSwitch = "selectSwitch-操作提醒 (密码操作、用户/门卡管理)";
+
+class VoiceReminderScreenTest : public HomeTest {
+  protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        signIn("owner", "7");
+        SaveUserDataHelp::saveUserMessage("5", "lock_id");
+        VoiceScreen::registerMaker();
+    }
+    std::shared_ptr<VoiceScreen> open() {
+        showListWithCurrentLock("5");
+        auto screen = pushMade<VoiceScreen>(*nav, ui, "HFRemindSoundViewController");
+        ui.settle();
+        return screen;
+    }
+    void storeVoice(const Json& config) {
+        service.withDatabase([&](SQLite::Database& db) { lockservice::storeVoiceConfig(db, 5, config); });
+    }
+    Json voiceOnService() {
+        return service.withDatabase([](SQLite::Database& db) { return lockservice::voiceConfigOf(db, 5); });
+    }
+    // The stored preference of each reminder, in the screen's order.
+    static std::vector<std::string> prefs() {
+        std::vector<std::string> out;
+        for (const auto& reminder : VoiceScreen::kReminders)
+            out.push_back(SaveUserDataHelp::readUserText(reminder.preferenceKey).value_or("<absent>"));
+        return out;
+    }
+    bool operationOn() {
+        auto toggle = ui.find<Switch>(kOperationSwitch);
+        return toggle && toggle->isOn();
+    }
+    // Flips the operation switch and answers the model's dialog, which must say `dialogText`.
+    void flipAndConfirm(const std::string& dialogText) {
+        ASSERT_TRUE(ui.tap(kOperationSwitch)) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 120)) << ui.dump();
+        EXPECT_EQ(dialog(), dialogText) << ui.alertText();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+    }
+    std::size_t sentToLock(std::uint16_t code) { return lock->engine().receivedPackets(code).size(); }
+};
+
+}  // namespace
+
+TEST_F(VoiceReminderScreenTest, ALockNeverEditedShowsEveryReminderOnAndAMissingKeyReadsOff) {
+    // Values of another lock from an earlier visit.
+    for (const auto& reminder : VoiceScreen::kReminders)
+        SaveUserDataHelp::saveUserMessage("0", reminder.preferenceKey);
+    auto screen = open();
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(ScreenMakers::isStandIn("HFRemindSoundViewController"));
+    ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
+    EXPECT_EQ(lastForms[kVoiceList]["lock_id"], "5");
+    EXPECT_EQ(prefs(), std::vector<std::string>(5, "1"));
+    EXPECT_TRUE(operationOn());
+    auto& table = *screen->remindSoundTableView;
+    EXPECT_EQ(screen->numberOfRows(table, 0), 1);
+    EXPECT_EQ(screen->numberOfRows(table, 1), 4);
+    EXPECT_EQ(screen->numberOfRows(table, 2), 1);
+    // The four always-on rows show "必开" and no switch.
+    const auto dump = ui.dump();
+    for (const char* title : {"低电量提醒", "暴力撬锁", "多次密码错误", "添加门卡步骤引导"}) {
+        EXPECT_NE(dump.find(std::string("\"") + title + "\" \"必开\""), std::string::npos) << title << dump;
+        EXPECT_FALSE(ui.exists(std::string("selectSwitch-") + title)) << title;
+    }
+
+    // Stored without "card_add" and with the operation off: those two read "0" after the next load.
+    storeVoice(
+        {{"operation", "N"}, {"lock_no_power", "Y"}, {"lock_broken", "N"}, {"pwd_manytimes_error", "Y"}});
+    screen->loadData();
+    ui.settle();
+    EXPECT_EQ(prefs(), (std::vector<std::string>{"0", "1", "0", "1", "0"}));
+    EXPECT_FALSE(operationOn());
+}
+
+TEST_F(VoiceReminderScreenTest, SwitchingOffSetsTheLockThenTellsTheServiceWithAllFiveKeysAndReloads) {
+    lockInRange();
+    auto screen = open();
+    ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
+    const int loads = count(kVoiceList);
+    flipAndConfirm(HFLockerSoundVCModel::kSetDone);
+    EXPECT_EQ(lock->engine().state().audioMode, 1u);
+    EXPECT_EQ(sentToLock(kBleCmdSetLockAudioMode), 1u);
+    const auto conf = Json::parse(lastForms[kVoiceEdit]["params_conf"], nullptr, false);
+    EXPECT_EQ(conf, (Json{{"operation", "N"},
+                          {"card_add", "Y"},
+                          {"pwd_manytimes_error", "Y"},
+                          {"lock_broken", "Y"},
+                          {"lock_no_power", "Y"}}));
+    EXPECT_EQ(voiceOnService(), conf);
+    EXPECT_EQ(count(kVoiceList), loads + 1);
+    EXPECT_EQ(prefs()[0], "0");
+    EXPECT_FALSE(operationOn());
+}
+
+TEST_F(VoiceReminderScreenTest, SwitchingOnWithTheLockAlreadyInModeZeroSendsNoSetButStillTellsTheService) {
+    lockInRange();
+    storeVoice({{"operation", "N"}});
+    open();
+    ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
+    ASSERT_FALSE(operationOn());
+    flipAndConfirm(HFLockerSoundVCModel::kSetDone);
+    EXPECT_EQ(sentToLock(kBleCmdQueryLockAudioMode), 1u);
+    EXPECT_EQ(sentToLock(kBleCmdSetLockAudioMode), 0u);
+    EXPECT_EQ(Json::parse(lastForms[kVoiceEdit]["params_conf"])["operation"], "Y");
+    EXPECT_EQ(voiceOnService()["operation"], "Y");
+    EXPECT_TRUE(operationOn());
+}
+
+TEST_F(VoiceReminderScreenTest, AnUnreachableLockLeavesTheServiceUntoldAndTheReloadPutsItsValueBack) {
+    open();
+    ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
+    const int loads = count(kVoiceList);
+    ASSERT_TRUE(ui.tap(kOperationSwitch)) << ui.error();
+    // Stored at once, before the lock is looked for.
+    EXPECT_EQ(prefs()[0], "0");
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 120)) << ui.dump();
+    EXPECT_EQ(dialog(), HFLockerSoundVCModel::kNotFound);
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(count(kVoiceEdit), 0);
+    EXPECT_EQ(count(kVoiceList), loads + 1);
+    EXPECT_EQ(prefs()[0], "1");
+    EXPECT_TRUE(operationOn());
+}
+
+TEST_F(VoiceReminderScreenTest, ARefusedServiceUpdateShowsItsMessageAndTheLockIsNotSwitchedBack) {
+    lockInRange();
+    open();
+    ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
+    canned[kVoiceEdit] = {{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}};
+    flipAndConfirm(HFLockerSoundVCModel::kSetDone);
+    ASSERT_TRUE(ui.waitFor("无权操作该门锁")) << ui.dump();
+    EXPECT_EQ(ui.alertText(), "<alert>\n  \"温馨提示\"\n  \"无权操作该门锁\"\n  [确定]\n");
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lock->engine().state().audioMode, 1u);
+    EXPECT_EQ(voiceOnService()["operation"], "Y");
+    EXPECT_TRUE(operationOn());
+}
+
+TEST_F(VoiceReminderScreenTest, AFailedLoadShowsItsTextAndTheRowsComeFromWhatIsStored) {
+    struct Case {
+        const char* what;
+        std::optional<Json> reply;  // null: the transfer fails
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"refused", Json{{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}}, "无权操作该门锁"},
+        {"transport", Json(nullptr), "offline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveUserDataHelp::saveUserMessage("0", VoiceScreen::kOperationKey);
+        SaveUserDataHelp::removeUser(VoiceScreen::kReminders[4].preferenceKey);
+        hold(kVoiceList);
+        auto screen = open();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->numberOfRows(*screen->remindSoundTableView, 0), 0);  // nothing until the answer
+        release(kVoiceList, c.reply);
+        ASSERT_TRUE(ui.waitFor(c.shown)) << ui.dump();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_FALSE(operationOn());
+        EXPECT_EQ(VoiceScreen::readNotNullStr(VoiceScreen::kReminders[4].preferenceKey), "1");
+        EXPECT_EQ(screen->numberOfRows(*screen->remindSoundTableView, 1), 4);
+        nav.reset();
+    }
+}
