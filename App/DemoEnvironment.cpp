@@ -151,6 +151,13 @@ locksim::LockState frontDoor() {
     return state;
 }
 
+// "侧门" runs ten minutes slow until its clock is calibrated.
+locksim::LockState sideDoor() {
+    locksim::LockState state;
+    state.clockOffset = -600;
+    return state;
+}
+
 // The firmware the service offers "前门": 1.1.2 (274) for hardware 320, kind "2", a 4 KiB image.
 nlohmann::json lockFirmwares() {
     constexpr std::size_t kImageBytes = 4096;
@@ -383,7 +390,7 @@ bool DemoEnvironment::start() {
     function.digits = kFrontDoorFunctionPassword;
     lock_->engine().state().passwords[{function.kind, function.slot}] = function;
     memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
-    sideLock_ = inRange(kSideLockAddress, kSideLockType);
+    sideLock_ = inRange(kSideLockAddress, kSideLockType, sideDoor());
     locksim::LockState factory;
     factory.hardwareVersion = 2;
     factory.softwareVersion = 15;

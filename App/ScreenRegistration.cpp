@@ -43,6 +43,7 @@
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFAddressViewController.h"
+#include "Classes/ViewControllers/LockSettings/HFBleCalibrationTimeViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFDelectAllCardAndMemberViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
@@ -68,8 +69,8 @@
 #include "Classes/ViewControllers/Passwords/SetCustomizePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/SetLockerPWViewCtr.h"
 #include "Classes/ViewControllers/Test/TestScreens.h"
-#include "Classes/ViewControllers/Update/HFUpdateVersionViewController.h"
 #include "Classes/ViewControllers/Update/HFLockerFirmwareUpdateViewController.h"
+#include "Classes/ViewControllers/Update/HFUpdateVersionViewController.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -103,6 +104,7 @@ void registerScreenMakers() {
     HFTurnBleLockOverViewController::registerMaker();
     HFRemindSettingViewController::registerMaker();
     HFRemindSoundViewController::registerMaker();
+    HFBleCalibrationTimeViewController::registerMakers();
     HFAddressViewController::registerMaker();
     LocationPickerVC::registerMaker();
     SendKeyViewController::registerMaker();
