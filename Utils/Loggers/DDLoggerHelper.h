@@ -58,6 +58,8 @@ class DDLoggerHelper {
     void clearlogFile();
     std::shared_ptr<DDFileLogger> fileLogger() const { return fileLogger_; }
 
+    // A plain line of the message.
+    static void logDebug(const std::string& message) { write(message); }
     static void logForActionStartWithMainActionMessage(const std::string& action, const std::string& detail);
     static void logForActionEndWithMainActionMessage(const std::string& action, const std::string& detail);
     static void logForSuccessWithMainActionMessage(const std::string& action, const std::string& detail);

@@ -55,9 +55,9 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
     }
 
     // Without a real maker the first stand-in registered stays.
-    registerOwnStandIn("AddLockerVC");
-    EXPECT_TRUE(ScreenMakers::isStandIn("AddLockerVC"));
-    auto made = ScreenMakers::make("AddLockerVC");
+    registerOwnStandIn("AddLockerProgressVC");
+    EXPECT_TRUE(ScreenMakers::isStandIn("AddLockerProgressVC"));
+    auto made = ScreenMakers::make("AddLockerProgressVC");
     made->view();
     EXPECT_EQ(made->title(), "绑定门锁");
     EXPECT_FALSE(ScreenMakers::isStandIn("NoSuchViewController"));
