@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "Platform/Foundation/Registry.h"
 
@@ -125,6 +126,86 @@ std::optional<fs::path> Bundle::pathForResource(const std::string& name, const s
     std::error_code ec;
     if (fs::exists(p, ec)) return p;
     return std::nullopt;
+}
+
+namespace {
+
+// The strings table's reader: a position in the text and the steps of its grammar.
+class StringsTableReader {
+  public:
+    explicit StringsTableReader(const std::string& text) : text_(text) {}
+
+    // Skips blanks and comments; false at an unterminated comment.
+    bool skipSpace() {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                ++pos_;
+            } else if (text_.compare(pos_, 2, "//") == 0) {
+                const auto end = text_.find('\n', pos_);
+                pos_ = end == std::string::npos ? text_.size() : end + 1;
+            } else if (text_.compare(pos_, 2, "/*") == 0) {
+                const auto end = text_.find("*/", pos_ + 2);
+                if (end == std::string::npos) return false;
+                pos_ = end + 2;
+            } else {
+                return true;
+            }
+        }
+        return true;
+    }
+    bool atEnd() const { return pos_ >= text_.size(); }
+    bool take(char c) {
+        if (!skipSpace() || atEnd() || text_[pos_] != c) return false;
+        ++pos_;
+        return true;
+    }
+    std::optional<std::string> quoted() {
+        if (!take('"')) return std::nullopt;
+        std::string out;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_++];
+            if (c == '"') return out;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (pos_ >= text_.size()) break;
+            const char e = text_[pos_++];
+            out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    const std::string& text_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::map<std::string, std::string> Bundle::parseStringsTable(const std::string& text) {
+    std::map<std::string, std::string> table;
+    StringsTableReader reader(text);
+    while (reader.skipSpace() && !reader.atEnd()) {
+        auto key = reader.quoted();
+        if (!key || !reader.take('=')) break;
+        auto value = reader.quoted();
+        if (!value || !reader.take(';')) break;
+        table[*key] = *value;
+    }
+    return table;
+}
+
+std::string Bundle::localizedStringForKey(const std::string& key, const std::string& value,
+                                          const std::string& table) {
+    if (auto file = pathForResource(table.empty() ? "Localizable" : table, "strings")) {
+        std::ifstream in(*file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto strings = parseStringsTable(text);
+        if (auto it = strings.find(key); it != strings.end()) return it->second;
+    }
+    return value.empty() ? key : value;
 }
 
 }  // namespace platform

@@ -56,6 +56,14 @@ class Bundle {
     static fs::path resourcesDir();
     // A resource by name and type ("address", "sqlite"), when it exists.
     static std::optional<fs::path> pathForResource(const std::string& name, const std::string& type);
+    // The text of a key in the strings table `table`.strings of the resources ("Localizable" when
+    // empty): lines of `"key" = "value";` with C comments and the escapes \" \\ \n \t. A missing
+    // key (or table) gives `value` when it is not empty, else the key itself.
+    static std::string localizedStringForKey(const std::string& key, const std::string& value = {},
+                                             const std::string& table = {});
+    // The pairs of a strings table's text (a repeated key: the later value); parsing stops at the
+    // first malformed entry.
+    static std::map<std::string, std::string> parseStringsTable(const std::string& text);
 };
 
 }  // namespace platform

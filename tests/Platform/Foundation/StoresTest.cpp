@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <map>
+
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Preferences.h"
@@ -92,4 +95,29 @@ TEST_F(StoresTest, RandomUuidHasVersionFour) {
     EXPECT_EQ(a[14], '4');
     EXPECT_NE(a, Random::uuid());
     for (int i = 0; i < 100; ++i) EXPECT_LT(Random::uniform(10), 10u);
+}
+
+TEST_F(StoresTest, TheStringTableGivesItsTextsAndAMissingKeyItself) {
+    // The shipped table holds the older bind screen's three activity lines.
+    EXPECT_EQ(Bundle::localizedStringForKey("LockerScanningKey"), "正在搜索门锁");
+    EXPECT_EQ(Bundle::localizedStringForKey("IsConnectingToLockerKey"), "正在连接门锁");
+    EXPECT_EQ(Bundle::localizedStringForKey("IsSendingCMDToLockerKey"), "正在发送指令");
+    EXPECT_EQ(Bundle::localizedStringForKey("NoSuchKey"), "NoSuchKey");
+    EXPECT_EQ(Bundle::localizedStringForKey("NoSuchKey", "默认"), "默认");
+    EXPECT_EQ(Bundle::localizedStringForKey("LockerScanningKey", "", "NoSuchTable"), "LockerScanningKey");
+
+    // Comments, escapes and a repeated key; a malformed entry ends the table there.
+    const auto table = Bundle::parseStringsTable(
+        "/* head\n \"x\" = \"no\"; */\n// \"y\" = \"no\";\n\"a\" = \"1\";\n"
+        "  \"b\"=\"say \\\"hi\\\"\\\\\\n\" ; \"a\" = \"2\";\n\"c\" = \"3\"\n\"d\" = \"4\";");
+    EXPECT_EQ(table, (std::map<std::string, std::string>{{"a", "2"}, {"b", "say \"hi\"\\\n"}}));
+    EXPECT_TRUE(Bundle::parseStringsTable("\"a\" = \"1\"; /* open").count("a"));
+    EXPECT_TRUE(Bundle::parseStringsTable("\"a\" = \"unterminated;").empty());
+
+    // A table of another resources folder.
+    testing_support::TempDir dir;
+    std::ofstream(dir.path() / "Localizable.strings") << "\"LockerScanningKey\" = \"搜索中\";";
+    Settings::shared().set("resourcesDir", dir.path().string());
+    EXPECT_EQ(Bundle::localizedStringForKey("LockerScanningKey"), "搜索中");
+    EXPECT_EQ(Bundle::localizedStringForKey("IsConnectingToLockerKey"), "IsConnectingToLockerKey");
 }
