@@ -15,8 +15,6 @@ struct StandInScreen {
 constexpr StandInScreen kStandInScreens[] = {
     // The older tab screen.
     {"SettingViewController", "设置"},
-    // The older add-lock flow's progress screen, opened by its start screen.
-    {"AddLockerProgressVC", "绑定门锁"},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Bind/BindScreens.h"
 
+#include "Classes/ViewControllers/Bind/AddLockerProgressVC.h"
 #include "Classes/ViewControllers/Bind/AddLockerResultVC.h"
 #include "Classes/ViewControllers/Bind/AddLockerVC.h"
 #include "Classes/ViewControllers/Bind/HFAddLockerHelpViewCtr.h"
@@ -12,4 +13,5 @@ void registerBindScreens() {
     HFSettingWIFIViewCtr::registerMaker();
     AddLockerVC::registerMaker();
     AddLockerResultVC::registerMakers();
+    AddLockerProgressVC::registerMaker();
 }

@@ -55,11 +55,14 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
     }
 
     // Without a real maker the first stand-in registered stays.
-    registerOwnStandIn("AddLockerProgressVC");
-    EXPECT_TRUE(ScreenMakers::isStandIn("AddLockerProgressVC"));
-    auto made = ScreenMakers::make("AddLockerProgressVC");
+    ScreenMakers::registerStandIn(kName, [](const nlohmann::json& options) {
+        return ViewController::create<StandInViewController>(kName, "第一", options);
+    });
+    registerOwnStandIn(kName);
+    EXPECT_TRUE(ScreenMakers::isStandIn(kName));
+    auto made = ScreenMakers::make(kName);
     made->view();
-    EXPECT_EQ(made->title(), "绑定门锁");
+    EXPECT_EQ(made->title(), "第一");
     EXPECT_FALSE(ScreenMakers::isStandIn("NoSuchViewController"));
     EXPECT_FALSE(ScreenMakers::make("NoSuchViewController"));
 }

@@ -28,10 +28,6 @@ class BindModelTest : public BindTest {
         current->lock_kind = "2";
         SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(current);
     }
-    // The service's record of the lock bound at the address, or 0.
-    int lockIdAt(const std::string& address) {
-        return count("SELECT COALESCE(MAX(lock_id), 0) FROM locks WHERE address = '" + address + "'");
-    }
 };
 
 class BindTypesTest : public BindModelTest, public testing::WithParamInterface<int> {};
@@ -42,13 +38,7 @@ TEST_P(BindTypesTest, ALockIsBoundWithItsKeyClockAndFunctionPassword) {
     const int type = GetParam();
     const std::string address = type == 16 ? kFactory16 : kFactory1;
     auto lock = addLock(address, type);
-    KeyCmdDB commands;
-    commands.createDataBase();
-    auto cached = std::make_shared<KeyCMDModel>();
-    cached->key_id = "k1";
-    cached->lock_no = address;
-    cached->command = "AAAA";
-    commands.updateKeyCMDWithKeyCMDModel(*cached);
+    cacheCommandFor(address);
 
     auto device = scanFor(address);
     ASSERT_TRUE(device);
@@ -75,20 +65,9 @@ TEST_P(BindTypesTest, ALockIsBoundWithItsKeyClockAndFunctionPassword) {
     EXPECT_EQ(form.at("validate_code"), "");
     EXPECT_EQ(form.at("lock_key"), keyOf(*lock));
 
-    const int lockId = lockIdAt(address);
+    const int lockId = expectBound(*lock, address).first;
     ASSERT_GT(lockId, 0);
     EXPECT_EQ(device->lock_id, std::to_string(lockId));
-    EXPECT_EQ(service.withDatabase([&](SQLite::Database& db) { return lockservice::lockKeyOf(db, lockId); }),
-              keyOf(*lock));
-    const auto& state = lock->engine().state();
-    EXPECT_TRUE(state.keyConfirmed);
-    EXPECT_LE(std::abs(static_cast<std::int64_t>(lock->engine().lockTime()) -
-                       platform::RunLoop::main().nowSeconds()),
-              1);
-    // The function password the service made is on the lock: 8 different digits.
-    auto password = state.passwords.find({server_commands::kFunctionPassword, 0});
-    ASSERT_NE(password, state.passwords.end());
-    EXPECT_EQ(std::set<char>(password->second.digits.begin(), password->second.digits.end()).size(), 8u);
     runUntil([&] { return count("SELECT COUNT(*) FROM lock_power_history") > 0; }, 30);
     EXPECT_EQ(count("SELECT COUNT(*) FROM lock_power_history WHERE lock_id = " + std::to_string(lockId)), 1);
     EXPECT_EQ(sent("lock/delete.do"), 0);

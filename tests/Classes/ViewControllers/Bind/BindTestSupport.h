@@ -7,7 +7,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,13 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Bind/BindScreens.h"
 #include "Classes/ViewControllers/Bind/HFBindVCModel.h"
 #include "Classes/ViewControllers/Bind/HFSearchAndAddLockerViewCtr.h"
+#include "Peers/LockService/BindRoutes.h"
+#include "Peers/LockSim/ServerCommands.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -154,6 +159,43 @@ class BindTest : public testing_support::ServiceScreenTest {
     }
     int count(const std::string& sql) {
         return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt(); });
+    }
+    // The service's record of the lock bound at the address, or 0.
+    int lockIdAt(const std::string& address) {
+        return count("SELECT COALESCE(MAX(lock_id), 0) FROM locks WHERE address = '" + address + "'");
+    }
+    // What a good bind leaves: the service's lock at the address holding the lock's key, the key
+    // confirmed and the clock set on the lock, and a function password of 8 different digits on it.
+    // The service's lock id and the password's digits (0 and "" when missing).
+    std::pair<int, std::string> expectBound(locksim::SimulatedLock& lock, const std::string& address) {
+        const int lockId = lockIdAt(address);
+        EXPECT_GT(lockId, 0);
+        EXPECT_EQ(
+            service.withDatabase([&](SQLite::Database& db) { return lockservice::lockKeyOf(db, lockId); }),
+            keyOf(lock));
+        const auto& state = lock.engine().state();
+        EXPECT_TRUE(state.keyConfirmed);
+        EXPECT_LE(std::abs(static_cast<std::int64_t>(lock.engine().lockTime()) -
+                           platform::RunLoop::main().nowSeconds()),
+                  1);
+        auto password = state.passwords.find({server_commands::kFunctionPassword, 0});
+        if (password == state.passwords.end()) {
+            ADD_FAILURE() << "no function password on the lock";
+            return {lockId, ""};
+        }
+        const std::string digits = password->second.digits;
+        EXPECT_EQ(std::set<char>(digits.begin(), digits.end()).size(), 8u);
+        return {lockId, digits};
+    }
+    // An open-door command cached for the address under the key "k1", as an earlier user left it.
+    static void cacheCommandFor(const std::string& address) {
+        KeyCmdDB commands;
+        commands.createDataBase();
+        KeyCMDModel cached;
+        cached.key_id = "k1";
+        cached.lock_no = address;
+        cached.command = "AAAA";
+        commands.updateKeyCMDWithKeyCMDModel(cached);
     }
 
     // The lock list at the bottom, the add-lock help page over it, and the search opened by its button.
