@@ -21,20 +21,10 @@ std::shared_ptr<HFUserGatewayDetailsModel> HFTurnGatewayOverViewController::deta
 
 std::vector<TurnOverField> HFTurnGatewayOverViewController::formFields() const {
     using Kind = TurnOverField::Kind;
-    constexpr const char* kRoomIcon = "TTV_lock_manage_room_num";
-    constexpr const char* kPointIcon = "HF_add_lock_WIFI_setting_red_point";
-    auto fields = firstFields();
-    fields.insert(
-        fields.end(),
-        {
-            {"房屋编号:", kRoomIcon, "houseIdField", 1, Kind::Typed, "house_id", "house_id", true},
-            {"房源编码:", kRoomIcon, "houseCodeField", 1, Kind::Typed, "house_code", "house_code", true},
-            {"安装地址:", "lockerAddress_system_detail", "addressHeadingField", 2, Kind::Heading},
-            {"地区信息:", kPointIcon, "regionField", 2, Kind::Region, nullptr, nullptr, false, true},
-            {"详细地址:", kPointIcon, "addressField", 2, Kind::Typed, "order_address", "address", false,
-             true},
-        });
-    return fields;
+    return fieldsAround({
+        {"房屋编号:", kRoomIcon, "houseIdField", 1, Kind::Typed, "house_id", "house_id", true},
+        {"房源编码:", kRoomIcon, "houseCodeField", 1, Kind::Typed, "house_code", "house_code", true},
+    });
 }
 
 std::pair<std::string, std::string> HFTurnGatewayOverViewController::transferTarget() const {

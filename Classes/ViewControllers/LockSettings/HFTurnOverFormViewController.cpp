@@ -43,9 +43,10 @@ std::string HFTurnOverFormViewController::stored(const char* key) {
     return SaveUserDataHelp::readUserText(key).value_or("");
 }
 
-std::vector<TurnOverField> HFTurnOverFormViewController::firstFields() {
+std::vector<TurnOverField> HFTurnOverFormViewController::fieldsAround(std::vector<TurnOverField> houseRows) {
     using Kind = TurnOverField::Kind;
-    return {
+    constexpr const char* kPointIcon = "HF_add_lock_WIFI_setting_red_point";
+    std::vector<TurnOverField> fields{
         {"派工单号:", "TTV_lock_manage_tasknum", "workNum", 0, Kind::Filtered, "send_no", "rcv_house_id"},
         {"手机号码:", "TTV_lock_manage_phonenum", "mobileField", 1, Kind::Filtered, "transfer_user_mobile",
          "mobile"},
@@ -53,6 +54,16 @@ std::vector<TurnOverField> HFTurnOverFormViewController::firstFields() {
          "transfer_user_mobile"},
         {"运营商:", "TTV_lock_manage_provider", "operatorField", 1, Kind::Operator},
     };
+    fields.insert(fields.end(), houseRows.begin(), houseRows.end());
+    fields.insert(
+        fields.end(),
+        {
+            {"安装地址:", "lockerAddress_system_detail", "addressHeadingField", 2, Kind::Heading},
+            {"地区信息:", kPointIcon, "regionField", 2, Kind::Region, nullptr, nullptr, false, true},
+            {"详细地址:", kPointIcon, "addressField", 2, Kind::Typed, "order_address", "address", false,
+             true},
+        });
+    return fields;
 }
 
 int HFTurnOverFormViewController::indexOf(const std::string& title) const {

@@ -142,8 +142,11 @@ class HFTurnOverFormViewController : public HFBaseViewController,
     // False: the hand-over lacks what it must send; "输入不能为空" shows and nothing is sent.
     virtual bool readyToHandOver() const { return true; }
 
-    // Rows 0 to 3, which every form starts with.
-    static std::vector<TurnOverField> firstFields();
+    // Rows 0 to 3, which every form starts with, then the form's own house rows, then the address rows
+    // every form ends with.
+    static std::vector<TurnOverField> fieldsAround(std::vector<TurnOverField> houseRows);
+    // Icon of the house rows.
+    static constexpr const char* kRoomIcon = "TTV_lock_manage_room_num";
     // A stored value of the user preferences ("" when absent).
     static std::string stored(const char* key);
 

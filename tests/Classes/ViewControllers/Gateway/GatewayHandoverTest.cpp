@@ -174,14 +174,7 @@ TEST_F(GatewayHandoverTest, TheWorkOrdersFillTheFormAndLockItByTheirOperator) {
 
 TEST_F(GatewayHandoverTest, TheNextEditAfterALookUpEmptiesTheNineRowsOnScreen) {
     open();
-    lookUp("WO260000001");
-    ASSERT_TRUE(ui.tap("workNum")) << ui.error();
-    ASSERT_TRUE(form->workNum->replace({10, 1}, ""));
-    const Texts emptied = {"WO26000000", "", "", "", "", "", "", "", ""};
-    EXPECT_EQ(shown(), emptied);
-    EXPECT_EQ(form->arrayCellContent, emptied);
-    confirm();
-    EXPECT_EQ(form->promptLabel->text(), "手机号码输入不能为空");
+    expectTheNextEditEmptiesTheForm(9);
 }
 
 TEST_F(GatewayHandoverTest, TheChecksInThePromptLabelAndTheCancel) {

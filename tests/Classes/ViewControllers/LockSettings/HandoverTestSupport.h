@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnOverFormViewController.h"
@@ -65,6 +66,19 @@ class HandoverFormTest : public testing_support::ServiceScreenTest {
     void lookUp(const std::string& number) {
         ASSERT_TRUE(ui.type("workNum", number)) << ui.error();
         ui.settle();
+    }
+    // After a look-up, an edit of the work-order number empties every row on screen and in the form's
+    // contents, so a confirm then finds no phone number.
+    void expectTheNextEditEmptiesTheForm(std::size_t rows) {
+        lookUp("WO260000001");
+        ASSERT_TRUE(ui.tap("workNum")) << ui.error();
+        ASSERT_TRUE(form->workNum->replace({10, 1}, ""));
+        std::vector<std::string> emptied(rows, "");
+        emptied[0] = "WO26000000";
+        EXPECT_EQ(shown(), emptied);
+        EXPECT_EQ(form->arrayCellContent, emptied);
+        confirm();
+        EXPECT_EQ(form->promptLabel->text(), "手机号码输入不能为空");
     }
 
     std::shared_ptr<HFBaseNavigationController> nav;

@@ -177,13 +177,7 @@ TEST_F(LockHandoverScreenTest, ANumberChangedWhileItsLookUpIsOut) {
 
 TEST_F(LockHandoverScreenTest, TheNextEditAfterALookUpEmptiesTheFormOnScreen) {
     open();
-    lookUp("WO260000001");
-    ASSERT_TRUE(ui.tap("workNum")) << ui.error();
-    ASSERT_TRUE(form->workNum->replace({10, 1}, ""));
-    EXPECT_EQ(shown(), (Texts{"WO26000000", "", "", "", "", "", "", "", "", ""}));
-    EXPECT_EQ(form->arrayCellContent, (Texts{"WO26000000", "", "", "", "", "", "", "", "", ""}));
-    confirm();
-    EXPECT_EQ(form->promptLabel->text(), "手机号码输入不能为空");
+    expectTheNextEditEmptiesTheForm(10);
 }
 
 TEST_F(LockHandoverScreenTest, TheChecksInThePromptLabel) {
