@@ -65,6 +65,24 @@ function(lockapp_precompile target)
   endif()
 endfunction()
 
+# lockapp_batch(TARGET SOURCES...): TARGET compiles its units in batches (LOCKAPP_UNITY); a target
+# that makes a single compile has no precompiled header, which could only cost more than it saves.
+function(lockapp_batch target)
+  list(LENGTH ARGN count)
+  set(compiles ${count})
+  if(LOCKAPP_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LOCKAPP_UNITY_BATCH})
+    if(LOCKAPP_UNITY_BATCH EQUAL 0)
+      set(compiles 1)
+    else()
+      math(EXPR compiles "(${count} + ${LOCKAPP_UNITY_BATCH} - 1) / ${LOCKAPP_UNITY_BATCH}")
+    endif()
+  endif()
+  if(compiles LESS 2)
+    set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # lockapp_library(NAME [DEPS lib...] [EXCLUDE regex...]): a static library of every .cpp below the
 # current folder.
 function(lockapp_library name)
@@ -82,15 +100,10 @@ function(lockapp_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${LOCKAPP_UNITY} UNITY_BUILD_BATCH_SIZE ${LOCKAPP_UNITY_BATCH})
+  lockapp_batch(${name} ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   lockapp_precompile(${name} DEPS ${ARG_DEPS})
-  list(LENGTH sources count)
-  if(count LESS 4)
-    # Too few units to repay the header's own compile.
-    set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
-  endif()
 endfunction()
 
 # What nearly every test unit includes besides the common headers.
@@ -106,7 +119,7 @@ function(lockapp_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${LOCKAPP_UNITY} UNITY_BUILD_BATCH_SIZE ${LOCKAPP_UNITY_BATCH})
+  lockapp_batch(${name} ${sources})
   # Test units are never linked into a fuzzer, so they skip its coverage instrumentation.
   get_target_property(options ${name} COMPILE_OPTIONS)
   if(options)

@@ -25,6 +25,9 @@ case "$kind" in
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
+# Units to a compile: eight keeps a rebuild after an edit short; scripts/test.sh compiles each target
+# whole (0), which costs a third less from cold.
+args+=(-DLOCKAPP_UNITY_BATCH="${LOCKAPP_UNITY_BATCH:-8}")
 cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build "$root/build/$kind" -j "$jobs" --target "$@"

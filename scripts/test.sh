@@ -7,6 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LOCKAPP_JOBS:-$(nproc)}
+# One compile a target: the cheapest cold build, and it finds any two units of a target that clash.
+export LOCKAPP_UNITY_BATCH=${LOCKAPP_UNITY_BATCH:-0}
 "$root/scripts/setup.sh"
 
 mkdir -p "$root/build"

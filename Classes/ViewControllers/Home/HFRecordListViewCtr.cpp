@@ -17,7 +17,7 @@ namespace date = platform::date;
 
 namespace {
 
-constexpr double kSearchBarHeight = 50;
+constexpr double kRecordSearchBarHeight = 50;
 
 double nowSeconds() {
     return platform::RunLoop::main().nowSeconds();
@@ -101,11 +101,11 @@ void HFRecordListViewCtr::viewDidLoad() {
     view()->addSubview(navBarView);
     prepareBar();
 
-    headerSeacrhView = View::create({0, kBarHeight, width, 2 * kSearchBarHeight});
+    headerSeacrhView = View::create({0, kBarHeight, width, 2 * kRecordSearchBarHeight});
     view()->addSubview(headerSeacrhView);
 
-    tableView = TableView::create({0, kBarHeight + 2 * kSearchBarHeight, width,
-                                   std::max(0.0, height - kBarHeight - 2 * kSearchBarHeight)});
+    tableView = TableView::create({0, kBarHeight + 2 * kRecordSearchBarHeight, width,
+                                   std::max(0.0, height - kBarHeight - 2 * kRecordSearchBarHeight)});
     tableView->autoresizingMask = FlexibleWidth | FlexibleHeight;
     automaticallyAdjustsScrollViewInsets = false;
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
@@ -137,7 +137,7 @@ void HFRecordListViewCtr::viewDidLoad() {
 void HFRecordListViewCtr::buildSearchBars() {
     const double width = Screen::width();
     auto makeBar = [&](double y) {
-        auto bar = View::create({0, y, width, kSearchBarHeight});
+        auto bar = View::create({0, y, width, kRecordSearchBarHeight});
         auto back = View::create({10, 8, width - 20, 34});
         back->setBackgroundColor(HFColorsHelper::colorForType(5));
         back->layer()->borderWidth = 1;
@@ -168,7 +168,7 @@ void HFRecordListViewCtr::buildSearchBars() {
     seacrhEndLabel = dateBox(half, "结束日期", &HFRecordListViewCtr::endAction);
     seacrhOneView = one;
 
-    auto [two, twoBack] = makeBar(kSearchBarHeight);
+    auto [two, twoBack] = makeBar(kRecordSearchBarHeight);
     auto search = Button::create(Button::Type::Custom, {0, 0, width - 20, 34});
     search->setTitle(std::string("搜索"));
     search->addTarget(self, &HFRecordListViewCtr::searchAction, TouchUpInside);

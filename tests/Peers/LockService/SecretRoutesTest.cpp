@@ -21,7 +21,7 @@ namespace sc = server_commands;
 
 namespace {
 
-const std::string kKey = base64Encode(platform::Bytes(16, 0x3C));
+const std::string kRenewedKey = base64Encode(platform::Bytes(16, 0x3C));
 
 class SecretRoutesTest : public testing_support::LockAppTest {
   protected:
@@ -97,7 +97,8 @@ TEST_F(SecretRoutesTest, AnyoneButTheOwnerIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.account) + " " + c.lockId);
-        for (const auto& answer : {command(c.account, c.lockId), registerKey(c.account, c.lockId, kKey)}) {
+        for (const auto& answer :
+             {command(c.account, c.lockId), registerKey(c.account, c.lockId, kRenewedKey)}) {
             EXPECT_EQ(answer["rlt_code"], c.code) << answer.dump();
             EXPECT_FALSE(answer["rlt_msg"].get<std::string>().empty());
         }
@@ -109,9 +110,9 @@ TEST_F(SecretRoutesTest, AnyoneButTheOwnerIsRefused) {
 }
 
 TEST_F(SecretRoutesTest, RegisteredKeyReplacesTheRecordAndDropsTheKeypadPasswords) {
-    auto answer = registerKey("owner", "5", kKey);
+    auto answer = registerKey("owner", "5", kRenewedKey);
     ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
-    EXPECT_EQ(keyOf(5), kKey);
+    EXPECT_EQ(keyOf(5), kRenewedKey);
     // The function password of lock 5 stays, as do every password of lock 6 and the history of the
     // one-time passwords sent.
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 5 AND kind = 1"), 0);
@@ -129,13 +130,13 @@ TEST_F(SecretRoutesTest, RegisteredKeyReplacesTheRecordAndDropsTheKeypadPassword
 
 // A key that is not the standard Base64 of 16 bytes is refused and changes nothing.
 TEST_F(SecretRoutesTest, OnlyTheBase64OfSixteenBytesIsAKey) {
-    ASSERT_EQ(registerKey("owner", "5", kKey)["rlt_code"], "KX0000");
+    ASSERT_EQ(registerKey("owner", "5", kRenewedKey)["rlt_code"], "KX0000");
     const std::string bad[] = {
         "",
         base64Encode(platform::Bytes(15, 1)),
         base64Encode(platform::Bytes(17, 1)),
-        kKey.substr(0, kKey.size() - 2),  // unpadded
-        " " + kKey,                       // a stray character the application's decoder would skip
+        kRenewedKey.substr(0, kRenewedKey.size() - 2),  // unpadded
+        " " + kRenewedKey,  // a stray character the application's decoder would skip
         "!!!!",
     };
     service.seed({{"password_deletions", {{{"lock_id", "5"}, {"pwd_no", 9}}}},
@@ -146,7 +147,7 @@ TEST_F(SecretRoutesTest, OnlyTheBase64OfSixteenBytesIsAKey) {
         EXPECT_EQ(answer["rlt_code"], lockservice::kSecretBadKey) << answer.dump();
         EXPECT_EQ(answer["rlt_msg"], "门锁密钥格式错误");
     }
-    EXPECT_EQ(keyOf(5), kKey);
+    EXPECT_EQ(keyOf(5), kRenewedKey);
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 5 AND pwd_no = 9"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM keypad_passwords WHERE lock_id = 5"), 1);
 }
