@@ -55,6 +55,7 @@
 #include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFWiFiViewController.h"
 #include "Classes/ViewControllers/LockSettings/LocationPickerVC.h"
+#include "Classes/ViewControllers/LockSettings/SettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/TurnOverDoorDetailViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWDetailViewCtr.h"
@@ -111,6 +112,7 @@ void registerScreenMakers() {
     ChangeUserRemarkNameViewController::registerMaker();
     LockerRemarkViewController::registerMaker();
     MainTabberViewController::registerMaker();
+    SettingViewController::registerMaker();
     KeyViewController::registerMaker();
     CommonBasicKeyMassageViewController::registerMaker();
     AllocationKeyViewController::registerMaker();

@@ -1,5 +1,7 @@
 #include "Classes/Core/Screens/StandInScreens.h"
 
+#include <vector>
+
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInViewController.h"
 
@@ -10,12 +12,9 @@ struct StandInScreen {
     const char* title;
 };
 
-// Every screen still a stand-in, by the class name its openers use and the title its bar shows.
-// The feature that builds one deletes its line here and registers the real maker.
-constexpr StandInScreen kStandInScreens[] = {
-    // The older tab screen.
-    {"SettingViewController", "设置"},
-};
+// Every screen still a stand-in, by the class name its openers use and the title its bar shows (none at
+// present). The feature that builds one deletes its line here and registers the real maker.
+const std::vector<StandInScreen> kStandInScreens = {};
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include "Classes/ViewControllers/LockSettings/LockActionConfirm.h"
 #include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Gestures.h"
@@ -221,47 +220,16 @@ void HFBleDeleteAllMembersAndPWViewController::deleteCurrentLockFromLocalAndServ
 }
 
 void HFBleDeleteAllMembersAndPWViewController::resetLockBeforeDeleteLock() {
-    // A model of its own, without a screen, so that it shows nothing; kept until its run ends.
-    auto model = ResetLockerSecretVCModel::create();
-    const auto lockId = storedText("lock_id");
-    const auto lockNo = storedText("lock_no");
-    showHUB();
-    if (lockId.empty() || lockNo.empty()) {
-        hideHUB();
-        showDialog(kMissingLock);
-        return;
-    }
     auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
-    model->requestForInitKeyCMDForLockId(
-        lockId, [weak, model, lockNo](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!command) {
-                self->hideHUB();
-                self->showDialog(kLockStepFailed);
-                return;
-            }
-            self->resetModel_ = model;
-            model->findLockAndInitKeyPWForIpString(
-                lockNo, command, false, [weak](bool success, platform::ErrorPtr) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    // Released after this run has ended; it closes its link as it goes.
-                    platform::RunLoop::main().post([held = std::move(self->resetModel_)] {});
-                    if (success) {
-                        self->deleteLock();
-                    } else {
-                        self->showDialog(kLockStepFailed);
-                    }
-                });
-        });
+    lock_action::resetLockThenDelete(selfAs<BaseViewController>(), [weak] {
+        if (auto self = weak.lock()) self->deleteLock();
+    });
 }
 
 void HFBleDeleteAllMembersAndPWViewController::deleteLock() {
     auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
     lock_action::deleteLockOnServer(
-        selfAs<HFBaseViewController>(),
+        selfAs<BaseViewController>(),
         [weak] {
             if (auto self = weak.lock()) {
                 self->clearCMDCache();

@@ -14,6 +14,7 @@
 
 #include "Classes/Ble/ResetLockerSecretVCModel.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/TableView.h"
 
@@ -33,8 +34,8 @@ class HFBleDeleteAllMembersAndPWViewController : public HFBaseViewController,
         "密码都将失效，如果要重新使用该门锁，必需重新安装门锁。";
     static constexpr const char* kAskForceDelete = "确认删除该门锁在服务器中的数据?";
     static constexpr const char* kNoNetwork = "请检测网络连接状态";
-    static constexpr const char* kMissingLock = "删除门锁失败,请稍后重试";
-    static constexpr const char* kLockStepFailed = "删除门锁失败";
+    static constexpr const char* kMissingLock = lock_action::kLockNotStored;
+    static constexpr const char* kLockStepFailed = lock_action::kResetFailed;
     static constexpr const char* kServerRefused = "删除门锁失败！";
     static constexpr const char* kDeleted = "删除成功";
     static constexpr const char* kPasswordsDeletedNotification = "ZKdelecPasswordsSuccessNotificationName";
@@ -107,7 +108,5 @@ class HFBleDeleteAllMembersAndPWViewController : public HFBaseViewController,
     void addForceDeleteAction();
 
     std::shared_ptr<ResetLockerSecretVCModel> setSecretModel_;
-    // The lock deletion's own model, during its run.
-    std::shared_ptr<ResetLockerSecretVCModel> resetModel_;
     bool longPressGestureAlertShowing_ = false;
 };

@@ -1,13 +1,15 @@
 #include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
 
+#include "Classes/Ble/ResetLockerSecretVCModel.h"
 #include "Classes/Ble/SettingVCModel.h"
 #include "Classes/Core/Network/ReplyText.h"
-#include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Bind/HFBindVCModel.h"
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/RunLoop.h"
 
 namespace lock_action {
 
@@ -25,12 +27,12 @@ void clearCMDCache() {
     deletions.deleteKeyCMDForLockId(SaveUserDataHelp::readUserText("lock_id").value_or(""));
 }
 
-void deleteLockOnServer(const std::shared_ptr<HFBaseViewController>& screen, std::function<void()> purge,
+void deleteLockOnServer(const std::shared_ptr<BaseViewController>& screen, std::function<void()> purge,
                         const std::string& refused) {
     if (!screen) return;
     screen->showHUB();
     auto request = SettingVCModel::create();
-    std::weak_ptr<HFBaseViewController> weak = screen;
+    std::weak_ptr<BaseViewController> weak = screen;
     request->requestForDeleteLockWithWithLock_id(
         SaveUserDataHelp::readUserText("lock_id").value_or(""),
         [weak, request, refused, purge = std::move(purge)](std::optional<nlohmann::json> reply,
@@ -50,6 +52,43 @@ void deleteLockOnServer(const std::shared_ptr<HFBaseViewController>& screen, std
                 platform::NotificationCenter::defaultCenter().post(kBindLockSuccessNotification);
                 if (auto self = weak.lock()) LockTabMenu::backToLockerListView(*self);
             });
+        });
+}
+
+void resetLockThenDelete(const std::shared_ptr<BaseViewController>& screen,
+                         std::function<void()> deleteLock) {
+    if (!screen) return;
+    const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
+    const auto lockNo = SaveUserDataHelp::readUserText("lock_no").value_or("");
+    if (lockId.empty() || lockNo.empty()) {
+        screen->showDialog(kLockNotStored);
+        return;
+    }
+    screen->showHUB();
+    auto model = ResetLockerSecretVCModel::create();
+    std::weak_ptr<BaseViewController> weak = screen;
+    model->requestForInitKeyCMDForLockId(
+        lockId, [weak, model, lockNo, deleteLock = std::move(deleteLock)](
+                    std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (!command) {
+                self->showDialog(kResetFailed);
+                return;
+            }
+            model->findLockAndInitKeyPWForIpString(
+                lockNo, command, false, [weak, model, deleteLock](bool success, platform::ErrorPtr) {
+                    // The model is released once its run has returned; it closes its link as it goes.
+                    platform::RunLoop::main().post([model] {});
+                    auto self = weak.lock();
+                    if (!self) return;
+                    self->hideHUB();
+                    if (success) {
+                        if (deleteLock) deleteLock();
+                    } else {
+                        self->showDialog(kResetFailed);
+                    }
+                });
         });
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // The deletion of the current lock on the server alone, shared by the settings menus (long press on
-// "删除门锁") and the lock deletion screen, and the purge of the lock's cached commands.
+// "删除门锁") and the lock deletion screens, the lock reset that comes before a full deletion, and the
+// purge of the lock's cached commands.
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class HFBaseViewController;
+class BaseViewController;
 
 namespace lock_action {
 
 inline constexpr const char* kDeletedOnServer = "删除成功";
+inline constexpr const char* kLockNotStored = "删除门锁失败,请稍后重试";
+inline constexpr const char* kResetFailed = "删除门锁失败";
 
 // The cached open-door commands of the stored "lock_no" and the pending deletion commands of the
 // stored "lock_id"; no other table is touched.
@@ -21,7 +24,14 @@ void clearCMDCache();
 // posted and the screen returns to the lock list of its tab screen's stack. Any other answer shows
 // the reply's "rlt_msg" in the same kind of dialog (when blank: `refused`, else the judged result)
 // and changes nothing. The screen is held weakly.
-void deleteLockOnServer(const std::shared_ptr<HFBaseViewController>& screen, std::function<void()> purge,
+void deleteLockOnServer(const std::shared_ptr<BaseViewController>& screen, std::function<void()> purge,
                         const std::string& refused = {});
+
+// The stored lock reset before its deletion, under the screen's busy sign: a reset model attached to no
+// screen (so it shows nothing) asks for the reset command of the stored "lock_id" and relays it to the
+// lock at the stored "lock_no" without reading a new key back; on success `deleteLock` runs. Without a
+// stored id or address "删除门锁失败,请稍后重试"; no command or a failed reset "删除门锁失败", and the
+// lock stays on the server. The model lives as long as its run; the screen is held weakly.
+void resetLockThenDelete(const std::shared_ptr<BaseViewController>& screen, std::function<void()> deleteLock);
 
 }  // namespace lock_action

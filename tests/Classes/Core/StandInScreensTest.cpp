@@ -41,7 +41,7 @@ TEST_F(StandInScreensTest, ARealMakerWinsWhateverTheOrder) {
     };
     const Case cases[] = {{"SummarizeViewController", {Table, Real}},
                           {"LawAgreeViewController", {Real, Table}},
-                          {"SettingViewController", {Table, Real, OwnStandIn, Table}},
+                          {"LaterStandInViewController", {OwnStandIn, Real, OwnStandIn, Table}},
                           {"NewViewController", {OwnStandIn, Real}},
                           {"OtherViewController", {Real, OwnStandIn}}};
     for (const auto& c : cases) {
@@ -93,12 +93,11 @@ TEST_F(StandInScreensTest, AnswersToItsNameAndKeepsItsOptions) {
 }
 
 TEST_F(StandInScreensTest, GoesBackOnlyTheWayItCame) {
-    registerStandInScreens();
     registerOwnStandIn(kName);
     // As a tab's root it has nothing to go back to: its bar shows no button.
-    auto root = ScreenMakers::make("SettingViewController");
+    auto root = ScreenMakers::make(kName);
     auto nav = showInNavigation(root);
-    EXPECT_NE(ui.dump().find("设置"), std::string::npos) << ui.dump();
+    EXPECT_NE(ui.dump().find("别的"), std::string::npos) << ui.dump();
     ASSERT_TRUE(tapBarButton()) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);

@@ -89,9 +89,9 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
         runFor(0.01);
         service.seed(demoSeed());
         registerStandInScreens();
-        // The members tabs and the older key tab live in a library above this one.
-        for (const char* name :
-             {"HFBleMenebersViewController", "HFMenebersViewController", "KeyViewController"}) {
+        // The members tabs and the older key and settings tabs live in libraries above this one.
+        for (const char* name : {"HFBleMenebersViewController", "HFMenebersViewController",
+                                 "KeyViewController", "SettingViewController"}) {
             ScreenMakers::registerStandIn(name, [name](const Json& options) {
                 return ViewController::create<StandInViewController>(name, "管理", options);
             });
