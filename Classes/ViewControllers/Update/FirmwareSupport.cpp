@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/UIKit/Application.h"
+#include "Utils/MD5EncodeHelper.h"
 
 namespace firmware_update {
 
@@ -36,6 +39,52 @@ std::shared_ptr<platform::URLTask> downloadImage(const std::string& url, Downloa
         if (!good) return finish(std::nullopt);
         finish(platform::Bytes(response.data.begin(), response.data.end()));
     });
+}
+
+std::shared_ptr<platform::URLTask> downloadCheckedImage(const UpdateSoftVersionInfoModel& record,
+                                                        CheckedFinish finish) {
+    return downloadImage(record.download_url,
+                         [code = record.vlidate_code, finish](std::optional<platform::Bytes> image) {
+                             if (!finish) return;
+                             if (!image) return finish(std::nullopt, "获取新版软件数据失败，请稍后重试！");
+                             if (MD5EncodeHelper::fileMD5(*image) != code)
+                                 return finish(std::nullopt, "获取新版软件数据已损坏，请稍后重试！");
+                             finish(std::move(image), "");
+                         });
+}
+
+void confirmUpdate(const std::shared_ptr<BaseViewController>& screen, const BleDevicePtr& device,
+                   const UpdateSoftVersionInfoModelPtr& record, ConfirmSteps steps) {
+    if (!device || !record) {
+        if (steps.fail) steps.fail("更新失败，获取新版本软件失败！");
+        return;
+    }
+    const auto latest = versionNumber(record->software_version);
+    const std::int64_t lockVersion = device->softVersion.value_or(0);
+    if (lockVersion >= latest) {
+        if (steps.fail) steps.fail("当前门锁的软件已经是最新版本！");
+        if (steps.upToDate) steps.upToDate(lockVersion);
+        return;
+    }
+    if (!screen) return;
+    std::string question = "发现新版本系统，新版本号 " + intValueToVersionString(latest) + "，当前版本号 " +
+                           intValueToVersionString(lockVersion) + "，立即更新？";
+    std::weak_ptr<BaseViewController> weak = screen;
+    screen->presentAlertWhenPossible("发现新版本系统", question, {"否", "更新"}, -1,
+                                     [weak, steps = std::move(steps)](int index) {
+                                         if (!weak.lock()) return;
+                                         if (index == 1) {
+                                             if (steps.accepted) steps.accepted();
+                                         } else if (steps.fail) {
+                                             steps.fail("取消门锁软件升级！");
+                                         }
+                                     });
+}
+
+void setTouchesAndPanBack(platform::ui::ViewController& screen, bool on) {
+    screen.view()->userInteractionEnabled = on;
+    if (auto nav = dynamic_cast<BaseNavigationController*>(screen.navigationController().get()))
+        nav->setEnablePanBackPopGesture(on);
 }
 
 void keepDeviceAwake(bool awake) {

@@ -1,6 +1,7 @@
 #pragma once
 // What both firmware update screens share besides their model: the version text, version numbers
-// read from text, the image download and the device's idle timer.
+// read from text, the confirmation, the checked image download, touches and pan-back during a
+// transfer, and the device's idle timer.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +9,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "Classes/Ble/BleDevice.h"
+#include "Classes/ViewControllers/Update/UpdateSoftVersionInfoModel.h"
 #include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLSession.h"
+
+class BaseViewController;
+namespace platform::ui {
+class ViewController;
+}
 
 namespace firmware_update {
 
@@ -29,6 +39,54 @@ inline constexpr std::size_t kMaxImageBytes = std::size_t{65535} * 256;
 using DownloadFinish = std::function<void(std::optional<platform::Bytes> image)>;
 // The body, or none for a failed, refused, empty or over-long one. The task cancels it.
 std::shared_ptr<platform::URLTask> downloadImage(const std::string& url, DownloadFinish finish);
+
+// The record's image downloaded and its MD5 text checked against `vlidate_code` (exact text):
+// `finish` gets the image, or none and the message to show.
+using CheckedFinish = std::function<void(std::optional<platform::Bytes> image, const std::string& failure)>;
+std::shared_ptr<platform::URLTask> downloadCheckedImage(const UpdateSoftVersionInfoModel& record,
+                                                        CheckedFinish finish);
+
+// What follows the confirmation of an update.
+struct ConfirmSteps {
+    // The finishing step with failure and this message.
+    std::function<void(const std::string& message)> fail;
+    // After "当前门锁的软件已经是最新版本！": the lock's version is at or above the record's.
+    std::function<void(std::int64_t lockVersion)> upToDate;
+    // "更新": the download.
+    std::function<void()> accepted;
+};
+// Without a device or a record: "更新失败，获取新版本软件失败！". A lock older than the record (signed
+// comparison) gets the alert "发现新版本系统" on the screen ("否": "取消门锁软件升级！", "更新": accepted);
+// otherwise "当前门锁的软件已经是最新版本！". The screen is held weakly by the alert.
+void confirmUpdate(const std::shared_ptr<BaseViewController>& screen, const BleDevicePtr& device,
+                   const UpdateSoftVersionInfoModelPtr& record, ConfirmSteps steps);
+
+// A transfer takes the screen's touches and, in a BaseNavigationController, its pan-back gesture.
+void setTouchesAndPanBack(platform::ui::ViewController& screen, bool on);
+
+// A screen's delayed steps on the main loop: each runs after its delay unless the screen has gone or
+// cancel() came first.
+class DelayedSteps {
+  public:
+    DelayedSteps() = default;
+    DelayedSteps(const DelayedSteps&) = delete;
+    DelayedSteps& operator=(const DelayedSteps&) = delete;
+    ~DelayedSteps() { cancel(); }
+
+    template <class T>
+    void later(std::weak_ptr<T> screen, double delay, std::function<void(T&)> step) {
+        ids_.push_back(platform::RunLoop::main().postAfter(delay, [screen, step] {
+            if (auto self = screen.lock()) step(*self);
+        }));
+    }
+    void cancel() {
+        for (auto id : ids_) platform::RunLoop::main().cancel(id);
+        ids_.clear();
+    }
+
+  private:
+    std::vector<platform::RunLoop::TimerId> ids_;
+};
 
 // The device stays awake while a firmware screen shows: on when it appears, off when it goes.
 void keepDeviceAwake(bool awake);

@@ -13,7 +13,6 @@
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Classes/Views/XTAlertController.h"
-#include "Utils/MD5EncodeHelper.h"
 
 using namespace platform::ui;
 using firmware_update::versionNumber;
@@ -28,13 +27,6 @@ constexpr double kFooterPanelHeight = 150;
 
 std::optional<std::string> preference(const char* key) {
     return SaveUserDataHelp::readUserText(key);
-}
-
-std::string filled(std::string format, const std::vector<std::string>& values) {
-    for (const auto& value : values) {
-        if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, value);
-    }
-    return format;
 }
 
 std::shared_ptr<XTAlertControllerManager> popUps() {
@@ -296,40 +288,32 @@ void HFLockerFirmwareUpdateViewController::getUpdateInfoFinish(std::function<voi
 
 void HFLockerFirmwareUpdateViewController::showUpdateInfoForDevice(
     const BleDevicePtr& device, const UpdateSoftVersionInfoModelPtr& record) {
-    if (!device || !record) return finishUpdateSoftShowLog(false, "更新失败，获取新版本软件失败！");
-    const auto latest = versionNumber(record->software_version);
-    const std::int64_t lockVersion = device->softVersion.value_or(0);
-    if (lockVersion >= latest) {
-        finishUpdateSoftShowLog(false, "当前门锁的软件已经是最新版本！");
-        // The lock's own version: the record's lower one is not what the lock has.
-        updateLockSoftVersionInfo(std::to_string(lockVersion));
-        return;
-    }
-    infoModel = record;
     auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
-    presentAlertWhenPossible("发现新版本系统",
-                             filled("发现新版本系统，新版本号 %@，当前版本号 %@，立即更新？",
-                                    {intValueToVersionString(latest), intValueToVersionString(lockVersion)}),
-                             {"否", "更新"}, -1, [weak, record](int index) {
-                                 auto self = weak.lock();
-                                 if (!self) return;
-                                 if (index == 1) return self->download(record);
-                                 self->finishUpdateSoftShowLog(false, "取消门锁软件升级！");
-                             });
+    if (device && record) infoModel = record;
+    firmware_update::confirmUpdate(
+        selfAs<BaseViewController>(), device, record,
+        {[weak](const std::string& message) {
+             if (auto self = weak.lock()) self->finishUpdateSoftShowLog(false, message);
+         },
+         // The lock's own version: the record's lower one is not what the lock has.
+         [weak](std::int64_t lockVersion) {
+             if (auto self = weak.lock()) self->updateLockSoftVersionInfo(std::to_string(lockVersion));
+         },
+         [weak, record] {
+             if (auto self = weak.lock()) self->download(record);
+         }});
 }
 
 void HFLockerFirmwareUpdateViewController::download(const UpdateSoftVersionInfoModelPtr& record) {
     showHUB();
     auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
-    download_ = firmware_update::downloadImage(
-        record->download_url, [weak, record](std::optional<platform::Bytes> image) {
+    download_ = firmware_update::downloadCheckedImage(
+        *record, [weak, record](std::optional<platform::Bytes> image, const std::string& failure) {
             auto self = weak.lock();
             if (!self) return;
             self->download_.reset();
-            if (!image) return self->finishUpdateSoftShowLog(false, "获取新版软件数据失败，请稍后重试！");
             self->hideHUB();
-            if (MD5EncodeHelper::fileMD5(*image) != record->vlidate_code)
-                return self->finishUpdateSoftShowLog(false, "获取新版软件数据已损坏，请稍后重试！");
+            if (!image) return self->finishUpdateSoftShowLog(false, failure);
             self->startUpdateSoftWithSoftData(*image, versionNumber(record->software_version),
                                               versionNumber(record->hardware_version));
         });
@@ -337,16 +321,10 @@ void HFLockerFirmwareUpdateViewController::download(const UpdateSoftVersionInfoM
 
 // --- The transfer
 
-void HFLockerFirmwareUpdateViewController::setTouchesAndPanBack(bool on) {
-    view()->userInteractionEnabled = on;
-    if (auto nav = dynamic_cast<BaseNavigationController*>(navigationController().get()))
-        nav->setEnablePanBackPopGesture(on);
-}
-
 void HFLockerFirmwareUpdateViewController::startUpdateSoftWithSoftData(const platform::Bytes& data,
                                                                        std::int64_t softVersion,
                                                                        std::int64_t hardwareVersion) {
-    setTouchesAndPanBack(false);
+    firmware_update::setTouchesAndPanBack(*this, false);
     isUpdateSoft = true;
     attemptFailed_ = false;
     ++waitGeneration_;
@@ -505,7 +483,7 @@ void HFLockerFirmwareUpdateViewController::finalCheck() {
         updateLockerHardwareInfo(version, version);
         updateLockSoftVersionInfo(std::to_string(version));
         isUpdateSoft = false;
-        setTouchesAndPanBack(true);
+        firmware_update::setTouchesAndPanBack(*this, true);
         showDialog("更新成功！", kDialogForever, back);
         return;
     }
@@ -514,7 +492,7 @@ void HFLockerFirmwareUpdateViewController::finalCheck() {
 }
 
 void HFLockerFirmwareUpdateViewController::finishUpdateSoftShowLog(bool success, const std::string& message) {
-    setTouchesAndPanBack(true);
+    firmware_update::setTouchesAndPanBack(*this, true);
     isUpdateSoft = false;
     finishUpdateSoft = true;
     if (success) {
@@ -541,13 +519,9 @@ void HFLockerFirmwareUpdateViewController::updateLockSoftVersionInfo(const std::
 
 void HFLockerFirmwareUpdateViewController::later(
     double delay, std::function<void(HFLockerFirmwareUpdateViewController&)> step) {
-    auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
-    timers_.push_back(platform::RunLoop::main().postAfter(delay, [weak, step] {
-        if (auto self = weak.lock()) step(*self);
-    }));
+    timers_.later(weakAs<HFLockerFirmwareUpdateViewController>(), delay, std::move(step));
 }
 
 void HFLockerFirmwareUpdateViewController::cancelTimers() {
-    for (auto id : timers_) platform::RunLoop::main().cancel(id);
-    timers_.clear();
+    timers_.cancel();
 }

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/ViewControllers/Update/FirmwareSupport.h"
 #include "Classes/ViewControllers/Update/HFUpdateSoftView.h"
 #include "Classes/ViewControllers/Update/UpdateSoftDialogProgressView.h"
 #include "Classes/ViewControllers/Update/UpdateSoftVersionVCModel.h"
@@ -108,7 +109,6 @@ class HFLockerFirmwareUpdateViewController : public HFBaseViewController,
     void finalTick(int step);
     void finalSearch();
     void finalCheck();
-    void setTouchesAndPanBack(bool on);
     bool footerShown() const;
     // Runs on the loop after the delay unless the screen has gone; cancelled with the screen.
     void later(double delay, std::function<void(HFLockerFirmwareUpdateViewController&)> step);
@@ -117,7 +117,7 @@ class HFLockerFirmwareUpdateViewController : public HFBaseViewController,
     std::shared_ptr<UpdateSoftVersionVCModel> vcModel_;
     std::shared_ptr<HFHomeVCModel> lockInfoVCModel_;
     std::shared_ptr<platform::URLTask> download_;
-    std::vector<platform::RunLoop::TimerId> timers_;
+    firmware_update::DelayedSteps timers_;
     // Each wait and attempt has its own number: reports of an earlier one are dropped.
     std::uint64_t waitGeneration_ = 0;
     bool attemptFailed_ = false;
