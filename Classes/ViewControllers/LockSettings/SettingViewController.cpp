@@ -160,7 +160,7 @@ void SettingViewController::didSelectRow(TableView& table, IndexPath path) {
     json options = json::object();
     if (target == "HFUserHelpViewController") options["isMorvane"] = 1;
     if (auto next = target.empty() ? nullptr : ScreenMakers::make(target, options)) {
-        if (auto nav = LockTabMenu::tabScreenNavigationController(*this)) nav->push(next, true);
+        LockTabMenu::push(*this, next, true);
         return;
     }
     if (!isManager() || row->value("userLabelText", "") != kDeleteLockText) return;
