@@ -18,6 +18,24 @@ namespace {
 constexpr double kDeletionDialogDelay = 2;
 }  // namespace
 
+void attachDeletePress(std::shared_ptr<platform::ui::LongPressGestureRecognizer>& press,
+                       platform::ui::TableViewCell& cell, bool isDeleteRow, double seconds,
+                       std::function<void()> pressed) {
+    using platform::ui::GestureRecognizer;
+    if (!isDeleteRow) {
+        if (press && press->view().get() == &cell) cell.removeGestureRecognizer(press);
+        return;
+    }
+    if (!press) {
+        press = std::make_shared<platform::ui::LongPressGestureRecognizer>();
+        press->minimumPressDuration = seconds;
+        press->addTarget([pressed = std::move(pressed)](GestureRecognizer& g) {
+            if (pressed && g.state() == GestureRecognizer::State::Began) pressed();
+        });
+    }
+    cell.addGestureRecognizer(press);
+}
+
 void clearCMDCache() {
     KeyCmdDB commands;
     commands.createDataBase();

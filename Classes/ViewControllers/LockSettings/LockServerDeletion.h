@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "Platform/UIKit/Gestures.h"
+#include "Platform/UIKit/TableView.h"
+
 class BaseViewController;
 
 namespace lock_action {
@@ -14,6 +17,13 @@ namespace lock_action {
 inline constexpr const char* kDeletedOnServer = "删除成功";
 inline constexpr const char* kLockNotStored = "删除门锁失败,请稍后重试";
 inline constexpr const char* kResetFailed = "删除门锁失败";
+
+// The long press on a list's "删除门锁" cell: one recognizer per list, made on first need with that
+// minimum press, moved to whichever cell shows the row (`isDeleteRow`) and taken off a reused cell that no
+// longer does; `pressed` runs when a press begins.
+void attachDeletePress(std::shared_ptr<platform::ui::LongPressGestureRecognizer>& press,
+                       platform::ui::TableViewCell& cell, bool isDeleteRow, double seconds,
+                       std::function<void()> pressed);
 
 // The cached open-door commands of the stored "lock_no" and the pending deletion commands of the
 // stored "lock_id"; no other table is touched.

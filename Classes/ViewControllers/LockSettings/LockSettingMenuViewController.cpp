@@ -180,20 +180,11 @@ TableViewCellPtr LockSettingMenuViewController::cellForRow(TableView& table, Ind
     cell->loadSubViewForCellRect({0, 0, table.bounds().width(), kRowHeight});
     title->font = FontHelper::fontWithName(kAppFontName, 14);
 
-    if (row.LeftTitleKey == kDeleteLockTitle) {
-        if (!longPressRG_) {
-            longPressRG_ = std::make_shared<LongPressGestureRecognizer>();
-            longPressRG_->minimumPressDuration = kDeletePressSeconds;
-            auto weak = weakAs<LockSettingMenuViewController>();
-            longPressRG_->addTarget([weak](GestureRecognizer& press) {
-                auto self = weak.lock();
-                if (self && press.state() == GestureRecognizer::State::Began) self->normalDeleteLock();
-            });
-        }
-        cell->addGestureRecognizer(longPressRG_);
-    } else if (longPressRG_ && longPressRG_->view() == cell) {
-        cell->removeGestureRecognizer(longPressRG_);
-    }
+    auto weak = weakAs<LockSettingMenuViewController>();
+    lock_action::attachDeletePress(longPressRG_, *cell, row.LeftTitleKey == kDeleteLockTitle,
+                                   kDeletePressSeconds, [weak] {
+                                       if (auto self = weak.lock()) self->normalDeleteLock();
+                                   });
     return cell;
 }
 

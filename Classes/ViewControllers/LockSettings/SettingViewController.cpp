@@ -129,20 +129,11 @@ TableViewCellPtr SettingViewController::cellForRow(TableView& table, IndexPath p
     const bool first = path.row == 0;
     cell->setArrowIsHiden(first);
     cell->setIsCilckEffect(!first);
-    if (row->value("userLabelText", "") == kDeleteLockText) {
-        if (!longPressRG_) {
-            longPressRG_ = std::make_shared<LongPressGestureRecognizer>();
-            longPressRG_->minimumPressDuration = kDeletePressSeconds;
-            auto weak = weakAs<SettingViewController>();
-            longPressRG_->addTarget([weak](GestureRecognizer& press) {
-                auto self = weak.lock();
-                if (self && press.state() == GestureRecognizer::State::Began) self->normalDeleteLock();
-            });
-        }
-        cell->addGestureRecognizer(longPressRG_);
-    } else if (longPressRG_ && longPressRG_->view() == cell) {
-        cell->removeGestureRecognizer(longPressRG_);
-    }
+    auto weak = weakAs<SettingViewController>();
+    lock_action::attachDeletePress(longPressRG_, *cell, row->value("userLabelText", "") == kDeleteLockText,
+                                   kDeletePressSeconds, [weak] {
+                                       if (auto self = weak.lock()) self->normalDeleteLock();
+                                   });
     return cell;
 }
 
