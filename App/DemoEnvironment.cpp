@@ -158,17 +158,23 @@ locksim::LockState sideDoor() {
     return state;
 }
 
-// The firmware the service offers "前门": 1.1.2 (274) for hardware 320, kind "2", a 4 KiB image.
+// The firmware the service offers "前门": 1.1.2 (274) for hardware 320, kind "2", a 4 KiB image, and the
+// same image for kind "1", which the older firmware screen always asks for.
 nlohmann::json lockFirmwares() {
     constexpr std::size_t kImageBytes = 4096;
-    return nlohmann::json::array({{{"id", "1"},
-                                   {"hardware_version", "320"},
-                                   {"lock_kind", "2"},
-                                   {"software_version", "274"},
-                                   {"type", "1"},
-                                   {"description", "修复若干问题"},
-                                   {"force_update", "N"},
-                                   {"image", base64Encode(platform::Random::bytes(kImageBytes))}}});
+    const auto image = base64Encode(platform::Random::bytes(kImageBytes));
+    auto records = nlohmann::json::array();
+    for (const char* kind : {"2", "1"}) {
+        records.push_back({{"id", kind == std::string("2") ? "1" : "2"},
+                           {"hardware_version", "320"},
+                           {"lock_kind", kind},
+                           {"software_version", "274"},
+                           {"type", "1"},
+                           {"description", "修复若干问题"},
+                           {"force_update", "N"},
+                           {"image", image}});
+    }
+    return records;
 }
 
 // The one-time passwords of "前门": twelve sent over the last hours, newest first, the three oldest ended.

@@ -72,6 +72,7 @@
 #include "Classes/ViewControllers/Test/TestScreens.h"
 #include "Classes/ViewControllers/Update/HFLockerFirmwareUpdateViewController.h"
 #include "Classes/ViewControllers/Update/HFUpdateVersionViewController.h"
+#include "Classes/ViewControllers/Update/UpdateSoftVersionVC.h"
 
 void registerScreenMakers() {
     // In any order: a real maker always wins over a stand-in of the same name.
@@ -80,6 +81,7 @@ void registerScreenMakers() {
     registerBindScreens();
     registerGatewayScreens();
     HFLockerFirmwareUpdateViewController::registerMaker();
+    UpdateSoftVersionVC::registerMaker();
     HFUnlockRecordsViewCtr::registerMaker();
     HFMessageRecordsViewCtr::registerMaker();
     registerLockHomeScreens();

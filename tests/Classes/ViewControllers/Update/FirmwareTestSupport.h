@@ -62,22 +62,23 @@ class FirmwareTest : public home_test::HomeTest {
             return read.executeStep() ? read.getColumn(0).getString() : std::string();
         });
     }
-    // A newer record for hardware "320", kind "2" (the newest seeded one wins).
+    // A newer record for hardware "320", kind "2" unless told (the newest seeded one wins).
     void seedFirmware(const platform::Bytes& image, const std::string& software = "274",
-                      const std::string& code = {}) {
+                      const std::string& code = {}, const std::string& kind = "2") {
         Json record = {{"hardware_version", "320"},
-                       {"lock_kind", "2"},
+                       {"lock_kind", kind},
                        {"software_version", software},
                        {"image", base64Encode(image)}};
         if (!code.empty()) record["vlidate_code"] = code;
         service.seed({{"lock_firmwares", {record}}});
         image_ = image;
     }
-    // Lock 5 in range with the versions and knobs given.
-    void lockInRange(std::int16_t software = kOldVersion, double restartTime = 5) {
+    // Lock 5 (or the lock at another address, of another type) in range with the versions and knobs given.
+    void lockInRange(std::int16_t software = kOldVersion, double restartTime = 5,
+                     std::uint32_t address = 0x0A000201u, int lockType = 16) {
         locksim::LockState state;
-        state.address = 0x0A000201u;
-        state.lockType = 16;
+        state.address = address;
+        state.lockType = lockType;
         state.softwareVersion = software;
         state.hardwareVersion = kHardware;
         state.restartTime = restartTime;
