@@ -8,6 +8,17 @@ void AddLockerBaseViewController::popToMainViewController() {
     popToFirstOf({kSideDrawerClass, kMainListClass});
 }
 
+void AddLockerBaseViewController::askToLeave(std::function<void()> leave) {
+    presentAlertWhenPossible(kLeaveQuestion, "", {"否", "是"}, -1, [leave](int button) {
+        if (button == 1 && leave) leave();
+    });
+}
+
+bool AddLockerBaseViewController::isTopOfStack() const {
+    auto nav = navigationController();
+    return nav && nav->topViewController().get() == this;
+}
+
 void AddLockerBaseViewController::popToFirstOf(std::initializer_list<const char*> classes) {
     auto nav = navigationController();
     if (!nav) return;

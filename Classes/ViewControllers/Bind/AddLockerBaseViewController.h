@@ -7,6 +7,7 @@
 // (class "DrawerController") is the target; without one the first older home list
 // ("MainViewController"); with neither the root, which is the login screen here.
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -20,6 +21,7 @@ class AddLockerBaseViewController : public BaseViewController {
     static constexpr const char* kSideDrawerClass = "DrawerController";
     static constexpr const char* kMainListClass = "MainViewController";
     static constexpr const char* kProgressClass = "AddLockerProgressVC";
+    static constexpr const char* kLeaveQuestion = "是否退出绑定";
 
     std::string className() const override { return "AddLockerBaseViewController"; }
 
@@ -46,6 +48,16 @@ class AddLockerBaseViewController : public BaseViewController {
     void addOwnBar();
     // The bottom line 0.5 points high.
     void thinBottomLine();
+    // The alert "是否退出绑定" with "否" (nothing) and "是" (`leave`, while this screen lives).
+    template <class T>
+    void askToLeave(void (T::*leave)()) {
+        askToLeave([weak = weakAs<T>(), leave] {
+            if (auto self = weak.lock()) ((*self).*leave)();
+        });
+    }
+    void askToLeave(std::function<void()> leave);
+    // This screen is the top of its navigation stack (where a run's end may push its result).
+    bool isTopOfStack() const;
     // A styled material button with the title, centred `bottom` points above the screen's foot.
     template <class T>
     platform::ui::MaterialButtonPtr addFlowButton(const std::string& title, const std::string& name,

@@ -23,7 +23,6 @@
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 using namespace platform::ui;
@@ -36,18 +35,9 @@ namespace {
 constexpr const char* kRegistrationFailedLog = "安装门锁失败-安装门锁请求服务器失败";
 constexpr const char* kFetchKeyFailedLog = "安装门锁失败-获取门锁秘钥失败";
 constexpr const char* kKeySuccFailedLog = "安装门锁失败-发送获取秘钥成功的指令失败";
-constexpr const char* kBlockedServerCode = "BLM03107";
 
 std::string localized(const char* key) {
     return platform::Bundle::localizedStringForKey(key);
-}
-
-std::shared_ptr<BleCmdAck> parsedReply(const std::optional<BleBytes>& reply) {
-    return BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-}
-
-bool acceptedReply(const std::shared_ptr<BleCmdAck>& ack, std::int32_t code) {
-    return ack && ack->cmdType() == code && ack->status() == 0;
 }
 
 // A request the layer never answered (a cancel, or a call it did not send): no reply, and a failed
@@ -426,11 +416,7 @@ void AddLockerProgressVC::cancelCurrentBindForUnexpectedErrorMessage(const std::
 // --- Navigation
 
 void AddLockerProgressVC::backButtonClicked(Control&) {
-    auto weak = weakAs<AddLockerProgressVC>();
-    presentAlertWhenPossible(kLeaveQuestion, "", {"否", "是"}, -1, [weak](int button) {
-        auto self = weak.lock();
-        if (self && button == 1) self->interruptBindActionAndBack();
-    });
+    askToLeave(&AddLockerProgressVC::interruptBindActionAndBack);
 }
 
 void AddLockerProgressVC::interruptBindActionAndBack() {
@@ -495,7 +481,7 @@ void AddLockerProgressVC::sendFetchKeyCmd() {
                 return;
             }
             self->setProgressValue(0.7);
-            auto ack = parsedReply(reply);
+            auto ack = HFBindVCModel::parsedReply(reply);
             auto typed = ack ? ack->handleResponseCMD() : nullptr;
             self->cmdAck = typed ? typed : ack;
             if (!ack || ack->cmdType() != 0x2001 || !ack->extra() || ack->extra()->empty()) {
@@ -515,17 +501,8 @@ void AddLockerProgressVC::sendFetchKeyCmd() {
 }
 
 json AddLockerProgressVC::installRequestParamsForName(const std::string& name) const {
-    json params = json::object();
-    const auto& lock = currentSelectedDeviceForAdded;
-    if (!lock) return params;
-    if (cmdAck && cmdAck->extra() && !cmdAck->extra()->empty())
-        params["lock_key"] = base64Encode(platform::Bytes(cmdAck->extra()->begin(), cmdAck->extra()->end()));
-    // A version the advertisement did not carry is left out rather than sent as a made-up text.
-    if (lock->hardwareVersion) params["hardware_version"] = std::to_string(*lock->hardwareVersion);
-    if (lock->softVersion) params["software_version"] = std::to_string(*lock->softVersion);
-    params["lock_no"] = lock->ipString;
-    params["remark_name"] = name;
-    return params;
+    if (!currentSelectedDeviceForAdded) return json::object();
+    return HFBindVCModel::installFieldsFor(cmdAck, *currentSelectedDeviceForAdded, name);
 }
 
 void AddLockerProgressVC::requestForAddLockForName(const std::string& name) {
@@ -553,7 +530,8 @@ void AddLockerProgressVC::requestForAddLockForName(const std::string& name) {
             std::string message = result   ? result->message
                                   : judged ? judged->localizedDescription()
                                            : std::string();
-            if (result && result->serverCode == kBlockedServerCode) message += "门锁可能已被人安装。";
+            if (result && result->serverCode == HFBindVCModel::kBlockedCode)
+                message += "门锁可能已被人安装。";
             self->showDialogTitle("安装门锁失败!", message, kDialogForever, [weak, run] {
                 auto self = weak.lock();
                 if (self && self->inRun(run)) self->bindLockFail();
@@ -570,7 +548,7 @@ void AddLockerProgressVC::sendResetTimeCmd() {
                                  [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
                                      auto self = weak.lock();
                                      if (!self || !self->inRun(run)) return;
-                                     if (error || !acceptedReply(parsedReply(reply), 0x2002)) {
+                                     if (error || !HFBindVCModel::acceptedReply(reply, 0x2002)) {
                                          self->bindLockFail();
                                          return;
                                      }
@@ -593,7 +571,7 @@ void AddLockerProgressVC::sendFetchKeySuccCmd() {
                 return;
             }
             self->setProgressValue(1.0);
-            if (!acceptedReply(parsedReply(reply), 0x2000)) {
+            if (!HFBindVCModel::acceptedReply(reply, 0x2000)) {
                 self->bindLockFail();
                 DDLoggerHelper::logForSendCMDError(nullptr, kKeySuccFailedLog, "获取秘钥成功");
                 return;
@@ -648,7 +626,7 @@ void AddLockerProgressVC::sendResetCmdForDevice(const BleDevicePtr& device, cons
             BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
                                        [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
                                            if (finish)
-                                               finish(!error && acceptedReply(parsedReply(reply), 0x2005));
+                                               finish(!error && HFBindVCModel::acceptedReply(reply, 0x2005));
                                        });
         },
         nullptr, this);
@@ -681,23 +659,12 @@ void AddLockerProgressVC::sendGetPowerCMDForLock(const BleDevicePtr& device,
     BleService::sharedInstance()->connect(
         device,
         [finish](const BleDevicePtr&, ErrorPtr) {
-            BleCmdHelper::sendGetPowerCmd(
-                std::nullopt, BleService::sharedInstance(),
-                [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                    auto ack = error ? nullptr : parsedReply(reply);
-                    auto power = ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD())
-                                     : nullptr;
-                    std::optional<int> level;
-                    if (power && acceptedReply(power, 0x2007)) level = power->power();
-                    if (finish) finish(level);
-                });
+            BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
+                                          [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                              if (finish) finish(HFBindVCModel::powerLevelOf(reply, error));
+                                          });
         },
         nullptr, this);
-}
-
-bool AddLockerProgressVC::isTopOfStack() const {
-    auto nav = navigationController();
-    return nav && nav->topViewController().get() == this;
 }
 
 bool AddLockerProgressVC::endRun() {

@@ -44,7 +44,6 @@ class AddLockerProgressVC : public AddLockerBaseViewController, public AddLocker
     static constexpr double kScanStep = 0.02;
     static constexpr double kScanProgressLimit = 0.3;
     static constexpr const char* kNoLockMessage = "未找到待安装的门锁";
-    static constexpr const char* kLeaveQuestion = "是否退出绑定";
 
     // The judge's result behind a request model's failure (its message and server code), else none.
     static const NetWorkRemindResult* judgedResultOf(const platform::ErrorPtr& error);
@@ -146,7 +145,6 @@ class AddLockerProgressVC : public AddLockerBaseViewController, public AddLocker
     void dropRenamePopUp();
     // Ends the run under way: its later callbacks do nothing. True when this screen is on top.
     bool endRun();
-    bool isTopOfStack() const;
     void disconnectConnectedDevice();
     // The run's callbacks go on only while it is the run under way.
     bool inRun(unsigned run) const { return run == run_; }

@@ -10,19 +10,9 @@
 #include "Classes/ViewControllers/Bind/HFBindVCModel.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Utils/Base64.h"
 
 using namespace platform::ui;
 using platform::ErrorPtr;
-
-namespace {
-
-bool setNameReplyAccepted(const std::optional<BleBytes>& reply, std::int32_t code) {
-    auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-    return ack && ack->cmdType() == code && ack->status() == 0;
-}
-
-}  // namespace
 
 void AddLockerSetNameVC::viewDidLoad() {
     AddLockerBaseViewController::viewDidLoad();
@@ -49,11 +39,6 @@ void AddLockerSetNameVC::finishRename(bool success) {
     if (block) block(success);
 }
 
-bool AddLockerSetNameVC::onTop() const {
-    auto nav = navigationController();
-    return nav && nav->topViewController().get() == this;
-}
-
 void AddLockerSetNameVC::ensureButtonClicked(Control&) {
     view()->endEditing(true);
     const auto name = renameOfLockTF->text();
@@ -65,19 +50,13 @@ void AddLockerSetNameVC::ensureButtonClicked(Control&) {
 }
 
 void AddLockerSetNameVC::backButtonClicked(Control&) {
-    auto weak = weakAs<AddLockerSetNameVC>();
-    presentAlertWhenPossible("是否退出绑定", "", {"否", "是"}, -1, [weak](int button) {
-        auto self = weak.lock();
-        if (self && button == 1) self->popToMainViewController();
-    });
+    askToLeave(&AddLockerSetNameVC::popToMainViewController);
 }
 
 void AddLockerSetNameVC::requestForAddLockForName(const std::string& name) {
     showHUB();
     auto device = BleService::sharedInstance()->connectedDevice();
-    std::string key;
-    if (cmdAck && cmdAck->extra() && !cmdAck->extra()->empty())
-        key = base64Encode(platform::Bytes(cmdAck->extra()->begin(), cmdAck->extra()->end()));
+    const auto key = HFBindVCModel::keyTextOf(cmdAck);
     requestModel_ = AddLockerRenameVCModel::create();
     requestModel_->setCurrentViewController(shared_from_this());
     auto weak = weakAs<AddLockerSetNameVC>();
@@ -127,13 +106,13 @@ void AddLockerSetNameVC::sendAndJudge(const Sender& send, std::int32_t replyCode
              auto self = weak.lock();
              if (!self) return;
              self->hideHUB();
-             if (error || !setNameReplyAccepted(reply, replyCode)) return self->bindLockFail();
+             if (error || !HFBindVCModel::acceptedReply(reply, replyCode)) return self->bindLockFail();
              ((*self).*next)();
          });
 }
 
 void AddLockerSetNameVC::bindLockSuccess() {
-    if (!onTop()) return;
+    if (!isTopOfStack()) return;
     finishRename(true);
     BleService::sharedInstance()->clearResopnseHandle();
     platform::NotificationCenter::defaultCenter().post(kBindLockSuccessNotification);
@@ -141,13 +120,13 @@ void AddLockerSetNameVC::bindLockSuccess() {
 }
 
 void AddLockerSetNameVC::bindLockFail() {
-    if (!onTop()) return;
+    if (!isTopOfStack()) return;
     finishRename(false);
     navigationController()->push(ViewController::create<AddLockerFailedVC>(), true);
 }
 
 void AddLockerSetNameVC::bindLockAlreadyBinded() {
-    if (!onTop()) return;
+    if (!isTopOfStack()) return;
     finishRename(false);
     BleService::sharedInstance()->clearResopnseHandle();
     navigationController()->push(ViewController::create<AddLockerAlreadyAddedVC>(), true);

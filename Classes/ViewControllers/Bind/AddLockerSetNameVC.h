@@ -52,8 +52,6 @@ class AddLockerSetNameVC : public AddLockerBaseViewController {
     void sendAndJudge(const Sender& send, std::int32_t replyCode, void (AddLockerSetNameVC::*next)());
     // Calls the rename block once, if set.
     void finishRename(bool success);
-    // The end acts only while this screen is on top.
-    bool onTop() const;
 
     std::function<void(bool)> renameBlock_;
     std::shared_ptr<AddLockerRenameVCModel> requestModel_;

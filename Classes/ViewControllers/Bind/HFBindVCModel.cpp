@@ -27,15 +27,27 @@ constexpr std::int32_t kFetchKeySuccReply = 0x2000;
 constexpr std::int32_t kSetPasswordReply = 0x2005;
 constexpr std::int32_t kPowerReply = 0x2007;
 
-std::shared_ptr<BleCmdAck> parsed(const std::optional<BleBytes>& reply) {
+}  // namespace
+
+std::shared_ptr<BleCmdAck> HFBindVCModel::parsedReply(const std::optional<BleBytes>& reply) {
     return BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
 }
 
-bool accepted(const std::shared_ptr<BleCmdAck>& ack, std::int32_t code) {
+bool HFBindVCModel::acceptedReply(const std::shared_ptr<BleCmdAck>& ack, std::int32_t code) {
     return ack && ack->cmdType() == code && ack->status() == 0;
 }
 
-}  // namespace
+std::optional<int> HFBindVCModel::powerLevelOf(const std::optional<BleBytes>& reply, const ErrorPtr& error) {
+    auto ack = error ? nullptr : parsedReply(reply);
+    auto power = ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
+    if (power && acceptedReply(power, kPowerReply)) return power->power();
+    return std::nullopt;
+}
+
+std::string HFBindVCModel::keyTextOf(const std::shared_ptr<BleCmdAck>& ack) {
+    if (!ack || !ack->extra() || ack->extra()->empty()) return {};
+    return base64Encode(platform::Bytes(ack->extra()->begin(), ack->extra()->end()));
+}
 
 bool HFBindVCModel::bindLock(const BleDevicePtr& lock, BindFinish finish) {
     if (running_) return false;
@@ -92,7 +104,7 @@ void HFBindVCModel::sendFetchKeyCmd() {
                 DDLoggerHelper::logForSendCMDError(error, "安装门锁失败-获取门锁秘钥失败", "获取秘钥");
                 return;
             }
-            auto ack = parsed(reply);
+            auto ack = parsedReply(reply);
             auto typed = ack ? ack->handleResponseCMD() : nullptr;
             self->cmdAck = typed ? typed : ack;
             if (!ack || ack->cmdType() != kFetchKeyReply || !ack->extra() || ack->extra()->empty()) {
@@ -118,14 +130,20 @@ std::string HFBindVCModel::remarkName() const {
     return lock_->ipString;
 }
 
-json HFBindVCModel::installRequestParamsForName(const std::string& name) const {
+json HFBindVCModel::installFieldsFor(const std::shared_ptr<BleCmdAck>& ack, const BleDevice& lock,
+                                     const std::string& name) {
     json params = json::object();
-    if (cmdAck && cmdAck->extra() && !cmdAck->extra()->empty())
-        params["lock_key"] = base64Encode(platform::Bytes(cmdAck->extra()->begin(), cmdAck->extra()->end()));
-    if (lock_->hardwareVersion) params["hardware_version"] = std::to_string(*lock_->hardwareVersion);
-    if (lock_->softVersion) params["software_version"] = std::to_string(*lock_->softVersion);
-    params["lock_no"] = lock_->ipString;
+    if (auto key = keyTextOf(ack); !key.empty()) params["lock_key"] = key;
+    // A version the advertisement did not carry is left out rather than sent as a made-up text.
+    if (lock.hardwareVersion) params["hardware_version"] = std::to_string(*lock.hardwareVersion);
+    if (lock.softVersion) params["software_version"] = std::to_string(*lock.softVersion);
+    params["lock_no"] = lock.ipString;
     params["remark_name"] = name;
+    return params;
+}
+
+json HFBindVCModel::installRequestParamsForName(const std::string& name) const {
+    json params = installFieldsFor(cmdAck, *lock_, name);
     if (auto token = SaveUserDataHelp::storedToken()) params["access_token"] = *token;
     params["validate_code"] = "";
     return params;
@@ -190,7 +208,7 @@ void HFBindVCModel::sendResetTimeCmd() {
                                          auto self = weak.lock();
                                          if (!self || !self->current(run)) return;
                                          if (error) return self->bindLockFail("发送校时指令失败");
-                                         if (!accepted(parsed(reply), kSetTimeReply))
+                                         if (!acceptedReply(reply, kSetTimeReply))
                                              return self->bindLockFail("校准门锁时间失败");
                                          self->sendFetchKeySuccCmd();
                                      });
@@ -210,7 +228,7 @@ void HFBindVCModel::sendFetchKeySuccCmd() {
                                                   "获取秘钥成功");
                                               return self->bindLockFail("发送获取秘钥成功的指令失败");
                                           }
-                                          if (!accepted(parsed(reply), kFetchKeySuccReply))
+                                          if (!acceptedReply(reply, kFetchKeySuccReply))
                                               return self->bindLockFail("获取秘钥失败");
                                           self->setFuncationPassword();
                                       });
@@ -291,8 +309,7 @@ void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std:
     connectLock(device, [command, finish](bool, ErrorPtr) {
         BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
                                    [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                                       if (finish)
-                                           finish(!error && accepted(parsed(reply), kSetPasswordReply));
+                                       if (finish) finish(!error && acceptedReply(reply, kSetPasswordReply));
                                    });
     });
 }
@@ -300,16 +317,10 @@ void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std:
 void HFBindVCModel::sendGetPowerCMDForLock(const BleDevicePtr& device,
                                            std::function<void(std::optional<int>)> finish) {
     connectLock(device, [finish](bool, ErrorPtr) {
-        BleCmdHelper::sendGetPowerCmd(
-            std::nullopt, BleService::sharedInstance(),
-            [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                auto ack = error ? nullptr : parsed(reply);
-                auto power =
-                    ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
-                std::optional<int> level;
-                if (power && accepted(power, kPowerReply)) level = power->power();
-                if (finish) finish(level);
-            });
+        BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
+                                      [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                          if (finish) finish(powerLevelOf(reply, error));
+                                      });
     });
 }
 
