@@ -20,17 +20,20 @@ std::int64_t AddLockerVCModel::serverMillisOf(const json& reply) {
     const auto& data = reply["data"];
     if (!data.contains("sys_time")) return 0;
     const auto& time = data["sys_time"];
-    if (time.is_number_integer()) return time.get<std::int64_t>();
-    if (time.is_number_float()) {
+    std::int64_t millis = 0;
+    if (time.is_number_integer()) {
+        millis = time.get<std::int64_t>();
+    } else if (time.is_number_float()) {
         const double value = time.get<double>();
-        return value >= 0 && value < 9e18 ? static_cast<std::int64_t>(value) : 0;
-    }
-    if (time.is_string()) {
+        if (value >= 0 && value <= static_cast<double>(kLatestMillis))
+            millis = static_cast<std::int64_t>(value);
+    } else if (time.is_string()) {
         const auto& digits = time.get_ref<const std::string&>();
         if (digits.empty() || digits.size() > 18 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
             return 0;
-        return std::stoll(digits);
+        millis = std::stoll(digits);
     }
-    return 0;
+    // The screens turn the time into microseconds and dates: beyond these it would overflow.
+    return millis >= 0 && millis <= kLatestMillis ? millis : 0;
 }

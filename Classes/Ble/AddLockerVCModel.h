@@ -21,16 +21,20 @@ class AddLockerVCModel : public BaseCMDVCModel {
         std::function<void(std::optional<std::int64_t> serverMillis, platform::ErrorPtr error)>;
 
     static constexpr const char* kServerTimeURL = "%@common/server/timestamp.do";
+    // 9999-12-31 23:59:59.999 UTC, the latest time a date shows.
+    static constexpr std::int64_t kLatestMillis = 253402300799999;
 
     static std::shared_ptr<AddLockerVCModel> create() {
         return std::shared_ptr<AddLockerVCModel>(new AddLockerVCModel);
     }
 
     // Posts for the owning screen. A success without "data"."sys_time" (or with one that is not a
-    // number) gives 0. `finish` is called once, on the main thread; none is not called.
+    // number, or lies before 1970 or after `kLatestMillis`) gives 0. `finish` is called once, on the main
+    // thread; none is not called.
     void getServerTimeWithfinishBlock(ServerTimeFinish finish);
 
-    // "sys_time" of a reply as milliseconds: a number, or a text of digits; anything else 0.
+    // "sys_time" of a reply as milliseconds: a number, or a text of digits, from 0 to `kLatestMillis`;
+    // anything else 0.
     static std::int64_t serverMillisOf(const nlohmann::json& reply);
 
   protected:

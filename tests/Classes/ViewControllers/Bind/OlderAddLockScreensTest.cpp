@@ -133,6 +133,15 @@ TEST_F(OlderAddLockScreensTest, TheServerTimeCountsInWholeSecondsInThePhonesZone
     EXPECT_EQ(stack->topViewController(), screen);
     EXPECT_EQ(startLines(), 0);
 
+    // A time no date can show (past the year 9999, or before 1970) counts as 0 too.
+    for (const Json& time : {Json("999999999999999999"), Json(std::int64_t{100000000000000000}), Json(1e17),
+                             Json(std::int64_t{-1000})}) {
+        SCOPED_TRACE(time.dump());
+        canned[kClockPath] = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", {{"sys_time", time}}}};
+        EXPECT_EQ(start(), refusal("1970-01-01 08:00:00"));
+        ASSERT_TRUE(ui.pressAlert("确定"));
+    }
+
     EXPECT_TRUE(AddLockerVC::clockAgrees(1700000000999, 1700000299.999));
     EXPECT_FALSE(AddLockerVC::clockAgrees(1700000000999, 1700000300));
     EXPECT_TRUE(AddLockerVC::clockAgrees(1700000000999, 1699999700.001));

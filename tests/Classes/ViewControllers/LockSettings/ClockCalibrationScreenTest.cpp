@@ -106,6 +106,15 @@ TEST_F(ClockCalibrationScreenTest, AFailedFetchIsSilentAndASecondFailureOnTheBut
     EXPECT_EQ(count(kTimestamp), 3);
 }
 
+TEST_F(ClockCalibrationScreenTest, AServerTimePastTheYear9999CountsAsZero) {
+    canned[kTimestamp] = {{"rlt_code", "KX0000"}, {"data", {{"sys_time", "999999999999999999"}}}};
+    open();
+    runFor(0.5);
+    EXPECT_EQ(shownTime(), formatted(1));
+    EXPECT_EQ(calibrate(), "<alert>\n  \"" + std::string(CalibrationScreen::kServerTimeTitle) + formatted(1) +
+                               "\"\n  \"" + CalibrationScreen::kClocksApart + "\"\n  [确定]\n");
+}
+
 TEST_F(ClockCalibrationScreenTest, OnlyAPhoneLessThan300SecondsFromTheRunningServerClockCalibrates) {
     lockInRange();
     // The phone-to-server difference as the window test sees it: the running clock shows the server's
