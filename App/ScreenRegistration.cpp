@@ -6,6 +6,7 @@
 #include "Classes/ViewControllers/Account/ChangeIphoneNmuberViewController.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/ChangePassWordViewController.h"
+#include "Classes/ViewControllers/Account/CustomDrawerToggleVC.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
 #include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
@@ -126,6 +127,7 @@ void registerScreenMakers() {
     HFBleOneTimePWListViewCtr::registerMaker();
     HFBleOneTimePWDetailViewCtr::registerMaker();
     PreferenceSettingViewController::registerMaker();
+    CustomDrawerToggleVC::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();
     HFGestruePassWordViewController::registerMaker();

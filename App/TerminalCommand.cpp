@@ -89,6 +89,10 @@ const char* const kTerminalCommandHelp =
     "  open CLASS [JSON]      make the screen of that class with the options, e.g.\n"
     "                         open HFLockerListViewCtr {\"hideBackButton\":true}, and push it onto the\n"
     "                         visible screen's navigation controller (present it when there is none)\n"
+    "  open drawer            build the side-drawer layout from the visible screen and push it, as\n"
+    "                         no screen of the application does (the older home list in the centre)\n"
+    "  swipe left|right [TEXT|NAME]\n"
+    "                         swipe across the control, or across the visible screen without one\n"
     "  fingerprint pass|fail|cancel\n"
     "                         answer the fingerprint check that waits\n"
     "  fingerprint on|off     the user's fingerprint switch (on only when a check can run)\n"
@@ -182,6 +186,19 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.payload = nlohmann::json::parse(rest, nullptr, false);
         if (command.payload.is_discarded() || !command.payload.is_object())
             return fail("push needs a JSON object");
+        return ok(command);
+    }
+    if (verb == "open" && rest == "drawer") {
+        command.kind = Kind::OpenDrawer;
+        return ok(command);
+    }
+    if (verb == "swipe") {
+        auto [direction, target] = firstWord(rest);
+        if (direction != "left" && direction != "right")
+            return fail("swipe takes left or right, then a text or nothing");
+        command.kind = Kind::Swipe;
+        command.text = direction;
+        command.target = unquote(target);
         return ok(command);
     }
     if (verb == "open") {

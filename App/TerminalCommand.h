@@ -24,6 +24,8 @@ struct TerminalCommand {
         WaitGone,
         Push,
         Open,
+        OpenDrawer,
+        Swipe,
         Fingerprint,
         Draw,
         Gate,
@@ -54,9 +56,10 @@ struct TerminalCommand {
 
     Kind kind = Kind::Nothing;
     // tap, type and clear (the field), choose (the wheel row's title), alert, wait-for, wait-gone, scroll,
-    // open (the class), draw (the digits), sim (the device's address)
+    // open (the class), draw (the digits), sim (the device's address), swipe (what to swipe over;
+    // empty: the visible screen)
     std::string target;
-    std::string text;    // type; sim (what to do)
+    std::string text;    // type; sim (what to do); swipe (left or right)
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)
     enum class Direction { ToText, Down, Up };

@@ -2,6 +2,7 @@
 
 #include "App/TerminalScroll.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
@@ -103,6 +104,30 @@ TerminalSession::Outcome openScreen(const std::string& className, const nlohmann
     visible->present(screen, true);
     if (!screen->presentingViewController()) return failure(className + " cannot be presented now");
     return {};
+}
+
+// The visible screen of the application's window, or none.
+platform::ui::ViewControllerPtr visibleScreen() {
+    auto window = AppScreenServices::applicationWindow();
+    return window && window->rootViewController() ? window->rootViewController()->visibleViewController()
+                                                  : nullptr;
+}
+
+// What no screen of the application does: the drawer layout entered from the visible screen.
+TerminalSession::Outcome openDrawer() {
+    auto screen = std::dynamic_pointer_cast<BaseViewController>(visibleScreen());
+    if (!screen) return failure("the visible screen cannot build the drawer");
+    if (!screen->navigationController()) return failure("the visible screen has no navigation stack");
+    screen->enterMainView();
+    return {};
+}
+
+TerminalSession::Outcome swipe(platform::ui::Driver& ui, const TerminalCommand& command) {
+    if (!command.target.empty())
+        return ui.swipe(command.target, command.text) ? TerminalSession::Outcome{} : failure(ui.error());
+    auto screen = visibleScreen();
+    if (!screen) return failure("no screen is showing");
+    return ui.swipe(screen->view(), command.text) ? TerminalSession::Outcome{} : failure(ui.error());
 }
 
 // Acts on the simulated lock at the address, on the radio the demo put it on.
@@ -229,6 +254,12 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(true);
         case Kind::Open:
             if (auto outcome = openScreen(command.target, command.payload); !outcome.ok) return outcome;
+            return driverResult(true);
+        case Kind::OpenDrawer:
+            if (auto outcome = openDrawer(); !outcome.ok) return outcome;
+            return driverResult(true);
+        case Kind::Swipe:
+            if (auto outcome = swipe(ui_, command); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Fingerprint:
             if (auto outcome = fingerprint(command.answer); !outcome.ok) return outcome;

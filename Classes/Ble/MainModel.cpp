@@ -13,6 +13,7 @@
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -141,5 +142,6 @@ void MainModel::tableViewSelected(const std::shared_ptr<MainDataModel>& lock) {
     auto next = ScreenMakers::make("UnlockViewController", {{"lockDataModel", lock->textValues()}});
     SaveUserDataHelp::saveModel(*lock);
     auto screen = currentViewController();
-    if (auto nav = screen ? screen->navigationController() : nullptr; nav && next) nav->push(next, true);
+    if (auto nav = screen ? platform::ui::drawerNavigationController(*screen) : nullptr; nav && next)
+        nav->push(next, true);
 }

@@ -216,6 +216,12 @@ bool Driver::longPress(const std::string& query, double seconds) {
 bool Driver::swipe(const std::string& query, const std::string& direction) {
     auto v = find(query);
     if (!v) return fail("nothing shows \"" + query + "\"");
+    return swipe(v, direction);
+}
+
+bool Driver::swipe(const ViewPtr& v, const std::string& direction) {
+    if (!v || !showsInWindow(v)) return fail("no view on the screen to swipe");
+    Application::shared().layoutIfNeeded();
     Rect f = visibleFrame(v);
     Point o = v->window()->frame().origin;
     Point c{o.x + f.midX(), o.y + f.midY()};

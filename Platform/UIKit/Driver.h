@@ -50,6 +50,7 @@ class Driver {
     bool longPress(const std::string& query, double seconds = 1.0);
     // A swipe across the middle of the view, in a direction ("left", "right", "up", "down").
     bool swipe(const std::string& query, const std::string& direction);
+    bool swipe(const ViewPtr& view, const std::string& direction);
 
     // --- Typing, as a keyboard would: the field is tapped (when not editing) and every character
     // is offered to its delegate as one keystroke; refused keystrokes are dropped.

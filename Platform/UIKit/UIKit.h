@@ -4,6 +4,7 @@
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/Geometry.h"
 #include "Platform/UIKit/Gestures.h"
@@ -14,4 +15,5 @@
 #include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/View.h"
 #include "Platform/UIKit/ViewController.h"
+#include "Platform/UIKit/VisualEffectView.h"
 #include "Platform/UIKit/WebView.h"

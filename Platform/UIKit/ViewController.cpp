@@ -156,6 +156,7 @@ ViewControllerPtr ViewController::visibleViewController() {
         if (auto top = nav->topViewController()) return top->visibleViewController();
     if (auto* tabs = dynamic_cast<TabBarController*>(this))
         if (auto sel = tabs->selectedViewController()) return sel->visibleViewController();
+    if (auto shown = appearanceChildren(); !shown.empty()) return shown.front()->visibleViewController();
     return shared_from_this();
 }
 

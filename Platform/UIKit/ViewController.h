@@ -24,6 +24,7 @@ namespace platform::ui {
 
 class NavigationController;
 class TabBarController;
+class DrawerController;
 class ViewController;
 class PanGestureRecognizer;
 class ScreenEdgePanGestureRecognizer;
@@ -133,6 +134,8 @@ class ViewController : public Responder, public SharedSelf<ViewController> {
     // The nearest navigation / tab bar controller containing this one.
     std::shared_ptr<NavigationController> navigationController() const;
     std::shared_ptr<TabBarController> tabBarController() const;
+    // The nearest side-drawer container (DrawerController.h) containing this one; none outside one.
+    std::shared_ptr<DrawerController> drawerController() const;
 
     // --- Presentation. As on the phone, nothing is presented (and the completion never runs)
     // when the presenter's view is not in a window or it presents another controller already.
@@ -144,7 +147,8 @@ class ViewController : public Responder, public SharedSelf<ViewController> {
     ViewControllerPtr presentedViewController() const;
     // Who presents this controller, or the container above it.
     ViewControllerPtr presentingViewController() const;
-    // The topmost controller shown by this one: through presentations, navigation tops and tabs.
+    // The topmost controller shown by this one: through presentations, navigation tops, tabs and
+    // the first of a container's shown children.
     ViewControllerPtr visibleViewController();
 
     Responder* nextResponder() const override;

@@ -74,6 +74,28 @@ TEST(TerminalCommandTest, OpenTakesAClassAndItsOptions) {
     }
 }
 
+TEST(TerminalCommandTest, SwipeTakesASideAndATargetAndOpenDrawerIsItsOwnCommand) {
+    struct SwipeCase {
+        const char* line;
+        const char* side;
+        const char* target;
+    };
+    for (const auto& c :
+         {SwipeCase{"swipe right", "right", ""}, SwipeCase{"swipe left 意见反馈", "left", "意见反馈"},
+          SwipeCase{"swipe right \" 门锁 \"", "right", " 门锁 "}}) {
+        auto parsed = parseTerminalCommand(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, Kind::Swipe);
+        EXPECT_EQ(parsed.command->text, c.side) << c.line;
+        EXPECT_EQ(parsed.command->target, c.target) << c.line;
+    }
+    auto drawer = parseTerminalCommand("open drawer");
+    ASSERT_TRUE(drawer.command) << drawer.error;
+    EXPECT_EQ(drawer.command->kind, Kind::OpenDrawer);
+    for (const char* line : {"swipe", "swipe up", "swipe sideways x"})
+        EXPECT_FALSE(parseTerminalCommand(line).command) << line;
+}
+
 TEST(TerminalCommandTest, PushAndFingerprint) {
     auto push = parseTerminalCommand(R"(push {"action":7,"locker_index":"12","aps":{"alert":"锁已删除"}})");
     ASSERT_TRUE(push.command) << push.error;

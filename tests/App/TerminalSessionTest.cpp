@@ -2,6 +2,7 @@
 
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Screens/StandInViewController.h"
@@ -274,6 +275,29 @@ TEST_F(TerminalSessionTest, OpenPushesAScreenMadeByNameWithItsOptions) {
     ASSERT_EQ(nav->viewControllers().size(), 3u);
     EXPECT_EQ(nav->topViewController()->className(), "StandInSampleViewController");
     EXPECT_NE(session.dump().find("样例设置"), std::string::npos) << session.dump();
+}
+
+TEST_F(TerminalSessionTest, OpenDrawerEntersTheDrawerLayoutAndSwipesMoveIt) {
+    auto refused = session.run("open drawer");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("cannot build the drawer"), std::string::npos) << refused.error;
+
+    for (const char* name : {"MainViewController", "CustomDrawerToggleVC"})
+        ScreenMakers::registerMaker(name, [name](const nlohmann::json& options) {
+            return ViewController::create<StandInViewController>(name, name, options);
+        });
+    auto nav = NavigationController::create(ViewController::create<BaseViewController>());
+    window->setRootViewController(nav);
+    session.driver().settle();
+    ASSERT_TRUE(session.run("open drawer").ok);
+    auto drawer = std::dynamic_pointer_cast<DrawerController>(nav->topViewController());
+    ASSERT_TRUE(drawer);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    ASSERT_TRUE(session.run("swipe right").ok);
+    EXPECT_EQ(drawer->openSide(), DrawerSide::Left);
+    ASSERT_TRUE(session.run("swipe left").ok);
+    EXPECT_EQ(drawer->openSide(), DrawerSide::None);
+    EXPECT_FALSE(session.run("swipe right 没有这个").ok);
 }
 
 TEST_F(TerminalSessionTest, OpenPresentsOverAScreenWithoutNavigation) {

@@ -14,6 +14,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/DrawerController.h"
 
 using namespace platform::ui;
 
@@ -393,7 +394,7 @@ void BaseViewController::closeVC() {
     if (!nav) return;
     auto stack = nav->viewControllers();
     for (auto& vc : stack) {
-        if (vc->className() != kLockListClass) continue;
+        if (vc->className() != kLockListClass && !std::dynamic_pointer_cast<DrawerController>(vc)) continue;
         if (vc != stack.back()) nav->popTo(vc, true);
         return;
     }
@@ -428,6 +429,44 @@ void BaseViewController::enterHomeFirstMainView() {
         base->setEnablePanBackPopGesture(false);
     if (auto first = loadHomeFirstMainView()) nav->push(first, true);
     nav->setNavigationBarHidden(true);
+}
+
+namespace {
+constexpr double kDrawerWidthShare = 0.8;
+
+// The layout's callbacks: nothing on a move, and editing ends when a gesture is done.
+void setDrawerCallbacks(DrawerController& drawer) {
+    drawer.drawerVisualStateBlock = [](DrawerController&, DrawerSide, double) {};
+    drawer.gestureCompletionBlock = [](DrawerController& container, GestureRecognizer&) {
+        container.view()->endEditing(true);
+    };
+}
+}  // namespace
+
+std::shared_ptr<DrawerController> BaseViewController::loadMainView() {
+    auto center = BaseNavigationController::create(ScreenMakers::make("MainViewController"));
+    auto menu = ScreenMakers::make("CustomDrawerToggleVC");
+    auto drawer = DrawerController::create(center, menu);
+    drawer->maximumLeftDrawerWidth = kDrawerWidthShare * view()->bounds().width();
+    drawer->openDrawerGestureMask = OpenDrawerGestureModeAll;
+    drawer->closeDrawerGestureMask = CloseDrawerGestureModeAll;
+    setDrawerCallbacks(*drawer);
+    if (auto drawerMenu = std::dynamic_pointer_cast<DrawerMenu>(menu))
+        drawerMenu->setCenterNavigationController(center);
+    return drawer;
+}
+
+void BaseViewController::enterMainView() {
+    auto drawer = loadMainView();
+    setDrawerCallbacks(*drawer);
+    // The layout is held until the push; the screen only weakly.
+    platform::RunLoop::main().post([weak = weakAs<BaseViewController>(), drawer] {
+        auto self = weak.lock();
+        auto nav = self ? self->navigationController() : nullptr;
+        if (!nav) return;
+        nav->push(drawer, true);
+        nav->setNavigationBarHidden(true);
+    });
 }
 
 // --- Photos

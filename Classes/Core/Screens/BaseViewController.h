@@ -36,7 +36,8 @@
 //   presented or disappearing) is queued and presented at the screen's next appearance, oldest
 //   first, one at a time; its timer starts when it is shown; if the screen is destroyed first, its
 //   callback runs then.
-// - "closeViewControllerSuccessNotificationName" pops back to the lock list.
+// - "closeViewControllerSuccessNotificationName" pops back to the lock list or the side-drawer
+//   container, whichever comes first from the bottom of the stack.
 
 #include <deque>
 #include <functional>
@@ -56,6 +57,18 @@
 #include "Platform/UIKit/ViewController.h"
 
 inline constexpr const char* kCloseViewControllerNotification = "closeViewControllerSuccessNotificationName";
+
+namespace platform::ui {
+class DrawerController;
+}
+
+// The drawer layout's menu (made by name by loadMainView) takes the layout's centre through this.
+class DrawerMenu {
+  public:
+    virtual ~DrawerMenu() = default;
+    virtual void setCenterNavigationController(
+        std::shared_ptr<platform::ui::NavigationController> center) = 0;
+};
 
 class BaseViewController : public platform::ui::ViewController,
                            public platform::ui::TabBarControllerDelegate,
@@ -185,7 +198,8 @@ class BaseViewController : public platform::ui::ViewController,
                                       platform::MessageComposeResult result) override;
 
     // --- Navigation.
-    // Pops back to the lock list (the first "HFLockerListViewCtr" in the stack) unless it is on top.
+    // Pops back to the first lock list ("HFLockerListViewCtr") or side-drawer container of the stack
+    // unless that one is on top.
     void closeVC();
     // Pops back to the first lock list of the stack; without one, pops one screen.
     static void popToFirstLockList(platform::ui::NavigationController& nav);
@@ -197,6 +211,14 @@ class BaseViewController : public platform::ui::ViewController,
     virtual platform::ui::ViewControllerPtr loadHomeFirstMainView();
     // After login: pan-back off, push the first screen (animated), bar hidden.
     void enterHomeFirstMainView();
+    // The drawer layout, built and not shown: the older home list ("MainViewController") at the root
+    // of a BaseNavigationController as centre, the drawer menu ("CustomDrawerToggleVC", given the
+    // centre) on the left, both made by name; the drawer opens over 0.8 of this screen's width and
+    // every gesture of the container opens and closes it.
+    std::shared_ptr<platform::ui::DrawerController> loadMainView();
+    // Builds the layout and, on the next turn of the main loop, pushes it (animated) on this
+    // screen's navigation stack with the bar hidden. No screen of the application calls it.
+    void enterMainView();
 
     // --- The photo redrawn upright.
     static platform::ui::ImagePtr fixOrientation(const platform::ui::ImagePtr& image);

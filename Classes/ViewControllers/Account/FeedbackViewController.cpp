@@ -11,6 +11,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "Utils/DeviceTools.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/PhoneNumberValidate.h"
@@ -22,6 +23,7 @@ namespace {
 
 constexpr double kBottomBar = platform::FeedbackThreadViewController::kBottomBarHeight;
 const EdgeInsets kBackInsets{12, 0, 12, 34};
+const EdgeInsets kDrawerInsets{12, 18, 12, 0};
 
 Font appFont(double size) {
     return FontHelper::fontWithName(kAppFontName, size);
@@ -55,6 +57,10 @@ FeedbackViewController::~FeedbackViewController() {
 void FeedbackViewController::viewDidLoad() {
     FeedbackThreadViewController::viewDidLoad();
     automaticallyAdjustsScrollViewInsets = false;
+    if (drawerController()) {
+        createNavBarWith("navBar_left_List", kDrawerInsets, kTitle, 17);
+        return;
+    }
     auto nav = navigationController();
     if (!nav || nav->isNavigationBarHidden()) {
         createNavBarWith("navBar_left_back", kBackInsets, kTitle, 17);
@@ -194,7 +200,10 @@ bool FeedbackViewController::filterError(const platform::ErrorPtr& error) {
 }
 
 void FeedbackViewController::closeButtonClicked(Control&) {
-    if (auto nav = navigationController()) nav->pop(true);
+    if (auto drawer = drawerController())
+        drawer->toggleDrawer(DrawerSide::Left, true);
+    else if (auto nav = navigationController())
+        nav->pop(true);
 }
 
 void FeedbackViewController::leftBarAction(Control&) {

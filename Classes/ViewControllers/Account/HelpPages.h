@@ -72,9 +72,11 @@ class HelpViewController : public ServicePageViewController<BaseViewController> 
     static void registerMaker();
 
     std::string className() const override { return "HelpViewController"; }
+    // Inside the side drawer the bar's button shows "navBar_left_List" and toggles the drawer;
+    // elsewhere it pops.
     void viewDidLoad() override;
     void addData();
-    void buttonClicked(platform::ui::Control& sender) override { leftBarAction(sender); }
+    void buttonClicked(platform::ui::Control& sender) override;
 };
 
 // A page without a navigation stack of its own: presented, it goes away with its bar's button.

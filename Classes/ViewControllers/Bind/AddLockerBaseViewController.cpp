@@ -1,11 +1,19 @@
 #include "Classes/ViewControllers/Bind/AddLockerBaseViewController.h"
 
 #include "Classes/Core/Screens/FontHelper.h"
+#include "Platform/UIKit/DrawerController.h"
 
 using namespace platform::ui;
 
 void AddLockerBaseViewController::popToMainViewController() {
-    popToFirstOf({kSideDrawerClass, kMainListClass});
+    if (auto nav = navigationController()) {
+        for (const auto& screen : nav->viewControllers()) {
+            if (!std::dynamic_pointer_cast<DrawerController>(screen)) continue;
+            nav->popTo(screen, true);
+            return;
+        }
+    }
+    popToFirstOf({kMainListClass});
 }
 
 void AddLockerBaseViewController::askToLeave(std::function<void()> leave) {

@@ -4,8 +4,8 @@
 // style, and the one way back to the home list.
 //
 // popToMainViewController: from the bottom of the navigation stack, the first side-drawer container
-// (class "DrawerController") is the target; without one the first older home list
-// ("MainViewController"); with neither the root, which is the login screen here.
+// (DrawerController.h) is the target; without one the first older home list ("MainViewController");
+// with neither the root, which is the login screen here.
 
 #include <functional>
 #include <initializer_list>
@@ -18,7 +18,6 @@ class AddLockerBaseViewController : public BaseViewController {
   public:
     static constexpr const char* kTitle = "绑定门锁";
     static constexpr const char* kBackImage = "navBar_left_back";
-    static constexpr const char* kSideDrawerClass = "DrawerController";
     static constexpr const char* kMainListClass = "MainViewController";
     static constexpr const char* kProgressClass = "AddLockerProgressVC";
     static constexpr const char* kLeaveQuestion = "是否退出绑定";

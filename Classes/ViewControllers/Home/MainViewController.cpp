@@ -10,6 +10,7 @@
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/DrawerController.h"
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -236,7 +237,7 @@ void MainViewController::openLock(const std::shared_ptr<MainDataModel>& lock) {
     }
     if (installer) {
         mainModel->tableViewSelected(lock);
-    } else if (auto nav = navigationController()) {
+    } else if (auto nav = drawerNavigationController(*this)) {
         if (auto tabs = ScreenMakers::make("MainTabberViewController")) nav->push(tabs, true);
     }
     if (auto window = view()->window()) window->endEditing(true);
@@ -249,8 +250,8 @@ void MainViewController::saveModelData(const MainDataModel& lock) {
 // --- Bar actions and the search ----------------------------------------------------------------
 
 void MainViewController::leftBarAction(Control&) {
-    // The side drawer is not built yet: the tap is only counted.
     StatisticsHelper::clickLogEventWithEventID("020101");
+    if (auto drawer = drawerController()) drawer->toggleDrawer(DrawerSide::Left, true);
 }
 
 void MainViewController::rigthBarAction(Control& sender) {
@@ -259,12 +260,14 @@ void MainViewController::rigthBarAction(Control& sender) {
 
 void MainViewController::addLockerButtonAction(Control&) {
     StatisticsHelper::clickLogEventWithEventID("020701");
-    auto nav = navigationController();
+    auto nav = drawerNavigationController(*this);
     if (auto add = ScreenMakers::make("AddLockerVC"); nav && add) nav->push(add, true);
 }
 
 void MainViewController::searchBarTapped(Control&) {
-    auto container = navigationController();
+    // Over the side-drawer container, else over the navigation controller.
+    ViewControllerPtr container = drawerController();
+    if (!container) container = navigationController();
     if (!container) return;
     if (searchController_) searchController_->searchDelegate.reset();
     searchResults_.clear();

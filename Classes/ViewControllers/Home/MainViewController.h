@@ -4,8 +4,9 @@
 // overlay opened from the search bar in the table header. A lock opens after the shared key-time
 // check: an installer ("installUser" "2") selects the row and gets the older unlock screen, anyone
 // else taps the row's head image and gets the older tab screen. The current-lock keys are removed
-// each time the list appears. Until the side drawer exists the drawer button is only counted and the
-// list pushes on its own navigation controller.
+// each time the list appears. Inside the side drawer the drawer button toggles the drawer, the list
+// pushes on the navigation controller that holds the drawer and the search overlay lies over the
+// drawer; outside one the button is only counted and the list uses its own navigation controller.
 
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,8 @@
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/ViewControllers/Keys/SendKeyViewController.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -42,5 +44,13 @@ void AlloctionKeyVCModel::saveCurrentLock(const MainDataModel& lock) {
 }
 
 void AlloctionKeyVCModel::tableViewSelected(const std::shared_ptr<MainDataModel>& lock) {
-    if (lock) saveCurrentLock(*lock);
+    if (!lock) return;
+    saveCurrentLock(*lock);
+    auto screen = currentViewController();
+    auto drawer = screen ? screen->drawerController() : nullptr;
+    auto nav = drawer ? drawer->navigationController() : nullptr;
+    if (!nav) return;
+    auto sendKey = platform::ui::ViewController::create<SendKeyViewController>();
+    sendKey->sendkeyType = 1;
+    nav->push(sendKey, true);
 }

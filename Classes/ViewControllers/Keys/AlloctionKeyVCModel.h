@@ -28,7 +28,7 @@ class AlloctionKeyVCModel : public BaseVCModel {
     static std::vector<std::shared_ptr<MainDataModel>> storedLocks();
     // Stores the lock's "lock_id", "allow_auth", "status", "lockerStratTime" and "lockerEndTime".
     static void saveCurrentLock(const MainDataModel& lock);
-    // Stores the lock; the push onto the side drawer's navigation controller comes with the drawer,
-    // which this build does not have yet, so nothing is pushed.
+    // Stores the lock and pushes the send-key screen (type 1) on the navigation controller that holds
+    // the side-drawer container of the model's screen; outside a drawer nothing is pushed.
     void tableViewSelected(const std::shared_ptr<MainDataModel>& lock);
 };

@@ -10,6 +10,7 @@
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/DrawerController.h"
 
 using namespace platform::ui;
 using namespace test_tools;
@@ -64,8 +65,8 @@ void BLTCMainListTestViewCtr::viewWillDisappear(bool animated) {
 }
 
 void BLTCMainListTestViewCtr::leftBarAction(Control&) {
-    // The side drawer is not built yet: the tap is only counted.
     StatisticsHelper::clickLogEventWithEventID("020101");
+    if (auto drawer = drawerController()) drawer->toggleDrawer(DrawerSide::Left, true);
 }
 
 void BLTCMainListTestViewCtr::loadData(std::int64_t page) {
@@ -108,7 +109,7 @@ void BLTCMainListTestViewCtr::didSelectRow(TableView& table, IndexPath path) {
     auto menu = ViewController::create<BLTCTestCountVC>();
     menu->setDataModel(lock);
     saveModelData(*lock);
-    if (auto nav = navigationController()) nav->push(menu, true);
+    if (auto nav = drawerNavigationController(*this)) nav->push(menu, true);
 }
 
 void BLTCMainListTestViewCtr::saveModelData(const MainDataModel& lock) {

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/URLSession.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "Utils/ServiceURL.h"
 #include "tests/Classes/Core/ScreenTestSupport.h"
 
@@ -403,6 +404,35 @@ TEST_F(BaseViewControllerTest, CloseVCPopsBackToTheLockList) {
     ui.settle();
     EXPECT_EQ(nav->topViewController(), list);
     EXPECT_EQ(nav->viewControllers().size(), 3u);
+}
+
+// Stacks above the login screen, bottom first ("list", "drawer" or "screen"), and how many screens
+// stay after the notification.
+TEST_F(BaseViewControllerTest, CloseVCStopsAtTheFirstDrawerContainerOrLockList) {
+    struct Case {
+        std::vector<std::string> stack;
+        std::size_t stays;
+    };
+    const Case cases[] = {
+        {{"drawer", "screen", "screen"}, 2}, {{"drawer"}, 2},  // the container on top: nothing
+        {{"drawer", "list", "screen"}, 2},   {{"list", "drawer", "screen"}, 2},
+        {{"screen", "drawer", "screen"}, 3},
+    };
+    for (const auto& c : cases) {
+        auto nav = showInNavigation(ViewController::create<LoginScreen>());
+        for (const auto& kind : c.stack) {
+            ViewControllerPtr vc;
+            if (kind == "list") vc = ViewController::create<LockListScreen>();
+            if (kind == "screen") vc = ViewController::create<SampleScreen>();
+            if (kind == "drawer")
+                vc = platform::ui::DrawerController::create(ViewController::create<SampleScreen>(), nullptr);
+            nav->push(vc, false);
+        }
+        ui.settle();
+        platform::NotificationCenter::defaultCenter().post(kCloseViewControllerNotification);
+        ui.settle();
+        EXPECT_EQ(nav->viewControllers().size(), c.stays) << c.stack.front() << " first, " << c.stack.size();
+    }
 }
 
 TEST_F(BaseViewControllerTest, SampleScreenShowsBusyThenDialog) {

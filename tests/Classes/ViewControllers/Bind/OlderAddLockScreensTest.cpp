@@ -7,6 +7,7 @@
 #include "Classes/ViewControllers/Bind/AddLockerResultVC.h"
 #include "Classes/ViewControllers/Bind/AddLockerVC.h"
 #include "Peers/LockService/ServerClockRoutes.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/Classes/ViewControllers/Bind/BindTestSupport.h"
 #include "tests/support/LoggedText.h"
@@ -15,14 +16,10 @@ using namespace bind_test;
 
 namespace {
 
-// Stand for the older home list and the side-drawer container in the stack.
+// Stands for the older home list in the stack.
 class OlderHomeListStandIn : public BaseViewController {
   public:
     std::string className() const override { return "MainViewController"; }
-};
-class DrawerContainerStandIn : public ViewController {
-  public:
-    std::string className() const override { return "DrawerController"; }
 };
 
 constexpr const char* kClockPath = "common/server/timestamp.do";
@@ -214,7 +211,7 @@ TEST_F(OlderAddLockScreensTest, TheResultScreensGoBackToTheDrawerTheHomeListOrTh
             SCOPED_TRACE(std::string(c.result) + " " + button + " " + c.target);
             auto root = stack->viewControllers().front();
             std::vector<ViewControllerPtr> screens{root};
-            if (c.drawer) screens.push_back(ViewController::create<DrawerContainerStandIn>());
+            if (c.drawer) screens.push_back(DrawerController::create(ViewController::create(), nullptr));
             if (c.homeList) screens.push_back(ViewController::create<OlderHomeListStandIn>());
             screens.push_back(ScreenMakers::make("AddLockerVC"));
             if (c.progress) screens.push_back(ScreenMakers::make("AddLockerProgressVC"));

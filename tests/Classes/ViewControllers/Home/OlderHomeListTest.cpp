@@ -10,6 +10,7 @@
 #include "Classes/ViewControllers/Home/UnlockViewController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "tests/Classes/ViewControllers/Home/OlderScreensTestSupport.h"
 
 using namespace older_test;
@@ -199,6 +200,38 @@ TEST_F(OlderHomeListTest, AnyoneElseTapsTheHeadImageForTheOlderTabScreen) {
     MainDataModel kept;
     ASSERT_TRUE(SaveUserDataHelp::readPropertiesValueForModel(&kept));
     EXPECT_EQ(kept.lock_no, "10.0.2.5");
+}
+
+TEST_F(OlderHomeListTest, InsideTheDrawerTheButtonTogglesAndScreensGoOnTheDrawersStack) {
+    canned[kOlderListPath] = okReply({{"rows", {olderRow("5", "前门"), olderRow("6", "后门")}}});
+    auto list = std::dynamic_pointer_cast<MainViewController>(ScreenMakers::make("MainViewController"));
+    ASSERT_TRUE(list);
+    auto drawer = DrawerController::create(BaseNavigationController::create(list), ViewController::create());
+    nav->push(drawer, false);
+    waitLoaded(list);
+    ASSERT_TRUE(ui.tap("drawerButton")) << ui.error();
+    EXPECT_EQ(events().back(), "020101");
+    EXPECT_EQ(drawer->openSide(), DrawerSide::Left);
+    drawer->closeDrawer(false);
+
+    ASSERT_TRUE(ui.tap("addButton")) << ui.error();
+    ASSERT_TRUE(topStandIn()) << ui.dump();
+    EXPECT_EQ(topStandIn()->className(), "AddLockerVC");
+    nav->popTo(drawer, false);
+    ui.settle();
+
+    // The search overlay lies over the whole container; a result opens on the drawer's stack.
+    ASSERT_TRUE(ui.tap("searchBar")) << ui.error();
+    auto overlay = list->searchViewController();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->parentViewController(), drawer);
+    EXPECT_EQ(overlay->view()->frame(), drawer->view()->bounds());
+    ASSERT_TRUE(ui.type("searchTextField", "后")) << ui.error();
+    ASSERT_TRUE(tapResult(list, "后门")) << ui.dump();
+    ui.settle();
+    ASSERT_TRUE(topStandIn()) << ui.dump();
+    EXPECT_EQ(topStandIn()->className(), "MainTabberViewController");
+    EXPECT_FALSE(overlay->parentViewController());
 }
 
 TEST_F(OlderHomeListTest, EachObservedNotificationRefreshesOnce) {

@@ -7,6 +7,7 @@
 
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/ViewControllers/Keys/KeyListCells.h"
+#include "Platform/UIKit/DrawerController.h"
 #include "tests/Classes/ViewControllers/Keys/OlderKeyScreensTestSupport.h"
 
 namespace {
@@ -152,6 +153,18 @@ TEST_F(LockChoiceScreenTest, APickMakesTheLockCurrentBeforeTheSendKeyScreenOpens
     ui.settle();
     EXPECT_EQ(SaveUserDataHelp::readUserText("lock_id"), "3");
     EXPECT_EQ(nav->topViewController(), screen);
+
+    // Inside a side drawer it pushes the send-key screen on the stack that holds the drawer.
+    auto inDrawer = ViewController::create<AllocationKeyViewController>();
+    auto drawer = DrawerController::create(inDrawer, nullptr);
+    nav->push(drawer, false);
+    ui.settle();
+    ASSERT_TRUE(inDrawer->alloctionVCModel);
+    inDrawer->alloctionVCModel->tableViewSelected(screen->dataArray[0]);
+    ui.settle();
+    auto pushed = std::dynamic_pointer_cast<SendKeyViewController>(nav->topViewController());
+    ASSERT_TRUE(pushed) << ui.dump();
+    EXPECT_EQ(pushed->sendkeyType, 1);
 }
 
 TEST_F(LockChoiceScreenTest, WithoutASessionNothingIsAskedAndBackLeaves) {
