@@ -19,7 +19,6 @@ namespace {
 
 using namespace platform::ui;
 using account_test::AccountFormTest;
-using account_test::kMobile;
 constexpr const char* kDrawerPassword = account_test::kPassword;
 
 constexpr const char* kDrawerProfilePath = "common/user/view.do";
@@ -33,7 +32,7 @@ class DrawerMenuTest : public AccountFormTest {
         CustomDrawerToggleVC::registerMaker();
         FeedbackViewController::registerMaker();
         HelpViewController::registerMaker();
-        token = testing_support::storeSignIn(service, kMobile, "1", kDrawerPassword);
+        token = testing_support::storeSignIn(service, account_test::kMobile, "1", kDrawerPassword);
     }
     // Enters the drawer layout from the login screen, as no screen of the application does.
     void enterDrawer() {
@@ -149,8 +148,8 @@ class OlderHomeProbe : public BaseViewController {
 };
 
 TEST_F(DrawerMenuTest, TheUnlistedRowAndTheLockRowWithoutAStoredCentre) {
-    ScreenMakers::registerMaker("MainViewController",
-                                [](const nlohmann::json&) { return ViewController::create<OlderHomeProbe>(); });
+    ScreenMakers::registerMaker(
+        "MainViewController", [](const nlohmann::json&) { return ViewController::create<OlderHomeProbe>(); });
     enterDrawer();
     openDrawer();
     menu->drawerVCModel->customDrawerViewController(*menu, {0, CustomDrawerVCModel::kTesterRow});
@@ -214,8 +213,8 @@ TEST_F(DrawerMenuTest, TheProfileRepliesCodesRecordTheirEventsAndKeepOrDropTheSe
     enterDrawer();
     openDrawer();
     for (const auto& c : cases) {
-        testing_support::storeSignIn(service, kMobile, "1", kDrawerPassword);
-        SaveUserDataHelp::saveUserMessage(kMobile, "iphoneNumber");
+        testing_support::storeSignIn(service, account_test::kMobile, "1", kDrawerPassword);
+        SaveUserDataHelp::saveUserMessage(account_test::kMobile, "iphoneNumber");
         SaveUserDataHelp::saveUserMessage(kDrawerPassword, "password");
         const auto signIns = count("common/user/login");
         newEvents();
