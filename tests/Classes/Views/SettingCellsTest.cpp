@@ -1,4 +1,5 @@
 #include "Classes/Views/SettingCells.h"
+#include "Classes/Views/SoftwareUpgradeTableViewCell.h"
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "tests/Classes/Views/ViewsTest.h"
@@ -118,4 +119,43 @@ TEST_F(SettingCellsTest, TheRippleStaysUnderTheRowsParts) {
     EXPECT_TRUE(block->arrowView->isHidden()) << "clearing the flag does not show the arrow again";
     block->setIsHighLight(true);
     EXPECT_TRUE(block->isHighLight());
+}
+
+// The older centre's and the drawer's row: the layout from the content's size, the dictionary's
+// icon and title or the software-upgrade row without one, the arrow and the tint.
+TEST_F(SettingCellsTest, TheUpgradeRowLaysOutItsIconTitleLineAndArrow) {
+    auto cell = SoftwareUpgradeTableViewCell::create("oneKeyCell");
+    cell->setFrame({0, 0, 320, 60});
+    // Asking the cell for its ripple clears the ripple's colour: hold it.
+    const auto paper = cell->customPaperView();
+    cell->layoutSubviews();
+    EXPECT_EQ(paper->superview(), cell->bgView);
+    EXPECT_EQ(cell->bgView->superview(), cell->contentView());
+    EXPECT_EQ(cell->bgView->frame(), (Rect{10, 0, 300, 60}));
+    EXPECT_EQ(cell->iconView->frame(), (Rect{0, 0, 60, 60}));
+    EXPECT_EQ(cell->iconView->image->name(), "setting_soft_upgrade");
+    EXPECT_EQ(cell->nameLabel()->text(), "软件升级");
+    EXPECT_EQ(cell->nameLabel()->frame(), (Rect{70, 0, 170, 60}));
+    EXPECT_EQ(cell->nameLabel()->font, (Font{"Roboto Condensed", 15}));
+    EXPECT_EQ(cell->lineView->frame(), (Rect{60, 8, 1, 44}));
+    EXPECT_EQ(cell->lineView->image->name(), "line");
+    EXPECT_EQ(cell->arrowView->frame(), (Rect{255, 8, 40, 44}));
+    EXPECT_EQ(cell->arrowView->image->name(), "default_enter");
+    EXPECT_EQ(paper->backgroundColor(), Color::clear());
+
+    cell->setDataModel({{"imgName", "setting_change"}, {"text", "个人设置"}});
+    cell->setHaveColor(true);
+    cell->setIsHide(true);
+    EXPECT_TRUE(cell->arrowView->isHidden()) << "at once, before a layout";
+    cell->layoutSubviews();
+    EXPECT_EQ(cell->iconView->image->name(), "setting_change");
+    EXPECT_EQ(cell->nameLabel()->text(), "个人设置");
+    EXPECT_EQ(cell->nameLabel()->frame(), (Rect{70, 0, 220, 60}));
+    EXPECT_EQ(paper->backgroundColor(), rgb(250, 254, 254));
+    EXPECT_EQ(paper->frame(), cell->bgView->bounds());
+    cell->setIsHide(false);
+    EXPECT_FALSE(cell->arrowView->isHidden());
+    cell->setDataModel({{"text", 3}});
+    cell->layoutSubviews();
+    EXPECT_EQ(cell->nameLabel()->text(), "") << "a title that is no text shows nothing";
 }
