@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang lld mold
   libsqlite3-dev libsqlitecpp-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
-  libicu-dev libssl-dev libcpp-httplib-dev libcli11-dev libplist-dev libpng-dev
+  libicu-dev libssl-dev libcpp-httplib-dev libcli11-dev libplist-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # The sanitizer and fuzzer runtimes of the installed clang.

@@ -1,6 +1,8 @@
 #include "Platform/UIKit/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -183,7 +185,126 @@ std::shared_ptr<Image> Image::fromData(const std::string& b, double scale) {
     if (scale <= 0) scale = 1;
     auto image = make({}, {px.width / scale, px.height / scale}, scale);
     image->data_ = b;
+    if (auto pixels = pixel_codec::decode(b);
+        pixels && pixels->width == px.width && pixels->height == px.height)
+        image->bitmap_ = std::make_shared<const Bitmap>(std::move(*pixels));
     return image;
+}
+
+std::shared_ptr<Image> Image::fromBitmap(Bitmap bitmap, double scale) {
+    if (bitmap.width <= 0 || bitmap.height <= 0) return nullptr;
+    if (scale <= 0) scale = 1;
+    auto image = make({}, {bitmap.width / scale, bitmap.height / scale}, scale);
+    image->bitmap_ = std::make_shared<const Bitmap>(std::move(bitmap));
+    return image;
+}
+
+namespace {
+
+bool isSideways(Image::Orientation o) {
+    using O = Image::Orientation;
+    return o == O::Left || o == O::Right || o == O::LeftMirrored || o == O::RightMirrored;
+}
+
+}  // namespace
+
+std::shared_ptr<Image> Image::oriented(Orientation orientation) const {
+    auto image = std::make_shared<Image>(*this);
+    if (isSideways(orientation) != isSideways(orientation_)) image->size_ = {size_.height, size_.width};
+    image->orientation_ = orientation;
+    return image;
+}
+
+std::shared_ptr<Image> Image::upright(const std::shared_ptr<Image>& image) {
+    if (!image || image->orientation_ == Orientation::Up) return image;
+    auto turned = std::make_shared<Image>(*image);
+    turned->orientation_ = Orientation::Up;
+    turned->data_.clear();
+    if (!image->bitmap_) return turned;
+    const Bitmap& from = *image->bitmap_;
+    const bool side = isSideways(image->orientation_);
+    Bitmap to;
+    to.width = side ? from.height : from.width;
+    to.height = side ? from.width : from.height;
+    to.rgba.resize(from.rgba.size());
+    const int w = from.width, h = from.height;
+    for (int y = 0; y < to.height; ++y) {
+        for (int x = 0; x < to.width; ++x) {
+            // The stored pixel that shows at (x, y) once the orientation is applied.
+            int sx = x, sy = y;
+            switch (image->orientation_) {
+                case Orientation::Up:
+                    break;
+                case Orientation::Down:
+                    sx = w - 1 - x, sy = h - 1 - y;
+                    break;
+                case Orientation::Left:
+                    sx = w - 1 - y, sy = x;
+                    break;
+                case Orientation::Right:
+                    sx = y, sy = h - 1 - x;
+                    break;
+                case Orientation::UpMirrored:
+                    sx = w - 1 - x;
+                    break;
+                case Orientation::DownMirrored:
+                    sy = h - 1 - y;
+                    break;
+                case Orientation::LeftMirrored:
+                    sx = y, sy = x;
+                    break;
+                case Orientation::RightMirrored:
+                    sx = w - 1 - y, sy = h - 1 - x;
+                    break;
+            }
+            const auto* p = &from.rgba[(static_cast<std::size_t>(sy) * w + sx) * 4];
+            std::copy(p, p + 4, &to.rgba[(static_cast<std::size_t>(y) * to.width + x) * 4]);
+        }
+    }
+    turned->bitmap_ = std::make_shared<const Bitmap>(std::move(to));
+    return turned;
+}
+
+std::shared_ptr<Image> Image::redrawn(const std::shared_ptr<Image>& image, Size size) {
+    if (!image) return nullptr;
+    const int width = static_cast<int>(std::lround(size.width));
+    const int height = static_cast<int>(std::lround(size.height));
+    if (width <= 0 || height <= 0) return nullptr;
+    const auto upright = Image::upright(image);
+    if (!upright->bitmap_) {
+        auto copy = make({}, {double(width), double(height)});
+        copy->fill_ = upright->fill_;
+        return copy;
+    }
+    const Bitmap& from = *upright->bitmap_;
+    Bitmap to;
+    to.width = width;
+    to.height = height;
+    to.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const int y0 = static_cast<int>(std::int64_t(y) * from.height / height);
+        const int y1 = std::max(y0 + 1, static_cast<int>(std::int64_t(y + 1) * from.height / height));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = static_cast<int>(std::int64_t(x) * from.width / width);
+            const int x1 = std::max(x0 + 1, static_cast<int>(std::int64_t(x + 1) * from.width / width));
+            std::uint64_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += from.rgba[(static_cast<std::size_t>(sy) * from.width + sx) * 4 + c];
+            const std::uint64_t n = static_cast<std::uint64_t>(y1 - y0) * (x1 - x0);
+            for (int c = 0; c < 4; ++c)
+                to.rgba[(static_cast<std::size_t>(y) * width + x) * 4 + c] =
+                    static_cast<std::uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+    return fromBitmap(std::move(to));
+}
+
+std::string Image::jpegData(double quality) const {
+    if (!bitmap_) return {};
+    const auto upright = Image::upright(std::make_shared<Image>(*this));
+    return pixel_codec::encodeJpeg(*upright->bitmap_, static_cast<int>(std::lround(quality * 100)));
 }
 
 std::string Image::describe() const {

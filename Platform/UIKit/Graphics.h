@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/UIKit/Geometry.h"
+#include "Platform/UIKit/PixelCodec.h"
 
 namespace platform::ui {
 
@@ -67,16 +68,20 @@ struct Font {
     Size sizeOf(const std::string& text, double maxWidth = 1e9, int lines = 0) const;
 };
 
-// An image: a name and a size, or decoded bytes. Named images are looked up in a catalogue of
-// known sizes; an image of an unknown name has size zero.
+// An image: a name and a size, or decoded bytes with their pixels. Named images are looked up in a
+// catalogue of known sizes; an image of an unknown name has size zero. The size is the one shown:
+// for the side orientations the stored pixels are turned, so width and height are swapped.
 class Image {
   public:
     enum class Orientation { Up, Down, Left, Right, UpMirrored, DownMirrored, LeftMirrored, RightMirrored };
 
     // None for an empty name.
     static std::shared_ptr<Image> named(const std::string& name);
-    // Decodes the size of PNG or JPEG data; none when the data is neither.
+    // Decodes PNG or JPEG data: its size, and its pixels when they decode whole; none when the data
+    // is neither.
     static std::shared_ptr<Image> fromData(const std::string& bytes, double scale = 1);
+    // The pixels as an image at that scale (none for an empty bitmap).
+    static std::shared_ptr<Image> fromBitmap(Bitmap bitmap, double scale = 1);
     static std::shared_ptr<Image> filled(Color color, Size size, double scale = 1);
     static std::shared_ptr<Image> make(std::string name, Size size, double scale = 1,
                                        Orientation orientation = Orientation::Up);
@@ -88,7 +93,20 @@ class Image {
     double scale() const { return scale_; }
     Orientation orientation() const { return orientation_; }
     const std::string& data() const { return data_; }
+    // The stored pixels (before the orientation); none for an image without them.
+    const std::shared_ptr<const Bitmap>& bitmap() const { return bitmap_; }
     std::optional<Color> fillColor() const { return fill_; }
+
+    // The same image reported in that orientation (as the camera tags a photo).
+    std::shared_ptr<Image> oriented(Orientation orientation) const;
+    // The image redrawn upright: its pixels turned, orientation Up; the image itself when it is
+    // upright already or none. An image without pixels keeps its size and only loses the orientation.
+    static std::shared_ptr<Image> upright(const std::shared_ptr<Image>& image);
+    // The image redrawn into a new bitmap of that size in pixels at scale 1 (each pixel the mean of the
+    // pixels it covers); none for none or an empty size. Without pixels only the size changes.
+    static std::shared_ptr<Image> redrawn(const std::shared_ptr<Image>& image, Size size);
+    // JPEG data of the pixels at a quality from 0 to 1; empty for an image without pixels.
+    std::string jpegData(double quality) const;
     // A short text for dumps: the name, else "WxH".
     std::string describe() const;
 
@@ -98,6 +116,7 @@ class Image {
     double scale_ = 1;
     Orientation orientation_ = Orientation::Up;
     std::string data_;
+    std::shared_ptr<const Bitmap> bitmap_;
     std::optional<Color> fill_;
 };
 using ImagePtr = std::shared_ptr<Image>;

@@ -472,7 +472,5 @@ void BaseViewController::enterMainView() {
 // --- Photos
 
 ImagePtr BaseViewController::fixOrientation(const ImagePtr& image) {
-    if (!image || image->orientation() == Image::Orientation::Up) return image;
-    // The redrawn photo keeps the size the photo reported (already turned for the side orientations).
-    return Image::make(image->name(), image->size(), image->scale(), Image::Orientation::Up);
+    return Image::upright(image);
 }
