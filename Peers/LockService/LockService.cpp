@@ -5,6 +5,7 @@
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/GatewayRoutes.h"
 #include "Peers/LockService/HandoverRoutes.h"
+#include "Peers/LockService/HeadImageRoutes.h"
 #include "Peers/LockService/HttpServer.h"
 #include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockDetailsRoutes.h"
@@ -43,11 +44,12 @@ constexpr int kHashIterations = 20000;
 
 enum class Body { Whole, Incomplete, TooLarge };
 
-// Reads the request's form from its body (url-encoded or multipart, files left out). A body not read
-// whole gives no form: a request must not run on the part of it that arrived. The library bounds
-// only a body of declared length, so a chunked one is bounded here; and it reads a malformed length
-// as none, so that is refused here too.
-Body readForm(const httplib::Request& request, const httplib::ContentReader& content, Form& form) {
+// Reads the request's form from its body (url-encoded or multipart, whose file parts go apart). A body not
+// read whole gives no form: a request must not run on the part of it that arrived. The library bounds only a
+// body of declared length, so a chunked one is bounded here; and it reads a malformed length as none, so that
+// is refused here too.
+Body readForm(const httplib::Request& request, const httplib::ContentReader& content, Form& form,
+              FileParts& files) {
     if (const auto lengths = request.get_header_value_count("Content-Length"); lengths > 0) {
         if (lengths > 1 || request.has_header("Transfer-Encoding") ||
             !number(request.get_header_value("Content-Length"))) {
@@ -71,7 +73,10 @@ Body readForm(const httplib::Request& request, const httplib::ContentReader& con
             });
         if (!whole) return failure();
         for (const auto& part : parts) {
-            if (part.filename.empty()) form[part.name] = part.content;
+            if (part.filename.empty())
+                form[part.name] = part.content;
+            else
+                files.push_back({part.name, part.filename, part.content_type, part.content});
         }
         return Body::Whole;
     }
@@ -173,6 +178,7 @@ LockService::LockService(Options options)
     addAccountEditRoutes(*this);
     addQaPageRoutes(*this);
     addServerClockRoutes(*this);
+    addHeadImageRoutes(*this);
 }
 
 LockService::~LockService() {
@@ -281,20 +287,37 @@ bool LockService::seedFile(const std::string& path) {
 }
 
 void LockService::route(const std::string& path, Handler handler) {
-    routes_[path] = std::move(handler);
+    routes_[path] = [handler = std::move(handler)](const Form& form, const FileParts&) {
+        return handler(form);
+    };
+}
+
+std::variant<Session, Json> LockService::sessionOf(const Form& form, bool checkPhoneSn) {
+    bool expired = false;
+    auto session = findSession(field(form, "access_token"), &expired);
+    if (!session || expired) return reply("CM0001", "登录已失效，请重新登录");
+    if (checkPhoneSn && session->phoneSn != field(form, "phone_sn"))
+        return reply("CM0003", "您的账号已在其他设备登录");
+    return *session;
 }
 
 void LockService::sessionRoute(const std::string& path, SessionHandler handler) {
     route(path, [this, handler = std::move(handler)](const Form& form) {
-        bool expired = false;
-        auto session = findSession(field(form, "access_token"), &expired);
-        if (!session || expired) return reply("CM0001", "登录已失效，请重新登录");
-        if (session->phoneSn != field(form, "phone_sn")) return reply("CM0003", "您的账号已在其他设备登录");
-        return handler(form, *session);
+        auto session = sessionOf(form, true);
+        if (auto* refusal = std::get_if<Json>(&session)) return *refusal;
+        return handler(form, std::get<Session>(session));
     });
 }
 
-Json LockService::call(const std::string& path, const Form& form) {
+void LockService::uploadRoute(const std::string& path, UploadHandler handler) {
+    routes_[path] = [this, handler = std::move(handler)](const Form& form, const FileParts& files) {
+        auto session = sessionOf(form, form.count("phone_sn") != 0);
+        if (auto* refusal = std::get_if<Json>(&session)) return *refusal;
+        return handler(form, files, std::get<Session>(session));
+    };
+}
+
+Json LockService::call(const std::string& path, const Form& form, const FileParts& files) {
     {
         std::lock_guard lock(extrasMutex_);
         if (auto next = nextReplies_.find(path); next != nextReplies_.end()) {
@@ -305,7 +328,7 @@ Json LockService::call(const std::string& path, const Form& form) {
     }
     auto it = routes_.find(path);
     if (it == routes_.end()) return reply("CM0404", "接口不存在");
-    return it->second(form);
+    return it->second(form, files);
 }
 
 void LockService::getRoute(const std::string& path, GetHandler handler) {
@@ -504,7 +527,8 @@ int LockService::start(int port) {
     server_->Post(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response,
                                      const httplib::ContentReader& content) {
         Form form;
-        const auto body = readForm(request, content, form);
+        FileParts files;
+        const auto body = readForm(request, content, form, files);
         Json answer;
         if (body != Body::Whole) {
             HttpServer::closeAfterReply();
@@ -517,7 +541,7 @@ int LockService::start(int port) {
         } else {
             for (const auto& [key, value] : request.params) form.emplace(key, value);  // the query string
             try {
-                answer = call(request.matches[1], form);
+                answer = call(request.matches[1], form, files);
             } catch (const std::exception&) {
                 answer = reply("CM9999", "服务器内部错误");
             }

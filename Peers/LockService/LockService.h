@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -30,6 +31,12 @@ class HttpServer;
 
 using Json = nlohmann::json;
 using Form = std::map<std::string, std::string>;
+
+// A file part of a multipart request, as it came.
+struct FilePart {
+    std::string name, filename, contentType, data;
+};
+using FileParts = std::vector<FilePart>;
 
 // A reply envelope: {"rlt_code": code, "rlt_msg": message[, "data": data]}.
 Json reply(const std::string& code, const std::string& message, const Json& data = nullptr);
@@ -117,8 +124,14 @@ class LockService {
     using SessionHandler = std::function<Json(const Form&, const Session&)>;
     void sessionRoute(const std::string& path, SessionHandler handler);
 
-    // The answer of a route without HTTP, for tests of the emulator itself.
-    Json call(const std::string& path, const Form& form);
+    // A handler of a multipart upload: the plain fields, the file parts and the caller's session. The
+    // session is the token's; its "phone_sn" is checked only when the form gives one.
+    using UploadHandler = std::function<Json(const Form&, const FileParts&, const Session&)>;
+    void uploadRoute(const std::string& path, UploadHandler handler);
+
+    // The answer of a route without HTTP, for tests of the emulator itself (and the in-process
+    // transport, which hands over a multipart request's file parts as well).
+    Json call(const std::string& path, const Form& form, const FileParts& files = {});
 
     // A GET route answers the query's fields with bytes; any other GET gets HTTP 404 and no body.
     using GetHandler = std::function<RawReply(const Form& query)>;
@@ -167,6 +180,9 @@ class LockService {
     void createTables();
     void addAccountRoutes();
     std::optional<Json> userRow(std::int64_t userId);
+    // The caller's session, or the refusal: an unknown or expired token, or (when `phoneSn` is
+    // checked) a token issued to another device.
+    std::variant<Session, Json> sessionOf(const Form& form, bool checkPhoneSn);
     // The session of a token: absent when unknown; `expired` tells an outdated one.
     std::optional<Session> findSession(const std::string& token, bool* expired);
     Json issueSession(std::int64_t userId, const std::string& phoneSn);
@@ -175,7 +191,7 @@ class LockService {
     Options options_;
     std::unique_ptr<SQLite::Database> db_;
     std::mutex mutex_;
-    std::map<std::string, Handler> routes_;
+    std::map<std::string, std::function<Json(const Form&, const FileParts&)>> routes_;
     std::map<std::string, GetHandler> getRoutes_;
     // The test switches, the outbox and the fixed codes, apart from the database's lock: routes
     // send their SMS while they hold that one.

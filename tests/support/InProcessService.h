@@ -35,8 +35,11 @@ class InProcessService {
                 auto path = request.url.substr(std::string(kBase).size());
                 const auto mark = path.find('?');
                 const bool get = request.method == "GET";
-                lastForms[path.substr(0, mark)] =
+                auto& form = lastForms[path.substr(0, mark)];
+                form =
                     decodeForm(get ? (mark == std::string::npos ? "" : path.substr(mark + 1)) : request.body);
+                for (const auto& part : request.parts)
+                    if (part.filename.empty()) form[part.name] = part.data;
                 path.resize(std::min(mark, path.size()));
                 paths.push_back(path);
                 if (held.count(path)) return held[path].push_back({request, reply});
@@ -80,7 +83,7 @@ class InProcessService {
     std::map<std::string, lockservice::Json> canned;
     // By path, without the query.
     std::map<std::string, std::vector<HeldRequest>> held;
-    // The fields of each path's latest request (a GET's query).
+    // The fields of each path's latest request (a GET's query, a multipart request's plain parts).
     std::map<std::string, lockservice::Form> lastForms;
     std::vector<std::string> paths;
 };

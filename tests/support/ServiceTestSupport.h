@@ -57,7 +57,8 @@ class RouteTest : public LockAppTest {
 };
 
 // Answers a request the application sent to the service at `base` from the emulator in process: a GET
-// from its GET routes with the query's fields, anything else from its form routes.
+// from its GET routes with the query's fields, anything else from its form routes (a multipart one
+// with its file parts).
 inline void answerFromService(lockservice::LockService& service, const std::string& base,
                               const platform::URLRequest& request,
                               const platform::InProcessTransport::Responder& reply) {
@@ -71,7 +72,16 @@ inline void answerFromService(lockservice::LockService& service, const std::stri
         auto answer = service.get(path, decodeForm(query));
         return reply.respond(answer.status, answer.body);
     }
-    reply.respond(200, service.call(path, decodeForm(request.body)).dump());
+    if (request.parts.empty()) return reply.respond(200, service.call(path, decodeForm(request.body)).dump());
+    lockservice::Form form;
+    lockservice::FileParts files;
+    for (const auto& part : request.parts) {
+        if (part.filename.empty())
+            form[part.name] = part.data;
+        else
+            files.push_back({part.name, part.filename, part.contentType, part.data});
+    }
+    reply.respond(200, service.call(path, form, files).dump());
 }
 
 class ServiceTest : public LockAppTest {

@@ -1,0 +1,78 @@
+#include "Peers/LockService/HeadImageRoutes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "Peers/LockService/RouteSupport.h"
+
+namespace lockservice {
+
+namespace {
+
+// The content type the bytes show, or "" for neither JPEG nor PNG.
+std::string headImageType(const std::string& bytes) {
+    if (bytes.size() >= 16 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 &&
+        bytes.compare(12, 4, "IHDR") == 0)
+        return "image/png";
+    if (bytes.size() >= 4 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) return "image/jpeg";
+    return {};
+}
+
+Json uploadHeadImage(LockService& service, const FileParts& files, const Session& session) {
+    const FilePart* file = nullptr;
+    for (const auto& part : files)
+        if (part.name == "file") file = &part;
+    if (!file || file->data.empty()) return reply(kHeadImageMissing, "请选择头像图片");
+    if (file->data.size() > kMaxHeadImageBytes) return reply(kHeadImageTooLarge, "头像图片不能超过1M");
+    const auto type = headImageType(file->data);
+    if (type.empty()) return reply(kHeadImageNotAnImage, "头像图片格式不正确");
+    const auto base = service.linkBaseURL();
+    return service.withDatabase([&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
+        SQLite::Statement drop(db, "DELETE FROM head_images WHERE user_id = ?");
+        drop.bind(1, session.userId);
+        drop.exec();
+        SQLite::Statement insert(db, "INSERT INTO head_images (user_id, content_type, data) VALUES (?,?,?)");
+        insert.bind(1, session.userId);
+        insert.bind(2, type);
+        insert.bind(3, file->data.data(), static_cast<int>(file->data.size()));
+        insert.exec();
+        const auto url = base + kHeadImagePath + "?id=" + std::to_string(db.getLastInsertRowid());
+        SQLite::Statement profile(db, "UPDATE users SET header_img = ? WHERE user_id = ?");
+        profile.bind(1, url);
+        profile.bind(2, session.userId);
+        profile.exec();
+        transaction.commit();
+        return success();
+    });
+}
+
+RawReply headImage(LockService& service, const Form& query) {
+    const auto id = number(field(query, "id"));
+    if (!id) return {404, {}, {}};
+    return service.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement select(db, "SELECT content_type, data FROM head_images WHERE image_id = ?");
+        select.bind(1, *id);
+        if (!select.executeStep()) return RawReply{404, {}, {}};
+        const auto data = select.getColumn(1);
+        return RawReply{
+            200, select.getColumn(0).getString(),
+            std::string(static_cast<const char*>(data.getBlob()), static_cast<std::size_t>(data.getBytes()))};
+    });
+}
+
+}  // namespace
+
+void addHeadImageRoutes(LockService& service) {
+    service.withDatabase([](SQLite::Database& db) {
+        db.exec(
+            "CREATE TABLE IF NOT EXISTS head_images (image_id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " user_id INTEGER NOT NULL, content_type TEXT NOT NULL, data BLOB NOT NULL)");
+    });
+    service.uploadRoute(kHeadImageUploadPath,
+                        [&service](const Form&, const FileParts& files, const Session& session) {
+                            return uploadHeadImage(service, files, session);
+                        });
+    service.getRoute(kHeadImagePath, [&service](const Form& query) { return headImage(service, query); });
+}
+
+}  // namespace lockservice
