@@ -16,8 +16,11 @@
 #include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
 #include "Classes/ViewControllers/Account/HFSystemSettingViewCtr.h"
 #include "Classes/ViewControllers/Account/HFUserHelpViewController.h"
+#include "Classes/ViewControllers/Account/HFUserSettingViewCtr.h"
 #include "Classes/ViewControllers/Account/HelpPages.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
+#include "Classes/ViewControllers/Account/PeopleCenterViewController.h"
+#include "Classes/ViewControllers/Account/PeopleSettingViewController.h"
 #include "Classes/ViewControllers/Account/PreferenceSettingViewController.h"
 #include "Classes/ViewControllers/Account/RegisterOneViewController.h"
 #include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
@@ -128,6 +131,9 @@ void registerScreenMakers() {
     HFBleOneTimePWDetailViewCtr::registerMaker();
     PreferenceSettingViewController::registerMaker();
     CustomDrawerToggleVC::registerMaker();
+    PeopleCenterViewController::registerMaker();
+    PeopleSettingViewController::registerMaker();
+    HFUserSettingViewCtr::registerMaker();
     FeedbackViewController::registerMaker();
     HFFeedBackViewController::registerMaker();
     HFGestruePassWordViewController::registerMaker();
