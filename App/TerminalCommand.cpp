@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "Platform/Services/ImagePicker.h"
+
 namespace {
 
 using Kind = TerminalCommand::Kind;
@@ -109,6 +111,11 @@ const char* const kTerminalCommandHelp =
     "  sim ADDRESS card NUMBER\n"
     "                         put a card with that number (0 to 4294967295) on the reader of the\n"
     "                         demo's simulated lock at ADDRESS, e.g. sim 10.1.2.3 card 305419896\n"
+    "  photo FILE [ORIENTATION]\n"
+    "                         pick the JPEG or PNG file in the photo picker that shows, taken in the\n"
+    "                         orientation (up, down, left, right, or one of them -mirrored; default up);\n"
+    "                         a relative FILE is read from the script's folder\n"
+    "  photo cancel           cancel the photo picker that shows\n"
     "  background, foreground the application leaves or comes back to the screen\n"
     "  show                   print the screen\n"
     "  quit                   end the program\n"
@@ -282,6 +289,17 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
             return ok(command);
         }
         return fail("sim takes card (see --help)");
+    }
+    if (verb == "photo") {
+        command.kind = Kind::Photo;
+        if (rest == "cancel") return ok(command);
+        auto [file, orientation] = firstWord(rest);
+        command.target = unquote(file);
+        command.text = orientation.empty() ? "up" : orientation;
+        if (command.target.empty()) return fail("photo needs a file, or cancel");
+        if (!platform::imageOrientationNamed(command.text))
+            return fail("photo takes the orientation up, down, left or right, or one of them -mirrored");
+        return ok(command);
     }
     return fail("unknown command \"" + verb + "\" (see --help)");
 }

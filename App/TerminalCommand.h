@@ -32,6 +32,7 @@ struct TerminalCommand {
         GateAnswer,
         Sms,
         Sim,
+        Photo,
         Background,
         Foreground,
         Show,
@@ -57,9 +58,9 @@ struct TerminalCommand {
     Kind kind = Kind::Nothing;
     // tap, type and clear (the field), choose (the wheel row's title), alert, wait-for, wait-gone, scroll,
     // open (the class), draw (the digits), sim (the device's address), swipe (what to swipe over;
-    // empty: the visible screen)
+    // empty: the visible screen), photo (the file; empty: cancel)
     std::string target;
-    std::string text;    // type; sim (what to do); swipe (left or right)
+    std::string text;    // type; sim (what to do); swipe (left or right); photo (the orientation's name)
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)
     enum class Direction { ToText, Down, Up };

@@ -11,6 +11,7 @@
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/FingerprintReader.h"
+#include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
@@ -76,6 +77,28 @@ TerminalSession::Outcome finishComposer(TerminalCommand::SmsOutcome outcome) {
     composer->finish(outcome == TerminalCommand::SmsOutcome::Sent     ? MessageComposeResult::Sent
                      : outcome == TerminalCommand::SmsOutcome::Failed ? MessageComposeResult::Failed
                                                                       : MessageComposeResult::Cancelled);
+    return {};
+}
+
+// Picks the file in the photo picker that shows, or cancels it, as its user would.
+TerminalSession::Outcome answerPhotoPicker(const TerminalCommand& command,
+                                           const std::filesystem::path& folder) {
+    auto window = AppScreenServices::applicationWindow();
+    auto vc = window ? window->rootViewController()->visibleViewController() : nullptr;
+    while (vc && !std::dynamic_pointer_cast<platform::ImagePickerController>(vc)) {
+        auto up = vc->parentViewController();
+        vc = up ? up : vc->presentingViewController();
+    }
+    auto picker = std::dynamic_pointer_cast<platform::ImagePickerController>(vc);
+    if (!picker) return failure("no photo picker is open");
+    if (command.target.empty()) {
+        picker->cancel();
+        return {};
+    }
+    std::filesystem::path file = command.target;
+    if (file.is_relative() && !folder.empty()) file = folder / file;
+    if (auto problem = picker->pickFile(file, *platform::imageOrientationNamed(command.text)))
+        return failure(*problem);
     return {};
 }
 
@@ -275,6 +298,9 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(true);
         case Kind::Sms:
             if (auto outcome = finishComposer(command.sms); !outcome.ok) return outcome;
+            return driverResult(true);
+        case Kind::Photo:
+            if (auto outcome = answerPhotoPicker(command, scriptFolder); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Sim:
             if (auto outcome = simulate(command); !outcome.ok) return outcome;

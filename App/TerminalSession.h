@@ -3,6 +3,7 @@
 // driver a person's fingers would use.
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ class TerminalSession {
         std::string error;  // why the command could not be carried out
     };
 
+    // Where a relative file of a command (photo) is read from: the script's folder.
+    std::filesystem::path scriptFolder;
     // Seconds a wait-for waits when the command names none.
     double waitForTimeout = 30;
     // The most a command's screen waits to settle.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
 
     TerminalSession session;
     session.waitForTimeout = waitTimeout;
+    if (!script.empty()) session.scriptFolder = std::filesystem::absolute(script).parent_path();
     TerminalConsole::Options options;
     options.scriptName = script;
     options.prompt = script.empty() && ::isatty(STDIN_FILENO);

@@ -142,6 +142,22 @@ TEST(TerminalCommandTest, SmsTakesTheComposersOutcome) {
     }
 }
 
+TEST(TerminalCommandTest, PhotoTakesAFileWithItsOrientationOrCancel) {
+    struct Case {
+        const char *line, *file, *orientation;
+    };
+    for (const auto& c : {Case{"photo face.jpg", "face.jpg", "up"},
+                          Case{"photo \"my face.jpg\" right", "my face.jpg", "right"},
+                          Case{"photo /tmp/a.png left-mirrored", "/tmp/a.png", "left-mirrored"},
+                          Case{"photo cancel", "", ""}}) {
+        auto parsed = parseTerminalCommand(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, Kind::Photo);
+        EXPECT_EQ(parsed.command->target, c.file);
+        EXPECT_EQ(parsed.command->text, c.orientation);
+    }
+}
+
 TEST(TerminalCommandTest, SimTakesTheAddressWhatAndItsValues) {
     for (const auto& [line, number] :
          {std::pair{"sim 10.1.2.3 card 305419896", 305419896u}, std::pair{"sim 10.1.2.3 card 0", 0u},
@@ -256,7 +272,9 @@ TEST(TerminalCommandTest, RefusesMalformedLines) {
                              "gate 99999999999999999999",
                              "gate-answer",
                              "gate-answer yes",
-                             "gate-answer MAYBE"}) {
+                             "gate-answer MAYBE",
+                             "photo",
+                             "photo face.jpg sideways"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
 #include "Classes/Core/Screens/BaseViewController.h"
@@ -12,6 +14,7 @@
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Services/FingerprintReader.h"
+#include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/support/LockAppTest.h"
@@ -224,6 +227,48 @@ TEST_F(TerminalSessionTest, SmsFinishesTheOpenComposer) {
     }
     EXPECT_EQ(owner->results.size(), 3u);
     EXPECT_FALSE(session.run("sms cancelled").ok);
+}
+
+// Records the picker's picks and closes it, as a screen does.
+class PickerOwner : public platform::ImagePickerControllerDelegate {
+  public:
+    std::vector<ImagePtr> picks;
+    int cancels = 0;
+    void imagePickerControllerDidFinishPicking(platform::ImagePickerController& picker,
+                                               const platform::ImagePickerMedia& media) override {
+        picks.push_back(media.originalImage);
+        picker.dismiss(true);
+    }
+    void imagePickerControllerDidCancel(platform::ImagePickerController& picker) override {
+        ++cancels;
+        picker.dismiss(true);
+    }
+};
+
+TEST_F(TerminalSessionTest, PhotoAnswersTheOpenPickerWithAFileFromTheScriptsFolder) {
+    EXPECT_FALSE(session.run("photo cancel").ok);
+    session.scriptFolder = platform::Paths::home();
+    std::ofstream(platform::Paths::home() / "face.jpg", std::ios::binary)
+        << Image::fromBitmap(Bitmap{4, 2, std::vector<std::uint8_t>(32, 90)})->jpegData(1.0);
+    auto owner = std::make_shared<PickerOwner>();
+    auto open = [&] {
+        auto picker = platform::ImagePickerController::create();
+        picker->delegate = owner;
+        screen->present(picker, true);
+        session.driver().settle();
+    };
+    open();
+    const auto missing = session.run("photo nothing.jpg");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error.find("nothing.jpg"), std::string::npos) << missing.error;
+    ASSERT_TRUE(session.run("photo face.jpg right").ok);
+    ASSERT_EQ(owner->picks.size(), 1u);
+    EXPECT_EQ(owner->picks[0]->size(), (Size{2, 4}));
+    EXPECT_FALSE(screen->presentedViewController());
+    open();
+    ASSERT_TRUE(session.run("photo cancel").ok);
+    EXPECT_EQ(owner->cancels, 1);
+    EXPECT_FALSE(session.run("photo face.jpg").ok) << "no picker is open";
 }
 
 TEST_F(TerminalSessionTest, SimPutsACardOnTheReaderOfTheLockAtTheAddress) {
