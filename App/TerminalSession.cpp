@@ -63,16 +63,22 @@ TerminalSession::Outcome fingerprint(TerminalCommand::FingerprintAnswer answer) 
     return {};
 }
 
-// Ends the open SMS composer as its user would.
-TerminalSession::Outcome finishComposer(TerminalCommand::SmsOutcome outcome) {
-    using platform::MessageComposeResult;
+// The screen of that class that shows: the visible screen or one that holds or presents it.
+template <class T>
+std::shared_ptr<T> shownScreenOf() {
     auto window = AppScreenServices::applicationWindow();
     auto vc = window ? window->rootViewController()->visibleViewController() : nullptr;
-    while (vc && !std::dynamic_pointer_cast<platform::MessageComposeViewController>(vc)) {
+    while (vc && !std::dynamic_pointer_cast<T>(vc)) {
         auto up = vc->parentViewController();
         vc = up ? up : vc->presentingViewController();
     }
-    auto composer = std::dynamic_pointer_cast<platform::MessageComposeViewController>(vc);
+    return std::dynamic_pointer_cast<T>(vc);
+}
+
+// Ends the open SMS composer as its user would.
+TerminalSession::Outcome finishComposer(TerminalCommand::SmsOutcome outcome) {
+    using platform::MessageComposeResult;
+    auto composer = shownScreenOf<platform::MessageComposeViewController>();
     if (!composer) return failure("no SMS composer is open");
     composer->finish(outcome == TerminalCommand::SmsOutcome::Sent     ? MessageComposeResult::Sent
                      : outcome == TerminalCommand::SmsOutcome::Failed ? MessageComposeResult::Failed
@@ -83,13 +89,7 @@ TerminalSession::Outcome finishComposer(TerminalCommand::SmsOutcome outcome) {
 // Picks the file in the photo picker that shows, or cancels it, as its user would.
 TerminalSession::Outcome answerPhotoPicker(const TerminalCommand& command,
                                            const std::filesystem::path& folder) {
-    auto window = AppScreenServices::applicationWindow();
-    auto vc = window ? window->rootViewController()->visibleViewController() : nullptr;
-    while (vc && !std::dynamic_pointer_cast<platform::ImagePickerController>(vc)) {
-        auto up = vc->parentViewController();
-        vc = up ? up : vc->presentingViewController();
-    }
-    auto picker = std::dynamic_pointer_cast<platform::ImagePickerController>(vc);
+    auto picker = shownScreenOf<platform::ImagePickerController>();
     if (!picker) return failure("no photo picker is open");
     if (command.target.empty()) {
         picker->cancel();

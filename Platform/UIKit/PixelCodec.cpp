@@ -11,7 +11,8 @@ namespace platform::ui::pixel_codec {
 
 namespace {
 
-// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back here.
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to the
+// setjmp of the caller. Warnings are dropped.
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -23,6 +24,13 @@ struct JpegError {
 
 void jpegQuiet(j_common_ptr) {}
 
+jpeg_error_mgr* jpegErrors(JpegError& error) {
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegErrorExit;
+    error.manager.output_message = jpegQuiet;
+    return &error.manager;
+}
+
 bool fits(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
@@ -31,9 +39,7 @@ bool fits(std::int64_t width, std::int64_t height) {
 bool decodeJpeg(const std::string& bytes, Bitmap& out) {
     jpeg_decompress_struct info{};
     JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegErrorExit;
-    error.manager.output_message = jpegQuiet;
+    info.err = jpegErrors(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -82,9 +88,7 @@ bool decodePng(const std::string& bytes, Bitmap& out) {
 bool encode(const Bitmap& bitmap, int quality, unsigned char** buffer, unsigned long* size) {
     jpeg_compress_struct info{};
     JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegErrorExit;
-    error.manager.output_message = jpegQuiet;
+    info.err = jpegErrors(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         return false;

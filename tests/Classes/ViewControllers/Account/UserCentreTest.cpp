@@ -97,6 +97,18 @@ class UserCentreTest : public AccountFormTest {
             if (it->url == std::string(kBase) + kCentreUploadPath) return *it;
         return {};
     }
+    // The name change on top was given the stored number and nickname; the number change on top the
+    // number and its first stage.
+    void expectChangeScreenGivenTheStore(const std::string& nickName) {
+        if (auto name = top<ChangeNameViewController>()) {
+            EXPECT_EQ(name->name, nickName);
+            EXPECT_EQ(name->mobile, kMobile);
+        }
+        if (auto number = top<ChangeIphoneNmuberViewController>()) {
+            EXPECT_EQ(number->iphoneNumer, kMobile);
+            EXPECT_EQ(number->count, 1);
+        }
+    }
     // The back button of the bar an older screen draws itself.
     ViewPtr ownBarBackButton() {
         auto bar = ui.find("navBarView");
@@ -249,14 +261,7 @@ TEST_F(UserCentreTest, TheNewerCentresRowsShowTheAccountAndTheNumberAndOpenTheir
         ASSERT_TRUE(ui.tap(row.title)) << ui.error();
         ui.settle();
         EXPECT_EQ(stack().back(), row.screen);
-        if (auto name = top<ChangeNameViewController>()) {
-            EXPECT_EQ(name->name, "小明");
-            EXPECT_EQ(name->mobile, kMobile);
-        }
-        if (auto number = top<ChangeIphoneNmuberViewController>()) {
-            EXPECT_EQ(number->iphoneNumer, kMobile);
-            EXPECT_EQ(number->count, 1);
-        }
+        expectChangeScreenGivenTheStore("小明");
         nav->popTo(centre, false);
         ui.settle();
     }
@@ -537,14 +542,7 @@ TEST_F(UserCentreTest, TheOlderListShowsItsRowsAndOpensTheTwoChanges) {
         ASSERT_TRUE(ui.tap(row.left)) << ui.error();
         ui.settle();
         EXPECT_EQ(stack().back(), row.screen);
-        if (auto name = top<ChangeNameViewController>()) {
-            EXPECT_EQ(name->name, "小明");
-            EXPECT_EQ(name->mobile, kMobile);
-        }
-        if (auto number = top<ChangeIphoneNmuberViewController>()) {
-            EXPECT_EQ(number->iphoneNumer, kMobile);
-            EXPECT_EQ(number->count, 1);
-        }
+        expectChangeScreenGivenTheStore("小明");
         nav->popTo(list, false);
         ui.settle();
     }
