@@ -293,7 +293,14 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     if (verb == "photo") {
         command.kind = Kind::Photo;
         if (rest == "cancel") return ok(command);
+        // A file in double quotes may hold blanks.
         auto [file, orientation] = firstWord(rest);
+        if (rest.size() > 1 && rest.front() == '"') {
+            const auto close = rest.find('"', 1);
+            if (close == std::string::npos) return fail("photo's file has no closing double quote");
+            file = rest.substr(0, close + 1);
+            orientation = trim(rest.substr(close + 1));
+        }
         command.target = unquote(file);
         command.text = orientation.empty() ? "up" : orientation;
         if (command.target.empty()) return fail("photo needs a file, or cancel");

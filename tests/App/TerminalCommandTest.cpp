@@ -274,7 +274,8 @@ TEST(TerminalCommandTest, RefusesMalformedLines) {
                              "gate-answer yes",
                              "gate-answer MAYBE",
                              "photo",
-                             "photo face.jpg sideways"}) {
+                             "photo face.jpg sideways",
+                             "photo \"face.jpg"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;
