@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Views/SoftwareUpgradeTableViewCell.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "Platform/UIKit/Application.h"
@@ -100,11 +100,8 @@ void CustomDrawerToggleVC::viewDidLoad() {
     accountTitleLabel->setText("");
     accountTitleLabel->adjustsFontSizeToFitWidth = true;
 
-    tableView->registerCell(kCellIdentifier, [] {
-        auto cell = TableViewCell::create(TableViewCell::Style::Default, kCellIdentifier);
-        cell->textLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
-        return cell;
-    });
+    tableView->registerCell(kCellIdentifier,
+                            [] { return SoftwareUpgradeTableViewCell::create(kCellIdentifier); });
     headerBgView->setBackgroundColor(Color::rgb(80 / 255.0, 211 / 255.0, 205 / 255.0));
     auto tap = GestureRecognizer::make<TapGestureRecognizer>();
     tap->addTarget(selfAs<CustomDrawerToggleVC>(),
@@ -195,11 +192,12 @@ json CustomDrawerToggleVC::getModelDataForModel(const CustomDrawerDataModel& mod
 }
 
 TableViewCellPtr CustomDrawerToggleVC::cellForRow(TableView& table, IndexPath path) {
-    auto cell = table.dequeueReusableCell(kCellIdentifier);
-    const auto data = getModelDataForModel(*dataArray.at(static_cast<std::size_t>(path.row)));
+    auto cell =
+        std::static_pointer_cast<SoftwareUpgradeTableViewCell>(table.dequeueReusableCell(kCellIdentifier));
+    cell->setIsHide(true);
+    cell->setHaveColor(false);
     cell->selectionStyle = TableViewCell::SelectionStyle::None;
-    cell->textLabel()->setText(data.value("text", ""));
-    cell->imageView()->image = Image::named(data.value("imgName", ""));
+    cell->setDataModel(getModelDataForModel(*dataArray.at(static_cast<std::size_t>(path.row))));
     return cell;
 }
 
