@@ -20,6 +20,7 @@
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/LockHomeScreens.h"
 #include "Peers/LockService/LockService.h"
@@ -33,6 +34,17 @@
 #include "tests/support/InProcessService.h"
 
 namespace home_test {
+
+// A cached open-door command of the key for the lock at the address, as the home tab leaves it.
+inline void storeKeyCommand(const std::string& keyId, const std::string& lockNo) {
+    KeyCmdDB commands;
+    commands.createDataBase();
+    KeyCMDModel command;
+    command.key_id = keyId;
+    command.lock_no = lockNo;
+    command.command = "AAAA";
+    commands.updateKeyCMDWithKeyCMDModel(command);
+}
 
 using lockservice::Json;
 using namespace platform::ui;

@@ -61,13 +61,8 @@ TEST_F(DeleteLockScreenTest, DeletingTheLockResetsItDeletesItOnTheServerPurgesTh
     HFUserFirstUsedLockerDB firstUsed;
     firstUsed.createDataBase();
     firstUsed.addFirstUsedLocker(stored("6"));  // another lock: left alone
+    storeKeyCommand("5", "10.0.2.1");
     KeyCmdDB commands;
-    commands.createDataBase();
-    KeyCMDModel command;
-    command.key_id = "5";
-    command.lock_no = "10.0.2.1";
-    command.command = "AAAA";
-    commands.updateKeyCMDWithKeyCMDModel(command);
 
     auto screen = open(1);
     ASSERT_TRUE(screen);

@@ -405,13 +405,8 @@ TEST_F(LockSettingMenusTest, TheLongPressDeletesTheLockOnTheServerAndOnlyItsCach
 
 TEST_F(LockSettingMenusTest, ARefusedServerDeletionShowsTheServersMessageAndKeepsTheCaches) {
     signIn("member", "8");  // a stale manager role: the service knows better
+    storeKeyCommand("5", "10.0.2.5");
     KeyCmdDB commands;
-    commands.createDataBase();
-    KeyCMDModel command;
-    command.key_id = "5";
-    command.lock_no = "10.0.2.5";
-    command.command = "AAAA";
-    commands.updateKeyCMDWithKeyCMDModel(command);
     auto menu = openMenu(namedLock("5", "2", "20", "前门"));
     ASSERT_TRUE(menu);
     menu->normalDeleteLock();

@@ -234,13 +234,8 @@ TEST_F(OlderSettingScreenTest, AMemberNeverReachesADeletion) {
 
 TEST_F(OlderSettingScreenTest, TheFullDeletionResetsTheLockDeletesItOnTheServerAndClearsOnlyTheCaches) {
     lockInRange();
+    storeKeyCommand("5", "10.0.2.1");
     KeyCmdDB commands;
-    commands.createDataBase();
-    KeyCMDModel command;
-    command.key_id = "5";
-    command.lock_no = "10.0.2.1";
-    command.command = "AAAA";
-    commands.updateKeyCMDWithKeyCMDModel(command);
     DeleteKeyCmdDB deletions;
     deletions.createDataBase();
     DeleteKeyCMDModel deletion;
