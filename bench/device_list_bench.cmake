@@ -1,0 +1,1 @@
+set(BENCH_DEPS home lockservice core platform_uikit)
