@@ -63,54 +63,138 @@ std::optional<Paging> pagingOf(const Form& form) {
     return paging;
 }
 
-Json pageOf(const std::vector<Json>& all, const Paging& paging) {
-    Json rows = Json::array();
-    const auto total = static_cast<std::int64_t>(all.size());
-    // Pages beyond the end are empty (checked before multiplying, so a huge page cannot overflow).
-    if (paging.page - 1 <= total / paging.size) {
-        const auto first = (paging.page - 1) * paging.size;
-        for (auto i = first; i < total && i < first + paging.size; ++i) rows.push_back(all[i]);
-    }
-    return {{"rows", rows},
+// Whether the page starts within `total` rows (checked before multiplying, so a huge page cannot
+// overflow); pages beyond the end are empty.
+bool pageStartsWithin(const Paging& paging, std::int64_t total) {
+    return paging.page - 1 <= total / paging.size;
+}
+
+Json pageReply(Json rows, const Paging& paging, std::int64_t total) {
+    return {{"rows", std::move(rows)},
             {"current_page", std::to_string(paging.page)},
             {"page_size", std::to_string(paging.size)},
             {"total", std::to_string(total)}};
 }
 
-std::vector<std::int64_t> lockIdsOfUser(SQLite::Database& db, std::int64_t userId) {
-    std::vector<std::int64_t> ids;
-    SQLite::Statement q(db,
-                        "SELECT lock_id FROM locks WHERE owner = ? UNION"
-                        " SELECT lock_id FROM lock_members WHERE user_id = ? ORDER BY lock_id");
-    q.bind(1, userId);
-    q.bind(2, userId);
-    while (q.executeStep()) ids.push_back(q.getColumn(0).getInt64());
-    return ids;
+Json pageOf(const std::vector<Json>& all, const Paging& paging) {
+    Json rows = Json::array();
+    const auto total = static_cast<std::int64_t>(all.size());
+    if (pageStartsWithin(paging, total)) {
+        const auto first = (paging.page - 1) * paging.size;
+        for (auto i = first; i < total && i < first + paging.size; ++i) rows.push_back(all[i]);
+    }
+    return pageReply(std::move(rows), paging, total);
 }
 
-bool isFavourite(SQLite::Database& db, std::int64_t userId, std::int64_t lockId) {
-    SQLite::Statement q(db, "SELECT 1 FROM lock_favourites WHERE user_id = ? AND lock_id = ?");
-    q.bind(1, userId);
-    q.bind(2, lockId);
-    return q.executeStep();
+// The locks the user owns or holds a grant to; `?1` is the user.
+constexpr const char* kUserLocksFrom =
+    " FROM locks l LEFT JOIN lock_members m ON m.lock_id = l.lock_id AND m.user_id = ?1";
+constexpr const char* kUserLocksWhere = " WHERE (l.owner = ?1 OR m.user_id IS NOT NULL)";
+
+// What the list shows of each of them, in one pass: the lock, the seed's profile, the user's own
+// name for it and whether it is the user's first-used lock.
+std::string userLockRowsQuery(const char* more) {
+    return std::string(
+               "SELECT l.lock_id, l.address, l.kind, l.owner, p.info, r.remark_name,"
+               " EXISTS (SELECT 1 FROM lock_favourites f WHERE f.user_id = ?1 AND f.lock_id = l.lock_id)") +
+           kUserLocksFrom +
+           " LEFT JOIN lock_profiles p ON p.lock_id = l.lock_id"
+           " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = ?1" +
+           kUserLocksWhere + more;
 }
 
+// One lock of the user as a row of userLockRowsQuery gives it.
+struct UserLock {
+    LockRow lock;
+    std::int64_t kind = 0;
+    bool favourite = false;
+    Json shown;  // the fields a keyword is looked for in, and the seed's others
+};
+
+UserLock userLockOf(SQLite::Statement& q) {
+    UserLock out;
+    out.lock = LockRow{q.getColumn(0).getInt64(), q.getColumn(1).getString(), q.getColumn(3).getInt64()};
+    out.kind = q.getColumn(2).getInt64();
+    out.favourite = q.getColumn(6).getInt() != 0;
+    Json& row = out.shown;
+    row = q.getColumn(4).isNull() ? Json::object() : parsedInfo(q.getColumn(4).getString());
+    // Each holder's own name for the lock; the seeded one until the holder gives one.
+    if (!q.getColumn(5).isNull()) row["remark_name"] = q.getColumn(5).getString();
+    const auto id = std::to_string(out.lock.id);
+    row["id"] = id;
+    row["lock_id"] = id;
+    row["lock_no"] = out.lock.address;
+    if (!row.contains("name")) row["name"] = out.lock.address;
+    if (!row.contains("lock_kind")) row["lock_kind"] = out.kind == 1 ? "1" : "2";
+    return out;
+}
+
+// The whole row: the newest battery reading and the user's rights, from the user's own key.
+std::optional<Json> completeRow(SQLite::Database& db, UserLock&& lock, std::int64_t userId) {
+    // The owner's window is unlimited unless the owner holds a grant of its own.
+    auto key = keyOf(db, lock.lock, userId);
+    if (!key) return std::nullopt;
+    const bool owner = key->owner;
+    Json row = std::move(lock.shown);
+    if (auto power = latestPower(db, lock.lock.id)) row["power"] = std::to_string(*power);
+    row["auth_type"] = owner ? "20" : "30";
+    row["status"] = row["auth_type"];
+    row["allow_auth"] = owner || key->allowAuth ? "Y" : "N";
+    row["auth_time_start"] = millisText(key->from);
+    row["auth_time_end"] = millisText(key->until);
+    row["default_flag"] = lock.favourite ? "Y" : "N";
+    return row;
+}
+
+std::int64_t countLocksOfUser(SQLite::Database& db, std::int64_t userId) {
+    SQLite::Statement q(db, std::string("SELECT COUNT(*)") + kUserLocksFrom + kUserLocksWhere);
+    q.bind(1, userId);
+    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+}
+
+// Only the page asked for is built: a list of a thousand locks is read a page at a time.
 Json listLocks(SQLite::Database& db, const Form& form, const Session& session) {
     auto paging = pagingOf(form);
     if (!paging) return reply(kListParameterError, "参数错误");
     const auto keyword = field(form, "keyword");
-    std::vector<Json> rows;
-    for (auto lockId : lockIdsOfUser(db, session.userId)) {
-        auto row = lockRowForUser(db, lockId, session.userId);
-        if (!row) continue;
-        if (!keyword.empty() && !contains(*row, "name", keyword) && !contains(*row, "remark_name", keyword) &&
-            !contains(*row, "lock_no", keyword) && !contains(*row, "lock_id", keyword) &&
-            !contains(*row, "address", keyword)) {
+    Json rows = Json::array();
+    if (keyword.empty()) {
+        const auto total = countLocksOfUser(db, session.userId);
+        if (pageStartsWithin(*paging, total)) {
+            SQLite::Statement q(db, userLockRowsQuery(" ORDER BY l.lock_id LIMIT ?2 OFFSET ?3"));
+            q.bind(1, session.userId);
+            q.bind(2, paging->size);
+            q.bind(3, (paging->page - 1) * paging->size);
+            while (q.executeStep()) {
+                if (auto row = completeRow(db, userLockOf(q), session.userId))
+                    rows.push_back(std::move(*row));
+            }
+        }
+        return success(pageReply(std::move(rows), *paging, total));
+    }
+    // A search reads the shown fields of every lock, and completes the rows of its page only.
+    std::vector<UserLock> found;
+    SQLite::Statement q(db, userLockRowsQuery(" ORDER BY l.lock_id"));
+    q.bind(1, session.userId);
+    while (q.executeStep()) {
+        auto lock = userLockOf(q);
+        const auto& row = lock.shown;
+        if (!contains(row, "name", keyword) && !contains(row, "remark_name", keyword) &&
+            !contains(row, "lock_no", keyword) && !contains(row, "lock_id", keyword) &&
+            !contains(row, "address", keyword)) {
             continue;
         }
-        rows.push_back(std::move(*row));
+        found.push_back(std::move(lock));
     }
-    return success(pageOf(rows, *paging));
+    const auto total = static_cast<std::int64_t>(found.size());
+    if (pageStartsWithin(*paging, total)) {
+        const auto first = (paging->page - 1) * paging->size;
+        for (auto i = first; i < total && i < first + paging->size; ++i) {
+            if (auto row = completeRow(db, std::move(found[i]), session.userId))
+                rows.push_back(std::move(*row));
+        }
+    }
+    return success(pageReply(std::move(rows), *paging, total));
 }
 
 Json listGateways(SQLite::Database& db, const Form& form, const Session& session) {
@@ -207,39 +291,11 @@ void seedLockList(SQLite::Database& db, const Json& document) {
 }
 
 std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {
-    SQLite::Statement lock(db, "SELECT address, kind, owner FROM locks WHERE lock_id = ?");
-    lock.bind(1, lockId);
-    if (!lock.executeStep()) return std::nullopt;
-    const auto address = lock.getColumn(0).getString();
-    const auto kind = lock.getColumn(1).getInt64();
-    // The owner's window is unlimited unless the owner holds a grant of its own.
-    auto key = keyOf(db, LockRow{lockId, address, lock.getColumn(2).getInt64()}, userId);
-    if (!key) return std::nullopt;
-    const bool owner = key->owner;
-
-    Json row = Json::object();
-    SQLite::Statement profile(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
-    profile.bind(1, lockId);
-    if (profile.executeStep()) row = parsedInfo(profile.getColumn(0).getString());
-    // Each holder's own name for the lock; the seeded one until the holder gives one.
-    SQLite::Statement remark(db, "SELECT remark_name FROM lock_remarks WHERE lock_id = ? AND user_id = ?");
-    remark.bind(1, lockId);
-    remark.bind(2, userId);
-    if (remark.executeStep()) row["remark_name"] = remark.getColumn(0).getString();
-    const auto id = std::to_string(lockId);
-    row["id"] = id;
-    row["lock_id"] = id;
-    row["lock_no"] = address;
-    if (!row.contains("name")) row["name"] = address;
-    if (!row.contains("lock_kind")) row["lock_kind"] = kind == 1 ? "1" : "2";
-    if (auto power = latestPower(db, lockId)) row["power"] = std::to_string(*power);
-    row["auth_type"] = owner ? "20" : "30";
-    row["status"] = row["auth_type"];
-    row["allow_auth"] = owner || key->allowAuth ? "Y" : "N";
-    row["auth_time_start"] = millisText(key->from);
-    row["auth_time_end"] = millisText(key->until);
-    row["default_flag"] = isFavourite(db, userId, lockId) ? "Y" : "N";
-    return row;
+    SQLite::Statement q(db, userLockRowsQuery(" AND l.lock_id = ?2"));
+    q.bind(1, userId);
+    q.bind(2, lockId);
+    if (!q.executeStep()) return std::nullopt;
+    return completeRow(db, userLockOf(q), userId);
 }
 
 std::string lockProfileText(SQLite::Database& db, std::int64_t lockId, const char* key) {

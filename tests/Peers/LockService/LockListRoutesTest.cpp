@@ -2,6 +2,8 @@
 // mark and the session check.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -107,6 +109,44 @@ TEST_F(LockListRoutesTest, PagesAndTheOlderListsFirstPage) {
         EXPECT_EQ(call("lock/list.do", {{"current_page", bad}})["rlt_code"],
                   lockservice::kListParameterError);
     EXPECT_EQ(call("lock/list.do", {{"page_size", "0"}})["rlt_code"], lockservice::kListParameterError);
+}
+
+TEST_F(LockListRoutesTest, PagesOfAnySizeMakeUpTheWholeListWithOrWithoutAKeyword) {
+    seed(12);
+    service.seed({{"locks",
+                   {{{"lock_id", "50"},
+                     {"address", "10.0.2.50"},
+                     {"owner", "9"},
+                     {"name", "门50"},
+                     {"members", {{{"user_id", "7"}, {"valid_from", "0"}, {"valid_until", "99"}}}}}}}});
+    // A grant to a lock the service does not know is neither listed nor counted.
+    service.withDatabase([](SQLite::Database& db) {
+        db.exec(
+            "INSERT INTO lock_members (lock_id, user_id, valid_from, valid_until) VALUES (555, 7, 0, 99)");
+    });
+    const auto signedIn = testing_support::signedIn(service, "user", {});
+    auto list = [&](lockservice::Form form) {
+        form.insert(signedIn.begin(), signedIn.end());
+        return service.call("lock/list.do", form);
+    };
+    const std::pair<const char*, std::size_t> searches[] = {{"", 14}, {"门1", 4}, {"门5", 2}, {"10.0.", 14}};
+    for (const auto& [keyword, count] : searches) {
+        const auto whole = list({{"page_size", "500"}, {"keyword", keyword}});
+        ASSERT_EQ(whole["data"]["rows"].size(), count) << keyword;
+        for (const char* size : {"1", "3", "13", "14"}) {
+            std::vector<std::string> paged;
+            for (int page = 1;; ++page) {
+                const auto answer =
+                    list({{"current_page", std::to_string(page)}, {"page_size", size}, {"keyword", keyword}});
+                EXPECT_EQ(answer["data"]["total"], std::to_string(count)) << keyword << " " << size;
+                if (answer["data"]["rows"].empty() || page > 20) break;
+                for (const auto& row : answer["data"]["rows"]) paged.push_back(row.dump());
+            }
+            std::vector<std::string> expected;
+            for (const auto& row : whole["data"]["rows"]) expected.push_back(row.dump());
+            EXPECT_EQ(paged, expected) << keyword << " " << size;
+        }
+    }
 }
 
 TEST_F(LockListRoutesTest, KeywordMatchesNameRemarkAddressIdAndPlace) {
