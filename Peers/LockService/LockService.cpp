@@ -232,23 +232,21 @@ void LockService::seed(const Json& document) {
         if (fixedImage) fixedImageCode_ = *fixedImage;
         if (fixedSms) fixedSmsCode_ = *fixedSms;
     }
-    withDatabase([&](SQLite::Database& db) {
-        seedLocks(db, document);
-        seedCards(db, document);
-        seedAppVersions(db, document);
-        seedLockFirmwares(db, document);
-        seedPasswordDeletions(db, document);
-        seedUnlockRecords(db, document);
-        seedLockList(db, document);
-        seedMessages(db, document);
-        seedKeypadPasswords(db, document);
-        seedHandover(db, document);
-        seedLockFactory(db, document);
-        seedGatewayFactory(db, document);
-    });
-    if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
-        issueExpiredCommands_ = flag->get<bool>();
     std::lock_guard lock(mutex_);
+    // One transaction: a database file syncs once for the whole seed, not once a row.
+    SQLite::Transaction transaction(*db_);
+    seedLocks(*db_, document);
+    seedCards(*db_, document);
+    seedAppVersions(*db_, document);
+    seedLockFirmwares(*db_, document);
+    seedPasswordDeletions(*db_, document);
+    seedUnlockRecords(*db_, document);
+    seedLockList(*db_, document);
+    seedMessages(*db_, document);
+    seedKeypadPasswords(*db_, document);
+    seedHandover(*db_, document);
+    seedLockFactory(*db_, document);
+    seedGatewayFactory(*db_, document);
     for (size_t i = 0; i < userIds.size(); ++i) {
         const auto& user = document["users"][i];
         const auto salt = randomHex(16);
@@ -273,6 +271,9 @@ void LockService::seed(const Json& document) {
         }
         insert.exec();
     }
+    transaction.commit();
+    if (auto flag = document.find("issue_expired_commands"); flag != document.end() && flag->is_boolean())
+        issueExpiredCommands_ = flag->get<bool>();
 }
 
 bool LockService::seedFile(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
@@ -296,6 +297,33 @@ TEST_F(LockServiceRulesTest, ASeedWithAUserIdThatIsNotANumberIsRefusedWholeNamin
     service.withDatabase([](SQLite::Database& db) {
         EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM users").getInt64(), 1);
         EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM locks").getInt64(), 0);
+    });
+}
+
+// A database file syncs at every commit: the demo's seed of hundreds of rows must be one.
+TEST_F(LockServiceRulesTest, ASeedIsStoredInOneCommit) {
+    int commits = 0;
+    service.withDatabase([&](SQLite::Database& db) {
+        sqlite3_commit_hook(
+            db.getHandle(),
+            [](void* count) {
+                ++*static_cast<int*>(count);
+                return 0;
+            },
+            &commits);
+    });
+    const Json member = {{"user_id", "8"}, {"valid_from", "0"}, {"valid_until", "99"}};
+    service.seed({{"users", {{{"user_id", "8"}, {"account", "13900000000"}, {"password", "secret-8"}}}},
+                  {"locks",
+                   {{{"lock_id", "9"}, {"address", "10.0.0.9"}, {"owner", "8"}, {"name", "前门"}},
+                    {{"lock_id", "10"}, {"address", "10.0.0.10"}, {"owner", "1"}, {"members", {member}}}}},
+                  {"gateways", {{{"node_id", "31"}, {"node_no", "10.9.0.1"}, {"owner", "8"}}}},
+                  {"unlock_records", {{{"lock_id", "9"}, {"op_time", 1000}, {"op_way", 0}}}}});
+    service.withDatabase([](SQLite::Database& db) { sqlite3_commit_hook(db.getHandle(), nullptr, nullptr); });
+    EXPECT_EQ(commits, 1);
+    service.withDatabase([](SQLite::Database& db) {
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM locks").getInt64(), 2);
+        EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM lock_members").getInt64(), 1);
     });
 }
 
