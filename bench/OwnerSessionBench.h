@@ -1,10 +1,6 @@
 // The lock benches' fresh process state (SimLockBench, with lock 5 at 10.0.2.1 of type 16 in range)
 // and the lock service emulator on loopback: the lock's owner signed in as the application keeps a
-// session, the lock (kind "2") made current, a screen for the models and the recording screen seam. The cold
-// floor of an operation that must find and connect the lock: the fixed delays the sequence keeps (the first
-// advertisement after the scan starts, connection set-up, 0.3 s before service discovery, 0.1 s before the
-// link counts as ready) plus one connection interval per link event of the set-up (discovery, subscription,
-// the readiness read).
+// session, the lock (kind "2") made current, a screen for the models and the recording screen seam.
 #pragma once
 
 #include <memory>
@@ -20,9 +16,6 @@
 #include "tests/support/ServiceSession.h"
 
 struct OwnerSessionBench {
-    static constexpr double kFixedDelays = 0.3 + 0.1;
-    static constexpr int kDiscoveryEvents = 4;  // services, characteristics, subscription, readiness read
-
     SimLockBench sim;  // first: it resets the process state the others fill
     lockservice::LockService service;
     std::shared_ptr<testing_support::RecordingScreenServices> screens;
@@ -54,15 +47,5 @@ struct OwnerSessionBench {
         state.address = 0x0A000201u;
         state.lockType = 16;
         return state;
-    }
-    // The floor of finding and setting up the link of a lock not connected yet.
-    double coldFloor(double interval) const {
-        const double advertising = sim.lock->advertisingInterval;
-        return 0.5 * advertising + advertising + interval + kFixedDelays + kDiscoveryEvents * interval;
-    }
-    // The link events (pieces written and notified) the radio has counted so far.
-    std::uint64_t linkEvents() const {
-        const auto& stats = sim.radio->stats();
-        return stats.writes + stats.notifications;
     }
 };

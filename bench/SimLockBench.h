@@ -1,5 +1,7 @@
 // A fresh process state for the lock benches: registry, temporary home, virtual clock, and the
-// simulated radio with one simulated lock and the BLE service up. The state is reset on the way out.
+// simulated radio with one simulated lock and the BLE service up. The scan the service starts at power-on
+// is stopped and the lock's advertising has died down, so a flow that scans sees the lock half an
+// advertising interval after its scan starts, as from a quiet radio. The state is reset on the way out.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +30,8 @@ struct SimLockBench {
         radio->add(lock);
         service = BleService::sharedInstance();
         loop().runFor(0.01);
+        service->stopMorvanesScan();
+        loop().runFor(lock->advertisingInterval);
     }
     ~SimLockBench() {
         platform::Registry::reset();

@@ -1,13 +1,14 @@
 // The lock link over the simulated radio: simulated time from "connect" to "ready" and for a
-// 289-byte frame and its reply at a 30 ms connection interval, beside the floor the interval allows
-// (one write or notification per interval), and the CPU time per frame through the whole stack
-// (BleService, core, transport, central layer, radio, simulated lock).
+// 289-byte frame and its reply at a 30 ms connection interval, beside the floor of those steps
+// (FlowFloor), and the CPU time per frame through the whole stack (BleService, core, transport,
+// central layer, radio, simulated lock).
 #include <benchmark/benchmark.h>
 
 #include <optional>
 
 #include "Classes/Ble/Codec/BleCmd.h"
 #include "bench/SimLockBench.h"
+#include "bench/support/FlowFloor.h"
 
 namespace {
 
@@ -38,27 +39,18 @@ Bytes frame289() {
                                                                 line);
 }
 
-std::size_t pieces(std::size_t bytes) {
-    return (bytes + 19) / 20;
-}
-
 void BM_ConnectToReady(benchmark::State& state) {
     double simulated = 0;
+    std::optional<FlowFloor> floor;
     for (auto _ : state) {
         Bench bench;
         auto device = bench.find();
         const auto start = Bench::loop().now();
-        if (!bench.connect(device)) state.SkipWithError("not connected");
-        simulated = platform::toSeconds(Bench::loop().now() - start);
+        simulated = bench.connect(device) ? platform::toSeconds(Bench::loop().now() - start) : -1;
+        floor.emplace(*bench.radio, *bench.lock, 1);
+        floor->connect();
     }
-    const double interval = platform::bt::SimulatedRadio::shared()->timing.connectionInterval;
-    // Link set-up: one advertising interval and one connection interval; discovery of services and
-    // characteristics, notifications on and the first read, one interval each.
-    const double floor = 0.1 + interval + 4 * interval;
-    state.counters["sim_ms"] = simulated * 1000;
-    state.counters["floor_ms"] = floor * 1000;
-    // The link layers' own pauses: 0.3 s before discovery, 0.1 s before "ready" is reported.
-    state.counters["pauses_ms"] = 400;
+    reportFloor(state, "connect to ready", simulated, *floor);
 }
 BENCHMARK(BM_ConnectToReady)->Unit(benchmark::kMillisecond);
 
@@ -81,13 +73,11 @@ void BM_Frame289AndReply(benchmark::State& state) {
         simulated = platform::toSeconds(Bench::loop().now() - start);
         replyBytes = reply->size();
     }
-    const double interval = bench.radio->timing.connectionInterval;
-    const double floor = static_cast<double>(pieces(frame.size()) + pieces(replyBytes)) * interval;
+    FlowFloor floor(*bench.radio, *bench.lock, 1);
+    floor.frame(frame.size(), replyBytes);
+    reportFloor(state, "289-byte frame and its reply", simulated, floor);
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
     state.counters["reply_bytes"] = static_cast<double>(replyBytes);
-    state.counters["sim_ms"] = simulated * 1000;
-    state.counters["floor_ms"] = floor * 1000;
-    state.counters["sim/floor"] = floor > 0 ? simulated / floor : 0;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_Frame289AndReply)->Unit(benchmark::kMicrosecond);

@@ -3,14 +3,13 @@
 // interval.
 //
 // BM_ResetSecretSimulatedTime: simulated seconds from the command request to "删除所有密码成功" with no
-// link yet (scan, connect, key exchange, reset, key read, registration, key confirmation), beside the
-// floor: the cold set-up's fixed delays and link events (OwnerSessionBench) plus one connection
-// interval per 20-byte piece written or notified, counted by the radio. The server's replies take no
-// simulated time.
+// link yet, beside the floor of its steps (FlowFloor): scan, connect, key exchange, the service's reset
+// relayed, the new key read (16 bytes), its registration (no simulated time) and its confirmation.
 #include <benchmark/benchmark.h>
 
 #include "Classes/Ble/ResetLockerSecretVCModel.h"
 #include "bench/OwnerSessionBench.h"
+#include "bench/support/FlowFloor.h"
 
 namespace {
 
@@ -20,10 +19,9 @@ struct Bench : OwnerSessionBench {
     Bench() : OwnerSessionBench("lockapp-bench-reset-secret", kInterval) {}
 
     // One renewal from the command request; the simulated seconds to the success dialog (negative on
-    // failure) and the link events it used.
-    double renew(std::uint64_t* events) {
+    // failure) and the size of the reset command.
+    double renew(std::size_t* commandBytes) {
         auto& loop = platform::RunLoop::main();
-        const auto before = linkEvents();
         const auto start = loop.now();
         auto model = ResetLockerSecretVCModel::create();
         model->setCurrentViewController(screen);
@@ -41,7 +39,7 @@ struct Bench : OwnerSessionBench {
         loop.runUntil([&] { return !screens->alerts.empty(); }, 60);
         const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;
         const bool ok = !screens->alerts.empty() && screens->alerts.front().message == "删除所有密码成功";
-        *events = linkEvents() - before;
+        *commandBytes = BaseCMDVCModel::getActionCommandDataFor(command).value_or(BleBytes{}).size();
         screens->pressAlert();
         loop.runUntil([&] { return ended; }, 10);
         return ok ? seconds : -1;
@@ -49,18 +47,17 @@ struct Bench : OwnerSessionBench {
 };
 
 void BM_ResetSecretSimulatedTime(benchmark::State& state) {
-    double simulated = 0;
-    double floor = 0;
     for (auto _ : state) {
         Bench bench;
-        std::uint64_t events = 0;
-        simulated = bench.renew(&events);
-        floor = static_cast<double>(events) * kInterval + bench.coldFloor(kInterval);
+        std::size_t commandBytes = 0;
+        const double simulated = bench.renew(&commandBytes);
+        FlowFloor floor(*bench.sim.radio, *bench.sim.lock, 16);
+        floor.scan().connectForCommands();
+        floor.relay(commandBytes);
+        floor.command(FlowFloor::kNoParams, 16);  // the new key
+        floor.command(4);                         // the key confirmed
+        reportFloor(state, "renew secret", simulated, floor);
     }
-    if (simulated < 0) state.SkipWithError("the renewal failed");
-    state.counters["simulated_s"] = simulated;
-    state.counters["floor_s"] = floor;
-    state.counters["ratio"] = simulated / floor;
 }
 BENCHMARK(BM_ResetSecretSimulatedTime)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,12 +2,11 @@
 // the simulated lock at a 30 ms connection interval.
 //
 // BM_UnlockSimulatedTime: simulated seconds from the tap (command lookup) to "开锁成功", with a cold
-// cache (no cached command, no link: scan, connect, key exchange) and a warm one (the command cached,
-// the link kept from the previous opening), beside the floor: the fixed delays the sequence must keep
-// (the first advertisement after the scan starts, connection set-up, 0.3 s before service discovery,
-// 0.1 s before the link counts as ready) plus one connection interval per link event it needs
-// (discovery, subscription, the readiness read, and every 20-byte piece written or notified, counted
-// by the radio). The server's replies take no simulated time.
+// cache (no cached command, no link: scan, connect, key exchange, the service's command relayed) and a
+// warm one (the command cached, the link kept from the previous opening: the relay alone), beside the
+// floor those steps allow (FlowFloor). The server's replies take no simulated time.
+//
+// BM_UnlockFollowUpSimulatedTime: the cold opening to the end of its follow-up chain, beside its floor.
 //
 // BM_UnlockCpu: the process CPU time (the emulator's thread included) of one warm opening with its
 // whole follow-up chain, through every layer.
@@ -15,10 +14,14 @@
 
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "bench/OwnerSessionBench.h"
+#include "bench/support/FlowFloor.h"
 
 namespace {
 
 constexpr double kInterval = 0.030;
+constexpr std::size_t kPowerData = 5;           // the battery level and the lock's clock
+constexpr std::size_t kRecordData = 7;          // a record: how it opened, the slot, the time
+constexpr std::size_t kClearedRecordData = 10;  // a record named for clearing
 
 struct Bench : OwnerSessionBench {
     std::shared_ptr<UnlockVCModel> model;
@@ -29,13 +32,18 @@ struct Bench : OwnerSessionBench {
     }
     ~Bench() { model.reset(); }
 
-    // One opening from the tap; the simulated seconds to "开锁成功" (negative on failure) and the link
-    // events it used. Runs on until the operation has ended and the repeat guard has passed.
-    double open(std::uint64_t* events = nullptr) {
+    struct Opening {
+        double dialog = -1;  // simulated seconds from the tap to "开锁成功"; negative on failure
+        double end = -1;     // and to the end of the follow-up chain
+        std::size_t commandBytes = 0;
+    };
+    // One opening from the tap. Runs on until the repeat guard has passed.
+    Opening open() {
         auto& loop = platform::RunLoop::main();
         screens->alerts.clear();
-        const auto before = linkEvents();
+        Opening out;
         const auto start = loop.now();
+        const auto since = [&] { return platform::toSeconds(loop.now() - start); };
         std::shared_ptr<KeyCMDModel> command;
         bool fetched = false;
         model->getCurrentKeyOpenDoorCommandForWithKey(lock, [&](std::shared_ptr<KeyCMDModel> c) {
@@ -43,35 +51,34 @@ struct Bench : OwnerSessionBench {
             fetched = true;
         });
         loop.runUntil([&] { return fetched; }, 30);
-        bool ended = false;
-        if (!command || !model->openLockWith(lock, command, [&](bool, platform::ErrorPtr) { ended = true; }))
-            return -1;
+        bool ended = false, success = false;
+        if (!command || !model->openLockWith(lock, command, [&](bool ok, platform::ErrorPtr) {
+                ended = true;
+                success = ok;
+            }))
+            return out;
+        out.commandBytes = BaseCMDVCModel::getActionCommandDataFor(command).value_or(BleBytes{}).size();
         loop.runUntil([&] { return !screens->alerts.empty(); }, 60);
-        const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;
-        const bool ok = !screens->alerts.empty() && screens->alerts.front().message == "开锁成功";
-        if (events) *events = linkEvents() - before;
+        if (!screens->alerts.empty() && screens->alerts.front().message == "开锁成功") out.dialog = since();
         screens->pressAlert();
         loop.runUntil([&] { return ended; }, 60);
+        if (success && out.dialog >= 0) out.end = since();
         loop.runFor(6);
-        return ok ? seconds : -1;
+        return out;
     }
 };
 
 void BM_UnlockSimulatedTime(benchmark::State& state) {
     const bool warm = state.range(0) != 0;
-    double simulated = 0;
-    double floor = 0;
     for (auto _ : state) {
         Bench bench;
         if (warm) bench.open();
-        std::uint64_t events = 0;
-        simulated = bench.open(&events);
-        floor = static_cast<double>(events) * kInterval;
-        if (!warm) floor += bench.coldFloor(kInterval);
+        const auto opening = bench.open();
+        FlowFloor floor(*bench.sim.radio, *bench.sim.lock, 16);
+        if (!warm) floor.scan().connectForCommands();
+        floor.relay(opening.commandBytes);
+        reportFloor(state, warm ? "unlock, link kept" : "unlock, cold", opening.dialog, floor);
     }
-    state.counters["simulated_s"] = simulated;
-    state.counters["floor_s"] = floor;
-    state.counters["ratio"] = simulated / floor;
 }
 BENCHMARK(BM_UnlockSimulatedTime)
     ->ArgName("warm")
@@ -80,11 +87,28 @@ BENCHMARK(BM_UnlockSimulatedTime)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The first opening of the lock, to the end of its follow-up chain: the battery read (an upload is
+// due), the lock's one record read and uploaded, the fixed 0.5 s, then the record cleared on the lock.
+void BM_UnlockFollowUpSimulatedTime(benchmark::State& state) {
+    for (auto _ : state) {
+        Bench bench;
+        const auto opening = bench.open();
+        FlowFloor floor(*bench.sim.radio, *bench.sim.lock, 16);
+        floor.scan().connectForCommands().relay(opening.commandBytes);
+        floor.command(FlowFloor::kNoParams, kPowerData);
+        floor.command(FlowFloor::kNoParams, 1 + kRecordData);
+        floor.wait(UnlockVCModel::kSecondClearDelay);
+        floor.command(4 + 1 + kClearedRecordData);
+        reportFloor(state, "unlock, cold, to the end of its follow-up", opening.end, floor);
+    }
+}
+BENCHMARK(BM_UnlockFollowUpSimulatedTime)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_UnlockCpu(benchmark::State& state) {
     Bench bench;
     bench.open();
     for (auto _ : state) {
-        if (bench.open() < 0) state.SkipWithError("the opening failed");
+        if (bench.open().end < 0) state.SkipWithError("the opening failed");
     }
 }
 BENCHMARK(BM_UnlockCpu)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
