@@ -1,46 +1,50 @@
-// Simulated time of a 64 KiB firmware upload to the simulated lock at a 30 ms connection interval,
-// beside the floor that interval allows: every 20-byte piece of a packet and of its reply takes one
-// connection event, one piece in flight. Reported as counters (seconds of simulated time and their
-// ratio); the wall time is the cost of simulating it. The whole update runs through the firmware model
-// and the update screen's wait (rescans 10 s apart until the restarted lock shows the new version, then
-// the fixed 10-second final step and search), beside the upload floor plus the lock's restart and the
-// fixed steps.
+// The firmware update of a lock at a 30 ms connection interval, against the simulated lock, beside the
+// floor of its steps (FlowFloor).
+//
+// BM_FirmwareUpload64KiB: the transfer alone from a connected link: 256 packets of 256 bytes, each a
+// 0x600D frame written and its reply notified, one packet in flight.
+//
+// BM_FirmwareUpdate64KiB: the whole update of the older firmware screen ("门锁系统更新") from the start
+// of its transfer to "更新成功！": the lock found by a scan, connected (with the key exchange of type
+// 16), the begin-update command, the packets, then the screen's fixed wait (its dialog coming up, then
+// 101 one-second rounds), 10 seconds of the busy indicator and a last search by scan that finds the
+// restarted lock with the new version. The lock restarts 1 s after its last packet and comes back 5 s
+// later, within the wait.
+//
+// The wall time is the cost of simulating it.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
-#include "Classes/ViewControllers/Update/UpdateSoftVersionVCModel.h"
+#include "Classes/ViewControllers/Update/UpdateSoftVersionVC.h"
+#include "Classes/Views/XTAlertController.h"
 #include "bench/SimLockBench.h"
+#include "bench/support/FlowFloor.h"
 
 namespace {
 
 using H = BleCmdHelper;
 
 constexpr std::size_t kImageBytes = 64 * 1024;
+constexpr std::size_t kPacketData = 256;
+constexpr std::size_t kPacketParams = 6 + kPacketData;  // type, number, end flag, end length, data
 constexpr double kInterval = 0.030;
 
-std::size_t pieces(std::size_t bytes) {
-    return (bytes + 19) / 20;
-}
-
-// Connection events per packet: the request's pieces, then the reply's (each inside an 8-byte
-// envelope head for a lock of type 16).
-double floorSeconds(std::size_t packets, int lockType) {
-    const std::size_t head = lockType == 16 ? kBleFrameHeadLength : 0;
-    const BleBytes packet = H::execUpdateWithPack_type(1, 1, 0, 0, BleBytes(256, 0));
-    const std::size_t reply = kBleCmdMinPacketLength + 4;  // reply code and a 32-bit status
-    return static_cast<double>(packets * (pieces(head + packet.size()) + pieces(head + reply))) * kInterval;
+// Every packet of the image, each answered without data.
+void packets(FlowFloor& floor) {
+    for (std::size_t i = 0; i < kImageBytes / kPacketData; ++i) floor.command(kPacketParams);
 }
 
 // One upload from a connected link; the simulated seconds it took (negative when it failed).
-double uploadOnce(int lockType) {
+double uploadOnce(int lockType, std::optional<FlowFloor>& floor) {
     locksim::LockState state;
     state.lockType = lockType;
     state.updateTarget = 2;
     SimLockBench bench("lockapp-bench-firmware", state, kInterval);
     auto& loop = bench.loop();
     auto& service = bench.service;
+    floor.emplace(*bench.radio, *bench.lock, lockType);
 
     const BleDevicePtr device = bench.connect(bench.find());
     if (!device) return -1;
@@ -62,18 +66,18 @@ double uploadOnce(int lockType) {
                                        }
                                    });
     loop.runUntil([&] { return done; }, 3600);
-    const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;
+    const double seconds = platform::toSeconds(loop.now() - start);
     return ok ? seconds : -1;
 }
 
 void BM_FirmwareUpload64KiB(benchmark::State& state) {
     const int lockType = static_cast<int>(state.range(0));
-    double simulated = 0;
-    for (auto _ : state) simulated = uploadOnce(lockType);
-    const double floor = floorSeconds(kImageBytes / 256, lockType);
-    state.counters["simulated_s"] = simulated;
-    state.counters["floor_s"] = floor;
-    state.counters["ratio"] = simulated / floor;
+    for (auto _ : state) {
+        std::optional<FlowFloor> floor;
+        const double simulated = uploadOnce(lockType, floor);
+        packets(*floor);
+        reportFloor(state, "firmware transfer 64 KiB, type " + std::to_string(lockType), simulated, *floor);
+    }
 }
 BENCHMARK(BM_FirmwareUpload64KiB)
     ->ArgName("lockType")
@@ -82,70 +86,52 @@ BENCHMARK(BM_FirmwareUpload64KiB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-constexpr double kRescanSeconds = 10;
 constexpr double kRestartSeconds = 5;
-constexpr double kFinalStepSeconds = 10;
-constexpr std::int16_t kNewVersion = 0x112;
+constexpr std::int16_t kOldVersion = 0x111, kNewVersion = 0x112;
 
-// One update from a lock out of reach of any link: find, connect, announce, upload, then the wait.
-// The simulated seconds (negative when it failed) and the seconds the upload itself took.
-std::pair<double, double> updateOnce(int lockType) {
+// One update through the older screen from the start of its transfer, with no lock found before: the
+// simulated seconds to "更新成功！" (negative when it did not come).
+double updateOnce(int lockType, std::optional<FlowFloor>& floor) {
     locksim::LockState state;
     state.lockType = lockType;
-    state.softwareVersion = 0x111;
+    state.softwareVersion = kOldVersion;
     state.restartTime = kRestartSeconds;
     SimLockBench bench("lockapp-bench-firmware-update", state, kInterval);
+    floor.emplace(*bench.radio, *bench.lock, lockType);
     auto& loop = bench.loop();
-    const auto address = bench.lock->ipString();
-    auto model = UpdateSoftVersionVCModel::create();
 
+    auto screen = platform::ui::ViewController::create<UpdateSoftVersionVC>();
+    screen->ipString = bench.lock->ipString();
+    screen->view();
+    auto record = std::make_shared<UpdateSoftVersionInfoModel>();
+    record->software_version = std::to_string(kNewVersion);
+    screen->infoModel = record;
+
+    // The success dialog needs a window; its message comes with the label's last text.
+    const auto done = [&] { return screen->progressMessageLabel->text() == "门锁更新软件完成"; };
     const auto start = loop.now();
-    platform::Micros uploaded = 0;
-    bool transferred = false, failed = false;
-    model->startUpdateSoftForIpString(address, kNewVersion, 1, BleBytes(kImageBytes, 0xA5),
-                                      [&](float progress, platform::ErrorPtr error) {
-                                          if (error) failed = true;
-                                          if (!error && progress >= 1.0f) {
-                                              transferred = true;
-                                              uploaded = loop.now();
-                                          }
-                                      });
-    loop.runUntil([&] { return transferred || failed; }, 3600);
-    if (!transferred) return {-1, -1};
-    model->disConnectionLockForFinish(nullptr);
-    bool seen = false;
-    std::function<void()> rescan = [&] {
-        model->findLockForIpString(address, [&] {
-            const auto& lock = model->currentLock();
-            if (lock && lock->softVersion == kNewVersion)
-                seen = true;
-            else
-                loop.postAfter(kRescanSeconds, rescan);
-        });
-    };
-    rescan();
-    loop.runUntil([&] { return seen; }, 600);
-    if (!seen) return {-1, -1};
-    loop.runFor(kFinalStepSeconds);
-    bool found = false;
-    model->findLockForIpString(address, [&] { found = model->currentLock() != nullptr; });
-    loop.runUntil([&] { return found; }, 60);
-    const auto seconds = [&](platform::Micros from, platform::Micros to) {
-        return static_cast<double>(to - from) / platform::kMicrosPerSecond;
-    };
-    return {found ? seconds(start, loop.now()) : -1, seconds(start, uploaded)};
+    screen->startUpdateSoftWithSoftData(platform::Bytes(kImageBytes, 0xA5), kNewVersion, 1);
+    loop.runUntil(done, 600);
+    const double seconds = platform::toSeconds(loop.now() - start);
+    const bool ok = done();
+    screen.reset();
+    loop.runFor(1);
+    return ok ? seconds : -1;
 }
 
 void BM_FirmwareUpdate64KiB(benchmark::State& state) {
     const int lockType = static_cast<int>(state.range(0));
-    std::pair<double, double> simulated{};
-    for (auto _ : state) simulated = updateOnce(lockType);
-    const double floor = floorSeconds(kImageBytes / 256, lockType) +
-                         locksim::SimulatedLock::kRestartDropDelay + kRestartSeconds + kFinalStepSeconds;
-    state.counters["simulated_s"] = simulated.first;
-    state.counters["transfer_s"] = simulated.second;
-    state.counters["floor_s"] = floor;
-    state.counters["ratio"] = simulated.first / floor;
+    for (auto _ : state) {
+        std::optional<FlowFloor> floor;
+        const double simulated = updateOnce(lockType, floor);
+        floor->scan().connectForCommands();
+        floor->command(4);  // begin-update: the new software version and the hardware version
+        packets(*floor);
+        floor->wait(XTAlertController::kShowDuration + UpdateSoftVersionVC::kWaitSeconds + 1);
+        floor->wait(UpdateSoftVersionVC::kFinalSearchDelay).scan();
+        reportFloor(state, "firmware update 64 KiB (101 s wait), type " + std::to_string(lockType), simulated,
+                    *floor);
+    }
 }
 BENCHMARK(BM_FirmwareUpdate64KiB)
     ->ArgName("lockType")

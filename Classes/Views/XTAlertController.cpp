@@ -10,8 +10,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr double kShowDuration = 0.3;
-constexpr double kHideDuration = 0.2;
 constexpr double kCornerRadius = 3;
 
 // Reads as a grey level (red = green = blue) whose white and alpha are both at or below 0.

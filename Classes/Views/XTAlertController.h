@@ -40,6 +40,10 @@ class XTAlertControllerDelegate {
 class XTAlertController : public platform::ui::ViewController,
                           public platform::ui::GestureRecognizerDelegate {
   public:
+    // How long a pop-up takes to come up (`showFinish` runs its block then) and to go.
+    static constexpr double kShowDuration = 0.3;
+    static constexpr double kHideDuration = 0.2;
+
     // None unless a content view is given.
     static std::shared_ptr<XTAlertController> initWithContentView(const platform::ui::ViewPtr& content);
     ~XTAlertController() override;
