@@ -1,0 +1,1 @@
+set(BENCH_DEPS passwords home lockservice locksim ble platform_bluetooth)
