@@ -64,8 +64,9 @@ Json openDoorCommand(SQLite::Database& db, const LockRow& lock, const Key& key, 
         window.valid_from = lockSeconds(now - kExpiredCommandAge - 3600);
         window.valid_until = lockSeconds(now - kExpiredCommandAge);
     } else {
-        // From now to the end of the key: a command never reaches back before its issue.
-        window.valid_from = lockSeconds(std::max(now, key.from));
+        // From a little before its issue to the end of the key: only a current key gets one, and the
+        // lead is what a lock running behind the service needs to take it.
+        window.valid_from = lockSeconds(now - kCommandLeadSeconds);
         window.valid_until = lockSeconds(key.until);
     }
     const auto command = base64Encode(sc::openDoor(commandValuesFor(lock), window));

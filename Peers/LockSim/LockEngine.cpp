@@ -47,8 +47,8 @@ bool LockEngine::takesFrames() const {
 }
 
 std::uint32_t LockEngine::lockTime() const {
-    return static_cast<std::uint32_t>(platform::RunLoop::main().now() / platform::kMicrosPerSecond +
-                                      state_.clockOffset);
+    const auto micros = platform::RunLoop::main().now() + state_.clockOffsetMicros;
+    return static_cast<std::uint32_t>(micros / platform::kMicrosPerSecond + state_.clockOffset);
 }
 
 void LockEngine::linkClosed() {
@@ -249,10 +249,14 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
         case kBleCmdFetchKey:
             return {faults_.keyReplyStatus8002 ? kStatusKeyReply8002 : sc::kStatusOk,
                     BleBytes(state_.key.begin(), state_.key.end())};
-        case kBleCmdSetTime:
-            state_.clockOffset = static_cast<std::int64_t>(param32(params)) -
-                                 platform::RunLoop::main().now() / platform::kMicrosPerSecond;
+        case kBleCmdSetTime: {
+            // The lock reads the given second now and counts on from this moment.
+            const auto offset = static_cast<std::int64_t>(param32(params)) * platform::kMicrosPerSecond -
+                                platform::RunLoop::main().now();
+            state_.clockOffset = offset / platform::kMicrosPerSecond;
+            state_.clockOffsetMicros = offset % platform::kMicrosPerSecond;
             return {};
+        }
         case sc::kOpenDoor:
             return openDoor(params, doorOpenedAgain);
         case sc::kSetPassword: {

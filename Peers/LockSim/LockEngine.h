@@ -56,8 +56,11 @@ struct LockState {
     std::uint32_t address = kBleDefaultLockId;  // the lock id: a.b.c.d as (a<<24)|(b<<16)|(c<<8)|d
     int lockType = 1;
     std::array<std::uint8_t, 16> key{};
-    // The lock's clock is the run loop's clock plus this many seconds.
+    // The lock's clock is the run loop's clock plus this many seconds and microseconds. A clock set
+    // leaves microseconds (under a second either way): the lock's seconds start when it arrives, not
+    // on the run loop's.
     std::int64_t clockOffset = 0;
+    std::int64_t clockOffsetMicros = 0;
     std::uint8_t battery = 100;
     // Unlock records, oldest first. 0x6006 reads the first page; a lock of a bare-packet type (0–3)
     // drops the page read when asked 0x600B (answering 4 while more wait, else 0); other types answer

@@ -73,17 +73,17 @@ class UnlockRoutesTest : public testing_support::LockAppTest {
     LockService service;
 };
 
-TEST_F(UnlockRoutesTest, OwnerGetsABarePacketForTheLocksAddressFromNowOn) {
+TEST_F(UnlockRoutesTest, OwnerGetsABarePacketForTheLocksAddressFromJustBeforeNowOn) {
     auto answer = command("owner");
     ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
     EXPECT_EQ(answer["data"]["lock_id"], "5");
     auto window = windowOf(answer);
     ASSERT_TRUE(window) << answer.dump();
-    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_from, now() - lockservice::kCommandLeadSeconds);
     EXPECT_EQ(window->valid_until, 0xFFFFFFFFu);
 }
 
-TEST_F(UnlockRoutesTest, MembersWindowIsTheServersRecordClippedToNow) {
+TEST_F(UnlockRoutesTest, MembersWindowIsTheServersRecordFromJustBeforeNow) {
     // The window and the user the request names are not the service's business.
     auto answer = as("member", "command/get_command.do",
                      {{"lock_id", "5"},
@@ -94,13 +94,13 @@ TEST_F(UnlockRoutesTest, MembersWindowIsTheServersRecordClippedToNow) {
     ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
     auto window = windowOf(answer);
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_from, now() - lockservice::kCommandLeadSeconds);
     EXPECT_EQ(window->valid_until, now() + 500);
 
     runFor(200);
     window = windowOf(command("member"));
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_from, now() - lockservice::kCommandLeadSeconds);
     EXPECT_EQ(window->valid_until, now() + 300);
 }
 
@@ -116,7 +116,7 @@ TEST_F(UnlockRoutesTest, AnOwnersOwnGrantIsTheOwnersKey) {
                         {"valid_until", std::to_string(now() + 100)}}}}}}}});
     auto window = windowOf(command("owner", "7"), 0x0A000207);
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->valid_from, now());
+    EXPECT_EQ(window->valid_from, now() - lockservice::kCommandLeadSeconds);
     EXPECT_EQ(window->valid_until, now() + 100);
 }
 
@@ -153,7 +153,7 @@ TEST_F(UnlockRoutesTest, TheTestSwitchIssuesWindowsThatHavePassed) {
     EXPECT_LT(static_cast<std::int64_t>(window->valid_until), now());
 
     service.setIssueExpiredCommands(false);
-    EXPECT_EQ(windowOf(command("owner"))->valid_from, now());
+    EXPECT_EQ(windowOf(command("owner"))->valid_from, now() - lockservice::kCommandLeadSeconds);
 
     LockService bySeed;
     bySeed.seed({{"issue_expired_commands", true}});
@@ -328,6 +328,36 @@ TEST_P(IssuedCommandTest, TheLockRefusesExpiredWindowsByItsOwnClock) {
     EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), sc::kStatusCommandExpired);
     EXPECT_TRUE(lock->state().records.empty());
     EXPECT_TRUE(testing_support::lockReceivedIssuedCommand(service, 5, *lock));
+}
+
+TEST_P(IssuedCommandTest, ALockWhoseClockWasJustSetOpensForACommandIssuedAtOnce) {
+    // The clock set carries whole seconds: built late in second x, it may reach the lock in the next
+    // one, and the lock then counts from x. The command issued right after must still open it.
+    struct Case {
+        double builtAt;      // fraction of the second the application builds the clock set in
+        double transit;      // seconds before it reaches the lock
+        double issuedAfter;  // seconds from then to the command's issue (and relay)
+    } cases[] = {
+        {0.9, 0, 0.05},    {0.9, 0, 0.5},   {0.9, 0.15, 0.05}, {0.99, 0.02, 0},
+        {0.99, 0.02, 0.9}, {0.5, 0.6, 0.3}, {0, 0, 0},
+    };
+    const std::uint8_t pre[8] = {};
+    locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(kAddress, 0, 0, pre, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.builtAt << " " << c.transit << " " << c.issuedAfter);
+        const auto micros = platform::RunLoop::main().now() % platform::kMicrosPerSecond;
+        runFor(1 + c.builtAt - platform::toSeconds(micros));
+        const auto setTime = locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime();
+        runFor(c.transit);
+        auto set = phone->send(setTime);
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->status(), 0);
+        runFor(c.issuedAfter);
+        auto opened = relay(command("owner"));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->status(), 0);
+    }
+    EXPECT_EQ(lock->state().records.size(), std::size(cases));
 }
 
 INSTANTIATE_TEST_SUITE_P(LockTypes, IssuedCommandTest, testing::Values(1, 16));

@@ -63,6 +63,45 @@ TEST_P(LockRoundTripTest, KeyClockAndPower) {
     EXPECT_EQ(power->time(), now());
 }
 
+TEST_P(LockRoundTripTest, TheClockCountsOnFromTheMomentItIsSet) {
+    // The set carries whole seconds, taken when the application builds it; the lock's clock reads
+    // that value on arrival and counts on from there, whatever fraction of a second it arrived in.
+    struct Case {
+        double builtAt;         // fraction of the second the set is built in
+        double transit;         // seconds before the lock takes it
+        double readAfter;       // seconds after that
+        std::uint32_t counted;  // whole seconds the lock has counted on from the set value
+    } cases[] = {
+        {0.9, 0, 0.05, 0},     {0.9, 0, 0.6, 0},     {0.9, 0, 1, 1},   {0.99, 0.02, 0.5, 0},
+        {0.99, 0.02, 0.99, 0}, {0.99, 0.02, 1.5, 1}, {0, 0, 0.999, 0}, {0.25, 0, 2.75, 2},
+    };
+    // On to the fraction of the next second.
+    auto toFraction = [this](double fraction) {
+        const auto micros = platform::RunLoop::main().now() % platform::kMicrosPerSecond;
+        runFor(1 + fraction - platform::toSeconds(micros));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.builtAt << " " << c.transit << " " << c.readAfter);
+        lock->state().clockOffset = -5000;
+        toFraction(c.builtAt);
+        const auto setTo = now();
+        const auto setTime = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime();
+        runFor(c.transit);
+        auto set = phone->command<BleSetTimeAck>(setTime);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(lock->lockTime(), setTo);
+        runFor(c.readAfter);
+        EXPECT_EQ(lock->lockTime(), setTo + c.counted);
+    }
+    // Set late in a second, the lock takes a command whose window starts in that second.
+    toFraction(0.9);
+    ASSERT_TRUE(phone->command<BleSetTimeAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime()));
+    runFor(0.05);
+    auto opened = phone->command<BleUnlockAck>(sc::openDoor(values, {now(), now() + 60}));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->status(), 0);
+}
+
 TEST_P(LockRoundTripTest, OpeningAndRecords) {
     auto expired = phone->command<BleUnlockAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_unlock());
     ASSERT_TRUE(expired);

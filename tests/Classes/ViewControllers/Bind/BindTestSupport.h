@@ -175,9 +175,12 @@ class BindTest : public testing_support::ServiceScreenTest {
             keyOf(lock));
         const auto& state = lock.engine().state();
         EXPECT_TRUE(state.keyConfirmed);
-        EXPECT_LE(std::abs(static_cast<std::int64_t>(lock.engine().lockTime()) -
-                           platform::RunLoop::main().nowSeconds()),
-                  1);
+        // Set in whole seconds and read in whole seconds, the lock's clock runs up to two seconds (and
+        // the radio's delay) behind the run loop's, never ahead.
+        const double behind =
+            platform::RunLoop::main().nowSeconds() - static_cast<double>(lock.engine().lockTime());
+        EXPECT_GE(behind, 0);
+        EXPECT_LT(behind, 2.5);
         auto password = state.passwords.find({server_commands::kFunctionPassword, 0});
         if (password == state.passwords.end()) {
             ADD_FAILURE() << "no function password on the lock";
