@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <initializer_list>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -258,6 +259,17 @@ Installed installLock(SQLite::Database& db, const Session& session, const Instal
     info.bind(1, lock.id);
     info.bind(2, profile.dump());
     info.exec();
+
+    // The binder is the lock's administrator: his own key, from now on without an end, with the
+    // right to authorise, as the lists and the opening judge an owner's window by it.
+    SQLite::Statement key(db,
+                          "INSERT OR REPLACE INTO lock_members (lock_id, user_id, valid_from, valid_until,"
+                          " allow_auth) VALUES (?,?,?,?,'Y')");
+    key.bind(1, lock.id);
+    key.bind(2, lock.owner);
+    key.bind(3, nowSeconds());
+    key.bind(4, std::numeric_limits<std::int64_t>::max());
+    key.exec();
 
     if (installation.key) storeLockKey(db, lock.id, *installation.key);
     return {lock, nullptr};

@@ -63,9 +63,10 @@ struct Installed {
     std::optional<LockRow> lock;
     Json refusal;
 };
-// A factory lock, not bound, becomes the caller's: its row, profile and key record. Refused (nothing
-// changed) when the address is bound ("KX3016"), not in the factory list ("KX3017") or the key is not
-// Base64 of 16 bytes. The caller runs it inside a transaction with whatever follows.
+// A factory lock, not bound, becomes the caller's: its row, profile and key record, and the caller's
+// own key from now on without an end (an administrator's window). Refused (nothing changed) when the
+// address is bound ("KX3016"), not in the factory list ("KX3017") or the key is not Base64 of 16
+// bytes. The caller runs it inside a transaction with whatever follows.
 Installed installLock(SQLite::Database& db, const Session& session, const Installation& installation);
 
 // "lock/qry_status.do", "lock/add.do" (with a function password), "lock/delete.do", and the older

@@ -1,16 +1,19 @@
 // The binding endpoints of the emulator: the install status of addresses, a factory lock becoming
-// the caller's with its key and function password, the owner deleting a lock, and what a refusal
-// leaves unchanged.
+// the caller's with its key, function password and the binder's own window, the owner deleting a
+// lock, and what a refusal leaves unchanged.
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <set>
 
 #include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Utils/Base64.h"
 #include "tests/support/ServiceTestSupport.h"
 
@@ -52,7 +55,7 @@ class BindRoutesTest : public testing_support::RouteTest {
     std::string snapshot() {
         std::string out;
         for (const char* table :
-             {"locks", "lock_profiles", "lock_keys", "passwords", "lock_factory", "cards"})
+             {"locks", "lock_members", "lock_profiles", "lock_keys", "passwords", "lock_factory", "cards"})
             out += std::string(table) + "=" +
                    std::to_string(count(std::string("SELECT COUNT(*) FROM ") + table)) + ";";
         return out;
@@ -229,4 +232,46 @@ TEST_F(BindRoutesTest, TheOlderFlowAsksAndInstallsByTheSameRulesWithoutAFunction
     for (const auto& [form, code] : refusals) EXPECT_EQ(install(form)["rlt_code"], code);
     EXPECT_EQ(service.call("blm/lock/install.do", {{"lock_no", "10.1.9.3"}})["rlt_code"], "CM0001");
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BindRoutesTest, TheBinderHoldsAnOwnersWindowFromTheInstallOn) {
+    // The application opens a lock only inside the window the lists give: both flows' binder must
+    // have one that has begun and does not end.
+    const std::pair<const char*, Form> binds[] = {
+        {"lock/add.do", {{"lock_no", "10.1.9.1"}, {"lock_key", kKey}, {"remark_name", "车库门"}}},
+        {"blm/lock/install.do", {{"lock_no", "10.1.9.2"}, {"lock_key", kKey}, {"remark_name", "库房"}}},
+    };
+    for (const auto& [path, form] : binds) {
+        SCOPED_TRACE(path);
+        runFor(3.4);  // mid-second: the window starts at the install's whole second
+        const auto installedAt = platform::RunLoop::main().nowMillis();
+        auto answer = call("other", path, form);
+        ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+        const auto& data = answer["data"];
+        const std::string lockId = data.contains("lock_id") ? data["lock_id"] : data["id"];
+        const auto start = std::to_string(installedAt / 1000 * 1000);
+        const auto end = std::to_string(lockservice::kUnlimitedEndMillis);
+
+        for (const char* list : {"lock/list.do", "blm/lock/list.do"}) {
+            const auto rows = call("other", list, {})["data"]["rows"];
+            auto row =
+                std::find_if(rows.begin(), rows.end(), [&](const Json& r) { return r["id"] == lockId; });
+            ASSERT_NE(row, rows.end()) << list;
+            EXPECT_EQ((*row)["auth_type"], "20") << list;
+            EXPECT_EQ((*row)["allow_auth"], "Y") << list;
+            EXPECT_EQ((*row)["auth_time_start"], start) << list;
+            EXPECT_EQ((*row)["auth_time_end"], end) << list;
+        }
+        auto members = call("other", "lock/auth_user.do", {{"lock_id", lockId}});
+        ASSERT_EQ(members["rlt_code"], "KX0000") << members.dump();
+        ASSERT_EQ(members["data"].size(), 1u);
+        EXPECT_EQ(members["data"][0]["auth_type"], "20");
+        EXPECT_EQ(std::to_string(members["data"][0]["auth_time_start"].get<std::int64_t>()), start);
+        EXPECT_EQ(members["data"][0]["auth_time_end"], lockservice::kUnlimitedEndMillis);
+
+        runFor(0.5);
+        EXPECT_EQ(
+            call("other", "command/get_command.do", {{"lock_id", lockId}, {"op_type", "1"}})["rlt_code"],
+            "KX0000");
+    }
 }
