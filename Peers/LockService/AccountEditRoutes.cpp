@@ -96,6 +96,7 @@ Json editName(LockService& service, const Form& form, const Session& session) {
 }  // namespace
 
 void addAccountEditRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kCodeParameterError);
     service.sessionRoute("common/user/send_auth_code.do", [&service](const Form&, const Session& session) {
         return sendAuthCode(service, session);
     });

@@ -276,6 +276,7 @@ Installed installLock(SQLite::Database& db, const Session& session, const Instal
 }
 
 void addBindRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kBindParameterError);
     service.withDatabase([](SQLite::Database& db) { createBindTables(db); });
     auto on = [&service](Json (*route)(SQLite::Database&, const Form&, const Session&)) {
         return [&service, route](const Form& form, const Session& session) {

@@ -238,6 +238,7 @@ void seedCards(SQLite::Database& db, const Json& document) {
 }
 
 void addCardRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kCardParameterError);
     service.withDatabase([](SQLite::Database& db) { createCardTables(db); });
     auto on = [&service](Json (*route)(SQLite::Database&, const Form&, const Session&)) {
         return [&service, route](const Form& form, const Session& session) {

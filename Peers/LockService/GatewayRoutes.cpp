@@ -190,6 +190,7 @@ Json gatewayStatuses(SQLite::Database& db, const std::vector<std::string>& nodeN
 }
 
 void addGatewayRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kGatewayParameterError);
     service.withDatabase([](SQLite::Database& db) { createGatewayTables(db); });
     service.sessionRoute("node/qry_status.do", [&service](const Form& form, const Session&) {
         return service.withDatabase([&](SQLite::Database& db) { return queryGatewayStatus(db, form); });

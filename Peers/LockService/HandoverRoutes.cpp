@@ -148,6 +148,7 @@ std::optional<Json> handoverOf(SQLite::Database& db, std::int64_t lockId) {
 }
 
 void addHandoverRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kAuthParameterError);
     service.withDatabase([](SQLite::Database& db) { createHandoverTables(db); });
     service.sessionRoute("common/dic/operator_list.do", [&service](const Form& form, const Session&) {
         return service.withDatabase([&](SQLite::Database& db) { return operatorList(db, form); });

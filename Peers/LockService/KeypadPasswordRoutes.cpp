@@ -462,6 +462,7 @@ Json issueMemberPassword(SQLite::Database& db, const Form& form, const Session& 
 }
 
 void addKeypadPasswordRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kPwdParameterError);
     service.withDatabase([](SQLite::Database& db) { createKeypadPasswordTables(db); });
     auto on = [&service](Json (*route)(SQLite::Database&, const Form&, const Session&)) {
         return [&service, route](const Form& form, const Session& session) {

@@ -67,6 +67,7 @@ bool managesNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) 
 }  // namespace
 
 void addLockDetailsRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kListParameterError);
     service.withDatabase([](SQLite::Database& db) { createLockListTables(db); });
 
     service.sessionRoute("lock/view.do", [&service](const Form& form, const Session& session) {

@@ -313,6 +313,7 @@ bool rightsHoldNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userI
 }
 
 void addLockListRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kListParameterError);
     service.withDatabase([](SQLite::Database& db) { createLockListTables(db); });
     auto locks = [&service](const Form& form, const Session& session) {
         return service.withDatabase([&](SQLite::Database& db) { return listLocks(db, form, session); });

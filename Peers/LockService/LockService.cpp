@@ -22,6 +22,7 @@
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLSession.h"
 
 #include <openssl/crypto.h>
@@ -36,11 +37,18 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace lockservice {
 
 namespace {
 constexpr int kHashIterations = 20000;
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+void setInternalError(httplib::Response& response) {
+    response.status = 200;
+    response.set_content(reply(kInternalError, "服务器内部错误").dump(), kJsonType);
+}
 
 enum class Body { Whole, Incomplete, TooLarge };
 
@@ -99,6 +107,20 @@ Body readForm(const httplib::Request& request, const httplib::ContentReader& con
         start = end + 1;
     }
     return Body::Whole;
+}
+
+// Whether every field name and value of the form is well-formed UTF-8.
+bool formIsText(const Form& form) {
+    const auto isText = [](const std::string& text) {
+        for (std::size_t at = 0; at < text.size();) {
+            const auto length = platform::text::utf8SequenceLength(text, at);
+            if (length == 0) return false;
+            at += length;
+        }
+        return true;
+    };
+    return std::all_of(form.begin(), form.end(),
+                       [&](const auto& entry) { return isText(entry.first) && isText(entry.second); });
 }
 
 std::string toHex(const unsigned char* data, size_t size) {
@@ -287,10 +309,16 @@ bool LockService::seedFile(const std::string& path) {
     return true;
 }
 
+LockService::ParameterErrorScope::ParameterErrorScope(LockService& service, std::string code)
+    : service_(service), previous_(std::exchange(service.parameterError_, std::move(code))) {}
+
+LockService::ParameterErrorScope::~ParameterErrorScope() {
+    service_.parameterError_ = std::move(previous_);
+}
+
 void LockService::route(const std::string& path, Handler handler) {
-    routes_[path] = [handler = std::move(handler)](const Form& form, const FileParts&) {
-        return handler(form);
-    };
+    routes_[path] = {[handler = std::move(handler)](const Form& form, const FileParts&) { return handler(form); },
+                     parameterError_};
 }
 
 std::variant<Session, Json> LockService::sessionOf(const Form& form, bool checkPhoneSn) {
@@ -311,11 +339,12 @@ void LockService::sessionRoute(const std::string& path, SessionHandler handler) 
 }
 
 void LockService::uploadRoute(const std::string& path, UploadHandler handler) {
-    routes_[path] = [this, handler = std::move(handler)](const Form& form, const FileParts& files) {
-        auto session = sessionOf(form, form.count("phone_sn") != 0);
-        if (auto* refusal = std::get_if<Json>(&session)) return *refusal;
-        return handler(form, files, std::get<Session>(session));
-    };
+    routes_[path] = {[this, handler = std::move(handler)](const Form& form, const FileParts& files) {
+                         auto session = sessionOf(form, form.count("phone_sn") != 0);
+                         if (auto* refusal = std::get_if<Json>(&session)) return *refusal;
+                         return handler(form, files, std::get<Session>(session));
+                     },
+                     parameterError_};
 }
 
 Json LockService::call(const std::string& path, const Form& form, const FileParts& files) {
@@ -329,7 +358,12 @@ Json LockService::call(const std::string& path, const Form& form, const FilePart
     }
     auto it = routes_.find(path);
     if (it == routes_.end()) return reply("CM0404", "接口不存在");
-    return it->second(form, files);
+    if (!formIsText(form)) return reply(it->second.parameterError, "参数错误");
+    try {
+        return it->second.run(form, files);
+    } catch (...) {
+        return reply(kInternalError, "服务器内部错误");
+    }
 }
 
 void LockService::getRoute(const std::string& path, GetHandler handler) {
@@ -541,26 +575,30 @@ int LockService::start(int port) {
             return;  // let go while its body came in: nobody would hear the outcome
         } else {
             for (const auto& [key, value] : request.params) form.emplace(key, value);  // the query string
-            try {
-                answer = call(request.matches[1], form, files);
-            } catch (const std::exception&) {
-                answer = reply("CM9999", "服务器内部错误");
-            }
+            answer = call(request.matches[1], form, files);
         }
-        response.set_content(answer.dump(), "application/json; charset=utf-8");
+        // An answer that cannot be written as JSON (text that is not UTF-8) is a failure of the
+        // route, answered as one.
+        try {
+            response.set_content(answer.dump(), kJsonType);
+        } catch (...) {
+            setInternalError(response);
+        }
     });
     server_->Get(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         Form query;
         for (const auto& [key, value] : request.params) query.emplace(key, value);
-        RawReply answer;
         try {
-            answer = get(request.matches[1], query);
-        } catch (const std::exception&) {
-            answer = {500, {}, {}};
+            auto answer = get(request.matches[1], query);
+            response.status = answer.status;
+            if (!answer.body.empty()) response.set_content(answer.body, answer.contentType);
+        } catch (...) {
+            setInternalError(response);
         }
-        response.status = answer.status;
-        if (!answer.body.empty()) response.set_content(answer.body, answer.contentType);
     });
+    // Whatever else a handler lets escape.
+    server_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) { setInternalError(response); });
     if (options_.verbose) {
         // Method, path and status only: bodies hold passwords and tokens.
         server_->set_logger([](const httplib::Request& request, const httplib::Response& response) {

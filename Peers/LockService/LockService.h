@@ -59,6 +59,12 @@ inline constexpr const char* kBodyIncomplete = "CM0400";
 inline constexpr const char* kBodyTooLarge = "CM0413";
 // The largest request body read.
 inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
+// A route that failed, or whose answer could not be sent: the service's generic error, still in its
+// reply envelope (never an HTTP 5xx).
+inline constexpr const char* kInternalError = "CM9999";
+// The refusal of a form whose text is not UTF-8, for routes of no feature with a parameter error of
+// its own.
+inline constexpr const char* kParameterError = "CM0422";
 
 // Bounds of the HTTP side, so that stalled or slow clients cannot starve the others.
 struct ConnectionLimits {
@@ -116,6 +122,21 @@ class LockService {
     std::string linkBaseURL() const;
     void setLinkBaseURL(const std::string& base);
 
+    // While one lives, the routes added refuse a form whose field names or values are not UTF-8 text
+    // with `code` and "参数错误" (their feature's parameter error) before they run; routes added
+    // outside one refuse it with kParameterError. Such text could be stored but never sent back.
+    class ParameterErrorScope {
+      public:
+        ParameterErrorScope(LockService& service, std::string code);
+        ~ParameterErrorScope();
+        ParameterErrorScope(const ParameterErrorScope&) = delete;
+        ParameterErrorScope& operator=(const ParameterErrorScope&) = delete;
+
+      private:
+        LockService& service_;
+        std::string previous_;
+    };
+
     // A handler gets the form fields and answers with a reply envelope.
     using Handler = std::function<Json(const Form&)>;
     void route(const std::string& path, Handler handler);
@@ -130,7 +151,8 @@ class LockService {
     void uploadRoute(const std::string& path, UploadHandler handler);
 
     // The answer of a route without HTTP, for tests of the emulator itself (and the in-process
-    // transport, which hands over a multipart request's file parts as well).
+    // transport, which hands over a multipart request's file parts as well). A route that throws
+    // answers kInternalError.
     Json call(const std::string& path, const Form& form, const FileParts& files = {});
 
     // A GET route answers the query's fields with bytes; any other GET gets HTTP 404 and no body.
@@ -191,7 +213,12 @@ class LockService {
     Options options_;
     std::unique_ptr<SQLite::Database> db_;
     std::mutex mutex_;
-    std::map<std::string, std::function<Json(const Form&, const FileParts&)>> routes_;
+    struct Route {
+        std::function<Json(const Form&, const FileParts&)> run;
+        std::string parameterError;  // the code refusing text that is not UTF-8
+    };
+    std::map<std::string, Route> routes_;
+    std::string parameterError_ = kParameterError;  // of the routes added now
     std::map<std::string, GetHandler> getRoutes_;
     // The test switches, the outbox and the fixed codes, apart from the database's lock: routes
     // send their SMS while they hold that one.

@@ -153,6 +153,7 @@ void storeVoiceConfig(SQLite::Database& db, std::int64_t lockId, const Json& con
 }
 
 void addLockSettingsRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kSettingsParameterError);
     service.withDatabase([](SQLite::Database& db) {
         createLockTables(db);
         createLockSettingsTables(db);

@@ -249,6 +249,7 @@ Json clearExpired(SQLite::Database& db, const Form& form, const Session& session
 }  // namespace
 
 void addMemberRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kAuthParameterError);
     service.withDatabase([](SQLite::Database& db) { createLockTables(db); });
     // Each route judges its form under the database's lock.
     auto on = [&service](Json (*route)(SQLite::Database&, const Form&, const Session&)) {

@@ -168,6 +168,7 @@ void seedLocks(SQLite::Database& db, const Json& document) {
 }
 
 void addPasswordRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kPwdParameterError);
     service.withDatabase([](SQLite::Database& db) { createLockTables(db); });
 
     service.sessionRoute("pwd/edit.do", [&service](const Form& form, const Session& session) {

@@ -169,6 +169,7 @@ void seedMessages(SQLite::Database& db, const Json& document) {
 }
 
 void addRecordRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kRecordParameterError);
     service.withDatabase([](SQLite::Database& db) {
         createRecordTables(db);
         createMessageTables(db);

@@ -44,6 +44,7 @@ Json resetSecretCommand(SQLite::Database& db, const std::string& lockIdText, con
 }
 
 void addSecretRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kSecretParameterError);
     service.withDatabase([](SQLite::Database& db) {
         createLockTables(db);
         createKeypadPasswordTables(db);

@@ -232,6 +232,7 @@ std::optional<Json> takeSmsCode(SQLite::Database& db, const std::string& mobile,
 }
 
 void addSmsCodeRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kCodeParameterError);
     service.withDatabase([](SQLite::Database& db) { createCodeTables(db); });
     service.route("system/reg_sign", [&service](const Form&) { return newSign(service); });
     service.getRoute("system/code_image",

@@ -184,6 +184,7 @@ void seedPasswordDeletions(SQLite::Database& db, const Json& document) {
 }
 
 void addUnlockRoutes(LockService& service) {
+    const LockService::ParameterErrorScope parameterError(service, kUnlockParameterError);
     service.withDatabase([](SQLite::Database& db) {
         createLockTables(db);
         createRecordTables(db);

@@ -115,9 +115,13 @@ void addVersionRoutes(LockService& service) {
         createVersionTable(db);
         createFirmwareTable(db);
     });
-    service.sessionRoute("system/app/lock_latest_version", [&service](const Form& form, const Session&) {
-        return latestFirmware(service, form);
-    });
+    {
+        const LockService::ParameterErrorScope parameterError(service, kLockVersionParameterError);
+        service.sessionRoute("system/app/lock_latest_version", [&service](const Form& form, const Session&) {
+            return latestFirmware(service, form);
+        });
+    }
+    const LockService::ParameterErrorScope parameterError(service, kVersionParameterError);
     service.getRoute(kLockFirmwarePath,
                      [&service](const Form& query) { return firmwareImage(service, query); });
     service.route("system/app/latest_version", [&service](const Form& form) {

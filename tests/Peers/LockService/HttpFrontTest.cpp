@@ -145,6 +145,21 @@ class HttpFrontTest : public ::testing::Test {
     std::string token;
 };
 
+// One request on a connection of its own: the reply, or none when the service closes first or 5 s
+// pass.
+std::optional<RawConnection::Reply> exchange(int port, const std::string& path, const std::string& form) {
+    RawConnection connection(port);
+    if (!connection.connected() || !connection.send(post(path, formHeaders(form.size()), form)))
+        return std::nullopt;
+    return connection.reply(milliseconds(5000));
+}
+
+std::string codeOf(const std::optional<RawConnection::Reply>& reply) {
+    if (!reply) return "(no reply)";
+    const auto body = Json::parse(reply->body, nullptr, false);
+    return body.is_object() ? body.value("rlt_code", "(no code)") : "(not JSON: " + reply->body + ")";
+}
+
 }  // namespace
 
 TEST_F(HttpFrontTest, ABodyNotReadWholeIsRefusedWithItsOwnErrorAndChangesNothing) {
@@ -251,4 +266,54 @@ TEST_F(HttpFrontTest, ARequestThatTricklesInIsCutOffAtTheReadBound) {
     }
     EXPECT_TRUE(cutOff);
     EXPECT_LT(Clock::now() - started, milliseconds(2000));
+}
+
+TEST_F(HttpFrontTest, TextThatIsNotUtf8IsRefusedAndBreaksNoLaterReply) {
+    service.seed({{"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}})},
+                  {"locks",
+                   {{{"lock_id", "5"},
+                     {"address", "10.0.2.1"},
+                     {"kind", 2},
+                     {"owner", "7"},
+                     {"members", {{{"user_id", "8"}}}}}}},
+                  {"unlock_records", {{{"lock_id", "5"}, {"op_time", 1000}, {"op_way", 1}, {"open_user_id", "8"}}}}});
+    const auto member = testing_support::signInOn(service, "member");
+    const auto renamed =
+        exchange(service.port(), "common/user/edit.do", "access_token=" + member + "&phone_sn=SN&name=%FF%FE");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->status, 200);
+    EXPECT_EQ(codeOf(renamed), lockservice::kCodeParameterError);
+
+    const auto owner = "access_token=" + token + "&phone_sn=SN&lock_id=5";
+    for (const auto& [path, form] :
+         {std::pair{"lock/auth_user.do", owner},
+          {"lock/open_lock_his_list.do", owner + "&search_time_start=0&search_time_end=9999999"}}) {
+        const auto listed = exchange(service.port(), path, form);
+        ASSERT_TRUE(listed) << path;
+        EXPECT_EQ(listed->status, 200) << path;
+        EXPECT_EQ(codeOf(listed), "KX0000") << path;
+    }
+}
+
+TEST_F(HttpFrontTest, ARouteThatFailsAnswersTheGenericErrorAsJson) {
+    service.stop();
+    LockService failing;
+    failing.route("test/unprintable", [](const lockservice::Form&) {
+        return lockservice::success({{"name", "\xFF\xFE"}});
+    });
+    failing.route("test/throws", [](const lockservice::Form&) -> Json { throw 7; });
+    failing.getRoute("test/get-throws", [](const lockservice::Form&) -> lockservice::RawReply { throw 7; });
+    ASSERT_GT(failing.start(), 0);
+    for (const char* path : {"test/unprintable", "test/throws"}) {
+        const auto reply = exchange(failing.port(), path, "a=1");
+        ASSERT_TRUE(reply) << path;
+        EXPECT_EQ(reply->status, 200) << path;
+        EXPECT_EQ(codeOf(reply), "CM9999") << path;
+    }
+    RawConnection connection(failing.port());
+    ASSERT_TRUE(connection.send("GET /test/get-throws HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    const auto got = connection.reply(milliseconds(5000));
+    ASSERT_TRUE(got);
+    EXPECT_LT(got->status, 500);
+    EXPECT_EQ(codeOf(got), "CM9999");
 }
