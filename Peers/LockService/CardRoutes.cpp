@@ -168,6 +168,16 @@ Json registerCard(SQLite::Database& db, const Form& form, const Session& session
     Json refusal;
     auto lock = formLock(db, form, session, Right::Manage, refusal);
     if (!lock) return refusal;
+    const auto key = keyOf(db, *lock, session.userId);
+    if (!key) return reply(kCardNotAllowed, "无权操作该门锁");
+    switch (judgeWindow(*from, *until, *key)) {
+        case WindowFault::EndNotAfterStart:
+            return reply(kCardBadWindow, "结束时间须晚于开始时间");
+        case WindowFault::BeyondOwnKey:
+            return reply(kCardOutsideOwnWindow, "门卡有效期超出您的有效期");
+        case WindowFault::None:
+            break;
+    }
     SQLite::Statement held(db, "SELECT 1 FROM cards WHERE lock_id = ? AND card_num = ?");
     held.bind(1, lock->id);
     held.bind(2, *cardNum);

@@ -207,11 +207,19 @@ std::optional<Window> windowOf(const Form& form, Json& refusal) {
         refusal = reply(kPwdParameterError, "参数错误");
         return std::nullopt;
     }
-    if (*end <= *start) {
-        refusal = reply(kPwdBadWindow, "结束时间须晚于开始时间");
-        return std::nullopt;
-    }
     return Window{true, *start, *end};
+}
+
+// The refusal of a window the caller gives (judgeWindow), or none. A window kept as it was needs only
+// its end after its start: it was given before, maybe by someone holding more.
+std::optional<Json> windowRefusal(SQLite::Database& db, const LockRow& lock, const Session& session,
+                                  const Window& window, bool kept) {
+    const auto key = keyOf(db, lock, session.userId);
+    if (!key) return reply(kPwdNotAllowed, "无权操作该门锁");
+    const auto fault = judgeWindow(window.start, window.end, *key);
+    if (fault == WindowFault::EndNotAfterStart) return reply(kPwdBadWindow, "结束时间须晚于开始时间");
+    if (fault == WindowFault::BeyondOwnKey && !kept) return reply(kPwdOutsideOwnWindow, "密码有效期超出您的有效期");
+    return std::nullopt;
 }
 
 Json badText() {
@@ -237,6 +245,7 @@ Json issuePeriodPassword(SQLite::Database& db, const Form& form, const Session& 
     if (senderText && !validText(field(form, "pwd_text"))) return badText();
     auto access = passwordAccess(db, form, session, PasswordRight::Manager);
     if (!access.lock) return access.refusal;
+    if (auto refusal = windowRefusal(db, *access.lock, session, *window, false)) return *refusal;
     if (senderText && !online(db, *access.lock)) return reply(kPwdLockOffline, "门锁不在线，不能指定密码");
     SQLite::Transaction transaction(db);
     auto entry = newEntry(db, *access.lock, senderText ? kSenderPeriodPassword : kServicePeriodPassword, form,
@@ -259,6 +268,9 @@ Json editPassword(SQLite::Database& db, const Form& form, const Session& session
     if (field(form, "pwd_type") != stored.type) return reply(kPwdParameterError, "参数错误");
     const bool newText = form.count("pwd_text") != 0;
     const bool newWindow = window->given && (window->start != stored.start || window->end != stored.end);
+    if (window->given) {
+        if (auto refusal = windowRefusal(db, target->lock, session, *window, !newWindow)) return *refusal;
+    }
     if (newText || newWindow) {
         if (stored.type != kSenderPeriodPassword)
             return reply(kPwdFixedPassword, "该密码不能修改密码或有效期");

@@ -6,7 +6,8 @@
 // ("pwd/edit_allocate.do"): "3" with the sender's 6 to 16 digits, "4" with ten digits the service draws,
 // renamed and (a "3" only, while the lock is online) given a new text or window. A password is deleted
 // ("pwd/disable.do") or revealed ("pwd/pwd_no.do") by its number. Every request needs a manager of
-// the lock; the issuer is always the session's user. The texts are kept, since managers reveal them.
+// the lock; the issuer is always the session's user, and a window he gives or changes reaches no
+// further than his own key (judgeWindow, RouteSupport.h). The texts are kept, since managers reveal them.
 // A holder of a current key lists the lock's passwords of one kind ("pwd/list.do", "search_pwd_type"
 // "1" one-time, "2" period), newest first, expired ones too, their texts masked.
 
@@ -23,6 +24,7 @@ inline constexpr const char* kPwdBadWindow = "PW0011";
 inline constexpr const char* kPwdFixedPassword = "PW0012";
 inline constexpr const char* kPwdNotCurrentMember = "PW0013";
 inline constexpr const char* kPwdNoMobile = "PW0014";
+inline constexpr const char* kPwdOutsideOwnWindow = "PW0015";
 
 // "pwd_type" of a keypad password.
 inline constexpr const char* kOneTimePassword = "1";

@@ -46,8 +46,8 @@ struct GrantWindow {
     std::int64_t from = 0, until = 0;  // seconds
 };
 
-// The window of the form ("auth_time_start", "auth_time_end" in milliseconds), checked against the
-// granting key: an end after its start, inside the granter's own window unless he owns the lock.
+// The window of the form ("auth_time_start", "auth_time_end" in milliseconds), as the granting key
+// may give it (judgeWindow).
 std::optional<GrantWindow> windowOf(const Form& form, const Key& granter, Json& refusal) {
     auto start = number(field(form, "auth_time_start"));
     auto end = number(field(form, "auth_time_end"));
@@ -55,14 +55,15 @@ std::optional<GrantWindow> windowOf(const Form& form, const Key& granter, Json& 
         refusal = reply(kAuthParameterError, "参数错误");
         return std::nullopt;
     }
-    if (*end <= *start) {
-        refusal = reply(kAuthBadWindow, "结束时间须晚于开始时间");
-        return std::nullopt;
-    }
-    // An end that reaches into the granter's last second lies beyond it.
-    if (!granter.owner && (*start / 1000 < granter.from || (*end + 999) / 1000 > granter.until)) {
-        refusal = reply(kAuthOutsideOwnWindow, "授权时间超出您的有效期");
-        return std::nullopt;
+    switch (judgeWindow(*start, *end, granter)) {
+        case WindowFault::EndNotAfterStart:
+            refusal = reply(kAuthBadWindow, "结束时间须晚于开始时间");
+            return std::nullopt;
+        case WindowFault::BeyondOwnKey:
+            refusal = reply(kAuthOutsideOwnWindow, "授权时间超出您的有效期");
+            return std::nullopt;
+        case WindowFault::None:
+            break;
     }
     return GrantWindow{*start / 1000, *end / 1000};
 }

@@ -94,6 +94,15 @@ std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t
     return key;
 }
 
+WindowFault judgeWindow(std::int64_t startMillis, std::int64_t endMillis, const Key& giver) {
+    if (endMillis <= startMillis) return WindowFault::EndNotAfterStart;
+    if (giver.owner) return WindowFault::None;
+    // Keys are kept in whole seconds: the start rounds down, the end up.
+    const auto start = startMillis / 1000;
+    const auto end = endMillis / 1000 + (endMillis % 1000 != 0 ? 1 : 0);
+    return start < giver.from || end > giver.until ? WindowFault::BeyondOwnKey : WindowFault::None;
+}
+
 bool isMobileNumber(const std::string& mobile) {
     return mobile.size() == 11 && mobile[0] == '1' && number(mobile).has_value();
 }

@@ -62,6 +62,13 @@ struct Key {
 // The user's key, or absent when the user is neither the owner nor holds a grant.
 std::optional<Key> keyOf(SQLite::Database& db, const LockRow& lock, std::int64_t userId);
 
+// The rule for every window a key holder gives others (a grant, a door card, a period password), its
+// ends in milliseconds: the end after the start, and unless the giver owns the lock, inside the
+// giver's own key, so that nobody hands out more than he holds (an end reaching into the key's last
+// second lies beyond it).
+enum class WindowFault { None, EndNotAfterStart, BeyondOwnKey };
+WindowFault judgeWindow(std::int64_t startMillis, std::int64_t endMillis, const Key& giver);
+
 // Empty (no region) or six decimal digits; the service keeps no region table to check more.
 bool isRegionCode(const std::string& code);
 

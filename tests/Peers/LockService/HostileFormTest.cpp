@@ -6,10 +6,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/GatewayRoutes.h"
+#include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/MemberRoutes.h"
@@ -60,7 +63,15 @@ class HostileFormTest : public testing_support::RouteTest {
                          {"address", "10.0.2.1"},
                          {"kind", 2},
                          {"owner", "7"},
+                         {"comu_status", "00"},
                          {"members", {member("8", "Y"), member("9", "N")}}}}},
+                      {"keypad_passwords",
+                       {{{"lock_id", "5"},
+                         {"pwd_no", "1"},
+                         {"pwd_type", "3"},
+                         {"pwd_text", "123456"},
+                         {"valid_time_start", kNow * 1000},
+                         {"valid_time_end", (kNow + kDay) * 1000}}}},
                       {"gateways", {{{"node_id", "1"}, {"node_no", "10.1.3.1"}, {"owner", "7"}}}},
                       {"gateway_factory", {{{"node_no", "10.9.0.1"}}}},
                       {"lock_factory", {{{"address", "10.1.9.9"}}}}});
@@ -177,4 +188,57 @@ TEST_F(HostileFormTest, TextThatIsNotUtf8IsRefusedWithTheRoutesParameterError) {
     const std::string name = "名字😀é";
     ASSERT_EQ(call("member", "common/user/edit.do", {{"name", name}})["rlt_code"], "KX0000");
     EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM users WHERE name = '" + name + "'"), 1);
+}
+
+TEST_F(HostileFormTest, AWindowGivenReachesNoFurtherThanTheGiversOwnKey) {
+    // The manager's key runs from a day ago to 30 days ahead; 2100 is the service's unlimited end.
+    const auto keyStart = kNow - kDay, keyEnd = kNow + 30 * kDay;
+    const std::string unlimited = std::to_string(lockservice::kUnlimitedEndMillis);
+    const auto grant = [](std::string start, std::string end) {
+        return Form{{"lock_id", "5"},         {"op_type", "0"},     {"mobile", "13900000012"},
+                    {"allow_auth", "N"},      {"auth_time_start", start}, {"auth_time_end", end}};
+    };
+    const auto period = [](std::string start, std::string end) {
+        return Form{{"lock_id", "5"}, {"pwd_type", "4"}, {"valid_time_start", start}, {"valid_time_end", end}};
+    };
+    const auto periodEdit = [](std::string start, std::string end) {
+        return Form{{"lock_id", "5"},          {"pwd_no", "1"},         {"pwd_type", "3"},
+                    {"valid_time_start", start}, {"valid_time_end", end}};
+    };
+    const auto card = [](std::string start, std::string end, std::string number = "305419896") {
+        return Form{{"lock_id", "5"},          {"op_type", "0"},       {"key", number}, {"pwd_no", "3"},
+                    {"remark_name", "新卡"}, {"valid_time_start", start}, {"valid_time_end", end}};
+    };
+    using namespace lockservice;
+    expectRefused({
+        {"manager", "lock/auth.do", grant(millis(kNow), unlimited), kAuthOutsideOwnWindow},
+        {"manager", "pwd/edit_allocate.do", period(millis(kNow), unlimited), kPwdOutsideOwnWindow},
+        {"manager", "pwd/edit_allocate.do", periodEdit(millis(kNow), unlimited), kPwdOutsideOwnWindow},
+        {"manager", "lock/auth_device.do", card(millis(kNow), unlimited), kCardOutsideOwnWindow},
+        // Its last second and its first are the edges.
+        {"manager", "lock/auth_device.do", card(millis(kNow), std::to_string(keyEnd * 1000 + 1)),
+         kCardOutsideOwnWindow},
+        {"manager", "pwd/edit_allocate.do", period(millis(keyStart - 1), millis(kNow)), kPwdOutsideOwnWindow},
+        {"manager", "lock/auth_device.do", card(millis(keyStart - 1), millis(kNow)), kCardOutsideOwnWindow},
+        // An end before the start, whoever gives it.
+        {"manager", "lock/auth_device.do", card(millis(kNow + kDay), millis(kNow)), kCardBadWindow},
+        {"owner", "lock/auth_device.do", card(millis(kNow), millis(kNow)), kCardBadWindow},
+        {"owner", "lock/auth.do", grant(millis(kNow + kDay), millis(kNow)), kAuthBadWindow},
+        {"owner", "pwd/edit_allocate.do", period(millis(kNow + kDay), millis(kNow)), kPwdBadWindow},
+    });
+
+    // The manager's whole window is his to give; the owner's reaches to 2100.
+    const std::vector<std::tuple<const char*, const char*, Form>> taken = {
+             {"manager", "lock/auth.do", grant(millis(keyStart), millis(keyEnd))},
+             {"manager", "pwd/edit_allocate.do", period(millis(keyStart), millis(keyEnd))},
+             {"manager", "pwd/edit_allocate.do", periodEdit(millis(keyStart), millis(keyEnd))},
+             {"manager", "lock/auth_device.do", card(millis(keyStart), millis(keyEnd))},
+             {"owner", "pwd/edit_allocate.do", period(millis(kNow), unlimited)},
+             {"owner", "pwd/edit_allocate.do", periodEdit(millis(kNow), unlimited)},
+             {"owner", "lock/auth_device.do", card(millis(kNow), unlimited, "42")},
+    };
+    for (const auto& [account, path, form] : taken) {
+        const auto answer = call(account, path, form);
+        EXPECT_EQ(answer["rlt_code"], "KX0000") << account << " " << path << " " << answer.dump();
+    }
 }
