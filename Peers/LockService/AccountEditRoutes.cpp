@@ -7,8 +7,6 @@
 
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/SmsCodeRoutes.h"
-#include "Platform/Foundation/Text.h"
-#include "Utils/StringNull.h"
 
 namespace lockservice {
 
@@ -40,7 +38,7 @@ Json sendAuthCode(LockService& service, const Session& session) {
 
 Json sendCode(LockService& service, const Form& form) {
     const auto mobile = field(form, "mobile");
-    if (!isMobileNumber(mobile)) return accountEditParameterError();
+    if (!fieldFits(form, "mobile")) return accountEditParameterError();
     return service.withDatabase([&](SQLite::Database& db) {
         issueSmsCode(service, db, mobile);
         return success();
@@ -51,7 +49,7 @@ Json editMobile(LockService& service, const Form& form, const Session& session) 
     const auto mobile = field(form, "mobile");
     const auto oldCode = field(form, "old_verify_code");
     const auto newCode = field(form, "verify_code");
-    if (!isMobileNumber(mobile) || oldCode.empty() || newCode.empty()) return accountEditParameterError();
+    if (!fieldFits(form, "mobile") || oldCode.empty() || newCode.empty()) return accountEditParameterError();
     return service.withDatabase([&](SQLite::Database& db) {
         const auto current = currentMobile(db, session.userId);
         if (!current) return reply(kNoCurrentMobile, "账号未绑定手机号");
@@ -82,8 +80,7 @@ Json editMobile(LockService& service, const Form& form, const Session& session) 
 
 Json editName(LockService& service, const Form& form, const Session& session) {
     const auto name = field(form, "name");
-    if (StringNull::isBlankString(name) || platform::text::utf16Length(name) > kMaxNickNameLength)
-        return reply(kNameInvalid, "昵称不能为空且不超过45个字");
+    if (!fieldFits(form, "name")) return reply(kNameInvalid, "昵称不能为空且不超过45个字");
     return service.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement update(db, "UPDATE users SET name = ? WHERE user_id = ?");
         update.bind(1, name);

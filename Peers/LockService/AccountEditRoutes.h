@@ -8,13 +8,13 @@
 // account. A success uses both codes up and makes "mobile" the account's number and sign-in name.
 
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockService/RouteSupport.h"
 
 namespace lockservice {
 
 // Failures of these routes beside those of the code routes.
 inline constexpr const char* kNameInvalid = "U02050";  // blank or over 45 UTF-16 units
 inline constexpr const char* kNoCurrentMobile = "U02051";
-inline constexpr std::size_t kMaxNickNameLength = 45;
 
 void addAccountEditRoutes(LockService& service);
 

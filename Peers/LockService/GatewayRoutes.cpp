@@ -47,7 +47,7 @@ Json addGateway(SQLite::Database& db, const Form& form, const Session& session) 
     const auto nodeNo = field(form, "node_no");
     const auto regionCode = field(form, "region_code");
     const auto address = field(form, "address");
-    if (nodeNo.empty() || regionCode.empty() || address.empty())
+    if (nodeNo.empty() || regionCode.empty() || !fieldFits(form, "region_code") || address.empty())
         return reply(kGatewayParameterError, "参数错误");
     SQLite::Transaction transaction(db);
     if (isRegistered(db, nodeNo)) return reply(kGatewayRegistered, "该网关已被添加");
@@ -105,7 +105,7 @@ Json editGateway(SQLite::Database& db, const Form& form, const Session& session)
     if (auto* refused = std::get_if<Json>(&found)) return *refused;
     auto& gateway = std::get<OwnGateway>(found);
     const auto regionCode = field(form, "region_code");
-    if (field(form, "op_type") != "1" || !isRegionCode(regionCode))
+    if (field(form, "op_type") != "1" || !fieldFitsIfGiven(form, "region_code"))
         return reply(kGatewayParameterError, "参数错误");
     gateway.info["remark_name"] = field(form, "remark_name");
     gateway.info["region_code"] = regionCode;
@@ -135,7 +135,8 @@ constexpr const char* kGatewayHandoverFields[] = {"rcv_house_id", "operator_code
 
 Json transferGateway(SQLite::Database& db, const Form& form, const Session& session) {
     const auto mobile = field(form, "mobile");
-    if (mobile.empty()) return reply(kGatewayParameterError, "参数错误");
+    if (!fieldFits(form, "mobile") || !fieldFitsIfGiven(form, "region_code"))
+        return reply(kGatewayParameterError, "参数错误");
     SQLite::Transaction transaction(db);
     auto found = ownGateway(db, form, session);
     if (auto* refused = std::get_if<Json>(&found)) return *refused;

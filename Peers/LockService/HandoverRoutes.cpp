@@ -53,7 +53,8 @@ Json transfer(SQLite::Database& db, const Form& form, const Session& session) {
     auto key = keyOf(db, *lock, session.userId);
     if (!key || !key->owner) return reply(kAuthNotAllowed, "只有门锁的所有者可以移交门锁");
     const auto mobile = field(form, "mobile");
-    if (!isMobileNumber(mobile)) return reply(kAuthBadMobile, "请输入有效的手机号码");
+    if (!fieldFits(form, "mobile")) return reply(kAuthBadMobile, "请输入有效的手机号码");
+    if (!fieldFitsIfGiven(form, "region_code")) return reply(kAuthParameterError, "参数错误");
     auto receiver = userOfMobile(db, mobile);
     if (!receiver) return reply(kAuthNotRegistered, "该手机号未注册");
     if (*receiver == session.userId) return reply(kAuthOwner, "不能把门锁移交给自己");

@@ -238,7 +238,7 @@ Json issuePeriodPassword(SQLite::Database& db, const Form& form, const Session& 
     Json refusal;
     auto window = windowOf(form, refusal);
     if (!window) return refusal;
-    if (!window->given) return reply(kPwdParameterError, "参数错误");
+    if (!window->given || !fieldFitsIfGiven(form, "pwd_user_mobile")) return reply(kPwdParameterError, "参数错误");
     const bool senderText = type == kSenderPeriodPassword;
     if (!senderText && form.count("pwd_text"))
         return reply(kPwdFixedPassword, "该密码由系统生成，不能指定密码");
@@ -431,6 +431,7 @@ Json keypadPasswordsOf(SQLite::Database& db, std::int64_t lockId) {
 
 Json issueOneTimePassword(SQLite::Database& db, const Form& form, const Session& session) {
     if (field(form, "mobile").empty()) return reply(kPwdParameterError, "请输入手机号码");
+    if (!fieldFits(form, "mobile")) return reply(kPwdParameterError, "请输入有效的手机号码");
     auto access = passwordAccess(db, form, session, PasswordRight::Manager);
     if (!access.lock) return access.refusal;
     const auto now = nowMillis();

@@ -87,7 +87,7 @@ void addLockDetailsRoutes(LockService& service) {
         const bool complete = !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const char* key) {
             return form.find(key) != form.end();
         });
-        if (!complete || (opType == "1" && !isRegionCode(field(form, "region_code"))))
+        if (!complete || (opType == "1" && !fieldFits(form, "region_code")))
             return reply(kListParameterError, "参数错误");
         return service.withDatabase([&](SQLite::Database& db) {
             Json refusal;

@@ -68,13 +68,13 @@ std::optional<GrantWindow> windowOf(const Form& form, const Key& granter, Json& 
     return GrantWindow{*start / 1000, *end / 1000};
 }
 
-// The user a mobile number belongs to: 11 digits starting with 1, of an account.
-std::optional<std::int64_t> accountOf(SQLite::Database& db, const std::string& mobile, Json& refusal) {
-    if (!isMobileNumber(mobile)) {
+// The user the form's mobile number belongs to.
+std::optional<std::int64_t> accountOf(SQLite::Database& db, const Form& form, Json& refusal) {
+    if (!fieldFits(form, "mobile")) {
         refusal = reply(kAuthBadMobile, "请输入有效的手机号码");
         return std::nullopt;
     }
-    auto user = userOfMobile(db, mobile);
+    auto user = userOfMobile(db, field(form, "mobile"));
     if (!user) refusal = reply(kAuthNotRegistered, "该手机号未注册");
     return user;
 }
@@ -106,7 +106,7 @@ Json grant(SQLite::Database& db, const Form& form, const Session& session) {
     if (!access) return refusal;
     auto window = windowOf(form, access->key, refusal);
     if (!window) return refusal;
-    auto user = accountOf(db, field(form, "mobile"), refusal);
+    auto user = accountOf(db, form, refusal);
     if (!user) return refusal;
     if (*user == access->lock.owner) return reply(kAuthOwner, "不能授权给门锁所有者");
     // An ended key is renewed; a current one stays as it is.

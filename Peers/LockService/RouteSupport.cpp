@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/Text.h"
+#include "Utils/StringNull.h"
 
 namespace lockservice {
 
@@ -105,6 +106,41 @@ WindowFault judgeWindow(std::int64_t startMillis, std::int64_t endMillis, const 
 
 bool isMobileNumber(const std::string& mobile) {
     return mobile.size() == 11 && mobile[0] == '1' && number(mobile).has_value();
+}
+
+bool isAccountName(const std::string& name) {
+    return !StringNull::isBlankString(name) && platform::text::utf16Length(name) <= kMaxNickNameLength;
+}
+
+namespace {
+
+struct FieldRule {
+    std::string_view key;
+    bool (*fits)(const std::string& value);
+};
+constexpr FieldRule kFieldRules[] = {
+    {"mobile", isMobileNumber},
+    {"pwd_user_mobile", isMobileNumber},
+    {"region_code", isRegionCode},
+    {"name", isAccountName},
+};
+
+bool keepsRule(std::string_view key, const std::string& value) {
+    for (const auto& rule : kFieldRules) {
+        if (rule.key == key) return rule.fits(value);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool fieldFits(const Form& form, std::string_view key) {
+    const auto found = form.find(std::string(key));
+    return found != form.end() && keepsRule(key, found->second);
+}
+
+bool fieldFitsIfGiven(const Form& form, std::string_view key) {
+    return form.find(std::string(key)) == form.end() || fieldFits(form, key);
 }
 
 bool passwordFits(const std::string& password) {

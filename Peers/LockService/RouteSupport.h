@@ -7,6 +7,9 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "Peers/LockService/LockService.h"
 
 namespace SQLite {
 class Database;
@@ -74,6 +77,18 @@ bool isRegionCode(const std::string& code);
 
 // 11 digits starting with 1.
 bool isMobileNumber(const std::string& mobile);
+// An account's name: not blank, at most kMaxNickNameLength UTF-16 units.
+inline constexpr std::size_t kMaxNickNameLength = 45;
+bool isAccountName(const std::string& name);
+
+// The form fields that mean the same wherever they are taken keep one rule in every route, so that
+// no route stores what another refuses: a mobile number ("mobile", "pwd_user_mobile"), a region code
+// ("region_code"), an account's name ("name"); the table is in RouteSupport.cpp. Whether a route needs
+// the field at all is the route's own affair.
+// Whether the form has the field and its value keeps the field's rule (any text, for a field of no rule).
+bool fieldFits(const Form& form, std::string_view key);
+// Whether the form lacks the field or its value keeps the rule.
+bool fieldFitsIfGiven(const Form& form, std::string_view key);
 // An account password: 6 to 16 characters.
 bool passwordFits(const std::string& password);
 // The account a mobile number names (its account name or its mobile), the lowest user id first.

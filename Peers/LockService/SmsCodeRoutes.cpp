@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "Peers/LockService/RouteSupport.h"
-#include "Utils/StringNull.h"
 
 namespace lockservice {
 
@@ -117,7 +116,7 @@ Json sendWithImage(LockService& service, const Form& form) {
     const auto mobile = field(form, "mobile");
     const auto sign = field(form, "sign");
     const auto imageCode = field(form, "image_code");
-    if (!isMobileNumber(mobile) || sign.empty() || imageCode.empty()) return parameterError();
+    if (!fieldFits(form, "mobile") || sign.empty() || imageCode.empty()) return parameterError();
     return service.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement find(db,
                                "SELECT code FROM image_signs WHERE sign = ? AND expires_at > ? AND used = 0");
@@ -138,7 +137,7 @@ Json sendWithImage(LockService& service, const Form& form) {
 
 // The checks the account routes share: the form's mobile number, code and password.
 bool codeFormFits(const Form& form) {
-    return isMobileNumber(field(form, "mobile")) && !field(form, "verify_code").empty() &&
+    return fieldFits(form, "mobile") && !field(form, "verify_code").empty() &&
            passwordFits(field(form, "password"));
 }
 
@@ -152,7 +151,7 @@ std::pair<std::string, std::string> saltedHash(const std::string& password) {
 Json registerUser(LockService& service, const Form& form) {
     const auto mobile = field(form, "mobile");
     const auto name = field(form, "name");
-    if (!codeFormFits(form) || StringNull::isBlankString(name)) return parameterError();
+    if (!codeFormFits(form) || !fieldFits(form, "name")) return parameterError();
     return service.withDatabase([&](SQLite::Database& db) {
         if (userOfMobile(db, mobile)) return reply(kMobileRegistered, "该手机号已注册");
         if (auto refusal = takeSmsCode(db, mobile, field(form, "verify_code"))) return *refusal;

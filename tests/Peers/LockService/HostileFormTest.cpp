@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Peers/LockService/AccountEditRoutes.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/CardRoutes.h"
 #include "Peers/LockService/GatewayRoutes.h"
@@ -74,7 +75,9 @@ class HostileFormTest : public testing_support::RouteTest {
                          {"valid_time_end", (kNow + kDay) * 1000}}}},
                       {"gateways", {{{"node_id", "1"}, {"node_no", "10.1.3.1"}, {"owner", "7"}}}},
                       {"gateway_factory", {{{"node_no", "10.9.0.1"}}}},
-                      {"lock_factory", {{{"address", "10.1.9.9"}}}}});
+                      {"lock_factory", {{{"address", "10.1.9.9"}}}},
+                      {"fixed_image_code", "AB12"},
+                      {"fixed_sms_code", "123456"}});
     }
 
     // Every row of every table but the sessions (each call signs in anew), as text.
@@ -119,6 +122,14 @@ class HostileFormTest : public testing_support::RouteTest {
             EXPECT_FALSE(answer.value("rlt_msg", "").empty());
             EXPECT_EQ(tables(), before);
         }
+    }
+
+    // Sends the number an SMS code, as the registration screen asks for it.
+    void sendSmsCode(const std::string& mobile) {
+        const auto sign = service.call("system/reg_sign", {})["data"]["sign"].get<std::string>();
+        ASSERT_EQ(service.call("common/sms/send_with_image",
+                               {{"mobile", mobile}, {"sign", sign}, {"image_code", "AB12"}})["rlt_code"],
+                  "KX0000");
     }
 
     const std::string kKey = base64Encode(platform::Bytes(16, 3));
@@ -241,4 +252,62 @@ TEST_F(HostileFormTest, AWindowGivenReachesNoFurtherThanTheGiversOwnKey) {
         const auto answer = call(account, path, form);
         EXPECT_EQ(answer["rlt_code"], "KX0000") << account << " " << path << " " << answer.dump();
     }
+}
+
+TEST_F(HostileFormTest, AFieldKeepsOneRuleInEveryRouteThatTakesIt) {
+    using namespace lockservice;
+    const Form handover = {{"lock_id", "5"},           {"mobile", "13900000008"}, {"rcv_house_id", "WO1"},
+                           {"operator_code", "OP01"},  {"house_code", "HC-1"},    {"house_id", "H-1"},
+                           {"room_code", "R-1"},       {"region_code", "310115"}, {"address", "世纪大道1号"}};
+    const auto with = [](Form form, const char* key, std::string value) {
+        form[key] = std::move(value);
+        return form;
+    };
+    const Form gatewayHandover = with(with(handover, "node_id", "1"), "lock_id", "");
+    const Form gateway = {{"node_no", "10.9.0.1"}, {"remark_name", "书房"}, {"region_code", "110108"},
+                          {"address", "1号楼"}};
+    const Form oneTime = {{"lock_id", "5"}, {"op_type", "0"}, {"mobile", "13900000012"}};
+    const Form period = {{"lock_id", "5"},
+                         {"pwd_type", "4"},
+                         {"pwd_user_mobile", "13900000012"},
+                         {"valid_time_start", millis(kNow)},
+                         {"valid_time_end", millis(kNow + kDay)}};
+    const Form registration = {{"mobile", "13900000099"}, {"verify_code", "123456"}, {"password", "secret12"}};
+    sendSmsCode("13900000099");
+    std::vector<Case> cases;
+    // A mobile number: 11 digits from a 1.
+    for (const char* mobile : {"abc", "1390000001x", "139000000123", "23900000012", "１３９００００００１２"}) {
+        cases.push_back({"owner", "pwd/edit.do", with(oneTime, "mobile", mobile), kPwdParameterError});
+        cases.push_back({"owner", "pwd/edit_allocate.do", with(period, "pwd_user_mobile", mobile), kPwdParameterError});
+        cases.push_back({"owner", "node/transfer.do", with(gatewayHandover, "mobile", mobile), kGatewayParameterError});
+        cases.push_back({"owner", "lock/transfer.do", with(handover, "mobile", mobile), kAuthBadMobile});
+        cases.push_back({"", "common/user/register", with(with(registration, "name", "新人"), "mobile", mobile),
+                         kCodeParameterError});
+    }
+    // A region code: none, or six digits.
+    for (const char* region : {"abc", "11010", "1101080", "11010x", " 110108"}) {
+        cases.push_back({"owner", "node/add.do", with(gateway, "region_code", region), kGatewayParameterError});
+        cases.push_back({"owner", "node/edit.do", with(with(with(gateway, "node_id", "1"), "op_type", "1"),
+                                                       "region_code", region),
+                         kGatewayParameterError});
+        cases.push_back({"owner", "node/transfer.do", with(gatewayHandover, "region_code", region),
+                         kGatewayParameterError});
+        cases.push_back({"owner", "lock/transfer.do", with(handover, "region_code", region), kAuthParameterError});
+        cases.push_back({"owner", "lock/edit.do", {{"lock_id", "5"}, {"op_type", "1"}, {"region_code", region},
+                                                   {"address", "1号楼"}},
+                         kListParameterError});
+    }
+    // An account's name: not blank, at most 45 UTF-16 units.
+    for (const auto& name : {std::string(10000, 'x'), std::string(46, 'x'), std::string(44, 'x') + "😀",
+                             std::string(" \t")}) {
+        cases.push_back({"", "common/user/register", with(registration, "name", name), kCodeParameterError});
+        cases.push_back({"member", "common/user/edit.do", {{"name", name}}, kNameInvalid});
+    }
+    expectRefused(cases);
+
+    // The longest name is taken by both.
+    const std::string longest = std::string(43, 'x') + "😀";
+    ASSERT_EQ(platform::text::utf16Length(longest), kMaxNickNameLength);
+    EXPECT_EQ(service.call("common/user/register", with(registration, "name", longest))["rlt_code"], "KX0000");
+    EXPECT_EQ(call("member", "common/user/edit.do", {{"name", longest}})["rlt_code"], "KX0000");
 }
