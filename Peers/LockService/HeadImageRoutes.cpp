@@ -2,20 +2,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "Peers/LockService/ImageCheck.h"
 #include "Peers/LockService/RouteSupport.h"
 
 namespace lockservice {
 
 namespace {
-
-// The content type the bytes show, or "" for neither JPEG nor PNG.
-std::string headImageType(const std::string& bytes) {
-    if (bytes.size() >= 16 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 &&
-        bytes.compare(12, 4, "IHDR") == 0)
-        return "image/png";
-    if (bytes.size() >= 4 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0) return "image/jpeg";
-    return {};
-}
 
 Json uploadHeadImage(LockService& service, const FileParts& files, const Session& session) {
     const FilePart* file = nullptr;
@@ -23,8 +15,11 @@ Json uploadHeadImage(LockService& service, const FileParts& files, const Session
         if (part.name == "file") file = &part;
     if (!file || file->data.empty()) return reply(kHeadImageMissing, "请选择头像图片");
     if (file->data.size() > kMaxHeadImageBytes) return reply(kHeadImageTooLarge, "头像图片不能超过1M");
-    const auto type = headImageType(file->data);
-    if (type.empty()) return reply(kHeadImageNotAnImage, "头像图片格式不正确");
+    const auto checked = checkImage(file->data, kMaxHeadImageSide);
+    if (checked.verdict == ImageVerdict::TooManyPixels)
+        return reply(kHeadImageTooManyPixels, "头像图片不能超过4096×4096像素");
+    if (checked.verdict != ImageVerdict::Image) return reply(kHeadImageNotAnImage, "头像图片格式不正确");
+    const auto& type = checked.contentType;
     const auto base = service.linkBaseURL();
     return service.withDatabase([&](SQLite::Database& db) {
         SQLite::Transaction transaction(db);
