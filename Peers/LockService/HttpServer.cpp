@@ -1,21 +1,34 @@
 #include "Peers/LockService/HttpServer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "Peers/LockService/RouteSupport.h"
 
 namespace lockservice {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The most of a request read ahead while it comes in: a worker reads any rest, so that the watcher
+// holds little per connection.
+constexpr std::size_t kMaxReadAhead = 64 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
+// After running out of descriptors, accepting waits this long before trying again.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 // Waits until the socket is ready for `events` or `until` passes.
 bool waitFor(int sock, short events, Clock::time_point until) {
@@ -47,32 +60,43 @@ void addressOf(int sock, bool peer, std::string& ip, int& port) {
     ip = text;
 }
 
-// A connection's socket as the library reads it, with the read deadline of the request under way
-// instead of a time-out per read, so that a client trickling bytes cannot hold a worker for long.
+// A connection's socket as the library reads it: first the bytes the watcher read ahead, then, only
+// when the request was handed over before it arrived whole, the socket itself until one deadline for
+// the rest of the request (not a time-out per read, so that trickling bytes cannot hold a worker).
 class DeadlineStream final : public httplib::Stream {
   public:
-    DeadlineStream(int sock, std::chrono::milliseconds writeTime) : sock_(sock), writeTime_(writeTime) {}
+    DeadlineStream(int sock, std::chrono::milliseconds writeTime, std::string readAhead, bool readsSocket,
+                   Clock::time_point readDeadline)
+        : sock_(sock),
+          writeTime_(writeTime),
+          buffer_(std::move(readAhead)),
+          readsSocket_(readsSocket),
+          deadline_(readDeadline) {}
 
-    void setReadDeadline(Clock::time_point deadline) { deadline_ = deadline; }
-    // A read ran out of time, met the end or an error: the connection is done.
+    // A read ran out of time or bytes, met the end or an error: the connection is done.
     bool failed() const { return failed_; }
-    // Whether a request's first byte is there by `until`.
-    bool waitForRequest(Clock::time_point until) const {
-        return begin_ < end_ || waitFor(sock_, POLLIN, until);
-    }
+    // The client sent its last byte.
+    bool ended() const { return ended_; }
+    // Bytes read and not taken: the start of a pipelined request.
+    std::string leftover() const { return buffer_.substr(begin_); }
 
-    bool is_readable() const override { return begin_ < end_ || waitFor(sock_, POLLIN, deadline_); }
+    bool is_readable() const override {
+        return begin_ < buffer_.size() || (readsSocket_ && waitFor(sock_, POLLIN, deadline_));
+    }
     bool is_writable() const override { return waitFor(sock_, POLLOUT, Clock::now() + writeTime_); }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (begin_ == end_) {
+        if (begin_ == buffer_.size()) {
+            if (!readsSocket_) return fail(0);
             if (!waitFor(sock_, POLLIN, deadline_)) return fail(-1);
-            const auto n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
-            if (n <= 0) return fail(n);
+            buffer_.resize(kReadChunk);
             begin_ = 0;
-            end_ = static_cast<size_t>(n);
+            const auto n = ::recv(sock_, buffer_.data(), buffer_.size(), 0);
+            buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            if (n == 0) ended_ = true;
+            if (n <= 0) return fail(n);
         }
-        const auto count = std::min(size, end_ - begin_);
+        const auto count = std::min(size, buffer_.size() - begin_);
         std::memcpy(ptr, buffer_.data() + begin_, count);
         begin_ += count;
         return static_cast<ssize_t>(count);
@@ -100,121 +124,366 @@ class DeadlineStream final : public httplib::Stream {
 
     int sock_;
     std::chrono::milliseconds writeTime_;
-    Clock::time_point deadline_ = Clock::now();
-    std::array<char, 4096> buffer_{};
-    size_t begin_ = 0, end_ = 0;
+    std::string buffer_;
+    std::size_t begin_ = 0;
+    bool readsSocket_;
+    Clock::time_point deadline_;
     bool failed_ = false;
+    bool ended_ = false;
 };
+
+// How far the request at the start of the bytes has come: on its way; whole, or as whole as it gets
+// (the library refuses what it cannot frame, a body over the limit, a cut one, without reading on);
+// read ahead as far as the watcher goes, or waiting for "100 Continue", so that a worker reads the
+// rest; or broken off before its head ended.
+enum class Arrival { Partial, Whole, HandOver, Broken };
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A chunked body from `at`: whole (its last chunk and trailers are in), partial, or broken (framing the
+// library will refuse, or more than the body limit).
+Arrival chunkedArrival(const std::string& bytes, std::size_t at) {
+    std::size_t total = 0;
+    while (true) {
+        const auto lineEnd = bytes.find("\r\n", at);
+        if (lineEnd == std::string::npos) return Arrival::Partial;
+        const auto sizeText = std::string_view(bytes).substr(at, lineEnd - at);
+        const auto digits = sizeText.substr(0, sizeText.find(';'));
+        if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+            }))
+            return Arrival::Broken;
+        const auto size = std::stoul(std::string(digits), nullptr, 16);
+        at = lineEnd + 2;
+        if (size == 0) {
+            // Trailer lines up to an empty one.
+            while (true) {
+                const auto end = bytes.find("\r\n", at);
+                if (end == std::string::npos) return Arrival::Partial;
+                if (end == at) return Arrival::Whole;
+                at = end + 2;
+            }
+        }
+        if ((total += size) > kMaxBodyBytes) return Arrival::Broken;
+        if (bytes.size() < at + size + 2) return Arrival::Partial;
+        if (bytes.compare(at + size, 2, "\r\n") != 0) return Arrival::Broken;
+        at += size + 2;
+    }
+}
+
+// Headers are read as the library reads them: the name up to the colon, any case; the value without
+// blanks around it; a header of no value is none.
+Arrival arrival(const std::string& bytes, bool ended) {
+    const auto headEnd = bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos) {
+        if (ended) return Arrival::Broken;
+        return bytes.size() >= kMaxReadAhead ? Arrival::Whole : Arrival::Partial;
+    }
+    const auto firstLineEnd = bytes.find("\r\n");
+    const auto method = std::string_view(bytes).substr(0, std::min(bytes.find(' '), firstLineEnd));
+    std::size_t lengths = 0;
+    std::string length, encoding;
+    bool encoded = false, expectsContinue = false;
+    for (auto at = firstLineEnd + 2; at < headEnd + 2;) {
+        const auto end = bytes.find("\r\n", at);
+        const auto line = std::string_view(bytes).substr(at, end - at);
+        at = end + 2;
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        const auto value = trimmed(line.substr(colon + 1));
+        if (value.empty()) continue;
+        const auto name = lowered(line.substr(0, colon));
+        if (name == "content-length") {
+            ++lengths;
+            length = value;
+        } else if (name == "transfer-encoding") {
+            encoded = true;
+            encoding = lowered(value);
+        } else if (name == "expect") {
+            expectsContinue = lowered(value) == "100-continue";
+        }
+    }
+    const auto bodyStart = headEnd + 4;
+    // The request and what of its body came, as far as read ahead.
+    const auto partial = ended ? Arrival::Whole : bytes.size() >= kMaxReadAhead ? Arrival::HandOver : Arrival::Partial;
+    if (expectsContinue) return Arrival::HandOver;
+    if (encoded) {
+        if (lengths > 0 || encoding != "chunked") return Arrival::Whole;
+        const auto chunks = chunkedArrival(bytes, bodyStart);
+        return chunks == Arrival::Partial ? partial : Arrival::Whole;
+    }
+    if (lengths > 1) return Arrival::Whole;
+    if (lengths == 1) {
+        const auto size = number(length);
+        if (!size || static_cast<std::uint64_t>(*size) > kMaxBodyBytes) return Arrival::Whole;
+        return bytes.size() - bodyStart >= static_cast<std::uint64_t>(*size) ? Arrival::Whole : partial;
+    }
+    // The library reads the body of these up to the end of the stream when no length is given.
+    for (const char* withBody : {"POST", "PUT", "PATCH", "DELETE", "PRI"}) {
+        if (method == withBody) return partial;
+    }
+    return Arrival::Whole;
+}
 
 }  // namespace
 
 struct HttpServer::Connection {
+    enum class State { Watched, Queued };  // Queued: for a worker, or with one
     HttpServer* server = nullptr;
     int sock = -1;
-    std::string client;
+    std::list<std::unique_ptr<Connection>>::iterator position;
+    State state = State::Watched;
+    std::string readAhead;  // read and not yet served
+    bool ended = false;     // the client sends no more
+    bool handedOver = false;  // queued before its request arrived whole: the worker reads the rest
+    // Since when the watcher waits for the next request's first byte, or has waited for the rest of
+    // the request since its first byte came.
     Clock::time_point since = Clock::now();
-    bool waiting = true;  // between requests or reading one: may give way to a newcomer
-    bool letGo = false;
+    std::size_t served = 0;
     bool closeAfterReply = false;
 };
 
 thread_local HttpServer::Connection* HttpServer::current_ = nullptr;
 
 HttpServer::HttpServer(ConnectionLimits limits) : limits_(limits) {
-    new_task_queue = [workers = limits_.workers] { return new httplib::ThreadPool(workers); };
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     // Only for the "Keep-Alive" header of the replies: the connections keep to `limits_`.
     set_keep_alive_max_count(limits_.requestsPerConnection);
     set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.idleTime).count());
 }
 
+HttpServer::~HttpServer() {
+    shutdown();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
 int HttpServer::bindLoopback(int port) {
     const int bound =
         port == 0 ? bind_to_any_port("127.0.0.1") : (bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound < 0) return -1;
     // The library listens with a backlog of 5: a burst of connections beyond it waits a second for
-    // the SYN to be sent again.
-    if (bound >= 0) ::listen(svr_sock_, SOMAXCONN);
+    // the SYN to be sent again. The backlog is where newcomers wait while every connection held is
+    // being served.
+    ::listen(svr_sock_, SOMAXCONN);
+    ::fcntl(svr_sock_, F_SETFL, ::fcntl(svr_sock_, F_GETFL) | O_NONBLOCK);
     return bound;
 }
 
+void HttpServer::start() {
+    for (std::size_t i = 0; i < std::max<std::size_t>(limits_.workers, 1); ++i)
+        workers_.emplace_back([this] { work(); });
+    watcher_ = std::thread([this] { watch(); });
+}
+
 void HttpServer::shutdown() {
+    if (stopping_.exchange(true)) return;
+    wake();
+    // The watcher shuts every connection down as it ends, so a worker blocked on one returns.
+    if (watcher_.joinable()) watcher_.join();
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
-        for (auto* connection : connections_) ::shutdown(connection->sock, SHUT_RDWR);
+        queue_.clear();
     }
-    stop();
+    ready_.notify_all();
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+    for (auto& connection : connections_) ::close(connection->sock);
+    connections_.clear();
+    returned_.clear();
+    const auto sock = svr_sock_.exchange(INVALID_SOCKET);
+    if (sock != INVALID_SOCKET) ::close(sock);
 }
 
 bool HttpServer::serving() {
-    return !current_ || current_->server->setWaiting(*current_, false);
+    return !current_ || !current_->server->stopping_;
 }
 
 void HttpServer::closeAfterReply() {
     if (current_) current_->closeAfterReply = true;
 }
 
-bool HttpServer::admit(Connection& connection) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return false;
-    std::size_t held = 0;
-    auto longestWaiting = connections_.end();
-    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-        if ((*it)->client != connection.client) continue;
-        ++held;
-        if ((*it)->waiting &&
-            (longestWaiting == connections_.end() || (*it)->since < (*longestWaiting)->since))
-            longestWaiting = it;
-    }
-    if (held >= limits_.perClient) {
-        if (longestWaiting == connections_.end()) return false;
-        // Its worker sees the end of the stream and lets the connection go.
-        ::shutdown((*longestWaiting)->sock, SHUT_RDWR);
-        (*longestWaiting)->letGo = true;
-        connections_.erase(longestWaiting);
-    }
-    connections_.push_back(&connection);
-    return true;
+void HttpServer::wake() {
+    const std::uint64_t one = 1;
+    // A full counter has a wake pending already.
+    if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof one) < 0) return;
 }
 
-void HttpServer::release(Connection& connection) {
-    std::lock_guard lock(mutex_);
-    connections_.remove(&connection);
-}
-
-bool HttpServer::setWaiting(Connection& connection, bool waiting) {
-    std::lock_guard lock(mutex_);
-    if (connection.letGo || stopping_) return false;
-    connection.waiting = waiting;
-    connection.since = Clock::now();
-    return true;
-}
-
-bool HttpServer::process_and_close_socket(socket_t sock) {
-    Connection connection;
-    connection.server = this;
-    connection.sock = sock;
-    int port = 0;
-    addressOf(sock, true, connection.client, port);
-    if (admit(connection)) {
-        DeadlineStream stream(sock, limits_.writeTime);
-        current_ = &connection;
-        for (std::size_t served = 0; served < limits_.requestsPerConnection; ++served) {
-            if (!stream.waitForRequest(Clock::now() + limits_.idleTime)) break;
-            stream.setReadDeadline(Clock::now() + limits_.requestReadTime);
-            bool closed = false;
-            const bool last = served + 1 == limits_.requestsPerConnection;
-            if (!process_request(stream, last, closed, {}) || closed || stream.failed() ||
-                connection.closeAfterReply || !setWaiting(connection, true)) {
-                break;
-            }
+void HttpServer::watch() {
+    std::vector<pollfd> fds;
+    std::vector<Connection*> watched;
+    auto acceptFrom = Clock::time_point::min();
+    while (!stopping_) {
+        takeBack();
+        const auto now = Clock::now();
+        fds.clear();
+        watched.clear();
+        auto next = Clock::time_point::max();
+        fds.push_back({wakeFd_, POLLIN, 0});
+        fds.push_back({-1, POLLIN, 0});
+        for (auto& connection : connections_) {
+            if (connection->state != Connection::State::Watched) continue;
+            fds.push_back({connection->sock, POLLIN, 0});
+            watched.push_back(connection.get());
+            next = std::min(next, deadlineOf(*connection));
         }
-        current_ = nullptr;
-        // Out of the list before the socket closes, so a newcomer never shuts a reused descriptor.
-        release(connection);
+        // Newcomers wait in the backlog while every connection held is being served.
+        if (now >= acceptFrom && (connections_.size() < limits_.connections || !watched.empty()))
+            fds[1].fd = svr_sock_;
+        else if (now < acceptFrom)
+            next = std::min(next, acceptFrom);
+        const auto wait = next == Clock::time_point::max()
+                              ? -1
+                              : std::clamp<long long>(
+                                    std::chrono::ceil<std::chrono::milliseconds>(next - now).count(), 0, 60'000);
+        if (::poll(fds.data(), fds.size(), static_cast<int>(wait)) < 0 && errno != EINTR) break;
+        std::uint64_t wakes = 0;
+        if (fds[0].revents && ::read(wakeFd_, &wakes, sizeof wakes) < 0) wakes = 0;
+        const auto polled = Clock::now();
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            auto& connection = *watched[i];
+            if (fds[i + 2].revents && !readFrom(connection)) continue;
+            if (polled >= deadlineOf(connection)) close(connection);
+        }
+        if (fds[1].revents & POLLIN && !acceptNewcomers()) acceptFrom = Clock::now() + kAcceptPause;
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
+    for (auto& connection : connections_) ::shutdown(connection->sock, SHUT_RDWR);
+}
+
+Clock::time_point HttpServer::deadlineOf(const Connection& connection) const {
+    return connection.since + (connection.readAhead.empty() ? limits_.idleTime : limits_.requestReadTime);
+}
+
+bool HttpServer::readFrom(Connection& connection) {
+    char bytes[kReadChunk];
+    const auto n = ::recv(connection.sock, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+    if (n < 0) {
+        close(connection);
+        return false;
+    }
+    if (n == 0) {
+        connection.ended = true;
+    } else {
+        if (connection.readAhead.empty()) connection.since = Clock::now();
+        connection.readAhead.append(bytes, static_cast<std::size_t>(n));
+    }
+    return judge(connection);
+}
+
+bool HttpServer::judge(Connection& connection) {
+    if (connection.readAhead.empty()) {
+        if (!connection.ended) return true;
+        close(connection);
+        return false;
+    }
+    const auto come = arrival(connection.readAhead, connection.ended);
+    if (come == Arrival::Partial) return true;
+    if (come == Arrival::Broken) {
+        close(connection);
+        return false;
+    }
+    connection.handedOver = come == Arrival::HandOver;
+    connection.state = Connection::State::Queued;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(&connection);
+    }
+    ready_.notify_one();
+    return false;
+}
+
+bool HttpServer::acceptNewcomers() {
+    // At the bound, one newcomer is known to wait: the connection waiting longest gives way to it.
+    const bool full = connections_.size() >= limits_.connections;
+    if (full) {
+        Connection* longest = nullptr;
+        for (auto& connection : connections_) {
+            if (connection->state == Connection::State::Watched && (!longest || connection->since < longest->since))
+                longest = connection.get();
+        }
+        if (!longest) return true;
+        close(*longest);
+    }
+    do {
+        const int sock = ::accept4(svr_sock_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (sock < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED;
+        // Headers and body go out in separate writes: without this, Nagle and delayed ACKs hold every
+        // reply on a kept-alive connection for ~40 ms.
+        const int on = 1;
+        ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        auto connection = std::make_unique<Connection>();
+        connection->server = this;
+        connection->sock = sock;
+        connections_.push_back(std::move(connection));
+        connections_.back()->position = std::prev(connections_.end());
+    } while (!full && connections_.size() < limits_.connections);
     return true;
+}
+
+void HttpServer::close(Connection& connection) {
+    ::shutdown(connection.sock, SHUT_RDWR);
+    ::close(connection.sock);
+    connections_.erase(connection.position);
+}
+
+void HttpServer::takeBack() {
+    std::vector<std::pair<Connection*, bool>> back;
+    {
+        std::lock_guard lock(mutex_);
+        back.swap(returned_);
+    }
+    for (auto [connection, keep] : back) {
+        if (!keep) {
+            close(*connection);
+            continue;
+        }
+        connection->state = Connection::State::Watched;
+        connection->since = Clock::now();
+        judge(*connection);
+    }
+}
+
+void HttpServer::work() {
+    while (true) {
+        Connection* connection = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            connection = queue_.front();
+            queue_.pop_front();
+        }
+        const bool keep = serve(*connection);
+        {
+            std::lock_guard lock(mutex_);
+            returned_.emplace_back(connection, keep);
+        }
+        wake();
+    }
+}
+
+bool HttpServer::serve(Connection& connection) {
+    DeadlineStream stream(connection.sock, limits_.writeTime, std::move(connection.readAhead), connection.handedOver,
+                          Clock::now() + limits_.requestReadTime);
+    connection.readAhead.clear();
+    current_ = &connection;
+    bool closed = false;
+    const bool last = ++connection.served >= limits_.requestsPerConnection;
+    const bool handled = process_request(stream, last, closed, {});
+    current_ = nullptr;
+    connection.readAhead = stream.leftover();
+    connection.ended = connection.ended || stream.ended();
+    return handled && !closed && !stream.failed() && !connection.closeAfterReply && !last && !stopping_;
 }
 
 }  // namespace lockservice

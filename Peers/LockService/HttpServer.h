@@ -1,14 +1,26 @@
 #pragma once
 // The emulator's HTTP server: cpp-httplib's request handling on connections kept by rules of our
-// own, so that clients that stall cannot starve the rest. The library alone gives every connection a
-// worker for as long as the client trickles bytes; here a fixed pool serves, a request's headers and
-// body must arrive within a bound, an idle connection is let go, and one client address keeps a
-// bounded number of connections, its longest-waiting one giving way to a newcomer.
+// own, so that clients that stall cannot starve the rest, and a crowd is queued rather than turned
+// away. One thread accepts connections and watches them while they are idle or while a request comes
+// in, reading what arrives; a request read whole (or one whose framing only the request handling can
+// judge) is queued for a fixed pool of workers, which serve it and hand the connection back. So an
+// idle or stalled connection holds no worker: a request's headers and body must arrive within a
+// bound, an idle connection is let go after another, and past a bound on connections held the one
+// waiting longest gives way to a newcomer; when every one held is being served, newcomers wait to be
+// accepted.
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <list>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "Peers/LockService/LockService.h"
 
@@ -17,34 +29,58 @@ namespace lockservice {
 class HttpServer : public httplib::Server {
   public:
     explicit HttpServer(ConnectionLimits limits);
+    ~HttpServer() override;
 
     // Binds to 127.0.0.1 (port 0: a free one); the port, or -1.
     int bindLoopback(int port);
-
-    // Stops accepting and lets every connection go; the listening thread then ends on its own.
+    // Serves on the bound port from threads of its own until `shutdown`.
+    void start();
+    // Stops accepting, lets every connection go and ends the threads.
     void shutdown();
 
-    // For a handler, about the connection of the request it serves. The request is read whole: the
-    // connection is no longer one to let go for a newcomer. False when it was let go already (or the
-    // server is stopping): the request must not run, as nobody would hear its outcome.
+    // For a handler, about the connection of the request it serves: false once the server is
+    // stopping (the request must not run, as nobody would hear its outcome).
     static bool serving();
     // The body could not be read whole, so the stream's framing is lost: close after the reply.
     static void closeAfterReply();
 
   private:
     struct Connection;
+    using Clock = std::chrono::steady_clock;
 
-    bool process_and_close_socket(socket_t sock) override;
-    bool admit(Connection& connection);
-    void release(Connection& connection);
-    bool setWaiting(Connection& connection, bool waiting);
+    // The watcher's: waits for the connections it holds, reads what comes and accepts newcomers.
+    void watch();
+    // Closes or watches again the connections the workers are done with.
+    void takeBack();
+    // Each false when the connection is no longer watched (closed, or queued for a worker).
+    bool readFrom(Connection& connection);
+    bool judge(Connection& connection);
+    // False when accepting failed for want of resources.
+    bool acceptNewcomers();
+    Clock::time_point deadlineOf(const Connection& connection) const;
+    void close(Connection& connection);
+    void wake();
+
+    // A worker's: serves the queued requests, one at a time.
+    void work();
+    // Whether to keep the connection after serving its request.
+    bool serve(Connection& connection);
 
     static thread_local Connection* current_;  // the connection this worker serves
 
     ConnectionLimits limits_;
+    int wakeFd_ = -1;
+    std::thread watcher_;
+    std::vector<std::thread> workers_;
+    std::atomic<bool> stopping_ = false;
+    // The watcher's alone: every connection held, oldest first.
+    std::list<std::unique_ptr<Connection>> connections_;
+    // Shared under the lock: requests read whole, waiting for a worker, oldest first; connections
+    // the workers are done with, and whether to close them.
     std::mutex mutex_;
-    std::list<Connection*> connections_;  // oldest first
-    bool stopping_ = false;
+    std::condition_variable ready_;
+    std::deque<Connection*> queue_;
+    std::vector<std::pair<Connection*, bool>> returned_;
 };
 
 }  // namespace lockservice

@@ -553,9 +553,6 @@ void LockService::setLinkBaseURL(const std::string& base) {
 
 int LockService::start(int port) {
     server_ = std::make_unique<HttpServer>(options_.connections);
-    // Headers and body go out in separate writes: without this, Nagle and delayed ACKs hold every
-    // reply on a kept-alive connection for ~40 ms.
-    server_->set_tcp_nodelay(true);
     server_->set_payload_max_length(kMaxBodyBytes);
     // The body is read here, not by the library: its form parser refuses bodies over 8 KiB, and an
     // upload of a hundred unlock records is one field larger than that.
@@ -607,15 +604,13 @@ int LockService::start(int port) {
     }
     port_ = server_->bindLoopback(port);
     if (port_ < 0) return -1;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::yield();
+    server_->start();
     return port_;
 }
 
 void LockService::stop() {
     if (!server_) return;
     server_->shutdown();
-    if (thread_.joinable()) thread_.join();
     server_.reset();
 }
 

@@ -15,7 +15,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -66,10 +65,13 @@ inline constexpr const char* kInternalError = "CM9999";
 // its own.
 inline constexpr const char* kParameterError = "CM0422";
 
-// Bounds of the HTTP side, so that stalled or slow clients cannot starve the others.
+// Bounds of the HTTP side, so that stalled or slow clients cannot starve the others. Every loopback
+// client has the same address: the bounds are the service's, not a client's.
 struct ConnectionLimits {
-    std::size_t workers = 32;                         // requests served at once
-    std::size_t perClient = 16;                       // connections kept per client address
+    std::size_t workers = 32;                         // requests served at once; more wait in turn
+    // Connections held at once. Past it, the one waiting longest for its request gives way to a
+    // newcomer; while every one held is being served, newcomers wait to be accepted.
+    std::size_t connections = 512;
     std::chrono::milliseconds requestReadTime{5000};  // a request's headers and body, from its first byte
     std::chrono::milliseconds idleTime{5000};         // waiting for a connection's next request
     std::chrono::milliseconds writeTime{5000};        // each write of a reply
@@ -228,7 +230,6 @@ class LockService {
     std::string fixedImageCode_, fixedSmsCode_;
     std::string linkBaseURL_;
     std::unique_ptr<HttpServer> server_;
-    std::thread thread_;
     int port_ = -1;
     std::atomic<bool> issueExpiredCommands_ = false;
     std::optional<std::int64_t> reportedTime_;

@@ -58,18 +58,19 @@ class RawConnection {
     // The next reply, or nothing when the peer closes first or `limit` passes.
     std::optional<Reply> reply(milliseconds limit) {
         const auto deadline = Clock::now() + limit;
-        std::string data;
         std::size_t headerEnd = std::string::npos, length = 0;
         while (true) {
-            if (headerEnd == std::string::npos && (headerEnd = data.find("\r\n\r\n")) != std::string::npos) {
-                const auto at = data.find("Content-Length: ");
+            if (headerEnd == std::string::npos && (headerEnd = data_.find("\r\n\r\n")) != std::string::npos) {
+                const auto at = data_.find("Content-Length: ");
                 if (at == std::string::npos || at > headerEnd) return std::nullopt;
-                length = std::stoul(data.substr(at + 16));
+                length = std::stoul(data_.substr(at + 16));
             }
-            if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + length) {
-                return Reply{std::stoi(data.substr(9, 3)), data.substr(headerEnd + 4, length)};
+            if (headerEnd != std::string::npos && data_.size() >= headerEnd + 4 + length) {
+                Reply reply{std::stoi(data_.substr(9, 3)), data_.substr(headerEnd + 4, length)};
+                data_.erase(0, headerEnd + 4 + length);  // a pipelined reply may follow
+                return reply;
             }
-            if (!readSome(data, deadline)) return std::nullopt;
+            if (!readSome(data_, deadline)) return std::nullopt;
         }
     }
     // Whether the service closed the connection by `deadline` (what it sent before is dropped); a
@@ -97,6 +98,7 @@ class RawConnection {
 
     int fd_ = -1;
     bool eof_ = false;
+    std::string data_;
 };
 
 std::string post(const std::string& path, const std::string& headers, const std::string& body = {}) {
@@ -106,23 +108,6 @@ std::string post(const std::string& path, const std::string& headers, const std:
 std::string formHeaders(std::size_t length) {
     return "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(length) +
            "\r\n";
-}
-
-// How many of the connections the service closed, once `want` have or `deadline` passes.
-std::size_t closedCount(const std::vector<std::unique_ptr<RawConnection>>& connections, std::size_t want,
-                        Clock::time_point deadline) {
-    std::vector<bool> closed(connections.size());
-    std::size_t count = 0;
-    while (true) {
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            if (!closed[i] && connections[i]->closedBy(Clock::now())) {
-                closed[i] = true;
-                ++count;
-            }
-        }
-        if (count >= want || Clock::now() >= deadline) return count;
-        ::poll(nullptr, 0, 10);
-    }
 }
 
 class HttpFrontTest : public ::testing::Test {
@@ -218,6 +203,17 @@ TEST_F(HttpFrontTest, ABodyNotReadWholeIsRefusedWithItsOwnErrorAndChangesNothing
 }
 
 TEST_F(HttpFrontTest, AFreshRequestIsAnsweredWhileTwoHundredConnectionsStall) {
+    // Bounds far beyond the test's waits: a fresh request queued behind the stalled ones would wait
+    // a minute, and no stalled connection is let go meanwhile.
+    service.stop();
+    lockservice::Options options;
+    options.connections.requestReadTime = std::chrono::minutes(1);
+    options.connections.idleTime = std::chrono::minutes(1);
+    LockService patient(options);
+    patient.seed({{"users", testing_support::seedUsers({{"7", "owner"}})}});
+    ASSERT_GT(patient.start(), 0);
+    const auto form = "access_token=" + testing_support::signInOn(patient, "owner") + "&phone_sn=SN";
+
     // Some say nothing, some stop inside the headers, some send headers and no body.
     const std::string stalls[] = {
         "",
@@ -226,24 +222,97 @@ TEST_F(HttpFrontTest, AFreshRequestIsAnsweredWhileTwoHundredConnectionsStall) {
     };
     std::vector<std::unique_ptr<RawConnection>> stalled;
     for (int i = 0; i < 200; ++i) {
-        stalled.push_back(std::make_unique<RawConnection>(service.port()));
+        stalled.push_back(std::make_unique<RawConnection>(patient.port()));
         ASSERT_TRUE(stalled.back()->connected()) << i;
         ASSERT_TRUE(stalled.back()->send(stalls[i % 3]));
     }
 
-    const auto form = "access_token=" + token + "&phone_sn=SN";
-    RawConnection fresh(service.port());
+    RawConnection fresh(patient.port());
     ASSERT_TRUE(fresh.connected());
     ASSERT_TRUE(fresh.send(post("common/user/view.do", formHeaders(form.size()), form)));
-    auto reply = fresh.reply(milliseconds(1000));
-    ASSERT_TRUE(reply) << "no answer within 1 s";
+    // Loose: the bench measures how soon.
+    auto reply = fresh.reply(milliseconds(10000));
+    ASSERT_TRUE(reply) << "no answer within 10 s";
     EXPECT_EQ(Json::parse(reply->body).value("rlt_code", ""), "KX0000");
 
-    // The service keeps no more of one client's connections than its limit (the fresh one among
-    // them): it let the others go.
-    const auto kept = lockservice::ConnectionLimits{}.perClient;
-    EXPECT_GE(closedCount(stalled, stalled.size() + 1 - kept, Clock::now() + milliseconds(2000)),
-              stalled.size() + 1 - kept);
+    // They are all held: none was closed to make room.
+    std::size_t open = 0;
+    for (auto& connection : stalled) open += connection->closedBy(Clock::now()) ? 0 : 1;
+    EXPECT_EQ(open, stalled.size());
+}
+
+TEST_F(HttpFrontTest, TwoHundredBusyClientsGetEveryAnswer) {
+    // All loopback clients share one address: none may be turned away for the others.
+    const auto form = "access_token=" + token + "&phone_sn=SN";
+    const auto request = post("common/user/view.do", formHeaders(form.size()), form);
+    std::vector<std::unique_ptr<RawConnection>> clients;
+    for (int i = 0; i < 200; ++i) {
+        clients.push_back(std::make_unique<RawConnection>(service.port()));
+        ASSERT_TRUE(clients.back()->connected()) << i;
+    }
+    // Three rounds, each with every request out before any answer is read.
+    const auto deadline = Clock::now() + milliseconds(60000);
+    std::size_t answered = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (auto& client : clients) ASSERT_TRUE(client->send(request));
+        for (auto& client : clients) {
+            const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+            auto reply = client->reply(std::max(left, milliseconds(0)));
+            if (reply && reply->status == 200 && Json::parse(reply->body).value("rlt_code", "") == "KX0000")
+                ++answered;
+        }
+    }
+    EXPECT_EQ(answered, 3 * clients.size());
+}
+
+TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInTurn) {
+    const auto form = "access_token=" + token + "&phone_sn=SN";
+    RawConnection connection(service.port());
+    ASSERT_TRUE(connection.connected());
+    ASSERT_TRUE(connection.send(post("common/user/view.do", formHeaders(form.size()), form) +
+                                post("no/such/route", formHeaders(3), "a=1") +
+                                post("common/user/view.do", formHeaders(form.size()), form)));
+    for (const char* expected : {"KX0000", "CM0404", "KX0000"}) {
+        auto reply = connection.reply(milliseconds(5000));
+        ASSERT_TRUE(reply) << expected;
+        EXPECT_EQ(codeOf(reply), expected);
+    }
+}
+
+TEST_F(HttpFrontTest, AtTheConnectionLimitTheLongestIdleGivesWay) {
+    service.stop();
+    lockservice::Options options;
+    options.connections.connections = 4;
+    options.connections.idleTime = std::chrono::minutes(1);
+    LockService small(options);
+    ASSERT_GT(small.start(), 0);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(small.port()));
+        ASSERT_TRUE(idle.back()->connected());
+        // Each answered once, so the service holds it, oldest first.
+        ASSERT_TRUE(idle.back()->send(post("no/such/route", formHeaders(3), "a=1")));
+        ASSERT_EQ(codeOf(idle.back()->reply(milliseconds(5000))), "CM0404") << i;
+    }
+    RawConnection newcomer(small.port());
+    ASSERT_TRUE(newcomer.send(post("no/such/route", formHeaders(3), "a=1")));
+    EXPECT_EQ(codeOf(newcomer.reply(milliseconds(5000))), "CM0404");
+    EXPECT_TRUE(idle.front()->closedBy(Clock::now() + milliseconds(5000)));
+    for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->closedBy(Clock::now())) << i;
+}
+
+TEST_F(HttpFrontTest, AnIdleConnectionIsLetGoAtTheIdleBound) {
+    service.stop();
+    lockservice::Options options;
+    options.connections.idleTime = milliseconds(300);
+    LockService quick(options);
+    ASSERT_GT(quick.start(), 0);
+    RawConnection silent(quick.port()), answered(quick.port());
+    ASSERT_TRUE(answered.send(post("no/such/route", formHeaders(3), "a=1")));
+    ASSERT_EQ(codeOf(answered.reply(milliseconds(5000))), "CM0404");
+    const auto started = Clock::now();
+    EXPECT_TRUE(silent.closedBy(started + milliseconds(5000)));
+    EXPECT_TRUE(answered.closedBy(started + milliseconds(5000)));
 }
 
 TEST_F(HttpFrontTest, ARequestThatTricklesInIsCutOffAtTheReadBound) {
