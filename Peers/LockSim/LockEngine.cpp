@@ -111,8 +111,17 @@ void LockEngine::receive(std::span<const std::uint8_t> bytes) {
         const BleBytes request(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(*size));
         inbound_.erase(inbound_.begin(), inbound_.begin() + static_cast<std::ptrdiff_t>(*size));
         lastRequestCode_ = 0;
-        if (auto reply = answer(request)) {
-            const auto extra = faults_.replyDelayFor.find(lastRequestCode_);
+        auto reply = answer(request);
+        const std::uint16_t code = lastRequestCode_;
+        if (reply && faults_.cutLinkOn.erase(code)) {
+            // Carried out, and its reply lost with the link; the bytes after it go with the link too.
+            inbound_.clear();
+            if (linkCut_) linkCut_();
+            if (std::exchange(firmwareJustInstalled_, false) && firmwareInstalled_) firmwareInstalled_();
+            return;
+        }
+        if (reply && !faults_.muted.count(code)) {
+            const auto extra = faults_.replyDelayFor.find(code);
             deliver(std::move(*reply),
                     faults_.replyDelay + (extra == faults_.replyDelayFor.end() ? 0 : extra->second));
         }

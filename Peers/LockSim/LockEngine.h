@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ struct LockFaults {
     std::map<std::uint16_t, std::uint16_t> replyCodeFor;
     // Request code → the most reply data bytes (after the status) its reply carries.
     std::map<std::uint16_t, std::size_t> replyDataLimitFor;
+    // Request codes the lock carries out and never answers.
+    std::set<std::uint16_t> muted;
+    // Request codes whose next command the lock carries out and then, instead of answering, ends its
+    // link (once per code; the engine asks its link-cut handler).
+    std::set<std::uint16_t> cutLinkOn;
     // 0x6001 is answered with the status 0x8002 and the key as data.
     bool keyReplyStatus8002 = false;
     // Key exchange: the prime the lock offers, and whether its 0x11/0x12 payloads are cut short.
@@ -152,6 +158,8 @@ class LockEngine {
     void setFirmwareInstalledHandler(std::function<void()> handler) {
         firmwareInstalled_ = std::move(handler);
     }
+    // Told when a command of `cutLinkOn` came: the radio front ends the link.
+    void setLinkCutHandler(std::function<void()> handler) { linkCut_ = std::move(handler); }
 
     // Bytes the phone wrote, a whole request or any piece of one. Each complete request is
     // answered through the reply handler, as the fault knobs say.
@@ -207,6 +215,7 @@ class LockEngine {
     LockFaults faults_;
     ReplyHandler replyHandler_;
     std::function<void()> firmwareInstalled_;
+    std::function<void()> linkCut_;
     bool firmwareJustInstalled_ = false;
     BleBytes inbound_;
     std::size_t refused_ = 0;

@@ -27,6 +27,9 @@ SimulatedLock::SimulatedLock(LockState state, std::string identifier)
     : bt::SimulatedPeripheral(std::move(identifier)), engine_(std::move(state)) {
     refresh();
     engine_.setFirmwareInstalledHandler([this] { restart(); });
+    engine_.setLinkCutHandler([this] {
+        if (isConnected()) disconnect();
+    });
 }
 
 void SimulatedLock::restart() {

@@ -31,6 +31,16 @@ class SimulatedLock : public platform::bt::SimulatedPeripheral {
     static std::string writeUUID(int lockType);
     static std::string notifyUUID(int lockType);
 
+    // What a person or a test does to the lock's answers, by request code:
+    // - drop: the lock carries out the next command of that code, then ends the link instead of
+    //   answering it (once);
+    // - mute: it carries out every command of that code and never answers;
+    // - answer: it answers every command of that code with the status and leaves itself unchanged
+    //   (`LockFaults::statusFor`).
+    void drop(std::uint16_t code) { engine_.faults().cutLinkOn.insert(code); }
+    void mute(std::uint16_t code) { engine_.faults().muted.insert(code); }
+    void answer(std::uint16_t code, std::uint32_t status) { engine_.faults().statusFor[code] = status; }
+
     // Knob: a read of the notify characteristic goes unanswered, so the link never becomes ready.
     bool withholdReadValue = false;
     // A lock with a `restartTime` stops advertising after the last firmware packet, drops its link this

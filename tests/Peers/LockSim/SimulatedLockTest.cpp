@@ -171,3 +171,57 @@ TEST_F(SimulatedLockTest, AWithheldReadKeepsTheLinkFromBecomingReady) {
     runFor(1);
     EXPECT_FALSE(lock->isConnected());
 }
+
+// The three knobs by request code, through the link: a dropped command is carried out and its link
+// ends instead of its reply (once), a muted one is carried out and never answered, an answered one
+// gets the status and changes nothing.
+TEST_F(SimulatedLockTest, DropMuteAndAnswerByRequestCode) {
+    auto lock = addSimulatedLock(1);
+    auto device = find("10.0.0.7");
+    ASSERT_TRUE(device);
+    Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(lock->engine().state().address, 0, 0,
+                                                         std::array<std::uint8_t, 8>{}.data(), 0);
+    const auto sendAndWait = [&](const Bytes& bytes) {
+        std::optional<std::pair<std::optional<Bytes>, ErrorPtr>> result;
+        service->send(bytes, [&](const std::optional<Bytes>& r, ErrorPtr e) { result.emplace(r, e); });
+        runUntil([&] { return result.has_value(); }, 30);
+        return result;
+    };
+    const auto reconnect = [&] {
+        runFor(5);
+        if (!service->connectedDevice()) ASSERT_FALSE(connect(device).second);
+    };
+    auto& clock = lock->engine().state().clockOffset;
+
+    ASSERT_FALSE(connect(device).second);
+    clock = 5000;
+    lock->drop(kBleCmdSetTime);
+    auto dropped = sendAndWait(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime());
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(dropped->first);
+    ASSERT_TRUE(dropped->second);
+    EXPECT_EQ(dropped->second->code, 106);
+    EXPECT_FALSE(lock->isConnected());
+    EXPECT_EQ(clock, 0) << "carried out before the link ended";
+    // Once only.
+    reconnect();
+    ASSERT_TRUE(exchange(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime(), 1));
+
+    clock = 5000;
+    lock->mute(kBleCmdSetTime);
+    service->setReceiveDataTimeOutInterval(3);
+    auto muted = sendAndWait(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime());
+    ASSERT_TRUE(muted);
+    EXPECT_FALSE(muted->first);
+    ASSERT_TRUE(muted->second);
+    EXPECT_EQ(muted->second->code, 108);
+    EXPECT_TRUE(lock->isConnected());
+    EXPECT_EQ(clock, 0) << "carried out";
+
+    lock->answer(kBleCmdSetLockAudioMode, 1);
+    auto refused = exchange(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setLockAudioMode(3), 1);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->cmdType(), 0x2019);
+    EXPECT_EQ(refused->status(), 1);
+    EXPECT_EQ(lock->engine().state().audioMode, 0u);
+}
