@@ -86,10 +86,18 @@ void BleCoreService::connect(const BleDevicePtr& device) {
     deviceNeedToConnected_ = device;
     if (device) device->autoConnectCount = 0;
     cycledDevice_.reset();
+    if (device && device->peripheral() == closing_.lock()) closing_.reset();
     centralManager()->connect(device);
 }
 
 void BleCoreService::cancleconnect(const BleDevicePtr& device) {
+    // Only a link that is up ends with a report; a pending connection just stops.
+    if (device && device->peripheral() && device->peripheral()->state() == bt::PeripheralState::Connected)
+        closing_ = device->peripheral();
+    cancelLink(device);
+}
+
+void BleCoreService::cancelLink(const BleDevicePtr& device) {
     if (!isDisconnected(device)) {
         centralManager()->cancleconnect(device);
         return;
@@ -156,6 +164,8 @@ void BleCoreService::readValue(const BleDevicePtr& device) {
 // ---- Central manager reports
 
 void BleCoreService::bleCoreServiceCentralManagerDidUpdataState(BleCoreServiceCentralManager&, int state) {
+    // Switched off, the adapter took the links with it: nothing closes any more.
+    if (state != 5) closing_.reset();
     if (auto d = delegate()) d->bleCoreServiceDidUpdateState(state);
 }
 
@@ -188,7 +198,11 @@ void BleCoreService::bleCoreServiceCentralManagerDidDisconnectDevice(BleCoreServ
                                                                      ErrorPtr error) {
     const BleDevicePtr device = reported;
     auto keep = shared_from_this();
-    if (!error && peripheralHasDelegate(device)) {
+    const auto closing = closing_.lock();
+    const bool asked = closing && device && device->peripheral() == closing;
+    if (asked) closing_.reset();
+    // A link lost while its end was asked for has ended as asked: no reconnect brings it back.
+    if (asked || (!error && peripheralHasDelegate(device))) {
         // Orderly: the link was served and its end was asked for.
         releaseDeviceManager();
         manager.setCentralManagerDelegate({});
@@ -239,7 +253,7 @@ void BleCoreService::bleCoreServicePeripheralDeviceManagerDidStartNotification(
     // One cycle of a new connection.
     cycledDevice_ = device;
     device->autoConnectCount = 0;
-    cancleconnect(device);
+    cancelLink(device);
     deviceNeedToConnected_ = device;
     releaseDeviceManager();
     later(reconnectDelay(), [device](BleCoreService& self) {
@@ -262,7 +276,7 @@ void BleCoreService::bleCoreServicePeripheralDeviceManagerHasWrite(BleCoreServic
 
 void BleCoreService::bleCoreServicePeripheralDeviceManagerDidStopNotification(
     BleCoreServicePeripheralDeviceManager&, ErrorPtr) {
-    cancleconnect(connectedDevice());
+    cancelLink(connectedDevice());
     if (auto d = delegate()) d->bleCoreServiceNotificationHasStoped();
 }
 

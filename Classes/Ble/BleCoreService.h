@@ -65,6 +65,8 @@ class BleCoreService : public BleCoreServiceCentralManagerDelegate,
     }
 
     void connect(const BleDevicePtr& device);
+    // The owner's end of a link: a link lost before the end comes has ended as asked (reported as
+    // orderly, never reconnected).
     void cancleconnect(const BleDevicePtr& device);
     void clearConnectDevice();
     void autoConnectDevice(const BleDevicePtr& device);
@@ -105,6 +107,8 @@ class BleCoreService : public BleCoreServiceCentralManagerDelegate,
   private:
     BleCoreService() = default;
     void releaseDeviceManager();
+    // Ends a link without the owner asking (a set-up cycle, notifications stopped).
+    void cancelLink(const BleDevicePtr& device);
     // After the set-up retries and one cancel-and-reconnect cycle: the set-up failure goes upward.
     void giveUpSetUp(const BleDevicePtr& device, platform::ErrorPtr error);
     void later(double delay, std::function<void(BleCoreService&)> step);
@@ -116,6 +120,8 @@ class BleCoreService : public BleCoreServiceCentralManagerDelegate,
     double customScanWaitingTimeOut_ = 0;
     // Cancel-and-reconnect cycles run for the current connection request.
     std::weak_ptr<BleDevice> cycledDevice_;
+    // The peripheral whose link the owner asked to end, until its end is reported.
+    std::weak_ptr<platform::bt::Peripheral> closing_;
     // Counts the frames handed to writeValue.
     std::uint64_t writeSerial_ = 0;
 };

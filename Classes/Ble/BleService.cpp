@@ -4,6 +4,7 @@
 #include "Classes/Ble/BleLinkLog.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/RunLoop.h"
 
 using platform::Bytes;
 using platform::ErrorPtr;
@@ -55,6 +56,7 @@ ErrorPtr BleService::errorForBleServiceCentralManagerState(int state) {
 }
 
 void BleService::clearResopnseHandle() {
+    dropConnectAfterClose();
     scanUpdateValueHandle_ = nullptr;
     connectHandle_ = nullptr;
     connectInterruptHandle_ = nullptr;
@@ -107,12 +109,11 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
     connectHandle_ = std::move(connectHandle);
     connectOwner_ = owner;
     connectInterruptHandle_ = std::move(connectInterruptHandle);
+    dropConnectAfterClose();
     if (replaced) replaced(nullptr, busyError());
 
-    const auto state =
-        device->peripheral() ? device->peripheral()->state() : platform::bt::PeripheralState::Disconnected;
-    if (state == platform::bt::PeripheralState::Connected ||
-        state == platform::bt::PeripheralState::Disconnecting) {
+    if (linkClosing(device)) return waitForClosingLink(device);
+    if (device->peripheral() && device->peripheral()->state() == platform::bt::PeripheralState::Connected) {
         DeviceHandler handler = std::move(connectHandle_);
         connectHandle_ = nullptr;
         connectInterruptHandle_ = nullptr;
@@ -120,6 +121,46 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
         return;
     }
     bleCoreService_->connect(device);
+}
+
+bool BleService::linkClosing(const BleDevicePtr& device) const {
+    const auto closing = [](const BleDevicePtr& d) {
+        return d && d->peripheral() && d->peripheral()->state() == platform::bt::PeripheralState::Disconnecting;
+    };
+    return closing(device) || closing(connectedDevice());
+}
+
+void BleService::waitForClosingLink(const BleDevicePtr& device) {
+    bleLinkLog("等待断开后连接");
+    connectAfterClose_ = device;
+    const auto wait = ++closeWait_;
+    std::weak_ptr<BleService> weak = weak_from_this();
+    platform::RunLoop::main().postAfter(kCloseWait, [weak, wait] {
+        auto self = weak.lock();
+        if (self && self->closeWait_ == wait) self->connectAfterClose(true);
+    });
+}
+
+void BleService::connectAfterClose(bool waitOver) {
+    if (!connectAfterClose_) return;
+    // Another link's end: this one is still awaited.
+    if (!waitOver && linkClosing(connectAfterClose_)) return;
+    BleDevicePtr device = std::move(connectAfterClose_);
+    dropConnectAfterClose();
+    if (!linkClosing(device)) {
+        bleCoreService_->connect(device);
+        return;
+    }
+    // The end never came.
+    connectInterruptHandle_ = nullptr;
+    ErrorPtr e = makeError(2, "连接门锁失败");
+    exchangeBleCoreServiceErrorToBleServiceError(e);
+    callAndDrop(connectHandle_, device, e);
+}
+
+void BleService::dropConnectAfterClose() {
+    connectAfterClose_.reset();
+    ++closeWait_;
 }
 
 void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle) {
@@ -131,6 +172,9 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
         return;
     }
     disConnectHandle_ = std::move(disConnectHandle);
+    // The owner gives the lock up: a connection waiting for its link to close is not made.
+    if (connectAfterClose_ && device && connectAfterClose_->peripheral() == device->peripheral())
+        dropConnectAfterClose();
     if (!device) {
         callAndDrop(disConnectHandle_, nullptr, nullptr);
         return;
@@ -271,6 +315,7 @@ void BleService::bleCoreServiceDidUpdateState(int state) {
         return;
     }
     auto keep = shared_from_this();
+    dropConnectAfterClose();
     const ErrorPtr e = errorForBleServiceCentralManagerState(state);
     callAndDrop(scanUpdateValueHandle_, std::vector<BleDevicePtr>{}, e);
     callAndDrop(connectHandle_, nullptr, e);
@@ -302,7 +347,19 @@ void BleService::bleCoreServiceFailToConnectDevice(const BleDevicePtr& device, E
 }
 
 void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, ErrorPtr error) {
+    auto keep = shared_from_this();
+    // The connect handlers belong to a connection waiting for this end, not to the link that ended.
+    const bool waiting = connectAfterClose_ != nullptr;
+    if (waiting) {
+        std::weak_ptr<BleService> weak = weak_from_this();
+        const auto wait = closeWait_;
+        platform::RunLoop::main().post([weak, wait] {
+            auto self = weak.lock();
+            if (self && self->closeWait_ == wait) self->connectAfterClose(false);
+        });
+    }
     if (error) {
+        if (waiting) return callAndDrop(responseHandle_, std::nullopt, linkInterruptedError());
         interruptCMDAndClearResponseHandleForConnectionInterrupt();
         return;
     }
@@ -310,7 +367,7 @@ void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, E
     callAndDrop(responseHandle_, std::nullopt, linkInterruptedError());
     if (disConnectHandle_) {
         callAndDrop(disConnectHandle_, device, nullptr);
-    } else {
+    } else if (!waiting) {
         callAndDrop(connectInterruptHandle_, device, nullptr);
     }
 }

@@ -3,6 +3,7 @@
 // disconnecting and one request-reply exchange, each with one pending handler per kind, and the
 // core's failures and the adapter's state turned into numbered errors with a message to show.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class BleService : public BleCoreServiceDelegate, public std::enable_shared_from
     // Who stored a scan or connect handler (any stable address of the caller; null is one owner too).
     using Owner = const void*;
 
+    static constexpr double kCloseWait = 5;
+
     static std::shared_ptr<BleService> sharedInstance();
     static std::shared_ptr<BleService> create();
 
@@ -37,6 +40,8 @@ class BleService : public BleCoreServiceDelegate, public std::enable_shared_from
     BleDevicePtr findDevicesWithIpString(const std::string& ipString) {
         return bleCoreService_->findDevicesWithIpString(ipString);
     }
+    // A link still closing (a screen let its lock go just before) is waited for, at most
+    // kCloseWait seconds, and the connection starts once it has ended.
     void connect(const BleDevicePtr& device, DeviceHandler connectHandle,
                  DeviceHandler connectInterruptHandle, Owner owner = nullptr);
     void connect(const BleDevicePtr& device, DeviceHandler connectHandle, Owner owner = nullptr) {
@@ -73,6 +78,13 @@ class BleService : public BleCoreServiceDelegate, public std::enable_shared_from
     BleService() = default;
     void initlizateCurrentBleCoreService();
     void interruptCMDAndClearResponseHandleForConnectionInterrupt();
+    // A link closing: the device's own, or the one the central still holds.
+    bool linkClosing(const BleDevicePtr& device) const;
+    void waitForClosingLink(const BleDevicePtr& device);
+    // A link has ended, or the wait is over: the waiting connection starts once nothing closes, and
+    // fails when the wait is over first.
+    void connectAfterClose(bool waitOver);
+    void dropConnectAfterClose();
 
     std::shared_ptr<BleCoreService> bleCoreService_;
     ScanHandler scanUpdateValueHandle_;
@@ -81,6 +93,9 @@ class BleService : public BleCoreServiceDelegate, public std::enable_shared_from
     DeviceHandler connectHandle_;
     Owner connectOwner_ = nullptr;
     DeviceHandler connectInterruptHandle_;
+    // The connection waiting for a link to close; its handlers are the connect handlers above.
+    BleDevicePtr connectAfterClose_;
+    std::uint64_t closeWait_ = 0;
     DeviceHandler disConnectHandle_;
     ResponseHandler responseHandle_;
     bool cancelSendData_ = false;

@@ -147,23 +147,137 @@ TEST_F(BleLinkTest, AskedDisconnectAnswersTheDisconnectHandlerNotTheInterrupt) {
     EXPECT_TRUE(interrupt.device.empty());
 }
 
-TEST_F(BleLinkTest, LinkLostWithAnErrorLeavesAPendingDisconnectHandlerWaiting) {
+// A link lost while its end was asked for has ended as asked: the disconnect handler hears it, a send
+// left without its reply hears the link went, and nothing brings the link back. Lost idle (time-out,
+// which the core would otherwise mend with a reconnect) or during an exchange (ended by the lock).
+TEST_F(BleLinkTest, ALinkLostWhileItClosesEndsTheAskedDisconnection) {
+    struct Case {
+        const char* name;
+        int code;
+        bool exchange;
+    };
+    for (const auto& c : {Case{"idle, timed out", bt::ErrorConnectionTimeout, false},
+                          Case{"during an exchange, ended by the lock", bt::ErrorPeripheralDisconnected, true}}) {
+        SCOPED_TRACE(c.name);
+        auto lock = addLock();
+        auto device = find();
+        Calls connect, interrupt, disconnect, reply;
+        service->connect(device, connect.deviceHandler(), interrupt.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+        if (c.exchange) {
+            lock->answer = false;
+            service->send(requestPacket(4), reply.replyHandler());
+            ASSERT_TRUE(runUntil([&] { return !lock->requests.empty(); }, 5));
+        }
+        service->cancleconnect(device, disconnect.deviceHandler());
+        radio->dropLink(lock, c.code);  // before the disconnection request reaches the lock
+        ASSERT_TRUE(runUntil([&] { return !disconnect.device.empty(); }, 5));
+        EXPECT_EQ(disconnect.device[0].first, device);
+        EXPECT_FALSE(disconnect.device[0].second);
+        runFor(10);
+        EXPECT_EQ(disconnect.device.size(), 1u);
+        EXPECT_TRUE(interrupt.device.empty());
+        if (c.exchange) {
+            ASSERT_EQ(reply.reply.size(), 1u);
+            EXPECT_EQ(reply.lastCode(), 106);
+        }
+        EXPECT_EQ(lock->connects, 1);
+        EXPECT_FALSE(service->connectedDevice());
+        radio->remove(lock);
+        runFor(1);
+    }
+}
+
+// A connection asked for while a link still closes (a screen let its lock go just before) waits for
+// the end and then connects, also when the closing link is another lock's; the handlers of the link
+// that closes are not the new connection's. The wait is bounded, and Bluetooth switched off or the
+// owner's own cancel ends it.
+TEST_F(BleLinkTest, AConnectionAskedForWhileALinkClosesWaitsForItsEnd) {
     auto lock = addLock();
+    auto other = addLock(1, 0x0A000008);
     auto device = find();
-    Calls connect, interrupt, disconnect, reply;
-    service->connect(device, connect.deviceHandler(), interrupt.deviceHandler());
-    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
-    lock->answer = false;
-    service->send(requestPacket(4), reply.replyHandler());
-    runFor(0.2);
-    lock->faults.withholdNextWriteResponses = 100;  // the disconnection request never goes through
-    lock->setAdvertising(false);
-    service->cancleconnect(device, disconnect.deviceHandler());
-    radio->dropLink(lock, bt::ErrorPeripheralDisconnected);
-    ASSERT_TRUE(runUntil([&] { return !reply.reply.empty(); }, 5));
-    EXPECT_EQ(reply.lastCode(), 106);
-    EXPECT_EQ(interrupt.lastCode(), 106);
-    EXPECT_TRUE(disconnect.device.empty());
+    auto otherDevice = find("10.0.0.8");
+    ASSERT_TRUE(device && otherDevice);
+    const auto closing = [](const BleDevicePtr& d) {
+        return d->peripheral()->state() == bt::PeripheralState::Disconnecting;
+    };
+    struct Case {
+        const char* name;
+        bool sameLock;
+        bool waitForDisconnect;  // the closing owner waits for the end
+    };
+    for (const auto& c : {Case{"the same lock, let go", true, false}, Case{"the same lock, awaited", true, true},
+                          Case{"another lock", false, false}}) {
+        SCOPED_TRACE(c.name);
+        Calls first, disconnect;
+        service->connect(device, first.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !first.device.empty(); }, 10));
+        ASSERT_FALSE(first.device[0].second);
+        service->cancleconnect(device, c.waitForDisconnect ? disconnect.deviceHandler() : nullptr);
+        ASSERT_TRUE(closing(device));
+        auto next = c.sameLock ? device : otherDevice;
+        Calls connect, interrupt;
+        service->connect(next, connect.deviceHandler(), interrupt.deviceHandler());
+        EXPECT_TRUE(connect.device.empty());
+        ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 20));
+        EXPECT_FALSE(connect.device[0].second) << connect.device[0].second->domain;
+        EXPECT_EQ(connect.device[0].first, next);
+        EXPECT_EQ(disconnect.device.size(), c.waitForDisconnect ? 1u : 0u);
+        Calls reply;
+        service->send(requestPacket(4), reply.replyHandler());
+        ASSERT_TRUE(runUntil([&] { return !reply.reply.empty(); }, 10));
+        EXPECT_FALSE(reply.reply[0].second);
+        EXPECT_TRUE(interrupt.device.empty());
+        Calls end;
+        service->cancleconnect(next, end.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !end.device.empty(); }, 5));
+        runFor(1);
+    }
+    EXPECT_EQ(lock->connects, 5);
+    EXPECT_EQ(other->connects, 1);
+
+    {
+        SCOPED_TRACE("Bluetooth switched off meanwhile");
+        ASSERT_TRUE(connectLock());
+        service->cancleconnect(device, nullptr);
+        Calls connect;
+        service->connect(device, connect.deviceHandler());
+        radio->setAdapterState(bt::ManagerState::PoweredOff);
+        runFor(0.01);
+        ASSERT_EQ(connect.device.size(), 1u);
+        EXPECT_EQ(connect.lastCode(), -205);
+        radio->setAdapterState(bt::ManagerState::PoweredOn);
+        runFor(10);
+        EXPECT_EQ(lock->connects, 6);
+    }
+    {
+        SCOPED_TRACE("the owner cancels it");
+        ASSERT_TRUE(connectLock());
+        service->cancleconnect(device, nullptr);
+        Calls connect, gone;
+        service->connect(device, connect.deviceHandler());
+        service->cancleconnect(device, gone.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !gone.device.empty(); }, 5));
+        runFor(10);
+        EXPECT_EQ(lock->connects, 7);
+        EXPECT_FALSE(service->connectedDevice());
+    }
+    {
+        SCOPED_TRACE("an end the lock link never hears of");
+        // Another central holds the link and lets it go: its end reaches only that central.
+        auto central = bt::CentralManager::create({});
+        runFor(0.01);
+        auto peripheral = device->peripheral();
+        central->connect(peripheral);
+        ASSERT_TRUE(runUntil([&] { return peripheral->state() == bt::PeripheralState::Connected; }, 2));
+        central->cancelPeripheralConnection(peripheral);
+        ASSERT_TRUE(closing(device));
+        Calls connect;
+        service->connect(device, connect.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 30));
+        EXPECT_FALSE(connect.device[0].second) << connect.device[0].second->domain;
+        EXPECT_EQ(lock->connects, 9);
+    }
 }
 
 TEST_F(BleLinkTest, BluetoothOffDuringAnOperationAnswersThePendingHandlers) {
