@@ -95,6 +95,7 @@ void HFAddDoorCardVCModel::addCardForLockData(const std::shared_ptr<HFUserLocker
     beginOperation();
     lockerModel = lock;
     lockDevice_.reset();
+    cardRead_.reset();
     finishHandle = std::move(finish);
     showHUD();
     DDLoggerHelper::logForActionStartWithMainActionMessage(kAction, addressOf(lock));
@@ -208,6 +209,9 @@ void HFAddDoorCardVCModel::pollAgain(double startSeconds, CardHandler finish) {
 }
 
 void HFAddDoorCardVCModel::uploadCardInfo(const json& card, const std::string& cardName) {
+    cardRead_.reset();
+    if (card.contains("card_num") && card["card_num"].is_number_unsigned())
+        cardRead_ = card["card_num"].get<std::uint32_t>();
     auto weak = weakAs<HFAddDoorCardVCModel>();
     requestForAddCardWithLock_id(lockerModel ? lockerModel->Id : std::nullopt, decimal(card, "card_num"),
                                  decimal(card, "pwd_no"), cardName, decimal(card, "start_time"),
@@ -238,23 +242,67 @@ void HFAddDoorCardVCModel::sendAddCardResult(std::uint32_t status, const std::st
         auto self = weak.lock();
         // Not found: the lock may hold the card already, so the registration stays.
         if (!self || !self->foundLock()) return;
-        auto sent = std::make_shared<bool>(false);
-        self->connectLock(
-            self->currentLock(), [weak, status, device_id, finish, sent](bool, platform::ErrorPtr) {
-                if (*sent || !weak.lock()) return;
-                *sent = true;
-                BleCmdHelper::sendSetOpCardResultCmd(
-                    std::nullopt, status, BleService::sharedInstance(),
-                    [weak, device_id, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
-                        auto self = weak.lock();
-                        if (!self) return;
-                        auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-                        if (ack && ack->cmdType() == kCardResultReply && ack->status() == 0) {
-                            if (finish) finish(true, nullptr);
-                            return;
-                        }
-                        self->withdraw(device_id);
-                    });
+        self->lockDevice_ = self->currentLock();
+        self->tellResult(status, device_id, false, finish);
+    });
+}
+
+void HFAddDoorCardVCModel::tellResult(std::uint32_t status, const std::string& device_id, bool again,
+                                      BoolHandler finish) {
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    auto sent = std::make_shared<bool>(false);
+    connectLock(currentLock() ? currentLock() : lockDevice_, [weak, status, device_id, again, finish, sent](
+                                                                 bool, platform::ErrorPtr) {
+        if (*sent || !weak.lock()) return;
+        *sent = true;
+        BleCmdHelper::sendSetOpCardResultCmd(
+            std::nullopt, status, BleService::sharedInstance(),
+            [weak, status, device_id, again, finish](const std::optional<BleBytes>& reply,
+                                                     platform::ErrorPtr error) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                if (ack && ack->cmdType() == kCardResultReply && ack->status() == 0) {
+                    if (finish) finish(true, nullptr);
+                    return;
+                }
+                // The lock answered the result and refused it: it keeps no card.
+                if (ack && ack->cmdType() == kCardResultReply) return self->withdraw(device_id);
+                self->askLockAfterLostResult(status, device_id, again, finish);
+            });
+    });
+}
+
+void HFAddDoorCardVCModel::askLockAfterLostResult(std::uint32_t status, const std::string& device_id,
+                                                  bool again, BoolHandler finish) {
+    DDLoggerHelper::logForSendCMDError(nullptr, "添加门卡-门锁未应答添加结果", "查询门锁");
+    auto weak = weakAs<HFAddDoorCardVCModel>();
+    auto sent = std::make_shared<bool>(false);
+    connectLock(currentLock() ? currentLock() : lockDevice_, [weak, status, device_id, again, finish, sent](
+                                                                 bool, platform::ErrorPtr) {
+        if (*sent || !weak.lock()) return;
+        *sent = true;
+        BleCmdHelper::sendQueryOpLockCardCmd(
+            std::nullopt, BleService::sharedInstance(),
+            [weak, status, device_id, again, finish](const std::optional<BleBytes>& reply,
+                                                     platform::ErrorPtr error) {
+                auto self = weak.lock();
+                if (!self) return;
+                auto parsed = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                auto ack = std::dynamic_pointer_cast<BleQueryCardOpertaionAck>(
+                    parsed ? parsed->handleResponseCMD() : nullptr);
+                // Unknown: the registration stays, so that a card the lock may hold stays listed.
+                if (!ack || ack->cmdType() != kQueryCardReply) return self->addCardFailWithMessage(kAddFailed);
+                // No enrolment under way any more: the lock took the result and holds the card.
+                if (ack->status() != 0 || (ack->step_status() && *ack->step_status() == kCardEnrolledAlready)) {
+                    if (finish) finish(true, nullptr);
+                    return;
+                }
+                // Still waiting for the result of the card this run registered: told once more.
+                const bool waitsForThisCard = ack->step_status() && *ack->step_status() == kCardRead &&
+                                              ack->card_num() && ack->card_num() == self->cardRead_;
+                if (waitsForThisCard && !again) return self->tellResult(status, device_id, true, finish);
+                self->addCardFailWithMessage(kAddFailed);
             });
     });
 }

@@ -8,9 +8,11 @@
 //
 // One run: find and connect the lock, relay the command (0x6014), poll the lock every 3 seconds for
 // at most 30 until it has read a card (0x6015), register the card ("%@lock/auth_device.do" op_type
-// "0"), tell the lock the result (0x6016) and withdraw the registration when the lock does not
-// acknowledge it. The run ends once: the base's end keeping the link, `finishHandle` once, then on a
-// failure its dialog over the screen.
+// "0"), tell the lock the result (0x6016) and withdraw the registration when the lock refuses it. A
+// result whose answer is lost leaves open whether the lock keeps the card: the lock is asked (0x6015)
+// and told again while it still waits for the result; the registration stays unless the lock refused,
+// so a card the lock may hold is never left off the owner's lists. The run ends once: the base's end
+// keeping the link, `finishHandle` once, then on a failure its dialog over the screen.
 
 #include <functional>
 #include <memory>
@@ -76,8 +78,9 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     // meanwhile polls no more and reports nothing.
     void sendQueryAddCardStartTime(double startSeconds, CardHandler finish);
     void uploadCardInfo(const nlohmann::json& card, const std::string& cardName);
-    // Tells the lock the result; (true, none) when it acknowledged, else the registration is
-    // withdrawn and the run fails.
+    // Tells the lock the result; (true, none) when it acknowledged (or, its answer lost, the lock shows
+    // it took the result). A refusal withdraws the registration and fails the run; an outcome the lock
+    // cannot tell fails the run and keeps the registration.
     void sendAddCardResult(std::uint32_t status, const std::string& device_id, BoolHandler finish);
 
     // --- Ends: once per run.
@@ -93,9 +96,16 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     // With no lock found: the run fails with "未发现设备" and the log says so.
     bool foundLock();
     void pollAgain(double startSeconds, CardHandler finish);
+    // Sends the result on the link (reconnected when lost) and judges its answer.
+    void tellResult(std::uint32_t status, const std::string& device_id, bool again, BoolHandler finish);
+    // The result's answer was lost: what the lock's card query says decides.
+    void askLockAfterLostResult(std::uint32_t status, const std::string& device_id, bool again,
+                                BoolHandler finish);
     void withdraw(const std::string& device_id);
 
     std::shared_ptr<MainModel> mainModel_;
     // The run's lock, for the polls to reconnect it.
     BleDevicePtr lockDevice_;
+    // The card the lock read in this run.
+    std::optional<std::uint32_t> cardRead_;
 };

@@ -297,7 +297,7 @@ TEST_F(DoorCardEnrolmentTest, EachFailureEndsTheRunOnceWithItsDialog) {
     }
 }
 
-TEST_F(DoorCardEnrolmentTest, AResultWithoutAnswerIsWithdrawnOnceThenFailsWhateverTheWithdrawalsAnswer) {
+TEST_F(DoorCardEnrolmentTest, ARefusedResultIsWithdrawnOnceThenFailsWhateverTheWithdrawalsAnswer) {
     struct Case {
         const char* name;
         std::optional<Json> withdrawal;  // none: the service's own answer; null: the request fails
@@ -320,8 +320,8 @@ TEST_F(DoorCardEnrolmentTest, AResultWithoutAnswerIsWithdrawnOnceThenFailsWhatev
         Finished finished;
         model->addCardForLockData(lock, command, "门卡2", finished.handler());
         runUntil([&] { return !held[kRegister].empty(); }, 60);
-        // The lock never answers the result.
-        simLock->engine().faults().dropReplies = 1;
+        // The lock refuses the result: it keeps no card.
+        simLock->answer(kBleCmdSetOpCardResult, 1);
         release(kRegister);
         runUntil([&] { return !held[kWithdraw].empty(); }, 60);
         runFor(5);
@@ -337,6 +337,63 @@ TEST_F(DoorCardEnrolmentTest, AResultWithoutAnswerIsWithdrawnOnceThenFailsWhatev
         EXPECT_EQ(screens->alerts.front().message, "添加门卡失败");
         EXPECT_EQ(serviceCards(), c.cards);
         EXPECT_EQ(sent(kWithdraw), 1);
+        reset();
+    }
+}
+
+// A result whose answer never comes leaves the lock's outcome unknown: the lock is asked (its card
+// query) before anything is withdrawn. A lock that took the result (its enrolment is over) keeps the
+// card and the run succeeds; a lock still waiting for it is told again; a lock that cannot be asked
+// keeps the registration, so that a card the lock may hold stays on the owner's lists.
+TEST_F(DoorCardEnrolmentTest, AResultWhoseAnswerIsLostAsksTheLockBeforeWithdrawing) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool lockLeaves;  // out of range once the result reached it
+        bool success;
+        std::size_t results;   // 0x6016 the lock took
+        bool lockHoldsTheCard;
+    };
+    const std::vector<Case> cases = {
+        {"link cut instead of the answer", [this] { simLock->drop(kBleCmdSetOpCardResult); }, false, true, 1,
+         true},
+        {"answer never sent", [this] { simLock->mute(kBleCmdSetOpCardResult); }, false, true, 1, true},
+        {"result lost on the way", [this] { simLock->faults.failNextWrites = 1; }, false, true, 1, true},
+        {"link cut and the lock gone", [this] { simLock->drop(kBleCmdSetOpCardResult); }, true, false, 1,
+         true},
+    };
+    addCardLock(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto command = requestCommand();
+        ASSERT_TRUE(command);
+        simLock->engine().presentCard(kNewCard);
+        hold(kRegister);
+        Finished finished;
+        model->addCardForLockData(lock, command, "门卡2", finished.handler());
+        ASSERT_TRUE(runUntil([&] { return !held[kRegister].empty(); }, 60));
+        c.arrange();
+        release(kRegister);
+        if (c.lockLeaves) {
+            ASSERT_TRUE(runUntil([&] { return resultsSent() == 1; }, 60));
+            simLock->setDistance(100);
+        }
+        ASSERT_TRUE(runUntil([&] { return !finished.calls.empty(); }, 120));
+        runFor(0.5);
+        EXPECT_EQ(finished.oks(), std::vector<bool>{c.success});
+        if (c.success) {
+            EXPECT_TRUE(screens->alerts.empty());
+        } else {
+            ASSERT_EQ(screens->alerts.size(), 1u);
+            EXPECT_EQ(screens->alerts.front().message, "添加门卡失败");
+        }
+        EXPECT_EQ(resultsSent(), c.results);
+        EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), c.lockHoldsTheCard ? 1u : 0u);
+        // Registered, never withdrawn.
+        EXPECT_EQ(sent(kWithdraw), 0);
+        EXPECT_EQ(serviceCards(), (std::vector<std::string>{"住户卡", "门卡2"}));
+        EXPECT_EQ(screens->busyVisible, 0);
+        simLock->setDistance(1);
         reset();
     }
 }
