@@ -9,6 +9,7 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "tests/Classes/Ble/LinkCutSweep.h"
 
 using namespace bind_test;
 
@@ -266,6 +267,52 @@ TEST_F(BindModelTest, TheLinkLostAtEachStep) {
             ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
         }
     }
+}
+
+// The link cut at each link event of a run in turn, the end of the link included: every run ends
+// exactly once, bound (the lock registered) or failed with its message (nothing left registered),
+// and lets the link go.
+TEST_F(BindModelTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLetsTheLinkGo) {
+    auto lock = addLock(kFactory16, 16);
+    BindResult result;
+    std::shared_ptr<HFBindVCModel> model;
+    int bound = 0;
+    ble_test::LinkCutSweep sweep;
+    sweep.run = [&](int) {
+        auto device = scanFor(kFactory16);
+        ASSERT_TRUE(device);
+        device->extraInfo()[HFBindVCModel::kRemarkNameKey] = "车库门";
+        model = HFBindVCModel::create();
+        result = {};
+        ASSERT_TRUE(model->bindLock(device, result.handler()));
+        ASSERT_TRUE(runUntil([&] { return result.calls > 0; }, 300)) << "the run never ended";
+    };
+    sweep.settle = [&](int) {
+        runFor(30);
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_FALSE(model->isBinding());
+        EXPECT_FALSE(lock->isConnected());
+        EXPECT_FALSE(BleService::sharedInstance()->connectedDevice());
+        const int lockId = lockIdAt(kFactory16);
+        if (result.success) {
+            ++bound;
+            EXPECT_GT(lockId, 0);
+        } else {
+            EXPECT_FALSE(result.message.empty());
+            EXPECT_EQ(lockId, 0) << result.message;
+        }
+        if (lockId) {
+            auto answer = service.call(
+                "lock/delete.do", testing_support::signedIn(
+                                      service, "owner", {{"lock_id", std::to_string(lockId)}, {"op_type", "0"}}));
+            ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+        }
+        model.reset();
+        runFor(1);
+    };
+    const int runs = sweep.over(*lock);
+    EXPECT_GT(runs, 20);
+    EXPECT_GT(bound, 0);
 }
 
 TEST_F(BindModelTest, BluetoothSwitchedOffAtTheEndStillTellsTheCaller) {
