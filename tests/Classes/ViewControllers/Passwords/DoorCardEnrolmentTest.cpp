@@ -7,10 +7,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <set>
+
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardVCModel.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
+#include "tests/Classes/Ble/LinkCutSweep.h"
 
 using namespace ble_test;
 using lockservice::Json;
@@ -430,4 +433,61 @@ TEST_F(DoorCardEnrolmentTest, ALinkLostWhilePollingIsMadeAgainByTheNextPoll) {
     EXPECT_TRUE(screens->alerts.empty());
     EXPECT_EQ(serviceCards(), (std::vector<std::string>{"住户卡", "门卡2"}));
     EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), 1u);
+}
+
+// The link cut at each link event of a run in turn (of a lock of type 16, with its key exchange):
+// every run ends exactly once, a failure with its one dialog, and a card the lock holds afterwards is
+// always one the service lists.
+TEST_F(DoorCardEnrolmentTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLeavesNoCardUnlisted) {
+    addCardLock(16);
+    Finished finished;
+    int added = 0;
+    const auto serviceCardNumbers = [this] {
+        return server.withDatabase([](SQLite::Database& db) {
+            std::set<std::uint32_t> out;
+            SQLite::Statement q(db, "SELECT card_num FROM cards WHERE lock_id = 5");
+            while (q.executeStep()) out.insert(static_cast<std::uint32_t>(q.getColumn(0).getInt64()));
+            return out;
+        });
+    };
+    LinkCutSweep sweep;
+    sweep.run = [&](int) {
+        auto command = requestCommand();
+        ASSERT_TRUE(command);
+        simLock->engine().presentCard(kNewCard);
+        finished = {};
+        model->addCardForLockData(lock, command, "门卡2", finished.handler());
+        ASSERT_TRUE(runUntil([&] { return !finished.calls.empty(); }, 300)) << "the run never ended";
+    };
+    sweep.settle = [&](int) {
+        runFor(40);
+        ASSERT_EQ(finished.calls.size(), 1u);
+        if (finished.calls[0].first) {
+            ++added;
+            EXPECT_TRUE(screens->alerts.empty());
+        } else {
+            ASSERT_EQ(screens->alerts.size(), 1u);
+            EXPECT_FALSE(screens->alerts.front().message.empty());
+        }
+        const auto listed = serviceCardNumbers();
+        for (const auto& [card, stored] : simLock->engine().state().cards)
+            EXPECT_EQ(listed.count(card), 1u) << "card " << card << " on the lock but on no list";
+        if (finished.calls[0].first) EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), 1u);
+        EXPECT_EQ(screens->busyVisible, 0);
+        // Back to the start with the same lock: the seeded card only, no card on the reader.
+        while (screens->pressAlert()) {
+        }
+        model = HFAddDoorCardVCModel::create();
+        model->setCurrentViewController(screen);
+        runFor(2);
+        simLock->engine().state().cards.erase(kNewCard);
+        server.withDatabase([](SQLite::Database& db) {
+            SQLite::Statement remove(db, "DELETE FROM cards WHERE card_num <> ?");
+            remove.bind(1, std::int64_t{kHeldCard});
+            remove.exec();
+        });
+    };
+    const int runs = sweep.over(*simLock);
+    EXPECT_GT(runs, 20);
+    EXPECT_GT(added, 0);
 }
