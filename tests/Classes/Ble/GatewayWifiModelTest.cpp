@@ -7,6 +7,7 @@
 #include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/HFGatewaySettingVCModel.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "tests/Classes/Ble/LinkCutSweep.h"
 
 using namespace ble_test;
 using namespace wifi_test;
@@ -289,4 +290,48 @@ TEST_F(GatewayWifiModelTest, AGatewayStaysType160WhateverLockIsCurrent) {
 TEST_F(GatewayWifiModelTest, AModelReleasedWhilePollingStopsAndClosesTheLink) {
     expectAReleasedModelStops(90);
     EXPECT_FALSE(service->connectedDevice());
+}
+
+// The link cut at each link event of a list and of a set in turn: every run ends exactly once, with one
+// completion and one dialog, whatever the link did.
+TEST_F(GatewayWifiModelTest, ARunWhoseLinkIsCutAtAnyEventEndsOnce) {
+    lockState().wifiLinkDelay = 4;
+    for (bool setting : {false, true}) {
+        SCOPED_TRACE(setting ? "set" : "list");
+        int calls = 0, succeeded = 0;
+        LinkCutSweep sweep;
+        sweep.run = [&](int) {
+            calls = 0;
+            if (setting) {
+                lockState().wifiSsid = "Office";
+                model->setWIFIFor(network("Home-5G"), record, "home-2026", [&](bool ok, ErrorPtr) {
+                    ++calls;
+                    succeeded += ok;
+                });
+            } else {
+                model->getConnectWIFIAndWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+                    ++calls;
+                    succeeded += l.has_value();
+                });
+            }
+            ASSERT_TRUE(runUntil([&] { return calls > 0; }, 300)) << "the run never ended";
+        };
+        sweep.settle = [&](int) {
+            runFor(90);
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(screens->alerts.size(), 1u);
+            EXPECT_TRUE(hudHidden());
+            while (screens->pressAlert()) {
+            }
+            // A new model for the next run: the old one lets the link go.
+            model = HFGatewaySettingVCModel::create();
+            model->setCurrentViewController(screen);
+            runFor(2);
+            EXPECT_FALSE(lock->isConnected());
+        };
+        const int runs = sweep.over(*lock);
+        std::cerr << runs << " runs\n";
+        EXPECT_GT(runs, 10);
+        EXPECT_GT(succeeded, 0);
+    }
 }

@@ -10,6 +10,7 @@
 #include "Classes/ViewControllers/Bind/AddLockerSetNameVC.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "tests/Classes/Ble/LinkCutSweep.h"
 #include "tests/Classes/ViewControllers/Bind/OlderBindTestSupport.h"
 
 using namespace older_bind_test;
@@ -182,6 +183,47 @@ TEST_F(OlderBindRunTest, EachFailureEndsOnItsScreen) {
         EXPECT_EQ(ui.alertText(), "");
     }
     EXPECT_EQ(sent("pwd/edit.do"), 0);
+}
+
+// The link cut at each link event of a run in turn: every run ends exactly once, on a result screen or
+// with one dialog on the progress screen, lets the link go, and the success screen means a
+// registered lock.
+TEST_F(OlderBindRunTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLetsTheLinkGo) {
+    auto lock = addLock(kFactory16, 16);
+    int bound = 0;
+    ble_test::LinkCutSweep sweep;
+    sweep.run = [&](int) {
+        if (screen) screen->initializeBindData();
+        runFor(1);
+        openProgress();
+        const auto listed = waitForList();
+        ASSERT_NE(std::find(listed.begin(), listed.end(), kFactory16), listed.end());
+        pickAndName(kFactory16, "库房");
+        ASSERT_TRUE(runUntil([&] { return topClass() != "AddLockerProgressVC" || !ui.alertText().empty(); }, 300))
+            << "the run never ended";
+    };
+    sweep.settle = [&](int) {
+        ui.settle();
+        const auto dialog = ui.alertText();
+        if (!dialog.empty()) {
+            EXPECT_EQ(topClass(), "AddLockerProgressVC");
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        }
+        runFor(40);
+        ui.settle();
+        EXPECT_EQ(ui.alertText(), "") << "a second end after " << dialog;
+        // The older home list, the progress screen and at most one result screen.
+        EXPECT_LE(nav->viewControllers().size(), 3u);
+        EXPECT_FALSE(lock->isConnected());
+        if (topClass() == "AddLockerSuccVC") {
+            ++bound;
+            EXPECT_GT(lockIdAt(kFactory16), 0);
+        }
+        unbind(kFactory16);
+    };
+    const int runs = sweep.over(*lock);
+    EXPECT_GT(runs, 20);
+    EXPECT_GT(bound, 0);
 }
 
 TEST_F(OlderBindRunTest, AKeyGivenBeforeRegistersWithoutOne) {

@@ -5,6 +5,7 @@
 
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/Codec/BleCmd.h"
+#include "tests/Classes/Ble/LinkCutSweep.h"
 
 using namespace firmware_test;
 
@@ -234,4 +235,54 @@ TEST_F(FirmwareTest, TransferFailuresCloseThePopUpAndSayTheUpdateFailed) {
         lock.reset();
         runFor(3);
     }
+}
+
+// The link cut at each link event of an update in turn (an image of three packets): every update ends
+// exactly once, with "更新成功！" only when the lock has the new version, else with the update's
+// failure said once.
+TEST_F(FirmwareTest, AnUpdateWhoseLinkIsCutAtAnyEventEndsOnce) {
+    seedFirmware(imageOf(600));
+    lockInRange();
+    int updated = 0;
+    std::vector<std::string> said;
+    ble_test::LinkCutSweep sweep;
+    sweep.run = [&](int) {
+        screen = openScreen();
+        ASSERT_TRUE(screen);
+        ASSERT_NE(check().find("立即更新"), std::string::npos);
+        ASSERT_TRUE(ui.pressAlert("更新")) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 400)) << "the update never ended";
+    };
+    sweep.settle = [&](int) {
+        said = dialogs();
+        ui.wait(60);  // whatever would come after the end
+        const auto later = dialogs();
+        said.insert(said.end(), later.begin(), later.end());
+        const bool success = mentions(said, "更新成功！");
+        const int ends = static_cast<int>(success) + static_cast<int>(mentions(said, "更新失败！")) +
+                         static_cast<int>(mentions(said, "更新门锁软件失败！"));
+        EXPECT_EQ(ends, 1) << testing::PrintToString(said);
+        EXPECT_LE(said.size(), 2u) << testing::PrintToString(said);
+        EXPECT_TRUE(idle());
+        if (success) {
+            ++updated;
+            EXPECT_EQ(lock->engine().state().softwareVersion, kNewVersion);
+        }
+        // Back to the old version for the next run.
+        if (nav->topViewController() == screen) nav->pop(false);
+        ui.settle();
+        screen.reset();
+        runFor(10);
+        auto& state = lock->engine().state();
+        state.softwareVersion = kOldVersion;
+        state.updateTarget.reset();
+        state.nextUpdatePacket = 1;
+        lock->refresh();
+        setProfile("273", "320");
+        SaveUserDataHelp::saveUserMessage(std::optional<std::string>("273"), "software_version");
+        runFor(1);
+    };
+    const int runs = sweep.over(*lock);
+    EXPECT_GT(runs, 20);
+    EXPECT_GT(updated, 0);
 }
