@@ -23,3 +23,16 @@ nlohmann::json filtNullObjectValue(const nlohmann::json& dictionary) {
     }
     return out;
 }
+
+void removeNullObjectValues(nlohmann::json& dictionary) {
+    if (!dictionary.is_object()) return;
+    auto& members = dictionary.get_ref<nlohmann::json::object_t&>();
+    for (auto it = members.begin(); it != members.end();) {
+        if (it->second.is_null()) {
+            it = members.erase(it);
+        } else {
+            removeNullObjectValues(it->second);
+            ++it;
+        }
+    }
+}

@@ -15,3 +15,5 @@ std::optional<std::string> arrayToJsonString(const nlohmann::json& array);
 // way to any depth, arrays are copied as they are (dictionaries inside them keep their nulls).
 // Anything but a dictionary gives an empty dictionary.
 nlohmann::json filtNullObjectValue(const nlohmann::json& dictionary);
+// The same cleaning done in place on a dictionary (anything else is left as it is).
+void removeNullObjectValues(nlohmann::json& dictionary);

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         url, {{"v", reply}}, [&](std::optional<nlohmann::json> parsed, platform::ErrorPtr error) {
             answered = true;
             const nlohmann::json value = parsed.value_or(nlohmann::json());
-            (void)DDLoggerHelper::removeTokenParamForParams(value);
+            const auto cleaned = platform::json::pretty(DDLoggerHelper::removeTokenParamForParams(value));
+            if (DDLoggerHelper::jsonTextWithoutSecrets(value) != cleaned.value_or("")) std::abort();
             (void)NetWorkRemind::netWorkRemind(platform::json::textOf(value, "rlt_code"),
                                                platform::json::textOf(value, "rlt_msg"), url, error);
         });

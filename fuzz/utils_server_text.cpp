@@ -39,7 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)platform::text::doubleValue(text);
 
     if (auto reply = platform::json::parse(text)) {
-        (void)dictionaryToJsonString(filtNullObjectValue(*reply));
+        const auto copied = filtNullObjectValue(*reply);
+        auto inPlace = *reply;
+        removeNullObjectValues(inPlace);
+        if (reply->is_object() && inPlace != copied) std::abort();
+        (void)dictionaryToJsonString(copied);
         (void)platform::json::description(*reply);
     }
     (void)platform::date::parse(text, "yyyy-MM-dd HH:mm:ss", platform::date::kShanghai);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
 
 namespace platform {
@@ -34,6 +35,7 @@ fs::path Paths::home() {
 
 void Paths::setHome(const fs::path& home) {
     Registry::shared<HomeHolder>()->home = home;
+    noteStoreChange();  // the stores of another home hold other values
 }
 
 fs::path Paths::ensureDir(const fs::path& dir) {

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Json.h"
 
+#include <cstdint>
+
 namespace platform::json {
 
 namespace {
@@ -59,6 +61,11 @@ std::string description(const Json& value) {
             return "<null>";
         case Json::value_t::boolean:
             return value.get<bool>() ? "1" : "0";
+        // Plain decimal, as the writer below gives them, without setting one up.
+        case Json::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case Json::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
         default:
             return value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,8 @@ nlohmann::json readJsonObject(const fs::path& file) {
     return parsed.is_object() ? parsed : nlohmann::json::object();
 }
 
+std::atomic<std::uint64_t> storeChanges{0};
+
 struct StandardPreferences {
     std::unique_ptr<Preferences> prefs;
     fs::path home;
@@ -32,6 +35,14 @@ struct SharedSecureStore {
     fs::path home;
 };
 }  // namespace
+
+std::uint64_t storeChangeCount() {
+    return storeChanges.load(std::memory_order_relaxed);
+}
+
+void noteStoreChange() {
+    storeChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool writeFileAtomically(const fs::path& file, const std::string& text, fs::perms mode) {
     auto tmp = file;
@@ -63,7 +74,9 @@ Preferences& Preferences::standard() {
     return *holder->prefs;
 }
 
-Preferences::Preferences(fs::path file) : file_(std::move(file)), values_(readJsonObject(file_)) {}
+Preferences::Preferences(fs::path file) : file_(std::move(file)), values_(readJsonObject(file_)) {
+    noteStoreChange();
+}
 
 std::optional<nlohmann::json> Preferences::objectForKey(const std::string& key) const {
     auto it = values_.find(key);
@@ -110,15 +123,19 @@ bool Preferences::boolForKey(const std::string& key) const {
 
 void Preferences::setObject(const std::string& key, const nlohmann::json& value) {
     values_[key] = value;
+    noteStoreChange();
     flush();
 }
 
 void Preferences::removeObjectForKey(const std::string& key) {
-    if (values_.erase(key)) flush();
+    if (!values_.erase(key)) return;
+    noteStoreChange();
+    flush();
 }
 
 void Preferences::removeAll() {
     values_ = nlohmann::json::object();
+    noteStoreChange();
     flush();
 }
 
@@ -136,7 +153,9 @@ SecureStore& SecureStore::shared() {
     return *holder->store;
 }
 
-SecureStore::SecureStore(fs::path file) : file_(std::move(file)), values_(readJsonObject(file_)) {}
+SecureStore::SecureStore(fs::path file) : file_(std::move(file)), values_(readJsonObject(file_)) {
+    noteStoreChange();
+}
 
 std::optional<std::string> SecureStore::get(const std::string& key) const {
     auto it = values_.find(key);
@@ -146,11 +165,14 @@ std::optional<std::string> SecureStore::get(const std::string& key) const {
 
 void SecureStore::set(const std::string& key, const std::string& value) {
     values_[key] = value;
+    noteStoreChange();
     flush();
 }
 
 void SecureStore::remove(const std::string& key) {
-    if (values_.erase(key)) flush();
+    if (!values_.erase(key)) return;
+    noteStoreChange();
+    flush();
 }
 
 void SecureStore::flush() const {

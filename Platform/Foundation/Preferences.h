@@ -3,6 +3,7 @@
 // null object) kept as JSON and flushed to a file in the user's data directory on every write.
 // A missing key is absent (std::nullopt); the null object is a JSON null.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,12 @@ class SecureStore {
     fs::path file_;
     nlohmann::json values_ = nlohmann::json::object();
 };
+
+// Moves on every write or removal in the preferences or the secure store, on every store made (a new
+// home, a registry reset) and on every change of home: a reader may keep what it read from the
+// stores while the count stands still.
+std::uint64_t storeChangeCount();
+void noteStoreChange();
 
 // Writes the text to the file through a temporary file and a rename, with the given mode.
 bool writeFileAtomically(const fs::path& file, const std::string& text, fs::perms mode);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Registry.h"
@@ -49,42 +50,43 @@ std::optional<std::string> URLRequest::header(const std::string& name) const {
 // ---- URL texts
 
 namespace {
-std::string lower(std::string s) {
+std::string lower(std::string_view text) {
+    std::string s(text);
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 }  // namespace
 
 std::optional<URLParts> parseURL(const std::string& url) {
-    auto sep = url.find("://");
-    if (sep == std::string::npos || sep == 0) return std::nullopt;
+    const std::string_view text(url);
+    auto sep = text.find("://");
+    if (sep == std::string_view::npos || sep == 0) return std::nullopt;
     URLParts parts;
-    parts.scheme = lower(url.substr(0, sep));
+    parts.scheme = lower(text.substr(0, sep));
     if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
-    auto rest = url.substr(sep + 3);
-    auto end = rest.find_first_of("/?#");
-    std::string authority = rest.substr(0, end);
-    if (auto at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
-    std::string portText;
+    auto rest = text.substr(sep + 3);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+    std::string_view host, portText;
     if (!authority.empty() && authority[0] == '[') {
         auto close = authority.find(']');
-        if (close == std::string::npos) return std::nullopt;
-        parts.host = authority.substr(1, close - 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        host = authority.substr(1, close - 1);
         if (close + 1 < authority.size()) {
             if (authority[close + 1] != ':') return std::nullopt;
             portText = authority.substr(close + 2);
         }
     } else {
         auto colon = authority.find(':');
-        parts.host = authority.substr(0, colon);
-        if (colon != std::string::npos) portText = authority.substr(colon + 1);
+        host = authority.substr(0, colon);
+        if (colon != std::string_view::npos) portText = authority.substr(colon + 1);
     }
-    if (parts.host.empty()) return std::nullopt;
-    parts.host = lower(parts.host);
+    if (host.empty()) return std::nullopt;
+    parts.host = lower(host);
     if (!portText.empty()) {
         if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit))
             return std::nullopt;
-        parts.port = std::stoi(portText);
+        std::from_chars(portText.data(), portText.data() + portText.size(), parts.port);
         if (parts.port <= 0 || parts.port > 65535) return std::nullopt;
     }
     return parts;
@@ -99,19 +101,28 @@ bool isLoopbackHost(const std::string& host) {
 }
 
 std::string percentEncode(const std::string& text) {
-    static const char* kHex = "0123456789ABCDEF";
     std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
+    appendPercentEncoded(out, text);
     return out;
+}
+
+void appendPercentEncoded(std::string& out, std::string_view text) {
+    static const char* kHex = "0123456789ABCDEF";
+    // ASCII only, whatever the C locale says is a letter.
+    auto unreserved = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '.' || c == '_' || c == '~';
+    };
+    size_t copied = 0;  // text before this is in `out`
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (unreserved(c)) continue;
+        out.append(text.substr(copied, i - copied));
+        const char escaped[] = {'%', kHex[c >> 4], kHex[c & 15]};
+        out.append(escaped, sizeof escaped);
+        copied = i + 1;
+    }
+    out.append(text.substr(copied));
 }
 
 std::string percentDecode(const std::string& text, bool plusIsBlank) {
@@ -140,9 +151,9 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
     std::string out;
     for (const auto& [key, value] : fields) {
         if (!out.empty()) out.push_back('&');
-        out += percentEncode(key);
+        appendPercentEncoded(out, key);
         out.push_back('=');
-        out += percentEncode(value);
+        appendPercentEncoded(out, value);
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,8 @@ bool isLoopbackHost(const std::string& host);
 
 // Percent-encodes every byte except the unreserved characters A-Z a-z 0-9 - . _ ~.
 std::string percentEncode(const std::string& text);
+// The same, appended to `out`.
+void appendPercentEncoded(std::string& out, std::string_view text);
 // The inverse; "+" stays "+" unless `plusIsBlank`.
 std::string percentDecode(const std::string& text, bool plusIsBlank = false);
 // application/x-www-form-urlencoded, UTF-8, every reserved character encoded.

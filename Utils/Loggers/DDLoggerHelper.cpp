@@ -12,7 +12,6 @@
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Utils/JsonString.h"
 #include "Utils/Loggers/IntervalRollingSink.h"
 #include "Utils/ServiceURL.h"
 
@@ -83,6 +82,10 @@ void DDLoggerHelper::clearlogFile() {
 std::string DDLoggerHelper::lineForMessage(const std::string& message) {
     const auto now = platform::RunLoop::main().now();
     return platform::date::format(now, "yyyy/MM/dd HH:mm:ss:SSS") + "  " + message;
+}
+
+bool DDLoggerHelper::isWriting() {
+    return platform::Registry::has<DDLoggerHelper>() && shareHelper()->fileLogger_;
 }
 
 void DDLoggerHelper::write(const std::string& message, bool warning) {
@@ -160,10 +163,6 @@ std::string errorInfo(const platform::Error& error) {
     return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" +
            error.localizedDescription() + "\"";
 }
-
-std::string jsonText(const json& value) {
-    return dictionaryToJsonString(value).value_or(std::string());
-}
 }  // namespace
 
 void DDLoggerHelper::logForRequesetError(const platform::ErrorPtr& error, const std::string& action,
@@ -173,14 +172,16 @@ void DDLoggerHelper::logForRequesetError(const platform::ErrorPtr& error, const 
 }
 
 void DDLoggerHelper::logForRequesetStartWithUrl(const std::string& url, const json& params) {
-    if (url.empty()) return;
-    write(actionForUrl(url, params) + "开始 " + jsonText(removeTokenParamForParams(params)));
+    if (url.empty() || !isWriting()) return;
+    write(actionForUrl(url, params) + "开始 " + jsonTextWithoutSecrets(params));
 }
 
 void DDLoggerHelper::logForRequesetEndWithUrl(const std::string& url, const json& params,
                                               const std::optional<json>& response,
                                               const platform::ErrorPtr& error) {
-    const json reply = response.value_or(json());
+    if (!isWriting()) return;
+    static const json kNoReply;
+    const json& reply = response ? *response : kNoReply;
     const auto code = platform::json::textOf(reply, "rlt_code");
     const auto message = platform::json::textOf(reply, "rlt_msg");
     const auto action = actionForUrl(url, params);
@@ -190,8 +191,8 @@ void DDLoggerHelper::logForRequesetEndWithUrl(const std::string& url, const json
     }
     auto reported = error;
     if (!reported) reported = platform::makeError(-100, code.value_or(""), message.value_or(""));
-    const auto detail = "params:" + jsonText(removeTokenParamForParams(params)) +
-                        " response:" + jsonText(removeTokenParamForParams(reply));
+    const auto detail =
+        "params:" + jsonTextWithoutSecrets(params) + " response:" + jsonTextWithoutSecrets(reply);
     logForRequesetError(reported, action, detail);
 }
 
@@ -233,6 +234,59 @@ json DDLoggerHelper::removeTokenParamForParams(const json& value) {
     return value;
 }
 
+namespace {
+// Writes the value as nlohmann's dump with an indent of 2 writes it, skipping secret members as
+// they are met. Keys and plain values go through the library's own writer, so numbers and escapes
+// read exactly as before; it throws as that writer does on a text that is not UTF-8.
+void appendWithoutSecrets(std::string& out, const json& value, size_t indent) {
+    if (value.is_object()) {
+        bool empty = true;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (isSecretKey(it.key())) continue;
+            out += empty ? "{\n" : ",\n";
+            empty = false;
+            out.append(indent + 2, ' ');
+            out += json(it.key()).dump();
+            out += ": ";
+            appendWithoutSecrets(out, *it, indent + 2);
+        }
+        if (empty) {
+            out += "{}";
+            return;
+        }
+        out += '\n';
+        out.append(indent, ' ');
+        out += '}';
+    } else if (value.is_array()) {
+        if (value.empty()) {
+            out += "[]";
+            return;
+        }
+        out += "[\n";
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it != value.begin()) out += ",\n";
+            out.append(indent + 2, ' ');
+            appendWithoutSecrets(out, *it, indent + 2);
+        }
+        out += '\n';
+        out.append(indent, ' ');
+        out += ']';
+    } else {
+        out += value.dump();
+    }
+}
+}  // namespace
+
+std::string DDLoggerHelper::jsonTextWithoutSecrets(const json& value) {
+    std::string out;
+    try {
+        appendWithoutSecrets(out, value, 0);
+    } catch (const json::exception&) {
+        return {};
+    }
+    return out;
+}
+
 std::string DDLoggerHelper::logTextForFrame(const platform::Bytes& frame) {
     return "<" + std::to_string(frame.size()) + " bytes>";
 }
@@ -255,7 +309,8 @@ std::string DDLoggerHelper::getDetailActionForAction(const std::string& action, 
     const auto opType = platform::json::textOf(params, "op_type");
     std::string name = action;
     for (const auto& row : kRows) {
-        if (opType == row.opType && url.find(serviceURL(row.path)) != std::string::npos) name = row.name;
+        if (opType != row.opType) continue;
+        if (url.find(serviceURL(row.path)) != std::string::npos) name = row.name;
     }
     return name;
 }

@@ -78,6 +78,11 @@ class DDLoggerHelper {
 
     // A copy without secrets, at any depth of dictionaries and lists.
     static nlohmann::json removeTokenParamForParams(const nlohmann::json& value);
+    // The indented JSON text of that copy, written without making it; empty when the value cannot be
+    // written (a text that is not UTF-8).
+    static std::string jsonTextWithoutSecrets(const nlohmann::json& value);
+    // True while a file logger takes lines: the request lines are only made then.
+    static bool isWriting();
     // Key parts that mark a secret wherever they occur in a key (lower case).
     static const std::vector<std::string>& filteSensitiveStringSet();
     // A lock frame as the log shows it: its length only.

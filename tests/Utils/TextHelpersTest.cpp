@@ -21,6 +21,16 @@ TEST(JsonStringTest, NullRemovalReachesNestedDictionariesButNotArrays) {
     EXPECT_TRUE(filtNullObjectValue(json::array()).is_object());
 }
 
+TEST(JsonStringTest, NullRemovalInPlaceLeavesWhatTheCopyLeaves) {
+    for (const json& in :
+         {json::parse(R"({"a":null,"n":{"gone":null,"m":{"x":null,"y":[null,{"z":null}]}}})"),
+          json::parse(R"({"only":null})"), json::parse("[null,{\"a\":null}]"), json(nullptr), json("text")}) {
+        json inPlace = in;
+        removeNullObjectValues(inPlace);
+        EXPECT_EQ(inPlace, in.is_object() ? filtNullObjectValue(in) : in) << in.dump();
+    }
+}
+
 TEST(JsonStringTest, PrettyTextOrAbsent) {
     const auto text = dictionaryToJsonString({{"t", "1767225600000"}});
     ASSERT_TRUE(text);

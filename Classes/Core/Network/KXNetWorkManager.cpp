@@ -1,7 +1,13 @@
 #include "Classes/Core/Network/KXNetWorkManager.h"
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/Json.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/Foundation/Registry.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -44,25 +50,79 @@ bool KXNetWorkManager::isNetworkEnabled() const {
     return parts && platform::Reachability::isReachable(parts->host);
 }
 
-std::optional<json> KXNetWorkManager::getHeadDic() {
+namespace {
+// The session's fields as the service names them, in key order.
+constexpr std::array<const char*, 3> kHeadKeys = {"access_token", "phone_sn", "user_id"};
+
+// The session's fields, read once from the stores and kept until a store changes: every request
+// carries them, and reading them costs three look-ups with copies.
+struct SessionHead {
+    bool read = false;
+    std::uint64_t readAtChange = 0;
+    // Values of kHeadKeys; absent unless all three are stored and not empty.
+    std::optional<std::array<std::string, 3>> values;
+};
+
+std::shared_ptr<const SessionHead> sessionHead() {
+    auto head = platform::Registry::shared<SessionHead>();
+    if (head->read && head->readAtChange == platform::storeChangeCount()) return head;
     auto token = SaveUserDataHelp::readUserText("token");
     auto userId = SaveUserDataHelp::readUserText("userId");
     auto phoneSn = SaveUserDataHelp::readUserText("uniqueIdentification");
-    if (!token || !userId || !phoneSn || token->empty() || userId->empty() || phoneSn->empty())
-        return std::nullopt;
-    return json{{"access_token", *token}, {"user_id", *userId}, {"phone_sn", *phoneSn}};
+    head->values.reset();
+    if (token && userId && phoneSn && !token->empty() && !userId->empty() && !phoneSn->empty())
+        head->values = {std::move(*token), std::move(*phoneSn), std::move(*userId)};
+    head->read = true;
+    // Read after the look-ups: opening a store counts as a change.
+    head->readAtChange = platform::storeChangeCount();
+    return head;
+}
+
+void appendText(std::string& body, std::string_view key, std::string_view value) {
+    if (!body.empty()) body.push_back('&');
+    platform::appendPercentEncoded(body, key);
+    body.push_back('=');
+    platform::appendPercentEncoded(body, value);
+}
+
+void appendValue(std::string& body, std::string_view key, const json& value) {
+    if (value.is_string()) {
+        appendText(body, key, value.get_ref<const std::string&>());
+    } else {
+        appendText(body, key, platform::json::description(value));
+    }
+}
+}  // namespace
+
+std::optional<json> KXNetWorkManager::getHeadDic() {
+    const auto head = sessionHead();
+    if (!head->values) return std::nullopt;
+    json dic = json::object();
+    for (size_t i = 0; i < kHeadKeys.size(); ++i) dic[kHeadKeys[i]] = (*head->values)[i];
+    return dic;
 }
 
 std::string KXNetWorkManager::formBodyForParams(const json& params) {
-    json body = params.is_object() ? params : json::object();
-    if (auto head = getHeadDic()) {
-        for (auto it = head->begin(); it != head->end(); ++it) body[it.key()] = *it;
+    // The fields of one dictionary of the parameters with the session's set over them, in key
+    // order; merged as they are written rather than copied into such a dictionary first.
+    const auto head = sessionHead();
+    const size_t headCount = head->values ? kHeadKeys.size() : 0;
+    size_t next = 0;  // the session field to write next
+    std::string body;
+    body.reserve(256);
+    if (params.is_object()) {
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            const std::string& key = it.key();
+            while (next < headCount && key > kHeadKeys[next]) {
+                appendText(body, kHeadKeys[next], (*head->values)[next]);
+                ++next;
+            }
+            if (next < headCount && key == kHeadKeys[next]) continue;  // the session's value wins
+            appendValue(body, key, *it);
+        }
     }
-    std::vector<std::pair<std::string, std::string>> fields;
-    for (auto it = body.begin(); it != body.end(); ++it) {
-        fields.emplace_back(it.key(), platform::json::description(*it));
-    }
-    return platform::formEncode(fields);
+    for (; next < headCount; ++next) appendText(body, kHeadKeys[next], (*head->values)[next]);
+    return body;
 }
 
 void KXNetWorkManager::sendMessageToBaseURL(const std::string& url, const json& params, int method,
@@ -87,14 +147,15 @@ void KXNetWorkManager::sendMessageToBaseURL(const std::string& url, const json& 
         request.headers = {{"Content-Type", "application/json; charset=utf-8"}};
     } else {
         request.body = formBodyForParams(params);
-        request.headers = {{"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
-        storeDataKey_ = url + "?" + request.body;
+        request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
+        storeDataKey_ += '?';
+        storeDataKey_ += request.body;
     }
     request.headers.emplace_back("Cache-Control", "no-cache");
     // The manager's owner keeps it while the request runs; a dropped manager hears nothing.
     std::weak_ptr<KXNetWorkManager> weak = shared_from_this();
     currentConnection_ =
-        platform::URLSession::shared().start(request, [weak](platform::URLResponse response) {
+        platform::URLSession::shared().start(std::move(request), [weak](platform::URLResponse response) {
             auto self = weak.lock();
             if (!self) return;
             self->currentConnection_.reset();

@@ -63,17 +63,23 @@ void LKNetworkManagerHelper::handleReply(const std::string& url,
     if (error) showDailogForError(error);
     std::optional<json> reply;
     if (text) {
-        if (auto parsed = platform::json::parse(*text)) {
-            reply = parsed->is_object() ? filtNullObjectValue(*parsed) : std::move(*parsed);
-        }
+        reply = platform::json::parse(*text);
+        if (reply) removeNullObjectValues(*reply);
     }
     DDLoggerHelper::logForRequesetEndWithUrl(url, pending.params, reply, error);
-    for (auto& caller : pending.callers) {
-        if (!caller.finish) continue;
-        if (caller.sharesReply) {
-            caller.finish(reply, error);
+    // The last caller that shares the reply is handed it; those before it get copies.
+    auto last = pending.callers.end();
+    for (auto c = pending.callers.begin(); c != pending.callers.end(); ++c) {
+        if (c->finish && c->sharesReply) last = c;
+    }
+    for (auto c = pending.callers.begin(); c != pending.callers.end(); ++c) {
+        if (!c->finish) continue;
+        if (!c->sharesReply) {
+            c->finish(std::nullopt, nullptr);
+        } else if (c == last) {
+            c->finish(std::move(reply), error);
         } else {
-            caller.finish(std::nullopt, nullptr);
+            c->finish(reply, error);
         }
     }
 }

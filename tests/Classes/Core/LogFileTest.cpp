@@ -81,6 +81,34 @@ TEST_F(LogFileTest, RedactionRemovesSecretsAtAnyDepth) {
     EXPECT_EQ(DDLoggerHelper::logTextForFrame(Bytes(37, 0xAB)), "<37 bytes>");
 }
 
+TEST_F(LogFileTest, RequestTextIsThePrettyTextOfTheCopyWithoutSecrets) {
+    const json cases[] = {
+        json::object(),
+        json::array(),
+        {{"token", "t"}},  // nothing left: an empty dictionary
+        {{"lock_id", 9},
+         {"remark", "前门 & \"后门\"\n\t\u0001"},
+         {"rate", 2.5},
+         {"big", 18446744073709551615u}},
+        {{"data",
+          {{"rows", json::array({{{"pwd", "1"}, {"name", "门"}}, 5, nullptr, true})},
+           {"empty", json::array()}}},
+         {"access_token", "t"},
+         {"list", json::array({json::array(), json::object(), {{"key", "card"}}})}},
+        json::array({1, "a", json::array({2.0, -3})}),
+        "plain",
+        nullptr,
+    };
+    for (const auto& value : cases) {
+        EXPECT_EQ(DDLoggerHelper::jsonTextWithoutSecrets(value),
+                  DDLoggerHelper::removeTokenParamForParams(value).dump(2))
+            << value.dump();
+    }
+    // A text that is not UTF-8 cannot be written, unless it is a secret's and so left out.
+    EXPECT_EQ(DDLoggerHelper::jsonTextWithoutSecrets({{"name", "\xFF"}}), "");
+    EXPECT_EQ(DDLoggerHelper::jsonTextWithoutSecrets({{"password", "\xFF"}}), "{}");
+}
+
 TEST_F(LogFileTest, RequestLinesNameTheActionAndHideSecrets) {
     const auto listUrl = serviceURL("%@lock/list.do");
     DDLoggerHelper::logForRequesetStartWithUrl(listUrl, {{"access_token", "SECRET"}, {"lock_id", "9"}});

@@ -109,6 +109,43 @@ TEST_F(RequestLayerTest, SessionParametersAreAddedOnlyForAWholeSessionAndOverrid
     EXPECT_EQ(sentFields(2).count("access_token"), 0u);
 }
 
+TEST_F(RequestLayerTest, FormFieldsGoInKeyOrderWithTheSessionsAmongThem) {
+    storeSession();
+    Answer a;
+    helper().sendRequestToBaseURL(url, {{"a", 1}, {"access_token", "mine"}, {"q", "x y"}, {"zz", true}},
+                                  recorder(a));
+    ASSERT_TRUE(runUntil([&] { return a.called; }));
+    EXPECT_EQ(transport->requests()[0].body,
+              "a=1&access_token=stored-token&phone_sn=PHONE-SN&q=x%20y&user_id=42&zz=1");
+}
+
+TEST_F(RequestLayerTest, SessionParametersFollowEveryChangeOfTheStores) {
+    const auto sendAndRead = [&] {
+        Answer a;
+        helper().sendRequestToBaseURL(url, {{"lock_id", "9"}}, recorder(a));
+        EXPECT_TRUE(runUntil([&] { return a.called; }));
+        auto fields = sentFields(transport->requests().size() - 1);
+        fields.erase("lock_id");
+        return fields;
+    };
+    using Fields = std::map<std::string, std::string>;
+    storeSession();
+    EXPECT_EQ(sendAndRead(),
+              (Fields{{"access_token", "stored-token"}, {"user_id", "42"}, {"phone_sn", "PHONE-SN"}}));
+
+    SaveUserDataHelp::saveUserMessage("renewed-token", "token");      // the secure store
+    SaveUserDataHelp::saveUserMessage(nlohmann::json(43), "userId");  // the preferences, as a number
+    EXPECT_EQ(sendAndRead(),
+              (Fields{{"access_token", "renewed-token"}, {"user_id", "43"}, {"phone_sn", "PHONE-SN"}}));
+
+    // Another home holds no session.
+    const auto otherHome = Paths::home() / "other";
+    Paths::setHome(otherHome);
+    EXPECT_EQ(sendAndRead(), Fields{});
+    storeSession();
+    EXPECT_EQ(sendAndRead().at("access_token"), "stored-token");
+}
+
 TEST_F(RequestLayerTest, OneRequestPerUrlAndEveryCallerIsAnswered) {
     autoReply = false;
     Answer first, same, other;
@@ -121,7 +158,7 @@ TEST_F(RequestLayerTest, OneRequestPerUrlAndEveryCallerIsAnswered) {
     ASSERT_EQ(held.size(), 1u);
     held[0].respond(200, R"({"rlt_code":"KX0000"})");
     EXPECT_EQ(first.reply->at("rlt_code"), "KX0000");
-    EXPECT_EQ(same.reply, first.reply);
+    EXPECT_EQ(same.reply, first.reply);  // the one handed the reply and the one given a copy
     EXPECT_TRUE(other.called);
     EXPECT_FALSE(other.reply);
     EXPECT_FALSE(other.error);
