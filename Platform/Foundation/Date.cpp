@@ -157,4 +157,21 @@ Micros startOfDay(Micros when, std::string_view zone) {
     return fromComponents(c, zone);
 }
 
+std::optional<std::int64_t> utcOffsetMillis(Micros when, std::string_view zone) {
+    thread_local std::map<std::string, std::unique_ptr<icu::TimeZone>> cache;
+    auto id = zoneId(zone);
+    auto it = cache.find(id);
+    if (it == cache.end()) {
+        if (cache.size() > 16) cache.clear();
+        auto made = std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(ustr(id)));
+        it = cache.emplace(std::move(id), std::move(made)).first;
+    }
+    if (!it->second) return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t raw = 0, daylight = 0;
+    it->second->getOffset(toUDate(when), false, raw, daylight, status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return std::int64_t{raw} + daylight;
+}
+
 }  // namespace platform::date

@@ -55,4 +55,8 @@ Micros fromComponents(const Components& fields, std::string_view zone = {});
 // Midnight of the moment's day in the zone.
 Micros startOfDay(Micros when, std::string_view zone = {});
 
+// The zone's offset from UTC at the moment (standard and daylight time together), in milliseconds;
+// std::nullopt when ICU cannot tell. Cheaper in memory than a formatter: only the zone's rules load.
+std::optional<std::int64_t> utcOffsetMillis(Micros when, std::string_view zone = {});
+
 }  // namespace platform::date

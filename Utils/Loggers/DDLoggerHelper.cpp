@@ -8,11 +8,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/Loggers/IntervalRollingSink.h"
+#include "Utils/Loggers/LogTime.h"
 #include "Utils/ServiceURL.h"
 
 namespace fs = platform::fs;
@@ -22,7 +22,10 @@ using nlohmann::json;
 
 DDFileLogger::DDFileLogger(fs::path directory) : directory_(std::move(directory)) {
     sink_ = std::make_shared<IntervalRollingSink>(directory_, kRollingFrequency, kMaximumNumberOfLogFiles);
-    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
+    // Lines come one per request or lock step and the writer keeps up with them; a burst beyond the
+    // queue waits for room (the block policy) rather than losing lines. Every slot is allocated up
+    // front (about 400 bytes each), so the queue is kept to what such bursts need.
+    auto pool = std::make_shared<spdlog::details::thread_pool>(kQueueSlots, 1);
     logger_ =
         std::make_shared<spdlog::async_logger>("lockapp", sink_, pool, spdlog::async_overflow_policy::block);
     logger_->set_level(spdlog::level::trace);  // the file takes all levels
@@ -80,8 +83,7 @@ void DDLoggerHelper::clearlogFile() {
 }
 
 std::string DDLoggerHelper::lineForMessage(const std::string& message) {
-    const auto now = platform::RunLoop::main().now();
-    return platform::date::format(now, "yyyy/MM/dd HH:mm:ss:SSS") + "  " + message;
+    return log_time::lineStamp(platform::RunLoop::main().now()) + "  " + message;
 }
 
 bool DDLoggerHelper::isWriting() {

@@ -28,6 +28,8 @@ class DDFileLogger {
   public:
     static constexpr double kRollingFrequency = 86400;  // seconds
     static constexpr int kMaximumNumberOfLogFiles = 1;
+    // Lines handed over and not yet written, at most.
+    static constexpr size_t kQueueSlots = 256;
 
     explicit DDFileLogger(platform::fs::path directory);
     ~DDFileLogger();

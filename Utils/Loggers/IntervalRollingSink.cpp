@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Platform/Foundation/Date.h"
+#include "Utils/Loggers/LogTime.h"
 
 namespace fs = std::filesystem;
 
@@ -68,7 +68,7 @@ void IntervalRollingSink::resumeNewestFile(spdlog::log_clock::time_point now) {
 void IntervalRollingSink::openNewFile(spdlog::log_clock::time_point now) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     // Names sort by their time, so the newest file is the last name.
-    auto name = kNamePrefix + platform::date::format(micros, kNameTimePattern, kNameZone) + kNameSuffix;
+    auto name = kNamePrefix + log_time::fileStamp(micros) + kNameSuffix;
     openFile(directory_ / name, now);
 }
 
@@ -94,7 +94,7 @@ std::optional<spdlog::log_clock::time_point> IntervalRollingSink::createdAt(cons
     const std::string prefix = kNamePrefix, suffix = kNameSuffix;
     if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0) return std::nullopt;
     const auto stamp = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    const auto micros = platform::date::parse(stamp, kNameTimePattern, kNameZone);
+    const auto micros = log_time::parseFileStamp(stamp);
     if (!micros) return std::nullopt;
     return spdlog::log_clock::time_point{std::chrono::microseconds(*micros)};
 }

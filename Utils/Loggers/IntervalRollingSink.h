@@ -39,11 +39,10 @@ class IntervalRollingSink : public spdlog::sinks::base_sink<std::mutex> {
     static std::optional<spdlog::log_clock::time_point> createdAt(const std::filesystem::path& file);
     static void makePrivateDirectories(const std::filesystem::path& directory);
 
-    // "lockapp 2026-01-01--08-00-00-000.log": the moment the file was made, in UTC.
+    // "lockapp 2026-01-01--08-00-00-000.log": the moment the file was made, in UTC
+    // (log_time::fileStamp).
     static constexpr const char* kNamePrefix = "lockapp ";
     static constexpr const char* kNameSuffix = ".log";
-    static constexpr const char* kNameTimePattern = "yyyy-MM-dd--HH-mm-ss-SSS";
-    static constexpr const char* kNameZone = "UTC";
 
     std::filesystem::path directory_;
     std::chrono::microseconds interval_;

@@ -3,9 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
+#include "Utils/Loggers/LogTime.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
 
@@ -168,6 +170,41 @@ TEST_F(LogFileTest, LockActionLinesAndTheLineFormat) {
                                         "开锁-成功"}));
     // 2026-01-01 00:00:00 UTC is 08:00 in Shanghai.
     EXPECT_EQ(lines().at(0), "2026/01/01 08:00:00:000  开锁开始-1.2.3.4");
+}
+
+TEST_F(LogFileTest, LogTimesAreTheFormattersTextsInEveryZone) {
+    const Micros moments[] = {
+        VirtualClock::kDefaultStart,
+        1784118896789123,                   // 2026-07-15 12:34:56.789123 UTC
+        -500,                               // half a millisecond before 1970
+        -2208988800LL * kMicrosPerSecond,   // 1900-01-01 UTC
+        -14818723200LL * kMicrosPerSecond,  // in 1500: a Julian date to the formatter
+        253402297200LL * kMicrosPerSecond,  // 9999-12-31 23:00 UTC
+        1772953199999000,                   // 2026-03-08 06:59:59.999 UTC, New York's change to summer time
+        1772953200000000,
+    };
+    for (const char* zone : {"Asia/Shanghai", "America/New_York", "UTC", "Asia/Kolkata", "Pacific/Chatham"}) {
+        Settings::shared().set("timeZone", zone);
+        for (const auto when : moments) {
+            loop().setClock(std::make_shared<VirtualClock>(when));
+            EXPECT_EQ(DDLoggerHelper::lineForMessage("m"),
+                      date::format(when, "yyyy/MM/dd HH:mm:ss:SSS") + "  m")
+                << zone << " " << when;
+        }
+    }
+    // A file's name: UTC, written and read back as the formatter does.
+    for (const auto when : moments) {
+        const auto stamp = log_time::fileStamp(when);
+        EXPECT_EQ(stamp, date::format(when, "yyyy-MM-dd--HH-mm-ss-SSS", "UTC")) << when;
+        EXPECT_EQ(log_time::parseFileStamp(stamp), date::parse(stamp, "yyyy-MM-dd--HH-mm-ss-SSS", "UTC"))
+            << stamp;
+    }
+    for (const char* stamp : {"2026-02-29--00-00-00-000", "2026-01-01--24-00-00-000",
+                              "2026-1-01--08-00-00-000", "2026-01-01--08-00-00-00x", "2026-01-01 08:00:00",
+                              "", "1500-01-01--00-00-00-000", "2026-12-31--23-59-59-999"}) {
+        EXPECT_EQ(log_time::parseFileStamp(stamp), date::parse(stamp, "yyyy-MM-dd--HH-mm-ss-SSS", "UTC"))
+            << stamp;
+    }
 }
 
 TEST_F(LogFileTest, OneFileRolledEvery86400Seconds) {
