@@ -5,6 +5,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 
@@ -50,9 +51,12 @@ std::optional<std::string> URLRequest::header(const std::string& name) const {
 // ---- URL texts
 
 namespace {
+// ASCII only: schemes and host names.
 std::string lower(std::string_view text) {
     std::string s(text);
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     return s;
 }
 }  // namespace
@@ -108,21 +112,31 @@ std::string percentEncode(const std::string& text) {
 
 void appendPercentEncoded(std::string& out, std::string_view text) {
     static const char* kHex = "0123456789ABCDEF";
-    // ASCII only, whatever the C locale says is a letter.
-    auto unreserved = [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-               c == '.' || c == '_' || c == '~';
-    };
-    size_t copied = 0;  // text before this is in `out`
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (unreserved(c)) continue;
-        out.append(text.substr(copied, i - copied));
-        const char escaped[] = {'%', kHex[c >> 4], kHex[c & 15]};
-        out.append(escaped, sizeof escaped);
-        copied = i + 1;
+    // A table rather than the C library's isalnum: ASCII only, whatever the locale, and it is looked
+    // at for every byte of every form value.
+    static constexpr auto kUnreserved = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            table[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~';
+        }
+        return table;
+    }();
+    // Written in place into room for the longest outcome, then cut to what was written.
+    const size_t start = out.size();
+    out.resize(start + text.size() * 3);
+    char* next = out.data() + start;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (kUnreserved[c]) {
+            *next++ = ch;
+        } else {
+            *next++ = '%';
+            *next++ = kHex[c >> 4];
+            *next++ = kHex[c & 15];
+        }
     }
-    out.append(text.substr(copied));
+    out.resize(static_cast<size_t>(next - out.data()));
 }
 
 std::string percentDecode(const std::string& text, bool plusIsBlank) {
@@ -331,13 +345,14 @@ URLTransport::TransferId InProcessTransport::begin(const URLRequest& request, UR
         done(std::move(response));
     };
     open_[id] = state;
+    const size_t index = requests_.size();
     requests_.push_back(request);
     Responder responder;
     responder.state_ = state;
     // Handed over on the next pass, as a socket would deliver it.
-    RunLoop::main().post([weak, request, responder] {
+    RunLoop::main().post([weak, index, responder] {
         auto self = weak.lock();
-        if (self && responder.isOpen() && self->handler_) self->handler_(request, responder);
+        if (self && responder.isOpen() && self->handler_) self->handler_(self->requests_[index], responder);
     });
     return id;
 }

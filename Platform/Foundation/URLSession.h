@@ -4,6 +4,7 @@
 // The request's time-out is a loop timer, so it follows a virtual clock too.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -160,12 +161,13 @@ class InProcessTransport : public URLTransport, public std::enable_shared_from_t
     void abort(TransferId id) override;
 
     // Requests the handler was given, oldest first.
-    const std::vector<URLRequest>& requests() const { return requests_; }
+    const std::deque<URLRequest>& requests() const { return requests_; }
     size_t abortedCount() const { return aborted_; }
 
   private:
     Handler handler_;
-    std::vector<URLRequest> requests_;
+    // A deque: the handler is given a request in place, and may start others meanwhile.
+    std::deque<URLRequest> requests_;
     std::map<TransferId, std::shared_ptr<Responder::State>> open_;
     TransferId next_ = 1;
     size_t aborted_ = 0;

@@ -40,7 +40,10 @@ void LKNetworkManagerHelper::kxNetworkWithToBaseURL(const std::string& url, cons
                                                     Caller first) {
     DDLoggerHelper::logForRequesetStartWithUrl(url, params);
     auto manager = KXNetWorkManager::create();
-    pending_[url] = Pending{manager, params, {std::move(first)}};
+    auto& pending = pending_[url];
+    pending.manager = manager;
+    pending.params = params;
+    pending.callers.push_back(std::move(first));
     // Weak both ways: the helper owns the manager while the request is pending.
     std::weak_ptr<LKNetworkManagerHelper> weakSelf = shared_from_this();
     std::weak_ptr<KXNetWorkManager> weakManager = manager;
