@@ -234,6 +234,17 @@ Json installStatuses(SQLite::Database& db, const std::vector<std::string>& addre
     return rows;
 }
 
+void giveOwnersKey(SQLite::Database& db, std::int64_t lockId, std::int64_t ownerId) {
+    SQLite::Statement key(db,
+                          "INSERT OR REPLACE INTO lock_members (lock_id, user_id, valid_from, valid_until,"
+                          " allow_auth) VALUES (?,?,?,?,'Y')");
+    key.bind(1, lockId);
+    key.bind(2, ownerId);
+    key.bind(3, nowSeconds());
+    key.bind(4, std::numeric_limits<std::int64_t>::max());
+    key.exec();
+}
+
 Installed installLock(SQLite::Database& db, const Session& session, const Installation& installation) {
     if (isBound(db, installation.address)) return {std::nullopt, reply(kBindInstalled, "门锁已被安装")};
     auto entry = factoryEntry(db, installation.address);
@@ -260,17 +271,7 @@ Installed installLock(SQLite::Database& db, const Session& session, const Instal
     info.bind(2, profile.dump());
     info.exec();
 
-    // The binder is the lock's administrator: his own key, from now on without an end, with the
-    // right to authorise, as the lists and the opening judge an owner's window by it.
-    SQLite::Statement key(db,
-                          "INSERT OR REPLACE INTO lock_members (lock_id, user_id, valid_from, valid_until,"
-                          " allow_auth) VALUES (?,?,?,?,'Y')");
-    key.bind(1, lock.id);
-    key.bind(2, lock.owner);
-    key.bind(3, nowSeconds());
-    key.bind(4, std::numeric_limits<std::int64_t>::max());
-    key.exec();
-
+    giveOwnersKey(db, lock.id, lock.owner);
     if (installation.key) storeLockKey(db, lock.id, *installation.key);
     return {lock, nullptr};
 }

@@ -63,6 +63,10 @@ struct Installed {
     std::optional<LockRow> lock;
     Json refusal;
 };
+// The lock's owner, by a bind or a hand-over, is its administrator: his own key from now on without
+// an end, with the right to authorise, as the lists and the opening judge an owner's window by it. It
+// replaces any grant he held.
+void giveOwnersKey(SQLite::Database& db, std::int64_t lockId, std::int64_t ownerId);
 // A factory lock, not bound, becomes the caller's: its row, profile and key record, and the caller's
 // own key from now on without an end (an administrator's window). Refused (nothing changed) when the
 // address is bound ("KX3016"), not in the factory list ("KX3017") or the key is not Base64 of 16

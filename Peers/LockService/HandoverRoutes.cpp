@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/MemberRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
@@ -64,11 +65,11 @@ Json transfer(SQLite::Database& db, const Form& form, const Session& session) {
     owner.bind(1, *receiver);
     owner.bind(2, lock->id);
     owner.exec();
-    SQLite::Statement keys(db, "DELETE FROM lock_members WHERE lock_id = ? AND user_id IN (?, ?)");
-    keys.bind(1, lock->id);
-    keys.bind(2, *receiver);
-    keys.bind(3, session.userId);
-    keys.exec();
+    SQLite::Statement formerKey(db, "DELETE FROM lock_members WHERE lock_id = ? AND user_id = ?");
+    formerKey.bind(1, lock->id);
+    formerKey.bind(2, session.userId);
+    formerKey.exec();
+    giveOwnersKey(db, lock->id, *receiver);
     SQLite::Statement favourite(db, "DELETE FROM lock_favourites WHERE lock_id = ? AND user_id = ?");
     favourite.bind(1, lock->id);
     favourite.bind(2, session.userId);

@@ -2,8 +2,9 @@
 // Handing a lock over in the lock service emulator: the operator list ("common/dic/operator_list.do"),
 // work orders looked up by number ("work/view.do") and the hand-over itself ("lock/transfer.do").
 // Only the lock's owner hands it over, to the account of another user: ownership passes to that
-// account (a member key it held goes), the lock leaves the former owner's list (his own key goes too),
-// and the ten parameters of the hand-over are kept with the lock. A refused request changes nothing.
+// account, whose own key becomes an owner's (giveOwnersKey, in place of a member key it held), the lock
+// leaves the former owner's list (his own key goes too), and the ten parameters of the hand-over are
+// kept with the lock. A refused request changes nothing.
 
 #include <optional>
 

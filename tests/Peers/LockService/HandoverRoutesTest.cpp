@@ -1,5 +1,5 @@
 // The hand-over endpoints of the emulator: the operator list, work orders by number, and who may hand
-// a lock to whom; a refused hand-over changes nothing.
+// a lock to whom, the window the new owner holds; a refused hand-over changes nothing.
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -8,6 +8,9 @@
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/MemberRoutes.h"
+#include "Peers/LockService/RouteSupport.h"
+#include "Peers/LockService/UnlockRoutes.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "tests/Peers/LockService/RouteTestClock.h"
 #include "tests/support/ServiceTestSupport.h"
 
@@ -129,6 +132,28 @@ TEST_F(HandoverRoutesTest, TheOwnerHandsTheLockOver) {
     EXPECT_EQ(call("owner", "lock/transfer.do", handover("13900000008"))["rlt_code"],
               lockservice::kAuthNotAllowed);
     EXPECT_EQ(call("receiver", "lock/transfer.do", handover("13900000007"))["rlt_code"], "KX0000");
+}
+
+TEST_F(HandoverRoutesTest, TheNewOwnerHoldsAnOwnersWindowFromTheHandOverOn) {
+    // The application opens a lock only inside the window the lists give: the receiver's member key
+    // goes, and the owner's window that replaces it has begun and does not end.
+    runFor(3.4);  // mid-second: the window starts at the hand-over's whole second
+    const auto handedAt = std::to_string(platform::RunLoop::main().nowMillis() / 1000 * 1000);
+    ASSERT_EQ(call("owner", "lock/transfer.do", handover())["rlt_code"], "KX0000");
+    const auto end = std::to_string(lockservice::kUnlimitedEndMillis);
+    for (const char* list : {"lock/list.do", "blm/lock/list.do"}) {
+        const auto rows = call("receiver", list, {})["data"]["rows"];
+        ASSERT_EQ(rows.size(), 1u) << list;
+        EXPECT_EQ(rows[0]["auth_type"], "20") << list;
+        EXPECT_EQ(rows[0]["allow_auth"], "Y") << list;
+        EXPECT_EQ(rows[0]["auth_time_start"], handedAt) << list;
+        EXPECT_EQ(rows[0]["auth_time_end"], end) << list;
+    }
+    runFor(0.5);
+    EXPECT_EQ(call("receiver", "command/get_command.do", {{"lock_id", "5"}, {"op_type", "1"}})["rlt_code"],
+              "KX0000");
+    EXPECT_EQ(call("owner", "command/get_command.do", {{"lock_id", "5"}, {"op_type", "1"}})["rlt_code"],
+              lockservice::kUnlockNoKey);
 }
 
 TEST_F(HandoverRoutesTest, RefusalsChangeNothing) {
