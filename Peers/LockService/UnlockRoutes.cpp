@@ -76,7 +76,7 @@ Json openDoorCommand(SQLite::Database& db, const LockRow& lock, const Key& key, 
 }
 
 // The add-card command, for a manager of the lock only: the card it enrols is valid over the
-// manager's own window from now on.
+// manager's own window from a little before now on, so a lock running behind holds it at once.
 Json addCardCommand(SQLite::Database& db, const std::string& lockIdText, const Session& session) {
     auto lockId = number(lockIdText);
     if (!lockId) return reply(kUnlockParameterError, "参数错误");
@@ -86,7 +86,8 @@ Json addCardCommand(SQLite::Database& db, const std::string& lockIdText, const S
     auto key = keyOf(db, *lock, session.userId);
     if (!key || !key->manages(now)) return reply(kUnlockNotManager, "您没有添加门卡的权限");
     if (key->ended(now)) return reply(kUnlockKeyNotCurrent, "钥匙不在有效期内");
-    const sc::CardAdd window{lockSeconds(std::max(now, key->from)), lockSeconds(key->until)};
+    const sc::CardAdd window{lockSeconds(std::max(now - kCommandLeadSeconds, key->from)),
+                             lockSeconds(key->until)};
     const auto command = base64Encode(sc::addCard(commandValuesFor(*lock), window));
     keepIssuedCommand(db, lock->id, session.userId, kOpAddCardCommand, command);
     return success(

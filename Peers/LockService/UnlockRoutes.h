@@ -21,10 +21,11 @@ inline constexpr const char* kUnlockKeyNotCurrent = "UL0004";
 inline constexpr const char* kUnlockUnsupportedOp = "UL0005";
 inline constexpr const char* kUnlockNotManager = "UL0006";
 
-// Seconds an open-door command's window starts before its issue. A lock's clock is set in whole
-// seconds, taken before the packet crosses the radio, and drifts until it is set again: a lock
-// just set reads up to a second behind the service, one set weeks ago some seconds more. A minute
-// covers both; reaching back before the issue opens nothing more, as only a current key gets one.
+// Seconds the window of an open-door or add-card command starts before its issue. A lock's clock is
+// set in whole seconds, taken before the packet crosses the radio, and drifts until it is set again:
+// a lock just set reads up to a second behind the service, one set weeks ago some seconds more. A
+// minute covers both; reaching back before the issue opens nothing more, as only a current key gets
+// an open-door command, and a card never starts before its manager's own window.
 inline constexpr std::int64_t kCommandLeadSeconds = 60;
 // Seconds the window of a command issued under `issueExpiredCommands` ended before now.
 inline constexpr std::int64_t kExpiredCommandAge = 60;

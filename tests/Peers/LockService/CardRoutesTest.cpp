@@ -3,6 +3,8 @@
 // report it dropped, and what a refusal leaves unchanged.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <tuple>
 
 #include "Peers/LockService/CardRoutes.h"
@@ -208,19 +210,29 @@ TEST_F(CardRoutesTest, TheOwnerGetsTheDeletionFrameAndAManagerReportsTheCardDrop
               lockservice::kCardNoSuchCard);
 }
 
-TEST_F(CardRoutesTest, AManagerGetsTheAddCardFrameForItsOwnWindowFromNowOn) {
+TEST_F(CardRoutesTest, AManagerGetsTheAddCardFrameForItsOwnWindowFromJustBeforeNowOn) {
     const auto frame = [&](const std::string& account, const std::string& lock = "5") {
         return call(account, "command/get_command.do",
                     {{"lock_id", lock}, {"op_type", "2"}, {"auth_time_start", "0"}, {"auth_time_end", "1"}});
     };
     CMD_VALUES values;
     values.lock_id = 0x0A000201;
-    // The owner has no grant, so no end; a manager's window ends with its grant.
-    const std::vector<std::pair<const char*, server_commands::CardAdd>> granted = {
-        {"owner", {static_cast<std::uint32_t>(kNow), 0xFFFFFFFF}},
-        {"manager", {static_cast<std::uint32_t>(kNow), static_cast<std::uint32_t>(kNow + 30 * kDay)}}};
+    // The owner has no grant, so no end; a manager's window ends with its grant. Each starts the lead
+    // before now, never before the manager's own window (the last time, it began ten seconds ago).
+    const auto from = static_cast<std::uint32_t>(kNow - lockservice::kCommandLeadSeconds);
+    const auto grantEnd = static_cast<std::uint32_t>(kNow + 30 * kDay);
+    const std::vector<std::tuple<const char*, std::int64_t, server_commands::CardAdd>> granted = {
+        {"owner", kNow - kDay, {from, 0xFFFFFFFF}},
+        {"manager", kNow - kDay, {from, grantEnd}},
+        {"manager", kNow - 10, {static_cast<std::uint32_t>(kNow - 10), grantEnd}}};
     std::vector<std::vector<std::uint8_t>> issued;
-    for (const auto& [account, window] : granted) {
+    for (const auto& [account, managerFrom, window] : granted) {
+        service.withDatabase([start = managerFrom](SQLite::Database& db) {
+            SQLite::Statement update(
+                db, "UPDATE lock_members SET valid_from = ? WHERE lock_id = 5 AND user_id = 8");
+            update.bind(1, start);
+            update.exec();
+        });
         const auto answer = frame(account);
         ASSERT_EQ(answer["rlt_code"], "KX0000") << account << answer.dump();
         issued.push_back(server_commands::addCard(values, window));

@@ -360,6 +360,44 @@ TEST_P(IssuedCommandTest, ALockWhoseClockWasJustSetOpensForACommandIssuedAtOnce)
     EXPECT_EQ(lock->state().records.size(), std::size(cases));
 }
 
+TEST_P(IssuedCommandTest, ALockWhoseClockWasJustSetHoldsTheCardOfAnAddCardCommandIssuedAtOnce) {
+    // As for the open-door command: the card the lock enrols right after a clock set in whole seconds
+    // must be valid by the lock's own clock at once.
+    struct Case {
+        double builtAt;
+        double transit;
+        double issuedAfter;
+    } cases[] = {
+        {0.9, 0, 0.05}, {0.9, 0.15, 0.05}, {0.99, 0.02, 0}, {0.99, 0.02, 0.9}, {0.5, 0.6, 0.3}, {0, 0, 0},
+    };
+    const std::uint8_t pre[8] = {};
+    locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(kAddress, 0, 0, pre, 0);
+    std::uint32_t card = 0xC0DE00;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.builtAt << " " << c.transit << " " << c.issuedAfter);
+        const auto micros = platform::RunLoop::main().now() % platform::kMicrosPerSecond;
+        runFor(1 + c.builtAt - platform::toSeconds(micros));
+        const auto setTime = locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime();
+        runFor(c.transit);
+        auto set = phone->send(setTime);
+        ASSERT_TRUE(set);
+        ASSERT_EQ(set->status(), 0);
+        runFor(c.issuedAfter);
+        auto started = relay(as("owner", "command/get_command.do", {{"lock_id", "5"}, {"op_type", "2"}}));
+        ASSERT_TRUE(started);
+        ASSERT_EQ(started->status(), 0);
+        lock->presentCard(++card);
+        auto enrolled =
+            phone->send(locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setOpCardResult(0));
+        ASSERT_TRUE(enrolled);
+        ASSERT_EQ(enrolled->status(), 0);
+        ASSERT_EQ(lock->state().cards.count(card), 1u);
+        const auto& held = lock->state().cards.at(card);
+        EXPECT_LE(held.valid_from, lock->lockTime());
+        EXPECT_GE(held.valid_until, lock->lockTime());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LockTypes, IssuedCommandTest, testing::Values(1, 16));
 
 }  // namespace
