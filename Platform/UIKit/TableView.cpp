@@ -321,8 +321,24 @@ double TableView::footerHeightFor(int section, bool hasView, bool hasTitle) {
     return hasView || hasTitle ? 22 : 0;
 }
 
-void TableView::ensureData() {
-    if (!needsReload_) return;
+bool TableView::countsChanged() {
+    auto source = dataSource.lock();
+    const int count = source ? std::max(0, source->numberOfSections(*this)) : 0;
+    if (count != static_cast<int>(sections_.size())) return true;
+    for (int s = 0; s < count; ++s)
+        if (std::max(0, source->numberOfRows(*this, s)) != static_cast<int>(sections_[s].rowTops.size()))
+            return true;
+    return false;
+}
+
+bool TableView::ensureData() {
+    if (askingSource_) return false;
+    askingSource_ = true;
+    struct Asking {
+        bool& flag;
+        ~Asking() { flag = false; }
+    } asking{askingSource_};
+    if (!needsReload_ && !countsChanged()) return false;
     needsReload_ = false;
     auto keep = shared_from_this();
     for (auto& [p, cell] : visible_) enqueue(cell);
@@ -381,6 +397,7 @@ void TableView::ensureData() {
                  ? std::next(it)
                  : selected_.erase(it);
     layoutVisibleRows();
+    return true;
 }
 
 void TableView::enqueue(const TableViewCellPtr& cell) {
@@ -431,9 +448,7 @@ void TableView::layoutVisibleRows() {
 }
 
 void TableView::layoutSubviews() {
-    if (needsReload_) {
-        ensureData();
-    } else {
+    if (!ensureData()) {
         for (auto& [p, cell] : visible_)
             cell->setFrame({0, cell->frame().y(), bounds().width(), cell->frame().height()});
         layoutVisibleRows();
@@ -444,7 +459,8 @@ void TableView::layoutSubviews() {
 
 void TableView::didScroll() {
     ScrollView::didScroll();
-    if (!needsReload_) layoutVisibleRows();
+    // A reload asked for waits for the layout; rows gone meanwhile are not asked for.
+    if (!needsReload_ && !ensureData()) layoutVisibleRows();
 }
 
 int TableView::numberOfSections() {
@@ -547,6 +563,8 @@ std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
 
 void TableView::userSelectRow(IndexPath p) {
     if (!allowsSelection || (editing_ && !allowsMultipleSelection)) return;
+    // A row tapped as its data went is gone.
+    if (p.row < 0 || p.row >= numberOfRows(p.section)) return;
     auto keep = shared_from_this();
     auto d = tableDelegate.lock();
     if (allowsMultipleSelection && selected_.count(p)) {

@@ -271,7 +271,10 @@ class TableView : public ScrollView {
         std::string headerTitle, footerTitle;
         ViewPtr headerView, footerView;
     };
-    void ensureData();
+    // Reloads when asked to, or when the data source now counts other sections or rows than the
+    // laid-out ones (its data changed before the reload); true when it reloaded.
+    bool ensureData();
+    bool countsChanged();
     void layoutVisibleRows();
     void enqueue(const TableViewCellPtr& cell);
     double headerHeightFor(int section, bool hasView, bool hasTitle);
@@ -281,6 +284,7 @@ class TableView : public ScrollView {
     ViewPtr header_, footer_;
     std::vector<SectionGeometry> sections_;
     bool needsReload_ = true;
+    bool askingSource_ = false;  // a reload or a count under way: the source may ask the table back
     std::map<IndexPath, TableViewCellPtr> visible_;
     std::map<std::string, std::vector<TableViewCellPtr>> queue_;
     std::map<std::string, std::function<TableViewCellPtr()>> registered_;

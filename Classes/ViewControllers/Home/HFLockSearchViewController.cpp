@@ -3,7 +3,6 @@
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
 #include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
-#include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;
@@ -109,9 +108,7 @@ void HFLockSearchViewController::getDataForPage(std::int64_t page, std::int64_t 
             if (rows)
                 self->searchResultDataArray_.insert(self->searchResultDataArray_.end(), rows->begin(),
                                                     rows->end());
-            platform::RunLoop::main().post([weak] {
-                if (auto self = weak.lock()) self->tableView->reloadData();
-            });
+            self->tableView->reloadData();
             self->endRefreshing();
         });
 }

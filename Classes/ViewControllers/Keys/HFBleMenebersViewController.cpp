@@ -232,9 +232,10 @@ void HFBleMenebersViewController::refreshData() {
 }
 
 void HFBleMenebersViewController::finishLoad() {
-    if (refreshHeader_) refreshHeader_->endRefreshing();
-    changeTableViewBackgroundView();
+    // The table learns the new rows before the header's end scrolls it.
     tableView->reloadData();
+    changeTableViewBackgroundView();
+    if (refreshHeader_) refreshHeader_->endRefreshing();
 }
 
 void HFBleMenebersViewController::getMembersList() {
@@ -287,8 +288,8 @@ void HFBleMenebersViewController::getExpiredMembersList() {
                     HFColorsHelper::colorForType(none ? kTabExpiredColour : 0));
                 self->watchExpiredUserBtn->setEnabled(!none);
             }
-            if (self->refreshHeader_) self->refreshHeader_->endRefreshing();
             self->tableView->reloadData();
+            if (self->refreshHeader_) self->refreshHeader_->endRefreshing();
             self->membersLoadEnded();
         });
 }

@@ -267,8 +267,8 @@ void HFMenebersViewController::addData() {
         container->addSubview(headView);
         menebersTableView->setTableHeaderView(container);
     }
-    refreshHeader_->endRefreshing();
     menebersTableView->reloadData();
+    refreshHeader_->endRefreshing();
 }
 
 void HFMenebersViewController::startRefresh() {

@@ -25,8 +25,8 @@ void HFBleLongTimePWListViewCtr::getLongTimePWMembersList() {
         if (!self) return;
         // An empty list is kept only after a failure, so the last password deleted leaves the list.
         if (passwords && (!passwords->empty() || !error)) self->dataArray = std::move(*passwords);
-        endRefreshing(*self->tableView);
         self->tableView->reloadData();
+        endRefreshing(*self->tableView);
     });
 }
 

@@ -1,3 +1,6 @@
+#include <functional>
+
+#include "Platform/UIKit/RefreshHeader.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 
 using namespace uikit_test;
@@ -9,7 +12,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
     std::vector<std::vector<std::string>> sections;
     std::vector<std::string> headers;
     int made = 0;
-    std::vector<IndexPath> selected, displayed;
+    std::vector<IndexPath> selected, displayed, pastTheEnd;
 
     int numberOfSections(TableView&) override { return static_cast<int>(sections.size()); }
     int numberOfRows(TableView&, int s) override { return static_cast<int>(sections[s].size()); }
@@ -17,6 +20,11 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
         return s < (int)headers.size() ? headers[s] : "";
     }
     TableViewCellPtr cellForRow(TableView& table, IndexPath p) override {
+        if (p.section >= static_cast<int>(sections.size()) ||
+            p.row >= static_cast<int>(sections[p.section].size())) {
+            pastTheEnd.push_back(p);  // a data source indexing its rows would throw here
+            return nullptr;
+        }
         auto cell = table.dequeueReusableCell("row");
         if (!cell) {
             cell = TableViewCell::create(TableViewCell::Style::Default, "row");
@@ -29,7 +37,12 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
     void willDisplayCell(TableView&, const TableViewCellPtr&, IndexPath p) override {
         displayed.push_back(p);
     }
-    void didSelectRow(TableView&, IndexPath p) override { selected.push_back(p); }
+    void didSelectRow(TableView&, IndexPath p) override {
+        if (p.section >= static_cast<int>(sections.size()) ||
+            p.row >= static_cast<int>(sections[p.section].size()))
+            pastTheEnd.push_back(p);
+        selected.push_back(p);
+    }
 };
 
 }  // namespace
@@ -127,4 +140,34 @@ TEST_F(TableViewTest, ARowIsTappedThroughAViewOfItsOwnOverItsLabel) {
     cell->contentView()->addSubview(Button::create(Button::Type::Custom, cell->bounds()));
     EXPECT_FALSE(ui.tap("门锁B"));
     EXPECT_EQ(rows->selected.size(), 1u);
+}
+
+// The rows go before the table is told, and something lays the table out before the reload: the
+// table asks the data source for its counts and only for rows that are still there.
+TEST_F(TableViewTest, ALayoutBeforeTheReloadAsksOnlyForRowsStillThere) {
+    auto header = RefreshHeader::create([] {});
+    table->addRefreshControl(header);
+    const std::pair<const char*, std::function<void()>> passes[] = {
+        {"the refresh ends", [&] { header->endRefreshing(); }},
+        {"a scroll", [&] { table->setContentOffset({0, 12}); }},
+        {"a resize", [&] { table->setFrame({0, 0, 300, 200}); }},
+        {"a tap on a row that went", [&] { (void)ui.tap("row 3"); }},
+    };
+    for (const auto& [name, pass] : passes) {
+        rows->sections = {{"row 0", "row 1", "row 2", "row 3"}, {"row 4"}};
+        table->setFrame({0, 0, 320, 220});
+        table->reloadData();
+        header->beginRefreshing();
+        ui.settle();
+        rows->sections = {{"row 0"}};
+        pass();
+        table->layoutIfNeeded();
+        EXPECT_EQ(rows->pastTheEnd, std::vector<IndexPath>{}) << name;
+        EXPECT_EQ(table->numberOfSections(), 1) << name;
+        EXPECT_EQ(table->numberOfRows(0), 1) << name;
+        EXPECT_EQ(table->indexPathsForVisibleRows(), std::vector<IndexPath>{IndexPath{}}) << name;
+        rows->pastTheEnd.clear();
+        rows->selected.clear();
+        header->endRefreshing();
+    }
 }
