@@ -47,6 +47,7 @@ class AlertController : public ViewController {
     bool press(const AlertActionPtr& action);
 
     void loadView() override;
+    std::optional<WindowLevel> presentationWindowLevel() const override { return kWindowLevelPresentedAlert; }
     std::string className() const override { return "AlertController"; }
 
     explicit AlertController(Style style = Style::Alert);

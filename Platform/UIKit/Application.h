@@ -36,6 +36,9 @@ using WindowLevel = double;
 constexpr WindowLevel kWindowLevelNormal = 0;
 constexpr WindowLevel kWindowLevelStatusBar = 1000;
 constexpr WindowLevel kWindowLevelAlert = 2000;
+// Presented alerts over a screen that another window covers: above every other window, pop-ups
+// and the older alerts included.
+constexpr WindowLevel kWindowLevelPresentedAlert = kWindowLevelAlert + 1;
 
 // A window: the root of a view tree on the screen. The application keeps windows weakly; a window
 // is on the screen from makeKeyAndVisible (or setHidden(false)) while someone holds it and it is

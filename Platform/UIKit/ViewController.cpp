@@ -1,6 +1,7 @@
 #include "Platform/UIKit/ViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -251,13 +252,26 @@ void ViewController::present(const ViewControllerPtr& vc, bool animated, std::fu
     auto window = presenter->view()->window();
     presenter->presented_ = vc;
     vc->presenting_ = presenter;
-    bool covers = vc->modalPresentationStyle == ModalPresentationStyle::FullScreen;
+    auto ownLevel = vc->presentationWindowLevel();
+    if (ownLevel && Application::shared().windows().back() == window) ownLevel.reset();
+    bool covers = !ownLevel && vc->modalPresentationStyle == ModalPresentationStyle::FullScreen;
+    if (ownLevel) {
+        vc->presentationWindow_ = Window::create(window->frame());
+        vc->presentationWindow_->setWindowLevel(*ownLevel);
+        vc->presentationWindow_->setBackgroundColor(Color::clear());
+    }
     auto& v = vc->view();
-    v->setFrame(window->bounds());
+    v->setFrame(ownLevel ? vc->presentationWindow_->bounds() : window->bounds());
     v->autoresizingMask = FlexibleWidth | FlexibleHeight;
     if (covers) presenter->beginAppearance(false, animated);
     vc->beginAppearance(true, animated);
-    window->insertSubviewAbove(v, presenter->view());
+    if (ownLevel) {
+        // Above the window that covers the presenter's; the key window stays the presenter's.
+        vc->presentationWindow_->addSubview(v);
+        vc->presentationWindow_->setHidden(false);
+    } else {
+        window->insertSubviewAbove(v, presenter->view());
+    }
     std::weak_ptr<ViewController> weakPresenter = presenter;
     presenter->runTransition(animated, [vc, weakPresenter, covers, completion = std::move(completion)] {
         vc->endAppearance();
@@ -283,7 +297,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     auto vc = presented_;
     // Whatever the presented controller presents goes first, at once.
     if (vc->presented_) vc->dismiss(false);
-    bool covers = vc->modalPresentationStyle == ModalPresentationStyle::FullScreen;
+    bool covers = !vc->presentationWindow_ && vc->modalPresentationStyle == ModalPresentationStyle::FullScreen;
     auto window = vc->view()->window();
     if (covers && window && view()->superview() != window) {
         view()->setFrame(window->bounds());
@@ -298,6 +312,7 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         if (covers && presenter) presenter->endAppearance();
         vc->endAppearance();
         vc->view()->removeFromSuperview();
+        if (auto own = std::exchange(vc->presentationWindow_, nullptr)) own->setHidden(true);
         vc->presenting_.reset();
         if (completion) completion();
     });

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/Foundation/SharedSelf.h"
+#include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/View.h"
 
@@ -143,6 +144,10 @@ class ViewController : public Responder, public SharedSelf<ViewController> {
     void present(const ViewControllerPtr& vc, bool animated, std::function<void()> completion = {});
     // Dismisses what this controller presents, or, when it presents nothing, this controller.
     void dismiss(bool animated, std::function<void()> completion = {});
+    // A level here (alert controllers): when another window lies above the presenter's (a pop-up),
+    // the controller is presented in a window of its own at that level instead of over the
+    // presenter in the presenter's window.
+    virtual std::optional<WindowLevel> presentationWindowLevel() const { return std::nullopt; }
     // What this controller, or a container above it, presents.
     ViewControllerPtr presentedViewController() const;
     // Who presents this controller, or the container above it.
@@ -177,6 +182,7 @@ class ViewController : public Responder, public SharedSelf<ViewController> {
     std::vector<ViewControllerPtr> children_;
     ViewControllerPtr presented_;
     std::weak_ptr<ViewController> presenting_;
+    std::shared_ptr<Window> presentationWindow_;  // while presented in a window of its own
     Appearance appearance_ = Appearance::Disappeared;
     bool animatedAppearance_ = false;
     std::shared_ptr<std::function<void()>> pending_;

@@ -51,6 +51,50 @@ TEST_F(DriverTest, AnAlertIsPresentedAndItsButtonPressed) {
     EXPECT_FALSE(ui.pressAlert("确定"));
 }
 
+// An alert presented from a screen that a pop-up covers lies above every window, the pop-ups shown
+// before or after it included, and is answered there; its window goes with it. Without a window
+// above, it lies over the screen in the screen's window.
+TEST_F(DriverTest, AnAlertShowsAboveEveryWindowAndIsAnsweredThere) {
+    auto screen = showLogin();
+    ASSERT_TRUE(ui.tap("登录")) << ui.error();
+    ASSERT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(screen->presentedViewController()->view()->window(), window);
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_EQ(Application::shared().windows(), std::vector<WindowPtr>{window});
+
+    auto popUpWindow = [] {
+        auto w = Window::create();
+        w->setWindowLevel(kWindowLevelAlert);
+        w->setBackgroundColor(Color::clear());
+        auto panel = View::create({20, 150, 280, 200});
+        panel->role = "pop-up";
+        panel->addSubview(Button::create(Button::Type::System, {0, 150, 280, 44}));
+        w->addSubview(panel);
+        w->makeKeyAndVisible();
+        return w;
+    };
+    auto popUp = popUpWindow();
+    int answered = 0;
+    auto alert = AlertController::create("温馨提示", "备注名或地址不能为空");
+    alert->addAction(AlertAction::make("确定", AlertAction::Style::Default, [&](AlertAction&) { ++answered; }));
+    screen->present(alert, true);
+    ui.settle();
+    EXPECT_EQ(screen->presentedViewController(), alert);
+    auto later = popUpWindow();
+    auto windows = Application::shared().windows();
+    ASSERT_EQ(windows.size(), 4u);
+    EXPECT_EQ(windows.back(), alert->view()->window());
+    EXPECT_GT(windows.back()->windowLevel(), kWindowLevelAlert);
+    EXPECT_EQ(ui.alertText(), "<alert>\n  \"温馨提示\"\n  \"备注名或地址不能为空\"\n  [确定]\n");
+    EXPECT_FALSE(ui.tap("登录"));
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_EQ(ui.alertText(), "");
+    EXPECT_EQ(Application::shared().windows(), (std::vector<WindowPtr>{window, popUp, later}));
+    EXPECT_EQ(Application::shared().keyWindow(), later);
+}
+
 TEST_F(DriverTest, AnAlertActionRunsAfterTheDismissal) {
     auto screen = showLogin();
     auto alert = AlertController::create("标题", "消息");
