@@ -81,7 +81,8 @@ void AllocationKeyViewController::didSelectRow(TableView& table, IndexPath path)
     table.deselectRow(path, false);
     const auto row = static_cast<std::size_t>(path.row);
     if (row >= dataArray.size()) return;
-    // All five keys, so that the send-key screen checks the picked lock's window and rights.
+    // The picked lock as the current one, so that the send-key screen names it and checks its window
+    // and rights.
     AlloctionKeyVCModel::saveCurrentLock(*dataArray[row]);
     auto sendKey = ViewController::create<SendKeyViewController>();
     sendKey->sendkeyType = 1;

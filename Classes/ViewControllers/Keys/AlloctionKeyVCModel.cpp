@@ -36,11 +36,10 @@ std::vector<std::shared_ptr<MainDataModel>> AlloctionKeyVCModel::storedLocks() {
 }
 
 void AlloctionKeyVCModel::saveCurrentLock(const MainDataModel& lock) {
-    SaveUserDataHelp::saveUserMessage(lock.Id, "lock_id");
-    SaveUserDataHelp::saveUserMessage(lock.allow_auth, "allow_auth");
-    SaveUserDataHelp::saveUserMessage(lock.status, "status");
-    SaveUserDataHelp::saveUserMessage(lock.auth_time_start, "lockerStratTime");
-    SaveUserDataHelp::saveUserMessage(lock.auth_time_end, "lockerEndTime");
+    // Its id, right, window, names and number replace the previous lock's; the list does not say
+    // where it is, so the previous lock's address goes.
+    SaveUserDataHelp::sharedLockDataHelper()->saveModeInfo(lock);
+    for (const char* key : {"detailAddress", "regionAddress", "regionCode"}) SaveUserDataHelp::removeUser(key);
 }
 
 void AlloctionKeyVCModel::tableViewSelected(const std::shared_ptr<MainDataModel>& lock) {

@@ -2,7 +2,7 @@
 // The locks on which the user may authorise others, for the lock choice: the server's list
 // ("%@blm/lock/list.do", usage event "0106"), kept to the locks whose "allow_auth" is "Y", and the same
 // of the stored older lock list when the server gives none. A picked lock becomes the current lock
-// in the five keys the send-key screen reads.
+// in the keys the send-key screen reads.
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,8 @@ class AlloctionKeyVCModel : public BaseVCModel {
         const std::optional<nlohmann::json>& rows);
     // The "Y" locks of the stored older lock list, highest id first.
     static std::vector<std::shared_ptr<MainDataModel>> storedLocks();
-    // Stores the lock's "lock_id", "allow_auth", "status", "lockerStratTime" and "lockerEndTime".
+    // Makes the lock the current one as the older lock list does ("lock_id", "allow_auth", "status",
+    // "lockerStratTime", "lockerEndTime", its names and "lock_no"), without the previous lock's address.
     static void saveCurrentLock(const MainDataModel& lock);
     // Stores the lock and pushes the send-key screen (type 1) on the navigation controller that holds
     // the side-drawer container of the model's screen; outside a drawer nothing is pushed.

@@ -123,11 +123,16 @@ TEST_F(LockChoiceScreenTest, WithoutALockToAuthoriseOnTheStoredOnesAreOffered) {
 
 TEST_F(LockChoiceScreenTest, APickMakesTheLockCurrentBeforeTheSendKeyScreenOpensForIt) {
     // Another lock is current, of which the user is a member without the right to authorise.
-    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"lock_id", "99"},
-                                                                                     {"allow_auth", "N"},
-                                                                                     {"status", "20"},
-                                                                                     {"lockerStratTime", "1"},
-                                                                                     {"lockerEndTime", "2"}})
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+             {"lock_id", "99"},
+             {"allow_auth", "N"},
+             {"status", "20"},
+             {"lockerStratTime", "1"},
+             {"lockerEndTime", "2"},
+             {"lock_name", "侧门锁"},
+             {"remark_name", "侧门"},
+             {"lock_no", "10.1.2.9"},
+             {"detailAddress", "中关村大街1号"}})
         SaveUserDataHelp::saveUserMessage(value, key);
     auto screen = open();
     ASSERT_TRUE(screen);
@@ -140,9 +145,14 @@ TEST_F(LockChoiceScreenTest, APickMakesTheLockCurrentBeforeTheSendKeyScreenOpens
     auto sendKey = std::dynamic_pointer_cast<SendKeyViewController>(nav->topViewController());
     ASSERT_TRUE(sendKey) << ui.dump();
     EXPECT_EQ(sendKey->sendkeyType, 1);
-    // The screen reads the picked lock's right and window.
+    // The screen reads the picked lock's right and window, and names it without the other's address.
     EXPECT_FALSE(sendKey->manageBackImg->isHidden());
     EXPECT_EQ(sendKey->endButton->currentTitle(), "2026-01-02");
+    EXPECT_EQ(SaveUserDataHelp::readUserText("lock_no"), "10.1.2.5");
+    const auto dump = ui.dump();
+    EXPECT_NE(dump.find("- \"10.1.2.5\" \"房东暂未设置门锁地址\""), std::string::npos) << dump;
+    for (const char* other : {"侧门", "中关村大街1号"})
+        EXPECT_EQ(dump.find(other), std::string::npos) << other << "\n" << dump;
     ASSERT_TRUE(ui.goBack()) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), screen);
