@@ -261,7 +261,8 @@ void HFMorvaneHomeViewCtr::backBUttonClicked(Control&) {
 }
 
 void HFMorvaneHomeViewCtr::popViewSelectedAtIndex(std::int64_t index) {
-    static const char* const kScreens[] = {"HFLockerListViewCtr", "HFUserSettingViewCtr",
+    // The menu's rows read "锁列表" and "系统设置".
+    static const char* const kScreens[] = {"HFLockerListViewCtr", "HFSystemSettingViewCtr",
                                            "HFSystemSettingViewCtr"};
     if (index < 0 || index > 2) return;
     auto next = ScreenMakers::make(kScreens[index]);

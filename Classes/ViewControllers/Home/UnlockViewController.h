@@ -81,7 +81,7 @@ class HFMorvaneHomeViewCtr : public UnlockViewController, public LKPopoverContro
 
     void moreActionButtonClicked(platform::ui::Control& sender);
     void backBUttonClicked(platform::ui::Control& sender);
-    // 0 the device list, 1 the user settings, 2 the system settings; others nothing.
+    // 0 the device list, 1 (the menu's "系统设置") and 2 the system settings; others nothing.
     void popViewSelectedAtIndex(std::int64_t index);
     // The popover held (a tap outside closes it but it stays held until the button is tapped).
     const std::shared_ptr<LockTabMenu>& menu() const { return menu_; }

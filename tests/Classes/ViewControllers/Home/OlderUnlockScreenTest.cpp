@@ -200,7 +200,7 @@ TEST_F(OlderUnlockScreenTest, LeavingMidTestWithYesCancelsAndPops) {
 
 // --- The menu variant --------------------------------------------------------------------------
 
-TEST_F(OlderUnlockScreenTest, TheMenuVariantTogglesItsPopoverAndOpensItsThreeEntries) {
+TEST_F(OlderUnlockScreenTest, TheMenuVariantTogglesItsPopoverAndOpensTheListOrTheSystemSettings) {
     auto screen = open<HFMorvaneHomeViewCtr>(
         "HFMorvaneHomeViewCtr", {{"lockDataModel", olderFrontDoor()->textValues()}, {"viewType", 1}});
     ASSERT_TRUE(screen && screen->moreButton);
@@ -229,8 +229,19 @@ TEST_F(OlderUnlockScreenTest, TheMenuVariantTogglesItsPopoverAndOpensItsThreeEnt
     nav->pop(false);
     ui.settle();
 
+    // The menu's second row reads "系统设置" and opens the system settings.
+    ASSERT_TRUE(ui.tap("moreButton")) << ui.error();
+    ui.settle();
+    ASSERT_TRUE(ui.pickRow("系统设置")) << ui.error();
+    ui.wait(1);
+    ASSERT_TRUE(topStandIn());
+    EXPECT_EQ(topStandIn()->className(), "HFSystemSettingViewCtr");
+    EXPECT_FALSE(screen->menu()->popover());
+    nav->pop(false);
+    ui.settle();
+
     const std::pair<int, const char*> entries[] = {
-        {1, "HFUserSettingViewCtr"}, {2, "HFSystemSettingViewCtr"}, {0, "HFLockerListViewCtr"}};
+        {1, "HFSystemSettingViewCtr"}, {2, "HFSystemSettingViewCtr"}, {0, "HFLockerListViewCtr"}};
     for (const auto& [index, name] : entries) {
         screen->popViewSelectedAtIndex(index);
         ui.settle();
