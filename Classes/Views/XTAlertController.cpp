@@ -10,6 +10,17 @@ using namespace platform::ui;
 
 namespace {
 
+// The pop-ups on the screen. A pop-up's window holds its controller while it shows, and the
+// controller its window, so one still up when the single instances go (the program ends, or a test)
+// is taken down with them: its window lets the controller go and leaves the screen.
+struct ShownPopUps {
+    std::vector<std::weak_ptr<XTAlertController>> popUps;
+    ~ShownPopUps() {
+        for (auto& weak : popUps)
+            if (auto popUp = weak.lock()) popUp->takeDown();
+    }
+};
+
 constexpr double kCornerRadius = 3;
 
 // Reads as a grey level (red = green = blue) whose white and alpha are both at or below 0.
@@ -121,8 +132,25 @@ void XTAlertController::addShadowLayerForClearBackgroundLayer() {
     contentBgView_->layer()->addSublayer(shadow);
 }
 
+void XTAlertController::takeDown() {
+    // An animation under way holds its block, and the block this controller: ended now, it lets go.
+    std::vector<ViewPtr> views;
+    forEachView(view(), [&](const ViewPtr& v) {
+        views.push_back(v);
+        return true;
+    });
+    for (const auto& v : views) v->layer()->removeAllAnimations();
+    showing_ = false;
+    contentWindow_->setRootViewController(nullptr);
+    contentWindow_->resignKeyWindow();
+    contentWindow_->setHidden(true);
+}
+
 void XTAlertController::showFinish(std::function<void()> finish) {
     showing_ = true;
+    auto& shown = platform::Registry::shared<ShownPopUps>()->popUps;
+    std::erase_if(shown, [](const std::weak_ptr<XTAlertController>& p) { return p.expired(); });
+    shown.push_back(selfAs<XTAlertController>());
     contentWindow_->setRootViewController(shared_from_this());
     contentWindow_->makeKeyAndVisible();
     contentBgView_->setCenter(contentWindow_->bounds().center());

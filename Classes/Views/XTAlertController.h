@@ -52,6 +52,8 @@ class XTAlertController : public platform::ui::ViewController,
     void showFinish(std::function<void()> finish);
     void dismiss() { dismissFinish(nullptr); }
     void dismissFinish(std::function<void()> finish);
+    // Takes the window down at once: animations under way end unfinished, the delegate is not told.
+    void takeDown();
 
     void setBlankAreaBackgroundColor(platform::ui::Color color);
     platform::ui::Color blankAreaBackgroundColor() const { return blankColor_; }

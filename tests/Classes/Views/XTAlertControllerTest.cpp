@@ -1,5 +1,6 @@
 #include "Classes/Views/XTAlertController.h"
 
+#include "Platform/Foundation/Registry.h"
 #include "tests/Classes/Views/ViewsTest.h"
 
 namespace views_test {
@@ -27,6 +28,25 @@ class XTAlertControllerTest : public ViewsTest {
         b->setTitle(button);
         v->addSubview(b);
         return v;
+    }
+    // Shows a pop-up that nothing but its window holds (dismissing it when asked) and lets the
+    // single instances go: whether nothing of it is left.
+    bool goesWithTheSingleInstances(bool dismissing) {
+        std::weak_ptr<XTAlertController> controller;
+        std::weak_ptr<View> content;
+        std::weak_ptr<Window> popUpWindow;
+        {
+            auto shown = XTAlertController::initWithContentView(popUp("命名"));
+            shown->show();
+            runFor(0.3);
+            EXPECT_TRUE(ui.exists("命名")) << ui.dump();
+            if (dismissing) shown->dismiss();
+            controller = shown;
+            content = shown->contentAlertView();
+            popUpWindow = shown->contentWindow();
+        }
+        platform::Registry::reset();
+        return controller.expired() && content.expired() && popUpWindow.expired();
     }
     std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<XTAlertControllerManager> manager;
@@ -116,6 +136,15 @@ TEST_F(XTAlertControllerTest, ThePopUpShowsInAnAlertWindowWithItsButtons) {
     EXPECT_EQ(a->layer()->cornerRadius, 3);
     EXPECT_EQ(c->view()->backgroundColor(), Color::white(0, 0.5));
     EXPECT_TRUE(c->isShowing());
+}
+
+// The program ends (or a test) with a pop-up up that its screen held, not the manager: the pop-up's
+// window and view tree go with the single instances, also while its dismissal is under way.
+TEST_F(XTAlertControllerTest, APopUpStillUpGoesWithTheSingleInstances) {
+    EXPECT_TRUE(goesWithTheSingleInstances(false));
+}
+TEST_F(XTAlertControllerTest, APopUpBeingDismissedGoesWithTheSingleInstances) {
+    EXPECT_TRUE(goesWithTheSingleInstances(true));
 }
 
 TEST_F(XTAlertControllerTest, ShowAndHideAnimateAlphaAndScale) {
