@@ -83,8 +83,6 @@ Micros fromUDate(UDate d) {
 }  // namespace
 
 std::string deviceTimeZone() {
-    auto& settings = Settings::shared();
-    if (settings.has("timeZone")) return settings.get("timeZone");
     static HostZone host;
     std::lock_guard lock(host.mutex);
     const char* env = std::getenv("TZ");

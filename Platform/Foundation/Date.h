@@ -2,7 +2,8 @@
 // Dates and times through ICU. A moment is platform::Micros (microseconds since 1970, the clock's unit);
 // the server sends milliseconds. Formatting and parsing use the ICU date patterns the phone used
 // ("yyyy-MM-dd HH:mm:ss", ...), in the device's time zone unless a zone is named. The device's zone is
-// the setting "timeZone", else the machine's own zone (TZ, /etc/localtime).
+// the machine's own (TZ, else /etc/localtime): the zone of the C library's local times as well, so every
+// local time of the program is in one zone.
 
 #include <cstdint>
 #include <optional>

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
-#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -102,17 +101,9 @@ std::string PickerView::dumpLine() const {
 // --- Date picker -----------------------------------------------------------------------------
 
 namespace {
-long zoneOffset() {
-    auto text = Settings::shared().get("timeZoneOffset", "28800");
-    return std::strtol(text.c_str(), nullptr, 10);
-}
-
-// The calendar fields of a date in the shown time zone.
-std::tm shownParts(double date) {
-    std::time_t t = static_cast<std::time_t>(std::floor(date)) + zoneOffset();
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    return tm;
+// The calendar fields of a date on the wheels: the phone's own zone, as every date text of the screens.
+date::Components shownParts(double seconds) {
+    return date::components(date::fromSeconds(std::floor(seconds)));
 }
 }  // namespace
 
@@ -140,30 +131,26 @@ void DatePicker::userSetDate(double seconds) {
 }
 
 std::string DatePicker::text() const {
-    std::tm tm = shownParts(date_);
-    char buf[32];
-    const char* format = mode == Mode::Date ? "%Y-%m-%d" : mode == Mode::Time ? "%H:%M" : "%Y-%m-%d %H:%M";
-    std::strftime(buf, sizeof buf, format, &tm);
-    return buf;
+    const char* pattern = mode == Mode::Date   ? "yyyy-MM-dd"
+                          : mode == Mode::Time ? "HH:mm"
+                                               : "yyyy-MM-dd HH:mm";
+    return date::format(date::fromSeconds(std::floor(date_)), pattern);
 }
 
 bool DatePicker::chooseText(const std::string& text) {
-    std::tm tm = shownParts(date_);
-    int y = tm.tm_year + 1900, mo = tm.tm_mon + 1, d = tm.tm_mday, h = tm.tm_hour, mi = tm.tm_min;
+    auto f = shownParts(date_);
     int n = 0;
     bool ok = false;
     if (mode == Mode::Time || mode == Mode::CountDownTimer)
-        ok = std::sscanf(text.c_str(), "%d:%d%n", &h, &mi, &n) == 2;
+        ok = std::sscanf(text.c_str(), "%d:%d%n", &f.hour, &f.minute, &n) == 2;
     else if (mode == Mode::Date)
-        ok = std::sscanf(text.c_str(), "%d-%d-%d%n", &y, &mo, &d, &n) == 3;
+        ok = std::sscanf(text.c_str(), "%d-%d-%d%n", &f.year, &f.month, &f.day, &n) == 3;
     else
-        ok = std::sscanf(text.c_str(), "%d-%d-%d %d:%d%n", &y, &mo, &d, &h, &mi, &n) == 5;
+        ok = std::sscanf(text.c_str(), "%d-%d-%d %d:%d%n", &f.year, &f.month, &f.day, &f.hour, &f.minute,
+                         &n) == 5;
     if (!ok || n != static_cast<int>(text.size())) return false;
-    std::tm wanted{};
-    wanted.tm_year = y - 1900, wanted.tm_mon = mo - 1, wanted.tm_mday = d, wanted.tm_hour = h,
-    wanted.tm_min = mi;
-    double seconds = static_cast<double>(timegm(&wanted)) - zoneOffset();
-    userSetDate(seconds);
+    f.second = 0;
+    userSetDate(platform::toSeconds(date::fromComponents(f)));
     return true;
 }
 

@@ -68,8 +68,8 @@ class PickerView : public View {
 };
 using PickerViewPtr = std::shared_ptr<PickerView>;
 
-// The date picker. Dates are seconds since 1970 (UTC), as the phone's dates; the shown texts use
-// the setting "timeZoneOffset" (seconds east of UTC, 28800 for Asia/Shanghai by default).
+// The date picker. Dates are seconds since 1970 (UTC), as the phone's dates; the wheels show and take
+// them in the phone's own time zone (platform::date's device zone).
 class DatePicker : public Control {
   public:
     enum class Mode { Time, Date, DateAndTime, CountDownTimer };

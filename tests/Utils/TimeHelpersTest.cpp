@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/Environment.h"
 #include "Utils/HFTimeHelper.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -44,8 +43,10 @@ TEST_F(TimeHelpersTest, MillisecondTextsInTheDeviceZone) {
     testing_support::ScopedTimeZone utc("UTC");
     EXPECT_EQ(KeyLostTimeHelper::getTime("1500"), "1970-01-01 00:00:01");
     EXPECT_EQ(KeyLostTimeHelper::getTime("1767225600999"), "2026-01-01 00:00:00");
-    platform::Settings::shared().set("timeZone", platform::date::kShanghai);
-    EXPECT_EQ(KeyLostTimeHelper::getTime("1500"), "1970-01-01 08:00:01");
+    {
+        testing_support::ScopedTimeZone shanghai(platform::date::kShanghai);
+        EXPECT_EQ(KeyLostTimeHelper::getTime("1500"), "1970-01-01 08:00:01");
+    }
     EXPECT_EQ(KeyLostTimeHelper::getTime("99999999999999999999"), "");
 
     EXPECT_EQ(KeyLostTimeHelper::getNowTimeStr(), "1767225600000");

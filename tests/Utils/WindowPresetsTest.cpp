@@ -2,11 +2,13 @@
 // SMS that hands a password on.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/Environment.h"
 #include "Utils/SmsPasswordHelper.h"
 #include "Utils/WindowPresetHelper.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace date = platform::date;
 using W = WindowPresetHelper;
@@ -17,8 +19,13 @@ class WindowPresetsTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        platform::Settings::shared().set("timeZone", date::kShanghai);
+        phone.emplace(date::kShanghai);
     }
+    void TearDown() override {
+        phone.reset();
+        LockAppTest::TearDown();
+    }
+    std::optional<testing_support::ScopedTimeZone> phone;
     static platform::Micros at(const char* text) { return *date::parse(text, "yyyy-MM-dd HH:mm:ss.SSS"); }
     static std::string text(platform::Micros when) { return date::format(when, "yyyy-MM-dd HH:mm:ss.SSS"); }
 };
@@ -48,7 +55,7 @@ TEST_F(WindowPresetsTest, PresetEndsByCalendarFieldsWithTheSecondsCleared) {
         EXPECT_EQ(text(W::getDateForTimeType(c.type, now, c.lockerEndTime)), c.end) << c.type;
     }
     // A day is a calendar day in the phone's zone: 23 hours across New York's spring change.
-    platform::Settings::shared().set("timeZone", "America/New_York");
+    testing_support::ScopedTimeZone newYork("America/New_York");
     const auto saturday = at("2026-03-07 12:00:00.000");
     EXPECT_EQ(W::getDateForTimeType(W::kOneDay, saturday, none) - saturday,
               23LL * 3600 * platform::kMicrosPerSecond);
@@ -76,7 +83,7 @@ TEST_F(WindowPresetsTest, CleaningAndTheWindowOfAPreset) {
 TEST_F(WindowPresetsTest, TurnTimeReadsTheButtonsTextInThePhonesZone) {
     EXPECT_EQ(W::windowEndText("2026-01-31", "10:15"), "2026-01-31 10:15:00");
     EXPECT_EQ(W::turnTime("2026-01-31 10:15:00"), "1769825700000");
-    platform::Settings::shared().set("timeZone", "UTC");
+    testing_support::ScopedTimeZone utc("UTC");
     EXPECT_EQ(W::turnTime("2026-01-31 10:15:00"), "1769854500000");
     for (const char* unreadable :
          {"", "abc", "2026-01-31 10:15", "2026-13-01 00:00:00", "2026-01-31 10:15:00x"})

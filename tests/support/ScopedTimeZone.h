@@ -1,6 +1,7 @@
 #pragma once
 // Sets the machine's time zone (TZ) of the test process for a scope, then puts the old one back.
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -28,5 +29,12 @@ class ScopedTimeZone {
   private:
     std::optional<std::string> old_;
 };
+
+// A zone id as a part of a test's name: "America/New_York" gives "America_New_York".
+inline std::string zoneTestName(std::string zone) {
+    for (auto& c : zone)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return zone;
+}
 
 }  // namespace testing_support

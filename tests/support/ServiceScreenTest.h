@@ -1,11 +1,12 @@
 #pragma once
 // The fixture of screen tests against the lock service emulator in process: a window on the virtual
-// clock with the driver, the screens' own services, the phone's zone Asia/Shanghai, usage statistics
+// clock with the driver, the screens' own services, the phone's zone (TZ) Asia/Shanghai, usage statistics
 // started, and the service behind the in-process transport. Alerts still up at the end are answered.
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Classes/Core/Screens/AppScreenServices.h"
@@ -15,6 +16,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 #include "tests/support/InProcessService.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace testing_support {
 
@@ -23,7 +25,7 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
     void SetUp() override {
         UIKitTest::SetUp();
         AppScreenServices::install();
-        platform::Settings::shared().set("timeZone", platform::date::kShanghai);
+        phoneZone.emplace(platform::date::kShanghai);
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
         installService();
@@ -33,7 +35,10 @@ class ServiceScreenTest : public uikit_test::UIKitTest, protected InProcessServi
         }
         uninstallService();
         UIKitTest::TearDown();
+        phoneZone.reset();
     }
+    // The phone's zone (TZ) while the case runs; a case that picks times runs in other zones as well.
+    std::optional<ScopedTimeZone> phoneZone;
     // The standard alert as the driver shows it.
     static std::string alert(const std::string& message) {
         return "<alert>\n  \"温馨提示\"\n  \"" + message + "\"\n  [确定]\n";

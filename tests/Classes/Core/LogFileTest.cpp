@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "Platform/Foundation/Date.h"
@@ -10,6 +11,7 @@
 #include "Utils/Loggers/LogTime.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ScopedTimeZone.h"
 
 using namespace platform;
 using nlohmann::json;
@@ -18,10 +20,15 @@ class LogFileTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        Settings::shared().set("timeZone", "Asia/Shanghai");
+        phone.emplace("Asia/Shanghai");
         Settings::shared().set(kServiceBaseURLSetting, "http://127.0.0.1:1/");
         DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
     }
+    void TearDown() override {
+        LockAppTest::TearDown();  // the loggers stop before the zone goes back
+        phone.reset();
+    }
+    std::optional<testing_support::ScopedTimeZone> phone;
     // Every entry of every log file, oldest file first.
     std::vector<std::string> lines() {
         auto logger = DDLoggerHelper::shareHelper()->fileLogger();

@@ -3,8 +3,8 @@
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Platform/Foundation/Environment.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(UnlockHistoryTest, DerivedTexts) {
     m.typeText = "其他";
     EXPECT_EQ(m.unlockerTypeText(), "其他");
 
-    platform::Settings::shared().set("timeZone", "Asia/Shanghai");
+    testing_support::ScopedTimeZone shanghai("Asia/Shanghai");
     EXPECT_EQ(record("1", 0, 0, 1700000000).unlockTimeText(), "2023-11-15 06:13:20");
 }
 

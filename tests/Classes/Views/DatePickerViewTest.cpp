@@ -1,5 +1,6 @@
 #include "Classes/Views/DatePickerView.h"
 
+#include "Platform/Foundation/Date.h"
 #include "tests/Classes/Views/ViewsTest.h"
 
 namespace views_test {
@@ -19,13 +20,14 @@ class DatePickerViewTest : public ViewsTest {
         ViewsTest::SetUp();
         sheet = DatePickerView::create();
         sheet->delegate = recorder;
-        sheet->datePicker()->setDate(kJan1);
+        jan1 = platform::toSeconds(*platform::date::parse("2026-01-01 12:00", "yyyy-MM-dd HH:mm"));
+        sheet->datePicker()->setDate(jan1);
     }
     void show() {
         sheet->showWithFinish([this](double d) { dates.push_back(d); });
         runFor(0.3);
     }
-    static constexpr double kJan1 = 1767225600;  // 2026-01-01 08:00 in Shanghai
+    double jan1 = 0;  // noon of new year's day in the phone's zone, whichever that is
     static constexpr double kDay = 86400;
     DatePickerViewPtr sheet;
     std::shared_ptr<DismissRecorder> recorder = std::make_shared<DismissRecorder>();
@@ -52,10 +54,9 @@ TEST_F(DatePickerViewTest, TheSheetSlidesUpOverTheWindow) {
 
 TEST_F(DatePickerViewTest, EveryChangeAndConfirmAreReported) {
     show();
-    for (int i = 1; i <= 3; ++i) sheet->datePicker()->userSetDate(kJan1 + i * kDay);
+    for (int i = 1; i <= 3; ++i) sheet->datePicker()->userSetDate(jan1 + i * kDay);
     ASSERT_TRUE(ui.tap("确定")) << ui.error();
-    EXPECT_EQ(dates,
-              (std::vector<double>{kJan1 + kDay, kJan1 + 2 * kDay, kJan1 + 3 * kDay, kJan1 + 3 * kDay}));
+    EXPECT_EQ(dates, (std::vector<double>{jan1 + kDay, jan1 + 2 * kDay, jan1 + 3 * kDay, jan1 + 3 * kDay}));
     runFor(0.29);
     EXPECT_TRUE(recorder->indexes.empty());
     runFor(0.01);
@@ -69,9 +70,9 @@ TEST_F(DatePickerViewTest, CancelDropsTheBlockUnheard) {
     ASSERT_TRUE(ui.choose("2026-01-05")) << ui.error();
     ASSERT_TRUE(ui.tap("取消")) << ui.error();
     runFor(0.3);
-    EXPECT_EQ(dates, (std::vector<double>{kJan1 + 4 * kDay}));
+    EXPECT_EQ(dates, (std::vector<double>{jan1 + 4 * kDay}));
     EXPECT_EQ(recorder->indexes, (std::vector<long>{0}));
-    sheet->datePicker()->userSetDate(kJan1);  // the sheet is gone: nobody hears it
+    sheet->datePicker()->userSetDate(jan1);  // the sheet is gone: nobody hears it
     EXPECT_EQ(dates.size(), 1u);
 }
 
@@ -109,8 +110,8 @@ TEST_F(DatePickerViewTest, ShowingAgainWhileShownKeepsTheNewSheetAndItsBlock) {
     EXPECT_TRUE(sheet->isShow());
     EXPECT_EQ(sheet->superview(), window);
     EXPECT_EQ(sheet->contentView()->frame().y(), 568 - 240);
-    sheet->datePicker()->userSetDate(kJan1 + kDay);
-    EXPECT_EQ(second, (std::vector<double>{kJan1 + kDay}));
+    sheet->datePicker()->userSetDate(jan1 + kDay);
+    EXPECT_EQ(second, (std::vector<double>{jan1 + kDay}));
     EXPECT_TRUE(dates.empty());
     EXPECT_TRUE(recorder->indexes.empty());
     ASSERT_TRUE(ui.tap("确定")) << ui.error();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "Platform/Foundation/Environment.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -23,12 +25,24 @@ TEST_F(DateTest, FormatsAndParsesWithThePhonePatterns) {
     EXPECT_EQ(date::format(INT64_MAX / 2, "yyyy", "UTC"), "");
 }
 
-TEST_F(DateTest, DeviceZoneIsASettingDefaultingToTheMachine) {
+TEST_F(DateTest, TheDeviceZoneIsTheMachinesZoneAsTheCLibrarySeesIt) {
     testing_support::ScopedTimeZone machine("Europe/Berlin");
     EXPECT_EQ(date::deviceTimeZone(), "Europe/Berlin");
     EXPECT_EQ(date::format(0, "HH:mm"), "01:00");
+    // No setting moves it away from the zone of localtime().
     Settings::shared().set("timeZone", date::kShanghai);
-    EXPECT_EQ(date::format(0, "HH:mm"), "08:00");
+    Settings::shared().set("timeZoneOffset", "28800");
+    EXPECT_EQ(date::format(0, "HH:mm"), "01:00");
+    {
+        testing_support::ScopedTimeZone india("Asia/Kolkata");
+        const std::time_t epoch = 0;
+        std::tm local{};
+        localtime_r(&epoch, &local);
+        EXPECT_EQ(date::format(0, "HH:mm"), "05:30");
+        EXPECT_EQ(date::components(0).hour * 60 + date::components(0).minute,
+                  local.tm_hour * 60 + local.tm_min);
+    }
+    EXPECT_EQ(date::format(0, "HH:mm"), "01:00");
 }
 
 TEST_F(DateTest, CalendarFieldsAndDayStartsInAZone) {

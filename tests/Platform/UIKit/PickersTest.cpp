@@ -1,5 +1,7 @@
+#include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
+#include "tests/support/ScopedTimeZone.h"
 
 using namespace uikit_test;
 
@@ -56,11 +58,14 @@ TEST_F(PickersTest, ChoosingARowCascades) {
 }
 
 TEST_F(PickersTest, TheDatePickerKeepsItsLimits) {
+    // Midnight of new year's day in the phone's zone, whichever that is.
+    const double newYear =
+        platform::toSeconds(*platform::date::parse("2026-01-01 00:00", "yyyy-MM-dd HH:mm"));
     auto picker = DatePicker::create();
     picker->mode = DatePicker::Mode::Date;
-    picker->minimumDate = 1767225600;  // 2026-01-01 00:00 UTC, 08:00 in Shanghai
+    picker->minimumDate = newYear;
     picker->setDate(0);
-    EXPECT_EQ(picker->date(), 1767225600);
+    EXPECT_EQ(picker->date(), newYear);
     EXPECT_EQ(picker->text(), "2026-01-01");
     root->view()->addSubview(picker);
     double changed = 0;
@@ -70,6 +75,57 @@ TEST_F(PickersTest, TheDatePickerKeepsItsLimits) {
     EXPECT_EQ(changed, picker->date());
     EXPECT_FALSE(ui.choose("15/03/2026"));
     picker->mode = DatePicker::Mode::Time;
-    platform::Settings::shared().set("timeZoneOffset", "0");
-    EXPECT_EQ(picker->text(), "00:00");  // the time kept, 08:00 in Shanghai, is 00:00 UTC
+    EXPECT_EQ(picker->text(), "00:00");  // the time of day kept through the change of day
+    ASSERT_TRUE(ui.choose("00:30")) << ui.error();
+    picker->mode = DatePicker::Mode::Date;
+    EXPECT_EQ(picker->text(), "2026-03-15");  // a new time keeps the day
 }
+
+// The wheels show and take the phone's own time zone (TZ), the zone every button and request of the
+// screens uses: a picked 09:45 is 09:45 of the phone, in every zone.
+struct PickerZoneCase {
+    const char* zone;
+    const char* shownAtNoonUtc;                  // 2026-01-01 12:00 UTC on the wheels
+    double jan1At0945, mar15At0945, jul1At2330;  // seconds since 1970 of those local times
+};
+void PrintTo(const PickerZoneCase& c, std::ostream* out) {
+    *out << c.zone;
+}
+
+class DatePickerZoneTest : public PickersTest, public testing::WithParamInterface<PickerZoneCase> {};
+
+TEST_P(DatePickerZoneTest, TheWheelsShowAndTakeThePhonesLocalTime) {
+    const auto& c = GetParam();
+    testing_support::ScopedTimeZone phone(c.zone);
+    auto picker = DatePicker::create();
+    root->view()->addSubview(picker);
+    picker->setDate(1767268800);
+    EXPECT_EQ(picker->text(), c.shownAtNoonUtc);
+    EXPECT_NE(ui.dump().find("date picker " + std::string(c.shownAtNoonUtc)), std::string::npos) << ui.dump();
+
+    picker->mode = DatePicker::Mode::Time;
+    ASSERT_TRUE(ui.choose("09:45")) << ui.error();
+    EXPECT_EQ(picker->date(), c.jan1At0945);
+    EXPECT_EQ(picker->text(), "09:45");
+
+    // A new day keeps the time of day, across a change to summer time too.
+    picker->mode = DatePicker::Mode::Date;
+    ASSERT_TRUE(ui.choose("2026-03-15")) << ui.error();
+    EXPECT_EQ(picker->date(), c.mar15At0945);
+    EXPECT_EQ(picker->text(), "2026-03-15");
+
+    picker->mode = DatePicker::Mode::DateAndTime;
+    ASSERT_TRUE(ui.choose("2026-07-01 23:30")) << ui.error();
+    EXPECT_EQ(picker->date(), c.jul1At2330);
+    EXPECT_EQ(picker->text(), "2026-07-01 23:30");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, DatePickerZoneTest,
+    testing::Values(PickerZoneCase{"UTC", "2026-01-01 12:00", 1767260700, 1773567900, 1782948600},
+                    PickerZoneCase{"America/New_York", "2026-01-01 07:00", 1767278700, 1773582300,
+                                   1782963000},
+                    PickerZoneCase{"Asia/Kolkata", "2026-01-01 17:30", 1767240900, 1773548100, 1782928800}),
+    [](const testing::TestParamInfo<PickerZoneCase>& info) {
+        return testing_support::zoneTestName(info.param.zone);
+    });

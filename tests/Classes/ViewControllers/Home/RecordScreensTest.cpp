@@ -228,6 +228,41 @@ TEST_F(RecordScreensTest, ChosenDatesAskFromTheStartDayToTheEndOfTheEndDay) {
     EXPECT_EQ(shownTimes().size(), 3u);
 }
 
+// The phone's zone and the range that choosing 2017-05-03 to 2017-05-05 asks for: from that first
+// midnight to the one after the last day, both of the phone's zone (milliseconds since 1970).
+struct RecordRangeCase {
+    const char* zone;
+    std::int64_t from, to;
+};
+void PrintTo(const RecordRangeCase& c, std::ostream* out) {
+    *out << c.zone;
+}
+
+class RecordRangeTest : public RecordScreensTest, public testing::WithParamInterface<RecordRangeCase> {};
+
+TEST_P(RecordRangeTest, ChosenDaysAreDaysOfThePhonesZone) {
+    const auto& c = GetParam();
+    testing_support::ScopedTimeZone phone(c.zone);
+    start("2", Json::array(), Json::array());
+    auto list = open<HFUnlockRecordsViewCtr>();
+    while (ui.pressAlert("确定")) {
+    }
+    chooseDates("2017-05-03", "2017-05-05");
+    EXPECT_EQ(list->searchstartLabel->text(), "2017-05-03");
+    EXPECT_EQ(list->seacrhEndLabel->text(), "2017-05-05");
+    EXPECT_EQ(list->searchStartMillis(), c.from);
+    EXPECT_EQ(list->searchEndMillis(), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, RecordRangeTest,
+                         testing::Values(RecordRangeCase{"Asia/Shanghai", 1493740800000, 1494000000000},
+                                         RecordRangeCase{"UTC", 1493769600000, 1494028800000},
+                                         RecordRangeCase{"America/New_York", 1493784000000, 1494043200000},
+                                         RecordRangeCase{"Asia/Kolkata", 1493749800000, 1494009000000}),
+                         [](const testing::TestParamInfo<RecordRangeCase>& info) {
+                             return testing_support::zoneTestName(info.param.zone);
+                         });
+
 TEST_F(RecordScreensTest, MessagesOfAKindOneLockStartAtTheAccessWindowAndAMessageWithoutTypeShowsNoType) {
     const std::int64_t access = now - 10 * kHour;
     Json messages = {

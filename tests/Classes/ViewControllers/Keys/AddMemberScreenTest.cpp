@@ -228,6 +228,53 @@ TEST_F(AddMemberScreenTest, AGrantSendsWholeMinutesThenTellsTheTabAndCloses) {
     EXPECT_EQ(members["data"][0]["allow_auth"], "Y");
 }
 
+// The phone's zone, the window at the clock's start (2026-01-01 00:00 UTC, a week) as it shows there,
+// and the end a grant carries after picking 2026-01-20 and 09:45 for it.
+struct MemberPickCase {
+    const char* zone;
+    Texts shown;
+    std::int64_t endAt0945;  // milliseconds since 1970
+};
+void PrintTo(const MemberPickCase& c, std::ostream* out) {
+    *out << c.zone;
+}
+
+class AddMemberPickingTest : public AddMemberScreenTest,
+                             public testing::WithParamInterface<MemberPickCase> {};
+
+TEST_P(AddMemberPickingTest, APickedEndIsGrantedAsThatTimeOfThePhonesZone) {
+    const auto& c = GetParam();
+    phoneZone.emplace(c.zone);
+    open();
+    EXPECT_EQ(window(), c.shown);
+    ASSERT_TRUE(ui.tap("endDateBtn")) << ui.error();
+    ASSERT_TRUE(ui.choose("2026-01-20")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    ASSERT_TRUE(ui.tap("endTimeBtn")) << ui.error();
+    ASSERT_NE(ui.dump().find("date picker " + c.shown[3]), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.choose("09:45")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    EXPECT_EQ(window(), (Texts{c.shown[0], c.shown[1], "2026-01-20", "09:45"}));
+    fill("13900139005", "小孙");
+    ASSERT_TRUE(ui.tap("添加")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kMemberGrant].at("auth_time_start"), "1767225600000");
+    EXPECT_EQ(lastForms[kMemberGrant].at("auth_time_end"), std::to_string(c.endAt0945));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, AddMemberPickingTest,
+    testing::Values(
+        MemberPickCase{"Asia/Shanghai", {"2026-01-01", "08:00", "2026-01-08", "08:00"}, 1768873500000},
+        MemberPickCase{"UTC", {"2026-01-01", "00:00", "2026-01-08", "00:00"}, 1768902300000},
+        MemberPickCase{"America/New_York", {"2025-12-31", "19:00", "2026-01-07", "19:00"}, 1768920300000},
+        MemberPickCase{"Asia/Kolkata", {"2026-01-01", "05:30", "2026-01-08", "05:30"}, 1768882500000}),
+    [](const testing::TestParamInfo<MemberPickCase>& info) {
+        return testing_support::zoneTestName(info.param.zone);
+    });
+
 TEST_F(AddMemberScreenTest, ARefusalShowsTheServicesMessageAndKeepsTheInputs) {
     open();
     fill("13900139099", "陌生人");

@@ -301,6 +301,53 @@ TEST_F(SendKeyScreenTest, ASecondTapSendsTheClippedWindowAndTheGrantTellsTheKeyL
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// The phone's zone, the offered day at the clock's start (2026-01-01 00:00 UTC) as it shows there, and
+// the end a grant carries after picking 2026-01-02 and 09:45 for it (inside the manager's own window).
+struct KeyPickCase {
+    const char* zone;
+    Texts shown;
+    std::int64_t endAt0945;  // milliseconds since 1970
+};
+void PrintTo(const KeyPickCase& c, std::ostream* out) {
+    *out << c.zone;
+}
+
+class SendKeyPickingTest : public SendKeyScreenTest, public testing::WithParamInterface<KeyPickCase> {};
+
+TEST_P(SendKeyPickingTest, APickedEndIsGrantedAsThatTimeOfThePhonesZone) {
+    const auto& c = GetParam();
+    phoneZone.emplace(c.zone);
+    open(1);
+    EXPECT_EQ(window(), c.shown);
+    ASSERT_TRUE(ui.tap("endButton")) << ui.error();
+    ASSERT_NE(ui.dump().find("date picker " + c.shown[2]), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.choose("2026-01-02")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    ASSERT_TRUE(ui.tap("endMinthButton")) << ui.error();
+    ASSERT_NE(ui.dump().find("date picker " + c.shown[3]), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.choose("09:45")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    EXPECT_EQ(window(), (Texts{c.shown[0], c.shown[1], "2026-01-02", "09:45"}));
+    fill(kMobile, "孙七");
+    sendConfirmed("确认给用户13900139005授权该门锁？");
+    EXPECT_EQ(lastForms[kSendKeyGrant].at("auth_time_start"), "1767225600000");
+    EXPECT_EQ(lastForms[kSendKeyGrant].at("auth_time_end"), std::to_string(c.endAt0945));
+    EXPECT_EQ(ui.alertText(), "<alert>\n  \"授权成功\"\n  [确定]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, SendKeyPickingTest,
+    testing::Values(
+        KeyPickCase{"Asia/Shanghai", {"2026-01-01", "08:00", "2026-01-02", "08:00"}, 1767318300000},
+        KeyPickCase{"UTC", {"2026-01-01", "00:00", "2026-01-02", "00:00"}, 1767347100000},
+        KeyPickCase{"America/New_York", {"2025-12-31", "19:00", "2026-01-01", "19:00"}, 1767365100000},
+        KeyPickCase{"Asia/Kolkata", {"2026-01-01", "05:30", "2026-01-02", "05:30"}, 1767327300000}),
+    [](const testing::TestParamInfo<KeyPickCase>& info) {
+        return testing_support::zoneTestName(info.param.zone);
+    });
+
 TEST_F(SendKeyScreenTest, AnOwnStartWithinAMinuteIsClippedToTheNextMinute) {
     // The own window starts at 08:00:30 in the future; the buttons show whole minutes.
     SaveUserDataHelp::saveUserMessage(std::to_string(shanghaiMillis("2026-01-01 10:00") + 30'000),

@@ -106,7 +106,7 @@ TEST_F(PeriodPasswordDetailsTest, TheFieldsShowTheEntryAndTheWindowInThePhonesZo
     ui.settle();
 
     // In another zone the same moments show and go back unchanged.
-    platform::Settings::shared().set("timeZone", std::string("Europe/Berlin"));
+    testing_support::ScopedTimeZone berlin("Europe/Berlin");
     open();
     EXPECT_EQ(window(), (PeriodTexts{"2026-01-01", "01:00", "2026-01-31", "01:00"}));
     ASSERT_TRUE(ui.tap("保存")) << ui.error();
@@ -190,27 +190,58 @@ TEST_F(PeriodPasswordDetailsTest, PresetsEndFromTheStartWithTheCalendarsRollOver
         periodMoment("2026-03-04 05:06:00"));
 }
 
-TEST_F(PeriodPasswordDetailsTest, PickersWriteEveryTurnAndCancelKeepsWhatWasWritten) {
+// The phone's zone, the entry's window (2026-01-01 00:00 UTC for 30 days) as it shows there, and what a
+// save sends after picking 2026-01-05 for the start's day and 09:45 for the end's time.
+struct PeriodPickCase {
+    const char* zone;
+    PeriodTexts shown;
+    std::int64_t startOnJan5, endAt0945;  // milliseconds since 1970
+};
+void PrintTo(const PeriodPickCase& c, std::ostream* out) {
+    *out << c.zone;
+}
+
+class PeriodPasswordPickingTest : public PeriodPasswordDetailsTest,
+                                  public testing::WithParamInterface<PeriodPickCase> {};
+
+TEST_P(PeriodPasswordPickingTest, PickersWriteEveryTurnAndCancelKeepsWhatWasWritten) {
+    const auto& c = GetParam();
+    phoneZone.emplace(c.zone);
     open();
+    EXPECT_EQ(window(), c.shown);
     ASSERT_TRUE(ui.tap("startTimeDateButton")) << ui.error();
-    ASSERT_NE(ui.dump().find("date picker 2026-01-01"), std::string::npos) << ui.dump();
+    ASSERT_NE(ui.dump().find("date picker " + c.shown[0]), std::string::npos) << ui.dump();
     ASSERT_TRUE(ui.choose("2026-01-05")) << ui.error();
     EXPECT_EQ(window()[0], "2026-01-05");
     ASSERT_TRUE(ui.tap("取消")) << ui.error();
     ui.wait(0.5);
     EXPECT_EQ(window()[0], "2026-01-05");
     ASSERT_TRUE(ui.tap("endTimeTimeButton")) << ui.error();
-    ASSERT_NE(ui.dump().find("date picker 08:00"), std::string::npos) << ui.dump();
+    ASSERT_NE(ui.dump().find("date picker " + c.shown[3]), std::string::npos) << ui.dump();
     ASSERT_TRUE(ui.choose("09:45")) << ui.error();
     ASSERT_TRUE(ui.tap("确定")) << ui.error();
     ui.wait(0.5);
-    EXPECT_EQ(window(), (PeriodTexts{"2026-01-05", "08:00", "2026-01-31", "09:45"}));
+    EXPECT_EQ(window(), (PeriodTexts{"2026-01-05", c.shown[1], c.shown[2], "09:45"}));
     ASSERT_TRUE(ui.tap("保存")) << ui.error();
     ui.settle();
-    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_start"), periodMillisOf("2026-01-05 08:00:00"));
-    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_end"), periodMillisOf("2026-01-31 09:45:00"));
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_start"), std::to_string(c.startOnJan5));
+    EXPECT_EQ(lastForms[kPeriodAllocate].at("valid_time_end"), std::to_string(c.endAt0945));
     EXPECT_EQ(told, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, PeriodPasswordPickingTest,
+    testing::Values(
+        PeriodPickCase{
+            "Asia/Shanghai", {"2026-01-01", "08:00", "2026-01-31", "08:00"}, 1767571200000, 1769823900000},
+        PeriodPickCase{"UTC", {"2026-01-01", "00:00", "2026-01-31", "00:00"}, 1767571200000, 1769852700000},
+        PeriodPickCase{
+            "America/New_York", {"2025-12-31", "19:00", "2026-01-30", "19:00"}, 1767657600000, 1769784300000},
+        PeriodPickCase{
+            "Asia/Kolkata", {"2026-01-01", "05:30", "2026-01-31", "05:30"}, 1767571200000, 1769832900000}),
+    [](const testing::TestParamInfo<PeriodPickCase>& info) {
+        return testing_support::zoneTestName(info.param.zone);
+    });
 
 TEST_F(PeriodPasswordDetailsTest, RevealingSendsOneRequestAndARevealedTextIsSaved) {
     open();

@@ -395,6 +395,60 @@ TEST_F(SendPasswordScreenTest, PresetsRestartFromNowAndPickedTimesFollowTheLocks
     EXPECT_EQ(ui.alertText(), alert("结束时间须晚于开始时间"));
 }
 
+// The phone's zone, the window of an online lock at the clock's start (2026-01-01 00:00 UTC, a week)
+// as it shows there, and what a send carries after picking 09:45 for the start and 2026-01-20 for the
+// end's day.
+struct PeriodSendCase {
+    const char* zone;
+    Texts shown;
+    std::int64_t startAt0945, endOnJan20;  // milliseconds since 1970
+};
+void PrintTo(const PeriodSendCase& c, std::ostream* out) {
+    *out << c.zone;
+}
+
+class SendPasswordPickingTest : public SendPasswordScreenTest,
+                                public testing::WithParamInterface<PeriodSendCase> {};
+
+TEST_P(SendPasswordPickingTest, APickedTimeIsSentAsThatTimeOfThePhonesZone) {
+    const auto& c = GetParam();
+    phoneZone.emplace(c.zone);
+    open();
+    periodTab();
+    EXPECT_EQ(window(), c.shown);
+    ASSERT_TRUE(ui.tap("startTimeTimeButton")) << ui.error();
+    ASSERT_NE(ui.dump().find("date picker " + c.shown[1]), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.choose("09:45")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    ASSERT_TRUE(ui.tap("endTimeDateButton")) << ui.error();
+    ASSERT_NE(ui.dump().find("date picker " + c.shown[2]), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.choose("2026-01-20")) << ui.error();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ui.wait(0.5);
+    EXPECT_EQ(window(), (Texts{c.shown[0], "09:45", "2026-01-20", c.shown[3]}));
+    fillPeriod(kPasswordMobile, "小李");
+    ASSERT_TRUE(ui.type("sendLongTimeCustomPWTF", "24681357")) << ui.error();
+    ASSERT_TRUE(ui.tap("longTimePWSendButton")) << ui.error();
+    ui.settle();
+    EXPECT_EQ(lastForms[kAllocate].at("valid_time_start"), std::to_string(c.startAt0945));
+    EXPECT_EQ(lastForms[kAllocate].at("valid_time_end"), std::to_string(c.endOnJan20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, SendPasswordPickingTest,
+    testing::Values(
+        PeriodSendCase{
+            "Asia/Shanghai", {"2026-01-01", "08:00", "2026-01-08", "08:00"}, 1767231900000, 1768867200000},
+        PeriodSendCase{"UTC", {"2026-01-01", "00:00", "2026-01-08", "00:00"}, 1767260700000, 1768867200000},
+        PeriodSendCase{
+            "America/New_York", {"2025-12-31", "19:00", "2026-01-07", "19:00"}, 1767192300000, 1768953600000},
+        PeriodSendCase{
+            "Asia/Kolkata", {"2026-01-01", "05:30", "2026-01-08", "05:30"}, 1767240900000, 1768867200000}),
+    [](const testing::TestParamInfo<PeriodSendCase>& info) {
+        return testing_support::zoneTestName(info.param.zone);
+    });
+
 TEST_F(SendPasswordScreenTest, TheOwnTextIsCheckedForItsLengthOnlyAndASuccessPopsThenNotifies) {
     open();
     periodTab();
