@@ -63,21 +63,24 @@ void GBverifyButton::createUI() {
     }
 }
 
-bool GBverifyButton::canGetVerifyCode() {
+bool GBverifyButton::throttled() const {
     auto& prefs = platform::Preferences::standard();
-    if (!prefs.objectForKey(kEnterAgainKey)) return true;
+    if (!prefs.objectForKey(kEnterAgainKey)) return false;
     long long elapsed = nowWholeSeconds() - prefs.integerForKey(kMessageTimeKey);
     // A start in the future (the clock was set back) is no start.
-    if (elapsed > kCountdownSeconds || elapsed < 0) return true;
-    AlertView::create("提示", "您的操作过于频繁请稍后再试", {}, "确定", {"取消"})->show();
-    return false;
+    return elapsed >= 0 && elapsed <= kCountdownSeconds;
 }
 
-void GBverifyButton::startGetMessage() {
+bool GBverifyButton::startGetMessage() {
+    if (throttled()) {
+        AlertView::create("提示", "您的操作过于频繁请稍后再试", {}, "确定", {"取消"})->show();
+        return false;
+    }
     auto& prefs = platform::Preferences::standard();
     prefs.setObject(kEnterAgainKey, true);
     prefs.setObject(kMessageTimeKey, nowWholeSeconds());
     readSecond();
+    return true;
 }
 
 void GBverifyButton::readSecond() {

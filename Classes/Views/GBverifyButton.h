@@ -1,9 +1,9 @@
 #pragma once
 // The "获取验证码" button of the account screens. It is never shown itself: it puts a real button
-// and a countdown label into a container view. The screen asks canGetVerifyCode() before it sends
-// its SMS-code request and calls startGetMessage() once the request has succeeded; the label then
-// counts down 120 seconds. The start of the last countdown is kept in the user preferences, so
-// the 120-second throttle holds across screens and launches.
+// and a countdown label into a container view. The screen sends its SMS-code request on every tap
+// and calls startGetMessage() once the request has succeeded; the label then counts down 120
+// seconds. The start of the last countdown is kept in the user preferences, so the 120-second
+// throttle holds across screens and launches; it holds back the countdown, never the request.
 
 #include <memory>
 #include <string>
@@ -23,11 +23,10 @@ class GBverifyButton : public platform::ui::Button {
                                                   platform::ui::Control::Action action);
     ~GBverifyButton() override;
 
-    // False while fewer than 120 seconds (or exactly 120) have passed since the stored start of
-    // the last countdown; the alert "您的操作过于频繁请稍后再试" then shows. True on first use.
-    bool canGetVerifyCode();
-    // After a successful request: stores the start and starts the countdown.
-    void startGetMessage();
+    // After a successful request: stores the start and starts the countdown, unless 120 seconds or
+    // fewer have passed since the stored start of the last one; then the alert
+    // "您的操作过于频繁请稍后再试" shows instead and the stored start stays. True when it started.
+    bool startGetMessage();
     void colseTimer();
 
     void setFrame(const platform::ui::Rect& frame) override;
@@ -46,6 +45,7 @@ class GBverifyButton : public platform::ui::Button {
     GBverifyButton() = default;
 
   private:
+    bool throttled() const;
     void createUI();
     void readSecond();
     void dealTimer();

@@ -116,8 +116,7 @@ bool ChangeIphoneNmuberViewController::shouldChangeCharacters(TextField& field, 
 }
 
 void ChangeIphoneNmuberViewController::gbverAction(Control&) {
-    // The throttle acts before anything is sent.
-    if (!gbverifyButton || !gbverifyButton->canGetVerifyCode()) return;
+    if (!gbverifyButton) return;
     const auto token = SaveUserDataHelp::storedToken().value_or("");
     const bool toNew = count == 3;
     account_request::send(

@@ -94,8 +94,6 @@ bool HFForgetGestruePassWordViewController::shouldChangeCharacters(TextField& fi
 void HFForgetGestruePassWordViewController::gbverAction(Control&) {
     const auto token = SaveUserDataHelp::storedToken();
     if (StringNull::isBlankString(token)) return account_request::alert(*this, "输入不能为空");
-    // The throttle acts before anything is sent.
-    if (!gbverifyButton->canGetVerifyCode()) return;
     account_request::send(
         *this, change_mobile::kSendAuthCodePath, {{"access_token", *token}},
         [weak = weakAs<HFForgetGestruePassWordViewController>()](const NetWorkRemindResult& result) {

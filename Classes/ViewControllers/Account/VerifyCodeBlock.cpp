@@ -63,8 +63,7 @@ void VerifyCodeBlock::gbverAction(Control&) {
         AlertViewHelp().showAletrViews(refusal, screen);
         return;
     }
-    // The throttle acts before anything is sent.
-    if (!gbverifyButton || !gbverifyButton->canGetVerifyCode()) return;
+    if (!gbverifyButton) return;
     screen->showHUB();
     GetCodeImageVCModel::create()->requestSMSwith(
         mobile, imageCode, signString,

@@ -12,8 +12,8 @@
 //   codeBlock->getImageCode();
 //
 // The button's tap checks the number ("请输入有效手机号码") and the image code ("请填写动态码"), then
-// the button's 120-second throttle (a refusal sends nothing), then sends the SMS request; a
-// success starts the countdown, a failure shows one message and fetches a new picture and sign.
+// sends the SMS request; a success starts the countdown (within 120 seconds of the last one the
+// button's alert shows instead), a failure shows one message and fetches a new picture and sign.
 
 #include <functional>
 #include <memory>

@@ -11,11 +11,12 @@ class GBverifyButtonTest : public ViewsTest {
     GBverifyButtonPtr makeButton() {
         return GBverifyButton::create({200, 100, 100, 30}, screen->view(), [this](Control&) { ++taps; });
     }
-    // What the screen does on a tap: ask first, send, and start the countdown on success.
-    bool requestCode(GBverifyButton& b) {
-        if (!b.canGetVerifyCode()) return false;
-        b.startGetMessage();
-        return true;
+    // The countdown shows instead of the button.
+    static bool counting(const GBverifyButton& b) {
+        return b.get_verifyButton()->isHidden() && !b.tipLabel()->isHidden();
+    }
+    static long long storedStart() {
+        return platform::Preferences::standard().integerForKey(GBverifyButton::kMessageTimeKey);
     }
     int taps = 0;
 };
@@ -35,7 +36,7 @@ TEST_F(GBverifyButtonTest, TheButtonSitsInTheContainerAndActsOnTouchDown) {
 TEST_F(GBverifyButtonTest, TheCountdownRunsFrom120AndTheButtonReturns119SecondsLater) {
     auto b = makeButton();
     double start = loop().nowSeconds();
-    ASSERT_TRUE(requestCode(*b));
+    ASSERT_TRUE(b->startGetMessage());
     runFor(0);
     EXPECT_EQ(b->tipLabel()->text(), "120s后重新发送");
     EXPECT_EQ(ui.dump(), "window 0\n  \"120s后重新发送\"\n");
@@ -53,35 +54,31 @@ TEST_F(GBverifyButtonTest, TheCountdownRunsFrom120AndTheButtonReturns119SecondsL
     EXPECT_EQ(prefs.integerForKey(GBverifyButton::kMessageTimeKey), static_cast<long long>(start));
 }
 
-TEST_F(GBverifyButtonTest, TheThrottleIsDecidedBeforeTheRequest) {
+// The screen has sent its request and it succeeded: only the countdown may be refused.
+TEST_F(GBverifyButtonTest, WithinTheThrottleASuccessShowsTheAlertInsteadOfTheCountdown) {
     auto b = makeButton();
-    EXPECT_TRUE(b->canGetVerifyCode());  // first use ever
-    b->startGetMessage();
+    const auto first = static_cast<long long>(loop().nowSeconds());
+    EXPECT_TRUE(b->startGetMessage());  // first use ever
+    EXPECT_TRUE(counting(*b));
     b->colseTimer();
 
-    // Another screen within 120 s: refused, with the alert, and nothing is sent.
+    // Another screen within 120 s: the alert, no countdown, and the first start stays the one kept.
     auto other = makeButton();
     runFor(119);
-    EXPECT_FALSE(other->canGetVerifyCode());
+    EXPECT_FALSE(other->startGetMessage());
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"提示\"\n  \"您的操作过于频繁请稍后再试\"\n  [确定]\n  [取消]\n");
+    EXPECT_FALSE(counting(*other));
+    EXPECT_NE(ui.dump().find("[获取验证码]"), std::string::npos) << ui.dump();
+    EXPECT_EQ(storedStart(), first);
     ASSERT_TRUE(ui.pressAlert("取消"));
     runFor(1);  // exactly 120 s: still refused
-    EXPECT_FALSE(other->canGetVerifyCode());
+    EXPECT_FALSE(other->startGetMessage());
+    EXPECT_FALSE(counting(*other));
     ASSERT_TRUE(ui.pressAlert("确定"));
     runFor(1);
-    EXPECT_TRUE(other->canGetVerifyCode());
-    EXPECT_TRUE(ui.alertText().empty());
-}
-
-TEST_F(GBverifyButtonTest, AfterASuccessfulRequestTheCountdownAlwaysStarts) {
-    auto b = makeButton();
-    b->startGetMessage();
-    runFor(10);
-    b->colseTimer();
-    auto other = makeButton();
-    other->startGetMessage();  // the screen's request succeeded: no second guess
-    runFor(0);
-    EXPECT_EQ(other->tipLabel()->text(), "120s后重新发送");
+    EXPECT_TRUE(other->startGetMessage());
+    EXPECT_TRUE(counting(*other));
+    EXPECT_EQ(storedStart(), first + 121);
     EXPECT_TRUE(ui.alertText().empty());
 }
 
@@ -91,11 +88,10 @@ TEST_F(GBverifyButtonTest, TheStartIsKeptAsA64BitNumberAndOlderTextsStillRead) {
     prefs.setObject(GBverifyButton::kEnterAgainKey, true);
     auto b = makeButton();
     prefs.setObject(GBverifyButton::kMessageTimeKey, std::to_string(now - 60));  // as older builds wrote it
-    EXPECT_FALSE(b->canGetVerifyCode());
+    EXPECT_FALSE(b->startGetMessage());
     ASSERT_TRUE(ui.pressAlert("确定"));
     prefs.setObject(GBverifyButton::kMessageTimeKey, std::to_string(now - 121));
-    EXPECT_TRUE(b->canGetVerifyCode());
-    b->startGetMessage();
+    EXPECT_TRUE(b->startGetMessage());
     auto stored = prefs.objectForKey(GBverifyButton::kMessageTimeKey);
     ASSERT_TRUE(stored && stored->is_number_integer());
     EXPECT_EQ(stored->get<long long>(), now);
@@ -106,17 +102,17 @@ TEST_F(GBverifyButtonTest, AStartInTheFutureIsNoStart) {
     auto& prefs = platform::Preferences::standard();
     const auto now = static_cast<long long>(loop().nowSeconds());
     prefs.setObject(GBverifyButton::kEnterAgainKey, true);
-    auto b = makeButton();
     for (long long ahead : {1LL, 3600LL * 24 * 365}) {
+        auto b = makeButton();
         prefs.setObject(GBverifyButton::kMessageTimeKey, now + ahead);
-        EXPECT_TRUE(b->canGetVerifyCode()) << ahead;
+        EXPECT_TRUE(b->startGetMessage()) << ahead;
         EXPECT_TRUE(ui.alertText().empty());
+        // The countdown starts again from now, and throttles as usual.
+        EXPECT_EQ(storedStart(), now);
+        b->colseTimer();
     }
-    // The countdown starts again from now, and throttles as usual.
-    b->startGetMessage();
-    b->colseTimer();
     runFor(60);
-    EXPECT_FALSE(b->canGetVerifyCode());
+    EXPECT_FALSE(makeButton()->startGetMessage());
     EXPECT_TRUE(ui.pressAlert("确定"));
 }
 

@@ -63,17 +63,17 @@ TEST_F(ChangeNumberTest, TheNewerChangeMovesTheAccountAndDropsTheSession) {
     EXPECT_EQ(step2->verifyCode, oldCode);
     ASSERT_TRUE(runUntil([&] { return !step2->codeBlock->signString.empty(); }));
 
-    // The throttle is shared with step 1: at 100 s nothing goes out.
+    // The throttle is shared with step 1: at 100 s the code still goes out at once, and only the
+    // countdown is refused.
     runFor(100);
     fill("iphoneNumberTextField", kChangeNumberNew);
     fill("imageCodeTextField", account_test::kImageCode);
     ASSERT_TRUE(ui.tap("获取验证码"));
+    ui.settle();
+    EXPECT_EQ(sentTo(kChangeNumberNew), 1u);
     EXPECT_EQ(alertMessage(), "您的操作过于频繁请稍后再试");
     ASSERT_TRUE(dismissTheOnlyAlert());
-    EXPECT_EQ(sentTo(kChangeNumberNew), 0u);
-    runFor(21);
-    ASSERT_TRUE(ui.tap("获取验证码"));
-    ui.settle();
+    EXPECT_FALSE(step2->codeBlock->gbverifyButton->isCounting());
     const auto newCode = smsCodeFor(kChangeNumberNew);
     ASSERT_EQ(newCode.size(), 6u);
 
@@ -197,9 +197,13 @@ TEST_F(ChangeNumberTest, TheOlderStagesStoreTheNewNumber) {
     ASSERT_TRUE(dismissTheOnlyAlert());
     EXPECT_EQ(count("common/user/edit_mobile.do"), 0u);
 
-    runFor(121);
+    // Within 120 s of stage 1's code: the new number's code goes out all the same.
     ASSERT_TRUE(ui.tap("获取验证码"));
     ui.settle();
+    EXPECT_EQ(sentTo(kChangeNumberNew), 1u);
+    EXPECT_EQ(alertMessage(), "您的操作过于频繁请稍后再试");
+    ASSERT_TRUE(dismissTheOnlyAlert());
+    EXPECT_FALSE(stage3->gbverifyButton->isCounting());
     const auto newCode = smsCodeFor(kChangeNumberNew);
     ASSERT_EQ(newCode.size(), 6u);
     fill("iphoneTextField", newCode);
