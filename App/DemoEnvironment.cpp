@@ -380,7 +380,8 @@ bool DemoEnvironment::start() {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     service_->seed(seed(now));
-    if (service_->start() < 0) {
+    port_ = service_->start();
+    if (port_ < 0) {
         error_ = "the lock service cannot listen on the loopback";
         stop();
         return false;
@@ -423,6 +424,20 @@ void DemoEnvironment::stop() {
         std::filesystem::remove_all(folder_, ignored);
         folder_.clear();
     }
+}
+
+bool DemoEnvironment::setServiceUp(bool up) {
+    if (!service_) return false;
+    if (!up) {
+        service_->stop();
+        return true;
+    }
+    if (service_->isRunning()) return true;
+    if (service_->start(port_) < 0) {
+        error_ = "the lock service cannot listen on port " + std::to_string(port_) + " again";
+        return false;
+    }
+    return true;
 }
 
 std::string DemoEnvironment::baseURL() const {

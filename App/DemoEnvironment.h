@@ -55,6 +55,10 @@ class DemoEnvironment {
     void stop();
 
     std::string baseURL() const;
+    lockservice::LockService* service() const { return service_.get(); }
+    // Stops the service (its port refuses connections) or starts it again on the same port with the
+    // same records; false (with error()) when it cannot listen there again.
+    bool setServiceUp(bool up);
     const std::filesystem::path& folder() const { return folder_; }
     const std::string& error() const { return error_; }
     std::shared_ptr<locksim::SimulatedLock> lock() const { return lock_; }
@@ -74,4 +78,5 @@ class DemoEnvironment {
     std::shared_ptr<locksim::SimulatedLock> gateway_;
     std::shared_ptr<locksim::SimulatedLock> factoryGateway_;
     std::string error_;
+    int port_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "App/TerminalCommand.h"
 
 #include <map>
+#include <optional>
 
 #include "Platform/Services/ImagePicker.h"
 
@@ -52,6 +53,97 @@ ParsedTerminalCommand fail(std::string message) {
 
 ParsedTerminalCommand ok(TerminalCommand command) {
     return {std::move(command), {}};
+}
+
+// A whole number, decimal or hexadecimal after "0x", from `low` to `high`; none otherwise.
+std::optional<long long> parseInteger(const std::string& text, long long low, long long high) {
+    const bool negative = !text.empty() && text.front() == '-';
+    const auto digits = text.substr(negative ? 1 : 0);
+    const bool hex = digits.size() > 2 && (digits.compare(0, 2, "0x") == 0 || digits.compare(0, 2, "0X") == 0);
+    const auto body = hex ? digits.substr(2) : digits;
+    const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+    // Past 15 digits every value is out of any range asked for here.
+    if (body.empty() || body.size() > 15 || body.find_first_not_of(allowed) != std::string::npos)
+        return std::nullopt;
+    const long long value = std::stoll(body, nullptr, hex ? 16 : 10) * (negative ? -1 : 1);
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// A lock's clock may run ahead or behind by up to ten years: its clock is 32-bit Unix seconds.
+constexpr long long kMaxClockSkew = 10LL * 365 * 24 * 3600;
+
+ParsedTerminalCommand parseSim(const std::string& rest) {
+    auto [address, afterAddress] = firstWord(rest);
+    auto [what, values] = firstWord(afterAddress);
+    if (address.empty() || what.empty()) return fail("sim needs an address and what to do (see --help)");
+    TerminalCommand command;
+    command.kind = Kind::Sim;
+    command.target = address;
+    command.text = what;
+    if (what == "card") {
+        if (values == "none") {
+            command.payload = nullptr;
+            return ok(command);
+        }
+        auto number = values.find_first_not_of("0123456789") == std::string::npos
+                          ? parseInteger(values, 0, 0xFFFFFFFFLL)
+                          : std::nullopt;
+        if (!number) return fail("sim ADDRESS card needs none or a number from 0 to 4294967295");
+        command.payload = *number;
+        return ok(command);
+    }
+    if (what == "away" || what == "near") {
+        if (!values.empty()) return fail("sim ADDRESS " + what + " takes nothing after it");
+        return ok(command);
+    }
+    if (what == "clock") {
+        auto seconds = parseInteger(values, -kMaxClockSkew, kMaxClockSkew);
+        if (!seconds) return fail("sim ADDRESS clock needs whole seconds, at most ten years either way");
+        command.payload = *seconds;
+        return ok(command);
+    }
+    if (what == "drop" || what == "mute" || what == "answer") {
+        auto [codeText, statusText] = firstWord(values);
+        auto code = parseInteger(codeText, 0, 0xFFFF);
+        if (!code) return fail("sim ADDRESS " + what + " needs a request code, e.g. 0x6011");
+        if (what != "answer") {
+            if (!statusText.empty()) return fail("sim ADDRESS " + what + " takes only a request code");
+            command.payload = *code;
+            return ok(command);
+        }
+        auto status = parseInteger(statusText, 0, 0xFFFFFFFFLL);
+        if (!status) return fail("sim ADDRESS answer needs a request code and a status, e.g. 0x6014 0x8003");
+        command.payload = nlohmann::json::array({*code, *status});
+        return ok(command);
+    }
+    return fail("sim takes card, away, near, clock, drop, mute or answer (see --help)");
+}
+
+ParsedTerminalCommand parseService(const std::string& rest) {
+    auto [what, values] = firstWord(rest);
+    TerminalCommand command;
+    command.kind = Kind::Service;
+    command.text = what;
+    if (what == "down" || what == "up") {
+        if (!values.empty()) return fail("service " + what + " takes nothing after it");
+        return ok(command);
+    }
+    if (what == "clock") {
+        auto seconds = parseInteger(values, -kMaxClockSkew, kMaxClockSkew);
+        if (!seconds) return fail("service clock needs whole seconds, at most ten years either way");
+        command.payload = *seconds;
+        return ok(command);
+    }
+    if (what == "refuse") {
+        auto [path, afterPath] = firstWord(values);
+        auto [code, message] = firstWord(afterPath);
+        if (path.empty() || code.empty()) return fail("service refuse needs a path and a code");
+        command.target = path;
+        command.payload = nlohmann::json::array({code, unquote(message)});
+        return ok(command);
+    }
+    return fail("service takes down, up, clock or refuse (see --help)");
 }
 
 }  // namespace
@@ -108,9 +200,26 @@ const char* const kTerminalCommandHelp =
     "                         none fails the line\n"
     "  sms sent|failed|cancelled\n"
     "                         finish the open SMS composer with that outcome (its bar has no failed)\n"
-    "  sim ADDRESS card NUMBER\n"
+    "  long-press TEXT|NAME   press a control or row for a second\n"
+    "  bluetooth on|off|unsupported|unauthorized\n"
+    "                         the phone's Bluetooth: switched on or off, or a state the phone reports\n"
+    "  sim ADDRESS card NUMBER|none\n"
     "                         put a card with that number (0 to 4294967295) on the reader of the\n"
-    "                         demo's simulated lock at ADDRESS, e.g. sim 10.1.2.3 card 305419896\n"
+    "                         demo's simulated lock at ADDRESS, e.g. sim 10.1.2.3 card 305419896; none:\n"
+    "                         no card comes to the reader during an enrolment\n"
+    "  sim ADDRESS away|near  the lock or gateway leaves radio range or comes back\n"
+    "  sim ADDRESS drop CODE  the next command with that request code (e.g. 0x6011) cuts the link\n"
+    "  sim ADDRESS mute CODE  the next command with that request code is never answered\n"
+    "  sim ADDRESS answer CODE STATUS\n"
+    "                         the next command with that request code is answered with STATUS\n"
+    "                         (e.g. sim 10.1.2.3 answer 0x6014 0x8003)\n"
+    "  sim ADDRESS clock SECONDS\n"
+    "                         the lock's clock runs SECONDS ahead of the true time (negative: behind)\n"
+    "  service clock SECONDS  the demo service's clock runs SECONDS ahead (negative: behind)\n"
+    "  service refuse PATH CODE [MESSAGE]\n"
+    "                         the demo service answers the next request to PATH with that code and\n"
+    "                         message, changing nothing (e.g. service refuse lock/add.do 3016 已绑定)\n"
+    "  service down|up        the demo service stops answering (connection refused) or answers again\n"
     "  photo FILE [ORIENTATION]\n"
     "                         pick the JPEG or PNG file in the photo picker that shows, taken in the\n"
     "                         orientation (up, down, left, right, or one of them -mirrored; default up);\n"
@@ -272,23 +381,20 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.sms = found->second;
         return ok(command);
     }
-    if (verb == "sim") {
-        auto [address, afterAddress] = firstWord(rest);
-        auto [what, values] = firstWord(afterAddress);
-        if (address.empty() || what.empty()) return fail("sim needs an address and what to do (see --help)");
-        command.kind = Kind::Sim;
-        command.target = address;
-        command.text = what;
-        if (what == "card") {
-            const bool digits = !values.empty() && values.size() <= 10 &&
-                                values.find_first_not_of("0123456789") == std::string::npos;
-            const auto number = digits ? std::stoull(values) : 0;
-            if (!digits || number > 0xFFFFFFFFull)
-                return fail("sim ADDRESS card needs a number from 0 to 4294967295");
-            command.payload = number;
-            return ok(command);
-        }
-        return fail("sim takes card (see --help)");
+    if (verb == "sim") return parseSim(rest);
+    if (verb == "bluetooth") {
+        if (rest != "on" && rest != "off" && rest != "unsupported" && rest != "unauthorized")
+            return fail("bluetooth takes on, off, unsupported or unauthorized");
+        command.kind = Kind::Bluetooth;
+        command.text = rest;
+        return ok(command);
+    }
+    if (verb == "service") return parseService(rest);
+    if (verb == "long-press") {
+        command.kind = Kind::LongPress;
+        command.target = unquote(rest);
+        if (command.target.empty()) return fail("long-press needs a text");
+        return ok(command);
     }
     if (verb == "photo") {
         command.kind = Kind::Photo;

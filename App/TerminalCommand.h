@@ -32,6 +32,9 @@ struct TerminalCommand {
         GateAnswer,
         Sms,
         Sim,
+        Bluetooth,
+        Service,
+        LongPress,
         Photo,
         Background,
         Foreground,
@@ -56,16 +59,19 @@ struct TerminalCommand {
     enum class SmsOutcome { Sent, Failed, Cancelled };
 
     Kind kind = Kind::Nothing;
-    // tap, type and clear (the field), choose (the wheel row's title), alert, wait-for, wait-gone, scroll,
-    // open (the class), draw (the digits), sim (the device's address), swipe (what to swipe over;
-    // empty: the visible screen), photo (the file; empty: cancel)
+    // tap, long-press, type and clear (the field), choose (the wheel row's title), alert, wait-for,
+    // wait-gone, scroll, open (the class), draw (the digits), sim (the device's address), swipe (what to
+    // swipe over; empty: the visible screen), photo (the file; empty: cancel), service refuse (the path)
     std::string target;
-    std::string text;    // type; sim (what to do); swipe (left or right); photo (the orientation's name)
+    // type; sim, service and bluetooth (what to do); swipe (left or right); photo (the orientation's name)
+    std::string text;
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)
     enum class Direction { ToText, Down, Up };
     Direction direction = Direction::ToText;
-    nlohmann::json payload;  // push; open (the options); sim (its values: card, the number)
+    // push; open (the options); sim (card: the number or null; clock: seconds; drop, mute: the request
+    // code; answer: [code, status]); service (clock: seconds; refuse: [code, message])
+    nlohmann::json payload;
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;
     int taps = 1;          // tap: the taps in a row

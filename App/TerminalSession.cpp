@@ -1,5 +1,6 @@
 #include "App/TerminalSession.h"
 
+#include "App/TerminalKnobs.h"
 #include "App/TerminalScroll.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
@@ -7,8 +8,6 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
-#include "Peers/LockSim/SimulatedLock.h"
-#include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/ImagePicker.h"
@@ -153,18 +152,6 @@ TerminalSession::Outcome swipe(platform::ui::Driver& ui, const TerminalCommand& 
     return ui.swipe(screen->view(), command.text) ? TerminalSession::Outcome{} : failure(ui.error());
 }
 
-// Acts on the simulated lock at the address, on the radio the demo put it on.
-TerminalSession::Outcome simulate(const TerminalCommand& command) {
-    std::shared_ptr<locksim::SimulatedLock> lock;
-    for (const auto& peripheral : platform::bt::SimulatedRadio::shared()->peripherals()) {
-        auto candidate = std::dynamic_pointer_cast<locksim::SimulatedLock>(peripheral);
-        if (candidate && candidate->ipString() == command.target) lock = candidate;
-    }
-    if (!lock) return failure("no simulated lock or gateway is at " + command.target);
-    if (command.text == "card") lock->engine().presentCard(command.payload.get<std::uint32_t>());
-    return {};
-}
-
 // Draws on the visible pattern grid as a finger would, passing over every dot between two.
 TerminalSession::Outcome drawPattern(platform::ui::Driver& ui, const std::string& digits) {
     auto grid = ui.find<CLLockView>("lockView");
@@ -210,6 +197,11 @@ TerminalSession::Outcome TerminalSession::takeGateAnswer(bool passed) {
     if (answer.passed != passed)
         return failure("the gate answered " + gateAnswerText(answer.passed, answer.error));
     return {};
+}
+
+TerminalSession::Outcome TerminalSession::knobResult(const std::string& error) {
+    if (!error.empty()) return failure(error);
+    return driverResult(true);
 }
 
 TerminalSession::Outcome TerminalSession::driverResult(bool done) {
@@ -303,8 +295,13 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             if (auto outcome = answerPhotoPicker(command, scriptFolder); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Sim:
-            if (auto outcome = simulate(command); !outcome.ok) return outcome;
-            return driverResult(true);
+            return knobResult(terminal_knobs::simulate(command));
+        case Kind::Bluetooth:
+            return knobResult(terminal_knobs::bluetooth(command.text));
+        case Kind::Service:
+            return knobResult(terminal_knobs::service(command, demo));
+        case Kind::LongPress:
+            return driverResult(ui_.longPress(command.target));
         case Kind::Background:
             app.enterBackground();
             return driverResult(true);

@@ -12,6 +12,8 @@
 #include "Platform/Foundation/Error.h"
 #include "Platform/UIKit/Driver.h"
 
+class DemoEnvironment;
+
 class TerminalSession {
   public:
     struct Outcome {
@@ -22,6 +24,8 @@ class TerminalSession {
 
     // Where a relative file of a command (photo) is read from: the script's folder.
     std::filesystem::path scriptFolder;
+    // The demo's service and locks, for the service switches; none without --demo.
+    DemoEnvironment* demo = nullptr;
     // Seconds a wait-for waits when the command names none.
     double waitForTimeout = 30;
     // The most a command's screen waits to settle.
@@ -51,6 +55,7 @@ class TerminalSession {
         std::vector<std::string> notices;
     };
     Outcome driverResult(bool done);
+    Outcome knobResult(const std::string& error);
     void askGate(long long option);
     Outcome takeGateAnswer(bool passed);
     platform::ui::Driver ui_;

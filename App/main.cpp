@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
 
     TerminalSession session;
     session.waitForTimeout = waitTimeout;
+    session.demo = environment.get();
     if (!script.empty()) session.scriptFolder = std::filesystem::absolute(script).parent_path();
     TerminalConsole::Options options;
     options.scriptName = script;

@@ -117,6 +117,7 @@ class LockService {
     // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1.
     int start(int port = 0);
     void stop();
+    bool isRunning() const { return server_ != nullptr; }
     int port() const { return port_; }
     std::string baseURL() const;
     // The base of the links the service hands out (a firmware image's address): the one set, else
@@ -173,6 +174,8 @@ class LockService {
     void setReportedTimeOffset(std::int64_t offsetMillis);
     std::int64_t reportedTimeMillis() const;
 
+    // Whether a POST route of that path exists.
+    bool hasRoute(const std::string& path) const { return routes_.count(path) != 0; }
     // Tests: the next request of the path is answered with this envelope instead of running its
     // route (so it changes nothing); later requests run the route again.
     void setNextReply(const std::string& path, const std::string& code, const std::string& message,

@@ -120,7 +120,7 @@ void LockEngine::receive(std::span<const std::uint8_t> bytes) {
             if (std::exchange(firmwareJustInstalled_, false) && firmwareInstalled_) firmwareInstalled_();
             return;
         }
-        if (reply && !faults_.muted.count(code)) {
+        if (reply && !faults_.muted.count(code) && !faults_.muteNext.erase(code)) {
             const auto extra = faults_.replyDelayFor.find(code);
             deliver(std::move(*reply),
                     faults_.replyDelay + (extra == faults_.replyDelayFor.end() ? 0 : extra->second));
@@ -246,6 +246,7 @@ void LockEngine::deliver(BleBytes reply, double delay) {
 }
 
 LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params) {
+    if (auto once = faults_.statusOnNext.extract(code)) return {once.mapped(), {}};
     bool doorOpenedAgain = false;
     if (auto forced = faults_.statusFor.find(code); forced != faults_.statusFor.end()) {
         doorOpenedAgain = code == sc::kOpenDoor && forced->second == sc::kStatusDoorOpenedAgain;

@@ -119,6 +119,10 @@ struct LockFaults {
     std::map<std::uint16_t, std::uint32_t> statusFor;
     // The next N 0x2015 replies that carry a card read are cut to 10 bytes of data (no end time).
     int shortCardReplies = 0;
+    // One time each, by request code: the next such command is carried out but never answered
+    // (`muteNext`), or answered with this status and not carried out (`statusOnNext`).
+    std::set<std::uint16_t> muteNext;
+    std::map<std::uint16_t, std::uint32_t> statusOnNext;
     // Request code → the reply code it is answered with instead of its own (status and data unchanged).
     std::map<std::uint16_t, std::uint16_t> replyCodeFor;
     // Request code → the most reply data bytes (after the status) its reply carries.
@@ -173,6 +177,8 @@ class LockEngine {
     // A card put on the reader: read at once while an enrolment waits, and by every accepted 0x6014
     // until the 0x6016 of an enrolment that read it takes it off.
     void presentCard(std::uint32_t card_num);
+    // The reader is empty again.
+    void removeCard() { cardOnReader_.reset(); }
     const std::optional<std::uint32_t>& cardOnReader() const { return cardOnReader_; }
     // The lock's clock, Unix seconds.
     std::uint32_t lockTime() const;

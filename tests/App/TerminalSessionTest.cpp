@@ -289,6 +289,51 @@ TEST_F(TerminalSessionTest, SimPutsACardOnTheReaderOfTheLockAtTheAddress) {
     radio->remove(other);
 }
 
+// The switches reach the lock at the address and no other; an unknown address changes nothing.
+TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
+    locksim::LockState state;
+    state.address = 0x0A010203;
+    state.freshCardAfter = 6;
+    auto lock = locksim::SimulatedLock::create(state);
+    auto other = locksim::SimulatedLock::create();
+    auto radio = platform::bt::SimulatedRadio::shared();
+    radio->add(other);
+    radio->add(lock);
+    for (const char* line : {"sim 10.1.2.3 card 7", "sim 10.1.2.3 card none", "sim 10.1.2.3 away",
+                             "sim 10.1.2.3 clock -600", "sim 10.1.2.3 drop 0x6011", "sim 10.1.2.3 mute 0x6012",
+                             "sim 10.1.2.3 answer 0x6014 0x8003"})
+        ASSERT_TRUE(session.run(line).ok) << line;
+    auto& engine = lock->engine();
+    EXPECT_FALSE(engine.cardOnReader());
+    EXPECT_FALSE(engine.state().freshCardAfter);
+    EXPECT_FALSE(radio->inRange(*lock));
+    EXPECT_EQ(engine.state().clockOffset, -600);
+    EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
+    EXPECT_EQ(engine.faults().muteNext, std::set<std::uint16_t>{0x6012});
+    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, std::uint32_t>{{0x6014, 0x8003}}));
+    ASSERT_TRUE(session.run("sim 10.1.2.3 near").ok);
+    EXPECT_TRUE(radio->inRange(*lock));
+    EXPECT_TRUE(other->engine().faults().cutLinkOn.empty());
+    EXPECT_EQ(other->engine().state().clockOffset, 0);
+    EXPECT_FALSE(session.run("sim 10.1.2.9 clock 5").ok);
+    radio->remove(lock);
+    radio->remove(other);
+}
+
+TEST_F(TerminalSessionTest, BluetoothSetsTheAdapterStateAndServiceNeedsTheDemo) {
+    auto radio = platform::bt::SimulatedRadio::shared();
+    using platform::bt::ManagerState;
+    for (const auto& [line, state] :
+         {std::pair{"bluetooth off", ManagerState::PoweredOff}, std::pair{"bluetooth unsupported", ManagerState::Unsupported},
+          std::pair{"bluetooth unauthorized", ManagerState::Unauthorized}, std::pair{"bluetooth on", ManagerState::PoweredOn}}) {
+        ASSERT_TRUE(session.run(line).ok) << line;
+        EXPECT_EQ(radio->adapterState(), state) << line;
+    }
+    const auto refused = session.run("service down");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("--demo"), std::string::npos);
+}
+
 // A screen whose maker reads its options as the real makers do (a wrong type throws).
 class RecordsScreen : public ViewController {
   public:

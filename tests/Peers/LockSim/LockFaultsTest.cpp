@@ -35,6 +35,39 @@ TEST_F(LockFaultsTest, DropAndCorrupt) {
     EXPECT_TRUE(phone.send(power));
 }
 
+// Each one-time knob takes the next command of its code only; the lock carries out a dropped or muted
+// command (its reply is what is lost) but not one answered with a forced status.
+TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    int cuts = 0;
+    lock.setLinkCutHandler([&cuts] { ++cuts; });
+    const CMD_VALUES v;
+    const auto password = *sc::setPassword(v, {sc::kFunctionPassword, 0, 0, 0xFFFFFFFF, "1234"});
+    lock.faults().cutLinkOn = {sc::kSetPassword};
+    EXPECT_TRUE(phone.send(power));  // another code passes
+    EXPECT_EQ(cuts, 0);
+    EXPECT_FALSE(phone.send(password));
+    EXPECT_EQ(cuts, 1);
+    EXPECT_TRUE(phone.gathered().empty());
+    EXPECT_EQ(lock.state().passwords.size(), 1u);
+    lock.faults().muteNext = {sc::kSetPassword};
+    EXPECT_FALSE(phone.send(password));
+    EXPECT_TRUE(phone.gathered().empty());
+    EXPECT_EQ(cuts, 1);
+    lock.state().passwords.clear();
+    lock.faults().statusOnNext = {{sc::kSetPassword, sc::kStatusFailed}};
+    auto refused = phone.send(password);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), sc::kStatusFailed);
+    EXPECT_TRUE(lock.state().passwords.empty());
+    auto accepted = phone.send(password);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->status(), 0);
+    EXPECT_TRUE(lock.faults().cutLinkOn.empty() && lock.faults().muteNext.empty() &&
+                lock.faults().statusOnNext.empty());
+}
+
 TEST_F(LockFaultsTest, SplitReplyCompletesWithItsSecondPiece) {
     auto lock = makeLock(160);
     std::vector<BleBytes> pieces;

@@ -1,0 +1,76 @@
+#include "App/TerminalKnobs.h"
+
+#include "App/DemoEnvironment.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
+
+namespace terminal_knobs {
+
+namespace {
+
+// Far past any simulated radio's range; "near" brings a device back to the usual metre.
+constexpr double kAwayMetres = 1000;
+constexpr double kNearMetres = 1;
+
+std::shared_ptr<locksim::SimulatedLock> simulatedAt(const std::string& address) {
+    for (const auto& peripheral : platform::bt::SimulatedRadio::shared()->peripherals()) {
+        auto lock = std::dynamic_pointer_cast<locksim::SimulatedLock>(peripheral);
+        if (lock && lock->ipString() == address) return lock;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string bluetooth(const std::string& state) {
+    using platform::bt::ManagerState;
+    const auto value = state == "on"            ? ManagerState::PoweredOn
+                       : state == "off"         ? ManagerState::PoweredOff
+                       : state == "unsupported" ? ManagerState::Unsupported
+                                                : ManagerState::Unauthorized;
+    platform::bt::SimulatedRadio::shared()->setAdapterState(value);
+    return {};
+}
+
+std::string simulate(const TerminalCommand& command) {
+    auto lock = simulatedAt(command.target);
+    if (!lock) return "no simulated lock or gateway is at " + command.target;
+    auto& engine = lock->engine();
+    const auto& what = command.text;
+    if (what == "card") {
+        if (command.payload.is_null()) {
+            engine.removeCard();
+            engine.state().freshCardAfter.reset();
+        } else {
+            engine.presentCard(command.payload.get<std::uint32_t>());
+        }
+    } else if (what == "away" || what == "near") {
+        lock->setDistance(what == "away" ? kAwayMetres : kNearMetres);
+    } else if (what == "clock") {
+        engine.state().clockOffset = command.payload.get<std::int64_t>();
+    } else if (what == "drop" || what == "mute") {
+        auto& faults = engine.faults();
+        (what == "drop" ? faults.cutLinkOn : faults.muteNext).insert(command.payload.get<std::uint16_t>());
+    } else if (what == "answer") {
+        engine.faults().statusOnNext[command.payload[0].get<std::uint16_t>()] = command.payload[1].get<std::uint32_t>();
+    }
+    return {};
+}
+
+std::string service(const TerminalCommand& command, DemoEnvironment* demo) {
+    auto* lockService = demo ? demo->service() : nullptr;
+    if (!lockService) return "the service switches work on the demo's service (lockapp --demo)";
+    const auto& what = command.text;
+    if (what == "down" || what == "up") return demo->setServiceUp(what == "up") ? "" : demo->error();
+    if (what == "clock") {
+        lockService->setReportedTimeOffset(command.payload.get<std::int64_t>() * 1000);
+        return {};
+    }
+    if (!lockService->hasRoute(command.target)) return "the service has no route \"" + command.target + "\"";
+    lockService->setNextReply(command.target, command.payload[0].get<std::string>(),
+                              command.payload[1].get<std::string>());
+    return {};
+}
+
+}  // namespace terminal_knobs
