@@ -139,6 +139,9 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         auto [path, afterPath] = firstWord(values);
         auto [code, message] = firstWord(afterPath);
         if (path.empty() || code.empty()) return fail("service refuse needs a path and a code");
+        if (code.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") !=
+            std::string::npos)
+            return fail("service refuse needs a code of letters and digits, e.g. 3016");
         command.target = path;
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
@@ -200,7 +203,8 @@ const char* const kTerminalCommandHelp =
     "                         none fails the line\n"
     "  sms sent|failed|cancelled\n"
     "                         finish the open SMS composer with that outcome (its bar has no failed)\n"
-    "  long-press TEXT|NAME   press a control or row for a second\n"
+    "  long-press TEXT|NAME   press a control or row for three seconds (longer than any press a screen\n"
+    "                         waits for)\n"
     "  bluetooth on|off|unsupported|unauthorized\n"
     "                         the phone's Bluetooth: switched on or off, or a state the phone reports\n"
     "  sim ADDRESS card NUMBER|none\n"

@@ -1,5 +1,7 @@
 #include "App/TerminalKnobs.h"
 
+#include <cstdio>
+
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -9,8 +11,7 @@ namespace terminal_knobs {
 
 namespace {
 
-// Far past any simulated radio's range; "near" brings a device back to the usual metre.
-constexpr double kAwayMetres = 1000;
+// "near" brings a device back to the usual metre; "away" puts it at twice the radio's range.
 constexpr double kNearMetres = 1;
 
 std::shared_ptr<locksim::SimulatedLock> simulatedAt(const std::string& address) {
@@ -38,6 +39,14 @@ std::string simulate(const TerminalCommand& command) {
     if (!lock) return "no simulated lock or gateway is at " + command.target;
     auto& engine = lock->engine();
     const auto& what = command.text;
+    if (what == "drop" || what == "mute" || what == "answer") {
+        const auto code = (what == "answer" ? command.payload[0] : command.payload).get<std::uint16_t>();
+        if (!locksim::LockEngine::takesRequest(code)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%04X", code);
+            return std::string("the simulated lock takes no request ") + hex;
+        }
+    }
     if (what == "card") {
         if (command.payload.is_null()) {
             engine.removeCard();
@@ -46,7 +55,8 @@ std::string simulate(const TerminalCommand& command) {
             engine.presentCard(command.payload.get<std::uint32_t>());
         }
     } else if (what == "away" || what == "near") {
-        lock->setDistance(what == "away" ? kAwayMetres : kNearMetres);
+        auto radio = platform::bt::SimulatedRadio::shared();
+        lock->setDistance(what == "away" ? 2 * radio->timing.range : kNearMetres);
     } else if (what == "clock") {
         engine.state().clockOffset = command.payload.get<std::int64_t>();
     } else if (what == "drop" || what == "mute") {

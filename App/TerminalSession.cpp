@@ -19,6 +19,9 @@ namespace {
 
 using Kind = TerminalCommand::Kind;
 
+// A long press holds past the longest press a screen waits for (two seconds).
+constexpr double kLongPressSeconds = 3;
+
 TerminalSession::Outcome failure(std::string error) {
     return {false, false, std::move(error)};
 }
@@ -301,7 +304,7 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
         case Kind::Service:
             return knobResult(terminal_knobs::service(command, demo));
         case Kind::LongPress:
-            return driverResult(ui_.longPress(command.target));
+            return driverResult(ui_.longPress(command.target, kLongPressSeconds));
         case Kind::Background:
             app.enterBackground();
             return driverResult(true);

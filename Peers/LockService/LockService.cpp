@@ -552,6 +552,7 @@ void LockService::setLinkBaseURL(const std::string& base) {
 }
 
 int LockService::start(int port) {
+    if (server_) return port_;
     server_ = std::make_unique<HttpServer>(options_.connections);
     server_->set_payload_max_length(kMaxBodyBytes);
     // The body is read here, not by the library: its form parser refuses bodies over 8 KiB, and an
@@ -603,7 +604,10 @@ int LockService::start(int port) {
         });
     }
     port_ = server_->bindLoopback(port);
-    if (port_ < 0) return -1;
+    if (port_ < 0) {
+        server_.reset();  // not running: a later start may try again
+        return -1;
+    }
     server_->start();
     return port_;
 }

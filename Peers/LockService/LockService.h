@@ -114,7 +114,8 @@ class LockService {
     // False when the file cannot be read or is not JSON; throws what `seed` throws.
     bool seedFile(const std::string& path);
 
-    // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1.
+    // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1 (and
+    // stays stopped). Running already: its port.
     int start(int port = 0);
     void stop();
     bool isRunning() const { return server_ != nullptr; }

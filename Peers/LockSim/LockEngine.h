@@ -158,6 +158,8 @@ class LockEngine {
     LockState& state() { return state_; }
     LockFaults& faults() { return faults_; }
     void setReplyHandler(ReplyHandler handler) { replyHandler_ = std::move(handler); }
+    // Whether the lock carries out requests of that code (the others it refuses with a failure).
+    static bool takesRequest(std::uint16_t code);
     // Told once the last firmware packet was taken, after its reply went out (the lock restarts).
     void setFirmwareInstalledHandler(std::function<void()> handler) {
         firmwareInstalled_ = std::move(handler);

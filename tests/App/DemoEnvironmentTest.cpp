@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <set>
 
@@ -175,6 +176,39 @@ TEST_F(DemoEnvironmentTest, TheSideDoorsMembersAndThePeopleWithoutPasswords) {
     EXPECT_EQ(service.call("lock/auth.do", grant)["rlt_msg"], "该手机号未注册");
     grant["mobile"] = "13900139005";
     EXPECT_EQ(service.call("lock/auth.do", grant)["rlt_code"], "KX0000");
+}
+
+// Down, the service's port refuses connections; up again, it answers on the same address with the same
+// records, the session signed in before included.
+TEST_F(DemoEnvironmentTest, TheServiceGoesDownAndComesBackWithItsRecords) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    const auto base = demo.baseURL();
+    httplib::Client client("127.0.0.1", demo.service()->port());
+    client.set_connection_timeout(10);
+    const auto post = [&client](const std::string& path, const httplib::Params& form) {
+        auto answer = client.Post("/" + path, form);
+        return answer ? nlohmann::json::parse(answer->body, nullptr, false) : nlohmann::json();
+    };
+    const auto signedIn = post("common/user/login", {{"account", DemoEnvironment::kMobile},
+                                                     {"password", DemoEnvironment::kPassword},
+                                                     {"phone_sn", "SN"}});
+    ASSERT_EQ(signedIn.value("rlt_code", ""), "KX0000") << signedIn.dump();
+    const httplib::Params listForm = {{"access_token", signedIn["data"]["access_token"].get<std::string>()},
+                                      {"phone_sn", "SN"}};
+    const auto before = post("lock/list.do", listForm);
+    ASSERT_EQ(before.value("rlt_code", ""), "KX0000") << before.dump();
+
+    ASSERT_TRUE(demo.setServiceUp(false));
+    EXPECT_TRUE(post("lock/list.do", listForm).is_null());
+    const auto refused = client.Post("/lock/list.do", listForm);
+    EXPECT_EQ(refused.error(), httplib::Error::Connection);
+
+    ASSERT_TRUE(demo.setServiceUp(true)) << demo.error();
+    ASSERT_TRUE(demo.setServiceUp(true)) << demo.error();  // up already: nothing to do
+    EXPECT_EQ(demo.baseURL(), base);
+    const auto after = post("lock/list.do", listForm);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(DemoEnvironmentTest, TheMemberLockAndTheSideDoorAdvertiseTypeOne) {

@@ -214,7 +214,7 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           "sim 10.1.2.3 drop", "sim 10.1.2.3 drop 0x10000", "sim 10.1.2.3 drop 0x60zz", "sim 10.1.2.3 mute 1 2",
           "sim 10.1.2.3 answer 0x6014", "sim 10.1.2.3 answer 0x6014 -1", "sim 10.1.2.3 away now",
           "bluetooth", "bluetooth maybe", "service", "service sideways", "service up now", "service clock x",
-          "service refuse lock/add.do", "long-press"}) {
+          "service refuse lock/add.do", "service refuse lock/add.do 30;16", "long-press"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -316,6 +316,14 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
     EXPECT_TRUE(other->engine().faults().cutLinkOn.empty());
     EXPECT_EQ(other->engine().state().clockOffset, 0);
     EXPECT_FALSE(session.run("sim 10.1.2.9 clock 5").ok);
+    // A code the lock takes no request of is refused, and no knob is set for it.
+    for (const char* line : {"sim 10.1.2.3 drop 0x1234", "sim 10.1.2.3 answer 0x2004 1"}) {
+        const auto refused = session.run(line);
+        EXPECT_FALSE(refused.ok) << line;
+        EXPECT_NE(refused.error.find("takes no request"), std::string::npos) << refused.error;
+    }
+    EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
+    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, std::uint32_t>{{0x6014, 0x8003}}));
     radio->remove(lock);
     radio->remove(other);
 }

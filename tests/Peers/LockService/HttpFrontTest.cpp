@@ -386,3 +386,36 @@ TEST_F(HttpFrontTest, ARouteThatFailsAnswersTheGenericErrorAsJson) {
     EXPECT_LT(got->status, 500);
     EXPECT_EQ(codeOf(got), "CM9999");
 }
+
+// A start on a port something else holds fails and leaves the service stopped, so it can be tried
+// again; once the port is free, the stopped service listens there again with its records.
+TEST_F(HttpFrontTest, AStartOnATakenPortFailsAndCanBeTriedAgain) {
+    const int port = service.port();
+    service.stop();
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_FALSE(RawConnection(port).connected());
+    // A listener without port sharing.
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    EXPECT_EQ(service.start(port), -1);
+    EXPECT_FALSE(service.isRunning());
+    ::close(holder);
+    ASSERT_EQ(service.start(port), port);
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_EQ(service.start(port), port);  // running already: nothing changes
+    RawConnection connection(port);
+    ASSERT_TRUE(connection.connected());
+    const auto form = uploadForm();
+    ASSERT_TRUE(connection.send(post("lock/power_his_upload.do", formHeaders(form.size()), form)));
+    const auto reply = connection.reply(milliseconds(10000));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Json::parse(reply->body)["rlt_code"], "KX0000") << reply->body;
+    EXPECT_EQ(uploads(), 1);
+}

@@ -68,6 +68,26 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
                 lock.faults().statusOnNext.empty());
 }
 
+// The reply of the last firmware packet lost by a knob: the lock installed the image all the same and
+// restarts.
+TEST_F(LockFaultsTest, ALostLastFirmwareReplyStillRestartsTheLock) {
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop);
+        auto lock = makeLock(1);
+        Phone phone(lock, 1);
+        int restarts = 0;
+        int cuts = 0;
+        lock.setFirmwareInstalledHandler([&restarts] { ++restarts; });
+        lock.setLinkCutHandler([&cuts] { ++cuts; });
+        ASSERT_TRUE(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_beginUpdateForSoftVersion(0x112, 1)));
+        (drop ? lock.faults().cutLinkOn : lock.faults().muteNext) = {kBleCmdExecUpdate};
+        EXPECT_FALSE(phone.send(
+            Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_execUpdateWithPack_type(1, 1, 1, 10, BleBytes(10, 0x42))));
+        EXPECT_EQ(restarts, 1);
+        EXPECT_EQ(cuts, drop ? 1 : 0);
+    }
+}
+
 TEST_F(LockFaultsTest, SplitReplyCompletesWithItsSecondPiece) {
     auto lock = makeLock(160);
     std::vector<BleBytes> pieces;
