@@ -208,6 +208,11 @@ std::string ImageView::describe() const {
     return "image " + (img ? img->describe() : std::string("none"));
 }
 
+std::string ImageView::dumpLine() const {
+    auto img = currentImage();
+    return dumpsImage && img ? "image " + img->describe() : std::string();
+}
+
 // --- Button ----------------------------------------------------------------------------------
 
 Button::Button(Type type) : type_(type) {}

@@ -190,8 +190,11 @@ class ImageView : public View {
     void stopAnimating() { animating_ = false; }
     bool isAnimating() const { return animating_; }
     ImagePtr currentImage() const { return highlighted && highlightedImage ? highlightedImage : image; }
+    // The image tells something (a signal level, a state): the screen dump prints its name.
+    bool dumpsImage = false;
     Size sizeThatFits(Size) const override;
     std::string describe() const override;
+    std::string dumpLine() const override;
 
   public:
     ImageView();

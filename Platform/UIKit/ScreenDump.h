@@ -12,6 +12,8 @@
 //     table
 //       section 0 "常用"
 //         - 门锁A  管理员 >
+//         - (disabled) "门锁地址"
+//       image TTV_dev_list_wifi_3
 //   window 2000
 //     <alert>
 //       "温馨提示"
@@ -19,8 +21,9 @@
 //       [确定]
 //
 // What a view prints is its dumpLine() (labels their text, buttons [title], fields their text
-// with secure text masked, switches, segments, ...); views with a role are groups; hidden, fully
-// transparent and off-window views are left out.
+// with secure text masked, switches on or off, segments, rows "-" or "*" selected, "(disabled)" when
+// they take no touch or their title is greyed, images only when they are marked as telling something);
+// views with a role are groups; hidden, fully transparent and off-window views are left out.
 
 #include <string>
 

@@ -250,7 +250,9 @@ void TableViewCell::layoutSubviews() {
 }
 
 std::string TableViewCell::dumpLine() const {
-    return selected_ ? "*" : "-";
+    // A row that takes no touch, or whose title is greyed out.
+    const bool disabled = !userInteractionEnabled || (textLabel_ && !textLabel_->enabled);
+    return std::string(selected_ ? "*" : "-") + (disabled ? " (disabled)" : "");
 }
 
 // --- Table view ------------------------------------------------------------------------------

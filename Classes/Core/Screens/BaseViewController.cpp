@@ -280,8 +280,19 @@ std::optional<Color> BaseViewController::alertViewButtonTitleColorAtIndex(LKAler
 
 // --- Top bars
 
+namespace {
+
+// The bars' left button goes back, or opens the drawer when it shows the list image; scripts and the
+// screen dump know it by that.
+std::string leftButtonName(const std::string& imageName) {
+    return imageName == "navBar_left_List" ? "drawerButton" : "backButton";
+}
+
+}  // namespace
+
 void BaseViewController::createLeftNavBarButton(const std::string& imageName, const std::string& title) {
     auto button = View::make<Button>({0, 0, 44, 44});
+    button->name = leftButtonName(imageName);
     showImage(*button, imageName, {5, 0, 5, 10});
     button->contentEdgeInsets = {-12, -12, -12, -12};
     button->setTitle(title);
@@ -307,7 +318,7 @@ ImageViewPtr BaseViewController::makeBar(const Color& color) {
 ImageViewPtr BaseViewController::createNavBarWith(const std::string& imageName, const std::string& centerText,
                                                   double fontSize, bool center) {
     auto bar = makeBar(HFColorsHelper::colorForType(1));
-    auto left = bar->add<Button>({5, 20, 44, 44});
+    auto left = bar->add<Button>({5, 20, 44, 44}, leftButtonName(imageName));
     showImage(*left, imageName, center ? EdgeInsets{12, 18, 12, 0} : EdgeInsets{12, 10, 12, 24});
     left->contentEdgeInsets = {-12, -12, -12, -12};
     left->addTarget(selfAs<BaseViewController>(), &BaseViewController::buttonClicked, TouchUpInside);

@@ -193,6 +193,7 @@ TableViewCellPtr HFGatewayDetailsViewController::cellForRow(TableView&, IndexPat
     cell->arrowView->contentMode = ContentMode::Center;
     // Named for its image, so the driver finds the signal shown.
     if (path.row == kNumberRow) cell->arrowView->name = arrayArrowName[row];
+    cell->arrowView->dumpsImage = path.row == kNumberRow;
     auto own = fields_[row];
     own->setFrame(cell->textField->frame());
     cell->textField->removeFromSuperview();

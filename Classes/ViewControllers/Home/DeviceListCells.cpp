@@ -53,6 +53,7 @@ void HFNewLockerListTableViewCell::loadNibContents() {
     powerImageView = ImageView::create({200, 20, 24, 14});
     powerLabel = Label::create({226, 0, 50, kRowHeight});
     lockOnlineStatusImageView = ImageView::create({276, 17, 21, 21});
+    lockOnlineStatusImageView->dumpsImage = true;  // the signal level, offline or no Wi-Fi yet
     customAccessoryView = View::create({300, 0, 20, kRowHeight});
     for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(powerImageView),
                       ViewPtr(powerLabel), ViewPtr(lockOnlineStatusImageView), customAccessoryView})
@@ -152,6 +153,7 @@ void HFGatewayListCell::loadNibContents() {
     setFrame({0, 0, 320, 55});
     gatewayNum = Label::create({20, 0, 220, 55});
     gatewayRssiimageV = ImageView::create({276, 17, 21, 21});
+    gatewayRssiimageV->dumpsImage = true;  // the signal level or offline
     contentView()->addSubview(gatewayNum);
     contentView()->addSubview(gatewayRssiimageV);
 }

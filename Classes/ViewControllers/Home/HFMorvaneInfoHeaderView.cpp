@@ -10,6 +10,7 @@ void HFMorvaneInfoHeaderView::didCreate() {
     const double W = bounds().width();
     auto gateway = addTapArea({0, 0, W / 2, 40}, "bleNetworkStatus", "060301");
     networkImageView = addPicture(gateway, {15, 8, 24, 24}, "morvaneGatewayImageView");
+    networkImageView->dumpsImage = true;  // the signal level or offline
     networkLabel = addText(gateway, {45, 5, 100, 30}, "morvaneGatewayLabel");
     auto battery = addTapArea({W / 2, 0, W / 2, 40}, "bleBatteryStatus", "060302");
     powerImageView = addPicture(battery, {0, 8, 30, 24}, "morvanePowerImageView");

@@ -298,6 +298,7 @@ TEST_F(BaseViewControllerTest, BarBuilders) {
     EXPECT_EQ(title->frame(), (Rect{(W - 120) / 2, 22, 120, 40}));
     EXPECT_EQ(title->font, (Font{"Roboto Condensed", 18}));
     EXPECT_EQ(title->textColor, Color::lightGray());
+    EXPECT_EQ(left->name, "backButton");
     ASSERT_TRUE(ui.tap(left));
     EXPECT_EQ(screen->hooks.back(), "button");
 
@@ -328,6 +329,7 @@ TEST_F(BaseViewControllerTest, BarBuilders) {
     auto item = std::dynamic_pointer_cast<Button>(screen->navigationItem.leftBarButtonItems[1]->customView);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->frame(), (Rect{0, 0, 44, 44}));
+    EXPECT_EQ(item->name, "backButton");
     EXPECT_EQ(item->imageEdgeInsets, (EdgeInsets{5, 0, 5, 10}));
     screen->createCenterNavTitle("标题");
     auto centre = std::dynamic_pointer_cast<Label>(screen->navigationItem.titleView);
@@ -442,7 +444,7 @@ TEST_F(BaseViewControllerTest, SampleScreenShowsBusyThenDialog) {
     screen->showHUB();
     EXPECT_EQ(ui.dump(),
               "window 0\n"
-              "  [navBar_back]\n"
+              "  [backButton]\n"
               "  \"示例\"\n"
               "  [开始]\n"
               "  <busy>\n");
@@ -450,7 +452,7 @@ TEST_F(BaseViewControllerTest, SampleScreenShowsBusyThenDialog) {
     ui.settle();
     EXPECT_EQ(ui.dump(),
               "window 0\n"
-              "  [navBar_back]\n"
+              "  [backButton]\n"
               "  \"示例\"\n"
               "  [开始]\n"
               "  <alert>\n"

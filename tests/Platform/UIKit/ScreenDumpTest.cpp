@@ -78,3 +78,35 @@ TEST_F(ScreenDumpTest, WindowsByLevelRolesStatesAndHiddenViews) {
               "window 3000\n"
               "  <message> \"已删除\"\n");
 }
+
+// Rows that take no touch or whose title is greyed say so; an image prints its name only when it tells
+// something.
+TEST_F(ScreenDumpTest, DisabledRowsAndImagesThatTellSomething) {
+    auto root = ViewController::create();
+    show(root);
+    auto& v = root->view();
+    const auto row = [&v](double y, const std::string& title) {
+        auto cell = TableViewCell::create();
+        cell->setFrame({0, y, 320, 44});
+        cell->textLabel()->setText(title);
+        v->addSubview(cell);
+        return cell;
+    };
+    row(0, "门锁编码");
+    row(44, "门锁地址")->userInteractionEnabled = false;
+    row(88, "门锁升级")->textLabel()->enabled = false;
+    auto signal = ImageView::create({280, 140, 20, 20}, Image::named("TTV_dev_list_wifi_3"));
+    signal->dumpsImage = true;
+    v->addSubview(signal);
+    v->addSubview(ImageView::create({10, 140, 20, 20}, Image::named("back_member")));
+    v->addSubview(ImageView::create({40, 140, 20, 20}));  // nothing to tell
+    auto empty = ImageView::create({70, 140, 20, 20});
+    empty->dumpsImage = true;  // no image: nothing shows
+    v->addSubview(empty);
+    EXPECT_EQ(ui.dump(),
+              "window 0\n"
+              "  - \"门锁编码\"\n"
+              "  - (disabled) \"门锁地址\"\n"
+              "  - (disabled) \"门锁升级\"\n"
+              "  image TTV_dev_list_wifi_3\n");
+}

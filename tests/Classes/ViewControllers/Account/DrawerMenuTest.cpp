@@ -131,7 +131,7 @@ TEST_F(DrawerMenuTest, RowsPutTheirScreensIntoTheCentreWithTheirEvents) {
     EXPECT_EQ(newEventsAmong({"020501", "020601", "020201"}), (std::vector<std::string>{"020601", "020201"}));
     EXPECT_TRUE(centreRoot<HelpViewController>());
     EXPECT_TRUE(centreBarHidden());
-    EXPECT_TRUE(ui.dump().find("[navBar_left_List]") != std::string::npos) << ui.dump();
+    EXPECT_TRUE(ui.dump().find("[drawerButton]") != std::string::npos) << ui.dump();
     ASSERT_TRUE(ui.tapAt({27, 42})) << ui.error();
     EXPECT_EQ(drawer->openSide(), DrawerSide::Left);
 
