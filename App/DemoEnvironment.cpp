@@ -229,7 +229,11 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
     // signs in as them.
     const nlohmann::json landlord = {
         {"user_id", "2"}, {"account", "13800138002"}, {"name", "房东"}, {"mobile", "13800138002"}};
+    const nlohmann::json installer = {
+        {"user_id", "3"},     {"account", kInstallerMobile}, {"password", kInstallerPassword},
+        {"name", "安装师傅"}, {"mobile", kInstallerMobile},  {"role_code", "2"}};
     auto users = people();
+    users.insert(users.begin(), installer);
     users.insert(users.begin(), landlord);
     users.insert(users.begin(), demoUser);
     return {
@@ -304,6 +308,26 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"comu_status", "00"},
            {"region_code", "110108"},
            {"install_address", "中关村大街1号"},
+           {"default_flag", "N"}},
+          // The landlord's networked lock: the demo user and the installer hold plain members' keys, so
+          // its member's menu and the installer's screens show.
+          {{"lock_id", "4"},
+           {"address", kGateLockAddress},
+           {"kind", "2"},
+           {"owner", "2"},
+           {"members",
+            {member(1, nowMillis - kDayMillis, nowMillis + 90 * kDayMillis, "N", "演示用户", 2),
+             member(3, nowMillis - kDayMillis, nowMillis + 90 * kDayMillis, "N", "安装师傅", 2)}},
+           {"name", "院门"},
+           {"remark_name", "院门"},
+           {"lock_kind", "2"},
+           {"power", "64"},
+           {"comu_status", "00"},
+           {"rssi_node_rcv", "2"},
+           {"door_status", "1"},
+           {"lock_bias_status", "1"},
+           {"lock_status", "1"},
+           {"anti_lock_status", "0"},
            {"default_flag", "N"}}}},
         {"gateways",
          {{{"node_id", "1"},
@@ -398,6 +422,7 @@ bool DemoEnvironment::start() {
     lock_->engine().state().passwords[{function.kind, function.slot}] = function;
     memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
     sideLock_ = inRange(kSideLockAddress, kSideLockType, sideDoor());
+    gateLock_ = inRange(kGateLockAddress, kGateLockType);
     locksim::LockState factory;
     factory.hardwareVersion = 2;
     factory.softwareVersion = 15;
@@ -409,8 +434,8 @@ bool DemoEnvironment::start() {
 }
 
 void DemoEnvironment::stop() {
-    for (auto* lock :
-         {&lock_, &memberLock_, &sideLock_, &factoryLock_, &factoryBleLock_, &gateway_, &factoryGateway_}) {
+    for (auto* lock : {&lock_, &memberLock_, &sideLock_, &gateLock_, &factoryLock_, &factoryBleLock_,
+                       &gateway_, &factoryGateway_}) {
         if (!*lock) continue;
         if (auto radio = (*lock)->radio()) radio->remove(*lock);
         lock->reset();

@@ -1,7 +1,7 @@
 #pragma once
 // `lockapp --demo`: the lock service emulator on a free loopback port, with a fresh database in a
-// temporary folder outside the user's home and the fixed demo seed, and the three demo locks in range
-// on the simulated radio. The application is pointed at both; everything stops with the object.
+// temporary folder outside the user's home and the fixed demo seed, and the demo's locks and gateways
+// in range on the simulated radio. The application is pointed at both; everything stops with the object.
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +20,9 @@ class DemoEnvironment {
   public:
     static constexpr const char* kMobile = "13800138000";
     static constexpr const char* kPassword = "lock2026";
+    // An installer's account ("role_code" "2"), with a key to the courtyard gate.
+    static constexpr const char* kInstallerMobile = "13800138001";
+    static constexpr const char* kInstallerPassword = "install2026";
     // Every image code and every SMS code the demo's service issues, and a number no account has.
     static constexpr const char* kImageCode = "8888";
     static constexpr const char* kSmsCode = "123456";
@@ -30,6 +33,9 @@ class DemoEnvironment {
     static constexpr int kMemberLockType = 1;
     static constexpr const char* kSideLockAddress = "10.1.2.5";
     static constexpr int kSideLockType = 1;
+    // The landlord's networked lock "院门", on which the demo user and the installer hold members' keys.
+    static constexpr const char* kGateLockAddress = "10.1.2.6";
+    static constexpr int kGateLockType = 16;
     static constexpr const char* kGatewayAddress = "10.1.3.1";
     static constexpr int kGatewayType = 160;
     // A gateway not added yet, in range.
@@ -64,6 +70,7 @@ class DemoEnvironment {
     std::shared_ptr<locksim::SimulatedLock> lock() const { return lock_; }
     std::shared_ptr<locksim::SimulatedLock> memberLock() const { return memberLock_; }
     std::shared_ptr<locksim::SimulatedLock> sideLock() const { return sideLock_; }
+    std::shared_ptr<locksim::SimulatedLock> gateLock() const { return gateLock_; }
     std::shared_ptr<locksim::SimulatedLock> factoryLock() const { return factoryLock_; }
     std::shared_ptr<locksim::SimulatedLock> factoryBleLock() const { return factoryBleLock_; }
 
@@ -73,6 +80,7 @@ class DemoEnvironment {
     std::shared_ptr<locksim::SimulatedLock> lock_;
     std::shared_ptr<locksim::SimulatedLock> memberLock_;
     std::shared_ptr<locksim::SimulatedLock> sideLock_;
+    std::shared_ptr<locksim::SimulatedLock> gateLock_;
     std::shared_ptr<locksim::SimulatedLock> factoryLock_;
     std::shared_ptr<locksim::SimulatedLock> factoryBleLock_;
     std::shared_ptr<locksim::SimulatedLock> gateway_;

@@ -59,7 +59,8 @@ ParsedTerminalCommand ok(TerminalCommand command) {
 std::optional<long long> parseInteger(const std::string& text, long long low, long long high) {
     const bool negative = !text.empty() && text.front() == '-';
     const auto digits = text.substr(negative ? 1 : 0);
-    const bool hex = digits.size() > 2 && (digits.compare(0, 2, "0x") == 0 || digits.compare(0, 2, "0X") == 0);
+    const bool hex =
+        digits.size() > 2 && (digits.compare(0, 2, "0x") == 0 || digits.compare(0, 2, "0X") == 0);
     const auto body = hex ? digits.substr(2) : digits;
     const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
     // Past 15 digits every value is out of any range asked for here.

@@ -63,7 +63,8 @@ std::string simulate(const TerminalCommand& command) {
         auto& faults = engine.faults();
         (what == "drop" ? faults.cutLinkOn : faults.muteNext).insert(command.payload.get<std::uint16_t>());
     } else if (what == "answer") {
-        engine.faults().statusOnNext[command.payload[0].get<std::uint16_t>()] = command.payload[1].get<std::uint32_t>();
+        engine.faults().statusOnNext[command.payload[0].get<std::uint16_t>()] =
+            command.payload[1].get<std::uint32_t>();
     }
     return {};
 }

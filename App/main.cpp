@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
         std::printf("demo: lock service at %s\n", environment->baseURL().c_str());
         std::printf("demo: sign in with mobile %s and password %s\n", DemoEnvironment::kMobile,
                     DemoEnvironment::kPassword);
+        std::printf("demo: the installer signs in with mobile %s and password %s\n",
+                    DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword);
         std::printf("demo: every image code is %s and every SMS code %s; %s is free to register\n",
                     DemoEnvironment::kImageCode, DemoEnvironment::kSmsCode, DemoEnvironment::kFreeMobile);
         std::fflush(stdout);

@@ -247,14 +247,31 @@ void LockEngine::deliver(BleBytes reply, double delay) {
 
 bool LockEngine::takesRequest(std::uint16_t code) {
     // The cases of perform().
-    static constexpr std::uint16_t kCodes[] = {
-        kBleCmdFetchKeySucc,     kBleCmdFetchKey,           kBleCmdSetTime,         sc::kOpenDoor,
-        sc::kSetPassword,        kBleCmdGetHistory,         kBleCmdGetPower,        sc::kResetSecret,
-        kBleCmdQueryHistory,     kBleCmdQueryLockStatus,    kBleCmdSetWifiResult,   kBleCmdBeginUpdate,
-        kBleCmdExecUpdate,       sc::kDeletePassword,       kBleCmdQueryWifiSSID,   kBleCmdSetWifiPwd,
-        kBleCmdQueryWifiLinkStatus, sc::kAddCard,           kBleCmdQueryOpLockCard, kBleCmdSetOpCardResult,
-        sc::kDeleteCard,         kBleCmdSetLockAudioMode,   kBleCmdQueryLockAudioMode,
-        kBleCmdQueryWifiSSIDNow, kBleCmdGetSetCmdSuc};
+    static constexpr std::uint16_t kCodes[] = {kBleCmdFetchKeySucc,
+                                               kBleCmdFetchKey,
+                                               kBleCmdSetTime,
+                                               sc::kOpenDoor,
+                                               sc::kSetPassword,
+                                               kBleCmdGetHistory,
+                                               kBleCmdGetPower,
+                                               sc::kResetSecret,
+                                               kBleCmdQueryHistory,
+                                               kBleCmdQueryLockStatus,
+                                               kBleCmdSetWifiResult,
+                                               kBleCmdBeginUpdate,
+                                               kBleCmdExecUpdate,
+                                               sc::kDeletePassword,
+                                               kBleCmdQueryWifiSSID,
+                                               kBleCmdSetWifiPwd,
+                                               kBleCmdQueryWifiLinkStatus,
+                                               sc::kAddCard,
+                                               kBleCmdQueryOpLockCard,
+                                               kBleCmdSetOpCardResult,
+                                               sc::kDeleteCard,
+                                               kBleCmdSetLockAudioMode,
+                                               kBleCmdQueryLockAudioMode,
+                                               kBleCmdQueryWifiSSIDNow,
+                                               kBleCmdGetSetCmdSuc};
     return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
 }
 

@@ -92,14 +92,14 @@ TEST_F(DemoEnvironmentTest, OperatorsAndAWorkOrder) {
         "order_address":"张江路88号"})"));
 }
 
-TEST_F(DemoEnvironmentTest, TheUserListsThreeLocksAndAGatewayWithoutADefault) {
+TEST_F(DemoEnvironmentTest, TheUserListsFourLocksAndAGatewayWithoutADefault) {
     const std::int64_t now = 1'800'000'000'000;
     auto seed = DemoEnvironment::seed(now);
     lockservice::LockService service;
     service.seed(seed);
     const auto form = testing_support::signedIn(service, "13800138000", {}, "lock2026");
     auto locks = service.call("lock/list.do", form)["data"]["rows"];
-    ASSERT_EQ(locks.size(), 3u);
+    ASSERT_EQ(locks.size(), 4u);
     EXPECT_EQ(locks[0]["remark_name"], "前门");
     EXPECT_EQ(locks[0]["auth_type"], "20");
     EXPECT_EQ(locks[1]["lock_no"], "10.1.2.4");
@@ -118,6 +118,13 @@ TEST_F(DemoEnvironmentTest, TheUserListsThreeLocksAndAGatewayWithoutADefault) {
     EXPECT_EQ(side["address"], "中关村大街1号");
     EXPECT_EQ(side["auth_time_start"], std::to_string(now - 86'400'000));
     EXPECT_EQ(side["auth_time_end"], std::to_string(now + 365 * 86'400'000LL));
+    // The landlord's networked lock, on which the demo user is a plain member.
+    const auto& gate = locks[3];
+    EXPECT_EQ(gate["remark_name"], "院门");
+    EXPECT_EQ(gate["lock_no"], "10.1.2.6");
+    EXPECT_EQ(gate["lock_kind"], "2");
+    EXPECT_EQ(gate["auth_type"], "30");
+    EXPECT_EQ(gate["allow_auth"], "N");
     for (const auto& lock : locks) EXPECT_EQ(lock["default_flag"], "N");
     auto gateways = service.call("node/list.do", form)["data"]["rows"];
     ASSERT_EQ(gateways.size(), 1u);
@@ -211,6 +218,29 @@ TEST_F(DemoEnvironmentTest, TheServiceGoesDownAndComesBackWithItsRecords) {
     EXPECT_EQ(after, before);
 }
 
+// The installer signs in with the printed password, is known as an installer ("role_code" "2") and
+// holds a key to "院门" only.
+TEST_F(DemoEnvironmentTest, TheInstallerSignsInAndHoldsAKeyToTheGate) {
+    const std::int64_t now = 1'800'000'000'000;
+    lockservice::LockService service;
+    service.seed(DemoEnvironment::seed(now));
+    const auto form = testing_support::signedIn(service, DemoEnvironment::kInstallerMobile, {},
+                                                DemoEnvironment::kInstallerPassword);
+    const auto profile = service.call("common/user/view.do", form);
+    ASSERT_EQ(profile["rlt_code"], "KX0000") << profile.dump();
+    EXPECT_EQ(profile["data"]["role_code"], "2");
+    EXPECT_EQ(profile["data"]["mobile"], DemoEnvironment::kInstallerMobile);
+    const auto locks = service.call("lock/list.do", form)["data"]["rows"];
+    ASSERT_EQ(locks.size(), 1u) << locks.dump();
+    EXPECT_EQ(locks[0]["remark_name"], "院门");
+    EXPECT_EQ(locks[0]["auth_type"], "30");
+    // The demo user is no installer.
+    const auto demoProfile = service.call(
+        "common/user/view.do",
+        testing_support::signedIn(service, DemoEnvironment::kMobile, {}, DemoEnvironment::kPassword));
+    EXPECT_EQ(demoProfile["data"]["role_code"], "1");
+}
+
 TEST_F(DemoEnvironmentTest, TheMemberLockAndTheSideDoorAdvertiseTypeOne) {
     DemoEnvironment demo;
     ASSERT_TRUE(demo.start()) << demo.error();
@@ -221,6 +251,9 @@ TEST_F(DemoEnvironmentTest, TheMemberLockAndTheSideDoorAdvertiseTypeOne) {
     EXPECT_EQ(demo.sideLock()->ipString(), "10.1.2.5");
     EXPECT_EQ(demo.sideLock()->engine().state().lockType, 1);
     EXPECT_TRUE(platform::bt::SimulatedRadio::shared()->peripheral(demo.sideLock()->identifier()));
+    ASSERT_TRUE(demo.gateLock());
+    EXPECT_EQ(demo.gateLock()->ipString(), "10.1.2.6");
+    EXPECT_EQ(demo.gateLock()->engine().state().lockType, 16);
 }
 
 }  // namespace

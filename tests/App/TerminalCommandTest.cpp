@@ -185,22 +185,25 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
         const char* text;
         nlohmann::json payload;
     };
-    for (const auto& c : {Case{"sim 10.1.2.3 card none", Kind::Sim, "card", nullptr},
-                          Case{"sim 10.1.2.3 away", Kind::Sim, "away", nullptr},
-                          Case{"sim 10.1.2.3 near", Kind::Sim, "near", nullptr},
-                          Case{"sim 10.1.2.3 clock -600", Kind::Sim, "clock", -600},
-                          Case{"sim 10.1.2.3 clock 0x10", Kind::Sim, "clock", 16},
-                          Case{"sim 10.1.2.3 drop 0x6011", Kind::Sim, "drop", 0x6011},
-                          Case{"sim 10.1.2.3 mute 24594", Kind::Sim, "mute", 24594},
-                          Case{"sim 10.1.2.3 answer 0x6014 0x8003", Kind::Sim, "answer", {0x6014, 0x8003}},
-                          Case{"bluetooth off", Kind::Bluetooth, "off", nullptr},
-                          Case{"bluetooth unauthorized", Kind::Bluetooth, "unauthorized", nullptr},
-                          Case{"service down", Kind::Service, "down", nullptr},
-                          Case{"service clock 301", Kind::Service, "clock", 301},
-                          Case{"service refuse lock/add.do 3016 该锁已被绑定", Kind::Service, "refuse",
-                               {"3016", "该锁已被绑定"}},
-                          Case{"service refuse lock/add.do BLM03107", Kind::Service, "refuse", {"BLM03107", ""}},
-                          Case{"long-press 删除门锁", Kind::LongPress, "", nullptr}}) {
+    for (const auto& c :
+         {Case{"sim 10.1.2.3 card none", Kind::Sim, "card", nullptr},
+          Case{"sim 10.1.2.3 away", Kind::Sim, "away", nullptr},
+          Case{"sim 10.1.2.3 near", Kind::Sim, "near", nullptr},
+          Case{"sim 10.1.2.3 clock -600", Kind::Sim, "clock", -600},
+          Case{"sim 10.1.2.3 clock 0x10", Kind::Sim, "clock", 16},
+          Case{"sim 10.1.2.3 drop 0x6011", Kind::Sim, "drop", 0x6011},
+          Case{"sim 10.1.2.3 mute 24594", Kind::Sim, "mute", 24594},
+          Case{"sim 10.1.2.3 answer 0x6014 0x8003", Kind::Sim, "answer", {0x6014, 0x8003}},
+          Case{"bluetooth off", Kind::Bluetooth, "off", nullptr},
+          Case{"bluetooth unauthorized", Kind::Bluetooth, "unauthorized", nullptr},
+          Case{"service down", Kind::Service, "down", nullptr},
+          Case{"service clock 301", Kind::Service, "clock", 301},
+          Case{"service refuse lock/add.do 3016 该锁已被绑定",
+               Kind::Service,
+               "refuse",
+               {"3016", "该锁已被绑定"}},
+          Case{"service refuse lock/add.do BLM03107", Kind::Service, "refuse", {"BLM03107", ""}},
+          Case{"long-press 删除门锁", Kind::LongPress, "", nullptr}}) {
         auto parsed = parseTerminalCommand(c.line);
         ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
         EXPECT_EQ(parsed.command->kind, c.kind) << c.line;
@@ -211,10 +214,11 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
     EXPECT_EQ(parseTerminalCommand("long-press 删除门锁").command->target, "删除门锁");
     for (const char* line :
          {"sim 10.1.2.3 clock", "sim 10.1.2.3 clock 1.5", "sim 10.1.2.3 clock 999999999999",
-          "sim 10.1.2.3 drop", "sim 10.1.2.3 drop 0x10000", "sim 10.1.2.3 drop 0x60zz", "sim 10.1.2.3 mute 1 2",
-          "sim 10.1.2.3 answer 0x6014", "sim 10.1.2.3 answer 0x6014 -1", "sim 10.1.2.3 away now",
-          "bluetooth", "bluetooth maybe", "service", "service sideways", "service up now", "service clock x",
-          "service refuse lock/add.do", "service refuse lock/add.do 30;16", "long-press"}) {
+          "sim 10.1.2.3 drop", "sim 10.1.2.3 drop 0x10000", "sim 10.1.2.3 drop 0x60zz",
+          "sim 10.1.2.3 mute 1 2", "sim 10.1.2.3 answer 0x6014", "sim 10.1.2.3 answer 0x6014 -1",
+          "sim 10.1.2.3 away now", "bluetooth", "bluetooth maybe", "service", "service sideways",
+          "service up now", "service clock x", "service refuse lock/add.do",
+          "service refuse lock/add.do 30;16", "long-press"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

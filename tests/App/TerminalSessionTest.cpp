@@ -299,9 +299,9 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
     auto radio = platform::bt::SimulatedRadio::shared();
     radio->add(other);
     radio->add(lock);
-    for (const char* line : {"sim 10.1.2.3 card 7", "sim 10.1.2.3 card none", "sim 10.1.2.3 away",
-                             "sim 10.1.2.3 clock -600", "sim 10.1.2.3 drop 0x6011", "sim 10.1.2.3 mute 0x6012",
-                             "sim 10.1.2.3 answer 0x6014 0x8003"})
+    for (const char* line :
+         {"sim 10.1.2.3 card 7", "sim 10.1.2.3 card none", "sim 10.1.2.3 away", "sim 10.1.2.3 clock -600",
+          "sim 10.1.2.3 drop 0x6011", "sim 10.1.2.3 mute 0x6012", "sim 10.1.2.3 answer 0x6014 0x8003"})
         ASSERT_TRUE(session.run(line).ok) << line;
     auto& engine = lock->engine();
     EXPECT_FALSE(engine.cardOnReader());
@@ -331,9 +331,10 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
 TEST_F(TerminalSessionTest, BluetoothSetsTheAdapterStateAndServiceNeedsTheDemo) {
     auto radio = platform::bt::SimulatedRadio::shared();
     using platform::bt::ManagerState;
-    for (const auto& [line, state] :
-         {std::pair{"bluetooth off", ManagerState::PoweredOff}, std::pair{"bluetooth unsupported", ManagerState::Unsupported},
-          std::pair{"bluetooth unauthorized", ManagerState::Unauthorized}, std::pair{"bluetooth on", ManagerState::PoweredOn}}) {
+    for (const auto& [line, state] : {std::pair{"bluetooth off", ManagerState::PoweredOff},
+                                      std::pair{"bluetooth unsupported", ManagerState::Unsupported},
+                                      std::pair{"bluetooth unauthorized", ManagerState::Unauthorized},
+                                      std::pair{"bluetooth on", ManagerState::PoweredOn}}) {
         ASSERT_TRUE(session.run(line).ok) << line;
         EXPECT_EQ(radio->adapterState(), state) << line;
     }

@@ -79,10 +79,11 @@ TEST_F(LockFaultsTest, ALostLastFirmwareReplyStillRestartsTheLock) {
         int cuts = 0;
         lock.setFirmwareInstalledHandler([&restarts] { ++restarts; });
         lock.setLinkCutHandler([&cuts] { ++cuts; });
-        ASSERT_TRUE(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_beginUpdateForSoftVersion(0x112, 1)));
+        ASSERT_TRUE(
+            phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_beginUpdateForSoftVersion(0x112, 1)));
         (drop ? lock.faults().cutLinkOn : lock.faults().muteNext) = {kBleCmdExecUpdate};
-        EXPECT_FALSE(phone.send(
-            Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_execUpdateWithPack_type(1, 1, 1, 10, BleBytes(10, 0x42))));
+        EXPECT_FALSE(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_execUpdateWithPack_type(
+            1, 1, 1, 10, BleBytes(10, 0x42))));
         EXPECT_EQ(restarts, 1);
         EXPECT_EQ(cuts, drop ? 1 : 0);
     }
