@@ -550,6 +550,9 @@ void NavigationController::transition(std::vector<ViewControllerPtr> stack, bool
     // Appearance calls only while the navigation controller itself is on the screen.
     bool appeared = isAppeared();
     if (to) to->view();
+    // Loading the view may have started another transition (a screen that leaves at once): that one
+    // decided what shows.
+    if (shown_ != to) return;
     if (appeared && from) from->beginAppearance(false, animated);
     if (appeared && to) to->beginAppearance(true, animated);
     if (to) {

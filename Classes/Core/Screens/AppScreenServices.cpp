@@ -130,7 +130,15 @@ void AppScreenServices::backToLoginScreen() {
 void AppScreenServices::popScreen(const ScreenRef& screen) {
     if (!screen) return;
     auto nav = screen->navigationController();
-    if (nav && nav->topViewController() == screen && nav->viewControllers().size() > 1) nav->pop(true);
+    if (!nav || nav->topViewController() != screen || nav->viewControllers().size() < 2) return;
+    nav->pop(true);
+    // A screen popped while it was coming in (Bluetooth found off at load) has not shown its alert yet:
+    // the screen it uncovers shows it.
+    auto base = baseScreen(screen);
+    auto uncovered = nav->topViewController();
+    if (base && base->queuedAlertCount() > 0 && uncovered)
+        if (auto beneath = baseScreen(uncovered->visibleViewController()); beneath && beneath != base)
+            base->handQueuedAlertsTo(*beneath);
 }
 
 void AppScreenServices::openURL(const std::string& url) {

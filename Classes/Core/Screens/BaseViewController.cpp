@@ -221,6 +221,14 @@ void BaseViewController::presentAlertWhenPossible(const std::string& title, cons
     presentQueuedAlert();
 }
 
+void BaseViewController::handQueuedAlertsTo(BaseViewController& other) {
+    if (&other == this) return;
+    auto queued = std::move(alertQueue_);
+    alertQueue_.clear();
+    for (auto& alert : queued) other.alertQueue_.push_back(std::move(alert));
+    other.presentQueuedAlert();
+}
+
 void BaseViewController::presentQueuedAlert() {
     if (alertQueue_.empty() || !canPresentViewController()) return;
     auto item = std::move(alertQueue_.front());

@@ -166,6 +166,8 @@ class BaseViewController : public platform::ui::ViewController,
     bool canShowDialog() const { return canShowDialog_; }
     // Alerts waiting for the screen's next appearance.
     std::size_t queuedAlertCount() const { return alertQueue_.size(); }
+    // Gives the alerts still waiting to another screen, to show there (this screen goes away first).
+    void handQueuedAlertsTo(BaseViewController& other);
 
     // --- LKAlertView's colour questions: clear buttons with red titles.
     std::optional<platform::ui::Color> alertViewButtonBackgroundColorAtIndex(LKAlertView&,

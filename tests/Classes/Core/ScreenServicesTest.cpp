@@ -246,6 +246,34 @@ TEST_F(ScreenServicesTest, SeamOnTheRealScreens) {
     EXPECT_EQ(root->viewControllers().front()->className(), "LogInViewController");
 }
 
+namespace {
+// A screen that finds at load that it cannot work (Bluetooth off): it tells why and goes at once.
+class LeavesAtLoad : public BaseViewController {
+  public:
+    void viewDidLoad() override {
+        BaseViewController::viewDidLoad();
+        ScreenServices::shared().showTitledAlert("提示", "请打开蓝牙", {"确定"}, nullptr, nullptr);
+        ScreenServices::shared().popScreen(shared_from_this());
+    }
+};
+}  // namespace
+
+// The alert of a screen popped while it was still coming in shows on the screen it uncovers.
+TEST_F(ScreenServicesTest, AnAlertOfAScreenPoppedAtLoadShowsOnTheScreenBeneath) {
+    auto services = AppScreenServices::install();
+    auto list = ViewController::create<LockListScreen>();
+    auto nav = showInNavigation(list);
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        nav->push(ViewController::create<LeavesAtLoad>(), animated);
+        ui.settle();
+        ui.wait(1);
+        EXPECT_EQ(nav->topViewController(), list);
+        EXPECT_EQ(ui.alertText(), "<alert>\n  \"提示\"\n  \"请打开蓝牙\"\n  [确定]\n");
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.dump();
+    }
+}
+
 TEST_F(ScreenServicesTest, CurrentLockerIdFallsBackToTheFirstUsedLock) {
     auto screen = ViewController::create<SampleScreen>();
     EXPECT_EQ(screen->getCurrentLockerId(), "");

@@ -35,6 +35,39 @@ TEST_F(LifeCycleTest, PushWithoutAnimationHappensAtOnce) {
     EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
+namespace {
+// Leaves again as soon as its view loads, as a screen does that finds it cannot work.
+class LeavesAtLoad : public Recorder {
+  public:
+    using Recorder::Recorder;
+    void viewDidLoad() override {
+        Recorder::viewDidLoad();
+        if (auto nav = navigationController()) nav->pop(true);
+    }
+};
+}  // namespace
+
+// The screen beneath never disappears, and the one that left never appears nor stays on the screen.
+TEST_F(LifeCycleTest, AScreenPoppedWhileItsViewLoadsNeverShows) {
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        auto root = recorder("A");
+        auto nav = NavigationController::create(root);
+        show(nav);
+        takeLog();
+        nav->push(ViewController::create<LeavesAtLoad>("B", log), animated);
+        runFor(kTransitionDuration);
+        EXPECT_EQ(takeLog(), (Log{"B.viewDidLoad", "B.dealloc"}));
+        EXPECT_EQ(nav->viewControllers(), (std::vector<ViewControllerPtr>{root}));
+        EXPECT_EQ(nav->visibleViewController(), root);
+        ASSERT_EQ(nav->view()->subviews().size(), 2u);  // A's view and the bar
+        EXPECT_EQ(nav->view()->subviews().front(), root->view());
+        nav->push(recorder("C"), false);
+        EXPECT_EQ(takeLog(), (Log{"C.viewDidLoad", "A.viewWillDisappear", "C.viewWillAppear",
+                                  "A.viewDidDisappear", "C.viewDidAppear"}));
+    }
+}
+
 TEST_F(LifeCycleTest, PopToRootReleasesEveryScreenAbove) {
     auto nav = NavigationController::create(recorder("A"));
     show(nav);
