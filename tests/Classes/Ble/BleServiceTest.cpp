@@ -147,6 +147,27 @@ TEST_F(BleLinkTest, AskedDisconnectAnswersTheDisconnectHandlerNotTheInterrupt) {
     EXPECT_TRUE(interrupt.device.empty());
 }
 
+// An asked-for disconnection makes a new central, which learns the adapter's state a moment later: a
+// scan started in that moment (the next flow's search) waits for the state instead of failing with
+// "手机蓝牙状态未知" and a Bluetooth alert.
+TEST_F(BleLinkTest, AScanRightAfterAnAskedDisconnectionWaitsForTheNewCentralsState) {
+    addLock();
+    auto device = find();
+    Calls connect;
+    service->connect(device, connect.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+    std::vector<std::pair<std::size_t, ErrorPtr>> updates;
+    service->cancleconnect(device, [&](const BleDevicePtr&, ErrorPtr) {
+        service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr e) {
+            updates.emplace_back(devices.size(), e);
+        });
+    });
+    ASSERT_TRUE(runUntil([&] { return !updates.empty(); }, 5));
+    EXPECT_FALSE(updates[0].second) << updates[0].second->domain;
+    EXPECT_EQ(updates[0].first, 1u);
+    EXPECT_TRUE(screens->alerts.empty());
+}
+
 // A link lost while its end was asked for has ended as asked: the disconnect handler hears it, a send
 // left without its reply hears the link went, and nothing brings the link back. Lost idle (time-out,
 // which the core would otherwise mend with a reconnect) or during an exchange (ended by the lock).

@@ -37,9 +37,7 @@ void storeClearRecord(const std::string& lockId, const std::string& base64) {
 
 // Failures before the command reaches the lock: the dialog, the usage event, the cache kept, and the
 // completion called only once the dialog is dismissed.
-// Disabled while it fails about one run in three: a case that follows a removed lock sometimes scans
-// without finding the next one ("未发现门锁"). Run it with --gtest_also_run_disabled_tests.
-TEST_F(UnlockTest, DISABLED_FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
+TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
     struct Case {
         const char* name;
         int type;
