@@ -98,6 +98,11 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
         if (!values.empty()) return fail("sim ADDRESS " + what + " takes nothing after it");
         return ok(command);
     }
+    if (what == "wifi") {
+        if (values != "never" && values != "joins") return fail("sim ADDRESS wifi takes never or joins");
+        command.payload = values;
+        return ok(command);
+    }
     if (what == "clock") {
         auto seconds = parseInteger(values, -kMaxClockSkew, kMaxClockSkew);
         if (!seconds) return fail("sim ADDRESS clock needs whole seconds, at most ten years either way");
@@ -118,7 +123,7 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
         command.payload = nlohmann::json::array({*code, *status});
         return ok(command);
     }
-    return fail("sim takes card, away, near, clock, drop, mute or answer (see --help)");
+    return fail("sim takes card, away, near, wifi, clock, drop, mute or answer (see --help)");
 }
 
 ParsedTerminalCommand parseService(const std::string& rest) {
@@ -213,6 +218,9 @@ const char* const kTerminalCommandHelp =
     "                         demo's simulated lock at ADDRESS, e.g. sim 10.1.2.3 card 305419896; none:\n"
     "                         no card comes to the reader during an enrolment\n"
     "  sim ADDRESS away|near  the lock or gateway leaves radio range or comes back\n"
+    "  sim ADDRESS wifi never|joins\n"
+    "                         the lock or gateway never joins a Wi-Fi network it is given, even with\n"
+    "                         the right password, or joins it again as usual\n"
     "  sim ADDRESS drop CODE  the next command with that request code (one the lock takes, e.g. 0x6011)\n"
     "                         is carried out, but the link drops before its reply\n"
     "  sim ADDRESS mute CODE  the next command with that request code is carried out, never answered\n"

@@ -57,6 +57,8 @@ std::string simulate(const TerminalCommand& command) {
     } else if (what == "away" || what == "near") {
         auto radio = platform::bt::SimulatedRadio::shared();
         lock->setDistance(what == "away" ? 2 * radio->timing.range : kNearMetres);
+    } else if (what == "wifi") {
+        engine.state().wifiJoinFails = command.payload.get<std::string>() == "never";
     } else if (what == "clock") {
         engine.state().clockOffset = command.payload.get<std::int64_t>();
     } else if (what == "drop" || what == "mute") {

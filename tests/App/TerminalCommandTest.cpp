@@ -189,6 +189,8 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
          {Case{"sim 10.1.2.3 card none", Kind::Sim, "card", nullptr},
           Case{"sim 10.1.2.3 away", Kind::Sim, "away", nullptr},
           Case{"sim 10.1.2.3 near", Kind::Sim, "near", nullptr},
+          Case{"sim 10.9.0.2 wifi never", Kind::Sim, "wifi", "never"},
+          Case{"sim 10.9.0.2 wifi joins", Kind::Sim, "wifi", "joins"},
           Case{"sim 10.1.2.3 clock -600", Kind::Sim, "clock", -600},
           Case{"sim 10.1.2.3 clock 0x10", Kind::Sim, "clock", 16},
           Case{"sim 10.1.2.3 drop 0x6011", Kind::Sim, "drop", 0x6011},
@@ -216,7 +218,8 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
          {"sim 10.1.2.3 clock", "sim 10.1.2.3 clock 1.5", "sim 10.1.2.3 clock 999999999999",
           "sim 10.1.2.3 drop", "sim 10.1.2.3 drop 0x10000", "sim 10.1.2.3 drop 0x60zz",
           "sim 10.1.2.3 mute 1 2", "sim 10.1.2.3 answer 0x6014", "sim 10.1.2.3 answer 0x6014 -1",
-          "sim 10.1.2.3 away now", "bluetooth", "bluetooth maybe", "service", "service sideways",
+          "sim 10.1.2.3 away now", "sim 10.9.0.2 wifi", "sim 10.9.0.2 wifi off",
+          "sim 10.9.0.2 wifi never now", "bluetooth", "bluetooth maybe", "service", "service sideways",
           "service up now", "service clock x", "service refuse lock/add.do",
           "service refuse lock/add.do 30;16", "long-press"}) {
         auto parsed = parseTerminalCommand(line);

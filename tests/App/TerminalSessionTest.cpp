@@ -301,18 +301,23 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
     radio->add(lock);
     for (const char* line :
          {"sim 10.1.2.3 card 7", "sim 10.1.2.3 card none", "sim 10.1.2.3 away", "sim 10.1.2.3 clock -600",
-          "sim 10.1.2.3 drop 0x6011", "sim 10.1.2.3 mute 0x6012", "sim 10.1.2.3 answer 0x6014 0x8003"})
+          "sim 10.1.2.3 wifi never", "sim 10.1.2.3 drop 0x6011", "sim 10.1.2.3 mute 0x6012", "sim 10.1.2.3 answer 0x6014 0x8003"})
         ASSERT_TRUE(session.run(line).ok) << line;
     auto& engine = lock->engine();
     EXPECT_FALSE(engine.cardOnReader());
     EXPECT_FALSE(engine.state().freshCardAfter);
     EXPECT_FALSE(radio->inRange(*lock));
     EXPECT_EQ(engine.state().clockOffset, -600);
+    EXPECT_TRUE(engine.state().wifiJoinFails);
     EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
     EXPECT_EQ(engine.faults().muteNext, std::set<std::uint16_t>{0x6012});
     EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, std::uint32_t>{{0x6014, 0x8003}}));
     ASSERT_TRUE(session.run("sim 10.1.2.3 near").ok);
     EXPECT_TRUE(radio->inRange(*lock));
+    EXPECT_FALSE(other->engine().state().wifiJoinFails);
+    ASSERT_TRUE(session.run("sim 10.1.2.3 wifi joins").ok);
+    EXPECT_FALSE(engine.state().wifiJoinFails);
+    EXPECT_FALSE(session.run("sim 10.1.2.9 wifi never").ok);
     EXPECT_TRUE(other->engine().faults().cutLinkOn.empty());
     EXPECT_EQ(other->engine().state().clockOffset, 0);
     EXPECT_FALSE(session.run("sim 10.1.2.9 clock 5").ok);
