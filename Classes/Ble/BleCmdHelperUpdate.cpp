@@ -67,6 +67,14 @@ class FirmwareUpload : public std::enable_shared_from_this<FirmwareUpload> {
 
     void replied(const BleCmdHelper::Service& service, const std::optional<BleBytes>& reply,
                  platform::ErrorPtr error) {
+        // A lock that took the last packet installs the image and restarts, and the link may go before
+        // its reply does: the image is sent, and the wait for the restarted lock tells by the version it
+        // advertises whether it took it.
+        if (error && error->code == BleCmdHelper::kLinkLostCode && accepted_ + 1 == packets_) {
+            BleDebugLog("最后一包的应答随连接断开而丢失");
+            finish(service, 1.0, nullptr);
+            return;
+        }
         // No retry helps when the link went, or when another exchange has it (it took the link before the
         // next packet, or pushed this packet's answer aside): the upload ends there.
         if (error &&

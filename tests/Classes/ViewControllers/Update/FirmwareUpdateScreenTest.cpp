@@ -112,6 +112,33 @@ TEST_F(FirmwareTest, ALockThatComesBackWithItsOldVersionFails) {
     EXPECT_EQ(profileVersion(), "273");
 }
 
+// The last packet's reply lost, its link cut or merely unanswered (an image of one packet, so the knob's
+// next packet is the last): the lock installed the image and restarts, and the update ends as a whole
+// one does, with "更新成功！" and the service told.
+TEST_F(FirmwareTest, ALostReplyToTheLastPacketStillEndsWithTheNewVersion) {
+    seedFirmware(imageOf(256));
+    for (bool cut : {true, false}) {
+        SCOPED_TRACE(cut);
+        lockInRange();
+        (cut ? lock->engine().faults().cutLinkOn : lock->engine().faults().muteNext) = {kBleCmdExecUpdate};
+        screen = openScreen();
+        check();
+        confirm();
+        EXPECT_EQ(ui.alertText(), alertOf("更新成功！"));
+        EXPECT_EQ(lock->engine().state().softwareVersion, kNewVersion);
+        EXPECT_TRUE(runUntil([&] { return profileVersion() == "274"; }, 5));
+        dialogs();
+        if (nav->topViewController() == screen) nav->pop(false);
+        ui.settle();
+        screen.reset();
+        platform::bt::SimulatedRadio::shared()->remove(lock);
+        lock.reset();
+        runFor(3);
+        setProfile("273", "320");
+        SaveUserDataHelp::saveUserMessage(std::optional<std::string>("273"), "software_version");
+    }
+}
+
 // Failures before the transfer: the message, and the screen usable again.
 TEST_F(FirmwareTest, ChecksThatStopBeforeTheTransferSayWhy) {
     struct Case {
