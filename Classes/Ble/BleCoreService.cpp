@@ -65,7 +65,7 @@ double BleCoreService::reconnectDelay() {
 }
 
 void BleCoreService::later(double delay, std::function<void(BleCoreService&)> step) {
-    std::weak_ptr<BleCoreService> weak = weak_from_this();
+    auto weak = weakAs<BleCoreService>();
     platform::RunLoop::main().postAfter(delay, [weak, step = std::move(step)] {
         if (auto self = weak.lock()) step(*self);
     });

@@ -11,6 +11,7 @@
 
 #include "Classes/Ble/BleCoreServiceCentralManager.h"
 #include "Classes/Ble/BleCoreServiceDeviceManager.h"
+#include "Platform/Foundation/SharedSelf.h"
 
 class BleCoreServiceDelegate {
   public:
@@ -29,7 +30,7 @@ class BleCoreServiceDelegate {
 
 class BleCoreService : public BleCoreServiceCentralManagerDelegate,
                        public BleCoreServicePeripheralDeviceManagerDelegate,
-                       public std::enable_shared_from_this<BleCoreService> {
+                       public platform::SharedSelf<BleCoreService> {
   public:
     static std::shared_ptr<BleCoreService> sharedInstance();
     static std::shared_ptr<BleCoreService> create();

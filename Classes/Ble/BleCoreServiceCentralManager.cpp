@@ -193,7 +193,7 @@ void BleCoreServiceCentralManager::connectTimeout() {
         cancleconnect(device);
         wait = 0.2;
     }
-    std::weak_ptr<BleCoreServiceCentralManager> weak = weak_from_this();
+    auto weak = weakAs<BleCoreServiceCentralManager>();
     platform::RunLoop::main().postAfter(wait, [weak, device] {
         auto self = weak.lock();
         if (!self) return;

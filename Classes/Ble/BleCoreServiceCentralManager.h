@@ -11,6 +11,7 @@
 
 #include "Classes/Ble/BleDevice.h"
 #include "Platform/Bluetooth/CentralManager.h"
+#include "Platform/Foundation/SharedSelf.h"
 #include "Utils/NSSafeTimer.h"
 
 class BleCoreServiceCentralManager;
@@ -32,7 +33,7 @@ class BleCoreServiceCentralManagerDelegate {
 };
 
 class BleCoreServiceCentralManager : public platform::bt::CentralManagerDelegate,
-                                     public std::enable_shared_from_this<BleCoreServiceCentralManager> {
+                                     public platform::SharedSelf<BleCoreServiceCentralManager> {
   public:
     static constexpr const char* kLockServiceUUID = "6958";
 

@@ -61,7 +61,7 @@ void BleCoreServicePeripheralDeviceManager::setConnectedDevice(BleDevicePtr devi
 }
 
 void BleCoreServicePeripheralDeviceManager::beginSetUp(bool freshWindow) {
-    std::weak_ptr<BleCoreServicePeripheralDeviceManager> weak = weak_from_this();
+    auto weak = weakAs<BleCoreServicePeripheralDeviceManager>();
     const auto handOver = handOver_;
     platform::RunLoop::main().postAfter(0.3, [weak, handOver, freshWindow] {
         auto self = weak.lock();

@@ -10,6 +10,7 @@
 
 #include "Classes/Ble/BleDevice.h"
 #include "Platform/Bluetooth/CentralManager.h"
+#include "Platform/Foundation/SharedSelf.h"
 #include "Utils/NSSafeTimer.h"
 
 class BleCoreServicePeripheralDeviceManager;
@@ -33,7 +34,7 @@ class BleCoreServicePeripheralDeviceManagerDelegate {
 
 class BleCoreServicePeripheralDeviceManager
     : public platform::bt::PeripheralDelegate,
-      public std::enable_shared_from_this<BleCoreServicePeripheralDeviceManager> {
+      public platform::SharedSelf<BleCoreServicePeripheralDeviceManager> {
   public:
     // Exchange status.
     enum Status : int { Idle = 0, Sending = 1, LastPieceWritten = 2, AwaitingReply = 3, Receiving = 4 };

@@ -104,7 +104,7 @@ void BlePreConnectService::cancelAllPerformRequests() {
 }
 
 void BlePreConnectService::schedule(void (BlePreConnectService::*step)()) {
-    std::weak_ptr<BlePreConnectService> weak = weak_from_this();
+    auto weak = weakAs<BlePreConnectService>();
     scheduled_.push_back(platform::RunLoop::main().postAfter(kRetryInterval, [weak, step] {
         if (auto self = weak.lock()) (self.get()->*step)();
     }));
@@ -142,7 +142,7 @@ void BlePreConnectService::findLockFromScandHistoryForIpString(const std::string
 
 void BlePreConnectService::findLockByScanForIpString(const std::string& ipString, DeviceHandler finish) {
     findCompletion_ = std::move(finish);
-    std::weak_ptr<BlePreConnectService> weak = weak_from_this();
+    auto weak = weakAs<BlePreConnectService>();
     auto service = BleService::sharedInstance();
     service->scanMorvanesUpdateHandle(
         [weak, ipString](const std::vector<BleDevicePtr>&, ErrorPtr error) {
@@ -179,7 +179,7 @@ void BlePreConnectService::answerConnect(const BleDevicePtr& device, ErrorPtr er
 }
 
 void BlePreConnectService::findDeviceForPreConnectWith(const std::string& ipString) {
-    std::weak_ptr<BlePreConnectService> weak = weak_from_this();
+    auto weak = weakAs<BlePreConnectService>();
     findLockForIpString(ipString, [weak](const BleDevicePtr& device, ErrorPtr error) {
         auto self = weak.lock();
         if (!self) return;
@@ -210,7 +210,7 @@ void BlePreConnectService::startPerConnect(const BleDevicePtr& device) {
         answerConnect(device, nullptr);
         return;
     }
-    std::weak_ptr<BlePreConnectService> weak = weak_from_this();
+    auto weak = weakAs<BlePreConnectService>();
     BleService::sharedInstance()->connect(
         device,
         [weak](const BleDevicePtr& connected, ErrorPtr error) {

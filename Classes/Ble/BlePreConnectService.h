@@ -10,8 +10,9 @@
 
 #include "Classes/Ble/BleService.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/SharedSelf.h"
 
-class BlePreConnectService : public std::enable_shared_from_this<BlePreConnectService> {
+class BlePreConnectService : public platform::SharedSelf<BlePreConnectService> {
   public:
     using DeviceHandler = std::function<void(const BleDevicePtr& device, platform::ErrorPtr error)>;
     // The end's answer: nothing, the device, or the address text.

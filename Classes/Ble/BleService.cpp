@@ -139,7 +139,7 @@ void BleService::waitForClosingLink(const BleDevicePtr& device) {
     bleLinkLog("等待断开后连接");
     connectAfterClose_ = device;
     const auto wait = ++closeWait_;
-    std::weak_ptr<BleService> weak = weak_from_this();
+    auto weak = weakAs<BleService>();
     platform::RunLoop::main().postAfter(kCloseWait, [weak, wait] {
         auto self = weak.lock();
         if (self && self->closeWait_ == wait) self->connectAfterClose(true);
@@ -356,7 +356,7 @@ void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, E
     // The connect handlers belong to a connection waiting for this end, not to the link that ended.
     const bool waiting = connectAfterClose_ != nullptr;
     if (waiting) {
-        std::weak_ptr<BleService> weak = weak_from_this();
+        auto weak = weakAs<BleService>();
         const auto wait = closeWait_;
         platform::RunLoop::main().post([weak, wait] {
             auto self = weak.lock();

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "Classes/Ble/BleCoreService.h"
+#include "Platform/Foundation/SharedSelf.h"
 
-class BleService : public BleCoreServiceDelegate, public std::enable_shared_from_this<BleService> {
+class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<BleService> {
   public:
     using ScanHandler =
         std::function<void(const std::vector<BleDevicePtr>& devices, platform::ErrorPtr error)>;

@@ -7,7 +7,7 @@ using namespace platform::ui;
 
 void ContactManager::showAdressBookBaseViewController(const ViewControllerPtr& screen) {
     ScreenServices::shared().showBusy(screen);
-    std::weak_ptr<ContactManager> weak = shared_from_this();
+    auto weak = weakAs<ContactManager>();
     std::weak_ptr<ViewController> weakScreen = screen;
     addressBook_.requestAccess([weak, weakScreen](bool granted) {
         // The answer may come on any thread: the screens are touched on the main one only.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/Foundation/SharedSelf.h"
 #include "Platform/Services/PersonPicker.h"
 #include "Platform/UIKit/UIKit.h"
 
@@ -29,7 +30,7 @@ class ContactManagerDelegate {
     }
 };
 
-class ContactManager : public std::enable_shared_from_this<ContactManager>,
+class ContactManager : public platform::SharedSelf<ContactManager>,
                        public platform::PersonPickerDelegate {
   public:
     static constexpr const char* kAccessRefusedMessage =

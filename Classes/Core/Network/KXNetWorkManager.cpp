@@ -153,7 +153,7 @@ void KXNetWorkManager::sendMessageToBaseURL(const std::string& url, const json& 
     }
     request.headers.emplace_back("Cache-Control", "no-cache");
     // The manager's owner keeps it while the request runs; a dropped manager hears nothing.
-    std::weak_ptr<KXNetWorkManager> weak = shared_from_this();
+    auto weak = weakAs<KXNetWorkManager>();
     currentConnection_ =
         platform::URLSession::shared().start(std::move(request), [weak](platform::URLResponse response) {
             auto self = weak.lock();

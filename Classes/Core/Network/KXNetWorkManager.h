@@ -11,9 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/SharedSelf.h"
 #include "Platform/Foundation/URLSession.h"
 
-class KXNetWorkManager : public std::enable_shared_from_this<KXNetWorkManager> {
+class KXNetWorkManager : public platform::SharedSelf<KXNetWorkManager> {
   public:
     enum Method { kGet = 0, kFormPost = 1, kJsonPost = 2 };
     static constexpr double kTimeout = 15;

@@ -45,12 +45,12 @@ void LKNetworkManagerHelper::kxNetworkWithToBaseURL(const std::string& url, cons
     pending.params = params;
     pending.callers.push_back(std::move(first));
     // Weak both ways: the helper owns the manager while the request is pending.
-    std::weak_ptr<LKNetworkManagerHelper> weakSelf = shared_from_this();
+    auto weak = weakAs<LKNetworkManagerHelper>();
     std::weak_ptr<KXNetWorkManager> weakManager = manager;
     manager->sendMessageToBaseURL(
         url, params, KXNetWorkManager::kFormPost, nullptr, head,
-        [weakSelf, url, weakManager](std::optional<std::string> text, platform::ErrorPtr error) {
-            if (auto self = weakSelf.lock())
+        [weak, url, weakManager](std::optional<std::string> text, platform::ErrorPtr error) {
+            if (auto self = weak.lock())
                 self->handleReply(url, weakManager.lock(), std::move(text), std::move(error));
         });
 }

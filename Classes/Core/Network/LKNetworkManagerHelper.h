@@ -15,8 +15,9 @@
 
 #include "Classes/Core/Network/KXNetWorkManager.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/SharedSelf.h"
 
-class LKNetworkManagerHelper : public std::enable_shared_from_this<LKNetworkManagerHelper> {
+class LKNetworkManagerHelper : public platform::SharedSelf<LKNetworkManagerHelper> {
   public:
     // The reply dictionary without null values (absent when there was no JSON reply), and the failure.
     using FinishCallback = std::function<void(std::optional<nlohmann::json>, platform::ErrorPtr)>;

@@ -39,7 +39,7 @@ void NetworkDetector::startObserveNetwork() {
     startObserveNetwork_ = true;
     lastStatus_ = getisExistenceNetwork();
     // The notifier reads the status without sending anything and posts a change.
-    std::weak_ptr<NetworkDetector> weak = weak_from_this();
+    auto weak = weakAs<NetworkDetector>();
     notifier_ = platform::LoopTimer::create(kPollInterval, true, [weak] {
         auto self = weak.lock();
         if (!self) return;

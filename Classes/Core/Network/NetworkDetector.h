@@ -5,12 +5,13 @@
 #include <string>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/SharedSelf.h"
 
 // Posted by the watcher when the service's host becomes reachable or unreachable.
 inline constexpr const char* kReachabilityChangedNotification = "kNetworkReachabilityChangedNotification";
 inline constexpr const char* kApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
-class NetworkDetector : public std::enable_shared_from_this<NetworkDetector> {
+class NetworkDetector : public platform::SharedSelf<NetworkDetector> {
   public:
     static constexpr double kPollInterval = 2;  // seconds between reachability reads
 

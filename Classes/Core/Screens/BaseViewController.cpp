@@ -242,15 +242,15 @@ void BaseViewController::presentQueuedAlert() {
     };
     auto shown = std::make_shared<Shown>();
     shown->pressed = std::move(item.pressed);
-    auto weakSelf = weakAs<BaseViewController>();
-    auto finish = [shown, weakSelf](int index) {
+    auto weak = weakAs<BaseViewController>();
+    auto finish = [shown, weak](int index) {
         if (shown->done) return;
         shown->done = true;
         if (shown->timer) platform::RunLoop::main().cancel(shown->timer);
         shown->timer = 0;
         auto pressed = std::move(shown->pressed);
         if (pressed) pressed(index);
-        if (auto self = weakSelf.lock()) self->presentQueuedAlert();
+        if (auto self = weak.lock()) self->presentQueuedAlert();
     };
 
     auto alert = AlertController::create(item.title, item.message, AlertController::Style::Alert);

@@ -193,7 +193,7 @@ void LKAlertView::layoutTexts(double& W, double& H) {
 void LKAlertView::addButtonsWithContentSize(double W, double H) {
     const auto n = static_cast<std::int64_t>(buttonTitles_.size());
     if (n == 0) return;
-    std::weak_ptr<LKAlertView> weak = weak_from_this();
+    auto weak = weakAs<LKAlertView>();
     auto add = [&](std::size_t titleIndex, std::int64_t index, const Rect& frame) {
         auto button = contentView_->add<Button>(frame);
         button->setTitle(buttonTitles_[titleIndex]);

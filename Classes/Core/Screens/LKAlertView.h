@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/SharedSelf.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/Layer.h"
@@ -47,7 +48,7 @@ class LKWindowOverlay : public platform::ui::View {
     void draw(platform::ui::GraphicsContext& ctx, const platform::ui::Rect& rect) override;
 };
 
-class LKAlertView : public platform::ui::AnimationDelegate, public std::enable_shared_from_this<LKAlertView> {
+class LKAlertView : public platform::ui::AnimationDelegate, public platform::SharedSelf<LKAlertView> {
   public:
     static constexpr std::int64_t kPositionTop = 0, kPositionCenter = 1, kPositionBottom = 2;
     static constexpr std::int64_t kStylePop = 0, kStylePush = 1, kStyleFade = 2;

@@ -71,15 +71,14 @@ void TouchIDManager::prompt(std::shared_ptr<Finish> finish) {
         removeCover();
         return;
     }
-    FingerprintReader::shared().evaluate(kReason,
-                                         [this, finish, removeCover](bool passed, platform::ErrorPtr) {
-                                             removeCover();
-                                             if (passed) {
-                                                 (*finish)(true, nullptr);
-                                             } else {
-                                                 prompt(finish);
-                                             }
-                                         });
+    FingerprintReader::shared().evaluate(
+        kReason, [weak = weakAs<TouchIDManager>(), finish, removeCover](bool passed, platform::ErrorPtr) {
+            removeCover();
+            auto self = weak.lock();
+            // A manager gone with its prompt up (the program ending) fails the check closed.
+            if (passed || !self) return (*finish)(passed, nullptr);
+            self->prompt(finish);
+        });
 }
 
 std::string TouchIDManager::keychainErrorToString(long long status) {

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/SharedSelf.h"
 
 namespace platform::ui {
 class View;
 }
 
-class TouchIDManager {
+class TouchIDManager : public platform::SharedSelf<TouchIDManager> {
   public:
     static constexpr const char* kSwitchKey = "securityVerifyStatusKey";
     static constexpr const char* kReason = "验证指纹进入应用";

@@ -107,9 +107,9 @@ TableViewCellPtr PreferenceSettingViewController::cellForRow(TableView& table, I
     cell->topSeparatorLine->setHidden(false);
     cell->bottomSeparatorLine->setHidden(indexPath.row != static_cast<int>(dataArray.size()) - 1);
     std::weak_ptr<PreferenceSettingCell> weakCell = cell;
-    auto weakSelf = weakAs<PreferenceSettingViewController>();
-    cell->switchHandle = [weakCell, weakSelf](bool open) {
-        auto self = weakSelf.lock();
+    auto weak = weakAs<PreferenceSettingViewController>();
+    cell->switchHandle = [weakCell, weak](bool open) {
+        auto self = weak.lock();
         auto cell = weakCell.lock();
         if (!self || !cell) return;
         if (auto path = self->tableView->indexPathForCell(cell.get())) self->setSwitchOpen(open, *path);

@@ -111,9 +111,9 @@ void HFRecordListViewCtr::viewDidLoad() {
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
     tableView->separatorColor = separatorColour();
     tableView->setBackgroundColor(Color::clear());
-    auto weakSelf = weakAs<HFRecordListViewCtr>();
-    tableView->registerCell("Cell", [weakSelf]() -> TableViewCellPtr {
-        auto self = weakSelf.lock();
+    auto weak = weakAs<HFRecordListViewCtr>();
+    tableView->registerCell("Cell", [weak]() -> TableViewCellPtr {
+        auto self = weak.lock();
         return self ? self->makeCell() : TableViewCell::create(TableViewCell::Style::Default, "Cell");
     });
     tableView->dataSource = selfAs<TableViewDataSource>();
@@ -122,7 +122,6 @@ void HFRecordListViewCtr::viewDidLoad() {
 
     buildSearchBars();
 
-    auto weak = weakAs<HFRecordListViewCtr>();
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak] {
         if (auto self = weak.lock()) self->refreshList();
     });

@@ -28,7 +28,7 @@ void LockTabMenu::toggle(const ViewPtr& anchor, const Look& look, std::function<
     if (!screen || !anchor) return;
     auto content = ViewController::create<HomePagePoperContentViewCtr>();
     if (!look.entries.is_null()) content->setDataArray(look.entries);
-    std::weak_ptr<LockTabMenu> weak = weak_from_this();
+    auto weak = weakAs<LockTabMenu>();
     content->setRowSelectedHandle([weak, action = std::move(action)](std::int64_t row) {
         if (action) action(row);
         if (auto self = weak.lock()) self->close();

@@ -17,9 +17,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Views/LKPopoverViewController.h"
+#include "Platform/Foundation/SharedSelf.h"
 #include "Platform/UIKit/UIKit.h"
 
-class LockTabMenu : public LKPopoverControllerDelegate, public std::enable_shared_from_this<LockTabMenu> {
+class LockTabMenu : public LKPopoverControllerDelegate, public platform::SharedSelf<LockTabMenu> {
   public:
     struct Look {
         platform::ui::Size size{150, 80};

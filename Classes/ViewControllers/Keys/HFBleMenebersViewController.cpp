@@ -306,29 +306,29 @@ void HFBleMenebersViewController::getPasswordsList() {
         return;
     }
     passwordsLoading_ = true;
-    auto self = weakAs<HFBleMenebersViewController>();
+    auto weak = weakAs<HFBleMenebersViewController>();
     const auto lockId = storedText("lock_id");
     vcModel()->requestForPasswordsListWith(
         lockId, HFBleMenebersVCModel::kOneTimePasswords,
-        [self, lockId](std::optional<Passwords> oneTime, NetWorkRemindResultPtr oneTimeError) {
-            auto tab = self.lock();
-            if (!tab) return;
-            tab->vcModel()->requestForPasswordsListWith(
+        [weak, lockId](std::optional<Passwords> oneTime, NetWorkRemindResultPtr oneTimeError) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->vcModel()->requestForPasswordsListWith(
                 lockId, HFBleMenebersVCModel::kPeriodPasswords,
-                [self, oneTime = firstOf(oneTime.value_or(Passwords{}), kLatestPasswords),
+                [weak, oneTime = firstOf(oneTime.value_or(Passwords{}), kLatestPasswords),
                  oneTimeUnanswered = list_request::isUnanswered(oneTimeError)](
                     std::optional<Passwords> period, NetWorkRemindResultPtr periodError) {
-                    auto tab = self.lock();
-                    if (!tab) return;
+                    auto self = weak.lock();
+                    if (!self) return;
                     // Another screen's request of the URL was out: the sections stay.
                     if (!oneTimeUnanswered && !list_request::isUnanswered(periodError)) {
-                        tab->sendPWDataArray.clear();
-                        if (!oneTime.empty()) tab->sendPWDataArray.push_back({kOneTimePasswords, oneTime});
+                        self->sendPWDataArray.clear();
+                        if (!oneTime.empty()) self->sendPWDataArray.push_back({kOneTimePasswords, oneTime});
                         auto latest = firstOf(period.value_or(Passwords{}), kLatestPasswords);
-                        if (!latest.empty()) tab->sendPWDataArray.push_back({kPeriodPasswords, latest});
+                        if (!latest.empty()) self->sendPWDataArray.push_back({kPeriodPasswords, latest});
                     }
-                    tab->finishLoad();
-                    tab->passwordsLoadEnded();
+                    self->finishLoad();
+                    self->passwordsLoadEnded();
                 });
         });
 }

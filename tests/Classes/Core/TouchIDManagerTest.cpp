@@ -4,6 +4,7 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Preferences.h"
+#include "Platform/Foundation/Registry.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ViewController.h"
@@ -165,3 +166,17 @@ TEST_F(TouchIDManagerTest, AReaderThatRefusesAfterTheSwitchWasReadFails) {
 }
 
 }  // namespace
+
+// A manager dropped with its prompt up (the program ending, the registry emptied) is not called back
+// into: the reader's late answer fails the check closed, once.
+TEST_F(TouchIDManagerTest, ALateAnswerAfterTheManagerWentFailsTheCheck) {
+    TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
+    verify();
+    ASSERT_TRUE(reader().isEvaluating());
+    platform::Registry::install(std::make_shared<TouchIDManager>());
+    reader().answer(FingerprintReader::Answer::Fail);
+    runFor(0);
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(passed);
+    EXPECT_FALSE(reader().isEvaluating());
+}
