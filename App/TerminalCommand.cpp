@@ -147,7 +147,7 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         if (path.empty() || code.empty()) return fail("service refuse needs a path and a code");
         if (code.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") !=
             std::string::npos)
-            return fail("service refuse needs a code of letters and digits, e.g. 3016");
+            return fail("service refuse needs a code of letters and digits, e.g. KX3016");
         command.target = path;
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
@@ -232,7 +232,7 @@ const char* const kTerminalCommandHelp =
     "  service clock SECONDS  the demo service's clock runs SECONDS ahead (negative: behind)\n"
     "  service refuse PATH CODE [MESSAGE]\n"
     "                         the demo service answers the next request to PATH with that code and\n"
-    "                         message, changing nothing (e.g. service refuse lock/add.do 3016 已绑定)\n"
+    "                         message, changing nothing (e.g. service refuse lock/add.do KX3016 已绑定)\n"
     "  service down|up        the demo service stops answering (connection refused) or answers again\n"
     "  photo FILE [ORIENTATION]\n"
     "                         pick the JPEG or PNG file in the photo picker that shows, taken in the\n"
