@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "Classes/Ble/Codec/BleCmd.h"
+#include "Protocol/BleCmd.h"
 #include "bench/SimLockBench.h"
 #include "bench/support/FlowFloor.h"
 

@@ -1,1 +1,1 @@
-set(BENCH_DEPS ble_codec)
+set(BENCH_DEPS protocol)

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleSecureFrame.h"
 
 namespace {
 std::int64_t gAllocations = 0;

@@ -9,7 +9,7 @@ set(LOCKAPP_SOURCE_DIRS
   Platform/Bluetooth
   Platform/Services
   Utils
-  Classes/Ble/Codec
+  Protocol
   Classes/Core
   Classes/Ble
   Classes/Views

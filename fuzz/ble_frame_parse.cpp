@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Peers/LockSim/LockEngine.h"
+#include "Protocol/BleCmd.h"
+#include "Protocol/BleSecureFrame.h"
 
 namespace {
 

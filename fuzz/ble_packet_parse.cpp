@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Protocol/BleCmd.h"
+#include "Protocol/BleCmdCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const BleBytes bytes(data, data + size);  // exact bounds for the sanitizers

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "Protocol/BleCmdAck.h"
 
 namespace {
 

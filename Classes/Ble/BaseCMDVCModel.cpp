@@ -2,9 +2,9 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Protocol/BleSecureFrame.h"
 #include "Utils/Base64.h"
 #include "Utils/NSStringHex.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "Classes/Ble/BleDevice.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/CommandModels.h"
 #include "Platform/Foundation/Error.h"
+#include "Protocol/BleCmdCodec.h"
 
 class BaseCMDVCModel : public BaseVCModel {
   public:

@@ -3,9 +3,9 @@
 
 #include "Classes/Ble/BleCoreServiceDeviceManager.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleDebugLog.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Protocol/BleCmd.h"
+#include "Protocol/BleDebugLog.h"
 
 using Cmd = CN_Quorvex_Locker_Ble_BleCmd;
 

@@ -17,9 +17,9 @@
 #include <optional>
 #include <span>
 
-#include "Classes/Ble/Codec/BleCmdAck.h"
-#include "Classes/Ble/Codec/BleLinkCipher.h"
 #include "Platform/Foundation/Error.h"
+#include "Protocol/BleCmdAck.h"
+#include "Protocol/BleLinkCipher.h"
 
 class BleService;
 class BleDevice;

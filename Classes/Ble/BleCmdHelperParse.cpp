@@ -1,7 +1,7 @@
 // The reply parsers of BleCmdHelper.
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleDebugLog.h"
+#include "Protocol/BleCmd.h"
+#include "Protocol/BleDebugLog.h"
 
 int BleCmdHelper::parseProtocolForLockType(std::optional<int> lock_type) {
     return ble_reply_protocol(lock_type);

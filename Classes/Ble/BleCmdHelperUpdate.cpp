@@ -6,8 +6,8 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
-#include "Classes/Ble/Codec/BleDebugLog.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleDebugLog.h"
 
 namespace {
 

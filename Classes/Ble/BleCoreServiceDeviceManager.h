@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Classes/Ble/BleCoreServicePeripheralDeviceManager.h"
-#include "Classes/Ble/Codec/BleLinkCipher.h"
+#include "Protocol/BleLinkCipher.h"
 
 class BleCoreServiceDeviceManager : public BleCoreServicePeripheralDeviceManager {
   public:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Classes/Ble/Codec/BleDebugLog.h"
+#include "Protocol/BleDebugLog.h"
 
 inline void bleLinkLog(const std::string& message) {
     BleDebugLog("%s", message.c_str());

@@ -1,6 +1,6 @@
 #include "Classes/Ble/HFGatewaySettingVCModel.h"
 
-#include "Classes/Ble/Codec/BleSecureFrame.h"
+#include "Protocol/BleSecureFrame.h"
 
 WIFISetupProfile HFGatewaySettingVCModel::gatewayProfile() {
     WIFISetupProfile profile;

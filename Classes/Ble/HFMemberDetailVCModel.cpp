@@ -5,6 +5,7 @@
 #include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
@@ -16,10 +17,6 @@ namespace {
 constexpr const char* kAction = "删除门卡";
 constexpr const char* kDeleteFailed = "删除门卡失败";
 constexpr const char* kLockFailed = "门锁删除门卡失败";
-constexpr std::uint16_t kDeleteCardReply = 0x2018;
-constexpr std::uint16_t kCardResultReply = 0x2016;
-// 0x2018: 0 dropped, 2 the lock holds no such card (gone either way).
-constexpr std::uint32_t kDropped = 0, kNoSuchCard = 2;
 
 std::string addressOf(const std::shared_ptr<HFUserLockerModel>& lock) {
     return lock ? lock->lock_no.value_or("") : std::string();
@@ -156,8 +153,9 @@ void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel
                 return;
             }
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            const bool dropped = ack && ack->cmdType() == kDeleteCardReply &&
-                                 (ack->status() == kDropped || ack->status() == kNoSuchCard);
+            // A card the lock does not hold is gone as much as one it dropped.
+            const bool dropped = ack && ack->cmdType() == kBleReplyDeleteCard &&
+                                 (ack->status() == kBleStatusOk || ack->status() == kBleStatusNoSuchCard);
             if (!dropped) {
                 if (self)
                     self->memberOpFailWithMessage(kDeleteFailed,
@@ -213,14 +211,14 @@ void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, BoolHandler
                     auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                     if (!ack)
                         return self->memberOpFailWithMessage("删除门卡失败，通知门锁删除门卡成功状态失败");
-                    if (ack->cmdType() == kCardResultReply && ack->status() == 0) {
+                    if (ack->cmdType() == kBleReplySetOpCardResult && ack->status() == 0) {
                         if (finish) finish(true, nullptr);
                         return;
                     }
                     const char* message = "删除卡失败，通知门锁删除门卡成功状态失败";
-                    if (ack->cmdType() == kCardResultReply && ack->status() == 1)
+                    if (ack->cmdType() == kBleReplySetOpCardResult && ack->status() == 1)
                         message = "删除卡失败，没有权限";
-                    if (ack->cmdType() == kCardResultReply && ack->status() == 2)
+                    if (ack->cmdType() == kBleReplySetOpCardResult && ack->status() == 2)
                         message = "删除卡失败，没有该卡";
                     self->memberOpFailWithMessage(message);
                 });

@@ -9,6 +9,7 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -23,10 +24,6 @@ constexpr const char* kSendFailed = "删除门锁所有密码失败-发送指令
 constexpr const char* kResetDetail = "通知门锁生成新秘钥";
 constexpr const char* kFetchKeyDetail = "获取门锁秘钥";
 constexpr const char* kConfirmDetail = "获取门锁秘钥成功";
-constexpr std::uint16_t kResetReply = 0x2008;
-constexpr std::uint16_t kFetchKeyReply = 0x2001;
-constexpr std::uint16_t kConfirmReply = 0x2000;
-constexpr std::int32_t kKeyReply8002 = 0x8002;
 constexpr std::uint32_t kKeyConfirmed = 1;
 
 }  // namespace
@@ -120,7 +117,7 @@ void ResetLockerSecretVCModel::sendResetCmdCommandData(const BleBytes& bytes, bo
                                    if (!reply)
                                        return self.failForReply(kBSErrorReplyIncomplete, kResetDetail);
                                    auto ack = reply->handleResponseCMD();
-                                   if (!ack || ack->cmdType() != kResetReply || ack->status() != 0)
+                                   if (!ack || ack->cmdType() != kBleReplyReset || ack->status() != 0)
                                        return self.failForReply(kBSErrorReplyWrong, kResetDetail);
                                    if (uploadInitKey) return self.sendFetchKeyCmd();
                                    self.setInitKeyCMDSucessWithMessage(kSucceeded);
@@ -132,10 +129,11 @@ void ResetLockerSecretVCModel::sendFetchKeyCmd() {
         std::nullopt, BleService::sharedInstance(),
         stepReply(kFetchKeyDetail, [](ResetLockerSecretVCModel& self, std::shared_ptr<BleCmdAck> reply) {
             auto ack = reply ? reply->handleResponseCMD() : nullptr;
-            if (!ack || ack->cmdType() != kFetchKeyReply)
+            if (!ack || ack->cmdType() != kBleReplyFetchKey)
                 return self.failForReply(kBSErrorReplyIncomplete, kFetchKeyDetail);
             // The lock has taken the reset already; without a key to register the run still fails.
-            if (ack->status() == kKeyReply8002) return self.failForReply(kBSErrorReplyWrong, kFetchKeyDetail);
+            if (ack->status() == kBleStatusKeyFetchedBefore)
+                return self.failForReply(kBSErrorReplyWrong, kFetchKeyDetail);
             if (!ack->extra() || ack->extra()->empty()) return self.setInitKeyCMDFailWithMessage(kFailed);
             self.requestForUploadSecretPWFor(*ack->extra());
         }));
@@ -167,7 +165,7 @@ void ResetLockerSecretVCModel::sendFetchKeySuccCmd() {
         stepReply(kConfirmDetail, [](ResetLockerSecretVCModel& self, std::shared_ptr<BleCmdAck> reply) {
             if (!reply) return self.failForReply(kBSErrorReplyIncomplete, kConfirmDetail);
             auto ack = reply->handleResponseCMD();
-            if (!ack || ack->cmdType() != kConfirmReply || ack->status() != 0)
+            if (!ack || ack->cmdType() != kBleReplyFetchKeySucc || ack->status() != 0)
                 return self.failForReply(kBSErrorReplyWrong, kResetDetail);
             const auto keyId =
                 self.currentcmdModel ? self.currentcmdModel->key_id.value_or("") : std::string();

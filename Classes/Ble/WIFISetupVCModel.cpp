@@ -5,9 +5,10 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 namespace {
@@ -21,11 +22,6 @@ constexpr const char* kListed = "获取WIFI列表成功";
 constexpr const char* kListEmpty = "获取WIFI列表失败，请稍后重试";
 constexpr const char* kListOnlyFailed = "获取WIFI列表失败，请稍后重试!";
 constexpr const char* kSetDone = "设置WIFI成功";
-constexpr std::int32_t kListReply = 0x2010;
-constexpr std::int32_t kConnectedReply = 0x201B;
-constexpr std::int32_t kSetReply = 0x2011;
-constexpr std::int32_t kLinkReply = 0x2012;
-constexpr std::int32_t kResultReply = 0x2013;
 constexpr std::uint32_t kResultLinked = 0, kResultGaveUp = 1;
 // The link layer's own reply wait.
 constexpr double kDefaultReplyWait = 0;
@@ -199,11 +195,11 @@ std::vector<WIFIItem> WIFISetupVCModel::mergeConnectedNetwork(std::vector<WIFIIt
 }
 
 void WIFISetupVCModel::sendQueryWIFIListCMDFinish(ListStep finish) {
-    queryNetworks(&BleCmdHelper::sendQueryWifiSSIDCmd, kListReply, false, std::move(finish));
+    queryNetworks(&BleCmdHelper::sendQueryWifiSSIDCmd, kBleReplyQueryWifiSSID, false, std::move(finish));
 }
 
 void WIFISetupVCModel::sendQueryWIFINowCMDFinish(ListStep finish) {
-    queryNetworks(&BleCmdHelper::sendQueryWifiSSIDNowCmd, kConnectedReply, true, std::move(finish));
+    queryNetworks(&BleCmdHelper::sendQueryWifiSSIDNowCmd, kBleReplyQueryWifiSSIDNow, true, std::move(finish));
 }
 
 void WIFISetupVCModel::queryNetworks(NetworkQuery send, std::int32_t replyCode, bool statusOneToo,
@@ -272,7 +268,7 @@ void WIFISetupVCModel::sendSetWIFICMDWith(const std::string& ssid, const std::st
     BleCmdHelper::sendSetWifiPwdCmd(
         std::nullopt, static_cast<std::uint16_t>(data->size()), *data, BleService::sharedInstance(),
         [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-            const bool ok = acknowledged(reply, kSetReply);
+            const bool ok = acknowledged(reply, kBleReplySetWifiPwd);
             if (ok) {
                 if (auto self = weak.lock()) self->hidHUD();
             }
@@ -300,7 +296,7 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
             [weak, operation, start, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
                 auto self = weak.lock();
                 if (!self) return;
-                auto ack = typedReply<BleQuerySetWifiPWResultAck>(reply, kLinkReply);
+                auto ack = typedReply<BleQuerySetWifiPWResultAck>(reply, kBleReplyQueryWifiLinkStatus);
                 if (ack && ack->status() == 0 && ack->ble_status() <= 1) {
                     self->hidHUD();
                     if (finish) finish(true, nullptr);
@@ -333,7 +329,7 @@ void WIFISetupVCModel::sendSetWIFIResultCMDStatus(std::uint32_t status, Step fin
         BleCmdHelper::sendSetWifiResultCmd(
             std::nullopt, status, BleService::sharedInstance(),
             [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-                const bool ok = acknowledged(reply, kResultReply);
+                const bool ok = acknowledged(reply, kBleReplySetWifiResult);
                 if (ok) {
                     if (auto self = weak.lock()) self->hidHUD();
                 }

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/Codec/BleCmdAck.h"
 #include "Platform/Foundation/Clock.h"
+#include "Protocol/BleCmdAck.h"
 
 class BleService;
 

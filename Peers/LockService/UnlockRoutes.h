@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/RouteSupport.h"
+#include "Protocol/BleCmdCodec.h"
 
 namespace lockservice {
 

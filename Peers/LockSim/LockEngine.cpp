@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
-#include "Classes/Ble/Codec/BleLinkCipher.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Protocol/BleByteOrder.h"
+#include "Protocol/BleCodes.h"
+#include "Protocol/BleLinkCipher.h"
+#include "Protocol/BleSecureFrame.h"
 
 namespace locksim {
 
@@ -26,7 +27,6 @@ constexpr std::uint32_t kHistoryDone = 0, kHistoryDonePowerChanged = 2;
 constexpr std::uint32_t kHistoryMore = 4, kHistoryMorePowerChanged = 6;
 // 0x608F: the count byte, then per record the marker, its time and four zero bytes.
 constexpr std::size_t kNamedRecordLength = 10;
-constexpr std::uint16_t kNamedRecordMarker = 0x2080;
 constexpr std::size_t kMaxReceivedPackets = 4096;
 constexpr std::uint32_t kWifiNotJoined = 2;
 constexpr std::uint32_t kWifiResultLinked = 0;
@@ -287,7 +287,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             state_.keyConfirmed = true;
             return {};
         case kBleCmdFetchKey:
-            return {faults_.keyReplyStatus8002 ? kStatusKeyReply8002 : sc::kStatusOk,
+            return {faults_.keyReplyStatus8002 ? kBleStatusKeyFetchedBefore : kBleStatusOk,
                     BleBytes(state_.key.begin(), state_.key.end())};
         case kBleCmdSetTime: {
             // The lock reads the given second now and counts on from this moment.
@@ -459,7 +459,7 @@ LockEngine::Reply LockEngine::dropNamedRecords(const BleBytes& params) {
     std::vector<std::uint32_t> times;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* entry = params.data() + 5 + kNamedRecordLength * i;
-        if (le16(entry) != kNamedRecordMarker || le32(entry + 6) != 0) return {sc::kStatusFailed, {}};
+        if (le16(entry) != kBleNamedRecordMarker || le32(entry + 6) != 0) return {sc::kStatusFailed, {}};
         times.push_back(le32(entry + 2));
     }
     // One record per entry, the oldest of that time; an entry naming no record held is passed over

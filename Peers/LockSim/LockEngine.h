@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleCmdCodec.h"
 
 namespace locksim {
 
@@ -103,9 +103,6 @@ struct LockState {
     std::optional<double> restartTime;
     bool keyConfirmed = false;
 };
-
-// A key reply status after which the application takes no key from the reply.
-inline constexpr std::uint32_t kStatusKeyReply8002 = 0x8002;
 
 struct LockFaults {
     int dropReplies = 0;     // the next N replies are never sent

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
+#include "Protocol/BleByteOrder.h"
 
 namespace server_commands {
 

@@ -8,30 +8,29 @@
 #include <span>
 #include <string>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleCodes.h"
 
 namespace server_commands {
 
+// The table's codes and statuses under the names the two peers use for the service's commands.
 enum Code : std::uint16_t {
-    kOpenDoor = 0x6004,
-    kSetPassword = 0x6005,
-    kResetSecret = 0x6008,
-    kDeletePassword = 0x600E,
-    kAddCard = 0x6014,
-    kDeleteCard = 0x6018,
+    kOpenDoor = kBleCmdUnlock,
+    kSetPassword = kBleCmdSetFuncPW,
+    kResetSecret = kBleCmdReset,
+    kDeletePassword = kBleCmdDeletePassword,
+    kAddCard = kBleCmdAddCard,
+    kDeleteCard = kBleCmdDeleteCard,
 };
 
 enum Status : std::uint32_t {
-    kStatusOk = 0,
-    kStatusFailed = 1,
-    // Open door: opened (both count as success), or the command's window has passed or not begun.
-    kStatusDoorOpenedAgain = 0x8006,
-    kStatusCommandExpired = 0x1001,
-    // Add card: 1 no permission, 2 the lock's card store is full.
-    kStatusCardNoPermission = 1,
-    kStatusCardStoreFull = 2,
-    // Delete card and card result: 2 the lock holds no such card (a deletion counts as done).
-    kStatusNoSuchCard = 2,
+    kStatusOk = kBleStatusOk,
+    kStatusFailed = kBleStatusFailed,
+    kStatusDoorOpenedAgain = kBleStatusDoorOpenedAgain,
+    kStatusCommandExpired = kBleStatusCommandExpired,
+    kStatusCardNoPermission = kBleStatusCardNoPermission,
+    kStatusCardStoreFull = kBleStatusCardStoreFull,
+    kStatusNoSuchCard = kBleStatusNoSuchCard,
 };
 
 // 0x6004 — 12: valid from (Unix seconds, 32-bit); 16: valid until (Unix seconds, 32-bit).

@@ -26,10 +26,10 @@
 #include <cstddef>
 #include <string>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleSecureFrame.h"
 
 class FlowFloor {
   public:

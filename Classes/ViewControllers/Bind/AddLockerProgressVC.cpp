@@ -23,6 +23,7 @@
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 using namespace platform::ui;
@@ -484,12 +485,12 @@ void AddLockerProgressVC::sendFetchKeyCmd() {
             auto ack = HFBindVCModel::parsedReply(reply);
             auto typed = ack ? ack->handleResponseCMD() : nullptr;
             self->cmdAck = typed ? typed : ack;
-            if (!ack || ack->cmdType() != 0x2001 || !ack->extra() || ack->extra()->empty()) {
+            if (!ack || ack->cmdType() != kBleReplyFetchKey || !ack->extra() || ack->extra()->empty()) {
                 DDLoggerHelper::logForSendCMDError(nullptr, kFetchKeyFailedLog, "获取秘钥");
                 self->bindLockFail();
                 return;
             }
-            if (ack->status() == HFBindVCModel::kKeyFetchedBefore) {
+            if (ack->status() == kBleStatusKeyFetchedBefore) {
                 // A lock that gave its key before: the run goes on without one.
                 auto keyless = std::make_shared<BleFetchKeyAck>();
                 keyless->setCmdType(ack->cmdType());
@@ -548,7 +549,7 @@ void AddLockerProgressVC::sendResetTimeCmd() {
                                  [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
                                      auto self = weak.lock();
                                      if (!self || !self->inRun(run)) return;
-                                     if (error || !HFBindVCModel::acceptedReply(reply, 0x2002)) {
+                                     if (error || !HFBindVCModel::acceptedReply(reply, kBleReplySetTime)) {
                                          self->bindLockFail();
                                          return;
                                      }
@@ -571,7 +572,7 @@ void AddLockerProgressVC::sendFetchKeySuccCmd() {
                 return;
             }
             self->setProgressValue(1.0);
-            if (!HFBindVCModel::acceptedReply(reply, 0x2000)) {
+            if (!HFBindVCModel::acceptedReply(reply, kBleReplyFetchKeySucc)) {
                 self->bindLockFail();
                 DDLoggerHelper::logForSendCMDError(nullptr, kKeySuccFailedLog, "获取秘钥成功");
                 return;
@@ -623,11 +624,11 @@ void AddLockerProgressVC::sendResetCmdForDevice(const BleDevicePtr& device, cons
     BleService::sharedInstance()->connect(
         device,
         [command, finish](const BleDevicePtr&, ErrorPtr) {
-            BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
-                                       [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                                           if (finish)
-                                               finish(!error && HFBindVCModel::acceptedReply(reply, 0x2005));
-                                       });
+            BleCmdHelper::sendResetCmd(
+                command, BleService::sharedInstance(),
+                [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                    if (finish) finish(!error && HFBindVCModel::acceptedReply(reply, kBleReplySetFuncPW));
+                });
         },
         nullptr, this);
 }

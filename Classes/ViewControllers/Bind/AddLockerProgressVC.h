@@ -24,7 +24,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Ble/BleDevice.h"
-#include "Classes/Ble/Codec/BleCmdAck.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/ViewControllers/Bind/AddLockerBaseViewController.h"
 #include "Classes/ViewControllers/Bind/AddLockerProgressVCModel.h"
@@ -34,6 +33,7 @@
 #include "Classes/Views/XTAlertController.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Protocol/BleCmdAck.h"
 
 class SetLockerPWVCModel;
 

@@ -10,6 +10,7 @@
 #include "Classes/ViewControllers/Bind/HFBindVCModel.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Protocol/BleCodes.h"
 
 using namespace platform::ui;
 using platform::ErrorPtr;
@@ -86,7 +87,7 @@ void AddLockerSetNameVC::requestForAddLockForName(const std::string& name) {
 }
 
 void AddLockerSetNameVC::sendResetTimeCmd() {
-    sendAndJudge(&BleCmdHelper::sendSetTimeCmd, 0x2002, &AddLockerSetNameVC::sendFetchKeySuccCmd);
+    sendAndJudge(&BleCmdHelper::sendSetTimeCmd, kBleReplySetTime, &AddLockerSetNameVC::sendFetchKeySuccCmd);
 }
 
 void AddLockerSetNameVC::sendFetchKeySuccCmd() {
@@ -94,7 +95,7 @@ void AddLockerSetNameVC::sendFetchKeySuccCmd() {
                       BleCmdHelper::Response response) {
         BleCmdHelper::sendFetchKeySuccCmd(bytes, service, 1, std::move(response));
     };
-    sendAndJudge(confirm, 0x2000, &AddLockerSetNameVC::bindLockSuccess);
+    sendAndJudge(confirm, kBleReplyFetchKeySucc, &AddLockerSetNameVC::bindLockSuccess);
 }
 
 void AddLockerSetNameVC::sendAndJudge(const Sender& send, std::int32_t replyCode,

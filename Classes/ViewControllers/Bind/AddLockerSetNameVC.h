@@ -11,11 +11,11 @@
 #include <string>
 
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/Codec/BleCmdAck.h"
 #include "Classes/ViewControllers/Bind/AddLockerBaseViewController.h"
 #include "Classes/ViewControllers/Bind/AddLockerRenameVCModel.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Protocol/BleCmdAck.h"
 
 class AddLockerSetNameVC : public AddLockerBaseViewController {
   public:

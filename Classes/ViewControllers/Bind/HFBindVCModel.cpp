@@ -9,6 +9,7 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr const char* kRegistrationFailed = "安装门锁失败-安装门锁请求服务器失败";
 constexpr const char* kInstalled = "门锁已被安装";
-constexpr std::int32_t kFetchKeyReply = 0x2001;
-constexpr std::int32_t kSetTimeReply = 0x2002;
-constexpr std::int32_t kFetchKeySuccReply = 0x2000;
-constexpr std::int32_t kSetPasswordReply = 0x2005;
-constexpr std::int32_t kPowerReply = 0x2007;
 
 }  // namespace
 
@@ -40,7 +36,7 @@ bool HFBindVCModel::acceptedReply(const std::shared_ptr<BleCmdAck>& ack, std::in
 std::optional<int> HFBindVCModel::powerLevelOf(const std::optional<BleBytes>& reply, const ErrorPtr& error) {
     auto ack = error ? nullptr : parsedReply(reply);
     auto power = ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
-    if (power && acceptedReply(power, kPowerReply)) return power->power();
+    if (power && acceptedReply(power, kBleReplyGetPower)) return power->power();
     return std::nullopt;
 }
 
@@ -107,11 +103,11 @@ void HFBindVCModel::sendFetchKeyCmd() {
             auto ack = parsedReply(reply);
             auto typed = ack ? ack->handleResponseCMD() : nullptr;
             self->cmdAck = typed ? typed : ack;
-            if (!ack || ack->cmdType() != kFetchKeyReply || !ack->extra() || ack->extra()->empty()) {
+            if (!ack || ack->cmdType() != kBleReplyFetchKey || !ack->extra() || ack->extra()->empty()) {
                 self->bindLockFail("获取秘钥失败！");
                 return;
             }
-            if (ack->status() == kKeyFetchedBefore) {
+            if (ack->status() == kBleStatusKeyFetchedBefore) {
                 // The key is not sent: the same reply without its data.
                 auto keyless = std::make_shared<BleFetchKeyAck>();
                 keyless->setCmdType(ack->cmdType());
@@ -208,7 +204,7 @@ void HFBindVCModel::sendResetTimeCmd() {
                                          auto self = weak.lock();
                                          if (!self || !self->current(run)) return;
                                          if (error) return self->bindLockFail("发送校时指令失败");
-                                         if (!acceptedReply(reply, kSetTimeReply))
+                                         if (!acceptedReply(reply, kBleReplySetTime))
                                              return self->bindLockFail("校准门锁时间失败");
                                          self->sendFetchKeySuccCmd();
                                      });
@@ -228,7 +224,7 @@ void HFBindVCModel::sendFetchKeySuccCmd() {
                                                   "获取秘钥成功");
                                               return self->bindLockFail("发送获取秘钥成功的指令失败");
                                           }
-                                          if (!acceptedReply(reply, kFetchKeySuccReply))
+                                          if (!acceptedReply(reply, kBleReplyFetchKeySucc))
                                               return self->bindLockFail("获取秘钥失败");
                                           self->setFuncationPassword();
                                       });
@@ -309,7 +305,7 @@ void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std:
     connectLock(device, [command, finish](bool, ErrorPtr) {
         BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
                                    [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                                       if (finish) finish(!error && acceptedReply(reply, kSetPasswordReply));
+                                       if (finish) finish(!error && acceptedReply(reply, kBleReplySetFuncPW));
                                    });
     });
 }

@@ -29,8 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/Codec/BleCmdAck.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Protocol/BleCmdAck.h"
 
 // Posted when a bound lock should show in the lock list, which reloads on it.
 inline constexpr const char* kBindLockSuccessNotification = "bindLockSucessNotification";
@@ -47,7 +47,6 @@ class HFBindVCModel : public BaseCMDVCModel {
     static constexpr const char* kRemarkNameKey = "lock_remark_name";
     static constexpr const char* kFuncPwdCommandKey = "func_pwd_command";
     // The fetch-key status of a lock that gave its key before: the run goes on without a key.
-    static constexpr std::int32_t kKeyFetchedBefore = 0x8002;
     static constexpr const char* kBlockedCode = "BLM03107";
 
     // A lock's reply parsed under the connected lock's type; none when it does not parse.

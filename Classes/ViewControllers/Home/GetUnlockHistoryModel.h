@@ -21,10 +21,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/Codec/BleCmdAck.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/RecordModels.h"
 #include "Platform/Foundation/Error.h"
+#include "Protocol/BleCmdAck.h"
 
 class GetUnlockHistoryModel : public BaseCMDVCModel {
   public:
@@ -32,7 +32,6 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     static constexpr const char* kUploadURL = "%@lock/open_lock_his_upload.do";
     static constexpr const char* kClassName = "GetUnlockHistoryModel";
     static constexpr std::size_t kMaxUploadRows = 102;
-    static constexpr std::uint16_t kClearRecordMarker = 0x2080;
 
     // (the reply dictionary, the transport error), unjudged.
     using RawFinish = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;

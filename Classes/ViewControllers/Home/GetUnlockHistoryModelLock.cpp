@@ -6,7 +6,6 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
@@ -15,6 +14,8 @@
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Protocol/BleByteOrder.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -25,8 +26,6 @@ using server_reply::textOf;
 namespace {
 
 constexpr const char* kReadAction = "获取并上传开锁记录";
-constexpr std::int32_t kHistoryReply = 0x2006;
-constexpr std::int32_t kQueryHistoryReply = 0x200B;
 constexpr int kLockTypeStepped = 1;
 constexpr int kLockTypeSecure = 16;
 
@@ -114,7 +113,7 @@ void GetUnlockHistoryModel::readPage(ReadBlock finish) {
             if (!self) return;
             if (error) return self->setReadHistoryFailWithMessage("获取开门记录失败", "发送指令失败");
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            if (!ack || ack->cmdType() != kHistoryReply) return finish(false, 0);
+            if (!ack || ack->cmdType() != kBleReplyGetHistory) return finish(false, 0);
             auto history = std::dynamic_pointer_cast<BleHistoryAck>(ack->handleResponseCMD());
             if (!history || history->status() != 0) return finish(false, 0);
             if (history->historyCount() < 1) return finish(true, self->count_);
@@ -135,7 +134,7 @@ void GetUnlockHistoryModel::queryMore(ReadBlock finish) {
             if (!self) return;
             // A missing or wrong answer ends the read with what it has read so far.
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            if (!ack || ack->cmdType() != kQueryHistoryReply) return finish(true, self->count_);
+            if (!ack || ack->cmdType() != kBleReplyQueryHistory) return finish(true, self->count_);
             const auto status = ack->status();
             if (status == 2 || status == 6) {
                 if (auto device = self->currentLock())
@@ -289,7 +288,7 @@ std::optional<BleBytes> GetUnlockHistoryModel::createClearUnlockHisCMDDataWithOp
     if (rows.empty() || rows.size() > kMaxUploadRows) return std::nullopt;
     BleBytes bytes = {static_cast<std::uint8_t>(rows.size())};
     for (const auto& row : rows) {
-        ble_bytes::append16(bytes, kClearRecordMarker);
+        ble_bytes::append16(bytes, kBleNamedRecordMarker);
         ble_bytes::append32(bytes, static_cast<std::uint32_t>(row->unlockTime));
         ble_bytes::append32(bytes, 0);
     }

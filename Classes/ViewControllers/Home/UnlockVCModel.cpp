@@ -20,6 +20,7 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -29,13 +30,6 @@ using server_reply::textOf;
 
 namespace {
 
-constexpr std::int32_t kUnlockReply = 0x2004;
-constexpr std::int32_t kPowerReply = 0x2007;
-constexpr std::int32_t kSetPasswordReply = 0x2005;
-constexpr std::int32_t kDeletePasswordReply = 0x200E;
-constexpr std::int32_t kClearRecordsReply = 0x208F;
-constexpr std::int32_t kDoorOpenedAgain = 0x8006;
-constexpr std::int32_t kCommandExpired = 0x1001;
 constexpr int kUnlockNoServiceCode = 103;
 constexpr int kLinkLostCode = 106;
 constexpr int kNoReplyCode = 108;
@@ -226,9 +220,9 @@ void UnlockVCModel::handleUnlockReply(const std::optional<BleBytes>& reply, plat
         return fail("030203", "开锁失败", "发送开门指令失败");
     }
     auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-    if (!ack || ack->cmdType() != kUnlockReply) return fail("030203", "开锁失败", "开锁响应校验不正确");
-    if (ack->status() == kCommandExpired) return fail(nullptr, "开锁失败，指令过期", "");
-    if (ack->status() != 0 && ack->status() != kDoorOpenedAgain)
+    if (!ack || ack->cmdType() != kBleReplyUnlock) return fail("030203", "开锁失败", "开锁响应校验不正确");
+    if (ack->status() == kBleStatusCommandExpired) return fail(nullptr, "开锁失败，指令过期", "");
+    if (ack->status() != 0 && ack->status() != kBleStatusDoorOpenedAgain)
         return fail(nullptr, "开锁失败，其他错误", "");
 
     saveUnlockHistory();
@@ -389,7 +383,8 @@ void UnlockVCModel::sendGetPowerCMDForLock(const BleDevicePtr& lock, PowerHandle
             auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
             auto power =
                 ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
-            if (power && power->cmdType() == kPowerReply && power->status() == 0) level = power->power();
+            if (power && power->cmdType() == kBleReplyGetPower && power->status() == 0)
+                level = power->power();
             if (finish) finish(level);
         });
 }
@@ -481,7 +476,7 @@ void UnlockVCModel::relayNext(std::size_t index) {
             if (!self || run != self->relayRun_) return;
             auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
             if (ack && ack->status() == 0 &&
-                (ack->cmdType() == kDeletePasswordReply || ack->cmdType() == kSetPasswordReply) && item &&
+                (ack->cmdType() == kBleReplyDeletePassword || ack->cmdType() == kBleReplySetFuncPW) && item &&
                 item->Id) {
                 self->relayDone_.push_back(*item->Id);
             }
@@ -540,7 +535,7 @@ void UnlockVCModel::sendClearUnlockHisCacheCMDForLock(const BleDevicePtr& lock,
                 return report(false);
             }
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            if (ack && ack->cmdType() == kClearRecordsReply && ack->status() == 0) {
+            if (ack && ack->cmdType() == kBleReplyGetSetCmdSuc && ack->status() == 0) {
                 HFUnlockHisClearModelDB table;
                 table.createDataBase();
                 table.removeHisClearModel(lockId);

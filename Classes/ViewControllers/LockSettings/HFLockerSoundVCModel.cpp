@@ -7,6 +7,7 @@
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/JsonString.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -21,8 +22,6 @@ constexpr const char* kSoundSetAction = "发送设置语音模式指令";
 constexpr const char* kSoundQueryError = "设置门锁语音模式失败，查询门锁语音模式失败";
 constexpr const char* kSoundSetError = "设置门锁语音模式失败";
 constexpr const char* kSoundFindError = "未发现门锁";
-constexpr std::int32_t kSoundQueryReply = 0x201A;
-constexpr std::int32_t kSoundSetReply = 0x2019;
 constexpr int kSoundStepErrorCode = -100;
 
 // The reply as the connected lock speaks it, when it carries that code with status 0.
@@ -149,7 +148,7 @@ void HFLockerSoundVCModel::sendQueryLockAudioModeCMDFinish(ModeHandler finish) {
             auto self = weak.lock();
             if (!self) return;
             self->hidHUD();
-            auto ack = soundReply(bytes, kSoundQueryReply);
+            auto ack = soundReply(bytes, kBleReplyQueryLockAudioMode);
             auto reply = ack ? std::dynamic_pointer_cast<BleQueryLockerAudioModeAck>(ack->handleResponseCMD())
                              : nullptr;
             if (!finish) return;
@@ -169,7 +168,7 @@ void HFLockerSoundVCModel::sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t m
             auto self = weak.lock();
             if (!self) return;
             self->hidHUD();
-            const bool set = soundReply(bytes, kSoundSetReply) != nullptr;
+            const bool set = soundReply(bytes, kBleReplySetLockAudioMode) != nullptr;
             if (finish) finish(set, set ? nullptr : platform::makeError(kSoundStepErrorCode, kSoundSetError));
         });
 }

@@ -5,12 +5,12 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/StatisticsHelper.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 namespace {
 
 constexpr const char* kCalibrationAction = "校准门锁时间";
-constexpr std::int32_t kSetTimeReply = 0x2002;
 constexpr int kNoServiceCode = 103;
 constexpr int kWriteTimeoutCode = 107;
 constexpr int kNoReplyCode = 108;
@@ -76,7 +76,7 @@ void LockTimeCalibrationVCModel::sendResetTimeWithFinish(Finish finish) {
                 return self->setLockTimeFailWithMessage(kFailed);
             }
             auto typed = ack->handleResponseCMD();
-            if (typed && typed->cmdType() == kSetTimeReply && typed->status() == 0) {
+            if (typed && typed->cmdType() == kBleReplySetTime && typed->status() == 0) {
                 if (finish) finish();
                 StatisticsHelper::clickLogEventWithEventID("030601");
                 self->setLockTimeSucessWithMessage(kSucceeded);

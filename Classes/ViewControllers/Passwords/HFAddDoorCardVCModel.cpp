@@ -6,6 +6,7 @@
 #include "Classes/Ble/MainModel.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 using nlohmann::json;
@@ -16,9 +17,6 @@ constexpr const char* kAction = "添加门卡";
 constexpr const char* kAddFailed = "添加门卡失败";
 constexpr const char* kNotFound = "未发现设备";
 constexpr const char* kFindFailedAction = "添加门卡失败-门锁搜索失败";
-constexpr std::uint16_t kAddCardReply = 0x2014;
-constexpr std::uint16_t kQueryCardReply = 0x2015;
-constexpr std::uint16_t kCardResultReply = 0x2016;
 // 0x2015 step status: the card read, the lock still waiting, the card enrolled already.
 constexpr std::uint32_t kCardRead = 0, kCardEnrolledAlready = 2;
 
@@ -146,7 +144,7 @@ void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>
                 auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 if (!ack) {
                     failure = replyError(BleCmdHelper::kReplyIncompleteCode);
-                } else if (ack->cmdType() != kAddCardReply) {
+                } else if (ack->cmdType() != kBleReplyAddCard) {
                     failure = replyError(BleCmdHelper::kReplyWrongCode);
                 } else if (ack->status() != 0) {
                     failure = replyError(BleCmdHelper::kReplyIncompleteCode);
@@ -182,7 +180,8 @@ void HFAddDoorCardVCModel::sendQueryAddCardStartTime(double startSeconds, CardHa
                 auto parsed = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 auto ack = std::dynamic_pointer_cast<BleQueryCardOpertaionAck>(
                     parsed ? parsed->handleResponseCMD() : nullptr);
-                if (!ack || ack->cmdType() != kQueryCardReply || ack->status() != 0 || !ack->step_status())
+                if (!ack || ack->cmdType() != kBleReplyQueryOpLockCard || ack->status() != 0 ||
+                    !ack->step_status())
                     return self->pollAgain(startSeconds, finish);
                 if (*ack->step_status() == kCardEnrolledAlready)
                     return self->addCardFailWithMessage("门卡已被添加过！");
@@ -262,12 +261,12 @@ void HFAddDoorCardVCModel::tellResult(std::uint32_t status, const std::string& d
                 auto self = weak.lock();
                 if (!self) return;
                 auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-                if (ack && ack->cmdType() == kCardResultReply && ack->status() == 0) {
+                if (ack && ack->cmdType() == kBleReplySetOpCardResult && ack->status() == 0) {
                     if (finish) finish(true, nullptr);
                     return;
                 }
                 // The lock answered the result and refused it: it keeps no card.
-                if (ack && ack->cmdType() == kCardResultReply) return self->withdraw(device_id);
+                if (ack && ack->cmdType() == kBleReplySetOpCardResult) return self->withdraw(device_id);
                 self->askLockAfterLostResult(status, device_id, again, finish);
             });
     });
@@ -292,9 +291,11 @@ void HFAddDoorCardVCModel::askLockAfterLostResult(std::uint32_t status, const st
                 auto ack = std::dynamic_pointer_cast<BleQueryCardOpertaionAck>(
                     parsed ? parsed->handleResponseCMD() : nullptr);
                 // Unknown: the registration stays, so that a card the lock may hold stays listed.
-                if (!ack || ack->cmdType() != kQueryCardReply) return self->addCardFailWithMessage(kAddFailed);
+                if (!ack || ack->cmdType() != kBleReplyQueryOpLockCard)
+                    return self->addCardFailWithMessage(kAddFailed);
                 // No enrolment under way any more: the lock took the result and holds the card.
-                if (ack->status() != 0 || (ack->step_status() && *ack->step_status() == kCardEnrolledAlready)) {
+                if (ack->status() != 0 ||
+                    (ack->step_status() && *ack->step_status() == kCardEnrolledAlready)) {
                     if (finish) finish(true, nullptr);
                     return;
                 }

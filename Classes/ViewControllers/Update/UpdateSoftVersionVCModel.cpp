@@ -7,6 +7,7 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/StatisticsHelper.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
@@ -156,9 +157,9 @@ void UpdateSoftVersionVCModel::sendUpdateSoftCMDForLock(const BleDevicePtr&, std
             if (!finish) return;
             if (error) return finish(false, error);
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            if (ack && ack->cmdType() == kBeginUpdateReply && ack->status() == 0)
+            if (ack && ack->cmdType() == kBleReplyBeginUpdate && ack->status() == 0)
                 return finish(true, nullptr);
-            if (ack && ack->cmdType() == kBeginUpdateReply)
+            if (ack && ack->cmdType() == kBleReplyBeginUpdate)
                 return finish(false, platform::makeError(BleCmdHelper::kErrorCode, kRefused));
             finish(false, platform::makeError(BleCmdHelper::kErrorCode, kAnnounceFailed));
         });

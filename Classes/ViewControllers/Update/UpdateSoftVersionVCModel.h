@@ -37,7 +37,6 @@ class UpdateSoftVersionVCModel : public BaseCMDVCModel {
     // A begin-update answered with another reply than 0x200C.
     static constexpr const char* kAnnounceFailed = "通知更新失败";
     static constexpr const char* kUpdateEvent = "030301";
-    static constexpr std::uint16_t kBeginUpdateReply = 0x200C;
 
     static std::shared_ptr<UpdateSoftVersionVCModel> create() {
         auto model = std::shared_ptr<UpdateSoftVersionVCModel>(new UpdateSoftVersionVCModel);

@@ -4,10 +4,10 @@
 #include "tests/Classes/Ble/SimLockFixture.h"
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/Codec/BleCmd.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Platform/UIKit/ViewController.h"
+#include "Protocol/BleCmd.h"
 #include "Utils/Base64.h"
 
 using namespace ble_test;

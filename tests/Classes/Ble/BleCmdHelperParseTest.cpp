@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
-#include "tests/Classes/Ble/Codec/BleTestBytes.h"
+#include "Protocol/BleSecureFrame.h"
+#include "tests/Protocol/BleTestBytes.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {

@@ -10,10 +10,10 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleSecureFrame.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/RecordingScreenServices.h"
 

@@ -3,8 +3,8 @@
 #include "tests/Classes/Ble/SimLockFixture.h"
 
 #include "Classes/Ble/BaseCMDVCModel.h"
-#include "Classes/Ble/Codec/BleCmd.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleCmd.h"
 
 using namespace ble_test;
 

@@ -4,9 +4,9 @@
 // and the gateway's framing kept whatever lock is current.
 #include "tests/Classes/Ble/WifiModelFixture.h"
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/HFGatewaySettingVCModel.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Protocol/BleByteOrder.h"
 #include "tests/Classes/Ble/LinkCutSweep.h"
 
 using namespace ble_test;

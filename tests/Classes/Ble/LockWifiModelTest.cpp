@@ -9,9 +9,9 @@
 
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Ble/BleCoreServiceDeviceManager.h"
-#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/HFSettingWIFIVCModel.h"
 #include "Platform/UIKit/ViewController.h"
+#include "Protocol/BleByteOrder.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 using namespace ble_test;

@@ -13,9 +13,9 @@
 
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Ble/BleCoreServiceDeviceManager.h"
-#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/WIFISetupVCModel.h"
 #include "Platform/UIKit/ViewController.h"
+#include "Protocol/BleByteOrder.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
 
 namespace wifi_test {

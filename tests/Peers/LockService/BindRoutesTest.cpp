@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <set>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
 #include "tests/support/ServiceTestSupport.h"
 

@@ -10,7 +10,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/StatisticsHelper.h"
@@ -21,6 +20,7 @@
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/Services/StatisticsClient.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"

@@ -2,10 +2,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
 #include "tests/support/ServiceTestSupport.h"
 

@@ -4,12 +4,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/SecretRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ServiceTestSupport.h"

@@ -2,12 +2,12 @@
 // and the uploads after an opening.
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/PasswordRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleByteOrder.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/IssuedCommandCheck.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Ble/BleCmdHelper.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleSecureFrame.h"
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/LockAppTest.h"
 
@@ -178,14 +178,14 @@ TEST_F(LockFaultsTest, KeyReplyWith8002CarriesTheKey) {
     lock.faults().keyReplyStatus8002 = true;
     auto reply = phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey());
     ASSERT_TRUE(reply);
-    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), locksim::kStatusKeyReply8002);
+    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), kBleStatusKeyFetchedBefore);
     EXPECT_EQ(reply->extra(), BleBytes(16, 0x5A));
 
     lock.faults() = {};
-    lock.faults().statusFor = {{kBleCmdFetchKey, locksim::kStatusKeyReply8002}};
+    lock.faults().statusFor = {{kBleCmdFetchKey, kBleStatusKeyFetchedBefore}};
     reply = phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey());
     ASSERT_TRUE(reply);
-    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), locksim::kStatusKeyReply8002);
+    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), kBleStatusKeyFetchedBefore);
     EXPECT_TRUE(!reply->extra() || reply->extra()->empty());
 }
 

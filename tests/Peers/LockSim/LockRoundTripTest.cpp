@@ -1,8 +1,8 @@
 // Every command and its typed reply, between the application's side and the simulated lock.
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleByteOrder.h"
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/LockAppTest.h"
 

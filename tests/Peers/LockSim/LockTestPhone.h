@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Classes/Ble/Codec/BleCmd.h"
 #include "Peers/LockSim/LockEngine.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Protocol/BleCmd.h"
 #include "tests/support/LockAppTest.h"
 
 namespace locksim_test {

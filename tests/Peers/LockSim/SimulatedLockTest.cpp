@@ -1,8 +1,8 @@
 // The simulated lock on the simulated radio, driven through the application's lock link.
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/Codec/BleCmd.h"
 #include "Peers/LockSim/SimulatedLock.h"
+#include "Protocol/BleCmd.h"
 #include "tests/Classes/Ble/BleLinkFixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // page by page, the records a clear list names dropped, relayed password deletions applied.
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Protocol/BleByteOrder.h"
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/LockAppTest.h"
 

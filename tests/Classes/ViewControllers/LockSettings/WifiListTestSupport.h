@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
 #include "Classes/ViewControllers/LockSettings/HFLockerSettingWIFIView.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFIListBaseViewCtr.h"
+#include "Protocol/BleCmdCodec.h"
 #include "tests/Classes/ViewControllers/Bind/BindTestSupport.h"
 
 namespace wifi_list_test {

@@ -4,9 +4,9 @@
 // of the network scan that reaches the connected-network query is not taken for its answer.
 #include "tests/Classes/Ble/WifiModelFixture.h"
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
 #include "Classes/Ble/HFGatewaySettingVCModel.h"
 #include "Classes/ViewControllers/Test/BLTCBleGatewayTestVCModel.h"
+#include "Protocol/BleByteOrder.h"
 
 using namespace ble_test;
 using namespace wifi_test;

@@ -4,7 +4,7 @@
 #include "tests/Classes/ViewControllers/Update/FirmwareTestSupport.h"
 
 #include "Classes/Ble/BleService.h"
-#include "Classes/Ble/Codec/BleCmd.h"
+#include "Protocol/BleCmd.h"
 #include "tests/Classes/Ble/LinkCutSweep.h"
 
 using namespace firmware_test;

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "Classes/Ble/Codec/BleCmd.h"
 #include "Classes/ViewControllers/Update/UpdateSoftVersionVC.h"
+#include "Protocol/BleCmd.h"
 #include "tests/support/LoggedText.h"
 
 using namespace firmware_test;

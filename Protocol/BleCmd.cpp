@@ -1,4 +1,4 @@
-#include "Classes/Ble/Codec/BleCmd.h"
+#include "Protocol/BleCmd.h"
 
 #include <algorithm>
 #include <mutex>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Protocol/BleCmdCodec.h"
 
 namespace ble_test {
 

@@ -1,9 +1,9 @@
-#include "Classes/Ble/Codec/BleCmdCodec.h"
+#include "Protocol/BleCmdCodec.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
+#include "Protocol/BleByteOrder.h"
 
 using namespace ble_bytes;
 

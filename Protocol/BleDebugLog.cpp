@@ -1,4 +1,4 @@
-#include "Classes/Ble/Codec/BleDebugLog.h"
+#include "Protocol/BleDebugLog.h"
 
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>

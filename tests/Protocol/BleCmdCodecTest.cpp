@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
-#include "tests/Classes/Ble/Codec/BleTestBytes.h"
+#include "Protocol/BleCmd.h"
+#include "Protocol/BleCmdCodec.h"
+#include "tests/Protocol/BleTestBytes.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleCmdAck.h"
-#include "tests/Classes/Ble/Codec/BleTestBytes.h"
+#include "Protocol/BleCmd.h"
+#include "Protocol/BleCmdAck.h"
+#include "tests/Protocol/BleTestBytes.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <regex>
 
-#include "Classes/Ble/Codec/BleCmdAck.h"
-#include "Classes/Ble/Codec/BleDebugLog.h"
 #include "Platform/Foundation/Environment.h"
+#include "Protocol/BleCmdAck.h"
+#include "Protocol/BleDebugLog.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {

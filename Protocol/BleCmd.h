@@ -8,10 +8,10 @@
 #include <optional>
 #include <span>
 
-#include "Classes/Ble/Codec/BleCmdAck.h"
-#include "Classes/Ble/Codec/BleCmdCodec.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Error.h"
+#include "Protocol/BleCmdAck.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleSecureFrame.h"
 
 class CN_Quorvex_Locker_Ble_BleCmd {
   public:

@@ -1,9 +1,9 @@
-#include "Classes/Ble/Codec/BleSecureFrame.h"
+#include "Protocol/BleSecureFrame.h"
 
 #include <array>
 #include <cstring>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
+#include "Protocol/BleByteOrder.h"
 
 using namespace ble_bytes;
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "Classes/Ble/Codec/BleCmdCodec.h"
-#include "Classes/Ble/Codec/BleLinkCipher.h"
+#include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleLinkCipher.h"
 
 constexpr std::uint32_t kBleFrameMagicSecure = 0xBABEC0DE;
 constexpr std::uint32_t kBleFrameMagicPlain = 0x00FF00FF;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Error.h"
+#include "Protocol/BleCodes.h"
 
 using BleBytes = std::vector<std::uint8_t>;
 
@@ -79,32 +80,6 @@ struct CMD_RESULT {
     std::uint32_t dh_generator = 0;
     std::uint32_t dh_peer = 0;
 };
-
-// Request codes. The reply code is the request code less 0x4000.
-enum BleCmdCode : std::uint16_t {
-    kBleCmdFetchKeySucc = 0x6000,
-    kBleCmdFetchKey = 0x6001,
-    kBleCmdSetTime = 0x6002,
-    kBleCmdUnlock = 0x6004,
-    kBleCmdGetHistory = 0x6006,
-    kBleCmdGetPower = 0x6007,
-    kBleCmdReset = 0x6008,
-    kBleCmdQueryHistory = 0x600B,
-    kBleCmdBeginUpdate = 0x600C,
-    kBleCmdExecUpdate = 0x600D,
-    kBleCmdQueryLockStatus = 0x600F,
-    kBleCmdQueryWifiSSID = 0x6010,
-    kBleCmdSetWifiPwd = 0x6011,
-    kBleCmdQueryWifiLinkStatus = 0x6012,
-    kBleCmdSetWifiResult = 0x6013,
-    kBleCmdQueryOpLockCard = 0x6015,
-    kBleCmdSetOpCardResult = 0x6016,
-    kBleCmdSetLockAudioMode = 0x6019,
-    kBleCmdQueryLockAudioMode = 0x601A,
-    kBleCmdQueryWifiSSIDNow = 0x601B,
-    kBleCmdGetSetCmdSuc = 0x608F,
-};
-constexpr std::uint16_t kBleReplyOffset = 0x4000;
 
 // The open-door window the application's own 0x6004 carries (it is only ever sent by the
 // simulated lock's tests; real openings are made by the server).

@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
-#include "Classes/Ble/Codec/BleCmd.h"
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Random.h"
-#include "tests/Classes/Ble/Codec/BleTestBytes.h"
+#include "Protocol/BleCmd.h"
+#include "Protocol/BleSecureFrame.h"
+#include "tests/Protocol/BleTestBytes.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {

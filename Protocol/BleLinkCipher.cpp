@@ -1,7 +1,7 @@
-#include "Classes/Ble/Codec/BleLinkCipher.h"
+#include "Protocol/BleLinkCipher.h"
 
-#include "Classes/Ble/Codec/BleSecureFrame.h"
 #include "Platform/Foundation/Random.h"
+#include "Protocol/BleSecureFrame.h"
 
 namespace {
 constexpr std::uint16_t kCipherC1 = 52845;

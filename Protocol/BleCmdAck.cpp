@@ -1,38 +1,17 @@
-#include "Classes/Ble/Codec/BleCmdAck.h"
+#include "Protocol/BleCmdAck.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-#include "Classes/Ble/Codec/BleByteOrder.h"
-#include "Classes/Ble/Codec/BleDebugLog.h"
 #include "Platform/Foundation/Random.h"
+#include "Protocol/BleByteOrder.h"
+#include "Protocol/BleCodes.h"
+#include "Protocol/BleDebugLog.h"
 
 using namespace ble_bytes;
 
 namespace {
-
-enum ReplyCode : std::int32_t {
-    kFetchKeySucc = 0x2000,
-    kFetchKey = 0x2001,
-    kSetTime = 0x2002,
-    kUnlock = 0x2004,
-    kSetFuncPW = 0x2005,
-    kGetHistory = 0x2006,
-    kGetPower = 0x2007,
-    kReset = 0x2008,
-    kQueryHistory = 0x200B,
-    kBeginUpdate = 0x200C,
-    kExecUpdate = 0x200D,
-    kQueryWifiSSID = 0x2010,
-    kQueryWifiLinkStatus = 0x2012,
-    kAddCard = 0x2014,
-    kQueryOpCard = 0x2015,
-    kSetOpCardResult = 0x2016,
-    kDeleteCard = 0x2018,
-    kQueryAudioMode = 0x201A,
-    kQueryWifiSSIDNow = 0x201B,
-};
 
 constexpr std::size_t kHistoryEntryLength = 7;
 const char* const kReplacement = "\xEF\xBF\xBD";
@@ -40,38 +19,38 @@ const char* const kReplacement = "\xEF\xBF\xBD";
 std::shared_ptr<BleCmdAck> makeAck(std::int32_t code) {
     switch (code) {
         case 0:
-        case kReset:
-        case kBeginUpdate:
-        case kExecUpdate:
-        case kSetOpCardResult:
+        case kBleReplyReset:
+        case kBleReplyBeginUpdate:
+        case kBleReplyExecUpdate:
+        case kBleReplySetOpCardResult:
             return std::make_shared<BleCmdAck>();
-        case kFetchKeySucc:
+        case kBleReplyFetchKeySucc:
             return std::make_shared<BleFetchKeySuccAck>();
-        case kFetchKey:
+        case kBleReplyFetchKey:
             return std::make_shared<BleFetchKeyAck>();
-        case kSetTime:
+        case kBleReplySetTime:
             return std::make_shared<BleSetTimeAck>();
-        case kUnlock:
+        case kBleReplyUnlock:
             return std::make_shared<BleUnlockAck>();
-        case kSetFuncPW:
+        case kBleReplySetFuncPW:
             return std::make_shared<BleSetFuncPWAck>();
-        case kGetHistory:
+        case kBleReplyGetHistory:
             return std::make_shared<BleHistoryAck>();
-        case kGetPower:
+        case kBleReplyGetPower:
             return std::make_shared<BleGetLockPowerAck>();
-        case kQueryHistory:
+        case kBleReplyQueryHistory:
             return std::make_shared<BleQueryHistoryAck>();
-        case kQueryWifiSSID:
-        case kQueryWifiSSIDNow:
+        case kBleReplyQueryWifiSSID:
+        case kBleReplyQueryWifiSSIDNow:
             return std::make_shared<BleQueryWifiSSIDAck>();
-        case kQueryWifiLinkStatus:
+        case kBleReplyQueryWifiLinkStatus:
             return std::make_shared<BleQuerySetWifiPWResultAck>();
-        case kAddCard:
-        case kDeleteCard:
+        case kBleReplyAddCard:
+        case kBleReplyDeleteCard:
             return std::make_shared<BleCardOpertaionAck>();
-        case kQueryOpCard:
+        case kBleReplyQueryOpLockCard:
             return std::make_shared<BleQueryCardOpertaionAck>();
-        case kQueryAudioMode:
+        case kBleReplyQueryLockAudioMode:
             return std::make_shared<BleQueryLockerAudioModeAck>();
         default:
             return nullptr;
@@ -170,13 +149,13 @@ std::shared_ptr<BleCmdAck> BleCmdAck::handleResponseCMD() const {
 
 void BleFetchKeyAck::setExtra(BleBytes extra) {
     BleCmdAck::setExtra(std::move(extra));
-    if (cmdType() == kFetchKey && data().size() == 16) keyPassword_ = data();
+    if (cmdType() == kBleReplyFetchKey && data().size() == 16) keyPassword_ = data();
 }
 
 void BleHistoryAck::setExtra(BleBytes extra) {
     BleCmdAck::setExtra(std::move(extra));
     const BleBytes& d = data();
-    if (cmdType() != kGetHistory || d.empty()) return;
+    if (cmdType() != kBleReplyGetHistory || d.empty()) return;
     const std::size_t claimed = d[0];
     const std::size_t whole = (d.size() - 1) / kHistoryEntryLength;
     if (whole < claimed) BleDebugLog("获取开门历史错误");
@@ -191,7 +170,7 @@ void BleHistoryAck::setExtra(BleBytes extra) {
 
 void BleGetLockPowerAck::setExtra(BleBytes extra) {
     BleCmdAck::setExtra(std::move(extra));
-    if (cmdType() != kGetPower || data().size() != 5) return;
+    if (cmdType() != kBleReplyGetPower || data().size() != 5) return;
     power_ = data()[0];
     time_ = static_cast<std::int32_t>(le32(data().data() + 1));
 }
@@ -239,10 +218,10 @@ bool BleQueryWifiSSIDAck::scanWIFIRSSIValue(const std::string& text) {
 void BleQueryWifiSSIDAck::setExtra(BleBytes extra) {
     BleCmdAck::setExtra(std::move(extra));
     const BleBytes& d = data();
-    if (cmdType() == kQueryWifiSSID && status() == 0) {
+    if (cmdType() == kBleReplyQueryWifiSSID && status() == 0) {
         if (d.size() >= 2) SSID_NUM_ = std::to_string(le16(d.data()));
         if (d.size() > 2) decodeNetworkList(stringForData(BleBytes(d.begin() + 2, d.end())));
-    } else if (cmdType() == kQueryWifiSSIDNow && (status() == 0 || status() == 1)) {
+    } else if (cmdType() == kBleReplyQueryWifiSSIDNow && (status() == 0 || status() == 1)) {
         if (d.size() > 2) decodeConnectedNetwork(stringForData(BleBytes(d.begin() + 2, d.end())));
     }
 }
@@ -274,14 +253,14 @@ void BleQueryWifiSSIDAck::decodeConnectedNetwork(const std::string& raw) {
 
 void BleQuerySetWifiPWResultAck::setExtra(BleBytes extra) {
     BleCmdAck::setExtra(std::move(extra));
-    if (cmdType() != kQueryWifiLinkStatus || status() != 0) return;
+    if (cmdType() != kBleReplyQueryWifiLinkStatus || status() != 0) return;
     if (data().size() >= 4) ble_status_ = le32(data().data());
     if (data().size() >= 8) now_time_ = le32(data().data() + 4);
 }
 
 void BleQueryCardOpertaionAck::setExtra(BleBytes extra) {
     BleCmdAck::setExtra(std::move(extra));
-    if (cmdType() != kQueryOpCard) return;
+    if (cmdType() != kBleReplyQueryOpLockCard) return;
     const BleBytes& d = data();
     if (d.size() >= 1) step_status_ = d[0];
     if (d.size() >= 2) pwd_no_ = d[1];
@@ -292,6 +271,6 @@ void BleQueryCardOpertaionAck::setExtra(BleBytes extra) {
 
 void BleQueryLockerAudioModeAck::setExtra(BleBytes extra) {
     BleCmdAck::setExtra(std::move(extra));
-    if (cmdType() == kQueryAudioMode && status() == 0 && data().size() >= 4)
+    if (cmdType() == kBleReplyQueryLockAudioMode && status() == 0 && data().size() >= 4)
         audio_mode_ = le32(data().data());
 }
