@@ -3,29 +3,19 @@
 #include <cstdio>
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
-#include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/UIKit/DrawerController.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
 using server_reply::textOf;
-
-namespace {
-
-std::shared_ptr<BaseViewController> screenOf(const BaseVCModel& model) {
-    return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
-}
-
-}  // namespace
 
 void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string& opType,
                                     CommandHandler finish) {
@@ -36,7 +26,7 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
                                                               url, opType, nullptr));
         return;
     }
-    if (auto screen = screenOf(*this)) screen->addRequestUrl(url);
+    model_request::track(*this, url);
     json params = {{"lock_id", lockId}, {"op_type", opType}, {"version", "1.0"}, {"source", "21"}};
     // Absent values are left out rather than sent as "(null)".
     for (const auto& [field, key] : {std::pair{"user_id", "userId"},
@@ -54,10 +44,10 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
             if (finish) finish(judged->isSuccess() ? reply : std::nullopt, judged);
             auto self = weak.lock();
             if (!self) return;
-            auto screen = screenOf(*self);
+            auto screen = model_request::trackingScreen(*self);
             auto message = server_reply::messageToShow(*judged, body);
             if (screen && message) ScreenServices::shared().showStandardAlert(*message, screen);
-            if (screen) screen->removeRequestUrl(url);
+            model_request::untrack(*self, url);
         });
 }
 
@@ -93,7 +83,7 @@ std::shared_ptr<KeyCMDModel> MainModel::getKeyCommandFromDBWithKey(const MainDat
 
 void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finish) {
     const auto url = serviceURL(kOlderListURL);
-    if (auto screen = screenOf(*this)) screen->addRequestUrl(url);
+    model_request::track(*this, url);
     auto weak = weakAs<MainModel>();
     const bool refresh = !params.is_object() || !params.contains("current_page") ||
                          textOf(params, "current_page").value_or("0") == "0";
@@ -104,7 +94,7 @@ void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finis
             auto judged =
                 NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
             auto self = weak.lock();
-            auto screen = self ? screenOf(*self) : nullptr;
+            auto screen = self ? model_request::trackingScreen(*self) : nullptr;
             std::optional<json> rows;
             if (judged->isSuccess()) {
                 if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
@@ -117,7 +107,7 @@ void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finis
                 ScreenServices::shared().showDialog("网络请求出错了", screen);
             }
             if (finish) finish(rows);
-            if (screen) screen->removeRequestUrl(url);
+            if (self) model_request::untrack(*self, url);
         });
 }
 
@@ -139,9 +129,6 @@ std::vector<std::shared_ptr<MainDataModel>> MainModel::parsegainLockListMassageW
 void MainModel::tableViewSelected(const std::shared_ptr<MainDataModel>& lock) {
     StatisticsHelper::clickLogEventWithEventID("040101");
     if (!lock) return;
-    auto next = ScreenMakers::make("UnlockViewController", {{"lockDataModel", lock->textValues()}});
     SaveUserDataHelp::saveModel(*lock);
-    auto screen = currentViewController();
-    if (auto nav = screen ? platform::ui::drawerNavigationController(*screen) : nullptr; nav && next)
-        nav->push(next, true);
+    if (lockOpener_) lockOpener_(lock);
 }

@@ -47,11 +47,15 @@ class MainModel : public BaseVCModel {
     static std::vector<std::shared_ptr<MainDataModel>> parsegainLockListMassageWithData(
         const nlohmann::json& rows);
 
-    // Opens the older unlock screen ("UnlockViewController", made by name with the lock's fields as
-    // "lockDataModel") for the lock, after the event "040101" and storing the lock's record, on the
-    // navigation controller of the model's screen.
+    // Opens the older unlock screen for the lock through the lock opener, after the event "040101" and
+    // storing the lock's record. Without an opener the lock is stored and nothing opens.
     void tableViewSelected(const std::shared_ptr<MainDataModel>& lock);
+    // The screen that owns the model opens the unlock screen: the lock link knows no screens.
+    using LockOpener = std::function<void(const std::shared_ptr<MainDataModel>& lock)>;
+    void setLockOpener(LockOpener opener) { lockOpener_ = std::move(opener); }
 
   private:
     MainModel() = default;
+
+    LockOpener lockOpener_;
 };

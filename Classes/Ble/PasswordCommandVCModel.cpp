@@ -5,25 +5,16 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
+#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
-#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
 using server_reply::textOf;
-
-namespace {
-
-constexpr std::uint16_t kSetPasswordReply = 0x2005;
-
-std::shared_ptr<BaseViewController> requestScreen(const BaseVCModel& model) {
-    return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
-}
-
-}  // namespace
 
 bool PasswordCommandVCModel::validatePassword(const std::string& text) {
     static const std::regex pattern("^[0-9]{6,16}$");
@@ -40,15 +31,13 @@ void PasswordCommandVCModel::requestCommand(const RequestShape& shape, const std
     }
     json extra = {{"pwd_text", password}};
     if (shape.tokenInFields) extra["access_token"] = *token;
-    if (auto screen = requestScreen(*this)) screen->addRequestUrl(url);
+    model_request::track(*this, url);
     auto weak = weakAs<PasswordCommandVCModel>();
     const bool judgeWithoutData = shape.judgeReplyWithoutData;
     SendKeyVCModel().requestForPWDEditWithlock_id(
         lockId, shape.opType, extra,
         [weak, url, lockId, judgeWithoutData, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            if (auto self = weak.lock()) {
-                if (auto screen = requestScreen(*self)) screen->removeRequestUrl(url);
-            }
+            if (auto self = weak.lock()) model_request::untrack(*self, url);
             if (!finish) return;
             if (!reply || !reply->is_object()) return finish(nullptr, nullptr);
             const auto data = reply->value("data", json());
@@ -139,7 +128,7 @@ void PasswordCommandVCModel::sendResetCmdCommandData(const BleBytes& bytes, Bool
                 return fail(platform::makeError(kBSErrorReplyIncomplete, kBSErrorCodeDomain),
                             "重置密码的响应指令不完整");
             }
-            if (ack->cmdType() != kSetPasswordReply || ack->status() != 0) {
+            if (ack->cmdType() != kBleReplySetFuncPW || ack->status() != 0) {
                 return fail(platform::makeError(kBSErrorReplyWrong, kBSErrorCodeDomain),
                             "重置密码的响应指令错误");
             }

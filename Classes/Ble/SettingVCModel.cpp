@@ -1,9 +1,9 @@
 #include "Classes/Ble/SettingVCModel.h"
 
 #include "Classes/Ble/SendKeyVCModel.h"
+#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
-#include "Classes/Core/Screens/BaseViewController.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -14,8 +14,8 @@ void SettingVCModel::requestForDeleteLockWithWithLock_id(const std::string& lock
         if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
         return;
     }
-    BaseViewController::sendRequestFor(
-        currentViewController(), url, {{"lock_id", lockId}, {"op_type", "0"}},
+    model_request::postRaw(
+        *this, url, {{"lock_id", lockId}, {"op_type", "0"}},
         [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
             const json body = reply.value_or(json());

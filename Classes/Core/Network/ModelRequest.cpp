@@ -83,4 +83,22 @@ void postJudged(const BaseVCModel& model, const std::string& url, const json& pa
                });
 }
 
+std::shared_ptr<platform::ui::ViewController> trackingScreen(const BaseVCModel& model) {
+    return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
+}
+
+void track(const BaseVCModel& model, const std::string& url) {
+    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController()))
+        screen->addRequestUrl(url);
+}
+
+void untrack(const BaseVCModel& model, const std::string& url) {
+    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController()))
+        screen->removeRequestUrl(url);
+}
+
+void postRaw(const BaseVCModel& model, const std::string& url, const json& params, RawFinish finish) {
+    BaseViewController::sendRequestFor(model.currentViewController(), url, params, std::move(finish));
+}
+
 }  // namespace model_request

@@ -53,6 +53,13 @@ void MainViewController::viewDidLoad() {
     setTitle(kTitle);
     mainModel = MainModel::create();
     mainModel->setCurrentViewController(shared_from_this());
+    mainModel->setLockOpener(
+        [weak = weakAs<MainViewController>()](const std::shared_ptr<MainDataModel>& lock) {
+            auto next = ScreenMakers::make("UnlockViewController", {{"lockDataModel", lock->textValues()}});
+            auto self = weak.lock();
+            if (auto nav = self ? drawerNavigationController(*self) : nullptr; nav && next)
+                nav->push(next, true);
+        });
     auto bar = createMianNavBarWith();
     const char* names[] = {"drawerButton", "addButton"};
     std::size_t named = 0;
