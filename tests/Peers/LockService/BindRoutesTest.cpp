@@ -15,6 +15,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -28,21 +29,15 @@ class BindRoutesTest : public testing_support::RouteTest {
   protected:
     void SetUp() override {
         RouteTest::SetUp();
-        service.seed(
-            {{"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"9", "other"}})},
-             {"locks",
-              {{{"lock_id", "5"},
-                {"address", "10.0.2.1"},
-                {"kind", 2},
-                {"owner", "7"},
-                {"members", {{{"user_id", "8"}, {"allow_auth", "Y"}}}},
-                {"cards", {{{"card_num", 77}, {"name", "门卡1"}}}}}}},
-             {"lock_factory",
-              {{{"address", "10.1.9.1"}, {"kind", "2"}},
-               {{"address", "10.1.9.2"}, {"kind", "1"}},
-               {{"address", "10.1.9.3"}, {"status", "20"}},
-               {{"address", "10.1.9.4"}, {"status", "99"}},
-               {{"address", "10.1.9.5"}, {"status", "77"}}}}});
+        service.seed(testing_support::SeedWorld(2)
+                         .users({{"8", "member"}, {"9", "other"}})
+                         .member("8", {{"allow_auth", "Y"}})
+                         .front({{"cards", {{{"card_num", 77}, {"name", "门卡1"}}}}})
+                         .table("lock_factory", {{{"address", "10.1.9.1"}, {"kind", "2"}},
+                                                 {{"address", "10.1.9.2"}, {"kind", "1"}},
+                                                 {{"address", "10.1.9.3"}, {"status", "20"}},
+                                                 {{"address", "10.1.9.4"}, {"status", "99"}},
+                                                 {{"address", "10.1.9.5"}, {"status", "77"}}}));
     }
     Json add(const std::string& account, Form form) { return call(account, "lock/add.do", std::move(form)); }
     Json statuses(const std::string& lockNos) {

@@ -14,6 +14,7 @@
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
 #include "tests/Peers/LockService/RouteTestClock.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -34,30 +35,21 @@ Json member(const char* id, const char* allowAuth, std::int64_t until) {
 }
 
 Json cardSeed() {
-    return {{"users",
-             testing_support::seedUsers(
-                 {{"7", "owner"}, {"8", "manager"}, {"9", "member"}, {"10", "ended"}, {"11", "outsider"}})},
-            {"locks",
-             {{{"lock_id", "5"},
-               {"address", "10.0.2.1"},
-               {"kind", 2},
-               {"owner", "7"},
-               {"members",
-                {member("8", "Y", kNow + 30 * kDay), member("9", "N", kNow + 30 * kDay),
-                 member("10", "Y", kNow - 1)}},
-               {"cards",
-                {{{"card_num", 0xA1B2C3D4},
-                  {"pwd_no", 1},
-                  {"name", "门卡1"},
-                  {"remark_name", "住户卡"},
-                  {"valid_from", kNow - kDay},
-                  {"valid_until", kNow + kDay}},
-                 {{"card_num", 77}, {"pwd_no", 2}, {"name", "门卡2"}}}}},
-              {{"lock_id", "6"},
-               {"address", "10.0.2.2"},
-               {"kind", 2},
-               {"owner", "11"},
-               {"cards", {{{"card_num", 88}, {"name", "别家的卡"}}}}}}}};
+    return testing_support::SeedWorld(2)
+        .users({{"8", "manager"}, {"9", "member"}, {"10", "ended"}, {"11", "outsider"}})
+        .front({{"members",
+                 {member("8", "Y", kNow + 30 * kDay), member("9", "N", kNow + 30 * kDay),
+                  member("10", "Y", kNow - 1)}},
+                {"cards",
+                 {{{"card_num", 0xA1B2C3D4},
+                   {"pwd_no", 1},
+                   {"name", "门卡1"},
+                   {"remark_name", "住户卡"},
+                   {"valid_from", kNow - kDay},
+                   {"valid_until", kNow + kDay}},
+                  {{"card_num", 77}, {"pwd_no", 2}, {"name", "门卡2"}}}}})
+        .lock("6", "10.0.2.2", 2, {{"owner", "11"}, {"cards", {{{"card_num", 88}, {"name", "别家的卡"}}}}})
+        .json();
 }
 
 class CardRoutesTest : public testing_support::LockAppTest {

@@ -16,6 +16,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "Peers/LockService/LockService.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
@@ -113,8 +114,7 @@ std::string formHeaders(std::size_t length) {
 class HttpFrontTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        service.seed({{"users", testing_support::seedUsers({{"7", "owner"}})},
-                      {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", "7"}}}}});
+        service.seed(testing_support::SeedWorld(2));
         ASSERT_GT(service.start(), 0);
         token = testing_support::signInOn(service, "owner");
     }
@@ -338,17 +338,14 @@ TEST_F(HttpFrontTest, ARequestThatTricklesInIsCutOffAtTheReadBound) {
 }
 
 TEST_F(HttpFrontTest, TextThatIsNotUtf8IsRefusedAndBreaksNoLaterReply) {
-    service.seed({{"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}})},
-                  {"locks",
-                   {{{"lock_id", "5"},
-                     {"address", "10.0.2.1"},
-                     {"kind", 2},
-                     {"owner", "7"},
-                     {"members", {{{"user_id", "8"}}}}}}},
-                  {"unlock_records", {{{"lock_id", "5"}, {"op_time", 1000}, {"op_way", 1}, {"open_user_id", "8"}}}}});
+    service.seed(testing_support::SeedWorld(2)
+                     .users({{"8", "member"}})
+                     .member("8")
+                     .table("unlock_records",
+                            {{{"lock_id", "5"}, {"op_time", 1000}, {"op_way", 1}, {"open_user_id", "8"}}}));
     const auto member = testing_support::signInOn(service, "member");
-    const auto renamed =
-        exchange(service.port(), "common/user/edit.do", "access_token=" + member + "&phone_sn=SN&name=%FF%FE");
+    const auto renamed = exchange(service.port(), "common/user/edit.do",
+                                  "access_token=" + member + "&phone_sn=SN&name=%FF%FE");
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->status, 200);
     EXPECT_EQ(codeOf(renamed), lockservice::kCodeParameterError);

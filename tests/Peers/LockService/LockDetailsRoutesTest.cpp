@@ -3,6 +3,7 @@
 #include "Peers/LockService/LockDetailsRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/LockService.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
@@ -10,25 +11,20 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kDetailsSeed = {
-    {"users", testing_support::seedUsers(
-                  {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "stranger"}, {"11", "deputy"}})},
-    {"locks",
-     {{{"lock_id", "5"},
-       {"address", "10.0.2.1"},
-       {"kind", "2"},
-       {"owner", "7"},
-       {"remark_name", "前门"},
-       {"power", 85},
-       {"comu_status", "00"},
-       {"door_status", "1"},
-       {"region_code", "110101"},
-       {"install_address", "东城区1号"},
-       {"members",
-        {{{"user_id", "8"}, {"valid_from", "1000"}},
-         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}},
-         {{"user_id", "11"}, {"valid_from", "1000"}, {"allow_auth", "Y"}}}}},
-      {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "7"}}}}};
+const Json kDetailsSeed =
+    testing_support::SeedWorld("2")
+        .users({{"8", "member"}, {"9", "expired"}, {"10", "stranger"}, {"11", "deputy"}})
+        .front({{"remark_name", "前门"},
+                {"power", 85},
+                {"comu_status", "00"},
+                {"door_status", "1"},
+                {"region_code", "110101"},
+                {"install_address", "东城区1号"}})
+        .member("8", {{"valid_from", "1000"}})
+        .member("9", {{"valid_from", "0"}, {"valid_until", "1000"}})
+        .member("11", {{"valid_from", "1000"}, {"allow_auth", "Y"}})
+        .lock("6", "10.0.2.2", "1")
+        .json();
 
 class LockDetailsRoutesTest : public ::testing::Test {
   protected:

@@ -4,6 +4,7 @@
 
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/LockSettingsRoutes.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
@@ -12,20 +13,14 @@ using lockservice::LockService;
 namespace {
 
 // Lock 5: owner 7, manager 8, member 9, a manager whose window ended 10; 11 holds nothing. Lock 6: owner 8.
-const Json kSettingsSeed = {
-    {"users",
-     testing_support::seedUsers(
-         {{"7", "owner"}, {"8", "manager"}, {"9", "member"}, {"10", "expired"}, {"11", "stranger"}})},
-    {"locks",
-     {{{"lock_id", "5"},
-       {"address", "10.0.2.1"},
-       {"kind", "2"},
-       {"owner", "7"},
-       {"members",
-        {{{"user_id", "8"}, {"valid_from", "1000"}, {"allow_auth", "Y"}},
-         {{"user_id", "9"}, {"valid_from", "1000"}},
-         {{"user_id", "10"}, {"valid_from", "0"}, {"valid_until", "1000"}, {"allow_auth", "Y"}}}}},
-      {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "2"}, {"owner", "8"}}}}};
+const Json kSettingsSeed =
+    testing_support::SeedWorld("2")
+        .users({{"8", "manager"}, {"9", "member"}, {"10", "expired"}, {"11", "stranger"}})
+        .member("8", {{"valid_from", "1000"}, {"allow_auth", "Y"}})
+        .member("9", {{"valid_from", "1000"}})
+        .member("10", {{"valid_from", "0"}, {"valid_until", "1000"}, {"allow_auth", "Y"}})
+        .lock("6", "10.0.2.2", "2", {{"owner", "8"}})
+        .json();
 
 constexpr const char* kVoiceEdit = "lock/lock_voice_config_edit.do";
 constexpr const char* kVoiceList = "lock/lock_voice_config_list.do";

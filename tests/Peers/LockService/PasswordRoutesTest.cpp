@@ -7,6 +7,7 @@
 #include "Peers/LockSim/ServerCommands.h"
 #include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Json;
@@ -14,19 +15,13 @@ using lockservice::LockService;
 
 namespace {
 
-const Json kPasswordSeed = {
-    {"users",
-     testing_support::seedUsers(
-         {{"7", "owner"}, {"8", "member"}, {"9", "expired"}, {"10", "manager"}, {"11", "stranger"}})},
-    {"locks",
-     {{{"lock_id", "5"},
-       {"address", "10.0.2.1"},
-       {"kind", 16},
-       {"owner", "7"},
-       {"members",
-        {{{"user_id", "8"}},
-         {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", "1000"}},
-         {{"user_id", "10"}, {"allow_auth", "Y"}}}}}}}};
+const Json kPasswordSeed =
+    testing_support::SeedWorld(16)
+        .users({{"8", "member"}, {"9", "expired"}, {"10", "manager"}, {"11", "stranger"}})
+        .member("8")
+        .member("9", {{"valid_from", "0"}, {"valid_until", "1000"}})
+        .member("10", {{"allow_auth", "Y"}})
+        .json();
 
 // Texts the service refuses for a password the lock keeps, with the code it answers.
 const std::pair<std::string, std::string> kUnfitPasswords[] = {

@@ -12,6 +12,7 @@
 #include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -27,27 +28,22 @@ class SecretRoutesTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        service.seed({
-            {"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}, {"11", "stranger"}})},
-            {"locks",
-             {{{"lock_id", "5"},
-               {"address", "10.0.2.1"},
-               {"kind", "2"},
-               {"owner", "7"},
-               {"members", {{{"user_id", "8"}}}}},
-              {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "11"}}}},
-            // Lock 5: a custom password waiting for deletion, a function password; lock 6: a custom one.
-            {"password_deletions",
-             {{{"lock_id", "5"}, {"pwd_no", 3}},
-              {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
-              {{"lock_id", "6"}, {"pwd_no", 4}}}},
-            // One-time and period passwords of both locks.
-            {"keypad_passwords",
-             {{{"lock_id", "5"}, {"pwd_no", "11"}, {"pwd_type", "1"}},
-              {{"lock_id", "5"}, {"pwd_no", "12"}, {"pwd_type", "3"}, {"pwd_text", "135790"}},
-              {{"lock_id", "5"}, {"pwd_no", "13"}, {"pwd_type", "4"}},
-              {{"lock_id", "6"}, {"pwd_no", "11"}, {"pwd_type", "4"}}}},
-        });
+        service.seed(
+            testing_support::SeedWorld("2")
+                .users({{"8", "member"}, {"11", "stranger"}})
+                .member("8")
+                .lock("6", "10.0.2.2", "1", {{"owner", "11"}})
+                // Lock 5: a custom password waiting for deletion, a function password; lock 6:
+                // a custom one.
+                .table("password_deletions", {{{"lock_id", "5"}, {"pwd_no", 3}},
+                                              {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
+                                              {{"lock_id", "6"}, {"pwd_no", 4}}})
+                // One-time and period passwords of both locks.
+                .table("keypad_passwords",
+                       {{{"lock_id", "5"}, {"pwd_no", "11"}, {"pwd_type", "1"}},
+                        {{"lock_id", "5"}, {"pwd_no", "12"}, {"pwd_type", "3"}, {"pwd_text", "135790"}},
+                        {{"lock_id", "5"}, {"pwd_no", "13"}, {"pwd_type", "4"}},
+                        {{"lock_id", "6"}, {"pwd_no", "11"}, {"pwd_type", "4"}}}));
     }
 
     Json as(const std::string& account, const std::string& path, Form form) {

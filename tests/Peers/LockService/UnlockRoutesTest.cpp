@@ -12,6 +12,7 @@
 #include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/IssuedCommandCheck.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using lockservice::Form;
@@ -28,27 +29,16 @@ class UnlockRoutesTest : public testing_support::LockAppTest {
     void SetUp() override {
         LockAppTest::SetUp();
         const auto t = now();
-        service.seed({
-            {"users",
-             testing_support::seedUsers(
-                 {{"7", "owner"}, {"8", "member"}, {"9", "late"}, {"10", "early"}, {"11", "stranger"}})},
-            {"locks",
-             {{{"lock_id", "5"},
-               {"address", "10.0.2.1"},
-               {"kind", "2"},
-               {"owner", "7"},
-               {"members",
-                {{{"user_id", "8"},
-                  {"valid_from", std::to_string(t - 100)},
-                  {"valid_until", std::to_string(t + 500)}},
-                 {{"user_id", "9"}, {"valid_from", "0"}, {"valid_until", std::to_string(t - 1)}},
-                 {{"user_id", "10"}, {"valid_from", std::to_string(t + 60)}}}}},
-              {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", "1"}, {"owner", "11"}}}},
-            {"password_deletions",
-             {{{"lock_id", "5"}, {"pwd_no", 3}},
-              {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
-              {{"lock_id", "6"}, {"pwd_no", 4}}}},
-        });
+        service.seed(testing_support::SeedWorld("2")
+                         .users({{"8", "member"}, {"9", "late"}, {"10", "early"}, {"11", "stranger"}})
+                         .member("8", {{"valid_from", std::to_string(t - 100)},
+                                       {"valid_until", std::to_string(t + 500)}})
+                         .member("9", {{"valid_from", "0"}, {"valid_until", std::to_string(t - 1)}})
+                         .member("10", {{"valid_from", std::to_string(t + 60)}})
+                         .lock("6", "10.0.2.2", "1", {{"owner", "11"}})
+                         .table("password_deletions", {{{"lock_id", "5"}, {"pwd_no", 3}},
+                                                       {{"lock_id", "5"}, {"pwd_no", 0}, {"kind", 0}},
+                                                       {{"lock_id", "6"}, {"pwd_no", 4}}}));
     }
 
     std::int64_t now() { return platform::RunLoop::main().now() / platform::kMicrosPerSecond; }
