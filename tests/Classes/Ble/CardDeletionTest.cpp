@@ -75,7 +75,7 @@ TEST_P(CardDeletionByType, TheLockDropsTheFrameTheServiceMadeAndTheServiceIsTold
     EXPECT_FALSE(error);
     EXPECT_EQ(command->key_id, "5");
     EXPECT_EQ(command->lock_id, "5");
-    EXPECT_EQ(command->lock_no, "10.0.2.1");
+    EXPECT_EQ(command->lock_no, testing_support::kFrontLockAddress);
     EXPECT_EQ(lastForms[kCommand].at("op_type"), "1");
     EXPECT_EQ(lastForms[kCommand].at("device_id"), cardId());
 
@@ -121,20 +121,20 @@ TEST_F(CardDeletionTest, TheLocksAnswerDecidesWhetherTheServiceIsTold) {
         if (!c.holdsCard) state.cards.clear();
         simLock->engine().faults().statusFor.clear();
         if (c.status) simLock->engine().faults().statusFor[sc::kDeleteCard] = *c.status;
-        const auto before = sent(kDeleted);
+        const auto before = count(kDeleted);
         auto command = requestCommand();
         ASSERT_TRUE(command);
         Finished finished;
         EXPECT_EQ(deleteCard(command, finished), c.message);
         ASSERT_EQ(finished.calls.size(), 1u);
         EXPECT_EQ(finished.calls[0].first, c.told);
-        EXPECT_EQ(sent(kDeleted) - before, c.told ? 1 : 0);
+        EXPECT_EQ(count(kDeleted) - before, c.told ? 1 : 0);
         EXPECT_TRUE(screens->alerts.empty());
         if (c.told) {
             // Back for the next case.
             server.seed({{"locks",
                           {{{"lock_id", "5"},
-                            {"address", "10.0.2.1"},
+                            {"address", testing_support::kFrontLockAddress},
                             {"kind", 2},
                             {"owner", "7"},
                             {"cards", {{{"card_num", kCardNum}}}}}}}});
@@ -182,7 +182,7 @@ TEST_F(CardDeletionTest, ALostLinkEndsOnceAndTellsNobody) {
     runUntil([&] { return !finished.calls.empty(); }, 10);
     ASSERT_EQ(finished.calls.size(), 1u);
     EXPECT_FALSE(finished.calls[0].first);
-    EXPECT_EQ(sent(kDeleted), 0);
+    EXPECT_EQ(count(kDeleted), 0);
     EXPECT_TRUE(screens->alerts.empty());
 }
 
@@ -212,7 +212,7 @@ TEST_F(CardDeletionTest, ALockNotInRangeIsNotFound) {
     EXPECT_EQ(deleteCard(requestCommand(), finished), "未发现设备");
     ASSERT_EQ(finished.calls.size(), 1u);
     EXPECT_FALSE(finished.calls[0].first);
-    EXPECT_EQ(sent(kDeleted), 0);
+    EXPECT_EQ(count(kDeleted), 0);
     EXPECT_EQ(screens->busyVisible, 0);
 }
 

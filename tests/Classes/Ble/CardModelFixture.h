@@ -4,7 +4,6 @@
 // a screen of its own, the lock's record as the screens pass it, and simulated locks on the
 // simulated radio (SimLockTest).
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "tests/Classes/Ble/FinishCalls.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
 #include "tests/support/InProcessService.h"
+#include "tests/support/SeedWorld.h"
 
 namespace ble_test {
 
@@ -24,30 +24,22 @@ class CardModelTest : public SimLockTest, protected testing_support::InProcessSe
 
     void SetUp() override {
         SimLockTest::SetUp();
-        server.seed({{"users", testing_support::seedUsers({{"7", "owner"}})},
-                     {"locks",
-                      {{{"lock_id", "5"},
-                        {"address", "10.0.2.1"},
-                        {"kind", 2},
-                        {"owner", "7"},
-                        {"cards", {{{"card_num", cardNum_}, {"pwd_no", 1}, {"remark_name", remark_}}}}}}}});
+        server.seed(testing_support::SeedWorld(2).front(
+            {{"cards", {{{"card_num", cardNum_}, {"pwd_no", 1}, {"remark_name", remark_}}}}}));
         installService();
         testing_support::storeSignIn(server, "owner", "7");
         model = Model::create();
         screen = platform::ui::ViewController::create<platform::ui::ViewController>();
         model->setCurrentViewController(screen);
         lock = std::make_shared<HFUserLockerModel>();
-        lock->Id = "5";
-        lock->lock_no = "10.0.2.1";
+        lock->Id = testing_support::kFrontLockId;
+        lock->lock_no = testing_support::kFrontLockAddress;
     }
     void TearDown() override {
         model.reset();
         uninstallService();
         SimLockTest::TearDown();
     }
-
-    // The requests of the path sent so far.
-    long sent(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
 
     // The emulator (the fixtures' `service` names the Bluetooth service as well).
     lockservice::LockService& server = testing_support::InProcessService::service;

@@ -8,6 +8,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "Utils/Base64.h"
+#include "tests/support/SeedWorld.h"
 
 using namespace ble_test;
 using lockservice::Json;
@@ -20,8 +21,7 @@ class FunctionPasswordTest : public PasswordCommandTest {
   protected:
     void SetUp() override {
         PasswordCommandTest::SetUp();
-        startService(
-            {{"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 16}, {"owner", "7"}}}}});
+        startService(testing_support::SeedWorld(16));
         model = SetLockerPWVCModel::create();
         model->setCurrentViewController(screen);
     }

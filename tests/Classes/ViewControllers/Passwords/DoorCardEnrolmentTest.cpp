@@ -114,7 +114,7 @@ class DoorCardEnrolmentTest : public CardModelTest<HFAddDoorCardVCModel> {
         held.clear();
         paths.clear();
         lock->Id = "5";
-        lock->lock_no = "10.0.2.1";
+        lock->lock_no = testing_support::kFrontLockAddress;
         model = HFAddDoorCardVCModel::create();  // the old one closes its link
         model->setCurrentViewController(screen);
         runFor(2);
@@ -143,7 +143,7 @@ TEST_P(DoorCardByType, TheCardReadIsRegisteredAndConfirmedToTheLock) {
     auto command = requestCommand();
     ASSERT_TRUE(command);
     EXPECT_EQ(lastForms["command/get_command.do"].at("op_type"), "2");
-    EXPECT_EQ(command->lock_no, "10.0.2.1");
+    EXPECT_EQ(command->lock_no, testing_support::kFrontLockAddress);
 
     Finished finished;
     EXPECT_EQ(run(command, finished, "前台卡"), "");
@@ -174,12 +174,12 @@ TEST_P(DoorCardByType, TheCardReadIsRegisteredAndConfirmedToTheLock) {
     EXPECT_EQ(form.at("valid_time_end"), std::to_string(std::int64_t{add->valid_until} * 1000));
     EXPECT_EQ(serviceCards(), (std::vector<std::string>{"住户卡", "前台卡"}));
     EXPECT_EQ(simLock->engine().state().cards.count(0x7E5A0001), 1u);
-    EXPECT_EQ(sent(kWithdraw), 0);
+    EXPECT_EQ(count(kWithdraw), 0);
     EXPECT_EQ(screens->busyVisible, 0);
     // The link stays for the next operation.
     auto connected = BleService::sharedInstance()->connectedDevice();
     ASSERT_TRUE(connected);
-    EXPECT_EQ(connected->ipString, "10.0.2.1");
+    EXPECT_EQ(connected->ipString, testing_support::kFrontLockAddress);
 }
 INSTANTIATE_TEST_SUITE_P(LockTypes, DoorCardByType, testing::Values(1, 16), lockTypeName);
 
@@ -289,7 +289,7 @@ TEST_F(DoorCardEnrolmentTest, EachFailureEndsTheRunOnceWithItsDialog) {
         EXPECT_EQ(finished.oks(), std::vector<bool>{false});
         EXPECT_EQ(serviceCards(), c.cards);
         EXPECT_EQ(resultsSent() - results, c.results);
-        EXPECT_EQ(sent(kWithdraw), static_cast<long>(c.results));
+        EXPECT_EQ(count(kWithdraw), static_cast<int>(c.results));
         EXPECT_EQ(screens->busyVisible, 0);
         if (std::string(c.name) == "no card in 30 seconds") {
             EXPECT_GT(ended - started, 30);
@@ -339,7 +339,7 @@ TEST_F(DoorCardEnrolmentTest, ARefusedResultIsWithdrawnOnceThenFailsWhateverTheW
         ASSERT_EQ(screens->alerts.size(), 1u);
         EXPECT_EQ(screens->alerts.front().message, "添加门卡失败");
         EXPECT_EQ(serviceCards(), c.cards);
-        EXPECT_EQ(sent(kWithdraw), 1);
+        EXPECT_EQ(count(kWithdraw), 1);
         reset();
     }
 }
@@ -354,7 +354,7 @@ TEST_F(DoorCardEnrolmentTest, AResultWhoseAnswerIsLostAsksTheLockBeforeWithdrawi
         std::function<void()> arrange;
         bool lockLeaves;  // out of range once the result reached it
         bool success;
-        std::size_t results;   // 0x6016 the lock took
+        std::size_t results;  // 0x6016 the lock took
         bool lockHoldsTheCard;
     };
     const std::vector<Case> cases = {
@@ -393,7 +393,7 @@ TEST_F(DoorCardEnrolmentTest, AResultWhoseAnswerIsLostAsksTheLockBeforeWithdrawi
         EXPECT_EQ(resultsSent(), c.results);
         EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), c.lockHoldsTheCard ? 1u : 0u);
         // Registered, never withdrawn.
-        EXPECT_EQ(sent(kWithdraw), 0);
+        EXPECT_EQ(count(kWithdraw), 0);
         EXPECT_EQ(serviceCards(), (std::vector<std::string>{"住户卡", "门卡2"}));
         EXPECT_EQ(screens->busyVisible, 0);
         simLock->setDistance(1);
