@@ -39,7 +39,6 @@ class HomeLatestListsTest : public HomeTest {
     int rows(const std::shared_ptr<HFHomeViewController>& home, int section) {
         return home->tableView->numberOfSections() > section ? home->tableView->numberOfRows(section) : -1;
     }
-    bool sent(const std::string& path) const { return std::count(paths.begin(), paths.end(), path) > 0; }
 };
 
 }  // namespace

@@ -37,9 +37,6 @@ class HomeScreenTest : public HomeTest {
         ui.settle();
         return home;
     }
-    int count(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
-    }
 };
 
 struct DoorCase {

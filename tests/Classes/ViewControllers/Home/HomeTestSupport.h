@@ -32,6 +32,7 @@
 #include "Utils/ServiceURL.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 #include "tests/support/InProcessService.h"
+#include "tests/support/SeedWorld.h"
 
 namespace home_test {
 
@@ -53,28 +54,19 @@ using namespace platform::ui;
 class HFLockerListViewCtr : public HFBaseViewController {};
 
 inline Json demoSeed() {
-    return {{"users", testing_support::seedUsers({{"7", "owner"}, {"8", "member"}})},
-            {"locks",
-             {{{"lock_id", "5"},
-               {"address", "10.0.2.1"},
-               {"kind", "2"},
-               {"owner", "7"},
-               {"remark_name", "前门"},
-               {"power", "85"},
-               {"comu_status", "00"},
-               {"lock_status", "1"},
-               {"lock_bias_status", "1"},
-               {"anti_lock_status", "1"},
-               {"door_status", "1"},
-               {"members", {{{"user_id", "8"}}}}},
-              {{"lock_id", "6"},
-               {"address", "10.0.2.2"},
-               {"kind", "1"},
-               {"owner", "7"},
-               {"remark_name", "后门"},
-               {"power", "15"},
-               {"comu_status", "00"},
-               {"rssi_node_rcv", "3"}}}}};
+    return testing_support::SeedWorld("2")
+        .users({{"8", "member"}})
+        .front({{"remark_name", "前门"},
+                {"power", "85"},
+                {"comu_status", "00"},
+                {"lock_status", "1"},
+                {"lock_bias_status", "1"},
+                {"anti_lock_status", "1"},
+                {"door_status", "1"}})
+        .member("8")
+        .lock("6", "10.0.2.2", "1",
+              {{"remark_name", "后门"}, {"power", "15"}, {"comu_status", "00"}, {"rssi_node_rcv", "3"}})
+        .json();
 }
 
 // Pushes the screen made by name on the navigation controller and lets it settle; none when no
@@ -155,7 +147,7 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
     // The device list alone at the bottom, with lock `lockId` at lock 5's address (10.0.2.1) current.
     void showListWithCurrentLock(const std::string& lockId) {
         auto row = lockRow(lockId, "2");
-        row->lock_no = "10.0.2.1";
+        row->lock_no = testing_support::kFrontLockAddress;
         SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(row);
         list = ViewController::create<HFLockerListViewCtr>();
         nav = HFBaseNavigationController::create(list);

@@ -18,6 +18,7 @@
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceSession.h"
 
 using namespace platform::ui;
@@ -50,21 +51,17 @@ class RecordScreensTest : public testing_support::LockAppTest {
     // messages.
     void start(const std::string& kind, Json records, Json messages) {
         service.seed(
-            {{"users",
-              {{{"user_id", "7"},
-                {"account", "owner"},
-                {"password", "pw"},
-                {"name", "张三"},
-                {"mobile", "13800000007"}},
-               {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13900000008"}}}},
-             {"locks",
-              {{{"lock_id", "5"},
-                {"address", "10.0.2.1"},
-                {"kind", kind},
-                {"owner", "7"},
-                {"members", {{{"user_id", "8"}}}}}}},
-             {"unlock_records", records},
-             {"push_messages", messages}});
+            testing_support::SeedWorld(kind)
+                .owner({{"user_id", "7"},
+                        {"account", "owner"},
+                        {"password", "pw"},
+                        {"name", "张三"},
+                        {"mobile", "13800000007"}})
+                .user(
+                    {{"user_id", "8"}, {"account", "member"}, {"password", "pw"}, {"mobile", "13900000008"}})
+                .member("8")
+                .table("unlock_records", records)
+                .table("push_messages", messages));
         ASSERT_GT(service.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
         testing_support::storeSignIn(service, "owner", "7", "pw");

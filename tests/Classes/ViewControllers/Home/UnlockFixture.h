@@ -21,6 +21,7 @@
 #include "Utils/ServiceURL.h"
 #include "tests/Classes/Ble/FinishCalls.h"
 #include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceSession.h"
 
 namespace unlock_test {
@@ -66,22 +67,20 @@ inline std::shared_ptr<KeyCMDModel> cachedCommand(const std::string& keyId) {
 
 class UnlockTest : public SimLockTest {
   protected:
-    static constexpr const char* kUser = "7";
+    static constexpr const char* kUser = testing_support::kOwnerId;
 
     void SetUp() override {
         SimLockTest::SetUp();
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
-        service_.seed(
-            {{"users", {{{"user_id", kUser}, {"account", "owner"}, {"password", "pw"}}}},
-             {"locks",
-              {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", 2}, {"owner", kUser}},
-               {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 1}, {"owner", kUser}},
-               {{"lock_id", "8"}, {"address", "10.0.2.3"}, {"kind", 1}, {"owner", kUser}}}},
-             {"password_deletions", {{{"lock_id", "5"}, {"pwd_no", 1}}, {{"lock_id", "5"}, {"pwd_no", 2}}}}});
+        service_.seed(testing_support::SeedWorld(2)
+                          .lock("6", "10.0.2.2", 1)
+                          .lock("8", "10.0.2.3", 1)
+                          .table("password_deletions",
+                                 {{{"lock_id", "5"}, {"pwd_no", 1}}, {{"lock_id", "5"}, {"pwd_no", 2}}}));
         ASSERT_GT(service_.start(), 0);
         platform::Settings::shared().set(kServiceBaseURLSetting, service_.baseURL());
-        token = testing_support::storeSignIn(service_, "owner", kUser, "pw");
+        token = testing_support::storeSignIn(service_, testing_support::kOwnerAccount, kUser);
         screen = platform::ui::ViewController::create<BaseViewController>();
         model = UnlockVCModel::create(screen);
     }

@@ -52,9 +52,6 @@ class UnlockScreenTest : public HomeTest {
     bool opened(const std::shared_ptr<HFHomeViewController>& home, double timeout = 60) {
         return ui.waitUntil([&] { return !home->unlockVCModel()->isUnlocking(); }, timeout);
     }
-    int count(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
-    }
     static std::vector<BLTCUnlockTestModel> timings() {
         BLTCUnlockTestDB db;
         db.createDataBase();
