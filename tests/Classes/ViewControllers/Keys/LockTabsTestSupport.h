@@ -103,7 +103,6 @@ class LockTabsTest : public testing_support::ServiceScreenTest {
         return std::dynamic_pointer_cast<platform::ui::NavigationController>(tabs->viewControllers()[1]);
     }
     platform::ui::ViewControllerPtr tabTop() { return ownStack()->topViewController(); }
-    long count(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
     Json serviceCall(const std::string& account, const std::string& path, lockservice::Form form) {
         return service.call(path, testing_support::signedIn(service, account, std::move(form)));
     }

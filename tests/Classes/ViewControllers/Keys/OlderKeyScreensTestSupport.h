@@ -122,7 +122,6 @@ class OlderKeyScreensTest : public testing_support::ServiceScreenTest {
         runUntil([&] { return !list.refreshHeader()->isRefreshing(); }, 10);
         ui.settle();
     }
-    long count(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
     // The six-digit usage events, in order.
     static std::vector<std::string> events() { return platform::StatisticsClient::shared().eventIds(); }
 

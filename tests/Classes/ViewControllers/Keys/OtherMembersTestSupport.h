@@ -15,6 +15,7 @@
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Classes/ViewControllers/Keys/LockTabsTestSupport.h"
+#include "tests/support/SeedWorld.h"
 
 namespace other_members_test {
 
@@ -36,24 +37,17 @@ inline Json seed() {
                     {"name", "门卡" + std::to_string(slot)},
                     {"remark_name", remark}};
     };
-    return {{"users",
-             {person("7", "13800138000", "房主"), person("11", "13900139001", "张三"),
-              person("12", "13900139002", "李四"), person("14", "13900139004", "赵六")}},
-            {"locks",
-             {{{"lock_id", "5"},
-               {"address", "10.0.2.1"},
-               {"kind", 2},
-               {"owner", "7"},
-               {"members", {member("11", "N"), member("12", "Y")}},
-               {"cards", {card(kResidentCard, 1, "住户卡"), card(kCleanerCard, 2, "保洁卡")}}},
-              {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 2}, {"owner", "7"}},
-              {{"lock_id", "8"}, {"address", "10.0.2.4"}, {"kind", 1}, {"owner", "7"}},
-              {{"lock_id", "9"},
-               {"address", "10.0.2.9"},
-               {"kind", 3},
-               {"lock_kind", "3"},
-               {"owner", "7"},
-               {"cards", {card(kResidentCard, 1, "住户卡"), card(kCleanerCard, 2, "保洁卡")}}}}}};
+    const Json cards = {card(kResidentCard, 1, "住户卡"), card(kCleanerCard, 2, "保洁卡")};
+    return testing_support::SeedWorld(2)
+        .owner(person("7", "13800138000", "房主"))
+        .user(person("11", "13900139001", "张三"))
+        .user(person("12", "13900139002", "李四"))
+        .user(person("14", "13900139004", "赵六"))
+        .front({{"members", {member("11", "N"), member("12", "Y")}}, {"cards", cards}})
+        .lock("6", "10.0.2.2", 2)
+        .lock("8", "10.0.2.4", 1)
+        .lock("9", "10.0.2.9", 3, {{"lock_kind", "3"}, {"cards", cards}})
+        .json();
 }
 
 class OtherMembersTest : public lock_tabs_test::LockTabsTest {
@@ -71,8 +65,8 @@ class OtherMembersTest : public lock_tabs_test::LockTabsTest {
     void viewAs(const std::string& account, const std::string& userId, const std::string& lockId = "5",
                 const std::string& kind = "2") {
         signIn(account, userId);
-        current = storeLock(lockId, lockId == "5" ? "10.0.2.1" : "10.0.2." + lockId, kind,
-                            userId == "7" ? "20" : "30");
+        current = storeLock(lockId, lockId == "5" ? testing_support::kFrontLockAddress : "10.0.2." + lockId,
+                            kind, userId == "7" ? "20" : "30");
     }
     // The members tab of the lock's tab screen (see openTabScreen).
     std::shared_ptr<HFMenebersViewController> openTab(int viewType = 1,
