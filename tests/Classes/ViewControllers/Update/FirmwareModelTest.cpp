@@ -25,7 +25,6 @@ class FirmwareModelTest : public FirmwareTest {
         runUntil([&] { return answer.done; }, 10);
         return answer;
     }
-    int sent() { return static_cast<int>(std::count(paths.begin(), paths.end(), kPath)); }
     static constexpr const char* kPath = "system/app/lock_latest_version";
 };
 
@@ -109,5 +108,5 @@ TEST_F(FirmwareModelTest, AMissingArgumentSendsNothing) {
         ASSERT_TRUE(answer.error);
         EXPECT_EQ(answer.error->localizedDescription(), "参数不全");
     }
-    EXPECT_EQ(sent(), 0);
+    EXPECT_EQ(count(kPath), 0);
 }

@@ -26,7 +26,7 @@ TEST_F(FirmwareTest, LoadWithoutAHardwareVersionShowsTheRecordedVersionTwice) {
     SaveUserDataHelp::saveUserMessage(nullptr, "hardware_version");
     screen = openScreen();
     EXPECT_EQ(rows(), (std::vector<std::string>{"1.1.1", "1.1.1"}));
-    EXPECT_EQ(std::count(paths.begin(), paths.end(), "system/app/lock_latest_version"), 0);
+    EXPECT_EQ(count("system/app/lock_latest_version"), 0);
 }
 
 TEST_F(FirmwareTest, AWholeUpdateStreamsTheImageWaitsForTheRestartAndTellsTheService) {
