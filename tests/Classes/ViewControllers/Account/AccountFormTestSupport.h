@@ -61,9 +61,6 @@ class AccountFormTest : public testing_support::ServiceScreenTest {
         held.erase(path);
         ui.settle();
     }
-    std::size_t count(const std::string& path) const {
-        return static_cast<std::size_t>(std::count(paths.begin(), paths.end(), path));
-    }
 
     std::vector<std::string> stack() const {
         std::vector<std::string> names;

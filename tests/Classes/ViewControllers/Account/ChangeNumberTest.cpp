@@ -43,7 +43,7 @@ TEST_F(ChangeNumberTest, TheNewerChangeMovesTheAccountAndDropsTheSession) {
     ASSERT_TRUE(ui.tap("nextButton"));
     EXPECT_EQ(alertMessage(), "你还没有获取验证码");
     ASSERT_TRUE(dismissTheOnlyAlert());
-    EXPECT_EQ(count("common/user/send_auth_code.do"), 0u);
+    EXPECT_EQ(count("common/user/send_auth_code.do"), 0);
 
     ASSERT_TRUE(ui.tap("获取验证码"));
     ui.settle();
@@ -127,7 +127,7 @@ TEST_F(ChangeNumberTest, TheNewerSubmitChecksInOrder) {
         EXPECT_EQ(alertMessage(), c.message);
         ASSERT_TRUE(dismissTheOnlyAlert());
     }
-    EXPECT_EQ(count("common/user/edit_mobile.do"), 0u);
+    EXPECT_EQ(count("common/user/edit_mobile.do"), 0);
 
     // A 10-digit number: the code button refuses it, the submit sends it and shows the one refusal.
     SaveUserDataHelp::saveUserMessage(*token, "token");
@@ -140,7 +140,7 @@ TEST_F(ChangeNumberTest, TheNewerSubmitChecksInOrder) {
     ASSERT_TRUE(ui.tap("footerEnterButton"));
     EXPECT_EQ(alertMessage(), "参数错误");
     ASSERT_TRUE(dismissTheOnlyAlert());
-    EXPECT_EQ(count("common/user/edit_mobile.do"), 1u);
+    EXPECT_EQ(count("common/user/edit_mobile.do"), 1);
     EXPECT_EQ(top<HFChangeIphoneNumberViewController>(), step2);
 
     // Typing limits: 11 digits, 6 digits, no letters.
@@ -195,7 +195,7 @@ TEST_F(ChangeNumberTest, TheOlderStagesStoreTheNewNumber) {
     ASSERT_TRUE(ui.tap("确定"));
     EXPECT_EQ(alertMessage(), "输入错误啦");
     ASSERT_TRUE(dismissTheOnlyAlert());
-    EXPECT_EQ(count("common/user/edit_mobile.do"), 0u);
+    EXPECT_EQ(count("common/user/edit_mobile.do"), 0);
 
     // Within 120 s of stage 1's code: the new number's code goes out all the same.
     ASSERT_TRUE(ui.tap("获取验证码"));

@@ -37,10 +37,10 @@ TEST_F(CodeBlockTest, ATapWhileTheSignIsPendingSharesItsReply) {
     hold(kSignPath);
     tapPicture();
     tapPicture();
-    EXPECT_EQ(count(kSignPath), 2u);  // the first picture's, and one for both taps
+    EXPECT_EQ(count(kSignPath), 2);  // the first picture's, and one for both taps
     release(kSignPath);
     runUntil([&] { return count(kPicturePath) == 3; });
-    EXPECT_EQ(count(kPicturePath), 3u);
+    EXPECT_EQ(count(kPicturePath), 3);
     const auto& requests = transport->requests();
     EXPECT_EQ(signOf(requests.back()), signOf(requests[requests.size() - 2]));
     EXPECT_EQ(block->signString, signOf(requests.back()));
@@ -102,7 +102,7 @@ TEST_F(CodeBlockTest, WithoutASignNothingIsSentAndANewPictureIsFetched) {
     requestCode(kFreeMobile);
     EXPECT_EQ(alertMessage(), "参数不全");
     EXPECT_TRUE(dismissTheOnlyAlert());
-    EXPECT_EQ(count("common/sms/send_with_image"), 0u);
+    EXPECT_EQ(count("common/sms/send_with_image"), 0);
     EXPECT_EQ(count(kSignPath), signs + 1);
     EXPECT_FALSE(block->gbverifyButton->isCounting());
 }

@@ -85,7 +85,7 @@ TEST_F(ForgetPasswordTest, ChecksRunInOrderBeforeAnythingIsSent) {
         EXPECT_EQ(alertMessage(), c.message);
         EXPECT_TRUE(dismissTheOnlyAlert());
     }
-    EXPECT_EQ(count("common/user/forget_pwd"), 0u);
+    EXPECT_EQ(count("common/user/forget_pwd"), 0);
 }
 
 TEST_F(ForgetPasswordTest, TypingLimits) {

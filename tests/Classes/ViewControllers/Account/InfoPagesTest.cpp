@@ -65,7 +65,7 @@ TEST_F(InfoPagesTest, TheUpdateButtonSendsItsEventAndAsksTheService) {
     ui.settle();
     ASSERT_FALSE(events().empty());
     EXPECT_EQ(events().front(), "050501");  // before the request's own outcome event
-    EXPECT_EQ(count("system/app/latest_version"), 1u);
+    EXPECT_EQ(count("system/app/latest_version"), 1);
 }
 
 TEST_F(InfoPagesTest, NineTapsDoNothingAndTheTenthOpensTheCounters) {
@@ -132,7 +132,7 @@ TEST_F(InfoPagesTest, TheServicePagesLoadByTypeUnderTheBusyIndicator) {
         nav->pop(false);
         ui.settle();
     }
-    EXPECT_EQ(count("vdr/qa/about_us.html"), 2u);
+    EXPECT_EQ(count("vdr/qa/about_us.html"), 2);
 }
 
 TEST_F(InfoPagesTest, APageWithoutATypeLoadsNothingAndAFailedPageShowsTheAlert) {

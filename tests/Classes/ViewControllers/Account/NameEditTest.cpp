@@ -175,7 +175,7 @@ TEST_F(NameEditTest, ANicknameIsStoredOnlyOnceTheDialogCloses) {
         EXPECT_EQ(alertMessage(), "备注不能为空");
         ASSERT_TRUE(dismissTheOnlyAlert());
     }
-    EXPECT_EQ(count("common/user/edit.do"), 0u);
+    EXPECT_EQ(count("common/user/edit.do"), 0);
     ui.clear("nameTextField");
     ASSERT_TRUE(ui.type("nameTextField", "名字"));  // the fallback is sent as text
     ASSERT_TRUE(ui.tap("footerEnterButton"));
@@ -200,7 +200,7 @@ TEST_F(NameEditTest, TheRemarkGoesToTheStoredLock) {
     ASSERT_TRUE(ui.tap("footerEnterButton"));
     EXPECT_EQ(alertMessage(), "参数不全");
     ASSERT_TRUE(dismissTheOnlyAlert());
-    EXPECT_EQ(count("lock/edit.do"), 0u);
+    EXPECT_EQ(count("lock/edit.do"), 0);
 
     SaveUserDataHelp::saveUserMessage("5", "lock_id");
     ui.clear("nameTextField");

@@ -124,7 +124,7 @@ TEST_F(RegistrationTest, StepOneChecksInOrder) {
         EXPECT_EQ(alertMessage(), c.message);
         EXPECT_TRUE(dismissTheOnlyAlert());
     }
-    EXPECT_EQ(count("common/sms/send_with_image"), 0u);
+    EXPECT_EQ(count("common/sms/send_with_image"), 0);
 
     // "下一步" looks only at the code's length.
     fill("iphoneField", "");
@@ -237,7 +237,7 @@ TEST_F(RegistrationTest, ASecondScreenWithin120SecondsSendsButStartsNoCountdown)
     ASSERT_TRUE(second);
     EXPECT_TRUE(dumpHas("获取验证码"));  // a new screen shows the button at once
     requestCode(kFreeMobile);
-    EXPECT_EQ(count("common/sms/send_with_image"), 2u);
+    EXPECT_EQ(count("common/sms/send_with_image"), 2);
     EXPECT_EQ(service.smsOutbox().size(), 2u);
     EXPECT_NE(ui.alertText().find("您的操作过于频繁请稍后再试"), std::string::npos) << ui.alertText();
     EXPECT_TRUE(dismissTheOnlyAlert());

@@ -136,7 +136,7 @@ TEST_F(SystemSettingsTest, EveryRowOpensItsScreenAfterItsEvent) {
         nav->popTo(settings, false);
         ui.settle();
     }
-    EXPECT_EQ(count("vdr/qa/flock.html"), 0u);
+    EXPECT_EQ(count("vdr/qa/flock.html"), 0);
     ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
     ui.settle();
     EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
@@ -163,7 +163,7 @@ TEST_F(SystemSettingsTest, CancellingTheLogoutSendsNothing) {
     EXPECT_EQ(newEvents(), std::vector<std::string>{"050601"});
     ASSERT_TRUE(ui.pressAlert("取消")) << ui.error();
     ui.settle();
-    EXPECT_EQ(count(kSettingsLogoutPath), 0u);
+    EXPECT_EQ(count(kSettingsLogoutPath), 0);
     EXPECT_EQ(stack().back(), "HFSystemSettingViewCtr");
     EXPECT_TRUE(sessionAlive());
 }
@@ -201,7 +201,7 @@ TEST_F(SystemSettingsTest, AFailureKeepsTheSessionAndASecondAttemptSendsAgain) {
 
     confirmLogout();
     EXPECT_EQ(alertMessage(), "退出成功");
-    EXPECT_EQ(count(kSettingsLogoutPath), 2u);
+    EXPECT_EQ(count(kSettingsLogoutPath), 2);
     EXPECT_FALSE(sessionAlive());
 }
 
@@ -219,7 +219,7 @@ TEST_F(SystemSettingsTest, WithoutATokenNothingIsSent) {
     SaveUserDataHelp::removeUser("token");
     open();
     confirmLogout();
-    EXPECT_EQ(count(kSettingsLogoutPath), 0u);
+    EXPECT_EQ(count(kSettingsLogoutPath), 0);
     EXPECT_EQ(alertMessage(), "");
     EXPECT_EQ(stack().back(), "HFSystemSettingViewCtr");
 }
