@@ -69,10 +69,11 @@ TEST_P(BindTypesTest, ALockIsBoundWithItsKeyClockAndFunctionPassword) {
     const int lockId = expectBound(*lock, address).first;
     ASSERT_GT(lockId, 0);
     EXPECT_EQ(device->lock_id, std::to_string(lockId));
-    runUntil([&] { return count("SELECT COUNT(*) FROM lock_power_history") > 0; }, 30);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM lock_power_history WHERE lock_id = " + std::to_string(lockId)), 1);
-    EXPECT_EQ(sent("lock/delete.do"), 0);
-    EXPECT_EQ(sent("pwd/fk_del_fail.do"), 0);
+    runUntil([&] { return queryNumber("SELECT COUNT(*) FROM lock_power_history") > 0; }, 30);
+    EXPECT_EQ(
+        queryNumber("SELECT COUNT(*) FROM lock_power_history WHERE lock_id = " + std::to_string(lockId)), 1);
+    EXPECT_EQ(count("lock/delete.do"), 0);
+    EXPECT_EQ(count("pwd/fk_del_fail.do"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, BindTypesTest, testing::Values(16, 1),
@@ -124,8 +125,8 @@ TEST_F(BindModelTest, EachFailureEndsOnceWithItsMessageAndWithdrawsOnlyARegistra
         faults = {};
         lock->faults = {};
         c.fault();
-        const int withdrawals = sent("lock/delete.do");
-        const int locks = count("SELECT COUNT(*) FROM locks");
+        const int withdrawals = count("lock/delete.do");
+        const int locks = queryNumber("SELECT COUNT(*) FROM locks");
         auto device = c.address.empty() ? nullptr : scanFor(c.address);
         ASSERT_EQ(device == nullptr, c.address.empty());
         auto model = HFBindVCModel::create();
@@ -140,13 +141,13 @@ TEST_F(BindModelTest, EachFailureEndsOnceWithItsMessageAndWithdrawsOnlyARegistra
         ASSERT_EQ(result.calls, 1);
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message, c.message);
-        EXPECT_EQ(sent("lock/delete.do") - withdrawals, c.withdrawals);
+        EXPECT_EQ(count("lock/delete.do") - withdrawals, c.withdrawals);
         // A withdrawn registration leaves the service as it was; the address is addable again.
-        EXPECT_EQ(count("SELECT COUNT(*) FROM locks"), locks);
+        EXPECT_EQ(queryNumber("SELECT COUNT(*) FROM locks"), locks);
         EXPECT_FALSE(lock->isConnected());
         runFor(65);  // replies held back by the faults come and go
     }
-    EXPECT_EQ(sent("pwd/fk_del_fail.do"), 0);
+    EXPECT_EQ(count("pwd/fk_del_fail.do"), 0);
 }
 
 TEST_F(BindModelTest, ANewRunWithdrawsNothingAnEarlierRunRegistered) {
@@ -155,13 +156,13 @@ TEST_F(BindModelTest, ANewRunWithdrawsNothingAnEarlierRunRegistered) {
     auto model = HFBindVCModel::create();
     lock->engine().faults().statusFor[kSetTime] = 1;
     EXPECT_EQ(bind(device, "车库门", model).message, "校准门锁时间失败");
-    EXPECT_EQ(sent("lock/delete.do"), 1);
+    EXPECT_EQ(count("lock/delete.do"), 1);
     // Someone else binds it meanwhile; the same lock object is tapped again.
     ASSERT_EQ(service.call("lock/add.do", testing_support::signedIn(service, "other",
                                                                     {{"lock_no", kFactory16}}))["rlt_code"],
               "KX0000");
     EXPECT_EQ(bind(device, "车库门", model).message, "门锁已被安装");
-    EXPECT_EQ(sent("lock/delete.do"), 1);
+    EXPECT_EQ(count("lock/delete.do"), 1);
     EXPECT_TRUE(device->lock_id.empty());
 }
 
@@ -200,12 +201,12 @@ TEST_F(BindModelTest, TheRelayAndTheBatteryNeverFailARun) {
         SCOPED_TRACE(c.name);
         auto lock = addLock(c.relays ? kFactory16 : kFactory1, 16);
         c.fault(*lock);
-        const int uploads = sent("lock/power_his_upload.do");
+        const int uploads = count("lock/power_his_upload.do");
         auto result = bind(scanFor(lock->ipString()));
         EXPECT_TRUE(result.success) << result.message;
         EXPECT_EQ(lock->engine().receivedPackets(kSetPassword).size(), c.relays);
-        EXPECT_EQ(sent("lock/power_his_upload.do") - uploads, c.uploaded ? 1 : 0);
-        EXPECT_EQ(sent("lock/delete.do"), 0);
+        EXPECT_EQ(count("lock/power_his_upload.do") - uploads, c.uploaded ? 1 : 0);
+        EXPECT_EQ(count("lock/delete.do"), 0);
     }
 }
 
@@ -233,8 +234,8 @@ TEST_F(BindModelTest, TheLinkLostAtEachStep) {
         auto& faults = lock->engine().faults();
         faults = {};
         if (c.code) faults.replyDelayFor[c.code] = 1;
-        const int withdrawals = sent("lock/delete.do");
-        const int uploads = sent("lock/power_his_upload.do");
+        const int withdrawals = count("lock/delete.do");
+        const int uploads = count("lock/power_his_upload.do");
         auto device = scanFor(kFactory16);
         const auto before = c.code ? lock->engine().receivedPackets(c.code).size() : 0;
         if (!c.code) hold("lock/add.do");
@@ -256,8 +257,8 @@ TEST_F(BindModelTest, TheLinkLostAtEachStep) {
         EXPECT_EQ(result.success, c.success);
         EXPECT_EQ(result.message, c.message);
         runFor(5);
-        EXPECT_EQ(sent("lock/delete.do") - withdrawals, c.withdrawals);
-        EXPECT_EQ(sent("lock/power_his_upload.do") - uploads, c.uploads);
+        EXPECT_EQ(count("lock/delete.do") - withdrawals, c.withdrawals);
+        EXPECT_EQ(count("lock/power_his_upload.do") - uploads, c.uploads);
         if (c.success) {
             // Bound: back to the factory for the next case.
             auto answer = service.call(
@@ -302,9 +303,10 @@ TEST_F(BindModelTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLetsTheLinkGo) {
             EXPECT_EQ(lockId, 0) << result.message;
         }
         if (lockId) {
-            auto answer = service.call(
-                "lock/delete.do", testing_support::signedIn(
-                                      service, "owner", {{"lock_id", std::to_string(lockId)}, {"op_type", "0"}}));
+            auto answer =
+                service.call("lock/delete.do",
+                             testing_support::signedIn(
+                                 service, "owner", {{"lock_id", std::to_string(lockId)}, {"op_type", "0"}}));
             ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
         }
         model.reset();
@@ -327,13 +329,13 @@ TEST_F(BindModelTest, BluetoothSwitchedOffAtTheEndStillTellsTheCaller) {
     runUntil([&] { return result.calls > 0; }, 60);
     EXPECT_EQ(result.calls, 1);
     EXPECT_TRUE(result.success) << result.message;
-    EXPECT_EQ(sent("lock/power_his_upload.do"), 0);
+    EXPECT_EQ(count("lock/power_his_upload.do"), 0);
     radio->setAdapterState(bt::ManagerState::PoweredOn);
 }
 
 TEST_F(BindModelTest, TheFunctionPasswordFailureReportIsThereForTheScreensThatWantIt) {
     HFBindVCModel::create()->resetFunPWFailRequest("5", "0");
-    runUntil([&] { return sent("pwd/fk_del_fail.do") > 0; }, 10);
+    runUntil([&] { return count("pwd/fk_del_fail.do") > 0; }, 10);
     EXPECT_EQ(lastForms["pwd/fk_del_fail.do"].at("lock_id"), "5");
     EXPECT_EQ(lastForms["pwd/fk_del_fail.do"].at("pwd_no"), "0");
 }

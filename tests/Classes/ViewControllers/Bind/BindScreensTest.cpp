@@ -120,11 +120,11 @@ TEST_F(BindScreensTest, ALockHeardWhileTheStatusIsAskedIsAskedForAfterTheReply) 
     ASSERT_TRUE(runUntil([&] { return !held["lock/qry_status.do"].empty(); }, 10));
     addLock(kFactory1, 1);
     runFor(3);
-    EXPECT_EQ(sent("lock/qry_status.do"), 1);
+    EXPECT_EQ(count("lock/qry_status.do"), 1);
     EXPECT_EQ(lastForms["lock/qry_status.do"].at("lock_nos"), kFactory16);
     release("lock/qry_status.do");
     ASSERT_TRUE(ui.waitUntil([&] { return listed(*screen, kFactory1) && listed(*screen, kFactory16); }, 10));
-    EXPECT_EQ(sent("lock/qry_status.do"), 2);
+    EXPECT_EQ(count("lock/qry_status.do"), 2);
     EXPECT_NE(lastForms["lock/qry_status.do"].at("lock_nos").find(kFactory1), std::string::npos);
     EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
 }
@@ -178,14 +178,14 @@ TEST_F(BindScreensTest, ANamedLockOfType16GoesOnToTheLockAddedScreen) {
 
     auto added = std::dynamic_pointer_cast<HFSettingWIFIViewCtr>(nav->topViewController());
     ASSERT_TRUE(added) << topClass();
-    const auto lockId = std::to_string(count("SELECT lock_id FROM locks WHERE address = '10.1.9.1'"));
+    const auto lockId = std::to_string(queryNumber("SELECT lock_id FROM locks WHERE address = '10.1.9.1'"));
     EXPECT_EQ(added->lockerModel->lock_no, kFactory16);
     EXPECT_EQ(added->lockerModel->lock_kind, "2");
     EXPECT_EQ(added->lockerModel->Id, lockId);
     EXPECT_EQ(added->title(), "添加门锁");
     EXPECT_EQ(lastForms["lock/add.do"].at("remark_name"), "车库门");
     // Only the battery upload's notice: the lock-added screen tells the list when it is left.
-    runUntil([&] { return sent("lock/power_his_upload.do") > 0; }, 10);
+    runUntil([&] { return count("lock/power_his_upload.do") > 0; }, 10);
     runFor(1);
     EXPECT_EQ(bindNotices, 1);
 }
@@ -228,7 +228,7 @@ TEST_F(BindScreensTest, AfterABindEachTypeGoesItsWay) {
         EXPECT_EQ(bindNotices - notices, c.notices);
         // Unbound again for the next case.
         const auto lockId = std::to_string(
-            count(std::string("SELECT lock_id FROM locks WHERE address = '") + c.address + "'"));
+            queryNumber(std::string("SELECT lock_id FROM locks WHERE address = '") + c.address + "'"));
         ASSERT_EQ(service.call("lock/delete.do",
                                testing_support::signedIn(
                                    service, "owner", {{"lock_id", lockId}, {"op_type", "0"}}))["rlt_code"],
@@ -254,7 +254,7 @@ TEST_F(BindScreensTest, CancelAnEmptyNameAFailureAndATapAgain) {
     EXPECT_FALSE(ui.exists("HFLockerRenameView"));
     EXPECT_EQ(rows(*screen), shown);
     EXPECT_FALSE(screen->isProgressRunning());
-    EXPECT_EQ(sent("lock/add.do"), 0);
+    EXPECT_EQ(count("lock/add.do"), 0);
 
     // An empty name binds with an empty remark; the failure keeps the user here.
     const auto failed = bindRow(kFactory16, std::string());

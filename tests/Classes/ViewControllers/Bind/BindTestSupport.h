@@ -154,15 +154,13 @@ class BindTest : public testing_support::ServiceScreenTest {
         return result;
     }
 
-    int sent(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
-    }
-    int count(const std::string& sql) {
+    // The number a query of the service's database gives.
+    int queryNumber(const std::string& sql) {
         return service.withDatabase([&](SQLite::Database& db) { return db.execAndGet(sql).getInt(); });
     }
     // The service's record of the lock bound at the address, or 0.
     int lockIdAt(const std::string& address) {
-        return count("SELECT COALESCE(MAX(lock_id), 0) FROM locks WHERE address = '" + address + "'");
+        return queryNumber("SELECT COALESCE(MAX(lock_id), 0) FROM locks WHERE address = '" + address + "'");
     }
     // What a good bind leaves: the service's lock at the address holding the lock's key, the key
     // confirmed and the clock set on the lock, and a function password of 8 different digits on it.

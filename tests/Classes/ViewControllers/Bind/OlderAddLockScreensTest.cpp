@@ -165,7 +165,7 @@ TEST_F(OlderAddLockScreensTest, AFailedRequestSaysSoAndTheButtonWorksAgain) {
 
     EXPECT_EQ(start(), "");
     EXPECT_EQ(stack->topViewController()->className(), "AddLockerProgressVC");
-    EXPECT_EQ(sent(kClockPath), 3);
+    EXPECT_EQ(count(kClockPath), 3);
 }
 
 TEST_F(OlderAddLockScreensTest, TheStartScreenHasItsOwnBarAndNoSystemBackButton) {

@@ -83,7 +83,7 @@ TEST_F(OlderBindRequestsTest, TheServerClockInMillisecondsAMissingTimeAsZeroAndA
     canned.erase("common/server/timestamp.do");
     model->getServerTimeWithfinishBlock(nullptr);
     runFor(1);
-    EXPECT_EQ(sent("common/server/timestamp.do"), 5);
+    EXPECT_EQ(count("common/server/timestamp.do"), 5);
 }
 
 TEST_F(OlderBindRequestsTest, TheStatusQuerySendsTheAddressesJoinedAndNothingWithoutAList) {
@@ -104,7 +104,7 @@ TEST_F(OlderBindRequestsTest, TheStatusQuerySendsTheAddressesJoinedAndNothingWit
     OlderReply empty;
     progress->requestForLockQryStatusWith(std::vector<std::string>{}, empty.handler());
     settle(empty.calls);
-    EXPECT_EQ(sent("blm/lock/qry_status.do"), 2);
+    EXPECT_EQ(count("blm/lock/qry_status.do"), 2);
     EXPECT_EQ(lastForms["blm/lock/qry_status.do"].count("lock_nos"), 1u);
     EXPECT_EQ(lastForms["blm/lock/qry_status.do"]["lock_nos"], "");
     ASSERT_TRUE(empty.reply);
@@ -117,7 +117,7 @@ TEST_F(OlderBindRequestsTest, TheStatusQuerySendsTheAddressesJoinedAndNothingWit
     ASSERT_TRUE(none.error);
     EXPECT_EQ(none.error->localizedDescription(), "参数不全");
     runFor(1);
-    EXPECT_EQ(sent("blm/lock/qry_status.do"), 2);
+    EXPECT_EQ(count("blm/lock/qry_status.do"), 2);
 }
 
 TEST_F(OlderBindRequestsTest, TheProgressScreensRegistrationSendsItsFieldsUnchanged) {
@@ -180,7 +180,7 @@ TEST_F(OlderBindRequestsTest, TheNameScreensRegistrationSendsTheKeyOnlyWhenGiven
     rename->requestForAddLockWithToken("", "", "", kFactory1, "侧门", key, finish);
     settle(calls);
     EXPECT_EQ(lastForms["blm/lock/install.do"]["secretkey"], key);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM lock_keys WHERE lock_key = '" + key + "'"), 1);
+    EXPECT_EQ(queryNumber("SELECT COUNT(*) FROM lock_keys WHERE lock_key = '" + key + "'"), 1);
 
     for (const auto& [address, name] :
          std::vector<std::pair<std::string, std::string>>{{"", "名"}, {kFixed99, ""}}) {
@@ -190,5 +190,5 @@ TEST_F(OlderBindRequestsTest, TheNameScreensRegistrationSendsTheKeyOnlyWhenGiven
         EXPECT_EQ(error->localizedDescription(), "参数不全");
     }
     runFor(1);
-    EXPECT_EQ(sent("blm/lock/install.do"), 2);
+    EXPECT_EQ(count("blm/lock/install.do"), 2);
 }

@@ -101,9 +101,10 @@ TEST_P(OlderBindTypesTest, ALockIsBoundWithItsKeyClockFunctionPasswordAndBattery
         return q.executeStep() ? q.getColumn(0).getString() : std::string();
     }),
               digits);
-    runUntil([&] { return count("SELECT COUNT(*) FROM lock_power_history") > 0; }, 30);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM lock_power_history WHERE lock_id = " + std::to_string(lockId)), 1);
-    EXPECT_EQ(sent("pwd/fk_del_fail.do"), 0);
+    runUntil([&] { return queryNumber("SELECT COUNT(*) FROM lock_power_history") > 0; }, 30);
+    EXPECT_EQ(
+        queryNumber("SELECT COUNT(*) FROM lock_power_history WHERE lock_id = " + std::to_string(lockId)), 1);
+    EXPECT_EQ(count("pwd/fk_del_fail.do"), 0);
     // The screen's, then the battery upload's.
     EXPECT_EQ(notices, 2);
     EXPECT_TRUE(cleanWhenNotified);
@@ -182,7 +183,7 @@ TEST_F(OlderBindRunTest, EachFailureEndsOnItsScreen) {
         EXPECT_FALSE(lock->isConnected());
         EXPECT_EQ(ui.alertText(), "");
     }
-    EXPECT_EQ(sent("pwd/edit.do"), 0);
+    EXPECT_EQ(count("pwd/edit.do"), 0);
 }
 
 // The link cut at each link event of a run in turn: every run ends exactly once, on a result screen or
@@ -199,7 +200,8 @@ TEST_F(OlderBindRunTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLetsTheLinkGo) {
         const auto listed = waitForList();
         ASSERT_NE(std::find(listed.begin(), listed.end(), kFactory16), listed.end());
         pickAndName(kFactory16, "库房");
-        ASSERT_TRUE(runUntil([&] { return topClass() != "AddLockerProgressVC" || !ui.alertText().empty(); }, 300))
+        ASSERT_TRUE(
+            runUntil([&] { return topClass() != "AddLockerProgressVC" || !ui.alertText().empty(); }, 300))
             << "the run never ended";
     };
     sweep.settle = [&](int) {
@@ -256,10 +258,10 @@ TEST_F(OlderBindRunTest, ARegistrationWithoutALockIdEndsRightAfterTheKeyConfirma
     EXPECT_EQ(bindThroughTheScreen(kFactory16), "AddLockerSuccVC");
     runFor(10);
     EXPECT_TRUE(lock->engine().state().keyConfirmed);
-    EXPECT_EQ(sent("pwd/edit.do"), 0);
+    EXPECT_EQ(count("pwd/edit.do"), 0);
     EXPECT_TRUE(lock->engine().receivedPackets(kOlderSetPassword).empty());
     EXPECT_TRUE(lock->engine().receivedPackets(kOlderGetPower).empty());
-    EXPECT_EQ(sent("lock/power_his_upload.do"), 0);
+    EXPECT_EQ(count("lock/power_his_upload.do"), 0);
 }
 
 TEST_F(OlderBindRunTest, ARefusedFunctionPasswordIsReportedAndTheRunStillSucceeds) {
@@ -283,15 +285,15 @@ TEST_F(OlderBindRunTest, ARefusedFunctionPasswordIsReportedAndTheRunStillSucceed
         unbind(kFactory16);
         auto lock = addLock(kFactory16, 16);
         c.fault(*lock);
-        const int reports = sent("pwd/fk_del_fail.do");
-        const int uploads = sent("lock/power_his_upload.do");
+        const int reports = count("pwd/fk_del_fail.do");
+        const int uploads = count("lock/power_his_upload.do");
         EXPECT_EQ(bindThroughTheScreen(kFactory16), "AddLockerSuccVC");
         runFor(10);
         EXPECT_EQ(lock->engine().receivedPackets(kOlderSetPassword).size(), c.relays);
-        EXPECT_EQ(sent("pwd/fk_del_fail.do") - reports, 1);
+        EXPECT_EQ(count("pwd/fk_del_fail.do") - reports, 1);
         EXPECT_EQ(lastForms["pwd/fk_del_fail.do"].at("lock_id"), std::to_string(lockIdAt(kFactory16)));
         EXPECT_FALSE(lastForms["pwd/fk_del_fail.do"].at("pwd_no").empty());
-        EXPECT_EQ(sent("lock/power_his_upload.do") - uploads, 1);
+        EXPECT_EQ(count("lock/power_his_upload.do") - uploads, 1);
         radio->remove(lock);
     }
 }
@@ -359,7 +361,7 @@ TEST_F(OlderSetNameTest, TheNameScreenRegistersSetsTheClockAndConfirmsTheKey) {
     ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
     EXPECT_NE(ui.alertText().find("当前输入不能为空"), std::string::npos) << ui.alertText();
     ASSERT_TRUE(ui.pressAlert("是"));
-    EXPECT_EQ(sent(kInstall), 0);
+    EXPECT_EQ(count(kInstall), 0);
 
     ASSERT_TRUE(ui.type("renameOfLockTF", "库房")) << ui.error();
     ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
@@ -372,7 +374,7 @@ TEST_F(OlderSetNameTest, TheNameScreenRegistersSetsTheClockAndConfirmsTheKey) {
     // The rename block let the link go; no function password, no battery.
     runFor(2);
     EXPECT_FALSE(lock->isConnected());
-    EXPECT_EQ(sent("pwd/edit.do"), 0);
+    EXPECT_EQ(count("pwd/edit.do"), 0);
     EXPECT_TRUE(lock->engine().receivedPackets(kOlderGetPower).empty());
     EXPECT_GT(lockIdAt(kFactory16), 0);
 }
@@ -429,5 +431,5 @@ TEST_F(OlderSetNameTest, LeavingTheNameScreenAsksAndLetsTheLinkGo) {
     EXPECT_EQ(topClass(), "MainViewController");
     runFor(2);
     EXPECT_FALSE(lock->isConnected());
-    EXPECT_EQ(sent(kInstall), 0);
+    EXPECT_EQ(count(kInstall), 0);
 }

@@ -51,12 +51,12 @@ TEST_F(OlderBindSearchTest, LocksSeenRaiseTheProgressAndTheStatusReplyOrdersTheL
     runFor(4.9);
     // Each update adds 0.02 per lock seen so far, up to 0.3; a further update adds nothing.
     expectValues(valuesFrom(start), {0.12, 0.16, 0.22, 0.28, 0.3});
-    EXPECT_EQ(sent("blm/lock/qry_status.do"), 0);
+    EXPECT_EQ(count("blm/lock/qry_status.do"), 0);
     EXPECT_EQ(screen->progressMessageLabel->text(), "正在搜索门锁");
 
     const auto beforeList = screen->values.size();
     waitForList(1);
-    EXPECT_EQ(sent("blm/lock/qry_status.do"), 1);
+    EXPECT_EQ(count("blm/lock/qry_status.do"), 1);
     auto asked = lastForms["blm/lock/qry_status.do"].at("lock_nos");
     for (const char* address : {kFactory16, kFactory1, kFixed20})
         EXPECT_NE(asked.find(address), std::string::npos) << asked;
@@ -72,14 +72,14 @@ TEST_F(OlderBindSearchTest, LocksSeenRaiseTheProgressAndTheStatusReplyOrdersTheL
     EXPECT_EQ(screen->progressValueLabel->attributedText()[0].attributes.font->pointSize, 35);
     // No new search while the list is up.
     runFor(30);
-    EXPECT_EQ(sent("blm/lock/qry_status.do"), 1);
+    EXPECT_EQ(count("blm/lock/qry_status.do"), 1);
 }
 
 TEST_F(OlderBindSearchTest, WithoutALockTheScanTimesOutAndItsDialogRestartsTheSearch) {
     openProgress();
     runFor(5.5);
     expectValues(screen->values, {0, 0, 0.1});
-    EXPECT_EQ(sent("blm/lock/qry_status.do"), 0);
+    EXPECT_EQ(count("blm/lock/qry_status.do"), 0);
     EXPECT_EQ(ui.alertText(), "");
     ASSERT_TRUE(runUntil([&] { return !ui.alertText().empty(); }, 10));
     EXPECT_EQ(ui.alertText(), dialog("扫描设备超时"));
@@ -219,7 +219,7 @@ TEST_F(OlderBindSearchTest, AfterAConnectionErrorOneListPopUpAtATime) {
         EXPECT_EQ(listPopUpsUp(), 1);
         EXPECT_EQ(listed(), std::vector<std::string>{kFactory16});
         EXPECT_EQ(screen->presentedViewController() != nullptr, !dismissed);
-        EXPECT_EQ(sent("blm/lock/install.do"), 0);
+        EXPECT_EQ(count("blm/lock/install.do"), 0);
     }
     // A run begun from the list over the dialog goes on when the dialog is dismissed later.
     lock->faults.failNextConnects = 0;

@@ -110,7 +110,7 @@ TEST_F(GatewayHandoverTest, TheGuidePageHandsTheRecordToANineRowForm) {
     EXPECT_EQ(form->indexOf("房屋编号:"), 4);
     EXPECT_EQ(form->indexOf("房源编码:"), 5);
     EXPECT_EQ(form->indexOf("房间编号:"), -1);
-    EXPECT_EQ(count(kOperators), 1u);
+    EXPECT_EQ(count(kOperators), 1);
     EXPECT_EQ(lastForms[kOperators]["type"], "0");
     EXPECT_EQ(form->arrayProvider.size(), 2u);
     EXPECT_NE(ui.dump().find("移交网关"), std::string::npos);
@@ -126,13 +126,13 @@ TEST_F(GatewayHandoverTest, AFailedOperatorListShowsTheStandardAlert) {
 TEST_F(GatewayHandoverTest, TheLookUpGoesOnceAtTheEleventhCharacter) {
     open();
     lookUp("WO26000000");
-    EXPECT_EQ(count(kHandoverLookUp), 0u);
+    EXPECT_EQ(count(kHandoverLookUp), 0);
     lookUp("1");
-    EXPECT_EQ(count(kHandoverLookUp), 1u);
+    EXPECT_EQ(count(kHandoverLookUp), 1);
     EXPECT_EQ(lastForms[kHandoverLookUp]["send_no"], "WO260000001");
     form->workNum->becomeFirstResponder();
     EXPECT_FALSE(form->workNum->replace({11, 0}, "9"));
-    EXPECT_EQ(count(kHandoverLookUp), 1u);
+    EXPECT_EQ(count(kHandoverLookUp), 1);
 }
 
 // Each number replaces the last, whose fill the edit empties first.
@@ -195,7 +195,7 @@ TEST_F(GatewayHandoverTest, TheChecksInThePromptLabelAndTheCancel) {
     EXPECT_EQ(ui.find<Label>("phoneNum")->text(), "13900139001");
     ASSERT_TRUE(ui.tap("取消")) << ui.error();
     ui.wait(1);
-    EXPECT_EQ(count(kGatewayTransfer), 0u);
+    EXPECT_EQ(count(kGatewayTransfer), 0);
     EXPECT_EQ(nav->topViewController(), form);
 }
 
@@ -286,5 +286,5 @@ TEST_F(GatewayHandoverTest, WithoutADetailsRecordNothingIsSent) {
     confirm();
     EXPECT_EQ(ui.alertText(), alert("输入不能为空"));
     EXPECT_FALSE(ui.exists("HFBleTransferView"));
-    EXPECT_EQ(count(kGatewayTransfer), 0u);
+    EXPECT_EQ(count(kGatewayTransfer), 0);
 }

@@ -146,7 +146,7 @@ TEST_F(GatewaySearchTest, OnlyLocksInRangeSendNoQuery) {
     model->startBleScanAndFilteLockWithFinish([&](auto, platform::ErrorPtr) { ++calls; });
     runFor(5);
     model->stopBleScanAndFilteLock();
-    EXPECT_EQ(sent("node/qry_status.do"), 0);
+    EXPECT_EQ(count("node/qry_status.do"), 0);
     EXPECT_EQ(calls, 0);
 }
 
@@ -159,11 +159,11 @@ TEST_F(GatewaySearchTest, AGatewayHeardDuringAPendingQueryIsAskedForAfterTheRepl
     addGateway(kGwFree99);
     addLock(kFactory1, 1);
     runFor(3);
-    EXPECT_EQ(sent("node/qry_status.do"), 1);
+    EXPECT_EQ(count("node/qry_status.do"), 1);
     EXPECT_EQ(lastForms["node/qry_status.do"].at("node_nos"), kGwFree);
     release("node/qry_status.do");
     ASSERT_TRUE(ui.waitUntil([&] { return listed(*screen, kGwFree) && listed(*screen, kGwFree99); }, 10));
-    EXPECT_EQ(sent("node/qry_status.do"), 2);
+    EXPECT_EQ(count("node/qry_status.do"), 2);
     EXPECT_EQ(lastForms["node/qry_status.do"].at("node_nos"), std::string(kGwFree) + "," + kGwFree99);
     EXPECT_TRUE(screen->isProgressRunning());
     EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
@@ -280,12 +280,12 @@ TEST_F(GatewaySearchTest, ThePopUpChecksItsFieldsAndCancels) {
     EXPECT_EQ(ui.alertText(), alert(HFSearchAndAddGatewayViewCtr::kMissingFields));
     ui.pressAlert("确定");
     EXPECT_TRUE(ui.exists("HFAddGatewayAlertView"));
-    EXPECT_EQ(sent("node/add.do"), 0);
+    EXPECT_EQ(count("node/add.do"), 0);
     ASSERT_TRUE(ui.tap("cancelButton"));
     ui.wait(0.5);
     EXPECT_FALSE(ui.exists("HFAddGatewayAlertView"));
     EXPECT_FALSE(screen->isProgressRunning());
-    EXPECT_EQ(sent("node/add.do"), 0);
+    EXPECT_EQ(count("node/add.do"), 0);
 }
 
 TEST_F(GatewaySearchTest, ARefusedAddIsShownAndTheNodeNumberStandsForAnEmptyRemark) {
@@ -333,7 +333,7 @@ TEST_F(GatewaySearchTest, AGoodAddOpensTheWifiListAndTheSearchStartsAgainOnTheWa
     ASSERT_TRUE(ui.tap("saveButton"));
     ASSERT_TRUE(ui.tap("saveButton"));
     runFor(0.5);
-    EXPECT_EQ(sent("node/add.do"), 1);
+    EXPECT_EQ(count("node/add.do"), 1);
     EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
     release("node/add.do");
     ASSERT_TRUE(ui.waitUntil([&] { return wifiListOptions.size() == 1; }, 10)) << ui.dump();
@@ -346,16 +346,16 @@ TEST_F(GatewaySearchTest, AGoodAddOpensTheWifiListAndTheSearchStartsAgainOnTheWa
     EXPECT_EQ(lastForms["node/add.do"].at("software_version"), "-300");
     EXPECT_EQ(listReloads, 1);
     EXPECT_NE(nav->topViewController(), screen);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM gateways WHERE owner = 7 AND node_no = '10.9.0.2'"), 1);
+    EXPECT_EQ(queryNumber("SELECT COUNT(*) FROM gateways WHERE owner = 7 AND node_no = '10.9.0.2'"), 1);
 
     // Back from the Wi-Fi list: a new search, which lists the gateway as added.
-    const int queries = sent("node/qry_status.do");
+    const int queries = count("node/qry_status.do");
     nav->pop(false);
     ui.settle();
     EXPECT_TRUE(screen->isProgressRunning());
     EXPECT_EQ(screen->progressDescriptionLabel->text(), "正在搜索");
     ASSERT_TRUE(ui.waitUntil([&] { return listed(*screen, kGwFree99); }, 10));
-    EXPECT_GT(sent("node/qry_status.do"), queries);
+    EXPECT_GT(count("node/qry_status.do"), queries);
     EXPECT_EQ(screen->locks().front()->lockStatus, 1);
 
     // Left, the screen is freed.

@@ -109,7 +109,6 @@ class CardAndLockDeletionTest : public HomeTest {
     bool waitForAlert(const std::string& text, double timeout = 60) {
         return ui.waitUntil([&] { return alertShows(text); }, timeout);
     }
-    long requests(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
     std::size_t resets() const { return lock ? lock->engine().receivedPackets(kResetCode).size() : 0; }
 
     std::shared_ptr<HFMainTabberViewCtr> tabs;
@@ -174,11 +173,11 @@ TEST_F(CardAndLockDeletionTest, WithoutACommandOrAStoredLockIdDeletingAllPasswor
         auto screen = openRow(kDeleteAllRow);
         ASSERT_TRUE(screen) << ui.dump();
         if (!storedId) SaveUserDataHelp::removeUser("lock_id");
-        const auto asked = requests(kCommandPath);
+        const auto asked = count(kCommandPath);
         ASSERT_TRUE(ui.tap(screen->bottomButton)) << ui.error();
         ASSERT_TRUE(ui.pressAlert("删除")) << ui.error();
         ASSERT_TRUE(waitForAlert(CardScreen::kNoNetwork, 10)) << ui.dump();
-        EXPECT_EQ(requests(kCommandPath) - asked, storedId ? 1 : 0);
+        EXPECT_EQ(count(kCommandPath) - asked, storedId ? 1 : 0);
         EXPECT_FALSE(ui.find("<busy>")) << ui.dump();
         ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
         ui.settle();
@@ -210,7 +209,7 @@ TEST_F(CardAndLockDeletionTest, ACancelledOrFailedCheckDoesNothing) {
         TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(false);
         reader.availability = 0;
 
-        EXPECT_EQ(requests(kCommandPath), 0);
+        EXPECT_EQ(count(kCommandPath), 0);
         EXPECT_TRUE(lock->engine().receivedPackets().empty());
         EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
         EXPECT_TRUE(posted.empty());
@@ -257,7 +256,7 @@ TEST_F(CardAndLockDeletionTest, TheLockOutOfRangeLeavesTheServerAndTheTablesAlon
     ASSERT_TRUE(ui.pressAlert("是")) << ui.error();  // the older alert view
     ASSERT_TRUE(waitForAlert(CardScreen::kLockStepFailed, 120)) << ui.dump();
     EXPECT_FALSE(alertShows(CardScreen::kServerRefused));
-    EXPECT_EQ(requests(kDeletePath), 0);
+    EXPECT_EQ(count(kDeletePath), 0);
     EXPECT_TRUE(serviceHasLock(5));
     EXPECT_EQ(storedRows("5"), "1011");
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();

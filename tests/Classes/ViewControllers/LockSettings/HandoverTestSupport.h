@@ -60,9 +60,6 @@ class HandoverFormTest : public testing_support::ServiceScreenTest {
         ui.wait(0.3);
         table->setContentOffset({0, 0});
     }
-    std::size_t count(const std::string& path) const {
-        return static_cast<std::size_t>(std::count(paths.begin(), paths.end(), path));
-    }
     void lookUp(const std::string& number) {
         ASSERT_TRUE(ui.type("workNum", number)) << ui.error();
         ui.settle();

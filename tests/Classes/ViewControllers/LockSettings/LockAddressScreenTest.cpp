@@ -11,6 +11,7 @@
 #include "Classes/ViewControllers/LockSettings/HFAddressViewController.h"
 #include "Classes/ViewControllers/LockSettings/LocationPickerVC.h"
 #include "tests/support/RegionFixture.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceScreenTest.h"
 
 namespace {
@@ -23,16 +24,11 @@ constexpr const char* kNewer = "HFAddressViewController";
 constexpr const char* kOlder = "LocationPickerVC";
 
 // The owner (7) of the networked lock 5 and a member (8) without the right to manage it.
-const Json kAddressSeed = {{"users",
-                            {{{"user_id", "7"}, {"account", "owner"}, {"password", "pw-owner"}},
-                             {{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}}}},
-                           {"locks",
-                            {{{"lock_id", "5"},
-                              {"address", "10.0.2.1"},
-                              {"kind", "2"},
-                              {"owner", "7"},
-                              {"remark_name", "前门"},
-                              {"members", {{{"user_id", "8"}, {"valid_from", "0"}}}}}}}};
+const Json kAddressSeed = testing_support::SeedWorld("2")
+                              .users({{"8", "member"}})
+                              .front({{"remark_name", "前门"}})
+                              .member("8", {{"valid_from", "0"}})
+                              .json();
 
 class LockAddressScreenTest : public testing_support::ServiceScreenTest {
   protected:
@@ -296,7 +292,7 @@ TEST_F(LockAddressScreenTest, NothingIsSentWithoutASessionOrALock) {
         ui.settle();
         EXPECT_EQ(ui.alertText(), alert(c.message));
         ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        EXPECT_EQ(std::count(paths.begin(), paths.end(), kEditPath), 0);
+        EXPECT_EQ(count(kEditPath), 0);
         nav.reset();
         ui.settle();
     }
@@ -326,7 +322,8 @@ TEST_F(LockAddressScreenTest, TheOlderEditorShowsTheLocksHeadRowAndPostsItsOwnNo
         ASSERT_TRUE(head);
         EXPECT_EQ(head->customLeftTitleLabel()->text(), c.title);
         EXPECT_EQ(head->customLeftSubTitleLabel()->text(), c.subtitle);
-        EXPECT_EQ(screen->addressTextField->placeholder, c.detail && *c.detail ? "" : LockAddressEditing::kNoDetail);
+        EXPECT_EQ(screen->addressTextField->placeholder,
+                  c.detail && *c.detail ? "" : LockAddressEditing::kNoDetail);
         EXPECT_EQ(screen->locationBtn->currentTitle(), LockAddressEditing::kNoRegion);
         nav.reset();
         ui.settle();

@@ -77,7 +77,7 @@ TEST_F(LockHandoverScreenTest, TheFormOpensEmptyWithTheOperatorsLoaded) {
     EXPECT_EQ(shown(), Texts(10, ""));
     EXPECT_EQ(form->arrayProvider.size(), 2u);
     EXPECT_EQ(form->regionCode, "110108");
-    EXPECT_EQ(count("common/dic/operator_list.do"), 1u);
+    EXPECT_EQ(count("common/dic/operator_list.do"), 1);
     EXPECT_EQ(lastForms["common/dic/operator_list.do"]["type"], "0");
     const auto dump = ui.dump();
     for (const char* text : {"移交门锁", "\"派工单号:\"", "\"房间编号:\"", "\"地区信息:\"", "[downPullBtn]"})
@@ -105,15 +105,15 @@ TEST_F(LockHandoverScreenTest, TheFiltersOfTheNumberFields) {
         ASSERT_TRUE(ui.type(c.name, c.typed)) << ui.error();
         EXPECT_EQ(ui.find<TextField>(c.name)->text(), c.kept) << c.name << " " << c.typed;
     }
-    EXPECT_EQ(count(kLookUp), 0u);
+    EXPECT_EQ(count(kLookUp), 0);
 }
 
 TEST_F(LockHandoverScreenTest, ALookUpAtElevenCharactersTypedOrPastedFillsTheForm) {
     open();
     lookUp("WO26000000");
-    EXPECT_EQ(count(kLookUp), 0u);
+    EXPECT_EQ(count(kLookUp), 0);
     lookUp("1");
-    EXPECT_EQ(count(kLookUp), 1u);
+    EXPECT_EQ(count(kLookUp), 1);
     EXPECT_EQ(lastForms[kLookUp]["send_no"], "WO260000001");
     EXPECT_FALSE(form->workNum->isEditing());
     EXPECT_EQ(shown(), (Texts{"WO260000001", "13900139001", "13900139001", "安居运营", "HC-0101", "H-01",
@@ -130,7 +130,7 @@ TEST_F(LockHandoverScreenTest, ALookUpAtElevenCharactersTypedOrPastedFillsTheFor
     EXPECT_FALSE(form->workNum->replace({11, 0}, "9"));
     ASSERT_TRUE(form->workNum->replace({0, 11}, "WO260000002"));
     ui.settle();
-    EXPECT_EQ(count(kLookUp), 2u);
+    EXPECT_EQ(count(kLookUp), 2);
     // No phone: both fields empty; an operator nobody lists on an empty field: "个人", with the arrow
     // back and the house fields open; a first city outside the municipalities: the province alone.
     EXPECT_EQ(shown(), (Texts{"WO260000002", "", "", "个人", "", "", "", "", "河北省", ""}));
@@ -164,11 +164,11 @@ TEST_F(LockHandoverScreenTest, ANumberChangedWhileItsLookUpIsOut) {
     // The busy indicator covers the form meanwhile; the number changes under it all the same.
     form->workNum->becomeFirstResponder();
     ASSERT_TRUE(form->workNum->replace({0, 11}, "WO260000003"));
-    EXPECT_EQ(count(kLookUp), 1u);  // one at a time
+    EXPECT_EQ(count(kLookUp), 1);  // one at a time
     release(kLookUp);
     ui.settle();
     // WO260000001's answer was dropped and the field's number looked up then.
-    EXPECT_EQ(count(kLookUp), 2u);
+    EXPECT_EQ(count(kLookUp), 2);
     EXPECT_EQ(lastForms[kLookUp]["send_no"], "WO260000003");
     EXPECT_EQ(shown()[0], "WO260000003");
     EXPECT_EQ(shown()[3], "乐居公寓");
@@ -201,7 +201,7 @@ TEST_F(LockHandoverScreenTest, TheChecksInThePromptLabel) {
     EXPECT_TRUE(ui.exists("确认移交门锁给用户")) << ui.dump();
     ASSERT_TRUE(ui.tap("取消")) << ui.error();
     ui.wait(0.3);
-    EXPECT_EQ(count(kTransfer), 0u);
+    EXPECT_EQ(count(kTransfer), 0);
 }
 
 TEST_F(LockHandoverScreenTest, CancelInThePopUpSendsNothing) {
@@ -212,7 +212,7 @@ TEST_F(LockHandoverScreenTest, CancelInThePopUpSendsNothing) {
     EXPECT_EQ(ui.find<Label>("tips")->text(), "确认移交门锁给用户");
     ASSERT_TRUE(ui.tap("取消")) << ui.error();
     ui.wait(1);
-    EXPECT_EQ(count(kTransfer), 0u);
+    EXPECT_EQ(count(kTransfer), 0);
     EXPECT_FALSE(ui.exists("HFBleTransferView"));
     EXPECT_EQ(shown()[1], "13900139001");
     EXPECT_EQ(nav->topViewController(), form);

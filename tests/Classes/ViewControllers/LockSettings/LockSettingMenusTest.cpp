@@ -92,7 +92,6 @@ class LockSettingMenusTest : public HomeTest {
         }
     }
     bool alertShows(const std::string& text) { return ui.alertText().find(text) != std::string::npos; }
-    long requests(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
     // A screen maker that keeps the options it was given.
     void recordMaker(const std::string& name) {
         ScreenMakers::registerMaker(name, [this, name](const Json& options) {
@@ -306,7 +305,7 @@ TEST_F(LockSettingMenusTest, AFailedOrCancelledCheckLeavesNothing) {
     platform::FingerprintReader::shared().availability = platform::FingerprintReader::kErrorBiometryLockout;
     ui.settle();
     EXPECT_FALSE(platform::FingerprintReader::shared().isEvaluating());
-    EXPECT_EQ(requests("lock/exit_lock.do"), 0);
+    EXPECT_EQ(count("lock/exit_lock.do"), 0);
 
     // The gesture screen is left by its back button: no answer, nothing sent.
     platform::FingerprintReader::shared().availability = 0;
@@ -316,7 +315,7 @@ TEST_F(LockSettingMenusTest, AFailedOrCancelledCheckLeavesNothing) {
     ASSERT_TRUE(ui.waitFor("backButton")) << ui.dump();
     ASSERT_TRUE(ui.tap("backButton")) << ui.error();
     ui.wait(1);
-    EXPECT_EQ(requests("lock/exit_lock.do"), 0);
+    EXPECT_EQ(count("lock/exit_lock.do"), 0);
     EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(tabNav->topViewController(), menu);
@@ -338,11 +337,11 @@ TEST_F(LockSettingMenusTest, TheServiceRefusesAnOwnerWithAStaleMemberRoleAndAMis
     EXPECT_EQ(tabNav->topViewController(), menu);
 
     SaveUserDataHelp::removeUser("lock_id");
-    const auto sent = requests("lock/exit_lock.do");
+    const auto sent = count("lock/exit_lock.do");
     askToLeave();
     ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5)) << ui.dump();
     EXPECT_TRUE(alertShows("温馨提示") && alertShows(SettingMenu::kMissingArguments)) << ui.alertText();
-    EXPECT_EQ(requests("lock/exit_lock.do"), sent);
+    EXPECT_EQ(count("lock/exit_lock.do"), sent);
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     EXPECT_EQ(tabNav->topViewController(), menu);
 }

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/UIKit/ViewController.h"
 #include "tests/Classes/Ble/FinishCalls.h"
+#include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
 using namespace ble_test;
@@ -63,9 +64,7 @@ class LockSoundModelTest : public SimLockTest {
 
     // The lock service in process, with the owner (user 7) of lock 5 signed in.
     void startService() {
-        lockService.seed(
-            {{"users", testing_support::seedUsers({{"7", "owner"}})},
-             {"locks", {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", "2"}, {"owner", "7"}}}}});
+        lockService.seed(testing_support::SeedWorld("2"));
         platform::Settings::shared().set(kServiceBaseURLSetting, kSoundBase);
         platform::InProcessTransport::install(
             [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {

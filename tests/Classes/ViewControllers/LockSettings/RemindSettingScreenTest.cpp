@@ -71,7 +71,6 @@ class RemindSettingScreenTest : public testing_support::ServiceScreenTest {
         auto screen = std::dynamic_pointer_cast<RemindScreen>(nav->topViewController());
         return screen ? screen->numberOfRows(*screen->remindSetTableView, section) : -1;
     }
-    bool sent(const std::string& path) const { return std::count(paths.begin(), paths.end(), path) > 0; }
 
     std::shared_ptr<HFBaseViewController> root;
     std::shared_ptr<HFBaseNavigationController> nav;
@@ -167,7 +166,7 @@ TEST_F(RemindSettingScreenTest, TheAllOffRowIsOnExactlyWhenNoSwitchableRowIsOnAn
     EXPECT_EQ(pref(RemindScreen::kAllOffKey), "1");
     EXPECT_TRUE(switchOn(RemindScreen::kAllOffTitle));
     // Nothing went to the service while switching.
-    EXPECT_FALSE(sent(kRemindEdit));
+    EXPECT_EQ(count(kRemindEdit), 0);
 }
 
 TEST_F(RemindSettingScreenTest, BothBackButtonsSaveTheMappedSettingsThenPop) {
@@ -213,7 +212,7 @@ TEST_F(RemindSettingScreenTest, AfterAFailedLoadLeavingSendsNothing) {
     ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), root);
-    EXPECT_FALSE(sent(kRemindEdit));
+    EXPECT_EQ(count(kRemindEdit), 0);
     EXPECT_EQ(serverSettings()["lock_no_network"], "Y");
 }
 
@@ -235,7 +234,7 @@ TEST_F(RemindSettingScreenTest, WithoutASessionTokenNothingIsAskedAndLeavingJust
     auto screen = open();
     ASSERT_TRUE(ui.waitFor(RemindScreen::kMissingInput)) << ui.dump();
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-    EXPECT_FALSE(sent(kRemindList));
+    EXPECT_EQ(count(kRemindList), 0);
     ASSERT_TRUE(ui.tap(screen->leftBarButton)) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), root);
@@ -251,7 +250,7 @@ TEST_F(RemindSettingScreenTest, ATokenLostAfterTheLoadKeepsTheScreenWithItsAlert
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), screen);
-    EXPECT_FALSE(sent(kRemindEdit));
+    EXPECT_EQ(count(kRemindEdit), 0);
 }
 
 TEST_F(RemindSettingScreenTest, ABlankLockIdPreferenceFallsBackToTheCurrentLock) {

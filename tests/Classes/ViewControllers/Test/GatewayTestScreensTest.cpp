@@ -63,11 +63,11 @@ TEST_F(GatewayTestScreensTest, TheRowsGrowOverTheRepliesWithoutRepeatsOrPopUps) 
     ASSERT_TRUE(screen);
     EXPECT_TRUE(ui.exists(HFSearchAndAddGatewayViewCtr::kGatewayTitle));
     ASSERT_TRUE(ui.waitUntil([&] { return rows(*screen).size() == 1; }, 10)) << ui.dump();
-    const auto queries = sent(kTestStatusPath);
+    const auto queries = count(kTestStatusPath);
     // A second lock heard later: the next reply lists both, the first stays once.
     addLock(kFixed20, 2);
     ASSERT_TRUE(ui.waitUntil([&] { return rows(*screen).size() == 2; }, 10)) << ui.dump();
-    EXPECT_GT(sent(kTestStatusPath), queries);
+    EXPECT_GT(count(kTestStatusPath), queries);
     runFor(3);
     EXPECT_EQ(rows(*screen), (std::vector<std::string>{kFactory16, kFixed20}));
     EXPECT_NE(actionText(kFactory16).find("添加"), std::string::npos) << actionText(kFactory16);
@@ -101,7 +101,7 @@ TEST_F(GatewayTestScreensTest, ASearchErrorShowsItsDomainThenStops) {
     canned[kTestStatusPath] = {{"rlt_code", "KX0000"}};  // no "data": the -100 error
     auto screen = openScan();
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(ui.waitUntil([&] { return sent(kTestStatusPath) > 0; }, 10));
+    ASSERT_TRUE(ui.waitUntil([&] { return count(kTestStatusPath) > 0; }, 10));
     runFor(0.3);
     EXPECT_TRUE(ui.alertText().empty()) << "0.5 s later";
     ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 2)) << ui.dump();
