@@ -69,7 +69,6 @@ class DoorCardScreenTest : public passwords_test::PasswordsTest {
         for (const auto& card : listed["data"]) out.push_back(card.value("remark_name", ""));
         return out;
     }
-    long count(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
 
     std::shared_ptr<locksim::SimulatedLock> lock;
     std::shared_ptr<HFAddDoorCardViewController> screen;

@@ -66,7 +66,6 @@ class KeypadPasswordScreensTest : public HomeTest {
             insert.exec();
         });
     }
-    long count(const std::string& path) const { return std::count(paths.begin(), paths.end(), path); }
     std::string alert() { return ui.alertText(); }
     // Fills the two entries, taps the confirm button and waits for the alert that follows; its text.
     std::string confirmWith(const TextFieldPtr& fresh, const TextFieldPtr& again, const EntryCase& c,

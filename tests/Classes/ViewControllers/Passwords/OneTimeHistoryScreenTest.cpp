@@ -77,7 +77,6 @@ class OneTimeHistoryScreenTest : public passwords_test::PasswordsTest {
         control(RefreshControl::Edge::Bottom)->beginRefreshing();
         ui.settle();
     }
-    std::size_t historyRequests() const { return std::count(paths.begin(), paths.end(), kHistory); }
 
     std::shared_ptr<HFOneTimePWViewCtr> screen;
 };
@@ -137,9 +136,9 @@ TEST_F(OneTimeHistoryScreenTest, PagesOfTenUntilOneComesBackShortAndARefreshRepl
     EXPECT_EQ(names().back(), "用户17");
     EXPECT_FALSE(refreshing());
     // A short last page: pulling up only stops the footer.
-    const auto sent = historyRequests();
+    const auto sent = count(kHistory);
     pullUp();
-    EXPECT_EQ(historyRequests(), sent);
+    EXPECT_EQ(count(kHistory), sent);
     EXPECT_FALSE(refreshing());
     EXPECT_EQ(screen->dataArray.size(), 17u);
 

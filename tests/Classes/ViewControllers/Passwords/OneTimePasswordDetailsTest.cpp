@@ -53,9 +53,6 @@ class OneTimePasswordDetailsTest : public passwords_test::PasswordsTest {
         ui.settle();
         return screen;
     }
-    int requests(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
-    }
     std::string storedName() {
         return service.withDatabase([](SQLite::Database& db) {
             SQLite::Statement q(db, "SELECT pwd_user_name FROM keypad_passwords WHERE pwd_no = 11");
@@ -162,7 +159,7 @@ TEST_F(OneTimePasswordDetailsTest, RevealingNeedsTheCheckAndOneRequestForRevealH
     ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
     ui.settle();
     EXPECT_EQ(screen->oneTimePWDetailPWTF->text(), "3141592653");
-    EXPECT_EQ(requests("pwd/pwd_no.do"), 1);
+    EXPECT_EQ(count("pwd/pwd_no.do"), 1);
 }
 
 TEST_F(OneTimePasswordDetailsTest, ARefusedCheckLeavesHideOverAMaskedFieldAndSendsNothing) {
@@ -174,7 +171,7 @@ TEST_F(OneTimePasswordDetailsTest, ARefusedCheckLeavesHideOverAMaskedFieldAndSen
     EXPECT_EQ(screen->showPWButton->currentTitle(), "隐藏密码");
     EXPECT_TRUE(screen->oneTimePWDetailPWTF->secureTextEntry);
     EXPECT_EQ(screen->oneTimePWDetailPWTF->text(), "******");
-    EXPECT_EQ(requests("pwd/pwd_no.do"), 0);
+    EXPECT_EQ(count("pwd/pwd_no.do"), 0);
     ASSERT_TRUE(ui.tap("隐藏密码")) << ui.error();
     EXPECT_EQ(screen->showPWButton->currentTitle(), "查看密码");
     EXPECT_EQ(screen->oneTimePWDetailPWTF->text(), "000000");
@@ -187,7 +184,7 @@ TEST_F(OneTimePasswordDetailsTest, WithAGesturePasswordTheTextShowsOnlyAfterTheP
     ui.settle();
     ASSERT_TRUE(nav->presentedViewController());
     EXPECT_NE(ui.dump().find("手势解锁"), std::string::npos) << ui.dump();
-    EXPECT_EQ(requests("pwd/pwd_no.do"), 0);
+    EXPECT_EQ(count("pwd/pwd_no.do"), 0);
     EXPECT_TRUE(screen->oneTimePWDetailPWTF->secureTextEntry);
 
     auto grid = ui.find<CLLockView>("lockView");
@@ -198,7 +195,7 @@ TEST_F(OneTimePasswordDetailsTest, WithAGesturePasswordTheTextShowsOnlyAfterTheP
     ASSERT_TRUE(runUntil([&] { return !nav->presentedViewController(); }, 5)) << ui.dump();
     ui.settle();
     EXPECT_EQ(screen->oneTimePWDetailPWTF->text(), "3141592653");
-    EXPECT_EQ(requests("pwd/pwd_no.do"), 1);
+    EXPECT_EQ(count("pwd/pwd_no.do"), 1);
 }
 
 TEST_F(OneTimePasswordDetailsTest, ARevealTheServiceRefusesShowsItsMessage) {

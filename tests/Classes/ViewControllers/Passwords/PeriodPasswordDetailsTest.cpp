@@ -69,9 +69,6 @@ class PeriodPasswordDetailsTest : public passwords_test::PasswordsTest {
         return {screen->startTimeDateButton->currentTitle(), screen->startTimeTimeButton->currentTitle(),
                 screen->endTimeDateButton->currentTitle(), screen->endTimeTimeButton->currentTitle()};
     }
-    int requests(const std::string& path) const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), path));
-    }
     std::string storedText(int pwdNo) {
         return service.withDatabase([pwdNo](SQLite::Database& db) {
             SQLite::Statement q(db, "SELECT pwd_text FROM keypad_passwords WHERE pwd_no = ?");
@@ -253,7 +250,7 @@ TEST_F(PeriodPasswordDetailsTest, RevealingSendsOneRequestAndARevealedTextIsSave
     ASSERT_TRUE(ui.tap("查看密码")) << ui.error();
     ui.settle();
     EXPECT_EQ(screen->longTimeCustomPWTF->text(), "24681357");
-    EXPECT_EQ(requests("pwd/pwd_no.do"), 1);
+    EXPECT_EQ(count("pwd/pwd_no.do"), 1);
 
     ASSERT_TRUE(ui.clear("longTimeCustomPWTF")) << ui.error();
     ASSERT_TRUE(ui.type("longTimeCustomPWTF", "13572468")) << ui.error();
@@ -298,7 +295,7 @@ TEST_F(PeriodPasswordDetailsTest, DeletingNeedsYesAndTheIdentityCheck) {
     EXPECT_NE(ui.alertText().find("确认删除该密码?"), std::string::npos) << ui.alertText();
     ASSERT_TRUE(ui.pressAlert("否"));
     ui.settle();
-    EXPECT_EQ(requests("pwd/disable.do"), 0);
+    EXPECT_EQ(count("pwd/disable.do"), 0);
 
     // Signed out, the identity check fails and nothing is sent.
     const auto token = SaveUserDataHelp::storedToken();
@@ -307,7 +304,7 @@ TEST_F(PeriodPasswordDetailsTest, DeletingNeedsYesAndTheIdentityCheck) {
     ui.settle();
     ASSERT_TRUE(ui.pressAlert("是"));
     ui.settle();
-    EXPECT_EQ(requests("pwd/disable.do"), 0);
+    EXPECT_EQ(count("pwd/disable.do"), 0);
     EXPECT_EQ(nav->topViewController(), screen);
     SaveUserDataHelp::saveUserMessage(*token, "token");
 
