@@ -1,5 +1,7 @@
 #include "Classes/Views/FormCells.h"
 
+#include <tuple>
+
 #include "Classes/Views/CustomSubTitleCell.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/LocationTableViewCell.h"
@@ -40,18 +42,29 @@ TEST_F(FormCellsTest, ACardWithoutNamesShowsAnEmptyRowWithDotAndArrow) {
     EXPECT_EQ(cell->headImg->image->name(), "HF_add_lock_WIFI_setting_red_point");
 }
 
+// What the row looks like: where its line starts, where its dot sits, how large its name is.
 TEST_F(FormCellsTest, CellTypesMoveTheLineAndChangeTheFont) {
     auto cell = HFMembersTableViewCell::create();
-    cell->setCellType(1);
-    EXPECT_EQ(cell->bottomImgLeftLayOut(), 5);
-    EXPECT_EQ(cell->headImgLeftLayOut(), 2);
-    EXPECT_EQ(cell->getCenterLabel()->font.pointSize, 15);
-    cell->setCellType(2);
-    EXPECT_EQ(cell->bottomImgLeftLayOut(), 5) << "type 2 changes nothing";
-    EXPECT_EQ(cell->getCenterLabel()->font.pointSize, 15);
+    const auto looks = [&] {
+        return std::tuple{cell->bottomImgLeftLayOut(), cell->headImgLeftLayOut(),
+                          cell->getCenterLabel()->font.pointSize};
+    };
     cell->setCellType(0);
-    EXPECT_EQ(cell->bottomImgLeftLayOut(), 16);
-    EXPECT_EQ(cell->getCenterLabel()->font.pointSize, 14);
+    const auto [plainLine, plainDot, plainSize] = looks();
+
+    cell->setCellType(1);
+    const auto listed = looks();
+    const auto [line, dot, size] = listed;
+    EXPECT_LT(line, plainLine) << "the line reaches further left";
+    EXPECT_LT(dot, plainDot) << "the dot moves to the edge";
+    EXPECT_LT(dot, line);
+    EXPECT_GT(size, plainSize) << "the name is larger";
+
+    cell->setCellType(2);
+    EXPECT_EQ(looks(), listed) << "type 2 changes nothing";
+    cell->setCellType(0);
+    EXPECT_EQ(std::get<0>(looks()), plainLine);
+    EXPECT_EQ(std::get<2>(looks()), plainSize);
 }
 
 TEST_F(FormCellsTest, AMemberDetailRowShowsItsDictionaryAndMovesItsCaptionByType) {

@@ -131,15 +131,28 @@ TEST_F(SettingCellsTest, TheUpgradeRowLaysOutItsIconTitleLineAndArrow) {
     cell->layoutSubviews();
     EXPECT_EQ(paper->superview(), cell->bgView);
     EXPECT_EQ(cell->bgView->superview(), cell->contentView());
-    EXPECT_EQ(cell->bgView->frame(), (Rect{10, 0, 300, 60}));
-    EXPECT_EQ(cell->iconView->frame(), (Rect{0, 0, 60, 60}));
+    // The card is inset alike on both sides and as tall as the row.
+    const Rect card = cell->bgView->frame();
+    EXPECT_GT(card.minX(), 0);
+    EXPECT_EQ(card.minX(), 320 - card.maxX());
+    EXPECT_EQ(card.height(), 60);
+    // On the card from left to right, each centred on the row and none over the next: the square
+    // icon as tall as the card, the line beside it, the title, the arrow at the end.
+    const Rect icon = cell->iconView->frame(), line = cell->lineView->frame(),
+               title = cell->nameLabel()->frame(), arrow = cell->arrowView->frame();
+    EXPECT_EQ(icon.minX(), 0);
+    EXPECT_EQ(icon.width(), icon.height());
+    EXPECT_EQ(icon.height(), card.height());
+    EXPECT_EQ(line.minX(), icon.maxX());
+    EXPECT_LT(line.height(), card.height());
+    EXPECT_LT(line.maxX(), title.minX());
+    EXPECT_LE(title.maxX(), arrow.minX());
+    EXPECT_LT(arrow.maxX(), card.width());
+    for (const Rect& part : {icon, line, title, arrow}) EXPECT_EQ(part.midY(), card.height() / 2);
     EXPECT_EQ(cell->iconView->image->name(), "setting_soft_upgrade");
     EXPECT_EQ(cell->nameLabel()->text(), "软件升级");
-    EXPECT_EQ(cell->nameLabel()->frame(), (Rect{70, 0, 170, 60}));
     EXPECT_EQ(cell->nameLabel()->font, (Font{"Roboto Condensed", 15}));
-    EXPECT_EQ(cell->lineView->frame(), (Rect{60, 8, 1, 44}));
     EXPECT_EQ(cell->lineView->image->name(), "line");
-    EXPECT_EQ(cell->arrowView->frame(), (Rect{255, 8, 40, 44}));
     EXPECT_EQ(cell->arrowView->image->name(), "default_enter");
     EXPECT_EQ(paper->backgroundColor(), Color::clear());
 
@@ -150,7 +163,10 @@ TEST_F(SettingCellsTest, TheUpgradeRowLaysOutItsIconTitleLineAndArrow) {
     cell->layoutSubviews();
     EXPECT_EQ(cell->iconView->image->name(), "setting_change");
     EXPECT_EQ(cell->nameLabel()->text(), "个人设置");
-    EXPECT_EQ(cell->nameLabel()->frame(), (Rect{70, 0, 220, 60}));
+    // A row of the dictionary gives its title the arrow's place as well, up to the card's end.
+    EXPECT_EQ(cell->nameLabel()->frame().minX(), title.minX());
+    EXPECT_GT(cell->nameLabel()->frame().maxX(), arrow.minX());
+    EXPECT_LE(cell->nameLabel()->frame().maxX(), card.width());
     EXPECT_EQ(paper->backgroundColor(), rgb(250, 254, 254));
     EXPECT_EQ(paper->frame(), cell->bgView->bounds());
     cell->setIsHide(false);

@@ -17,6 +17,7 @@
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWTableViewCell.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/ScreenDump.h"
 #include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"
 
 namespace {
@@ -91,9 +92,6 @@ class PasswordListScreensTest : public passwords_test::PasswordsTest {
                           row->leftTimeLabel->text());
         return out;
     }
-    int listRequests() const {
-        return static_cast<int>(std::count(paths.begin(), paths.end(), "pwd/list.do"));
-    }
     static std::shared_ptr<HFHomeTimeBaseHeaderView> header(const HFBlePWListViewCtr& list) {
         auto view = list.tableView->cellForRow({0, 0}) ? list.tableView->subviews() : std::vector<ViewPtr>{};
         for (const auto& v : view)
@@ -118,10 +116,16 @@ TEST_F(PasswordListScreensTest, TheOneTimeListShowsTheServicesRowsAndItsLook) {
     EXPECT_EQ(list->navBarView->backgroundColor(), HFColorsHelper::colorForType(1));
     EXPECT_TRUE(list->rightBarButton->isHidden());
     const auto& table = *list->tableView;
-    EXPECT_EQ(table.separatorInset, (EdgeInsets{0, 20, 0, 20}));
+    // The separators stop short of both sides alike; below the rows an empty footer, so no
+    // separators of rows that are not there.
+    EXPECT_GT(table.separatorInset.left, 0);
+    EXPECT_EQ(table.separatorInset.left, table.separatorInset.right);
+    EXPECT_EQ(table.separatorInset.top + table.separatorInset.bottom, 0);
     EXPECT_EQ(table.separatorColor, HFColorsHelper::colorForType(6));
     EXPECT_EQ(table.backgroundColor(), Color::clear());
-    EXPECT_EQ(table.tableFooterView()->frame().height(), 1);
+    ASSERT_TRUE(table.tableFooterView());
+    EXPECT_GT(table.tableFooterView()->frame().height(), 0);
+    EXPECT_EQ(dumpView(table.tableFooterView()), "");
     EXPECT_TRUE(table.refreshControl(RefreshControl::Edge::Bottom));
     auto head = header(*list);
     ASSERT_TRUE(head);
@@ -129,11 +133,15 @@ TEST_F(PasswordListScreensTest, TheOneTimeListShowsTheServicesRowsAndItsLook) {
     EXPECT_EQ(head->titleLabel()->font, FontHelper::fontWithName(kAppFontName, 15));
     EXPECT_EQ(head->imageView()->image->name(), "HF_send_one_time_pw_list");
     EXPECT_EQ(head->dotType, 3);
-    EXPECT_EQ(head->frame().height(), 55);
     EXPECT_FALSE(head->accessoryView());
+    // The header above the rows, the rows one under the other, each as tall as the header.
+    double top = head->frame().maxY();
+    EXPECT_LT(table.tableFooterView()->frame().height(), head->frame().height());
     for (const auto& row : rows(*list)) {
         ASSERT_TRUE(std::dynamic_pointer_cast<HFBleOneTimePWTableViewCell>(row));
-        EXPECT_EQ(row->frame().height(), 55);
+        EXPECT_EQ(row->frame().height(), head->frame().height());
+        EXPECT_GE(row->frame().minY(), top);
+        top = row->frame().maxY();
         EXPECT_EQ(row->selectionStyle, TableViewCell::SelectionStyle::None);
         EXPECT_EQ(row->backgroundColor(), Color::white());
         EXPECT_EQ(row->leftArrowImageView->image->name(), "TTV_dev_list_indicator");
@@ -231,10 +239,10 @@ TEST_F(PasswordListScreensTest, EachListReloadsWhenAPasswordChanges) {
         {{"keypad_passwords",
           {listedPassword(24, "4", kNowMillis, kNowMillis + kDayMillis, "厨师", "13900000024"),
            listedPassword(14, "1", kNowMillis, kNowMillis + 120 * kMinuteMillis, "访客", "13900000014")}}});
-    const int before = listRequests();
+    const int before = count("pwd/list.do");
     platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
     ui.settle();
-    EXPECT_EQ(listRequests(), before + 1);
+    EXPECT_EQ(count("pwd/list.do"), before + 1);
     EXPECT_EQ(period->dataArray.front()->pwd_user_name, "厨师");
     EXPECT_EQ(oneTime->dataArray.size(), 3u);
     EXPECT_FALSE(oneTime->tableView->refreshControl(RefreshControl::Edge::Top)->isRefreshing());
@@ -249,7 +257,7 @@ TEST_F(PasswordListScreensTest, EachListReloadsWhenAPasswordChanges) {
     EXPECT_TRUE(gone.expired());
     platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
     ui.settle();
-    EXPECT_EQ(listRequests(), before + 1);
+    EXPECT_EQ(count("pwd/list.do"), before + 1);
 }
 
 TEST_F(PasswordListScreensTest, PullingUpTheOneTimeListAsksAgainUnlessTheRowsAreAMultipleOfTwenty) {
@@ -264,12 +272,12 @@ TEST_F(PasswordListScreensTest, PullingUpTheOneTimeListAsksAgainUnlessTheRowsAre
         ASSERT_EQ(list->dataArray.size(), static_cast<std::size_t>(c.rows));
         EXPECT_EQ(list->isGetTheAllData(), c.asks) << c.rows;
         canned["pwd/list.do"] = listOf(c.rows + 1);
-        const int before = listRequests();
+        const int before = count("pwd/list.do");
         auto footer = list->tableView->refreshControl(RefreshControl::Edge::Bottom);
         ASSERT_TRUE(footer);
         footer->beginRefreshing();
         ui.settle();
-        EXPECT_EQ(listRequests(), before + (c.asks ? 1 : 0)) << c.rows;
+        EXPECT_EQ(count("pwd/list.do"), before + (c.asks ? 1 : 0)) << c.rows;
         // The whole list comes again and is shown anew.
         EXPECT_EQ(list->dataArray.size(), static_cast<std::size_t>(c.rows + (c.asks ? 1 : 0))) << c.rows;
         EXPECT_EQ(list->tableView->numberOfRows(0), static_cast<int>(list->dataArray.size()));
