@@ -71,7 +71,7 @@ class XTAlertController : public platform::ui::ViewController,
     void tgrClicked(platform::ui::GestureRecognizer&);
     bool shouldReceiveTouch(platform::ui::GestureRecognizer&, const platform::ui::Touch& touch) override;
 
-    std::string className() const override { return "XTAlertController"; }
+    LOCKAPP_SCREEN(XTAlertController);
 
     XTAlertController() = default;
 

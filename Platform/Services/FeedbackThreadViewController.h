@@ -28,7 +28,7 @@ class FeedbackThreadViewController : public ui::ViewController,
     static constexpr const char* kCellIdentifier = "feedbackMessageCell";
 
     void viewDidLoad() override;
-    std::string className() const override { return "FeedbackThreadViewController"; }
+    LOCKAPP_SCREEN(FeedbackThreadViewController);
 
     // --- Parts.
     ui::TableViewPtr feedbackTableView;

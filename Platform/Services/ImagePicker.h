@@ -57,7 +57,7 @@ class ImagePickerController : public ui::NavigationController {
                                         ui::Image::Orientation orientation = ui::Image::Orientation::Up);
     void cancel();
 
-    std::string className() const override { return "ImagePickerController"; }
+    LOCKAPP_SCREEN(ImagePickerController);
     ImagePickerController() = default;
 
   private:

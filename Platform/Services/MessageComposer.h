@@ -41,7 +41,7 @@ class MessageComposeViewController : public ui::NavigationController {
     // Ends composing with a result, as the user's choice would; the delegate dismisses.
     void finish(MessageComposeResult result);
 
-    std::string className() const override { return "MessageComposeViewController"; }
+    LOCKAPP_SCREEN(MessageComposeViewController);
     MessageComposeViewController() = default;
 
   private:

@@ -55,7 +55,7 @@ class PersonPickerNavigationController : public ui::NavigationController {
     void choosePerson(const AddressBookPerson& person);
     void chooseValue(const AddressBookPerson& person, int identifier);
 
-    std::string className() const override { return "PersonPickerNavigationController"; }
+    LOCKAPP_SCREEN(PersonPickerNavigationController);
 
   private:
     ui::ViewControllerPtr list_;

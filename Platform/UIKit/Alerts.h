@@ -48,7 +48,7 @@ class AlertController : public ViewController {
 
     void loadView() override;
     std::optional<WindowLevel> presentationWindowLevel() const override { return kWindowLevelPresentedAlert; }
-    std::string className() const override { return "AlertController"; }
+    LOCKAPP_SCREEN(AlertController);
 
     explicit AlertController(Style style = Style::Alert);
 

@@ -86,7 +86,7 @@ class DrawerController : public ViewController, public GestureRecognizerDelegate
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
-    std::string className() const override { return "DrawerController"; }
+    LOCKAPP_SCREEN(DrawerController);
 
     bool gestureRecognizerShouldBegin(GestureRecognizer& g) override;
     bool shouldReceiveTouch(GestureRecognizer& g, const Touch& t) override;

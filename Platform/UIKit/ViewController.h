@@ -34,6 +34,20 @@ using ViewControllerPtr = std::shared_ptr<ViewController>;
 
 constexpr double kTransitionDuration = 0.35;
 
+// Names a view controller class once, in its class body (a public part):
+//   class AboutViewController : public BaseViewController {
+//     public:
+//       LOCKAPP_SCREEN(AboutViewController);
+// The name is what the screen makers, the terminal and the screen dump know it by; ScreenSelf lets the
+// makers check that a screen named itself rather than inheriting its base's name.
+#define LOCKAPP_SCREEN(Class)                         \
+    using ScreenSelf = Class;                         \
+    static constexpr const char* kClassName = #Class; \
+    std::string className() const override {          \
+        return kClassName;                            \
+    }                                                 \
+    static_assert(true)
+
 // An item of a navigation bar or a toolbar: a title, an image or a custom view, and an action.
 class BarButtonItem {
   public:
@@ -265,7 +279,7 @@ class NavigationController : public ViewController {
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
-    std::string className() const override { return "NavigationController"; }
+    LOCKAPP_SCREEN(NavigationController);
 
   public:
     NavigationController() = default;
@@ -323,7 +337,7 @@ class TabBarController : public ViewController {
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
-    std::string className() const override { return "TabBarController"; }
+    LOCKAPP_SCREEN(TabBarController);
 
   public:
     TabBarController() = default;
