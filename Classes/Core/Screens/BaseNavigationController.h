@@ -34,7 +34,7 @@ class BaseNavigationController : public platform::ui::NavigationController,
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    std::string className() const override { return "BaseNavigationController"; }
+    LOCKAPP_SCREEN(BaseNavigationController);
 
     BaseNavigationController() = default;
 
@@ -59,7 +59,7 @@ class HFBaseNavigationController : public BaseNavigationController {
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "HFBaseNavigationController"; }
+    LOCKAPP_SCREEN(HFBaseNavigationController);
     // An image of the bar's size (the screen's width × 64, in pixels) filled with the colour.
     static platform::ui::ImagePtr navigationImageForColor(const platform::ui::Color& color);
 };

@@ -22,6 +22,14 @@ void hideHoldingNavigationBar(const ViewController& vc) {
 }
 }  // namespace
 
+std::shared_ptr<HFMainTabberViewCtr> HFMainTabberViewCtr::fromOptions(const nlohmann::json& options) {
+    auto helper = HFMainTabbarViewCtrHelper::sharedInstance();
+    const auto lockType = ScreenMakers::intOption(options, "lockType", 1);
+    return ScreenMakers::intOption(options, "homeViewType", 1) == 0
+               ? helper->loadHomeFirstMainViewWith(lockType)
+               : helper->loadNormalMainViewWith(lockType);
+}
+
 std::array<std::string, 3> HFMainTabberViewCtr::tabClassNames(std::int64_t lockType) {
     if (lockType == 0)
         return {"HFHomeViewController", "HFBleMenebersViewController", "HFMorvaneSettingViewCtr"};

@@ -13,10 +13,16 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/BaseTabbarViewController.h"
 
 class HFMainTabberViewCtr : public BaseTabbarViewController {
   public:
+    LOCKAPP_SCREEN(HFMainTabberViewCtr);
+    // Made by name through the helper: "homeViewType" 0 the first-use tabs, else the usual ones (1 when
+    // absent), for the lock type "lockType" (1 when absent).
+    static std::shared_ptr<HFMainTabberViewCtr> fromOptions(const nlohmann::json& options);
     static constexpr const char* kHomeTitle = "主页";
     static constexpr const char* kManageTitle = "管理";
     static constexpr const char* kSettingTitle = "设置";

@@ -87,7 +87,7 @@ class LKSlideMenuController : public platform::ui::ViewController,
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "LKSlideMenuController"; }
+    LOCKAPP_SCREEN(LKSlideMenuController);
 
     bool gestureRecognizerShouldBegin(platform::ui::GestureRecognizer& g) override;
 

@@ -9,7 +9,7 @@ class LaunchViewController : public BaseViewController {
   public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
-    std::string className() const override { return "LaunchViewController"; }
+    LOCKAPP_SCREEN(LaunchViewController);
 
     platform::ui::ImageViewPtr bgimgView;
 };

@@ -59,12 +59,6 @@ void TabBarItemControl::becomeDetailImg(const std::string& imageName) {
     heaerLable->textColor = Color::black();
 }
 
-void MainTabberViewController::registerMaker() {
-    ScreenMakers::registerMaker("MainTabberViewController", [](const nlohmann::json&) {
-        return ViewController::create<MainTabberViewController>();
-    });
-}
-
 bool MainTabberViewController::allowsAuth() {
     return SaveUserDataHelp::readUserText("allow_auth") == "Y";
 }

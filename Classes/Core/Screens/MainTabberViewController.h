@@ -27,9 +27,7 @@ using TabBarItemControlPtr = std::shared_ptr<TabBarItemControl>;
 
 class MainTabberViewController : public BaseTabbarViewController {
   public:
-    // Registers the maker under "MainTabberViewController" (no options).
-    static void registerMaker();
-    std::string className() const override { return "MainTabberViewController"; }
+    LOCKAPP_SCREEN(MainTabberViewController);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
