@@ -10,12 +10,6 @@
 
 using namespace platform::ui;
 
-void AboutViewController::registerMaker() {
-    ScreenMakers::registerMaker("AboutViewController", [](const nlohmann::json&) {
-        return ViewController::create<AboutViewController>();
-    });
-}
-
 void AboutViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     createTitleBar("HF_back_button_icon", kTitle, false);

@@ -13,10 +13,7 @@ class AboutViewController : public BaseViewController {
     static constexpr const char* kTitle = "关于版本";
     static constexpr int kCountersTaps = 10;
 
-    // Registers the maker under "AboutViewController" (no options).
-    static void registerMaker();
-
-    std::string className() const override { return "AboutViewController"; }
+    LOCKAPP_SCREEN(AboutViewController);
     void viewDidLoad() override;
     void createViews();
     // Pushes a new unlock test counters screen.

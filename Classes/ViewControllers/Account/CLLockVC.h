@@ -54,7 +54,7 @@ class CLLockNavVC : public platform::ui::NavigationController {
     }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "CLLockNavVC"; }
+    LOCKAPP_SCREEN(CLLockNavVC);
 };
 
 class CLLockVC : public platform::ui::ViewController, public platform::ui::LegacyAlert::Delegate {
@@ -121,7 +121,7 @@ class CLLockVC : public platform::ui::ViewController, public platform::ui::Legac
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "CLLockVC"; }
+    LOCKAPP_SCREEN(CLLockVC);
 
   private:
     static CLLockVCPtr make(const platform::ui::ViewControllerPtr& vc,

@@ -12,18 +12,17 @@
 
 using namespace platform::ui;
 
-void ChangeIphoneNmuberViewController::registerMaker() {
-    ScreenMakers::registerMaker("ChangeIphoneNmuberViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<ChangeIphoneNmuberViewController>();
-        if (options.is_object()) {
-            const auto stage = options.value("count", nlohmann::json(1));
-            if (stage.is_number_integer()) screen->count = stage.get<std::int64_t>();
-            screen->iphoneNumer = options.value("iphoneNumer", "");
-            screen->code = options.value("code", "");
-            screen->iphoneNmberNew = options.value("iphoneNmberNew", "");
-        }
-        return screen;
-    });
+std::shared_ptr<ChangeIphoneNmuberViewController> ChangeIphoneNmuberViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<ChangeIphoneNmuberViewController>();
+    if (options.is_object()) {
+        const auto stage = options.value("count", nlohmann::json(1));
+        if (stage.is_number_integer()) screen->count = stage.get<std::int64_t>();
+        screen->iphoneNumer = options.value("iphoneNumer", "");
+        screen->code = options.value("code", "");
+        screen->iphoneNmberNew = options.value("iphoneNmberNew", "");
+    }
+    return screen;
 }
 
 ChangeIphoneNmuberViewController::~ChangeIphoneNmuberViewController() {

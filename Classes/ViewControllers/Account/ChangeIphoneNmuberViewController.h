@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Views/GBverifyButton.h"
 #include "Platform/UIKit/MaterialControls.h"
@@ -16,10 +18,10 @@ inline constexpr const char* kChangeIphoneNumberSucessNotification = "changeIpho
 
 class ChangeIphoneNmuberViewController : public BaseViewController, public platform::ui::TextFieldDelegate {
   public:
-    // Registers the maker under "ChangeIphoneNmuberViewController", with the options "count",
+    // Made by name, with the options "count",
     // "iphoneNumer", "code" and "iphoneNmberNew".
-    static void registerMaker();
-    std::string className() const override { return "ChangeIphoneNmuberViewController"; }
+    static std::shared_ptr<ChangeIphoneNmuberViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(ChangeIphoneNmuberViewController);
 
     ~ChangeIphoneNmuberViewController() override;
     void viewDidLoad() override;

@@ -25,15 +25,14 @@ double makeBar(BaseViewController& screen, const std::string& title) {
 
 }  // namespace older_account_screen
 
-void ChangeNameViewController::registerMaker() {
-    ScreenMakers::registerMaker("ChangeNameViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<ChangeNameViewController>();
-        if (options.is_object()) {
-            screen->name = options.value("name", "");
-            screen->mobile = options.value("mobile", "");
-        }
-        return screen;
-    });
+std::shared_ptr<ChangeNameViewController> ChangeNameViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<ChangeNameViewController>();
+    if (options.is_object()) {
+        screen->name = options.value("name", "");
+        screen->mobile = options.value("mobile", "");
+    }
+    return screen;
 }
 
 void ChangeNameViewController::viewDidLoad() {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/UIKit.h"
@@ -26,9 +28,9 @@ class ChangeNameViewController : public BaseViewController,
     static constexpr std::size_t kNameMaxLength = 20;
     static constexpr double kRowHeight = 70;
 
-    // Registers the maker under "ChangeNameViewController", with the options "mobile" and "name".
-    static void registerMaker();
-    std::string className() const override { return "ChangeNameViewController"; }
+    // Made by name, with the options "mobile" and "name".
+    static std::shared_ptr<ChangeNameViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(ChangeNameViewController);
 
     void viewDidLoad() override;
     void saveAction(platform::ui::Control& sender);

@@ -14,12 +14,11 @@ constexpr const char* kChangePassWordBackImage = "navBar_left_back";
 constexpr double kChangePassWordRowTop = 84, kChangePassWordRowHeight = 50;
 }  // namespace
 
-void ChangePassWordViewController::registerMaker() {
-    ScreenMakers::registerMaker("ChangePassWordViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<ChangePassWordViewController>();
-        screen->mobile = ScreenMakers::intOption(options, "mobile", 0);
-        return screen;
-    });
+std::shared_ptr<ChangePassWordViewController> ChangePassWordViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<ChangePassWordViewController>();
+    screen->mobile = ScreenMakers::intOption(options, "mobile", 0);
+    return screen;
 }
 
 void ChangePassWordViewController::viewDidLoad() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/UIKit.h"
@@ -17,10 +19,10 @@ class ChangePassWordViewController : public BaseViewController, public platform:
     static constexpr const char* kChangeEvent = "050801";
     static constexpr const char* kSuccessText = "修改密码成功";
 
-    // Registers the maker under "ChangePassWordViewController" (option "mobile", unused).
-    static void registerMaker();
+    // Made by name (option "mobile", unused).
+    static std::shared_ptr<ChangePassWordViewController> fromOptions(const nlohmann::json& options);
 
-    std::string className() const override { return "ChangePassWordViewController"; }
+    LOCKAPP_SCREEN(ChangePassWordViewController);
     void viewDidLoad() override;
     void createTextFiled();
     // Records its usage event on every tap, then checks and sends.

@@ -32,11 +32,6 @@ ImagePtr storedHeadImage() {
 
 }  // namespace
 
-void CustomDrawerToggleVC::registerMaker() {
-    ScreenMakers::registerMaker("CustomDrawerToggleVC",
-                                [](const json&) { return ViewController::create<CustomDrawerToggleVC>(); });
-}
-
 void CustomDrawerToggleVC::viewDidLoad() {
     BaseViewController::viewDidLoad();
     // The drawer narrows the view to its width later: the layout follows it.

@@ -30,10 +30,7 @@ class CustomDrawerToggleVC : public BaseViewController,
     static constexpr const char* kChangeHeadImgNotification = "changeHeadImgSucessNotification";
     static constexpr const char* kChangeNameNotification = "changeNameSucessNotification";
 
-    // Registers the maker under "CustomDrawerToggleVC".
-    static void registerMaker();
-
-    std::string className() const override { return "CustomDrawerToggleVC"; }
+    LOCKAPP_SCREEN(CustomDrawerToggleVC);
     void viewDidLoad() override;
 
     void setCenterNavigationController(std::shared_ptr<platform::ui::NavigationController> center) override {

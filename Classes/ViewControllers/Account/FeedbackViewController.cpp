@@ -45,11 +45,6 @@ std::optional<platform::Bytes> readWhole(const platform::fs::path& file) {
 
 }  // namespace
 
-void FeedbackViewController::registerMaker() {
-    ScreenMakers::registerMaker("FeedbackViewController",
-                                [](const json&) { return ViewController::create<FeedbackViewController>(); });
-}
-
 FeedbackViewController::~FeedbackViewController() {
     hideHUD();
 }

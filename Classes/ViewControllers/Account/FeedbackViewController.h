@@ -21,11 +21,9 @@ class FeedbackViewController : public platform::FeedbackThreadViewController {
     static constexpr int kContactTag = 1;
     static constexpr std::size_t kContactMaxLength = 11;
 
-    // Registers the maker under "FeedbackViewController".
-    static void registerMaker();
     ~FeedbackViewController() override;
 
-    std::string className() const override { return "FeedbackViewController"; }
+    LOCKAPP_SCREEN(FeedbackViewController);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

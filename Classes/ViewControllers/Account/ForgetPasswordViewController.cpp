@@ -8,12 +8,6 @@
 
 using namespace platform::ui;
 
-void ForgetPasswordViewController::registerMaker() {
-    ScreenMakers::registerMaker("ForgetPasswordViewController", [](const nlohmann::json&) {
-        return ViewController::create<ForgetPasswordViewController>();
-    });
-}
-
 ForgetPasswordViewController::ForgetPasswordViewController()
     : AccountFormViewController({{kMobileTag, kMobileLength, true},
                                  {kSmsCodeTag, kSmsCodeLength, true},

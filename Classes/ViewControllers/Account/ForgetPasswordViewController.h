@@ -20,15 +20,12 @@ class ForgetPasswordViewController : public AccountFormViewController {
     static constexpr std::size_t kSmsCodeLength = 6;
     static constexpr std::size_t kPasswordMaxLength = 20;
 
-    // Registers the maker under "ForgetPasswordViewController".
-    static void registerMaker();
-
     ForgetPasswordViewController();
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
-    std::string className() const override { return "ForgetPasswordViewController"; }
+    LOCKAPP_SCREEN(ForgetPasswordViewController);
 
     void base();
     // Depth first, the view before its subviews: the first image view at most 1 point high.

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
 #include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
@@ -26,49 +28,16 @@ inline constexpr std::size_t kMobileLength = 11;
 std::string codePrompt(const std::string& mobile);
 }  // namespace change_mobile
 
-class HFForgetGestruePassWordViewController : public HFBaseViewController,
-                                              public platform::ui::TextFieldDelegate {
-  public:
-    static constexpr int kCodeTag = 1106;
-    static constexpr int kIdleImageCodeTag = 1011;
-
-    // Registers the maker under "HFForgetGestruePassWordViewController".
-    static void registerMaker();
-    std::string className() const override { return "HFForgetGestruePassWordViewController"; }
-
-    ~HFForgetGestruePassWordViewController() override;
-    void viewDidLoad() override;
-    void createViews();
-
-    void gbverAction(platform::ui::Control& sender);
-    void nextAction(platform::ui::Control& sender);
-    void leftButtonClicked(platform::ui::Control& sender);
-    void leftBarAction(platform::ui::Control& sender) override { leftButtonClicked(sender); }
-    void buttonClicked(platform::ui::Control& sender) override { leftButtonClicked(sender); }
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
-
-    std::string moblie;
-    bool isGetMassage = false;
-    GBverifyButtonPtr gbverifyButton;
-    platform::ui::LabelPtr topLabel, titleLabel;
-    platform::ui::TextFieldPtr verifyCodeTextField, imageCodeTextField;
-    platform::ui::MaterialButtonPtr nextButton;
-    platform::ui::ImageViewPtr headImg, navBarView, imageCodeImageView;
-    platform::ui::ViewPtr backView;
-    platform::ui::ButtonPtr leftBarButton;
-};
-
 class HFChangeIphoneNumberViewController : public HFChangeFormViewController {
   public:
     static constexpr int kNewMobileTag = 1104;
     static constexpr int kImageCodeTag = 1103;
     static constexpr int kCodeTag = 1105;
 
-    // Registers the maker under "HFChangeIphoneNumberViewController", with the options "oldMobile"
+    // Made by name, with the options "oldMobile"
     // and "verifyCode".
-    static void registerMaker();
-    std::string className() const override { return "HFChangeIphoneNumberViewController"; }
+    static std::shared_ptr<HFChangeIphoneNumberViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFChangeIphoneNumberViewController);
 
     HFChangeIphoneNumberViewController();
     ~HFChangeIphoneNumberViewController() override;

@@ -43,12 +43,6 @@ void HFChangeLoginPassWordTableViewCell::setIsCilckEffect(bool on) {
 
 // --- HFChangeLogInPassWordViewController ------------------------------------------------------
 
-void HFChangeLogInPassWordViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFChangeLogInPassWordViewController", [](const nlohmann::json&) {
-        return ViewController::create<HFChangeLogInPassWordViewController>();
-    });
-}
-
 HFChangeLogInPassWordViewController::~HFChangeLogInPassWordViewController() {
     if (changeLoginPassWordTableView) changeLoginPassWordTableView->removeBoundsObserver(boundsObserver_);
 }

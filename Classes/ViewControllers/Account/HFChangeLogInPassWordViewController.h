@@ -46,11 +46,8 @@ class HFChangeLogInPassWordViewController : public HFBaseViewController,
     static constexpr std::size_t kMaxLength = 16;
     static constexpr std::size_t kMinLength = 6;
 
-    // Registers the maker under "HFChangeLogInPassWordViewController" (no options).
-    static void registerMaker();
-
     ~HFChangeLogInPassWordViewController() override;
-    std::string className() const override { return "HFChangeLogInPassWordViewController"; }
+    LOCKAPP_SCREEN(HFChangeLogInPassWordViewController);
     void viewDidLoad() override;
     void createTableView();
     // The three fields, in the rows old, new, again.

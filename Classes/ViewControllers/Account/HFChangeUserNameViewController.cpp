@@ -7,16 +7,14 @@
 
 using namespace platform::ui;
 
-void HFChangeUserNameViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFChangeUserNameViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFChangeUserNameViewController>();
-        const auto value =
-            options.is_object() ? options.value("changeName", nlohmann::json()) : nlohmann::json();
-        screen->changeName = value.is_boolean()  ? (value.get<bool>() ? 1 : 0)
-                             : value.is_number() ? value.get<long>()
-                                                 : 0;
-        return screen;
-    });
+std::shared_ptr<HFChangeUserNameViewController> HFChangeUserNameViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFChangeUserNameViewController>();
+    const auto value = options.is_object() ? options.value("changeName", nlohmann::json()) : nlohmann::json();
+    screen->changeName = value.is_boolean()  ? (value.get<bool>() ? 1 : 0)
+                         : value.is_number() ? value.get<long>()
+                                             : 0;
+    return screen;
 }
 
 HFChangeUserNameViewController::HFChangeUserNameViewController()

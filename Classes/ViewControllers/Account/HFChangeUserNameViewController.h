@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
 
 inline constexpr const char* kHFChangeUserNickNameSuccessNotification =
@@ -21,10 +23,10 @@ class HFChangeUserNameViewController : public HFChangeFormViewController {
     static constexpr const char* kEditNamePath = "%@common/user/edit.do";
     static constexpr const char* kEditLockPath = "%@lock/edit.do";
 
-    // Registers the maker under "HFChangeUserNameViewController", with the option "changeName"
+    // Made by name, with the option "changeName"
     // (1 or true: the nickname; else the remark).
-    static void registerMaker();
-    std::string className() const override { return "HFChangeUserNameViewController"; }
+    static std::shared_ptr<HFChangeUserNameViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFChangeUserNameViewController);
 
     HFChangeUserNameViewController();
 

@@ -7,12 +7,6 @@
 
 using namespace platform::ui;
 
-void HFFeedBackViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFFeedBackViewController", [](const nlohmann::json&) {
-        return ViewController::create<HFFeedBackViewController>();
-    });
-}
-
 void HFFeedBackViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     const double width = Screen::width();

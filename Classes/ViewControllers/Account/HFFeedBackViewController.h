@@ -16,10 +16,7 @@ class HFFeedBackViewController : public HFBaseViewController, public platform::u
     static constexpr const char* kThanksTitle = "意见提示成功";
     static constexpr const char* kThanksMessage = "我们会及时处理，多谢！";
 
-    // Registers the maker under "HFFeedBackViewController".
-    static void registerMaker();
-
-    std::string className() const override { return "HFFeedBackViewController"; }
+    LOCKAPP_SCREEN(HFFeedBackViewController);
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
     void createViews();

@@ -147,12 +147,6 @@ ViewPtr line(double y, double height, std::int64_t colour) {
 
 // --- HFGestruePassWordViewController ----------------------------------------------------------
 
-void HFGestruePassWordViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFGestruePassWordViewController", [](const json&) {
-        return ViewController::create<HFGestruePassWordViewController>();
-    });
-}
-
 void HFGestruePassWordViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     observe(kForgetPassWordNotification, &HFGestruePassWordViewController::forgetPassWod);
@@ -299,11 +293,6 @@ void HFGestruePassWordViewController::loginReply(const std::optional<json>& repl
 }
 
 // --- GestureViewController --------------------------------------------------------------------
-
-void GestureViewController::registerMaker() {
-    ScreenMakers::registerMaker("GestureViewController",
-                                [](const json&) { return ViewController::create<GestureViewController>(); });
-}
 
 void GestureViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();

@@ -20,12 +20,9 @@ class HFGestruePassWordViewController : public HFBaseViewController,
   public:
     static constexpr const char* kLoginPath = "%@common/user/login";
 
-    // Registers the maker under "HFGestruePassWordViewController" (no options).
-    static void registerMaker();
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "HFGestruePassWordViewController"; }
+    LOCKAPP_SCREEN(HFGestruePassWordViewController);
 
     // The screen's own bar: pops it, or dismisses it when it was presented.
     void leftButtonClicked(platform::ui::Control&);
@@ -64,12 +61,9 @@ class GestureViewController : public BaseViewController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate {
   public:
-    // Registers the maker under "GestureViewController" (no options).
-    static void registerMaker();
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "GestureViewController"; }
+    LOCKAPP_SCREEN(GestureViewController);
     // The own bar's back button.
     void buttonClicked(platform::ui::Control&) override;
     void switchAction(platform::ui::Control&);

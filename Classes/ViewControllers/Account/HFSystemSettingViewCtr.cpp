@@ -28,12 +28,10 @@ json settingRow(const std::string& text, const char* image, const char* screen) 
 
 }  // namespace
 
-void HFSystemSettingViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFSystemSettingViewCtr", [](const json& options) {
-        auto screen = ViewController::create<HFSystemSettingViewCtr>();
-        screen->isFromFirstUsedLocker = ScreenMakers::intOption(options, "isFromFirstUsedLocker", 0) != 0;
-        return screen;
-    });
+std::shared_ptr<HFSystemSettingViewCtr> HFSystemSettingViewCtr::fromOptions(const json& options) {
+    auto screen = ViewController::create<HFSystemSettingViewCtr>();
+    screen->isFromFirstUsedLocker = ScreenMakers::intOption(options, "isFromFirstUsedLocker", 0) != 0;
+    return screen;
 }
 
 void HFSystemSettingViewCtr::viewDidLoad() {

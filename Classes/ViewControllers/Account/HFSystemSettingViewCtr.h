@@ -26,10 +26,10 @@ class HFSystemSettingViewCtr : public HFBaseViewController,
     static constexpr const char* kLoggedOut = "退出成功";
     static constexpr const char* kNickNameChanged = "HFchangeUserNickNameSuccessNotificationName";
 
-    // Registers the maker under "HFSystemSettingViewCtr", with the option "isFromFirstUsedLocker".
-    static void registerMaker();
+    // Made by name, with the option "isFromFirstUsedLocker".
+    static std::shared_ptr<HFSystemSettingViewCtr> fromOptions(const nlohmann::json& options);
 
-    std::string className() const override { return "HFSystemSettingViewCtr"; }
+    LOCKAPP_SCREEN(HFSystemSettingViewCtr);
     void viewDidLoad() override;
     void createTableView();
     // Rebuilds the four sections from the stored nickname and number.

@@ -30,12 +30,10 @@ std::string HFUserHelpViewController::serviceAccountName() {
     return platform::Settings::shared().get(kAccountSetting, kDefaultAccount);
 }
 
-void HFUserHelpViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFUserHelpViewController", [](const json& options) {
-        auto screen = ViewController::create<HFUserHelpViewController>();
-        screen->isMorvane = ScreenMakers::intOption(options, "isMorvane", 0) != 0;
-        return screen;
-    });
+std::shared_ptr<HFUserHelpViewController> HFUserHelpViewController::fromOptions(const json& options) {
+    auto screen = ViewController::create<HFUserHelpViewController>();
+    screen->isMorvane = ScreenMakers::intOption(options, "isMorvane", 0) != 0;
+    return screen;
 }
 
 void HFUserHelpViewController::viewDidLoad() {

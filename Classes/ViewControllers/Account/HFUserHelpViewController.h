@@ -28,10 +28,10 @@ class HFUserHelpViewController : public HFBaseViewController,
     static std::string customerServicePhone();
     static std::string serviceAccountName();
 
-    // Registers the maker under "HFUserHelpViewController", with the option "isMorvane".
-    static void registerMaker();
+    // Made by name, with the option "isMorvane".
+    static std::shared_ptr<HFUserHelpViewController> fromOptions(const nlohmann::json& options);
 
-    std::string className() const override { return "HFUserHelpViewController"; }
+    LOCKAPP_SCREEN(HFUserHelpViewController);
     void viewDidLoad() override;
     void resetSubViews();
     void addData();

@@ -17,11 +17,6 @@ std::string storedUserText(const char* key) {
 
 }  // namespace
 
-void HFUserSettingViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFUserSettingViewCtr",
-                                [](const json&) { return ViewController::create<HFUserSettingViewCtr>(); });
-}
-
 void HFUserSettingViewCtr::viewDidLoad() {
     UserCentreViewController::viewDidLoad();
     makeOwnBar(kTitle, navBarView, backButton, navBarTitleLabel);

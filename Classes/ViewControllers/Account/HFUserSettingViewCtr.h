@@ -18,10 +18,7 @@ class HFUserSettingViewCtr : public UserCentreViewController<HFBaseViewControlle
     static constexpr const char* kCellIdentifier = "titleCell";
     static constexpr double kFooterHeight = 7;
 
-    // Registers the maker under "HFUserSettingViewCtr".
-    static void registerMaker();
-
-    std::string className() const override { return "HFUserSettingViewCtr"; }
+    LOCKAPP_SCREEN(HFUserSettingViewCtr);
     void viewDidLoad() override;
     void addData() override;
     void tapaction() override;

@@ -30,77 +30,6 @@ void ServicePageViewController<Base>::makeWebView(double height) {
 template class ServicePageViewController<HFBaseViewController>;
 template class ServicePageViewController<BaseViewController>;
 
-// --- HFHelpAndAboutZKViewController ------------------------------------------------------------
-
-void HFHelpAndAboutZKViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFHelpAndAboutZKViewController", [](const json& options) {
-        auto screen = ViewController::create<HFHelpAndAboutZKViewController>();
-        if (options.is_object() && options.contains("webType"))
-            screen->setWebType(ScreenMakers::intOption(options, "webType", 0));
-        return screen;
-    });
-}
-
-void HFHelpAndAboutZKViewController::viewDidLoad() {
-    HFBaseViewController::viewDidLoad();
-    navBarView = createBackBar(title(), "navBarView");
-    for (const auto& sub : navBarView->subviews()) {
-        if (auto button = std::dynamic_pointer_cast<Button>(sub)) leftBarButton = button;
-        if (auto label = std::dynamic_pointer_cast<Label>(sub)) titleLabel = label;
-    }
-}
-
-void HFHelpAndAboutZKViewController::setWebType(std::int64_t type) {
-    webType_ = type;
-    if (type == 1) setTitle(kAboutTitle);
-    if (type == 0) setTitle(kHelpTitle);
-    if (titleLabel) titleLabel->setText(title());
-    if (navBarView) navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
-    addData();
-}
-
-const std::shared_ptr<WebView>& HFHelpAndAboutZKViewController::webView() {
-    if (!htmlWebView) makeWebView(Screen::height() - kBarHeight);
-    return htmlWebView;
-}
-
-void HFHelpAndAboutZKViewController::addData() {
-    webView()->loadRequest(serviceURL(webType_ != 0 ? help_pages::kAboutPath : help_pages::kLockHelpPath));
-}
-
-// --- HelpViewController ------------------------------------------------------------------------
-
-void HelpViewController::registerMaker() {
-    ScreenMakers::registerMaker("HelpViewController",
-                                [](const json&) { return ViewController::create<HelpViewController>(); });
-}
-
-void HelpViewController::viewDidLoad() {
-    BaseViewController::viewDidLoad();
-    makeWebView(Screen::height() - 45);
-    automaticallyAdjustsScrollViewInsets = false;
-    if (drawerController()) {
-        createNavBarWith("navBar_left_List", kTitle, 17, true);
-    } else if (auto nav = navigationController(); !nav || nav->isNavigationBarHidden()) {
-        createNavBarWith("HF_back_button_icon", kTitle, 17, true);
-    } else {
-        setTitle(kTitle);
-        createLeftNavBarButton("navBar_left_back", "");
-    }
-    addData();
-}
-
-void HelpViewController::buttonClicked(Control& sender) {
-    if (auto drawer = drawerController())
-        drawer->toggleDrawer(DrawerSide::Left, true);
-    else
-        leftBarAction(sender);
-}
-
-void HelpViewController::addData() {
-    htmlWebView->loadRequest(serviceURL(help_pages::kBleLockHelpPath));
-}
-
 // --- LocalPageViewController -------------------------------------------------------------------
 
 void LocalPageViewController::viewDidLoad() {
@@ -117,29 +46,6 @@ void LocalPageViewController::viewDidLoad() {
 
 void LocalPageViewController::buttonClicked(Control&) {
     dismiss(true);
-}
-
-void LawAgreeViewController::registerMaker() {
-    ScreenMakers::registerMaker("LawAgreeViewController",
-                                [](const json&) { return ViewController::create<LawAgreeViewController>(); });
-}
-
-void LawAgreeViewController::loadDocument() {
-    const auto file = platform::Bundle::pathForResource("loginLaw", "html");
-    htmlWebView->loadRequest("file://" + (file ? file->string() : std::string()));
-}
-
-void WebViewController::registerMaker() {
-    ScreenMakers::registerMaker("WebViewController", [](const json& options) {
-        auto screen = ViewController::create<WebViewController>();
-        if (options.is_object() && options.contains("urlStr") && options["urlStr"].is_string())
-            screen->urlStr = options["urlStr"].get<std::string>();
-        return screen;
-    });
-}
-
-void WebViewController::loadDocument() {
-    htmlWebView->loadRequest(urlStr);
 }
 
 // --- HelpModel ---------------------------------------------------------------------------------

@@ -28,11 +28,6 @@ bool PasswordValidate::loginPasswordValidateValue(const std::string& text) {
     return length >= 6 && length <= 16;
 }
 
-void LogInViewController::registerMaker() {
-    ScreenMakers::registerMaker("LogInViewController",
-                                [](const json&) { return ViewController::create<LogInViewController>(); });
-}
-
 LogInViewController::LogInViewController()
     : AccountFormViewController(
           {{kMobileTag, kMobileMaxLength, true}, {kPasswordTag, kPasswordMaxLength, false}}) {}

@@ -19,14 +19,11 @@ class LogInViewController : public AccountFormViewController {
     static constexpr std::size_t kMobileMaxLength = 11;
     static constexpr std::size_t kPasswordMaxLength = 20;
 
-    // Registers the maker under "LogInViewController".
-    static void registerMaker();
-
     LogInViewController();
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "LogInViewController"; }
+    LOCKAPP_SCREEN(LogInViewController);
 
     void enterAction(platform::ui::Control& sender);
     void forgetPasswordAction(platform::ui::Control& sender);

@@ -10,12 +10,6 @@
 using namespace platform::ui;
 using nlohmann::json;
 
-void PeopleCenterViewController::registerMaker() {
-    ScreenMakers::registerMaker("PeopleCenterViewController", [](const json&) {
-        return ViewController::create<PeopleCenterViewController>();
-    });
-}
-
 void PeopleCenterViewController::viewDidLoad() {
     UserCentreViewController::viewDidLoad();
     navBarView = createBarbuttonWithLeftImgName("navBar_left_back", kSignOut, kTitle, true);

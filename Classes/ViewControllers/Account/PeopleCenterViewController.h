@@ -18,10 +18,7 @@ class PeopleCenterViewController : public UserCentreViewController<BaseViewContr
     static constexpr const char* kSignOutQuestion = "你是否确定注销，注销后所有的用户信息都将会没有";
     static constexpr double kRowHeight = 60;
 
-    // Registers the maker under "PeopleCenterViewController".
-    static void registerMaker();
-
-    std::string className() const override { return "PeopleCenterViewController"; }
+    LOCKAPP_SCREEN(PeopleCenterViewController);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void addData() override;

@@ -55,12 +55,6 @@ void PeopleSettingTableViewCell::setIsCilckEffect(bool on) {
 
 // --- PeopleSettingViewController -------------------------------------------------------------
 
-void PeopleSettingViewController::registerMaker() {
-    ScreenMakers::registerMaker("PeopleSettingViewController", [](const json&) {
-        return ViewController::create<PeopleSettingViewController>();
-    });
-}
-
 void PeopleSettingViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     dataArray.clear();

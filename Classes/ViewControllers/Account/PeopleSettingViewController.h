@@ -46,10 +46,7 @@ class PeopleSettingViewController : public BaseViewController,
     static constexpr const char* kNumberChanged = "changeIphoneNumberSucessNotification";
     static constexpr double kRowHeight = 70;
 
-    // Registers the maker under "PeopleSettingViewController".
-    static void registerMaker();
-
-    std::string className() const override { return "PeopleSettingViewController"; }
+    LOCKAPP_SCREEN(PeopleSettingViewController);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     // Rebuilds the three rows from the store and reloads the table.

@@ -10,12 +10,6 @@
 
 using namespace platform::ui;
 
-void PreferenceSettingViewController::registerMaker() {
-    ScreenMakers::registerMaker("PreferenceSettingViewController", [](const nlohmann::json&) {
-        return ViewController::create<PreferenceSettingViewController>();
-    });
-}
-
 void PreferenceSettingViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     const double width = Screen::width();

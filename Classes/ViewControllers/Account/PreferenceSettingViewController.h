@@ -21,10 +21,7 @@ class PreferenceSettingViewController : public BaseViewController,
     static constexpr const char* kFooterText =
         "“岚启”在后台运行的基础上，无需打开app，靠近门锁就可以直接开门";
 
-    // Registers the maker under "PreferenceSettingViewController".
-    static void registerMaker();
-
-    std::string className() const override { return "PreferenceSettingViewController"; }
+    LOCKAPP_SCREEN(PreferenceSettingViewController);
     void viewDidLoad() override;
 
     void initializeData();

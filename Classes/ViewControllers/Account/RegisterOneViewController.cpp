@@ -6,12 +6,6 @@
 
 using namespace platform::ui;
 
-void RegisterOneViewController::registerMaker() {
-    ScreenMakers::registerMaker("RegisterOneViewController", [](const nlohmann::json&) {
-        return ViewController::create<RegisterOneViewController>();
-    });
-}
-
 RegisterOneViewController::RegisterOneViewController()
     : AccountFormViewController({{kMobileTag, kMobileMaxLength, true}, {kSmsCodeTag, kSmsCodeLength, true}}) {
 }

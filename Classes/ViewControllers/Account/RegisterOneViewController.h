@@ -16,13 +16,10 @@ class RegisterOneViewController : public AccountFormViewController {
     static constexpr std::size_t kMobileMaxLength = 11;
     static constexpr std::size_t kSmsCodeLength = 6;
 
-    // Registers the maker under "RegisterOneViewController".
-    static void registerMaker();
-
     RegisterOneViewController();
 
     void viewDidLoad() override;
-    std::string className() const override { return "RegisterOneViewController"; }
+    LOCKAPP_SCREEN(RegisterOneViewController);
 
     void createTextField();
     void nextAction(platform::ui::Control& sender);

@@ -6,15 +6,14 @@
 
 using namespace platform::ui;
 
-void RegisterTwoViewController::registerMaker() {
-    ScreenMakers::registerMaker("RegisterTwoViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<RegisterTwoViewController>();
-        if (options.is_object()) {
-            screen->iphoneNumber = options.value("iphoneNumber", "");
-            screen->verifyCode = options.value("verifyCode", "");
-        }
-        return screen;
-    });
+std::shared_ptr<RegisterTwoViewController> RegisterTwoViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<RegisterTwoViewController>();
+    if (options.is_object()) {
+        screen->iphoneNumber = options.value("iphoneNumber", "");
+        screen->verifyCode = options.value("verifyCode", "");
+    }
+    return screen;
 }
 
 RegisterTwoViewController::RegisterTwoViewController()

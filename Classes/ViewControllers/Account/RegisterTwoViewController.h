@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/ViewControllers/Account/AccountFormViewController.h"
 #include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
 #include "Classes/Views/GBverifyButton.h"
@@ -20,14 +22,14 @@ class RegisterTwoViewController : public AccountFormViewController {
     static constexpr int kAffirmPasswordTag = 1013;
     static constexpr std::size_t kMaxLength = 20;
 
-    // Registers the maker under "RegisterTwoViewController", with the options "iphoneNumber" and
+    // Made by name, with the options "iphoneNumber" and
     // "verifyCode".
-    static void registerMaker();
+    static std::shared_ptr<RegisterTwoViewController> fromOptions(const nlohmann::json& options);
 
     RegisterTwoViewController();
 
     void viewDidLoad() override;
-    std::string className() const override { return "RegisterTwoViewController"; }
+    LOCKAPP_SCREEN(RegisterTwoViewController);
 
     void addGestureRecognizer();
     void createTextField();

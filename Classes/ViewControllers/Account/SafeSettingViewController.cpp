@@ -63,12 +63,6 @@ CustomSubTitleCellPtr SafeSettingListViewController::rowCell(TableView& table, I
 
 // --- SafeSettingViewController ----------------------------------------------------------------
 
-void SafeSettingViewController::registerMaker() {
-    ScreenMakers::registerMaker("SafeSettingViewController", [](const json&) {
-        return ViewController::create<SafeSettingViewController>();
-    });
-}
-
 void SafeSettingViewController::viewDidLoad() {
     SafeSettingListViewController::viewDidLoad();
     addData();
@@ -96,53 +90,4 @@ void SafeSettingViewController::didSelectRow(TableView& table, IndexPath indexPa
     auto screen = ScreenMakers::make(row.value(kSafeSettingScreenKey, ""));
     auto nav = navigationController();
     if (screen && nav) nav->push(screen, true);
-}
-
-// --- TouchIDSettingViewCtr --------------------------------------------------------------------
-
-void TouchIDSettingViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("TouchIDSettingViewCtr",
-                                [](const json&) { return ViewController::create<TouchIDSettingViewCtr>(); });
-}
-
-void TouchIDSettingViewCtr::viewDidLoad() {
-    SafeSettingListViewController::viewDidLoad();
-    initData();
-}
-
-void TouchIDSettingViewCtr::initData() {
-    dataArray = {{{"centerText", kRowText},
-                  {"switch_status", TouchIDManager::sharedInstance().securityVerifyStatusOpen()}}};
-    tableView->reloadData();
-}
-
-TableViewCellPtr TouchIDSettingViewCtr::cellForRow(TableView& table, IndexPath indexPath) {
-    auto toggle = Switch::create({0, 0, 51, 31});
-    toggle->name = "touchIDSwitch";
-    toggle->tag = indexPath.row + kSwitchTagBase;
-    toggle->addTarget(selfAs<TouchIDSettingViewCtr>(), &TouchIDSettingViewCtr::switchAction, ValueChanged);
-    auto cell = rowCell(table, indexPath, toggle);
-    cell->setAddPaperEffect(false);
-    toggle->setOn(dataArray.at(static_cast<std::size_t>(indexPath.row)).value("switch_status", false), true);
-    return cell;
-}
-
-void TouchIDSettingViewCtr::switchAction(Control& sender) {
-    auto& manager = TouchIDManager::sharedInstance();
-    auto weak = weakAs<TouchIDSettingViewCtr>();
-    auto* toggle = dynamic_cast<Switch*>(&sender);
-    if (!toggle) return;
-    if (toggle->isOn()) {
-        manager.setSecurityVerifyStatusOpen(true);
-        if (manager.securityVerifyStatusOpen() || manager.touchIDstatu() != TouchIDManager::kNotEnrolled)
-            return;
-        presentAlertWhenPossible(kNotEnrolledTitle, "", {"确定"}, 0, [weak](int) {
-            if (auto self = weak.lock()) self->initData();
-        });
-        return;
-    }
-    manager.touchIDSecurityVerify([weak](bool passed, platform::ErrorPtr) {
-        if (passed) TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(false);
-        if (auto self = weak.lock()) self->initData();
-    });
 }

@@ -45,39 +45,13 @@ class SafeSettingViewController : public SafeSettingListViewController {
   public:
     static constexpr const char* kTitle = "安全设置";
 
-    // Registers the maker under "SafeSettingViewController".
-    static void registerMaker();
-
-    std::string className() const override { return "SafeSettingViewController"; }
+    LOCKAPP_SCREEN(SafeSettingViewController);
     void viewDidLoad() override;
     void addData();
 
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
     // Pushes a new screen of the class the row names, when one is registered.
     void didSelectRow(platform::ui::TableView&, platform::ui::IndexPath) override;
-
-  protected:
-    std::string screenTitle() const override { return kTitle; }
-};
-
-class TouchIDSettingViewCtr : public SafeSettingListViewController {
-  public:
-    static constexpr const char* kTitle = "指纹";
-    static constexpr const char* kNotEnrolledTitle = "当前设备尚未录入指纹，请求先录入指纹再开启此功能";
-    static constexpr int kSwitchTagBase = 100;
-
-    // Registers the maker under "TouchIDSettingViewCtr".
-    static void registerMaker();
-
-    std::string className() const override { return "TouchIDSettingViewCtr"; }
-    void viewDidLoad() override;
-    // The row again from the stored switch (and a new availability check).
-    void initData();
-    // On: stores the switch (only when a check can run), with an alert when no finger is enrolled.
-    // Off: needs a fingerprint check; the row shows the outcome either way.
-    void switchAction(platform::ui::Control& sender);
-
-    platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
 
   protected:
     std::string screenTitle() const override { return kTitle; }

@@ -15,6 +15,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
 #include "Classes/ViewControllers/Account/HelpPages.h"
+#include "Classes/ViewControllers/Account/LawAgreeViewController.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
 #include "Classes/ViewControllers/Account/RegisterOneViewController.h"
 #include "Classes/ViewControllers/Account/RegisterTwoViewController.h"
@@ -44,13 +45,13 @@ class AccountFormTest : public testing_support::ServiceScreenTest {
                          {"name", "演示用户"},
                          {"mobile", kMobile}}}},
                       {"fixed_image_code", kImageCode}});
-        HFLockerListViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFLockerListViewCtr>();
         registerStandInScreens();
-        LogInViewController::registerMaker();
-        RegisterOneViewController::registerMaker();
-        RegisterTwoViewController::registerMaker();
-        ForgetPasswordViewController::registerMaker();
-        LawAgreeViewController::registerMaker();
+        ScreenMakers::registerScreens<LogInViewController>();
+        ScreenMakers::registerScreens<RegisterOneViewController>();
+        ScreenMakers::registerScreens<RegisterTwoViewController>();
+        ScreenMakers::registerScreens<ForgetPasswordViewController>();
+        ScreenMakers::registerScreens<LawAgreeViewController>();
         nav = HFBaseNavigationController::create(ScreenMakers::make("LogInViewController"));
         show(nav);
     }

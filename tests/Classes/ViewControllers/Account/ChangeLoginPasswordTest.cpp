@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/ChangePassWordViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeLogInPassWordViewController.h"
 #include "Classes/ViewControllers/Account/LogInViewController.h"
@@ -27,7 +28,7 @@ class ChangeLoginPasswordTest : public testing_support::ServiceScreenTest {
                          {"account", kChangeAccount},
                          {"mobile", kChangeAccount},
                          {"password", kChangeOldPassword}}}}});
-        LogInViewController::registerMaker();
+        ScreenMakers::registerScreens<LogInViewController>();
         SaveUserDataHelp::saveUserMessage(
             testing_support::signInOn(service, kChangeAccount, kChangeOldPassword), "token");
         SaveUserDataHelp::saveUserMessage("7", "userId");

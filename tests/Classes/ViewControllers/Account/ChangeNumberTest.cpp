@@ -3,8 +3,10 @@
 // code) and the older three stages.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/ChangeIphoneNmuberViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
+#include "Classes/ViewControllers/Account/HFForgetGestruePassWordViewController.h"
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
 
 namespace {
@@ -15,9 +17,9 @@ class ChangeNumberTest : public account_test::AccountFormTest {
   protected:
     void SetUp() override {
         account_test::AccountFormTest::SetUp();
-        HFForgetGestruePassWordViewController::registerMaker();
-        HFChangeIphoneNumberViewController::registerMaker();
-        ChangeIphoneNmuberViewController::registerMaker();
+        ScreenMakers::registerScreens<HFForgetGestruePassWordViewController>();
+        ScreenMakers::registerScreens<HFChangeIphoneNumberViewController>();
+        ScreenMakers::registerScreens<ChangeIphoneNmuberViewController>();
         testing_support::storeSignIn(service, account_test::kMobile, "1", account_test::kPassword);
         SaveUserDataHelp::saveUserMessage(account_test::kMobile, "iphoneNumber");
     }

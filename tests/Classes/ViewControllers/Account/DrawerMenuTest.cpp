@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/CustomDrawerToggleVC.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
+#include "Classes/ViewControllers/Account/HelpViewController.h"
+#include "Classes/ViewControllers/Home/HomeScreens.h"
 #include "Classes/ViewControllers/Home/MainViewController.h"
-#include "Classes/ViewControllers/Home/OlderHomeScreens.h"
 #include "Classes/ViewControllers/Test/BLTCMainListTestViewCtr.h"
 #include "Classes/ViewControllers/Test/TestScreens.h"
 #include "Platform/Services/StatisticsClient.h"
@@ -27,11 +29,11 @@ class DrawerMenuTest : public AccountFormTest {
   protected:
     void SetUp() override {
         AccountFormTest::SetUp();
-        registerOlderHomeScreens();
+        registerHomeScreens();
         registerTestScreens();
-        CustomDrawerToggleVC::registerMaker();
-        FeedbackViewController::registerMaker();
-        HelpViewController::registerMaker();
+        ScreenMakers::registerScreens<CustomDrawerToggleVC>();
+        ScreenMakers::registerScreens<FeedbackViewController>();
+        ScreenMakers::registerScreens<HelpViewController>();
         token = testing_support::storeSignIn(service, account_test::kMobile, "1", kDrawerPassword);
     }
     // Enters the drawer layout from the login screen, as no screen of the application does.

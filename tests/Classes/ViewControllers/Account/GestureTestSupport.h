@@ -10,6 +10,7 @@
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/GesturePasswordStore.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -49,8 +50,8 @@ class GestureTest : public uikit_test::UIKitTest, protected testing_support::InP
         StatisticsHelper().addStatisticsManual();
         service.seed({{"users", testing_support::seedUsers({{"7", kAccount}})}});
         installService();
-        HFGestruePassWordViewController::registerMaker();
-        GestureViewController::registerMaker();
+        ScreenMakers::registerScreens<HFGestruePassWordViewController>();
+        ScreenMakers::registerScreens<GestureViewController>();
         signIn();
     }
     void TearDown() override {

@@ -2,8 +2,13 @@
 // the driver against the lock service emulator in process.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/AboutViewController.h"
+#include "Classes/ViewControllers/Account/HFHelpAndAboutZKViewController.h"
 #include "Classes/ViewControllers/Account/HFUserHelpViewController.h"
+#include "Classes/ViewControllers/Account/HelpViewController.h"
+#include "Classes/ViewControllers/Account/LawAgreeViewController.h"
+#include "Classes/ViewControllers/Account/WebViewController.h"
 #include "Classes/ViewControllers/Test/BLTCUnlockCountTestVC.h"
 #include "Peers/LockService/QaPageRoutes.h"
 #include "Platform/Services/Pasteboard.h"
@@ -18,12 +23,12 @@ class InfoPagesTest : public AccountFormTest {
   protected:
     void SetUp() override {
         AccountFormTest::SetUp();
-        AboutViewController::registerMaker();
-        HFHelpAndAboutZKViewController::registerMaker();
-        HelpViewController::registerMaker();
-        HFUserHelpViewController::registerMaker();
-        WebViewController::registerMaker();
-        BLTCUnlockCountTestVC::registerMaker();
+        ScreenMakers::registerScreens<AboutViewController>();
+        ScreenMakers::registerScreens<HFHelpAndAboutZKViewController>();
+        ScreenMakers::registerScreens<HelpViewController>();
+        ScreenMakers::registerScreens<HFUserHelpViewController>();
+        ScreenMakers::registerScreens<WebViewController>();
+        ScreenMakers::registerScreens<BLTCUnlockCountTestVC>();
     }
     static std::vector<std::string> events() { return platform::StatisticsClient::shared().eventIds(); }
     // The page's web view once its load has ended.

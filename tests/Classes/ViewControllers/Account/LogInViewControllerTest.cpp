@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/ForgetPasswordViewController.h"
@@ -48,11 +49,11 @@ class LogInViewControllerTest : public testing_support::ServiceTest {
                     return r.respond(200, it->second.dump());
                 testing_support::answerFromService(service, kBase, request, r);
             });
-        HFLockerListViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFLockerListViewCtr>();
         registerStandInScreens();
-        LogInViewController::registerMaker();
-        ForgetPasswordViewController::registerMaker();
-        RegisterOneViewController::registerMaker();
+        ScreenMakers::registerScreens<LogInViewController>();
+        ScreenMakers::registerScreens<ForgetPasswordViewController>();
+        ScreenMakers::registerScreens<RegisterOneViewController>();
         login = ui::ViewController::create<LogInViewController>();
         nav = HFBaseNavigationController::create(login);
         window = ui::Window::create();

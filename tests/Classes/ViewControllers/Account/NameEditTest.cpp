@@ -3,6 +3,7 @@
 // notification posted and the screen closed only once "修改成功" is closed.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
@@ -26,8 +27,8 @@ class NameEditTest : public account_test::AccountFormTest {
                          {"owner", "1"},
                          {"name", "门锁A"},
                          {"remark_name", "前门"}}}}});
-        HFChangeUserNameViewController::registerMaker();
-        ChangeNameViewController::registerMaker();
+        ScreenMakers::registerScreens<HFChangeUserNameViewController>();
+        ScreenMakers::registerScreens<ChangeNameViewController>();
         testing_support::storeSignIn(service, account_test::kMobile, "1", account_test::kPassword);
     }
     std::string remarkOnService() {

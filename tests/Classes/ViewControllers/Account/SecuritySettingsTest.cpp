@@ -2,8 +2,10 @@
 // reader's stand-in.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/SafeSettingViewController.h"
+#include "Classes/ViewControllers/Account/TouchIDSettingViewCtr.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "tests/Classes/ViewControllers/Account/GestureTestSupport.h"
@@ -17,8 +19,8 @@ class SecuritySettingsTest : public GestureTest {
   protected:
     void SetUp() override {
         GestureTest::SetUp();
-        SafeSettingViewController::registerMaker();
-        TouchIDSettingViewCtr::registerMaker();
+        ScreenMakers::registerScreens<SafeSettingViewController>();
+        ScreenMakers::registerScreens<TouchIDSettingViewCtr>();
     }
     FingerprintReader& reader() { return FingerprintReader::shared(); }
     TouchIDManager& manager() { return TouchIDManager::sharedInstance(); }
