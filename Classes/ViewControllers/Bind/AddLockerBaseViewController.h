@@ -22,7 +22,7 @@ class AddLockerBaseViewController : public BaseViewController {
     static constexpr const char* kProgressClass = "AddLockerProgressVC";
     static constexpr const char* kLeaveQuestion = "是否退出绑定";
 
-    std::string className() const override { return "AddLockerBaseViewController"; }
+    LOCKAPP_SCREEN(AddLockerBaseViewController);
 
     void popToMainViewController();
 

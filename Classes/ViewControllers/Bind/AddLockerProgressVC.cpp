@@ -59,11 +59,6 @@ const NetWorkRemindResult* AddLockerProgressVC::judgedResultOf(const ErrorPtr& e
                : nullptr;
 }
 
-void AddLockerProgressVC::registerMaker() {
-    ScreenMakers::registerMaker("AddLockerProgressVC",
-                                [](const json&) { return ViewController::create<AddLockerProgressVC>(); });
-}
-
 AddLockerProgressVC::~AddLockerProgressVC() {
     cancelCall(startCall_);
     cancelCall(filterCall_);

@@ -48,9 +48,7 @@ class AddLockerProgressVC : public AddLockerBaseViewController, public AddLocker
     // The judge's result behind a request model's failure (its message and server code), else none.
     static const NetWorkRemindResult* judgedResultOf(const platform::ErrorPtr& error);
 
-    // Registers the maker under "AddLockerProgressVC".
-    static void registerMaker();
-    std::string className() const override { return "AddLockerProgressVC"; }
+    LOCKAPP_SCREEN(AddLockerProgressVC);
     ~AddLockerProgressVC() override;
 
     void viewDidLoad() override;

@@ -5,21 +5,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-template <class T>
-void registerResult(const char* name) {
-    ScreenMakers::registerMaker(name, [](const nlohmann::json&) { return ViewController::create<T>(); });
-}
-
-}  // namespace
-
-void AddLockerResultVC::registerMakers() {
-    registerResult<AddLockerSuccVC>("AddLockerSuccVC");
-    registerResult<AddLockerFailedVC>("AddLockerFailedVC");
-    registerResult<AddLockerAlreadyAddedVC>("AddLockerAlreadyAddedVC");
-}
-
 void AddLockerResultVC::viewDidLoad() {
     AddLockerBaseViewController::viewDidLoad();
     view()->setBackgroundColor(Color::white());

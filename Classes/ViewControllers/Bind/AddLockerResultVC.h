@@ -23,9 +23,6 @@ class AddLockerResultVC : public AddLockerBaseViewController {
     void ensureButtonClicked(platform::ui::Control& sender);
     void backButtonClicked(platform::ui::Control& sender) override;
 
-    // Registers the three screens' makers.
-    static void registerMakers();
-
   protected:
     // The result's text.
     virtual std::string message() const = 0;
@@ -36,7 +33,7 @@ class AddLockerResultVC : public AddLockerBaseViewController {
 class AddLockerSuccVC : public AddLockerResultVC {
   public:
     static constexpr const char* kMessage = "绑定成功";
-    std::string className() const override { return "AddLockerSuccVC"; }
+    LOCKAPP_SCREEN(AddLockerSuccVC);
 
   protected:
     std::string message() const override { return kMessage; }
@@ -45,7 +42,7 @@ class AddLockerSuccVC : public AddLockerResultVC {
 class AddLockerAlreadyAddedVC : public AddLockerResultVC {
   public:
     static constexpr const char* kMessage = "门锁已被绑定";
-    std::string className() const override { return "AddLockerAlreadyAddedVC"; }
+    LOCKAPP_SCREEN(AddLockerAlreadyAddedVC);
 
   protected:
     std::string message() const override { return kMessage; }
@@ -54,7 +51,7 @@ class AddLockerAlreadyAddedVC : public AddLockerResultVC {
 class AddLockerFailedVC : public AddLockerResultVC {
   public:
     static constexpr const char* kMessage = "绑定失败";
-    std::string className() const override { return "AddLockerFailedVC"; }
+    LOCKAPP_SCREEN(AddLockerFailedVC);
 
     // Back to the first progress screen of the stack; with none, to the root.
     void popToBindProgressViewController();

@@ -21,7 +21,7 @@ class AddLockerSetNameVC : public AddLockerBaseViewController {
   public:
     static constexpr const char* kEmptyNameTitle = "当前输入不能为空";
 
-    std::string className() const override { return "AddLockerSetNameVC"; }
+    LOCKAPP_SCREEN(AddLockerSetNameVC);
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;

@@ -9,11 +9,6 @@
 
 using namespace platform::ui;
 
-void AddLockerVC::registerMaker() {
-    ScreenMakers::registerMaker("AddLockerVC",
-                                [](const nlohmann::json&) { return ViewController::create<AddLockerVC>(); });
-}
-
 void AddLockerVC::viewDidLoad() {
     AddLockerBaseViewController::viewDidLoad();
     view()->setBackgroundColor(Color::white());

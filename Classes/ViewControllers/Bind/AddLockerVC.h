@@ -21,8 +21,7 @@ class AddLockerVC : public AddLockerBaseViewController {
     static constexpr const char* kStartLogLine = "安装门锁开始";
     static constexpr std::int64_t kClockTolerance = 300;
 
-    std::string className() const override { return "AddLockerVC"; }
-    static void registerMaker();
+    LOCKAPP_SCREEN(AddLockerVC);
 
     std::shared_ptr<AddLockerVCModel> vcModel;
     platform::ui::MaterialButtonPtr startAddLockerButton;

@@ -6,6 +6,5 @@ namespace bind_screens {
 inline constexpr double kMargin = 15;
 }  // namespace bind_screens
 
-// Registers the add-lock help pages, the lock search and the lock-added screen, and the older flow's
-// start and result screens.
+// Registers every screen of the folder under its class name.
 void registerBindScreens();

@@ -33,15 +33,6 @@ ViewPtr part(const std::string& name, double height, const char* title,
 
 }  // namespace
 
-void HFAddLockerHelpViewCtr::registerMakers() {
-    ScreenMakers::registerMaker("HFAddLockerHelpViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFAddLockerHelpViewCtr>();
-    });
-    ScreenMakers::registerMaker("HFAddGatewayViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFAddGatewayViewCtr>();
-    });
-}
-
 const HFAddLockerHelpViewCtr::Page& HFAddLockerHelpViewCtr::page() const {
     static const Page kPage{
         kTitle,

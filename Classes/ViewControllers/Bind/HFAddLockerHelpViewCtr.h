@@ -16,9 +16,7 @@ class HFAddLockerHelpViewCtr : public HFPartsListViewController {
     static constexpr const char* kTitle = "添加门锁";
     static constexpr const char* kStartTitle = "开始添加";
 
-    // Registers the makers under "HFAddLockerHelpViewCtr" and "HFAddGatewayViewCtr".
-    static void registerMakers();
-    std::string className() const override { return "HFAddLockerHelpViewCtr"; }
+    LOCKAPP_SCREEN(HFAddLockerHelpViewCtr);
 
     // What the page shows and opens.
     struct Page {
@@ -42,9 +40,4 @@ class HFAddLockerHelpViewCtr : public HFPartsListViewController {
     // The three parts of the list, 236, 264 and 80 points high.
     platform::ui::ViewPtr addLockHelpView, addLockReadView, startBindButtonBgView;
     platform::ui::MaterialButtonPtr startButton;
-};
-
-class HFAddGatewayViewCtr : public HFAddLockerHelpViewCtr {
-  public:
-    std::string className() const override { return "HFAddGatewayViewCtr"; }
 };

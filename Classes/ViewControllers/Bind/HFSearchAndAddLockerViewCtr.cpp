@@ -26,12 +26,6 @@ BaseNavigationController* baseNavigation(const ViewController& screen) {
 }
 }  // namespace
 
-void HFSearchAndAddLockerViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFSearchAndAddLockerViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFSearchAndAddLockerViewCtr>();
-    });
-}
-
 HFSearchAndAddLockerViewCtr::~HFSearchAndAddLockerViewCtr() {
     // Only a search under way: stopping drops every pending handler of the link, also other models'.
     if (searchVCModel_ && searchVCModel_->isSearching()) searchVCModel_->stopBleScanAndFilteLock();

@@ -37,9 +37,7 @@ class HFSearchAndAddLockerViewCtr : public HFBaseViewController,
     static constexpr double kHeaderHeight = 55;
     static constexpr const char* kSuccessMessage = "安装门锁成功！";
 
-    // Registers the maker under "HFSearchAndAddLockerViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFSearchAndAddLockerViewCtr"; }
+    LOCKAPP_SCREEN(HFSearchAndAddLockerViewCtr);
     ~HFSearchAndAddLockerViewCtr() override;
 
     void viewDidLoad() override;

@@ -25,15 +25,13 @@ MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const char* n
 
 }  // namespace
 
-void HFSettingWIFIViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFSettingWIFIViewCtr", [](const json& options) {
-        auto screen = ViewController::create<HFSettingWIFIViewCtr>();
-        auto lock = std::make_shared<HFUserLockerModel>();
-        if (auto it = options.find("lockerModel"); it != options.end() && it->is_object())
-            lock->setValuesForKeys(*it);
-        screen->lockerModel = lock;
-        return screen;
-    });
+std::shared_ptr<HFSettingWIFIViewCtr> HFSettingWIFIViewCtr::fromOptions(const json& options) {
+    auto screen = ViewController::create<HFSettingWIFIViewCtr>();
+    auto lock = std::make_shared<HFUserLockerModel>();
+    if (auto it = options.find("lockerModel"); it != options.end() && it->is_object())
+        lock->setValuesForKeys(*it);
+    screen->lockerModel = lock;
+    return screen;
 }
 
 HFSettingWIFIViewCtr::~HFSettingWIFIViewCtr() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Ble/HFSettingWIFIVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/ViewControllers/Home/HFHomeVCModel.h"
@@ -22,9 +24,9 @@ class HFSettingWIFIViewCtr : public HFPartsListViewController {
         "这把门锁带有WiFi模块。为门锁添加WiFi后，可以远程查看门锁状态、接收门锁消息；您也可以稍后在门锁设置中"
         "添加。";
 
-    // Registers the maker under "HFSettingWIFIViewCtr" (option "lockerModel": a lock's text values).
-    static void registerMaker();
-    std::string className() const override { return "HFSettingWIFIViewCtr"; }
+    // Made by name (option "lockerModel": a lock's text values).
+    static std::shared_ptr<HFSettingWIFIViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFSettingWIFIViewCtr);
     ~HFSettingWIFIViewCtr() override;
 
     // The new lock: `lock_no`, `lock_kind` "2" and `Id`.

@@ -1,6 +1,7 @@
 // The add-lock screens through the driver: the help page, the search list and its status filter, the
 // ring's 1,493 ticks, the name pop-up, a bind and where each type of lock goes next, and the ways on
 // from the lock-added screen.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Bind/BindTestSupport.h"
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -303,7 +304,7 @@ TEST_F(BindScreensTest, TheLockAddedScreensWaysOn) {
     // The explanation took the height its text needs.
     EXPECT_GE(added->readLabel->frame().height(),
               added->readLabel->sizeThatFits({added->readLabel->frame().width(), 1e9}).height);
-    HFWIFISettingHelpViewCtr::registerMaker();
+    ScreenMakers::registerScreens<HFWIFISettingHelpViewCtr>();
     ASSERT_TRUE(ui.tap("添加WiFi")) << ui.error();
     ui.settle();
     auto help = std::dynamic_pointer_cast<HFWIFISettingHelpViewCtr>(nav->topViewController());
