@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Gateway/GatewayScreens.h"
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Gateway/HFAddGatewayHelpViewCtr.h"
 #include "Classes/ViewControllers/Gateway/HFGatewayDetailsViewController.h"
 #include "Classes/ViewControllers/Gateway/HFGatewayWIFIListViewCtr.h"
@@ -8,10 +9,7 @@
 #include "Classes/ViewControllers/Gateway/HFTurnGatewayOverViewController.h"
 
 void registerGatewayScreens() {
-    HFAddGatewayHelpViewCtr::registerMaker();
-    HFSearchAndAddGatewayViewCtr::registerMaker();
-    HFGatewayWIFIListViewCtr::registerMaker();
-    HFGatewayDetailsViewController::registerMaker();
-    HFGuideToTurnGatewayViewController::registerMaker();
-    HFTurnGatewayOverViewController::registerMaker();
+    ScreenMakers::registerScreens<HFAddGatewayHelpViewCtr, HFGatewayDetailsViewController,
+                                  HFGatewayWIFIListViewCtr, HFGuideToTurnGatewayViewController,
+                                  HFSearchAndAddGatewayViewCtr, HFTurnGatewayOverViewController>();
 }

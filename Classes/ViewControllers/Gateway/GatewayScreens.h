@@ -1,6 +1,5 @@
 #pragma once
 // The screens of adding and keeping gateways.
 
-// Registers the add-gateway guide page, the gateway search, the gateway Wi-Fi list and the gateway
-// details.
+// Registers every screen of the folder under its class name.
 void registerGatewayScreens();

@@ -2,12 +2,6 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 
-void HFAddGatewayHelpViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFAddGatewayHelpViewCtr", [](const nlohmann::json&) {
-        return platform::ui::ViewController::create<HFAddGatewayHelpViewCtr>();
-    });
-}
-
 const HFAddLockerHelpViewCtr::Page& HFAddGatewayHelpViewCtr::page() const {
     static const Page kPage{
         kGatewayTitle,

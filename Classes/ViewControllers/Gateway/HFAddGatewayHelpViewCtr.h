@@ -10,8 +10,6 @@ class HFAddGatewayHelpViewCtr : public HFAddLockerHelpViewCtr {
   public:
     static constexpr const char* kGatewayTitle = "添加网关";
 
-    // Registers the maker under "HFAddGatewayHelpViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFAddGatewayHelpViewCtr"; }
+    LOCKAPP_SCREEN(HFAddGatewayHelpViewCtr);
     const Page& page() const override;
 };

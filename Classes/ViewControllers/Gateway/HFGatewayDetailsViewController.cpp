@@ -32,17 +32,16 @@ std::string orEmpty(const OptText& text) {
 
 }  // namespace
 
-void HFGatewayDetailsViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFGatewayDetailsViewController", [](const json& options) {
-        auto screen = ViewController::create<HFGatewayDetailsViewController>();
-        screen->setGatewayId(platform::json::textOf(options, "gatewayId").value_or(""));
-        if (auto it = options.find("model"); it != options.end() && it->is_object()) {
-            auto model = std::make_shared<HFUserGatewayListModel>();
-            model->setValuesForKeys(*it);
-            screen->setModel(std::move(model));
-        }
-        return screen;
-    });
+std::shared_ptr<HFGatewayDetailsViewController> HFGatewayDetailsViewController::fromOptions(
+    const json& options) {
+    auto screen = ViewController::create<HFGatewayDetailsViewController>();
+    screen->setGatewayId(platform::json::textOf(options, "gatewayId").value_or(""));
+    if (auto it = options.find("model"); it != options.end() && it->is_object()) {
+        auto model = std::make_shared<HFUserGatewayListModel>();
+        model->setValuesForKeys(*it);
+        screen->setModel(std::move(model));
+    }
+    return screen;
 }
 
 std::string HFGatewayDetailsViewController::signalImageName(const HFUserGatewayDetailsModel& details) {

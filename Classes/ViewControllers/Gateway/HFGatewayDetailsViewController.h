@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/GatewayRecords.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Gateway/HFGatewayDetailsVCModel.h"
@@ -30,8 +32,8 @@ class HFGatewayDetailsViewController : public HFBaseViewController,
     static constexpr double kRowHeight = 55, kFooterHeight = 80, kIndent = 40;
 
     // Under "HFGatewayDetailsViewController" (options "gatewayId" and "model").
-    static void registerMaker();
-    std::string className() const override { return "HFGatewayDetailsViewController"; }
+    static std::shared_ptr<HFGatewayDetailsViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFGatewayDetailsViewController);
 
     // The row-0 image of a details record: offline for "comu_status" "01", else the list's signal rule.
     static std::string signalImageName(const HFUserGatewayDetailsModel& details);

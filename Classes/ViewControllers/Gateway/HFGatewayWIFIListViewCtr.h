@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Ble/HFGatewaySettingVCModel.h"
 #include "Classes/Core/Models/GatewayRecords.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFIRecordListViewCtr.h"
@@ -16,9 +18,9 @@ class HFGatewayWIFIListViewCtr
   public:
     static constexpr const char* kHeaderText = "请选择网关要连接的WiFi，并输入WiFi密码";
 
-    // Registers the maker under "HFGatewayWIFIListViewCtr" (option "nodeModel").
-    static void registerMaker();
-    std::string className() const override { return "HFGatewayWIFIListViewCtr"; }
+    // Made by name (option "nodeModel").
+    static std::shared_ptr<HFGatewayWIFIListViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFGatewayWIFIListViewCtr);
 
     std::shared_ptr<HFUserGatewayListModel> nodeModel;
 

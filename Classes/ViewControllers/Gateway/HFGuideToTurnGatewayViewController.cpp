@@ -5,12 +5,11 @@
 
 using namespace platform::ui;
 
-void HFGuideToTurnGatewayViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFGuideToTurnGatewayViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFGuideToTurnGatewayViewController>();
-        screen->dataModel = HFTurnGatewayOverViewController::detailsFrom(options);
-        return screen;
-    });
+std::shared_ptr<HFGuideToTurnGatewayViewController> HFGuideToTurnGatewayViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFGuideToTurnGatewayViewController>();
+    screen->dataModel = HFTurnGatewayOverViewController::detailsFrom(options);
+    return screen;
 }
 
 std::string HFGuideToTurnGatewayViewController::guideText() const {

@@ -4,13 +4,15 @@
 
 #include <memory>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/GatewayRecords.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 
 class HFGuideToTurnGatewayViewController : public HFGuideToBleLockViewController {
   public:
-    static void registerMaker();
-    std::string className() const override { return "HFGuideToTurnGatewayViewController"; }
+    static std::shared_ptr<HFGuideToTurnGatewayViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFGuideToTurnGatewayViewController);
 
     std::shared_ptr<HFUserGatewayDetailsModel> dataModel;
 

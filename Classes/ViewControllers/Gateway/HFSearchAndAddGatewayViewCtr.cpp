@@ -13,12 +13,6 @@
 
 using namespace platform::ui;
 
-void HFSearchAndAddGatewayViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFSearchAndAddGatewayViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFSearchAndAddGatewayViewCtr>();
-    });
-}
-
 std::shared_ptr<HFSearchGatewayVCModel> HFSearchAndAddGatewayViewCtr::gatewayModel() {
     // None under the tester's copy, which searches with the lock search model.
     return std::dynamic_pointer_cast<HFSearchGatewayVCModel>(searchVCModel());

@@ -22,9 +22,7 @@ class HFSearchAndAddGatewayViewCtr : public HFSearchAndAddLockerViewCtr {
     static constexpr const char* kMissingFields = "备注名或地址不能为空";
     static constexpr const char* kWifiListClass = "HFGatewayWIFIListViewCtr";
 
-    // Registers the maker under "HFSearchAndAddGatewayViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFSearchAndAddGatewayViewCtr"; }
+    LOCKAPP_SCREEN(HFSearchAndAddGatewayViewCtr);
 
     void startSearchAction() override;
     void finishSearch() override;

@@ -2,12 +2,11 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 
-void HFTurnGatewayOverViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFTurnGatewayOverViewController", [](const nlohmann::json& options) {
-        auto screen = platform::ui::ViewController::create<HFTurnGatewayOverViewController>();
-        screen->dataModel = detailsFrom(options);
-        return screen;
-    });
+std::shared_ptr<HFTurnGatewayOverViewController> HFTurnGatewayOverViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = platform::ui::ViewController::create<HFTurnGatewayOverViewController>();
+    screen->dataModel = detailsFrom(options);
+    return screen;
 }
 
 std::shared_ptr<HFUserGatewayDetailsModel> HFTurnGatewayOverViewController::detailsFrom(

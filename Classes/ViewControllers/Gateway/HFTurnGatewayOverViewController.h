@@ -5,14 +5,16 @@
 
 #include <memory>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/GatewayRecords.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnOverFormViewController.h"
 
 class HFTurnGatewayOverViewController : public HFTurnOverFormViewController {
   public:
     static constexpr const char* kTransferPath = "%@node/transfer.do";
-    static void registerMaker();
-    std::string className() const override { return "HFTurnGatewayOverViewController"; }
+    static std::shared_ptr<HFTurnGatewayOverViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFTurnGatewayOverViewController);
     // The details record of a maker's {"dataModel"} (none when absent).
     static std::shared_ptr<HFUserGatewayDetailsModel> detailsFrom(const nlohmann::json& options);
 
