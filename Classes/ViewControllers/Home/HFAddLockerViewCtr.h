@@ -25,7 +25,7 @@ class HFAddLockerViewCtr : public HFBaseViewController,
     static constexpr const char* kTitle = "门锁管理";
     static constexpr const char* kAddNewLocker = "添加新门锁";
 
-    std::string className() const override { return "HFAddLockerViewCtr"; }
+    LOCKAPP_SCREEN(HFAddLockerViewCtr);
     ~HFAddLockerViewCtr() override;
 
     void viewDidLoad() override;

@@ -40,6 +40,13 @@ std::optional<std::string> describe(const json& value) {
 
 }  // namespace
 
+std::shared_ptr<HFHomeViewController> HFHomeViewController::fromOptions(const json& options) {
+    auto home = ViewController::create<HFHomeViewController>();
+    home->setHomeViewType(ScreenMakers::intOption(options, "homeViewType", 0));
+    home->setLockerType(ScreenMakers::intOption(options, "lockerType", 0));
+    return home;
+}
+
 HFHomeViewController::~HFHomeViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
     if (menu_) menu_->delegate.reset();

@@ -42,6 +42,9 @@ class HFHomeViewController : public HFBaseViewController,
     // The region path walk never goes deeper than this (province, city, district and some slack).
     static constexpr int kMaxRegionDepth = 8;
 
+    LOCKAPP_SCREEN(HFHomeViewController);
+    // Made by name with "homeViewType" and "lockerType" (0 when absent).
+    static std::shared_ptr<HFHomeViewController> fromOptions(const nlohmann::json& options);
     ~HFHomeViewController() override;
 
     // --- Configuration (set by the tab screen before the screen is shown).

@@ -15,7 +15,7 @@ class HFLockSearchViewController : public HFBaseViewController,
                                    public platform::ui::TableViewDelegate,
                                    public platform::ui::TextFieldDelegate {
   public:
-    std::string className() const override { return "HFLockSearchViewController"; }
+    LOCKAPP_SCREEN(HFLockSearchViewController);
     void viewDidLoad() override;
     ~HFLockSearchViewController() override;
 

@@ -32,13 +32,11 @@ constexpr const char* kBackToList = "kBackLockerListViewNotification";
 constexpr const char* kLockBound = "bindLockSucessNotification";
 }  // namespace
 
-void HFLockerListViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFLockerListViewCtr", [](const nlohmann::json& options) {
-        auto list = ViewController::create<HFLockerListViewCtr>();
-        list->setHideBackButton(options.is_object() && options.value("hideBackButton", false));
-        list->setIsFromFirstUsedLocker(options.is_object() && options.value("isFromFirstUsedLocker", false));
-        return list;
-    });
+std::shared_ptr<HFLockerListViewCtr> HFLockerListViewCtr::fromOptions(const nlohmann::json& options) {
+    auto list = ViewController::create<HFLockerListViewCtr>();
+    list->setHideBackButton(options.is_object() && options.value("hideBackButton", false));
+    list->setIsFromFirstUsedLocker(options.is_object() && options.value("isFromFirstUsedLocker", false));
+    return list;
 }
 
 HFLockerListViewCtr::~HFLockerListViewCtr() {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Home/HFGatewayListVCModel.h"
 #include "Classes/ViewControllers/Home/LockListSupport.h"
@@ -26,10 +28,10 @@ class HFLockerListViewCtr : public HFBaseViewController,
 
     static constexpr const char* kTitle = "设备列表";
 
-    // Registers the maker under "HFLockerListViewCtr" (options "hideBackButton",
+    // Made by name (options "hideBackButton",
     // "isFromFirstUsedLocker").
-    static void registerMaker();
-    std::string className() const override { return "HFLockerListViewCtr"; }
+    static std::shared_ptr<HFLockerListViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFLockerListViewCtr);
 
     bool hideBackButton() const { return hideBackButton_; }
     void setHideBackButton(bool hide) { hideBackButton_ = hide; }

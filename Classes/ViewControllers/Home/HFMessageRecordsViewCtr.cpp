@@ -8,12 +8,6 @@
 
 using namespace platform::ui;
 
-void HFMessageRecordsViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFMessageRecordsViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFMessageRecordsViewCtr>();
-    });
-}
-
 const HFGetMessageRecordsVCModelPtr& HFMessageRecordsViewCtr::vcModel() {
     if (!vcModel_) {
         vcModel_ = HFGetMessageRecordsVCModel::create();

@@ -7,9 +7,7 @@
 class HFMessageRecordsViewCtr : public HFRecordListViewCtr {
   public:
     static constexpr const char* kTitle = "消息记录";
-
-    static void registerMaker();
-    std::string className() const override { return "HFMessageRecordsViewCtr"; }
+    LOCKAPP_SCREEN(HFMessageRecordsViewCtr);
 
     // The two newest messages of the default range, or none (also for an empty page).
     void getCurrentEarlyMessage(

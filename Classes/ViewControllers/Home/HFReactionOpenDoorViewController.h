@@ -17,7 +17,7 @@ class HFReactionOpenDoorViewController : public HFBaseViewController,
     static constexpr const char* kTitle = "感应开门";
     static constexpr const char* kStateKey = "reactionOpenDoor";
 
-    std::string className() const override { return "HFReactionOpenDoorViewController"; }
+    LOCKAPP_SCREEN(HFReactionOpenDoorViewController);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

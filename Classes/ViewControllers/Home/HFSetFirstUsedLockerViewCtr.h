@@ -20,7 +20,7 @@ class HFSetFirstUsedLockerViewCtr : public HFBaseViewController,
     static constexpr const char* kBannerText = "设置常用锁后，每次登陆可以直接进入该锁主页";
     static constexpr const char* kChangeFailed = "请求异常，请稍后重试";
 
-    std::string className() const override { return "HFSetFirstUsedLockerViewCtr"; }
+    LOCKAPP_SCREEN(HFSetFirstUsedLockerViewCtr);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 

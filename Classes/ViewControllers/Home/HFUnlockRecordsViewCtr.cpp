@@ -8,12 +8,6 @@
 
 using namespace platform::ui;
 
-void HFUnlockRecordsViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFUnlockRecordsViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFUnlockRecordsViewCtr>();
-    });
-}
-
 const HFGetUnlockHistoryModelPtr& HFUnlockRecordsViewCtr::vcModel() {
     if (!vcModel_) {
         vcModel_ = HFGetUnlockHistoryModel::create();

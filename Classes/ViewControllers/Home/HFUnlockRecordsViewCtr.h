@@ -7,9 +7,7 @@
 class HFUnlockRecordsViewCtr : public HFRecordListViewCtr {
   public:
     static constexpr const char* kTitle = "开门记录";
-
-    static void registerMaker();
-    std::string className() const override { return "HFUnlockRecordsViewCtr"; }
+    LOCKAPP_SCREEN(HFUnlockRecordsViewCtr);
 
     // The two newest records of the default range (an empty list for an empty page), or none.
     void getCurrentEarlyNews(std::function<void(std::optional<HFGetUnlockHistoryModel::Records>)> completion);

@@ -33,7 +33,7 @@ class MainViewController : public BaseViewController,
     static constexpr std::int64_t kPageSize = 500;
     static constexpr std::int64_t kMorePageSize = 20;
 
-    std::string className() const override { return "MainViewController"; }
+    LOCKAPP_SCREEN(MainViewController);
     ~MainViewController() override;
 
     void viewDidLoad() override;

@@ -17,7 +17,7 @@ class SearchDelegate {
 
 class SearchViewController : public platform::ui::ViewController, public platform::ui::TextFieldDelegate {
   public:
-    std::string className() const override { return "SearchViewController"; }
+    LOCKAPP_SCREEN(SearchViewController);
     ~SearchViewController() override;
 
     void viewDidLoad() override;

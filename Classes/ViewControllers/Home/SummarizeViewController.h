@@ -32,7 +32,7 @@ class SummarizeViewController : public BaseViewController,
     static constexpr const char* kTitle = "概述";
     static constexpr const char* kNoAddress = "房东暂未设置门锁地址";
 
-    std::string className() const override { return "SummarizeViewController"; }
+    LOCKAPP_SCREEN(SummarizeViewController);
     ~SummarizeViewController() override;
 
     void viewDidLoad() override;

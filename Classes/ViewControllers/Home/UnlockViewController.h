@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
@@ -21,7 +23,11 @@ class UnlockViewController : public BaseViewController {
     static constexpr const char* kHandOverTitle = "移交门锁";
     static constexpr const char* kLoopExitTitle = "循环测试中是否退出?";
 
-    std::string className() const override { return "UnlockViewController"; }
+    LOCKAPP_SCREEN(UnlockViewController);
+    // Made by name with the lock of "lockDataModel" (its text values), none without.
+    static std::shared_ptr<UnlockViewController> fromOptions(const nlohmann::json& options);
+    // The lock of "lockDataModel" in a maker's options, or none.
+    static std::shared_ptr<MainDataModel> lockFromOptions(const nlohmann::json& options);
     ~UnlockViewController() override;
 
     const std::shared_ptr<MainDataModel>& lockDataModel() const { return lockDataModel_; }
@@ -65,29 +71,4 @@ class UnlockViewController : public BaseViewController {
     std::shared_ptr<UnlockVCModel> unlockVCModel_;
     std::shared_ptr<KeyCMDModel> currentKeyCommandModel_;
     platform::RunLoop::TimerId autoUnlockTimer_ = 0;
-};
-
-class HFMorvaneHomeViewCtr : public UnlockViewController, public LKPopoverControllerDelegate {
-  public:
-    std::string className() const override { return "HFMorvaneHomeViewCtr"; }
-
-    std::int64_t viewType = 0;
-    platform::ui::ButtonPtr moreButton;
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-
-    void moreActionButtonClicked(platform::ui::Control& sender);
-    void backBUttonClicked(platform::ui::Control& sender);
-    // 0 the device list, 1 (the menu's "系统设置") and 2 the system settings; others nothing.
-    void popViewSelectedAtIndex(std::int64_t index);
-    // The popover held (a tap outside closes it but it stays held until the button is tapped).
-    const std::shared_ptr<LockTabMenu>& menu() const { return menu_; }
-
-    void lkPopoverControllerDidDismissPopover(LKPopoverViewController&) override {}
-
-  private:
-    std::shared_ptr<LockTabMenu> menu_;
 };

@@ -16,8 +16,8 @@
 #include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
-#include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
+#include "Classes/ViewControllers/Home/HomeScreens.h"
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
@@ -104,7 +104,7 @@ class DeviceListTest : public testing_support::LockAppTest {
                     return ViewController::create<StandInViewController>(page, title, options);
                 });
         }
-        registerDeviceListScreens();
+        registerHomeScreens();
         ScreenMakers::registerMaker("HFMainTabberViewCtr", [this](const nlohmann::json& options) {
             opened.push_back(options);
             return ViewController::create<TabScreenStandIn>(options);

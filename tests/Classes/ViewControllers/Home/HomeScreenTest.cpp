@@ -1,5 +1,6 @@
 // The lock home screen against the service: the details request and what it stores, the door
 // states, the network states and the battery bands, the way back, and the menus.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
@@ -471,7 +472,7 @@ TEST_F(HomeScreenTest, AddGatewayMenuTurnsItsArrow) {
 }
 
 TEST_F(HomeScreenTest, AddWifiButtonOpensTheHelpOnlyWhenAsked) {
-    HFWIFISettingHelpViewCtr::registerMaker();
+    ScreenMakers::registerScreens<HFWIFISettingHelpViewCtr>();
     openWithDetails({{"comu_status", ""}, {"auth_type", "20"}});
     ASSERT_TRUE(ui.tap("addLockerWIFIButton")) << ui.error();
     ui.settle();

@@ -1,6 +1,7 @@
 // The lock management list's routing table and the proximity switch through the driver.
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/ViewControllers/Home/HFAddLockerViewCtr.h"
+#include "Classes/ViewControllers/Home/HFMorvaneHomeViewCtr.h"
 #include "Classes/ViewControllers/Home/HFReactionOpenDoorViewController.h"
 #include "Classes/ViewControllers/Home/UnlockViewController.h"
 #include "tests/Classes/ViewControllers/Home/OlderScreensTestSupport.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/ViewControllers/Home/OlderHomeScreens.h"
+#include "Classes/ViewControllers/Home/HomeScreens.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 namespace older_test {
@@ -20,7 +20,7 @@ class OlderScreensTest : public HomeTest {
   protected:
     void SetUp() override {
         HomeTest::SetUp();
-        registerOlderHomeScreens();
+        registerHomeScreens();
         for (const char* name :
              {"MainTabberViewController", "TurnOverDoorDetailViewController", "SendKeyViewController",
               "HFLockerListViewCtr", "HFUserSettingViewCtr", "HFSystemSettingViewCtr",

@@ -2,6 +2,7 @@
 // simulated front door: the title, the details button of each role, closing after an opening, the
 // loop test's rounds, the refusals that keep the screen open, and the menu.
 #include "Classes/Ble/MorvaneHelpers.h"
+#include "Classes/ViewControllers/Home/HFMorvaneHomeViewCtr.h"
 #include "Classes/ViewControllers/Home/UnlockViewController.h"
 #include "tests/Classes/ViewControllers/Home/OlderScreensTestSupport.h"
 

@@ -1,5 +1,6 @@
 // The lock's tab screen: its tabs by lock type, the selection marker, the helper that keeps the
 // newest one, and the pan-back gesture of the stack that holds it.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include "Classes/Core/Screens/MainTabberViewController.h"
@@ -17,8 +18,8 @@ class TabBarTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-        HFLockerSettingViewController::registerMaker();
-        HFMorvaneSettingViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFLockerSettingViewController>();
+        ScreenMakers::registerScreens<HFMorvaneSettingViewCtr>();
     }
     static ViewControllerPtr rootOf(const ViewControllerPtr& tab) {
         auto nav = std::dynamic_pointer_cast<NavigationController>(tab);
