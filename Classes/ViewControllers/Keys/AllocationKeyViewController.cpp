@@ -14,12 +14,6 @@ namespace {
 constexpr int kLockChoicePageSize = 500;
 }  // namespace
 
-void AllocationKeyViewController::registerMaker() {
-    ScreenMakers::registerMaker("AllocationKeyViewController", [](const json&) {
-        return ViewController::create<AllocationKeyViewController>();
-    });
-}
-
 void AllocationKeyViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     alloctionVCModel = std::make_shared<AlloctionKeyVCModel>();

@@ -14,9 +14,7 @@
 class AllocationKeyViewController : public KeyListViewController {
   public:
     static constexpr double kHeadHeight = 44;
-
-    static void registerMaker();
-    std::string className() const override { return "AllocationKeyViewController"; }
+    LOCKAPP_SCREEN(AllocationKeyViewController);
 
     platform::ui::TableViewPtr allocationKeyTableView;
     std::shared_ptr<AlloctionKeyVCModel> alloctionVCModel;

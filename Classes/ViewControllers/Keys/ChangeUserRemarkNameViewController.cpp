@@ -10,12 +10,11 @@
 using namespace platform::ui;
 using nlohmann::json;
 
-void ChangeUserRemarkNameViewController::registerMaker() {
-    ScreenMakers::registerMaker("ChangeUserRemarkNameViewController", [](const json& options) {
-        auto screen = ViewController::create<ChangeUserRemarkNameViewController>();
-        screen->setModel(MyUseringKeyVCModel::holderFromOptions(options));
-        return screen;
-    });
+std::shared_ptr<ChangeUserRemarkNameViewController> ChangeUserRemarkNameViewController::fromOptions(
+    const json& options) {
+    auto screen = ViewController::create<ChangeUserRemarkNameViewController>();
+    screen->setModel(MyUseringKeyVCModel::holderFromOptions(options));
+    return screen;
 }
 
 const RemarkEditorViewController::Look& ChangeUserRemarkNameViewController::look() const {

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/ViewControllers/Keys/RemarkEditorViewController.h"
 
@@ -13,10 +15,10 @@ class ChangeUserRemarkNameViewController : public RemarkEditorViewController {
   public:
     static constexpr const char* kNickEditPath = "%@lock/nick_edit.do";
 
-    // Registers the maker under "ChangeUserRemarkNameViewController": the holder's record is the
+    // Made by name: the holder's record is the
     // option "model", or else the options themselves.
-    static void registerMaker();
-    std::string className() const override { return "ChangeUserRemarkNameViewController"; }
+    static std::shared_ptr<ChangeUserRemarkNameViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(ChangeUserRemarkNameViewController);
 
     // The holder; set by the opener before the screen loads.
     std::shared_ptr<MyUseringKeyDataModel> model;

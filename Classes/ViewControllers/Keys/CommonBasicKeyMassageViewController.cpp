@@ -40,12 +40,11 @@ std::string firstStoredText(std::initializer_list<const char*> keys) {
 }
 }  // namespace
 
-void CommonBasicKeyMassageViewController::registerMaker() {
-    ScreenMakers::registerMaker("CommonBasicKeyMassageViewController", [](const json& options) {
-        auto screen = ViewController::create<CommonBasicKeyMassageViewController>();
-        screen->setModel(MyUseringKeyVCModel::holderFromOptions(options));
-        return screen;
-    });
+std::shared_ptr<CommonBasicKeyMassageViewController> CommonBasicKeyMassageViewController::fromOptions(
+    const json& options) {
+    auto screen = ViewController::create<CommonBasicKeyMassageViewController>();
+    screen->setModel(MyUseringKeyVCModel::holderFromOptions(options));
+    return screen;
 }
 
 CommonBasicKeyMassageViewController::~CommonBasicKeyMassageViewController() {

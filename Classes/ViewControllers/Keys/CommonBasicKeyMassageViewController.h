@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/Core/Screens/BaseViewController.h"
@@ -25,10 +27,10 @@ class CommonBasicKeyMassageViewController : public BaseViewController,
     static constexpr const char* kWithdrawPath = "%@lock/auth.do";
     static constexpr const char* kPasswordPath = "%@pwd/edit.do";
 
-    // Registers the maker under "CommonBasicKeyMassageViewController": the holder's record is the
+    // Made by name: the holder's record is the
     // option "model", or else the options themselves.
-    static void registerMaker();
-    std::string className() const override { return "CommonBasicKeyMassageViewController"; }
+    static std::shared_ptr<CommonBasicKeyMassageViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(CommonBasicKeyMassageViewController);
     ~CommonBasicKeyMassageViewController() override;
 
     // The holder; set by the opener before the screen loads.

@@ -18,12 +18,6 @@ constexpr const char* kGrantOpType = "0";
 constexpr double kFooterHeight = 100;
 }  // namespace
 
-void HFAddFamilyMemberViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFAddFamilyMemberViewController", [](const nlohmann::json&) {
-        return ViewController::create<HFAddFamilyMemberViewController>();
-    });
-}
-
 void HFAddFamilyMemberViewController::viewDidLoad() {
     HFMemberDetailFormViewController::viewDidLoad();
     tableView->name = "addFamilyTableView";

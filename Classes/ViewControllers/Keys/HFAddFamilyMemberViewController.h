@@ -5,8 +5,8 @@
 // viewer's own end ("lockerEndTime") without the right to authorise others ("%@lock/auth.do" op_type
 // "0"). A success posts "addNewMemberSuccessNotificationName" and closes the screen.
 
-#include "Classes/Views/HFMemberDetailFormViewController.h"
 #include "Classes/Views/ContactManager.h"
+#include "Classes/Views/HFMemberDetailFormViewController.h"
 
 class HFAddFamilyMemberViewController : public HFMemberDetailFormViewController,
                                         public ContactManagerDelegate {
@@ -18,9 +18,7 @@ class HFAddFamilyMemberViewController : public HFMemberDetailFormViewController,
     static constexpr std::size_t kPhoneDigits = 11;
     static constexpr std::size_t kRemarkLength = 44;
 
-    // Registers the maker under "HFAddFamilyMemberViewController".
-    static void registerMaker();
-    std::string className() const override { return "HFAddFamilyMemberViewController"; }
+    LOCKAPP_SCREEN(HFAddFamilyMemberViewController);
 
     platform::ui::TextFieldPtr iphoneField, remarkFiled;
     platform::ui::ButtonPtr addContactButton;

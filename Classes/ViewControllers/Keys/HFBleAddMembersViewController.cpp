@@ -14,12 +14,6 @@ constexpr const char* kPermitEvent = "060308";
 constexpr const char* kBleGrantOpType = "0";
 }  // namespace
 
-void HFBleAddMembersViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFBleAddMembersViewController", [](const nlohmann::json&) {
-        return ViewController::create<HFBleAddMembersViewController>();
-    });
-}
-
 void HFBleAddMembersViewController::viewDidLoad() {
     HFBleMemberFormViewController::viewDidLoad();
     resetNavigationBarView();

@@ -12,9 +12,7 @@ class HFBleAddMembersViewController : public HFBleMemberFormViewController {
     static constexpr const char* kTitle = "添加用户";
     static constexpr const char* kGrantPath = "%@lock/auth.do";
 
-    // Registers the maker under "HFBleAddMembersViewController".
-    static void registerMaker();
-    std::string className() const override { return "HFBleAddMembersViewController"; }
+    LOCKAPP_SCREEN(HFBleAddMembersViewController);
 
     platform::ui::SwitchPtr permitSwitch;
     platform::ui::MaterialButtonPtr addBtn;

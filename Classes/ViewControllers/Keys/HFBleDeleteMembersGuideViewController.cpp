@@ -16,13 +16,12 @@ namespace {
 constexpr const char* kBleRemoveOpType = "1";
 }  // namespace
 
-void HFBleDeleteMembersGuideViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFBleDeleteMembersGuideViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFBleDeleteMembersGuideViewController>();
-        if (options.is_object() && options.contains("user_id") && options["user_id"].is_string())
-            screen->setUser_id(options["user_id"].get<std::string>());
-        return screen;
-    });
+std::shared_ptr<HFBleDeleteMembersGuideViewController> HFBleDeleteMembersGuideViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFBleDeleteMembersGuideViewController>();
+    if (options.is_object() && options.contains("user_id") && options["user_id"].is_string())
+        screen->setUser_id(options["user_id"].get<std::string>());
+    return screen;
 }
 
 void HFBleDeleteMembersGuideViewController::viewDidLoad() {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Platform/UIKit/UIKit.h"
 
@@ -15,9 +17,9 @@ class HFBleDeleteMembersGuideViewController : public HFBaseViewController {
     static constexpr const char* kTitle = "删除用户";
     static constexpr const char* kRemovePath = "%@lock/auth.do";
 
-    // Registers the maker under "HFBleDeleteMembersGuideViewController" (option "user_id").
-    static void registerMaker();
-    std::string className() const override { return "HFBleDeleteMembersGuideViewController"; }
+    // Made by name (option "user_id").
+    static std::shared_ptr<HFBleDeleteMembersGuideViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFBleDeleteMembersGuideViewController);
 
     std::optional<std::string> user_id;
     void setUser_id(std::optional<std::string> id) { user_id = std::move(id); }

@@ -12,16 +12,15 @@ namespace {
 constexpr const char* kOwnerAuthType = "20";
 }  // namespace
 
-void HFBleDetailsMembersViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFBleDetailsMembersViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFBleDetailsMembersViewController>();
-        if (options.is_object() && options.contains("membersModel") && options["membersModel"].is_object()) {
-            auto member = std::make_shared<HFBleMemberListDataModel>();
-            member->setValuesForKeys(options["membersModel"]);
-            screen->setMembersModel(member);
-        }
-        return screen;
-    });
+std::shared_ptr<HFBleDetailsMembersViewController> HFBleDetailsMembersViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFBleDetailsMembersViewController>();
+    if (options.is_object() && options.contains("membersModel") && options["membersModel"].is_object()) {
+        auto member = std::make_shared<HFBleMemberListDataModel>();
+        member->setValuesForKeys(options["membersModel"]);
+        screen->setMembersModel(member);
+    }
+    return screen;
 }
 
 void HFBleDetailsMembersViewController::viewDidLoad() {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/ViewControllers/Keys/HFBleMemberFormViewController.h"
 
@@ -17,9 +19,9 @@ class HFBleDetailsMembersViewController : public HFBleMemberFormViewController {
     static constexpr const char* kTitle = "用户详情";
     static constexpr const char* kEditPath = "%@lock/auth_edit.do";
 
-    // Registers the maker under "HFBleDetailsMembersViewController" (option "membersModel").
-    static void registerMaker();
-    std::string className() const override { return "HFBleDetailsMembersViewController"; }
+    // Made by name (option "membersModel").
+    static std::shared_ptr<HFBleDetailsMembersViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFBleDetailsMembersViewController);
 
     std::shared_ptr<HFBleMemberListDataModel> membersModel;
     void setMembersModel(std::shared_ptr<HFBleMemberListDataModel> model) { membersModel = std::move(model); }

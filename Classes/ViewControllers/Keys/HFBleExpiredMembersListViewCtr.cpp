@@ -13,12 +13,6 @@
 
 using namespace platform::ui;
 
-void HFBleExpiredMembersListViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFBleExpiredMembersListViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFBleExpiredMembersListViewCtr>();
-    });
-}
-
 const std::shared_ptr<HFBleMenebersVCModel>& HFBleExpiredMembersListViewCtr::vcModel() {
     return password_screens::modelOf(vcModel_, *this);
 }

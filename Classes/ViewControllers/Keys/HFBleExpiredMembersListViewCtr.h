@@ -15,9 +15,7 @@ class HFBleExpiredMembersListViewCtr : public HFBlePWBaseViewCtr {
     static constexpr const char* kCellIdentifier = "cell";
     static constexpr double kRowHeight = 55;
 
-    // Registers the maker under "HFBleExpiredMembersListViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFBleExpiredMembersListViewCtr"; }
+    LOCKAPP_SCREEN(HFBleExpiredMembersListViewCtr);
 
     HFBleMenebersVCModel::Members dataArray;
     // Made on first use, with this screen as the model's screen.

@@ -41,13 +41,12 @@ Rows firstOf(Rows rows, std::size_t count) {
 
 }  // namespace
 
-void HFBleMenebersViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFBleMenebersViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFBleMenebersViewController>();
-        screen->setHomeViewType(ScreenMakers::intOption(options, "homeViewType", 1));
-        screen->setLockerType(ScreenMakers::intOption(options, "lockerType", 0));
-        return screen;
-    });
+std::shared_ptr<HFBleMenebersViewController> HFBleMenebersViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFBleMenebersViewController>();
+    screen->setHomeViewType(ScreenMakers::intOption(options, "homeViewType", 1));
+    screen->setLockerType(ScreenMakers::intOption(options, "lockerType", 0));
+    return screen;
 }
 
 HFBleMenebersViewController::~HFBleMenebersViewController() {

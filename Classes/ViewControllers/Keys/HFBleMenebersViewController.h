@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
 #include "Classes/ViewControllers/Passwords/HFBleMenebersVCModel.h"
@@ -49,9 +51,9 @@ class HFBleMenebersViewController : public HFBaseViewController,
         Rows rows;
     };
 
-    // Registers the maker under "HFBleMenebersViewController" (options "homeViewType", "lockerType").
-    static void registerMaker();
-    std::string className() const override { return "HFBleMenebersViewController"; }
+    // Made by name (options "homeViewType", "lockerType").
+    static std::shared_ptr<HFBleMenebersViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFBleMenebersViewController);
     ~HFBleMenebersViewController() override;
 
     std::int64_t homeViewType() const { return homeViewType_; }

@@ -27,21 +27,20 @@ std::string firstNotBlank(std::initializer_list<std::optional<std::string>> text
 
 }  // namespace
 
-void HFMemberDetailsViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFMemberDetailsViewController", [](const json& options) {
-        auto screen = ViewController::create<HFMemberDetailsViewController>();
-        const auto type = ScreenMakers::intOption(options, "menberType", 0);
-        screen->setMenberType(type);
-        const json record = options.contains("model") ? options["model"] : json::object();
-        if (type == 1 || type == 2) {
-            screen->cardDataModel = std::make_shared<HFCardDataModel>();
-            screen->cardDataModel->setValuesForKeys(record);
-        } else {
-            screen->memberListDataModel = std::make_shared<HFMemberListDataModel>();
-            screen->memberListDataModel->setValuesForKeys(record);
-        }
-        return screen;
-    });
+std::shared_ptr<HFMemberDetailsViewController> HFMemberDetailsViewController::fromOptions(
+    const json& options) {
+    auto screen = ViewController::create<HFMemberDetailsViewController>();
+    const auto type = ScreenMakers::intOption(options, "menberType", 0);
+    screen->setMenberType(type);
+    const json record = options.contains("model") ? options["model"] : json::object();
+    if (type == 1 || type == 2) {
+        screen->cardDataModel = std::make_shared<HFCardDataModel>();
+        screen->cardDataModel->setValuesForKeys(record);
+    } else {
+        screen->memberListDataModel = std::make_shared<HFMemberListDataModel>();
+        screen->memberListDataModel->setValuesForKeys(record);
+    }
+    return screen;
 }
 
 std::string HFMemberDetailsViewController::screenTitle() const {

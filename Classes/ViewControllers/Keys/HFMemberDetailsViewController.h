@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Ble/HFMemberDetailVCModel.h"
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/Views/HFMemberDetailFormViewController.h"
@@ -26,9 +28,9 @@ class HFMemberDetailsViewController : public HFMemberDetailFormViewController {
     static constexpr int kRemarkTag = 1102;
     static constexpr double kFooterHeight = 100;
 
-    // Registers the maker under "HFMemberDetailsViewController" (options "menberType" and "model").
-    static void registerMaker();
-    std::string className() const override { return "HFMemberDetailsViewController"; }
+    // Made by name (options "menberType" and "model").
+    static std::shared_ptr<HFMemberDetailsViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFMemberDetailsViewController);
 
     std::int64_t menberType() const { return menberType_; }
     // Also titles the screen.

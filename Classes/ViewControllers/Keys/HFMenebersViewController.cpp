@@ -31,13 +31,12 @@ LabelPtr sectionCaption(const ViewPtr& parent, const Rect& frame, const std::str
 
 }  // namespace
 
-void HFMenebersViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFMenebersViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFMenebersViewController>();
-        screen->setHomeViewType(ScreenMakers::intOption(options, "homeViewType", 1));
-        screen->setLockerType(ScreenMakers::intOption(options, "lockerType", 1));
-        return screen;
-    });
+std::shared_ptr<HFMenebersViewController> HFMenebersViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFMenebersViewController>();
+    screen->setHomeViewType(ScreenMakers::intOption(options, "homeViewType", 1));
+    screen->setLockerType(ScreenMakers::intOption(options, "lockerType", 1));
+    return screen;
 }
 
 HFMenebersViewController::~HFMenebersViewController() {

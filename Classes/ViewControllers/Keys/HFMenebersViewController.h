@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Home/LockTabMenu.h"
@@ -33,9 +35,9 @@ class HFMenebersViewController : public HFBaseViewController,
     static constexpr double kRowHeight = 55;
     static constexpr double kShortcutHeight = 100;
 
-    // Registers the maker under "HFMenebersViewController" (options "homeViewType", "lockerType").
-    static void registerMaker();
-    std::string className() const override { return "HFMenebersViewController"; }
+    // Made by name (options "homeViewType", "lockerType").
+    static std::shared_ptr<HFMenebersViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFMenebersViewController);
     ~HFMenebersViewController() override;
 
     std::int64_t homeViewType() const { return homeViewType_; }

@@ -17,11 +17,6 @@ constexpr double kSendKeyButtonHeight = 45;
 constexpr double kSendKeyButtonLift = 50 + TabBar::kHeight;
 }  // namespace
 
-void KeyViewController::registerMaker() {
-    ScreenMakers::registerMaker("KeyViewController",
-                                [](const json&) { return ViewController::create<KeyViewController>(); });
-}
-
 void KeyViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     dataArray.clear();

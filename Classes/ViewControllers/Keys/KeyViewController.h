@@ -20,9 +20,7 @@ class KeyViewController : public KeyListViewController {
   public:
     static constexpr double kSectionHeaderHeight = 10;
     static constexpr const char* kSendKeyEvent = "040501";
-
-    static void registerMaker();
-    std::string className() const override { return "KeyViewController"; }
+    LOCKAPP_SCREEN(KeyViewController);
 
     platform::ui::TableViewPtr keyTableView;
     std::shared_ptr<MyUseringKeyVCModel> useingKeyModel;

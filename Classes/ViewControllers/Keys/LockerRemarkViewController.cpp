@@ -7,12 +7,6 @@
 using namespace platform::ui;
 using nlohmann::json;
 
-void LockerRemarkViewController::registerMaker() {
-    ScreenMakers::registerMaker("LockerRemarkViewController", [](const json&) {
-        return ViewController::create<LockerRemarkViewController>();
-    });
-}
-
 void LockerRemarkViewController::viewDidLoad() {
     RemarkEditorViewController::viewDidLoad();
     remarkField->tag = kRemarkTag;

@@ -13,9 +13,7 @@ class LockerRemarkViewController : public RemarkEditorViewController {
     static constexpr const char* kEditPath = "%@lock/edit.do";
     static constexpr int kRemarkTag = 1025;
 
-    // Registers the maker under "LockerRemarkViewController".
-    static void registerMaker();
-    std::string className() const override { return "LockerRemarkViewController"; }
+    LOCKAPP_SCREEN(LockerRemarkViewController);
 
     void viewDidLoad() override;
 

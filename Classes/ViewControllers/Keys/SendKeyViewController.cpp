@@ -55,13 +55,11 @@ std::string timeText(std::int64_t seconds) {
 }
 }  // namespace
 
-void SendKeyViewController::registerMaker() {
-    ScreenMakers::registerMaker("SendKeyViewController", [](const json& options) {
-        auto screen = ViewController::create<SendKeyViewController>();
-        screen->sendkeyType = ScreenMakers::intOption(options, "sendkeyType", 1);
-        if (options.is_object() && options.contains("model")) screen->modelOptions = options["model"];
-        return screen;
-    });
+std::shared_ptr<SendKeyViewController> SendKeyViewController::fromOptions(const json& options) {
+    auto screen = ViewController::create<SendKeyViewController>();
+    screen->sendkeyType = ScreenMakers::intOption(options, "sendkeyType", 1);
+    if (options.is_object() && options.contains("model")) screen->modelOptions = options["model"];
+    return screen;
 }
 
 SendKeyViewController::~SendKeyViewController() {

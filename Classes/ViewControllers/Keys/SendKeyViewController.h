@@ -43,10 +43,10 @@ class SendKeyViewController : public BaseViewController,
     // The shortest window that may be granted, in seconds.
     static constexpr std::int64_t kLeastWindowSeconds = 3600;
 
-    // Registers the maker under "SendKeyViewController" ("sendkeyType", default 1; "model" kept as
+    // Made by name ("sendkeyType", default 1; "model" kept as
     // given).
-    static void registerMaker();
-    std::string className() const override { return "SendKeyViewController"; }
+    static std::shared_ptr<SendKeyViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(SendKeyViewController);
     ~SendKeyViewController() override;
 
     // --- Set by the opener before the screen loads.

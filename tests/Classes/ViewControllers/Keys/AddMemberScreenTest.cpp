@@ -28,7 +28,7 @@ class AddMemberScreenTest : public testing_support::ServiceScreenTest {
         ServiceScreenTest::SetUp();
         signInOwnerOfLock3(
             {{{"user_id", "15"}, {"account", "13900139005"}, {"name", "孙七"}, {"mobile", "13900139005"}}});
-        HFBleAddMembersViewController::registerMaker();
+        ScreenMakers::registerScreens<HFBleAddMembersViewController>();
     }
     void TearDown() override {
         nav.reset();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Keys/HFBleAddMembersViewController.h"
 #include "Classes/ViewControllers/Keys/HFBleDeleteMembersGuideViewController.h"
 #include "Classes/ViewControllers/Keys/HFBleDetailsMembersViewController.h"
@@ -63,17 +64,17 @@ class BleMembersTest : public lock_tabs_test::LockTabsTest {
     void SetUp() override {
         LockTabsTest::SetUp();
         service.seed(bleMembersSeed());
-        HFBleMenebersViewController::registerMaker();
-        HFBleAddMembersViewController::registerMaker();
-        HFBleExpiredMembersListViewCtr::registerMaker();
-        HFBleDeleteMembersGuideViewController::registerMaker();
-        HFBleDetailsMembersViewController::registerMaker();
-        HFGuideToBleLockViewController::registerMaker();
-        HFBleSendPWViewCtr::registerMaker();
-        HFBleOneTimePWListViewCtr::registerMaker();
-        HFBleLongTimePWListViewCtr::registerMaker();
-        HFBleOneTimePWDetailViewCtr::registerMaker();
-        HFBleLongTimePWDetailViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFBleMenebersViewController>();
+        ScreenMakers::registerScreens<HFBleAddMembersViewController>();
+        ScreenMakers::registerScreens<HFBleExpiredMembersListViewCtr>();
+        ScreenMakers::registerScreens<HFBleDeleteMembersGuideViewController>();
+        ScreenMakers::registerScreens<HFBleDetailsMembersViewController>();
+        ScreenMakers::registerScreens<HFGuideToBleLockViewController>();
+        ScreenMakers::registerScreens<HFBleSendPWViewCtr>();
+        ScreenMakers::registerScreens<HFBleOneTimePWListViewCtr>();
+        ScreenMakers::registerScreens<HFBleLongTimePWListViewCtr>();
+        ScreenMakers::registerScreens<HFBleOneTimePWDetailViewCtr>();
+        ScreenMakers::registerScreens<HFBleLongTimePWDetailViewCtr>();
     }
 
     // Signs in as a user of the lock, with the lock's fields stored as the device list stores them.

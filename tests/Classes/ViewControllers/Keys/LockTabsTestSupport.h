@@ -13,11 +13,12 @@
 
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/CoreScreens.h"
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Screens/StandInViewController.h"
-#include "Classes/ViewControllers/Home/LockHomeScreens.h"
+#include "Classes/ViewControllers/Home/HomeScreens.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/support/ServiceScreenTest.h"
@@ -51,7 +52,8 @@ class LockTabsTest : public testing_support::ServiceScreenTest {
             return platform::ui::ViewController::create<StandInViewController>("HFSystemSettingViewCtr",
                                                                                "系统设置", options);
         });
-        registerLockHomeScreens();
+        registerCoreScreens();
+        registerHomeScreens();
         ScreenMakers::registerMaker("HFLockerListViewCtr", [](const Json&) {
             return platform::ui::ViewController::create<HFLockerListViewCtr>();
         });

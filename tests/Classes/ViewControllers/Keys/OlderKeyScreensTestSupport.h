@@ -83,12 +83,12 @@ class OlderKeyScreensTest : public testing_support::ServiceScreenTest {
         nav->setNavigationBarHidden(true);
         show(nav);
         registerStandInScreens();
-        MainTabberViewController::registerMaker();
-        KeyViewController::registerMaker();
-        CommonBasicKeyMassageViewController::registerMaker();
-        ChangeUserRemarkNameViewController::registerMaker();
-        SendKeyViewController::registerMaker();
-        AllocationKeyViewController::registerMaker();
+        ScreenMakers::registerScreens<MainTabberViewController>();
+        ScreenMakers::registerScreens<KeyViewController>();
+        ScreenMakers::registerScreens<CommonBasicKeyMassageViewController>();
+        ScreenMakers::registerScreens<ChangeUserRemarkNameViewController>();
+        ScreenMakers::registerScreens<SendKeyViewController>();
+        ScreenMakers::registerScreens<AllocationKeyViewController>();
     }
     void TearDown() override {
         tabs.reset();

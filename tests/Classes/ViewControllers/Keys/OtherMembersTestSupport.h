@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Keys/HFAddFamilyMemberViewController.h"
 #include "Classes/ViewControllers/Keys/HFMemberDetailsViewController.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
@@ -55,10 +56,10 @@ class OtherMembersTest : public lock_tabs_test::LockTabsTest {
     void SetUp() override {
         LockTabsTest::SetUp();
         service.seed(seed());
-        HFMenebersViewController::registerMaker();
-        HFAddFamilyMemberViewController::registerMaker();
-        HFMemberDetailsViewController::registerMaker();
-        HFAddDoorCardViewController::registerMaker();
+        ScreenMakers::registerScreens<HFMenebersViewController>();
+        ScreenMakers::registerScreens<HFAddFamilyMemberViewController>();
+        ScreenMakers::registerScreens<HFMemberDetailsViewController>();
+        ScreenMakers::registerScreens<HFAddDoorCardViewController>();
     }
 
     // Signs in as the owner (7) or a member, with the lock chosen as the device list stores it.

@@ -7,6 +7,7 @@
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/MainTabberViewController.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/ViewControllers/Keys/ChangeUserRemarkNameViewController.h"
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
@@ -36,8 +37,8 @@ class RemarkEditorsTest : public older_keys_test::OlderKeyScreensTest {
     void SetUp() override {
         OlderKeyScreensTest::SetUp();
         registerStandInScreens();
-        ChangeUserRemarkNameViewController::registerMaker();
-        LockerRemarkViewController::registerMaker();
+        ScreenMakers::registerScreens<ChangeUserRemarkNameViewController>();
+        ScreenMakers::registerScreens<LockerRemarkViewController>();
     }
     std::shared_ptr<RemarkEditorViewController> openHolder(const Json& options) {
         return push<ChangeUserRemarkNameViewController>("ChangeUserRemarkNameViewController", options);

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Platform/Services/AddressBook.h"
 #include "Platform/Services/MessageComposer.h"
@@ -34,7 +35,7 @@ class SendKeyScreenTest : public older_keys_test::OlderKeyScreensTest {
   protected:
     void SetUp() override {
         OlderKeyScreensTest::SetUp();
-        SendKeyViewController::registerMaker();
+        ScreenMakers::registerScreens<SendKeyViewController>();
     }
     void TearDown() override {
         screen.reset();
