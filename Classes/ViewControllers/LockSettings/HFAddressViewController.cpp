@@ -10,18 +10,13 @@
 
 using namespace platform::ui;
 
-void HFAddressViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFAddressViewController", [](const nlohmann::json&) {
-        return ViewController::create<HFAddressViewController>();
-    });
-}
-
 void HFAddressViewController::viewDidLoad() {
     HFMemberDetailFormViewController::viewDidLoad();
     tableView->name = "addressTableView";
     // Only as tall as its rows, so a touch below them reaches the screen and closes the sheet.
     auto frame = tableView->frame();
-    tableView->setFrame({frame.x(), frame.y(), frame.width(), kHeaderHeight + 2 * kRowHeight + kFooterHeight});
+    tableView->setFrame(
+        {frame.x(), frame.y(), frame.width(), kHeaderHeight + 2 * kRowHeight + kFooterHeight});
     editing.readStored();
     makeSheet();
     addData();

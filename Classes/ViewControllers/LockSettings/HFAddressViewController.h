@@ -14,10 +14,10 @@
 
 class HFAddressViewController : public HFMemberDetailFormViewController {
   public:
+    LOCKAPP_SCREEN(HFAddressViewController);
     static constexpr const char* kChangedNotification = "ZKchangeLockerAddressSucessNotification";
     static constexpr double kFooterHeight = 80, kSheetBarHeight = 40, kWheelHeight = 216;
     static constexpr int kDetailTag = 1008;
-    static void registerMaker();
 
     platform::ui::ButtonPtr locationBtn;
     platform::ui::TextFieldPtr addressTextField;

@@ -34,34 +34,7 @@ bool storedIs(const char* key, const char* value) {
     return SaveUserDataHelp::readUserText(key).value_or("") == value;
 }
 
-template <class Screen>
-void registerCalibrationScreen(const char* name) {
-    ScreenMakers::registerMaker(name, [](const json&) {
-        auto screen = ViewController::create<Screen>();
-        screen->hidesBottomBarWhenPushed = true;
-        return screen;
-    });
-}
-
 }  // namespace
-
-void HFBleCalibrationTimeViewController::registerMakers() {
-    registerCalibrationScreen<HFBleCalibrationTimeViewController>("HFBleCalibrationTimeViewController");
-    registerCalibrationScreen<HFCalibrationTimeViewController>("HFCalibrationTimeViewController");
-    registerCalibrationScreen<LockTimeCalibrationViewCtr>("LockTimeCalibrationViewCtr");
-}
-
-std::string HFBleCalibrationTimeViewController::className() const {
-    switch (layout_) {
-        case Layout::Networked:
-            return "HFCalibrationTimeViewController";
-        case Layout::Older:
-            return "LockTimeCalibrationViewCtr";
-        case Layout::Bluetooth:
-            break;
-    }
-    return "HFBleCalibrationTimeViewController";
-}
 
 HFBleCalibrationTimeViewController::~HFBleCalibrationTimeViewController() {
     if (calibrationTimeTableVIew) detachTable(*calibrationTimeTableVIew, resizeObserver_);

@@ -45,10 +45,7 @@ class HFBleCalibrationTimeViewController : public HFBaseViewController,
     HFBleCalibrationTimeViewController() : HFBleCalibrationTimeViewController(Layout::Bluetooth) {}
     ~HFBleCalibrationTimeViewController() override;
 
-    // Registers the three class names, each making its layout.
-    static void registerMakers();
-
-    std::string className() const override;
+    LOCKAPP_SCREEN(HFBleCalibrationTimeViewController);
     Layout layout() const { return layout_; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -92,7 +89,9 @@ class HFBleCalibrationTimeViewController : public HFBaseViewController,
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView& table, int section) override;
 
   protected:
-    explicit HFBleCalibrationTimeViewController(Layout layout) : layout_(layout) {}
+    explicit HFBleCalibrationTimeViewController(Layout layout) : layout_(layout) {
+        hidesBottomBarWhenPushed = true;
+    }
 
   private:
     void popScreen();
@@ -116,10 +115,12 @@ class HFBleCalibrationTimeViewController : public HFBaseViewController,
 
 class HFCalibrationTimeViewController : public HFBleCalibrationTimeViewController {
   public:
+    LOCKAPP_SCREEN(HFCalibrationTimeViewController);
     HFCalibrationTimeViewController() : HFBleCalibrationTimeViewController(Layout::Networked) {}
 };
 
 class LockTimeCalibrationViewCtr : public HFBleCalibrationTimeViewController {
   public:
+    LOCKAPP_SCREEN(LockTimeCalibrationViewCtr);
     LockTimeCalibrationViewCtr() : HFBleCalibrationTimeViewController(Layout::Older) {}
 };

@@ -22,20 +22,16 @@ std::string storedText(const char* key) {
 
 }  // namespace
 
-void HFBleDeleteAllMembersAndPWViewController::registerMaker() {
-    registerMakerFor("HFBleDeleteAllMembersAndPWViewController",
-                     [] { return ViewController::create<HFBleDeleteAllMembersAndPWViewController>(); });
+std::shared_ptr<HFBleDeleteAllMembersAndPWViewController>
+HFBleDeleteAllMembersAndPWViewController::fromOptions(const nlohmann::json& options) {
+    auto screen = ViewController::create<HFBleDeleteAllMembersAndPWViewController>();
+    screen->takeOptions(options);
+    return screen;
 }
 
-void HFBleDeleteAllMembersAndPWViewController::registerMakerFor(
-    const std::string& name,
-    std::function<std::shared_ptr<HFBleDeleteAllMembersAndPWViewController>()> create) {
-    ScreenMakers::registerMaker(name, [create = std::move(create)](const nlohmann::json& options) {
-        auto screen = create();
-        const auto type = options.find("delectType");
-        if (type != options.end() && type->is_number_integer()) screen->delectType = type->get<long long>();
-        return screen;
-    });
+void HFBleDeleteAllMembersAndPWViewController::takeOptions(const nlohmann::json& options) {
+    const auto type = options.find("delectType");
+    if (type != options.end() && type->is_number_integer()) delectType = type->get<long long>();
 }
 
 HFBleDeleteAllMembersAndPWViewController::PanelPictures

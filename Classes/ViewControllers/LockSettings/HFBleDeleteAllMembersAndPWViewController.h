@@ -10,7 +10,10 @@
 
 #include <functional>
 #include <memory>
+
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "Classes/Ble/ResetLockerSecretVCModel.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
@@ -41,9 +44,10 @@ class HFBleDeleteAllMembersAndPWViewController : public HFBaseViewController,
     static constexpr const char* kPasswordsDeletedNotification = "ZKdelecPasswordsSuccessNotificationName";
     static constexpr double kForcePressSeconds = 1.0;
 
-    // The maker takes "delectType" (0 when absent).
-    static void registerMaker();
-    std::string className() const override { return "HFBleDeleteAllMembersAndPWViewController"; }
+    // Made by name with "delectType" (0 when absent).
+    static std::shared_ptr<HFBleDeleteAllMembersAndPWViewController> fromOptions(
+        const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFBleDeleteAllMembersAndPWViewController);
     ~HFBleDeleteAllMembersAndPWViewController() override;
 
     long long delectType = 0;
@@ -89,10 +93,8 @@ class HFBleDeleteAllMembersAndPWViewController : public HFBaseViewController,
         std::string oneIcon, oneCentre, twoIcon, twoCentre;
     };
 
-    // Registers `name` as a maker of `create`'s screens, with "delectType" read from the options.
-    static void registerMakerFor(
-        const std::string& name,
-        std::function<std::shared_ptr<HFBleDeleteAllMembersAndPWViewController>()> create);
+    // Reads "delectType" from a maker's options.
+    void takeOptions(const nlohmann::json& options);
 
     // What the twin screen changes.
     virtual std::string deleteAllTitle() const { return kTitleDeleteAll; }

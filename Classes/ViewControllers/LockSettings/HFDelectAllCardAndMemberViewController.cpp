@@ -1,8 +1,12 @@
 #include "Classes/ViewControllers/LockSettings/HFDelectAllCardAndMemberViewController.h"
 
-void HFDelectAllCardAndMemberViewController::registerMaker() {
-    registerMakerFor("HFDelectAllCardAndMemberViewController",
-                     [] { return ViewController::create<HFDelectAllCardAndMemberViewController>(); });
+#include <nlohmann/json.hpp>
+
+std::shared_ptr<HFDelectAllCardAndMemberViewController> HFDelectAllCardAndMemberViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFDelectAllCardAndMemberViewController>();
+    screen->takeOptions(options);
+    return screen;
 }
 
 HFDelectAllCardAndMemberViewController::PanelPictures HFDelectAllCardAndMemberViewController::panelPictures()

@@ -13,9 +13,9 @@ class HFDelectAllCardAndMemberViewController : public HFBleDeleteAllMembersAndPW
     static constexpr const char* kTitleDeleteAllCards = "删除所有密码/门卡";
     static constexpr const char* kCardsDeletedNotification = "ZKdelecCardSuccessNotificationName";
 
-    // The maker takes "delectType" (0 when absent).
-    static void registerMaker();
-    std::string className() const override { return "HFDelectAllCardAndMemberViewController"; }
+    // Made by name with "delectType" (0 when absent).
+    static std::shared_ptr<HFDelectAllCardAndMemberViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFDelectAllCardAndMemberViewController);
 
   protected:
     std::string deleteAllTitle() const override { return kTitleDeleteAllCards; }

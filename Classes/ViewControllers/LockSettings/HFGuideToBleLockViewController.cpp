@@ -7,12 +7,6 @@
 
 using namespace platform::ui;
 
-void HFGuideToBleLockViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFGuideToBleLockViewController", [](const nlohmann::json&) {
-        return ViewController::create<HFGuideToBleLockViewController>();
-    });
-}
-
 void HFGuideToBleLockViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     setTitle(pageTitle());

@@ -7,8 +7,7 @@
 
 class HFGuideToBleLockViewController : public HFBaseViewController {
   public:
-    static void registerMaker();
-    std::string className() const override { return "HFGuideToBleLockViewController"; }
+    LOCKAPP_SCREEN(HFGuideToBleLockViewController);
 
     platform::ui::ImageViewPtr navView;
     platform::ui::MaterialButtonPtr changeBtn;

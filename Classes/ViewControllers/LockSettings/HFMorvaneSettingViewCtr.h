@@ -3,13 +3,15 @@
 // networked menu's twin without reminder, voice, one-time password or Wi-Fi rows and with the
 // Bluetooth-only screens behind its rows (LockSettingMenuViewController.h).
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/ViewControllers/LockSettings/LockSettingMenuViewController.h"
 
 class HFMorvaneSettingViewCtr : public LockSettingMenuViewController {
   public:
-    // Registers the maker under "HFMorvaneSettingViewCtr" (options "homeViewType", "lockerType").
-    static void registerMaker();
-    std::string className() const override { return "HFMorvaneSettingViewCtr"; }
+    // Made by name (options "homeViewType", "lockerType").
+    static std::shared_ptr<HFMorvaneSettingViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFMorvaneSettingViewCtr);
 
   protected:
     LockMenuKind menuKind() const override { return LockMenuKind::BluetoothOnly; }

@@ -46,14 +46,13 @@ void writeSetByAllOff(const char* value) {
 
 }  // namespace
 
-void HFRemindSettingViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFRemindSettingViewController", [](const json& options) {
-        auto screen = ViewController::create<HFRemindSettingViewController>();
-        if (auto type = options.find("remindType"); type != options.end() && type->is_number_integer())
-            screen->remindType = type->get<std::int64_t>();
-        screen->hidesBottomBarWhenPushed = true;
-        return screen;
-    });
+std::shared_ptr<HFRemindSettingViewController> HFRemindSettingViewController::fromOptions(
+    const json& options) {
+    auto screen = ViewController::create<HFRemindSettingViewController>();
+    if (auto type = options.find("remindType"); type != options.end() && type->is_number_integer())
+        screen->remindType = type->get<std::int64_t>();
+    screen->hidesBottomBarWhenPushed = true;
+    return screen;
 }
 
 void HFRemindSettingViewController::viewDidLoad() {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Views/PanelCell.h"
@@ -46,10 +48,10 @@ class HFRemindSettingViewController : public HFBaseViewController,
     };
     static const std::array<Kind, 10> kKinds;
 
-    // Registers the maker under "HFRemindSettingViewController"; it reads {"remindType"}.
-    static void registerMaker();
+    // Made by name; it reads {"remindType"}.
+    static std::shared_ptr<HFRemindSettingViewController> fromOptions(const nlohmann::json& options);
 
-    std::string className() const override { return "HFRemindSettingViewController"; }
+    LOCKAPP_SCREEN(HFRemindSettingViewController);
     void viewDidLoad() override;
 
     // The list request; on success the preferences take the server's values and the rows show.

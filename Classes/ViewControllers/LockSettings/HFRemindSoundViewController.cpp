@@ -33,12 +33,10 @@ ViewPtr plainSectionView(TableView& table, double height, const Color& color) {
 
 }  // namespace
 
-void HFRemindSoundViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFRemindSoundViewController", [](const json&) {
-        auto screen = ViewController::create<HFRemindSoundViewController>();
-        screen->hidesBottomBarWhenPushed = true;
-        return screen;
-    });
+std::shared_ptr<HFRemindSoundViewController> HFRemindSoundViewController::fromOptions(const json&) {
+    auto screen = ViewController::create<HFRemindSoundViewController>();
+    screen->hidesBottomBarWhenPushed = true;
+    return screen;
 }
 
 void HFRemindSoundViewController::viewDidLoad() {

@@ -47,10 +47,10 @@ class HFRemindSoundViewController : public HFBaseViewController,
 
     using FinishBlock = std::function<void(bool success, platform::ErrorPtr error)>;
 
-    // Registers the maker under "HFRemindSoundViewController"; it takes no options.
-    static void registerMaker();
+    // Made by name; it takes no options.
+    static std::shared_ptr<HFRemindSoundViewController> fromOptions(const nlohmann::json& options);
 
-    std::string className() const override { return "HFRemindSoundViewController"; }
+    LOCKAPP_SCREEN(HFRemindSoundViewController);
     void viewDidLoad() override;
 
     // The list request: on success the preferences take the service's values (all "1" without

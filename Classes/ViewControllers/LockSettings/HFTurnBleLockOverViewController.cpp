@@ -2,12 +2,6 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 
-void HFTurnBleLockOverViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFTurnBleLockOverViewController", [](const nlohmann::json&) {
-        return platform::ui::ViewController::create<HFTurnBleLockOverViewController>();
-    });
-}
-
 std::vector<TurnOverField> HFTurnBleLockOverViewController::formFields() const {
     using Kind = TurnOverField::Kind;
     return fieldsAround({

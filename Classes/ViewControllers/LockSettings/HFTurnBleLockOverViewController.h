@@ -8,8 +8,7 @@
 class HFTurnBleLockOverViewController : public HFTurnOverFormViewController {
   public:
     static constexpr const char* kTransferPath = "%@lock/transfer.do";
-    static void registerMaker();
-    std::string className() const override { return "HFTurnBleLockOverViewController"; }
+    LOCKAPP_SCREEN(HFTurnBleLockOverViewController);
 
   protected:
     std::string screenTitle() const override { return "移交门锁"; }

@@ -27,15 +27,14 @@ LabelPtr helpLabel(const ViewPtr& part, const std::string& name, double y, doubl
 }
 }  // namespace
 
-void HFWIFISettingHelpViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFWIFISettingHelpViewCtr", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFWIFISettingHelpViewCtr>();
-        if (auto it = options.find("lockerModel"); it != options.end() && it->is_object()) {
-            screen->lockerModel = std::make_shared<HFUserLockerModel>();
-            screen->lockerModel->setValuesForKeys(*it);
-        }
-        return screen;
-    });
+std::shared_ptr<HFWIFISettingHelpViewCtr> HFWIFISettingHelpViewCtr::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFWIFISettingHelpViewCtr>();
+    if (auto it = options.find("lockerModel"); it != options.end() && it->is_object()) {
+        screen->lockerModel = std::make_shared<HFUserLockerModel>();
+        screen->lockerModel->setValuesForKeys(*it);
+    }
+    return screen;
 }
 
 void HFWIFISettingHelpViewCtr::viewDidLoad() {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Views/HFPartsListViewController.h"
 #include "Platform/UIKit/UIKit.h"
@@ -16,9 +18,9 @@ class HFWIFISettingHelpViewCtr : public HFPartsListViewController {
     static constexpr const char* kTitle = "WiFi设置说明";
     static constexpr const char* kEnsureTitle = "开始设置";
 
-    // Registers the maker under "HFWIFISettingHelpViewCtr" (option "lockerModel").
-    static void registerMaker();
-    std::string className() const override { return "HFWIFISettingHelpViewCtr"; }
+    // Made by name (option "lockerModel").
+    static std::shared_ptr<HFWIFISettingHelpViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFWIFISettingHelpViewCtr);
 
     // Handed on to the list; none but from the binding flow.
     std::shared_ptr<HFUserLockerModel> lockerModel;

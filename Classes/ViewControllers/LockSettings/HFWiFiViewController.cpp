@@ -3,15 +3,13 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 
-void HFWiFiViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFWiFiViewController", [](const nlohmann::json& options) {
-        auto screen = platform::ui::ViewController::create<HFWiFiViewController>();
-        if (auto it = options.find("lockerModel"); it != options.end() && it->is_object()) {
-            screen->lockerModel = std::make_shared<HFUserLockerModel>();
-            screen->lockerModel->setValuesForKeys(*it);
-        }
-        return screen;
-    });
+std::shared_ptr<HFWiFiViewController> HFWiFiViewController::fromOptions(const nlohmann::json& options) {
+    auto screen = platform::ui::ViewController::create<HFWiFiViewController>();
+    if (auto it = options.find("lockerModel"); it != options.end() && it->is_object()) {
+        screen->lockerModel = std::make_shared<HFUserLockerModel>();
+        screen->lockerModel->setValuesForKeys(*it);
+    }
+    return screen;
 }
 
 HFWiFiViewController::~HFWiFiViewController() {

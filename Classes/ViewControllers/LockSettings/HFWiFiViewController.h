@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Ble/HFSettingWIFIVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFIListBaseViewCtr.h"
@@ -18,9 +20,9 @@ class HFWiFiViewController : public HFWIFIListBaseViewCtr {
   public:
     static constexpr const char* kHeaderText = "请选择门锁要连接的WiFi，并输入WiFi密码";
 
-    // Registers the maker under "HFWiFiViewController" (option "lockerModel").
-    static void registerMaker();
-    std::string className() const override { return "HFWiFiViewController"; }
+    // Made by name (option "lockerModel").
+    static std::shared_ptr<HFWiFiViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFWiFiViewController);
     ~HFWiFiViewController() override;
 
     std::shared_ptr<HFUserLockerModel> lockerModel;

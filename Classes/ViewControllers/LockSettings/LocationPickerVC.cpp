@@ -22,11 +22,6 @@ std::string locationStoredText(const char* key) {
 }
 }  // namespace
 
-void LocationPickerVC::registerMaker() {
-    ScreenMakers::registerMaker(
-        "LocationPickerVC", [](const nlohmann::json&) { return ViewController::create<LocationPickerVC>(); });
-}
-
 LocationPickerVC::~LocationPickerVC() {
     if (locationTableView) detachTable(*locationTableView, boundsObserver_);
 }

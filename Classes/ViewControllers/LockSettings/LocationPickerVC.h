@@ -19,11 +19,11 @@ class LocationPickerVC : public BaseViewController,
                          public platform::ui::TableViewDelegate,
                          public platform::ui::TextFieldDelegate {
   public:
+    LOCKAPP_SCREEN(LocationPickerVC);
     static constexpr const char* kChangedNotification = "changeLockerAddressSucessNotification";
     static constexpr const char* kTitle = "门锁的地址";
     static constexpr double kRowHeight = 70, kSheetBarHeight = 40, kWheelHeight = 216;
     static constexpr int kDetailTag = 1025;
-    static void registerMaker();
 
     ~LocationPickerVC() override;
 

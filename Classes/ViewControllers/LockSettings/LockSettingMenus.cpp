@@ -6,21 +6,20 @@ namespace {
 
 // Only the options are read here; the menu builds itself when its view loads.
 template <class Menu>
-void registerLockSettingMenu(const char* className, std::int64_t defaultLockerType) {
-    ScreenMakers::registerMaker(className, [defaultLockerType](const nlohmann::json& options) {
-        auto menu = platform::ui::ViewController::create<Menu>();
-        menu->homeViewType = ScreenMakers::intOption(options, "homeViewType", 1);
-        menu->lockerType = ScreenMakers::intOption(options, "lockerType", defaultLockerType);
-        return menu;
-    });
+std::shared_ptr<Menu> menuFrom(const nlohmann::json& options, std::int64_t defaultLockerType) {
+    auto menu = platform::ui::ViewController::create<Menu>();
+    menu->homeViewType = ScreenMakers::intOption(options, "homeViewType", 1);
+    menu->lockerType = ScreenMakers::intOption(options, "lockerType", defaultLockerType);
+    return menu;
 }
 
 }  // namespace
 
-void HFLockerSettingViewController::registerMaker() {
-    registerLockSettingMenu<HFLockerSettingViewController>("HFLockerSettingViewController", 1);
+std::shared_ptr<HFLockerSettingViewController> HFLockerSettingViewController::fromOptions(
+    const nlohmann::json& options) {
+    return menuFrom<HFLockerSettingViewController>(options, 1);
 }
 
-void HFMorvaneSettingViewCtr::registerMaker() {
-    registerLockSettingMenu<HFMorvaneSettingViewCtr>("HFMorvaneSettingViewCtr", 0);
+std::shared_ptr<HFMorvaneSettingViewCtr> HFMorvaneSettingViewCtr::fromOptions(const nlohmann::json& options) {
+    return menuFrom<HFMorvaneSettingViewCtr>(options, 0);
 }

@@ -46,11 +46,6 @@ std::vector<json> olderSettingRows(bool manager, const OlderSettingValues& value
     return rows;
 }
 
-void SettingViewController::registerMaker() {
-    ScreenMakers::registerMaker(kClassName,
-                                [](const json&) { return ViewController::create<SettingViewController>(); });
-}
-
 SettingViewController::~SettingViewController() {
     if (longPressRG_) {
         if (auto cell = longPressRG_->view()) cell->removeGestureRecognizer(longPressRG_);

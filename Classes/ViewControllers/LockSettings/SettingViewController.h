@@ -33,7 +33,6 @@ class SettingViewController : public BaseViewController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate {
   public:
-    static constexpr const char* kClassName = "SettingViewController";
     static constexpr const char* kTitle = "设置";
     static constexpr const char* kDeleteLockText = "删除门锁";
     static constexpr const char* kFunctionPasswordScreen = "SetLockerPWViewCtr";
@@ -47,9 +46,7 @@ class SettingViewController : public BaseViewController,
     static constexpr double kRowHeight = 60;
     static constexpr double kDeletePressSeconds = 2.0;
     static constexpr int kFunctionPasswordTaps = 10;
-
-    static void registerMaker();
-    std::string className() const override { return kClassName; }
+    LOCKAPP_SCREEN(SettingViewController);
     ~SettingViewController() override;
 
     platform::ui::TableViewPtr settingTableView;

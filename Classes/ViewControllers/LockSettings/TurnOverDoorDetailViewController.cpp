@@ -12,12 +12,6 @@ constexpr double kDoorRowHeight = 45;
 constexpr double kDoorMargin = 15;
 }  // namespace
 
-void TurnOverDoorDetailViewController::registerMaker() {
-    ScreenMakers::registerMaker("TurnOverDoorDetailViewController", [](const nlohmann::json&) {
-        return ViewController::create<TurnOverDoorDetailViewController>();
-    });
-}
-
 void TurnOverDoorDetailViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     createNavBarWith("navBar_left_back", "移交门锁详情", 17, false);

@@ -16,9 +16,7 @@ class TurnOverDoorDetailViewController : public BaseViewController,
   public:
     static constexpr int kInsideOutsideTag = 1111;
     static constexpr int kLeftRightTag = 1112;
-
-    static void registerMaker();
-    std::string className() const override { return "TurnOverDoorDetailViewController"; }
+    LOCKAPP_SCREEN(TurnOverDoorDetailViewController);
 
     platform::ui::ImageViewPtr headImg;
     platform::ui::TextFieldPtr iphoneFileld;

@@ -2,6 +2,7 @@
 // through the driver, against the lock service and a simulated lock of type 16: the twin's texts and
 // pictures, its notification, the pop back to the menu, the reset-then-delete and the server-only
 // deletion.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include <algorithm>
@@ -30,8 +31,8 @@ class CardAndLockDeletionTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-        HFLockerSettingViewController::registerMaker();
-        CardScreen::registerMaker();
+        ScreenMakers::registerScreens<HFLockerSettingViewController>();
+        ScreenMakers::registerScreens<CardScreen>();
         // The home tab's refresh would store the service's view of the lock over the one set here.
         hold("lock/view.do");
         for (const char* name : {CardScreen::kCardsDeletedNotification, "bindLockSucessNotification"}) {

@@ -2,6 +2,7 @@
 // lock (lock 5, type 16, 10.0.2.1) on the virtual clock: the running server clock (its first tick, a loop
 // that stood still, failed fetches), the 300-second window, the outcomes with their dialogs and usage
 // events, a lock already connected, the link closed when the screen goes, and each layout's rows.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include <cmath>
@@ -27,7 +28,8 @@ class ClockCalibrationScreenTest : public HomeTest {
         for (const auto& [key, value] : std::map<std::string, std::string>{
                  {"lock_id", "5"}, {"lock_no", "10.0.2.1"}, {"comu_status", "00"}, {"lock_kind", "2"}})
             SaveUserDataHelp::saveUserMessage(value, key);
-        CalibrationScreen::registerMakers();
+        ScreenMakers::registerScreens<CalibrationScreen, HFCalibrationTimeViewController,
+                                      LockTimeCalibrationViewCtr>();
     }
     std::shared_ptr<CalibrationScreen> open(const std::string& name = "HFBleCalibrationTimeViewController") {
         showListWithCurrentLock("5");

@@ -1,6 +1,7 @@
 // "删除所有密码" and "恢复出厂设置" through the driver against the lock service and a simulated lock of
 // type 16: the confirmation, the gate (nothing set up, so it passes), the secret renewal, the server
 // deletion and the local purge.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -22,7 +23,7 @@ class DeleteLockScreenTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-        DeleteScreen::registerMaker();
+        ScreenMakers::registerScreens<DeleteScreen>();
         for (const char* name : {DeleteScreen::kPasswordsDeletedNotification, "bindLockSucessNotification"}) {
             platform::NotificationCenter::defaultCenter().addObserver(
                 observerOwner, name, [this, name](const platform::Notification&) { posted.push_back(name); });

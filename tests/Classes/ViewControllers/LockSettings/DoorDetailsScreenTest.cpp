@@ -18,7 +18,7 @@ class DoorDetailsScreenTest : public testing_support::ServiceScreenTest {
   protected:
     void SetUp() override {
         ServiceScreenTest::SetUp();
-        TurnOverDoorDetailViewController::registerMaker();
+        ScreenMakers::registerScreens<TurnOverDoorDetailViewController>();
         // As the application's own stack, whose bar stays hidden.
         nav = HFBaseNavigationController::create(ViewController::create<HFBaseViewController>());
         show(nav);

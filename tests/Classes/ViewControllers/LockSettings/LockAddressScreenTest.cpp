@@ -36,8 +36,8 @@ class LockAddressScreenTest : public testing_support::ServiceScreenTest {
         ServiceScreenTest::SetUp();
         regions = std::make_unique<testing_support::RegionFixture>();
         service.seed(kAddressSeed);
-        HFAddressViewController::registerMaker();
-        LocationPickerVC::registerMaker();
+        ScreenMakers::registerScreens<HFAddressViewController>();
+        ScreenMakers::registerScreens<LocationPickerVC>();
         signIn("owner", "7");
         SaveUserDataHelp::saveUserMessage("5", "lock_id");
         SaveUserDataHelp::saveUserMessage("20", "status");

@@ -47,8 +47,8 @@ class LockHandoverScreenTest : public handover_test::HandoverFormTest<HFTurnBleL
                workOrder("WO260000002", {{"operator_code", "OP09"}, {"region_code", "130104"}}),
                workOrder("WO260000003",
                          {{"transfer_user_mobile", "13900139001"}, {"operator_code", "OP02"}})}}});
-        HFGuideToBleLockViewController::registerMaker();
-        HFTurnBleLockOverViewController::registerMaker();
+        ScreenMakers::registerScreens<HFGuideToBleLockViewController>();
+        ScreenMakers::registerScreens<HFTurnBleLockOverViewController>();
         SaveUserDataHelp::saveUserMessage("110108", "regionCode");
     }
     // The guide pushed over the lock's screens above the device list, then the form by its button.

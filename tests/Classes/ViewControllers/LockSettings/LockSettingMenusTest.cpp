@@ -1,6 +1,7 @@
 // The "设置" tab of a lock's tab screen, both menus, through the driver against the lock service: the
 // rows by role and kind, the rows' screens and their options, the hidden entry, leaving a lock, the
 // server-only deletion, the popover and the return to the list when the first-used lock changes kind.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -29,9 +30,9 @@ class LockSettingMenusTest : public HomeTest {
   protected:
     void SetUp() override {
         HomeTest::SetUp();
-        HFLockerSettingViewController::registerMaker();
-        HFMorvaneSettingViewCtr::registerMaker();
-        GestureViewController::registerMaker();
+        ScreenMakers::registerScreens<HFLockerSettingViewController>();
+        ScreenMakers::registerScreens<HFMorvaneSettingViewCtr>();
+        ScreenMakers::registerScreens<GestureViewController>();
         // The home tab's refresh would store the service's view of the lock over the one each test sets.
         hold("lock/view.do");
         // The member also holds a key to the Bluetooth-only lock.

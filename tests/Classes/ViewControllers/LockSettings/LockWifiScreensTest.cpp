@@ -3,6 +3,7 @@
 // help handing its record on, the reads and their dialogs, the lock taken from the current record or
 // the screen's own, the rows and marks, sets from the password pop-up and their failures, leaving
 // mid-set, one key exchange for a read and a set, and the home screen's "添加WIFI".
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/LockSettings/WifiListTestSupport.h"
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -24,8 +25,8 @@ class LockWifiScreensTest : public WifiListTest {
   protected:
     void SetUp() override {
         WifiListTest::SetUp();
-        HFWIFISettingHelpViewCtr::registerMaker();
-        HFWiFiViewController::registerMaker();
+        ScreenMakers::registerScreens<HFWIFISettingHelpViewCtr>();
+        ScreenMakers::registerScreens<HFWiFiViewController>();
         addWifiDevice(kWifiLock, 16);
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 // The older tab screen's "设置" list through the driver against the lock service and a simulated lock:
 // the rows by role, the hidden entry, the pushes over the tab screen, the full deletion (gate, reset,
 // server, the two caches) and the server-only deletion by a long press.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include "Classes/Core/Screens/MainTabberViewController.h"
@@ -32,8 +33,8 @@ class OlderSettingScreenTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-        OlderSettings::registerMaker();
-        MainTabberViewController::registerMaker();
+        ScreenMakers::registerScreens<OlderSettings>();
+        ScreenMakers::registerScreens<MainTabberViewController>();
         for (const char* name : kOlderRowTargets) {
             ScreenMakers::registerMaker(name, [name](const Json& options) {
                 return ViewController::create<StandInViewController>(name, name, options);

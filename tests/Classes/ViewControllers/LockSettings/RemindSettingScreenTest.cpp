@@ -27,7 +27,7 @@ class RemindSettingScreenTest : public testing_support::ServiceScreenTest {
     void SetUp() override {
         ServiceScreenTest::SetUp();
         signInOwnerOfLock3({{{"user_id", "8"}, {"account", "member"}, {"password", "pw-member"}}});
-        RemindScreen::registerMaker();
+        ScreenMakers::registerScreens<RemindScreen>();
     }
 
     // The screen over a plain root, on the application's navigation controller (bar hidden unless

@@ -2,6 +2,7 @@
 // (lock 5, type 16): the load with and without "data", the operation switch (lock first, then the
 // service, then a reload), the mode already right, an unreachable lock, a refused service update and a
 // failed load.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include "Classes/ViewControllers/LockSettings/HFRemindSoundViewController.h"
@@ -24,7 +25,7 @@ class VoiceReminderScreenTest : public HomeTest {
         HomeTest::SetUp();
         signIn("owner", "7");
         SaveUserDataHelp::saveUserMessage("5", "lock_id");
-        VoiceScreen::registerMaker();
+        ScreenMakers::registerScreens<VoiceScreen>();
     }
     std::shared_ptr<VoiceScreen> open() {
         showListWithCurrentLock("5");
