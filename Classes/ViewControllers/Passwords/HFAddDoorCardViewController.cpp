@@ -22,12 +22,11 @@ void centreImage(const ImageViewPtr& view, const std::string& name) {
 
 }  // namespace
 
-void HFAddDoorCardViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFAddDoorCardViewController", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFAddDoorCardViewController>();
-        screen->currentCardNumber = ScreenMakers::intOption(options, "currentCardNumber", 0);
-        return screen;
-    });
+std::shared_ptr<HFAddDoorCardViewController> HFAddDoorCardViewController::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFAddDoorCardViewController>();
+    screen->currentCardNumber = ScreenMakers::intOption(options, "currentCardNumber", 0);
+    return screen;
 }
 
 void HFAddDoorCardViewController::viewDidLoad() {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardVCModel.h"
 
@@ -20,10 +22,10 @@ class HFAddDoorCardViewController : public HFBaseViewController {
     // The add button's distance below the steps; less on a screen shorter than 568 points.
     static constexpr double kButtonTop = 50, kSmallScreenButtonTop = 30;
 
-    // Registers the maker under "HFAddDoorCardViewController"; it reads the option
+    // Made by name; it reads the option
     // "currentCardNumber" (0 when absent).
-    static void registerMaker();
-    std::string className() const override { return "HFAddDoorCardViewController"; }
+    static std::shared_ptr<HFAddDoorCardViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFAddDoorCardViewController);
 
     // The cards the lock has now.
     std::int64_t currentCardNumber = 0;

@@ -32,12 +32,10 @@ std::int64_t longTimeMillisOf(const std::string& text) {
 }
 }  // namespace
 
-void HFBleLongTimePWDetailViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFBleLongTimePWDetailViewCtr", [](const json& options) {
-        auto screen = ViewController::create<HFBleLongTimePWDetailViewCtr>();
-        screen->setPwModel(entryOf(options));
-        return screen;
-    });
+std::shared_ptr<HFBleLongTimePWDetailViewCtr> HFBleLongTimePWDetailViewCtr::fromOptions(const json& options) {
+    auto screen = ViewController::create<HFBleLongTimePWDetailViewCtr>();
+    screen->setPwModel(entryOf(options));
+    return screen;
 }
 
 void HFBleLongTimePWDetailViewCtr::viewDidLoad() {

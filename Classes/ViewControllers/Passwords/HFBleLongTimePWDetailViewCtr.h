@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/ViewControllers/Passwords/HFBlePWDetailViewCtr.h"
 #include "Classes/Views/CustomSegmentControl.h"
 #include "Classes/Views/DatePickerView.h"
@@ -24,9 +26,9 @@ class HFBleLongTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
     static constexpr const char* kDeleteTitle = "确认删除该密码?";
     enum ValidTimeSpaceType : int { kCustom = 0, kOneDay = 1, kOneWeek = 2, kOneMonth = 3, kOneYear = 4 };
 
-    // Registers the maker under "HFBleLongTimePWDetailViewCtr"; it takes the option "pwModel".
-    static void registerMaker();
-    std::string className() const override { return "HFBleLongTimePWDetailViewCtr"; }
+    // Made by name; it takes the option "pwModel".
+    static std::shared_ptr<HFBleLongTimePWDetailViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFBleLongTimePWDetailViewCtr);
 
     // --- Views.
     platform::ui::ViewPtr longTimePWDetailUserInfoBgView, longTimePWDetailValidTimeBgView;

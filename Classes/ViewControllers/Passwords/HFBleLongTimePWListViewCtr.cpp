@@ -12,12 +12,6 @@ namespace {
 constexpr std::int64_t kPeriodExpiredColour = 3;
 }  // namespace
 
-void HFBleLongTimePWListViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFBleLongTimePWListViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFBleLongTimePWListViewCtr>();
-    });
-}
-
 void HFBleLongTimePWListViewCtr::getLongTimePWMembersList() {
     auto weak = weakAs<HFBleLongTimePWListViewCtr>();
     requestPasswords([weak](std::optional<Passwords> passwords, NetWorkRemindResultPtr error) {

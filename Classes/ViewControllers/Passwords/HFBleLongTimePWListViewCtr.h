@@ -13,9 +13,7 @@ class HFBleLongTimePWListViewCtr : public HFBlePWListViewCtr {
     static constexpr const char* kTitle = "有效期密码";
     static constexpr const char* kHeaderAccessoryText = "开始时间/结束时间";
 
-    // Registers the maker under "HFBleLongTimePWListViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFBleLongTimePWListViewCtr"; }
+    LOCKAPP_SCREEN(HFBleLongTimePWListViewCtr);
 
     void leftButtonCLicked(platform::ui::Control& sender) { buttonClicked(sender); }
     void refreshData() override { getLongTimePWMembersList(); }

@@ -9,12 +9,11 @@ constexpr const char* kOneTimeRemainingPrefix = "剩余";
 constexpr const char* kOneTimeMaskedText = "******";
 }  // namespace
 
-void HFBleOneTimePWDetailViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFBleOneTimePWDetailViewCtr", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<HFBleOneTimePWDetailViewCtr>();
-        screen->setPwModel(entryOf(options));
-        return screen;
-    });
+std::shared_ptr<HFBleOneTimePWDetailViewCtr> HFBleOneTimePWDetailViewCtr::fromOptions(
+    const nlohmann::json& options) {
+    auto screen = ViewController::create<HFBleOneTimePWDetailViewCtr>();
+    screen->setPwModel(entryOf(options));
+    return screen;
 }
 
 void HFBleOneTimePWDetailViewCtr::setPwModel(std::shared_ptr<HFBlePWDataModel> entry) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/ViewControllers/Passwords/HFBlePWDetailViewCtr.h"
 
 class HFBleOneTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
@@ -17,9 +19,9 @@ class HFBleOneTimePWDetailViewCtr : public HFBlePWDetailViewCtr {
     // The time left before the entry is filled in.
     static constexpr const char* kDefaultTimeLeft = "2小时";
 
-    // Registers the maker under "HFBleOneTimePWDetailViewCtr"; it takes the option "pwModel".
-    static void registerMaker();
-    std::string className() const override { return "HFBleOneTimePWDetailViewCtr"; }
+    // Made by name; it takes the option "pwModel".
+    static std::shared_ptr<HFBleOneTimePWDetailViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(HFBleOneTimePWDetailViewCtr);
 
     // --- Views.
     platform::ui::ViewPtr oneTimePWDetailBgView;

@@ -8,12 +8,6 @@
 
 using namespace platform::ui;
 
-void HFBleOneTimePWListViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFBleOneTimePWListViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFBleOneTimePWListViewCtr>();
-    });
-}
-
 void HFBleOneTimePWListViewCtr::viewDidLoad() {
     HFBlePWListViewCtr::viewDidLoad();
     auto weak = weakAs<HFBleOneTimePWListViewCtr>();

@@ -15,9 +15,7 @@ class HFBleOneTimePWListViewCtr : public HFBlePWListViewCtr {
     static constexpr const char* kTitle = "一次性密码";
     static constexpr std::int64_t kPageSize = 20;
 
-    // Registers the maker under "HFBleOneTimePWListViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFBleOneTimePWListViewCtr"; }
+    LOCKAPP_SCREEN(HFBleOneTimePWListViewCtr);
 
     void viewDidLoad() override;
     void leftButtonClicked(platform::ui::Control& sender) { buttonClicked(sender); }

@@ -82,11 +82,6 @@ ViewPtr form(const std::string& name, double height) {
 
 }  // namespace
 
-void HFBleSendPWViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFBleSendPWViewCtr",
-                                [](const json&) { return ViewController::create<HFBleSendPWViewCtr>(); });
-}
-
 const std::shared_ptr<HFBleSendPWVCModel>& HFBleSendPWViewCtr::vcModel() {
     return password_screens::modelOf(vcModel_, *this);
 }

@@ -31,9 +31,7 @@ class HFBleSendPWViewCtr : public HFBaseViewController,
     // The validity presets of the period tab, in the order of its control.
     enum ValidTimeSpaceType : int { kCustom = 0, kOneDay = 1, kOneWeek = 2, kOneMonth = 3, kOneYear = 4 };
 
-    // Registers the maker under "HFBleSendPWViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFBleSendPWViewCtr"; }
+    LOCKAPP_SCREEN(HFBleSendPWViewCtr);
 
     // 0 one-time, 1 period.
     int pwType = 0;

@@ -18,12 +18,6 @@ constexpr double kOpenDoorPicture = 110;
 constexpr double kOpenDoorFooterHeight = 65;
 }  // namespace
 
-void HFOPenDoorPassWordViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFOPenDoorPassWordViewController", [](const nlohmann::json&) {
-        return ViewController::create<HFOPenDoorPassWordViewController>();
-    });
-}
-
 HFOPenDoorPassWordViewController::~HFOPenDoorPassWordViewController() {
     if (setCPModel_) {
         setCPModel_->disConnectionLockForFinish(nullptr);

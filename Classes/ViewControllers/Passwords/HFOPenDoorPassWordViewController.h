@@ -32,9 +32,7 @@ class HFOPenDoorPassWordViewController : public HFBaseViewController,
         std::string text;
         platform::ui::TextFieldPtr textfield;
     };
-
-    static void registerMaker();
-    std::string className() const override { return "HFOPenDoorPassWordViewController"; }
+    LOCKAPP_SCREEN(HFOPenDoorPassWordViewController);
     ~HFOPenDoorPassWordViewController() override;
 
     void viewDidLoad() override;

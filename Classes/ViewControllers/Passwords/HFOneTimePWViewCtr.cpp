@@ -17,12 +17,6 @@ namespace {
 constexpr const char* kCellIdentifier = "cell";
 }  // namespace
 
-void HFOneTimePWViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFOneTimePWViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFOneTimePWViewCtr>();
-    });
-}
-
 const std::shared_ptr<HFSendOneTimePWVCmodel>& HFOneTimePWViewCtr::vcModel() {
     return password_screens::modelOf(vcModel_, *this);
 }

@@ -23,9 +23,7 @@ class HFOneTimePWViewCtr : public HFBaseViewController,
     static constexpr int kPageSize = 10;
     static constexpr double kRowHeight = 55;
 
-    // Registers the maker under "HFOneTimePWViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFOneTimePWViewCtr"; }
+    LOCKAPP_SCREEN(HFOneTimePWViewCtr);
     ~HFOneTimePWViewCtr() override { dataArray.clear(); }
 
     // The loaded rows, in the service's order.

@@ -37,12 +37,6 @@ MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const std::st
 }
 }  // namespace
 
-void HFSendOneTimePWViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("HFSendOneTimePWViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<HFSendOneTimePWViewCtr>();
-    });
-}
-
 const std::shared_ptr<HFSendOneTimePWVCmodel>& HFSendOneTimePWViewCtr::vcModel() {
     return password_screens::modelOf(vcModel_, *this);
 }

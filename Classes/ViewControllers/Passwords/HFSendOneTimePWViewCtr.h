@@ -27,9 +27,7 @@ class HFSendOneTimePWViewCtr : public HFBaseViewController,
     static constexpr int kUserNameTag = 1002;
     static constexpr std::size_t kUserNameMaxLength = 20;
 
-    // Registers the maker under "HFSendOneTimePWViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "HFSendOneTimePWViewCtr"; }
+    LOCKAPP_SCREEN(HFSendOneTimePWViewCtr);
 
     // --- Views.
     platform::ui::ImageViewPtr navBarView;

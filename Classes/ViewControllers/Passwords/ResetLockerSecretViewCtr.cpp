@@ -12,12 +12,6 @@
 using namespace platform::ui;
 using nlohmann::json;
 
-void ResetLockerSecretViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("ResetLockerSecretViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<ResetLockerSecretViewCtr>();
-    });
-}
-
 ResetLockerSecretViewCtr::~ResetLockerSecretViewCtr() {
     if (setSecretModel_) setSecretModel_->disConnectionLockForFinish(nullptr);
 }

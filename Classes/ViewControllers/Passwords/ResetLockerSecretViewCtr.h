@@ -30,9 +30,7 @@ class ResetLockerSecretViewCtr : public BaseViewController,
         "您确认要删除所有门锁密码？这样会导致之前下发给用户的所有的时效密码、一次性密码和自定义密码失效，将无"
         "法再使用"
         "。点击确定将删除所有门锁密码。";
-
-    static void registerMaker();
-    std::string className() const override { return "ResetLockerSecretViewCtr"; }
+    LOCKAPP_SCREEN(ResetLockerSecretViewCtr);
     // The model lets the lock go with the screen.
     ~ResetLockerSecretViewCtr() override;
 

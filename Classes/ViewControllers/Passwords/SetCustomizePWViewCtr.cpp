@@ -5,12 +5,6 @@
 
 using namespace platform::ui;
 
-void SetCustomizePWViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("SetCustomizePWViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<SetCustomizePWViewCtr>();
-    });
-}
-
 SetCustomizePWViewCtr::SetCustomizePWViewCtr()
     : CurrentPasswordFormViewCtr(
           {kTitle, "1", kNotSet, "设置开锁密码（6到16位数字）", "确认开锁密码", "my_Locker"}) {}

@@ -13,9 +13,7 @@ class SetCustomizePWViewCtr : public CurrentPasswordFormViewCtr {
     static constexpr const char* kTitle = "设置开锁密码";
     static constexpr const char* kNotSet = "还未设置开锁密码";
     static constexpr const char* kNoCommand = "重置开锁密码获取指令失败";
-
-    static void registerMaker();
-    std::string className() const override { return "SetCustomizePWViewCtr"; }
+    LOCKAPP_SCREEN(SetCustomizePWViewCtr);
 
     SetCustomizePWViewCtr();
     const std::shared_ptr<SetCustomPWVCModel>& setCTModel() const { return setCTModel_; }

@@ -4,12 +4,6 @@
 
 using namespace platform::ui;
 
-void SetLockerPWViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("SetLockerPWViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<SetLockerPWViewCtr>();
-    });
-}
-
 SetLockerPWViewCtr::SetLockerPWViewCtr()
     : CurrentPasswordFormViewCtr({kTitle, "0", kNotSet, "请输入新功能密码（6到16位数字）",
                                   "请再次输入新功能密码", "Setting_password"}) {}

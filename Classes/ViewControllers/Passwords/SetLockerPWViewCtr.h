@@ -12,9 +12,7 @@ class SetLockerPWViewCtr : public CurrentPasswordFormViewCtr {
     static constexpr const char* kTitle = "设置功能密码";
     static constexpr const char* kNotSet = "还未设置功能密码";
     static constexpr const char* kNoCommand = "重置功能钥匙获取指令失败";
-
-    static void registerMaker();
-    std::string className() const override { return "SetLockerPWViewCtr"; }
+    LOCKAPP_SCREEN(SetLockerPWViewCtr);
 
     SetLockerPWViewCtr();
     const std::shared_ptr<SetLockerPWVCModel>& setPWModel() const { return setPWModel_; }

@@ -28,7 +28,7 @@ class DoorCardScreenTest : public passwords_test::PasswordsTest {
   protected:
     void SetUp() override {
         PasswordsTest::SetUp();
-        HFAddDoorCardViewController::registerMaker();
+        ScreenMakers::registerScreens<HFAddDoorCardViewController>();
         // The adapter reports its state first, as it does in the running application.
         BleService::sharedInstance();
         runFor(0.01);

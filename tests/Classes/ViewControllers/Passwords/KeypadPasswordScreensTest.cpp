@@ -2,6 +2,7 @@
 // the lock service emulator and a simulated lock on the virtual clock: the identity check before
 // anything, each screen's check order, the password now set behind "查看", and the command handed to
 // the lock's model, whose dialogs show on the screen.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -37,9 +38,9 @@ class KeypadPasswordScreensTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-        SetLockerPWViewCtr::registerMaker();
-        HFOPenDoorPassWordViewController::registerMaker();
-        SetCustomizePWViewCtr::registerMaker();
+        ScreenMakers::registerScreens<SetLockerPWViewCtr>();
+        ScreenMakers::registerScreens<HFOPenDoorPassWordViewController>();
+        ScreenMakers::registerScreens<SetCustomizePWViewCtr>();
     }
     // The screen opened by name over the device list, lock 5 current.
     std::shared_ptr<ViewController> open(const std::string& name) {

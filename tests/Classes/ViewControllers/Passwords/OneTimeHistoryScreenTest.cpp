@@ -25,8 +25,8 @@ class OneTimeHistoryScreenTest : public passwords_test::PasswordsTest {
   protected:
     void SetUp() override {
         PasswordsTest::SetUp();
-        HFOneTimePWViewCtr::registerMaker();
-        HFSendOneTimePWViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFOneTimePWViewCtr>();
+        ScreenMakers::registerScreens<HFSendOneTimePWViewCtr>();
     }
     void TearDown() override {
         screen.reset();

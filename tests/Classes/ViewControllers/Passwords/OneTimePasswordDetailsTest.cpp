@@ -41,7 +41,7 @@ class OneTimePasswordDetailsTest : public passwords_test::PasswordsTest {
         auto stored = entry("11", "1", kNowMillis + 110 * kMinuteMillis);
         stored["pwd_text"] = "3141592653";
         service.seed({{"keypad_passwords", {stored}}});
-        HFBleOneTimePWDetailViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFBleOneTimePWDetailViewCtr>();
         platform::NotificationCenter::defaultCenter().addObserver(
             observer, kSendPasswordSuccessNotification, [this](const platform::Notification&) { ++told; });
     }

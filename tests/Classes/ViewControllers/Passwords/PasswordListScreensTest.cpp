@@ -65,10 +65,10 @@ class PasswordListScreensTest : public passwords_test::PasswordsTest {
         PasswordsTest::SetUp();
         service.seed(seed());
         registerStandInScreens();
-        HFBleLongTimePWListViewCtr::registerMaker();
-        HFBleOneTimePWListViewCtr::registerMaker();
-        HFBleOneTimePWDetailViewCtr::registerMaker();
-        HFBleLongTimePWDetailViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFBleLongTimePWListViewCtr>();
+        ScreenMakers::registerScreens<HFBleOneTimePWListViewCtr>();
+        ScreenMakers::registerScreens<HFBleOneTimePWDetailViewCtr>();
+        ScreenMakers::registerScreens<HFBleLongTimePWDetailViewCtr>();
     }
     template <class Screen>
     std::shared_ptr<Screen> open() {

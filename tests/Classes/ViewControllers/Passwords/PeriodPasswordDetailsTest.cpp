@@ -48,7 +48,7 @@ class PeriodPasswordDetailsTest : public passwords_test::PasswordsTest {
         PasswordsTest::SetUp();
         SaveUserDataHelp::saveUserMessage("00", "comu_status");
         seedEntry(21, "3");
-        HFBleLongTimePWDetailViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFBleLongTimePWDetailViewCtr>();
         platform::NotificationCenter::defaultCenter().addObserver(
             observer, kSendPasswordSuccessNotification, [this](const platform::Notification&) { ++told; });
     }

@@ -1,6 +1,7 @@
 // "删除门锁所有密码" through the driver: its one button fetches the renewal command for the current lock
 // and hands it to the model, whose busy indicator and dialog show on the screen; without a command the
 // screen says so itself.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -20,7 +21,7 @@ class ResetLockerSecretScreenTest : public HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-        ResetLockerSecretViewCtr::registerMaker();
+        ScreenMakers::registerScreens<ResetLockerSecretViewCtr>();
     }
     // The screen opened by name over the device list, with the lock current.
     std::shared_ptr<ResetLockerSecretViewCtr> open(const std::string& lockId) {

@@ -28,7 +28,7 @@ class SendOneTimePasswordScreenTest : public passwords_test::PasswordsTest {
   protected:
     void SetUp() override {
         PasswordsTest::SetUp();
-        HFSendOneTimePWViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFSendOneTimePWViewCtr>();
         platform::NotificationCenter::defaultCenter().addObserver(
             observer, kSendOnePWSuccessNotification, [this](const platform::Notification&) { ++told; });
     }

@@ -35,7 +35,7 @@ class SendPasswordScreenTest : public passwords_test::PasswordsTest {
   protected:
     void SetUp() override {
         PasswordsTest::SetUp();
-        HFBleSendPWViewCtr::registerMaker();
+        ScreenMakers::registerScreens<HFBleSendPWViewCtr>();
         SaveUserDataHelp::saveUserMessage("00", "comu_status");
         platform::NotificationCenter::defaultCenter().addObserver(
             observer, kSendPasswordSuccessNotification, [this](const platform::Notification&) {
