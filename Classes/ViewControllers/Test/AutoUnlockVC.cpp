@@ -7,11 +7,6 @@
 
 using namespace platform::ui;
 
-void AutoUnlockVC::registerMaker() {
-    ScreenMakers::registerMaker("AutoUnlockVC",
-                                [](const nlohmann::json&) { return ViewController::create<AutoUnlockVC>(); });
-}
-
 void AutoUnlockVC::viewDidLoad() {
     TestToolViewController::viewDidLoad();
     connectButton = view()->add<Button>({100, 100, 100, 50}, "connectButton");

@@ -22,9 +22,7 @@ class AutoUnlockVC : public TestToolViewController {
     static constexpr const char* kRepeatRefused = "开锁间隔不能低于5秒";
     static constexpr double kHoldSeconds = 3;
 
-    // Opened with nothing.
-    static void registerMaker();
-    std::string className() const override { return "AutoUnlockVC"; }
+    LOCKAPP_SCREEN(AutoUnlockVC);
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 

@@ -10,12 +10,6 @@
 
 using namespace platform::ui;
 
-void BLTCBleGatewayTestViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("BLTCBleGatewayTestViewCtr", [](const nlohmann::json&) {
-        return ViewController::create<BLTCBleGatewayTestViewCtr>();
-    });
-}
-
 void BLTCBleGatewayTestViewCtr::startSearchAction() {
     HFSearchAndAddLockerViewCtr::startSearchAction();
 }

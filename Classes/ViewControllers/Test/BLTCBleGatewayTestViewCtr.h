@@ -17,9 +17,7 @@ class BLTCBleGatewayTestViewCtr : public HFSearchAndAddGatewayViewCtr {
     static constexpr const char* kSetGatewayText = "设置网关";
     static constexpr const char* kCellIdentifier = "cell";
 
-    // Registers the maker under "BLTCBleGatewayTestViewCtr".
-    static void registerMaker();
-    std::string className() const override { return "BLTCBleGatewayTestViewCtr"; }
+    LOCKAPP_SCREEN(BLTCBleGatewayTestViewCtr);
 
     void startSearchAction() override;
     void finishSearch() override;

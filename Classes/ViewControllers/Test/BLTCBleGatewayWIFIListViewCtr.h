@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFIRecordListViewCtr.h"
 #include "Classes/ViewControllers/Test/BLTCBleGatewayTestVCModel.h"
@@ -15,9 +17,9 @@
 class BLTCBleGatewayWIFIListViewCtr
     : public HFWIFIRecordListViewCtr<BLTCBleGatewayTestVCModel, HFUserLockerModel> {
   public:
-    // Registers the maker under "BLTCBleGatewayWIFIListViewCtr" (option "lockerModel").
-    static void registerMaker();
-    std::string className() const override { return "BLTCBleGatewayWIFIListViewCtr"; }
+    // Made by name (option "lockerModel").
+    static std::shared_ptr<BLTCBleGatewayWIFIListViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(BLTCBleGatewayWIFIListViewCtr);
 
     std::shared_ptr<HFUserLockerModel> lockerModel;
     void setLockerModel(std::shared_ptr<HFUserLockerModel> record) { lockerModel = std::move(record); }

@@ -24,12 +24,6 @@ const char* const kTestListReloadNotifications[] = {"bindLockSucessNotification"
 
 }  // namespace
 
-void BLTCMainListTestViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("BLTCMainListTestViewCtr", [](const json&) {
-        return ViewController::create<BLTCMainListTestViewCtr>();
-    });
-}
-
 BLTCMainListTestViewCtr::~BLTCMainListTestViewCtr() {
     if (lockTableView) detachTable(*lockTableView);
     // The lock chosen here was current only for the tests.

@@ -19,10 +19,8 @@ class BLTCMainListTestViewCtr : public BaseViewController,
   public:
     static constexpr const char* kTitle = "门锁测试列表";
     static constexpr std::int64_t kPageSize = 500;
-
-    static void registerMaker();
     ~BLTCMainListTestViewCtr() override;
-    std::string className() const override { return "BLTCMainListTestViewCtr"; }
+    LOCKAPP_SCREEN(BLTCMainListTestViewCtr);
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;

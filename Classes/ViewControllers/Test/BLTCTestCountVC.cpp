@@ -12,12 +12,10 @@ const char* const kTestMenuHeaders[] = {"指令测试", "附加测试"};
 
 }  // namespace
 
-void BLTCTestCountVC::registerMaker() {
-    ScreenMakers::registerMaker("BLTCTestCountVC", [](const json& options) {
-        auto menu = ViewController::create<BLTCTestCountVC>();
-        menu->setDataModel(lockFromOptions(options));
-        return menu;
-    });
+std::shared_ptr<BLTCTestCountVC> BLTCTestCountVC::fromOptions(const json& options) {
+    auto menu = ViewController::create<BLTCTestCountVC>();
+    menu->setDataModel(lockFromOptions(options));
+    return menu;
 }
 
 void BLTCTestCountVC::viewDidLoad() {

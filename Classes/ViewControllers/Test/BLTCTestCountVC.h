@@ -22,8 +22,8 @@ class BLTCTestCountVC : public TestToolViewController,
     static constexpr const char* kHistoryScreen = "GetUnlockHistoryViewCtr";
 
     // Options: "dataModel", the lock's text values.
-    static void registerMaker();
-    std::string className() const override { return "BLTCTestCountVC"; }
+    static std::shared_ptr<BLTCTestCountVC> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(BLTCTestCountVC);
     void viewDidLoad() override;
 
     const std::shared_ptr<MainDataModel>& dataModel() const { return dataModel_; }

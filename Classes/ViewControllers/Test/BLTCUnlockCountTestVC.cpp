@@ -39,12 +39,6 @@ void countRecords(UnlockCounts& counts) {
 
 }  // namespace
 
-void BLTCUnlockCountTestVC::registerMaker() {
-    ScreenMakers::registerMaker("BLTCUnlockCountTestVC", [](const nlohmann::json&) {
-        return ViewController::create<BLTCUnlockCountTestVC>();
-    });
-}
-
 void BLTCUnlockCountTestVC::viewDidLoad() {
     TestToolViewController::viewDidLoad();
     auto frame = contentFrame();

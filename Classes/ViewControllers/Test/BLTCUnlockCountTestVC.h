@@ -18,9 +18,7 @@ class BLTCUnlockCountTestVC : public TestToolViewController,
   public:
     static constexpr const char* kTitle = "开锁统计";
     static constexpr const char* kShowListTitle = "查看数据";
-
-    static void registerMaker();
-    std::string className() const override { return "BLTCUnlockCountTestVC"; }
+    LOCKAPP_SCREEN(BLTCUnlockCountTestVC);
     void viewDidLoad() override;
 
     // Counts the stored records anew.

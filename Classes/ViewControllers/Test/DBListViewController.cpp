@@ -9,15 +9,13 @@
 
 using namespace platform::ui;
 
-void DBListViewController::registerMaker() {
-    ScreenMakers::registerMaker("DBListViewController", [](const nlohmann::json&) {
-        auto list = ViewController::create<DBListViewController>();
-        BLTCUnlockTestDB table;
-        table.createDataBase();
-        list->modelDataArray = table.getAllKeyCommands();
-        list->modelPropertys = BLTCUnlockTestModel::propertys();
-        return list;
-    });
+std::shared_ptr<DBListViewController> DBListViewController::fromOptions(const nlohmann::json&) {
+    auto list = ViewController::create<DBListViewController>();
+    BLTCUnlockTestDB table;
+    table.createDataBase();
+    list->modelDataArray = table.getAllKeyCommands();
+    list->modelPropertys = BLTCUnlockTestModel::propertys();
+    return list;
 }
 
 void DBListViewController::viewDidLoad() {

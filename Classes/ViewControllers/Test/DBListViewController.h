@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/RecordModels.h"
 #include "Classes/ViewControllers/Test/TestToolViewController.h"
 #include "Platform/UIKit/WebView.h"
@@ -15,8 +17,8 @@ class DBListViewController : public TestToolViewController, public platform::ui:
     static constexpr const char* kTitle = "测试数据";
 
     // Made by name, it shows every stored unlock timing record.
-    static void registerMaker();
-    std::string className() const override { return "DBListViewController"; }
+    static std::shared_ptr<DBListViewController> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(DBListViewController);
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 

@@ -7,12 +7,10 @@
 
 using namespace platform::ui;
 
-void GetUnlockHistoryViewCtr::registerMaker() {
-    ScreenMakers::registerMaker("GetUnlockHistoryViewCtr", [](const nlohmann::json& options) {
-        auto screen = ViewController::create<GetUnlockHistoryViewCtr>();
-        screen->setDataModel(test_tools::lockFromOptions(options));
-        return screen;
-    });
+std::shared_ptr<GetUnlockHistoryViewCtr> GetUnlockHistoryViewCtr::fromOptions(const nlohmann::json& options) {
+    auto screen = ViewController::create<GetUnlockHistoryViewCtr>();
+    screen->setDataModel(test_tools::lockFromOptions(options));
+    return screen;
 }
 
 void GetUnlockHistoryViewCtr::viewDidLoad() {

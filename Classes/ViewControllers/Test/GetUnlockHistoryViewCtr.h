@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/RecordModels.h"
 #include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
@@ -25,8 +27,8 @@ class GetUnlockHistoryViewCtr : public TestToolViewController,
     static constexpr double kRowHeight = 60;
 
     // Options: "dataModel", the lock's text values.
-    static void registerMaker();
-    std::string className() const override { return "GetUnlockHistoryViewCtr"; }
+    static std::shared_ptr<GetUnlockHistoryViewCtr> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(GetUnlockHistoryViewCtr);
     void viewDidLoad() override;
 
     void setDataModel(std::shared_ptr<MainDataModel> lock) { dataModel = std::move(lock); }

@@ -15,12 +15,6 @@ constexpr double kInputRows = 6;
 
 }  // namespace
 
-void InstallerBandLockInfoVC::registerMaker() {
-    ScreenMakers::registerMaker("InstallerBandLockInfoVC", [](const nlohmann::json&) {
-        return ViewController::create<InstallerBandLockInfoVC>();
-    });
-}
-
 ViewPtr InstallerBandLockInfoVC::addRow(double y, const std::string& caption) {
     auto row = contentView->add<View>({0, y, Screen::width(), kRowHeight});
     auto label = row->add<Label>({10, 0, kCaptionWidth, kRowHeight});

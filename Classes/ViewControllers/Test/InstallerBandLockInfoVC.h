@@ -21,9 +21,7 @@ class InstallerBandLockInfoVC : public TestToolViewController, public platform::
     static constexpr const char* kTitle = "安装信息";
     static constexpr double kRowHeight = 44;
 
-    // Opened with nothing.
-    static void registerMaker();
-    std::string className() const override { return "InstallerBandLockInfoVC"; }
+    LOCKAPP_SCREEN(InstallerBandLockInfoVC);
     void viewDidLoad() override;
 
     // The area picker, preset with `titlesArray`.

@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Test/TestScreens.h"
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Test/AutoUnlockVC.h"
 #include "Classes/ViewControllers/Test/BLTCBleGatewayTestViewCtr.h"
 #include "Classes/ViewControllers/Test/BLTCBleGatewayWIFIListViewCtr.h"
@@ -11,13 +12,7 @@
 #include "Classes/ViewControllers/Test/InstallerBandLockInfoVC.h"
 
 void registerTestScreens() {
-    BLTCMainListTestViewCtr::registerMaker();
-    BLTCTestCountVC::registerMaker();
-    BLTCUnlockCountTestVC::registerMaker();
-    DBListViewController::registerMaker();
-    AutoUnlockVC::registerMaker();
-    GetUnlockHistoryViewCtr::registerMaker();
-    InstallerBandLockInfoVC::registerMaker();
-    BLTCBleGatewayTestViewCtr::registerMaker();
-    BLTCBleGatewayWIFIListViewCtr::registerMaker();
+    ScreenMakers::registerScreens<AutoUnlockVC, BLTCBleGatewayTestViewCtr, BLTCBleGatewayWIFIListViewCtr,
+                                  BLTCMainListTestViewCtr, BLTCTestCountVC, BLTCUnlockCountTestVC,
+                                  DBListViewController, GetUnlockHistoryViewCtr, InstallerBandLockInfoVC>();
 }
