@@ -35,12 +35,6 @@ std::shared_ptr<XTAlertControllerManager> popUps() {
 
 }  // namespace
 
-void HFLockerFirmwareUpdateViewController::registerMaker() {
-    ScreenMakers::registerMaker(kClassName, [](const json&) {
-        return ViewController::create<HFLockerFirmwareUpdateViewController>();
-    });
-}
-
 HFLockerFirmwareUpdateViewController::~HFLockerFirmwareUpdateViewController() {
     cancelTimers();
     if (download_) download_->cancel();

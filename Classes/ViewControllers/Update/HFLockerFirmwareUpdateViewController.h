@@ -34,15 +34,12 @@ class HFLockerFirmwareUpdateViewController : public HFBaseViewController,
                                              public platform::ui::TableViewDataSource,
                                              public platform::ui::TableViewDelegate {
   public:
-    static constexpr const char* kClassName = "HFLockerFirmwareUpdateViewController";
     static constexpr const char* kTitle = "门锁升级";
     static constexpr double kWaitSeconds = 180;
     static constexpr double kRescanInterval = 10;
     static constexpr int kFinalSteps = 10;
     static constexpr const char* kUpdateSoftFailed = "更新门锁软件失败！";
-
-    static void registerMaker();
-    std::string className() const override { return kClassName; }
+    LOCKAPP_SCREEN(HFLockerFirmwareUpdateViewController);
     ~HFLockerFirmwareUpdateViewController() override;
 
     void viewDidLoad() override;

@@ -22,12 +22,6 @@ CellDictionary versionRow(const char* icon, const std::string& text, const char*
 }
 }  // namespace
 
-void HFUpdateVersionViewController::registerMaker() {
-    ScreenMakers::registerMaker("HFUpdateVersionViewController", [](const json&) {
-        return ViewController::create<HFUpdateVersionViewController>();
-    });
-}
-
 std::string HFUpdateVersionViewController::versionText(const std::string& version) {
     return "岚启" + version;
 }

@@ -26,9 +26,7 @@ class HFUpdateVersionViewController : public HFBaseViewController,
     static constexpr double kHeaderHeight = 7;
     static constexpr double kFooterHeight = 80;
 
-    // Registers the maker under "HFUpdateVersionViewController".
-    static void registerMaker();
-    std::string className() const override { return "HFUpdateVersionViewController"; }
+    LOCKAPP_SCREEN(HFUpdateVersionViewController);
 
     void viewDidLoad() override;
 

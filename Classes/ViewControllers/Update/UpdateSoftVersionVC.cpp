@@ -27,13 +27,11 @@ std::string olderFirmwareStored(const char* key) {
 
 }  // namespace
 
-void UpdateSoftVersionVC::registerMaker() {
-    ScreenMakers::registerMaker(kClassName, [](const json& options) {
-        auto screen = ViewController::create<UpdateSoftVersionVC>();
-        const auto address = options.find("ipString");
-        if (address != options.end() && address->is_string()) screen->ipString = address->get<std::string>();
-        return screen;
-    });
+std::shared_ptr<UpdateSoftVersionVC> UpdateSoftVersionVC::fromOptions(const json& options) {
+    auto screen = ViewController::create<UpdateSoftVersionVC>();
+    const auto address = options.find("ipString");
+    if (address != options.end() && address->is_string()) screen->ipString = address->get<std::string>();
+    return screen;
 }
 
 UpdateSoftVersionVC::~UpdateSoftVersionVC() {

@@ -28,7 +28,6 @@ class UpdateSoftVersionVC : public BaseViewController,
                             public platform::ui::TableViewDelegate,
                             public AddLockerProgressViewDelegate {
   public:
-    static constexpr const char* kClassName = "UpdateSoftVersionVC";
     static constexpr const char* kTitle = "门锁系统更新";
     static constexpr const char* kIdleMessage = "更新软件";
     static constexpr const char* kNotFound = "更新失败，未找到门锁";
@@ -38,8 +37,8 @@ class UpdateSoftVersionVC : public BaseViewController,
     static constexpr double kFinalSearchDelay = 10;
 
     // The maker takes {"ipString"}, the lock's address (a text).
-    static void registerMaker();
-    std::string className() const override { return kClassName; }
+    static std::shared_ptr<UpdateSoftVersionVC> fromOptions(const nlohmann::json& options);
+    LOCKAPP_SCREEN(UpdateSoftVersionVC);
     ~UpdateSoftVersionVC() override;
 
     std::string ipString;

@@ -33,7 +33,7 @@ class FirmwareTest : public home_test::HomeTest {
     void SetUp() override {
         HomeTest::SetUp();
         signIn("owner", "7");
-        Screen::registerMaker();
+        ScreenMakers::registerScreens<Screen>();
         service.setLinkBaseURL(kBase);
         setProfile("273", "320");
         seedFirmware(imageOf(4096));

@@ -1,6 +1,7 @@
 // "门锁系统更新" through the driver against the lock service and a simulated lock of type 1: the ring's
 // steps, the fixed wait of 101 seconds with the service left alone, the address given by the opener,
 // the back button during a transfer, and every way it stops with what the user reads.
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Update/FirmwareTestSupport.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ class OlderFirmwareScreenTest : public FirmwareTest {
 
     void SetUp() override {
         FirmwareTest::SetUp();
-        OlderScreen::registerMaker();
+        ScreenMakers::registerScreens<OlderScreen>();
         DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
         // The older screen asks for kind "1" whatever the lock's kind.
         seedFirmware(imageOf(4096), "274", {}, "1");

@@ -22,7 +22,7 @@ class UpdateVersionScreenTest : public testing_support::ServiceScreenTest {
         ServiceScreenTest::SetUp();
         platform::Settings::shared().set("bundleShortVersion", "2.4.0");
         platform::Settings::shared().set("bundleVersion", "17");
-        HFUpdateVersionViewController::registerMaker();
+        ScreenMakers::registerScreens<HFUpdateVersionViewController>();
     }
     void TearDown() override {
         platform::Settings::shared().remove("bundleShortVersion");
