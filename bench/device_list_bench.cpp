@@ -16,8 +16,8 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/DeviceListScreens.h"
 #include "Classes/ViewControllers/Home/HFLockerListViewCtr.h"
+#include "Classes/ViewControllers/Home/HomeScreens.h"
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
@@ -85,7 +85,7 @@ struct ThousandLocks {
         service.start();
         platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
         registerStandInScreens();
-        registerDeviceListScreens();
+        registerHomeScreens();
     }
     ~ThousandLocks() {
         if (window) window->setRootViewController(nullptr);
