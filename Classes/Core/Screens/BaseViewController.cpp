@@ -364,13 +364,26 @@ ImageViewPtr BaseViewController::createDrawerNavBarWith(const std::string& title
     return bar;
 }
 
-ImageViewPtr BaseViewController::createTitleBar(const std::string& imageName, const std::string& title,
-                                                bool center) {
-    auto nav = navigationController();
-    if (!nav || nav->isNavigationBarHidden()) return createNavBarWith(imageName, title, 17, center);
-    setTitle(title);
-    createLeftNavBarButton(imageName, "");
-    return nullptr;
+BaseViewController::NavBar BaseViewController::createNavBarWith(const NavBarSpec& spec) {
+    NavBar bar;
+    if (auto nav = navigationController(); spec.unlessNavigationBar && nav && !nav->isNavigationBarHidden()) {
+        setTitle(spec.title);
+        createLeftNavBarButton(spec.image, "");
+        return bar;
+    }
+    if (spec.systemBackButton) createLeftNavBarButton(spec.image, "");
+    if (spec.titlesScreen) setTitle(spec.title);
+    bar.view = createNavBarWith(spec.image, spec.title, spec.fontSize, spec.center);
+    for (const auto& sub : bar.view->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<Button>(sub)) bar.back = button;
+        if (auto label = std::dynamic_pointer_cast<Label>(sub)) bar.title = label;
+    }
+    if (!spec.name.empty()) {
+        bar.view->name = spec.name;
+        if (bar.back) bar.back->name = "leftBarButton";
+    }
+    bar.contentTop = kBarHeight;
+    return bar;
 }
 
 // --- SMS

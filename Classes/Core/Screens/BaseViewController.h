@@ -44,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -179,6 +180,35 @@ class BaseViewController : public platform::ui::ViewController,
     void createCenterNavTitle(const std::string& title);
     platform::ui::ImageViewPtr createNavBarWith(const std::string& imageName, const std::string& centerText,
                                                 double fontSize, bool center);
+    // The one bar builder's choices: the self-drawn bar above (the image is its back button's, which
+    // calls buttonClicked) and what goes with it.
+    struct NavBarSpec {
+        std::string title{};
+        std::string image = "HF_back_button_icon";
+        double fontSize = 17;
+        bool center = true;  // the image's insets: centred in the button, or to its left
+        // Drawn only when no navigation bar shows; else the title and a left button of the image
+        // (leftBarAction) go on the navigation bar.
+        bool unlessNavigationBar = false;
+        bool titlesScreen = false;      // the screen's title as well
+        bool systemBackButton = false;  // a left button of the image on the navigation bar as well
+        // The bar's name; a named bar's back button is named "leftBarButton".
+        std::string name{};
+    };
+    struct NavBar {
+        platform::ui::ImageViewPtr view;  // none when the navigation bar took the title
+        platform::ui::ButtonPtr back;
+        platform::ui::LabelPtr title;
+        double contentTop = 0;  // where the content below the bar starts
+        // Hands the drawn parts to the screen's holders (left alone when nothing was drawn); the top of
+        // the content.
+        double into(platform::ui::ImageViewPtr& viewHolder, platform::ui::ButtonPtr& backHolder,
+                    platform::ui::LabelPtr& titleHolder) const {
+            if (view) std::tie(viewHolder, backHolder, titleHolder) = std::tie(view, back, title);
+            return contentTop;
+        }
+    };
+    NavBar createNavBarWith(const NavBarSpec& spec);
     platform::ui::ImageViewPtr createBarbuttonWithLeftImgName(const std::string& imageName,
                                                               const std::string& rightText,
                                                               const std::string& centerTitle, bool center);
@@ -187,11 +217,6 @@ class BaseViewController : public platform::ui::ViewController,
     platform::ui::ImageViewPtr createMianNavBarWith();
     // The same white bar with its drawer button and this title, without the add button.
     platform::ui::ImageViewPtr createDrawerNavBarWith(const std::string& title);
-    // The title on the screen's own bar (createNavBarWith, the image its back button) when no
-    // navigation bar shows, else as the navigation title with a left bar button of the image. The
-    // own bar, or none.
-    platform::ui::ImageViewPtr createTitleBar(const std::string& imageName, const std::string& title,
-                                              bool center = true);
 
     // --- SMS composer: cancelled stays, sent pops this screen, failed shows "发送失败".
     void showMessageView(const std::vector<std::string>& recipients, const std::string& title,

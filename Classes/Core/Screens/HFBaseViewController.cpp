@@ -47,16 +47,6 @@ void HFBaseViewController::addSeparatorLineViewForView(const ViewPtr& view) {
     viewSeperateLinesDict_[key] = entry;
 }
 
-ImageViewPtr HFBaseViewController::createBackBar(const std::string& title, const std::string& barName) {
-    createLeftNavBarButton("HF_back_button_icon", "");
-    ImageViewPtr bar;
-    ButtonPtr back;
-    LabelPtr titleLabel;
-    makeOwnBar(title, bar, back, titleLabel);
-    bar->name = barName;
-    return bar;
-}
-
 void HFBaseViewController::setButtonBorderAttribute(const MaterialButtonPtr& button) {
     if (!button) return;
     button->setRaised(false);
@@ -67,36 +57,4 @@ void HFBaseViewController::setButtonBorderAttribute(const MaterialButtonPtr& but
     button->layer()->borderWidth = 0.5;
     button->layer()->cornerRadius = 3;
     button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
-}
-
-HFBaseViewController::OwnNavBar HFBaseViewController::addOwnNavBar(const std::string& title) {
-    OwnNavBar bar;
-    bar.navBarView = createNavBarWith("HF_back_button_icon", title, 17, true);
-    bar.navBarView->name = "navBarView";
-    for (const auto& sub : bar.navBarView->subviews()) {
-        if (auto button = std::dynamic_pointer_cast<Button>(sub)) bar.leftBarButton = button;
-        if (auto label = std::dynamic_pointer_cast<Label>(sub)) bar.titleLabel = label;
-    }
-    if (bar.leftBarButton) bar.leftBarButton->name = "leftBarButton";
-    return bar;
-}
-
-void HFBaseViewController::makeOwnBar(const std::string& title, ImageViewPtr& bar, ButtonPtr& back,
-                                      LabelPtr& titleLabel) {
-    setTitle(title);
-    auto own = addOwnNavBar(title);
-    bar = own.navBarView;
-    if (own.leftBarButton) back = own.leftBarButton;
-    if (own.titleLabel) titleLabel = own.titleLabel;
-}
-
-double HFBaseViewController::makeBarOrTitle(const std::string& title, ImageViewPtr& bar, ButtonPtr& back,
-                                            LabelPtr& titleLabel) {
-    if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden()) {
-        setTitle(title);
-        createLeftNavBarButton("HF_back_button_icon", "");
-        return 0;
-    }
-    makeOwnBar(title, bar, back, titleLabel);
-    return kBarHeight;
 }

@@ -12,7 +12,8 @@ using namespace platform::ui;
 
 void AboutViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    createTitleBar("HF_back_button_icon", kTitle, false);
+    createNavBarWith(
+        {.title = kTitle, .image = "HF_back_button_icon", .center = false, .unlessNavigationBar = true});
     createViews();
 }
 

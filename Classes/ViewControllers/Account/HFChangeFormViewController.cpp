@@ -16,7 +16,10 @@ void HFChangeFormViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     const double width = Screen::width();
     const auto title = screenTitle();
-    const double top = makeBarOrTitle(title, navBarView, leftBarButton, titleLabel);
+    const double top =
+        createNavBarWith(
+            {.title = title, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
 
     footerBackVIew = View::create({0, 0, width, kFooterHeight});
     footerBackVIew->name = "footerBackVIew";

@@ -51,10 +51,10 @@ void HFChangeLogInPassWordViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden())
         createLeftNavBarButton("HF_back_button_icon", "");
-    auto bar = addOwnNavBar(kTitle);
-    navBarView = bar.navBarView;
-    leftBarButton = bar.leftBarButton;
-    titleLabel = bar.titleLabel;
+    auto bar = createNavBarWith({.title = kTitle, .name = "navBarView"});
+    navBarView = bar.view;
+    leftBarButton = bar.back;
+    titleLabel = bar.title;
     createTableView();
     addData();
 }

@@ -22,7 +22,12 @@ void HFForgetGestruePassWordViewController::viewDidLoad() {
 
 void HFForgetGestruePassWordViewController::createViews() {
     const double width = Screen::width();
-    const double top = makeBarOrTitle("修改手机号码", navBarView, leftBarButton, titleLabel) + 20;
+    const double top = createNavBarWith({.title = "修改手机号码",
+                                         .unlessNavigationBar = true,
+                                         .titlesScreen = true,
+                                         .name = "navBarView"})
+                           .into(navBarView, leftBarButton, titleLabel) +
+                       20;
 
     topLabel = view()->add<Label>({20, top, width - 40, 30}, "topLabel");
     topLabel->font = FontHelper::fontWithName(kAppFontName, 15);

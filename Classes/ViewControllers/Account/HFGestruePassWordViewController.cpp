@@ -151,10 +151,10 @@ void HFGestruePassWordViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     observe(kForgetPassWordNotification, &HFGestruePassWordViewController::forgetPassWod);
 
-    auto bar = addOwnNavBar("手势密码");
-    navBarView = bar.navBarView;
-    leftBarButton = bar.leftBarButton;
-    titleLabel = bar.titleLabel;
+    auto bar = createNavBarWith({.title = "手势密码", .name = "navBarView"});
+    navBarView = bar.view;
+    leftBarButton = bar.back;
+    titleLabel = bar.title;
     if (auto nav = navigationController(); nav && !nav->isNavigationBarHidden())
         createLeftNavBarButton("HF_back_button_icon", "");
     createSwitch();

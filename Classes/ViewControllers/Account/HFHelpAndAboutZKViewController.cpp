@@ -21,7 +21,9 @@ std::shared_ptr<HFHelpAndAboutZKViewController> HFHelpAndAboutZKViewController::
 
 void HFHelpAndAboutZKViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    navBarView = createBackBar(title(), "navBarView");
+    navBarView = createNavBarWith(
+                     {.title = title(), .titlesScreen = true, .systemBackButton = true, .name = "navBarView"})
+                     .view;
     for (const auto& sub : navBarView->subviews()) {
         if (auto button = std::dynamic_pointer_cast<Button>(sub)) leftBarButton = button;
         if (auto label = std::dynamic_pointer_cast<Label>(sub)) titleLabel = label;

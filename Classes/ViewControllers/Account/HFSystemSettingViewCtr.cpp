@@ -36,7 +36,8 @@ std::shared_ptr<HFSystemSettingViewCtr> HFSystemSettingViewCtr::fromOptions(cons
 
 void HFSystemSettingViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    makeOwnBar(kTitle, navBarView, backButton, navBarTitleLabel);
+    createNavBarWith({.title = kTitle, .titlesScreen = true, .name = "navBarView"})
+        .into(navBarView, backButton, navBarTitleLabel);
     createLeftNavBarButton("HF_back_button_icon", "");
     createTableView();
     addData();

@@ -38,7 +38,9 @@ std::shared_ptr<HFUserHelpViewController> HFUserHelpViewController::fromOptions(
 
 void HFUserHelpViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    navBarView = createBackBar(kTitle, "navBarView");
+    navBarView = createNavBarWith(
+                     {.title = kTitle, .titlesScreen = true, .systemBackButton = true, .name = "navBarView"})
+                     .view;
     const double top = kBarHeight;
     tableView =
         view()->add<TableView>({0, top, Screen::width(), view()->bounds().height() - top}, "tableView");

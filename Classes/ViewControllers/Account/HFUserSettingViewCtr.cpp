@@ -19,7 +19,8 @@ std::string storedUserText(const char* key) {
 
 void HFUserSettingViewCtr::viewDidLoad() {
     UserCentreViewController::viewDidLoad();
-    makeOwnBar(kTitle, navBarView, backButton, navBarTitleLabel);
+    createNavBarWith({.title = kTitle, .titlesScreen = true, .name = "navBarView"})
+        .into(navBarView, backButton, navBarTitleLabel);
     createLeftNavBarButton("HF_back_button_icon", "");
 }
 

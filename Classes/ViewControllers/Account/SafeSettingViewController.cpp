@@ -18,7 +18,9 @@ constexpr double kSafeSettingRowHeight = 70;
 
 void SafeSettingListViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    auto bar = createTitleBar(kSafeSettingBackImage, screenTitle());
+    auto bar = createNavBarWith(
+                   {.title = screenTitle(), .image = kSafeSettingBackImage, .unlessNavigationBar = true})
+                   .view;
     const double top = bar ? bar->frame().maxY() : 0;
     tableView =
         view()->add<TableView>({0, top, Screen::width(), view()->bounds().height() - top}, "tableView");

@@ -51,7 +51,10 @@ const HFAddLockerHelpViewCtr::Page& HFAddLockerHelpViewCtr::page() const {
 void HFAddLockerHelpViewCtr::viewDidLoad() {
     HFPartsListViewController::viewDidLoad();
     const auto& shown = page();
-    navBarVIew = createBackBar(shown.title, "navBarVIew");
+    navBarVIew =
+        createNavBarWith(
+            {.title = shown.title, .titlesScreen = true, .systemBackButton = true, .name = "navBarVIew"})
+            .view;
 
     addLockHelpView = part("addLockHelpView", shown.heights[0], shown.helpTitle, shown.helpLines);
     addLockReadView = part("addLockReadView", shown.heights[1], shown.readTitle, shown.readLines);

@@ -50,7 +50,10 @@ const std::shared_ptr<HFBindVCModel>& HFSearchAndAddLockerViewCtr::bindModel() {
 
 void HFSearchAndAddLockerViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    navBarVIew = createBackBar(searchTitle(), "navBarVIew");
+    navBarVIew =
+        createNavBarWith(
+            {.title = searchTitle(), .titlesScreen = true, .systemBackButton = true, .name = "navBarVIew"})
+            .view;
     automaticallyAdjustsScrollViewInsets = false;
     progressTimer_ = NSSafeTimer::scheduledSafeTimerWithTimeInterval(
         kProgressTickInterval, selfAs<HFSearchAndAddLockerViewCtr>(),

@@ -48,7 +48,9 @@ const std::shared_ptr<HFHomeVCModel>& HFSettingWIFIViewCtr::homeVCModel() {
 
 void HFSettingWIFIViewCtr::viewDidLoad() {
     HFPartsListViewController::viewDidLoad();
-    navBarView = createBackBar(kTitle, "navBarView");
+    navBarView = createNavBarWith(
+                     {.title = kTitle, .titlesScreen = true, .systemBackButton = true, .name = "navBarView"})
+                     .view;
     wifiVCModel_ = HFSettingWIFIVCModel::create();
     wifiVCModel_->setCurrentViewController(shared_from_this());
 

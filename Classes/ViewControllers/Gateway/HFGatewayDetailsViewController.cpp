@@ -53,7 +53,9 @@ std::string HFGatewayDetailsViewController::signalImageName(const HFUserGatewayD
 
 void HFGatewayDetailsViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    navView = createBackBar(kTitle, "navView");
+    navView =
+        createNavBarWith({.title = kTitle, .titlesScreen = true, .systemBackButton = true, .name = "navView"})
+            .view;
     navView->setBackgroundColor(HFColorsHelper::colorForType(1));
     turnOverButton = view()->add<Button>({Screen::width() - 60, 20, 50, 44}, "turnGatewayOverButton");
     turnOverButton->setTitle("移交");

@@ -17,7 +17,10 @@ constexpr double kFooterHeight = 360;
 void HFReactionOpenDoorViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     dataArray.clear();
-    const double top = makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+    const double top =
+        createNavBarWith(
+            {.title = kTitle, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
     reactionOpenDoorTableView = view()->add<TableView>(
         {0, top, Screen::width(), view()->bounds().height() - top}, "reactionOpenDoorTableView");
     createTableView();

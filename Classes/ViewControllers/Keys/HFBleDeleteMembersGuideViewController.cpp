@@ -51,8 +51,8 @@ void HFBleDeleteMembersGuideViewController::viewDidLoad() {
 }
 
 void HFBleDeleteMembersGuideViewController::createNav() {
-    const auto bar = addOwnNavBar(kTitle);
-    navView = bar.navBarView;
+    const auto bar = createNavBarWith({.title = kTitle, .name = "navBarView"});
+    navView = bar.view;
     navView->name = "navView";
     navView->setBackgroundColor(HFColorsHelper::colorForType(1));
     setButtonBorderAttribute(sureBtn);

@@ -83,7 +83,9 @@ void HFBleCalibrationTimeViewController::buildBar() {
     const auto nav = navigationController();
     const bool ownBar = !nav || nav->isNavigationBarHidden();
     if (layout_ != Layout::Older) {
-        makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+        createNavBarWith(
+            {.title = kTitle, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
         return;
     }
     if (ownBar) {

@@ -60,7 +60,10 @@ void HFRemindSettingViewController::viewDidLoad() {
     dataArrayOne.clear();
     dataArrayTwo.clear();
     dataArrayThree.clear();
-    const double top = makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+    const double top =
+        createNavBarWith(
+            {.title = kTitle, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
     remindSetTableView = view()->add<TableView>({0, top, Screen::width(), view()->bounds().height() - top},
                                                 "remindSetTableView");
     remindSetTableView->autoresizingMask = FlexibleWidth | FlexibleHeight;

@@ -47,7 +47,10 @@ void HFRemindSoundViewController::viewDidLoad() {
     lockerVCModel->setCurrentViewController(selfAs<ViewController>());
     lockerVCModel->backForFinish = false;
 
-    const double top = makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+    const double top =
+        createNavBarWith(
+            {.title = kTitle, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
     remindSoundTableView = view()->add<TableView>({0, top, Screen::width(), view()->bounds().height() - top},
                                                   "remindSoundTableView");
     remindSoundTableView->autoresizingMask = FlexibleWidth | FlexibleHeight;

@@ -27,7 +27,9 @@ HFWIFIListBaseViewCtr::~HFWIFIListBaseViewCtr() {
 void HFWIFIListBaseViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     dataArray.clear();
-    navBarView = createBackBar(kTitle, "navBarView");
+    navBarView = createNavBarWith(
+                     {.title = kTitle, .titlesScreen = true, .systemBackButton = true, .name = "navBarView"})
+                     .view;
     navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
     createViews();
     setUpRefresh();

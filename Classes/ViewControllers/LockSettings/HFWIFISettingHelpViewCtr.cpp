@@ -39,7 +39,9 @@ std::shared_ptr<HFWIFISettingHelpViewCtr> HFWIFISettingHelpViewCtr::fromOptions(
 
 void HFWIFISettingHelpViewCtr::viewDidLoad() {
     HFPartsListViewController::viewDidLoad();
-    navBarView = createBackBar(kTitle, "navBarView");
+    navBarView = createNavBarWith(
+                     {.title = kTitle, .titlesScreen = true, .systemBackButton = true, .name = "navBarView"})
+                     .view;
     createViews();
 }
 

@@ -12,7 +12,8 @@ constexpr double kPWTableLineInset = 20;
 
 void HFBlePWBaseViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    makeOwnBar(screenTitle(), navBarView, leftBarButton, titleLabel);
+    createNavBarWith({.title = screenTitle(), .titlesScreen = true, .name = "navBarView"})
+        .into(navBarView, leftBarButton, titleLabel);
     rightBarButton = navBarView->add<Button>({Screen::width() - 49, 20, 44, 44}, "rightBarButton");
     rightBarButton->setHidden(true);
 

@@ -105,7 +105,8 @@ const DatePickerViewPtr& HFBleSendPWViewCtr::datePickerView() {
 
 void HFBleSendPWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    makeOwnBar(kTitle, navBarView, leftBarButton, titleLabel);
+    createNavBarWith({.title = kTitle, .titlesScreen = true, .name = "navBarView"})
+        .into(navBarView, leftBarButton, titleLabel);
     buildTabHeader();
     resetSubViews();
     resetTableView();

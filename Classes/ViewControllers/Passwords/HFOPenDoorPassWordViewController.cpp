@@ -39,7 +39,10 @@ const std::shared_ptr<SetCustomPWVCModel>& HFOPenDoorPassWordViewController::set
 
 void HFOPenDoorPassWordViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    const double top = makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+    const double top =
+        createNavBarWith(
+            {.title = kTitle, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
     const double width = Screen::width();
     openDoorPasswordTableVIew =
         view()->add<TableView>({0, top, width, view()->bounds().height() - top}, "openDoorPasswordTableVIew");

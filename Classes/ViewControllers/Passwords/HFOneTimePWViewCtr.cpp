@@ -24,7 +24,8 @@ const std::shared_ptr<HFSendOneTimePWVCmodel>& HFOneTimePWViewCtr::vcModel() {
 void HFOneTimePWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     dataArray.clear();
-    makeOwnBar(kTitle, navBarView, leftBarButton, titleLabel);
+    createNavBarWith({.title = kTitle, .titlesScreen = true, .name = "navBarView"})
+        .into(navBarView, leftBarButton, titleLabel);
     buildEmptyState();
     creatTableView();
     observe(kSendOnePWSuccessNotification, &HFOneTimePWViewCtr::sendOnePW);

@@ -48,7 +48,8 @@ const ContactManagerPtr& HFSendOneTimePWViewCtr::contactManager() {
 
 void HFSendOneTimePWViewCtr::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
-    makeOwnBar(kTitle, navBarView, leftBarButton, titleLabel);
+    createNavBarWith({.title = kTitle, .titlesScreen = true, .name = "navBarView"})
+        .into(navBarView, leftBarButton, titleLabel);
 
     const double width = Screen::width();
     contentBgView = View::create({0, kBarHeight + 10, width, kRows * kRowHeight});

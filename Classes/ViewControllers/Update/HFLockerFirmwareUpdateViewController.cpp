@@ -62,7 +62,10 @@ const std::shared_ptr<HFHomeVCModel>& HFLockerFirmwareUpdateViewController::lock
 void HFLockerFirmwareUpdateViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     const double width = Screen::width();
-    const double top = makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+    const double top =
+        createNavBarWith(
+            {.title = kTitle, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
     if (navBarView) navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
 
     footerVIew = View::create({0, 0, width, kFooterPanelHeight});

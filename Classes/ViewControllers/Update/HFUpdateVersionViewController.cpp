@@ -29,7 +29,10 @@ std::string HFUpdateVersionViewController::versionText(const std::string& versio
 void HFUpdateVersionViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     const double width = Screen::width();
-    const double top = makeBarOrTitle(kTitle, navBarView, leftBarButton, titleLabel);
+    const double top =
+        createNavBarWith(
+            {.title = kTitle, .unlessNavigationBar = true, .titlesScreen = true, .name = "navBarView"})
+            .into(navBarView, leftBarButton, titleLabel);
     if (navBarView) navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
     automaticallyAdjustsScrollViewInsets = false;
     createFooter();
