@@ -13,6 +13,7 @@
 #include "Classes/ViewControllers/Account/CLLockView.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"

@@ -2,6 +2,7 @@
 // the screens they open with their usage events, the nickname row kept current, and the logout.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/AboutViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeLogInPassWordViewController.h"
@@ -25,13 +26,10 @@ class SystemSettingsTest : public AccountFormTest {
   protected:
     void SetUp() override {
         AccountFormTest::SetUp();
-        for (auto registerMaker :
-             {&HFSystemSettingViewCtr::registerMaker, &HFChangeUserNameViewController::registerMaker,
-              &HFForgetGestruePassWordViewController::registerMaker,
-              &HFChangeLogInPassWordViewController::registerMaker,
-              &HFGestruePassWordViewController::registerMaker, &HFHelpAndAboutZKViewController::registerMaker,
-              &AboutViewController::registerMaker})
-            registerMaker();
+        ScreenMakers::registerScreens<HFSystemSettingViewCtr, HFChangeUserNameViewController,
+                                      HFForgetGestruePassWordViewController,
+                                      HFChangeLogInPassWordViewController, HFGestruePassWordViewController,
+                                      HFHelpAndAboutZKViewController, AboutViewController>();
         token = testing_support::storeSignIn(service, kMobile, "1", kPassword);
         SaveUserDataHelp::saveUserMessage(kMobile, "iphoneNumber");
     }

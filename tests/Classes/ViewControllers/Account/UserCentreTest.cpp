@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/AboutViewController.h"
 #include "Classes/ViewControllers/Account/ChangeIphoneNmuberViewController.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
@@ -51,12 +52,9 @@ class UserCentreTest : public AccountFormTest {
   protected:
     void SetUp() override {
         AccountFormTest::SetUp();
-        for (auto registerMaker :
-             {&PeopleCenterViewController::registerMaker, &PeopleSettingViewController::registerMaker,
-              &HFUserSettingViewCtr::registerMaker, &ChangePassWordViewController::registerMaker,
-              &AboutViewController::registerMaker, &ChangeNameViewController::registerMaker,
-              &ChangeIphoneNmuberViewController::registerMaker})
-            registerMaker();
+        ScreenMakers::registerScreens<PeopleCenterViewController, PeopleSettingViewController,
+                                      HFUserSettingViewCtr, ChangePassWordViewController, AboutViewController,
+                                      ChangeNameViewController, ChangeIphoneNmuberViewController>();
         service.setLinkBaseURL(kBase);
         token = testing_support::storeSignIn(service, kMobile, "1", kPassword);
         SaveUserDataHelp::saveUserMessage(kMobile, "userName");

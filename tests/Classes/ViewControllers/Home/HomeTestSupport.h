@@ -14,7 +14,6 @@
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
-#include "Classes/Core/Screens/CoreScreens.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -23,7 +22,7 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/HomeScreens.h"
+#include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
@@ -106,8 +105,7 @@ class HomeTest : public uikit_test::UIKitTest, protected testing_support::InProc
             return ViewController::create<StandInViewController>("HFSystemSettingViewCtr", "系统设置",
                                                                  options);
         });
-        registerCoreScreens();
-        registerHomeScreens();
+        ScreenMakers::registerScreens<HFMainTabberViewCtr, HFHomeViewController>();
         ScreenMakers::registerMaker(
             "HFLockerListViewCtr", [](const Json&) { return ViewController::create<HFLockerListViewCtr>(); });
         installService();

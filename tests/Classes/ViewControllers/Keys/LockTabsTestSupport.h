@@ -13,12 +13,11 @@
 
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
-#include "Classes/Core/Screens/CoreScreens.h"
 #include "Classes/Core/Screens/HFMainTabberViewCtr.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
 #include "Classes/Core/Screens/StandInViewController.h"
-#include "Classes/ViewControllers/Home/HomeScreens.h"
+#include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/support/ServiceScreenTest.h"
@@ -52,8 +51,7 @@ class LockTabsTest : public testing_support::ServiceScreenTest {
             return platform::ui::ViewController::create<StandInViewController>("HFSystemSettingViewCtr",
                                                                                "系统设置", options);
         });
-        registerCoreScreens();
-        registerHomeScreens();
+        ScreenMakers::registerScreens<HFMainTabberViewCtr, HFHomeViewController>();
         ScreenMakers::registerMaker("HFLockerListViewCtr", [](const Json&) {
             return platform::ui::ViewController::create<HFLockerListViewCtr>();
         });
