@@ -46,6 +46,8 @@ int urlErrorFor(CURLcode code) {
     }
 }
 
+constexpr long kMaxIdleSeconds = 4;
+
 size_t appendData(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
@@ -55,6 +57,9 @@ size_t appendData(char* data, size_t size, size_t count, void* user) {
 
 struct CurlTransport::Impl {
     struct Transfer {
+        URLRequest request;
+        // Sent again on a fresh connection after a kept one failed it.
+        bool retried = false;
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;
         curl_mime* mime = nullptr;
@@ -99,6 +104,84 @@ struct CurlTransport::Impl {
         curl_slist_free_all(transfer.headers);
         curl_mime_free(transfer.mime);
         transfer.easy = nullptr;
+        transfer.headers = nullptr;
+        transfer.mime = nullptr;
+    }
+
+    // Hands the transfer's request to curl on a new easy handle (on a new connection when `fresh`);
+    // on failure the transfer ends with an error soon.
+    void start(std::map<TransferId, Transfer>::iterator pos, bool fresh) {
+        const TransferId id = pos->first;
+        auto& stored = pos->second;
+        const auto& request = stored.request;
+        CURL* easy = stored.easy = curl_easy_init();
+        if (!easy) {
+            failSoon(std::move(stored.done), url_error::kNetworkConnectionLost);
+            transfers.erase(pos);
+            return;
+        }
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(static_cast<std::uintptr_t>(id)));
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        // A connection idle this long is not used again: a peer may let go of it any moment (the
+        // emulator after five seconds), and a request sent on it then may never be answered.
+        curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
+        if (fresh) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
+        // virtual clock stands still.
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
+        if (auto parts = parseURL(request.url); parts && isLoopbackHost(parts->host)) {
+            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        }
+        // The buffer lives in the map entry; its address is stable (std::map nodes do not move).
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &stored.data);
+
+        for (const auto& [name, value] : request.headers) {
+            stored.headers = curl_slist_append(stored.headers, (name + ": " + value).c_str());
+        }
+        stored.headers = curl_slist_append(stored.headers, "Expect:");
+        if (!request.parts.empty()) {
+            stored.mime = curl_mime_init(easy);
+            for (const auto& part : request.parts) {
+                curl_mimepart* field = curl_mime_addpart(stored.mime);
+                curl_mime_name(field, part.name.c_str());
+                curl_mime_data(field, part.data.data(), part.data.size());
+                if (!part.filename.empty()) curl_mime_filename(field, part.filename.c_str());
+                if (!part.contentType.empty()) curl_mime_type(field, part.contentType.c_str());
+            }
+            curl_easy_setopt(easy, CURLOPT_MIMEPOST, stored.mime);
+        } else if (request.method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+        } else if (request.method != "GET") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        }
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, stored.headers);
+
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            auto done = std::move(stored.done);
+            release(stored);
+            transfers.erase(pos);
+            failSoon(std::move(done), url_error::kNetworkConnectionLost);
+        }
+    }
+
+    // A transfer that failed on a kept connection before any of its reply came may have met a
+    // connection the peer had let go (closed or hung): it goes out once more, on a new connection.
+    static bool worthRetrying(const Transfer& transfer, CURLcode result) {
+        if (transfer.retried) return false;
+        if (result != CURLE_GOT_NOTHING && result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR &&
+            result != CURLE_OPERATION_TIMEDOUT)
+            return false;
+        long connects = 0, headerBytes = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &connects);
+        curl_easy_getinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes);
+        return connects == 0 && headerBytes == 0 && transfer.data.empty();
     }
 
     static int onSocketChange(CURL*, curl_socket_t fd, int what, void* user, void*) {
@@ -160,6 +243,12 @@ struct CurlTransport::Impl {
             auto id = static_cast<TransferId>(reinterpret_cast<std::uintptr_t>(priv));
             auto it = transfers.find(id);
             if (it == transfers.end()) continue;
+            if (worthRetrying(it->second, msg->data.result)) {
+                release(it->second);
+                it->second.retried = true;
+                start(it, true);
+                continue;
+            }
             URLResponse response;
             if (msg->data.result == CURLE_OK) {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &response.status);
@@ -192,60 +281,11 @@ URLTransport::TransferId CurlTransport::begin(const URLRequest& request, URLComp
     auto& impl = *impl_;
     const TransferId id = impl.next++;
     Impl::Transfer transfer;
+    transfer.request = request;
     transfer.done = std::move(done);
-    CURL* easy = transfer.easy = curl_easy_init();
-    if (!easy) {
-        impl.failSoon(std::move(transfer.done), url_error::kNetworkConnectionLost);
-        return id;
-    }
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(static_cast<std::uintptr_t>(id)));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
-    // virtual clock stands still.
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
-    if (auto parts = parseURL(request.url); parts && isLoopbackHost(parts->host)) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    }
-    // The buffer lives in the map entry; its address is stable (std::map nodes do not move).
     auto [pos, inserted] = impl.transfers.emplace(id, std::move(transfer));
-    auto& stored = pos->second;
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &stored.data);
-
-    for (const auto& [name, value] : request.headers) {
-        stored.headers = curl_slist_append(stored.headers, (name + ": " + value).c_str());
-    }
-    stored.headers = curl_slist_append(stored.headers, "Expect:");
-    if (!request.parts.empty()) {
-        stored.mime = curl_mime_init(easy);
-        for (const auto& part : request.parts) {
-            curl_mimepart* field = curl_mime_addpart(stored.mime);
-            curl_mime_name(field, part.name.c_str());
-            curl_mime_data(field, part.data.data(), part.data.size());
-            if (!part.filename.empty()) curl_mime_filename(field, part.filename.c_str());
-            if (!part.contentType.empty()) curl_mime_type(field, part.contentType.c_str());
-        }
-        curl_easy_setopt(easy, CURLOPT_MIMEPOST, stored.mime);
-    } else if (request.method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
-    } else if (request.method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, stored.headers);
-
-    stored.work = impl.loop->beginWork();
-    if (curl_multi_add_handle(impl.multi, easy) != CURLM_OK) {
-        auto done2 = std::move(stored.done);
-        impl.release(stored);
-        impl.transfers.erase(pos);
-        impl.failSoon(std::move(done2), url_error::kNetworkConnectionLost);
-    }
+    pos->second.work = impl.loop->beginWork();
+    impl.start(pos, false);
     return id;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The libcurl transport: one multi handle driven by the main run loop (sockets through
 // RunLoop::watch). Each transfer counts as outstanding work of the loop, so a virtual clock does
-// not jump while a reply is on its way.
+// not jump while a reply is on its way. A request that a kept connection failed before any reply
+// came goes out once more on a fresh connection.
 
 #include <map>
 #include <memory>

@@ -6,7 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/URLSession.h"
@@ -285,5 +290,103 @@ TEST_F(CurlSessionTest, EveryEndOfATransferLetsTheClockJumpAgain) {
         EXPECT_TRUE(runUntil([&] { return fired; }, 3601));
         EXPECT_EQ(loop().now() - start, 3600 * kMicrosPerSecond);
         EXPECT_EQ(result.has_value(), c.end == End::Replied || c.end == End::Failed);
+    }
+}
+
+// ---- kept-alive connections the peer has let go
+
+namespace {
+
+// A loopback peer that answers each connection's first request with a kept-alive reply naming the
+// connection, then closes it, or (silent) keeps it open and never answers on it again, as a
+// service that hangs does.
+class OneShotPeer {
+  public:
+    explicit OneShotPeer(bool silent) : silent_(silent) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        ::listen(listener_, 8);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~OneShotPeer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+        for (int fd : kept_) ::close(fd);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // Until the peer has answered (and, unless silent, closed) `n` connections: on the loopback its
+    // close has then reached this end.
+    void awaitAnswered(int n) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return answered_ >= n; });
+    }
+
+  private:
+    void serve() {
+        for (int n = 1;; ++n) {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0) return;
+            std::string request;
+            char chunk[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const auto got = ::read(fd, chunk, sizeof chunk);
+                if (got <= 0) break;
+                request.append(chunk, static_cast<size_t>(got));
+            }
+            const std::string body = "connection " + std::to_string(n);
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                      "\r\nConnection: keep-alive\r\n\r\n" + body;
+            (void)!::write(fd, reply.data(), reply.size());
+            if (silent_) {
+                kept_.push_back(fd);
+            } else {
+                ::close(fd);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                answered_ = n;
+            }
+            changed_.notify_all();
+        }
+    }
+    bool silent_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::vector<int> kept_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int answered_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A request that goes out on a kept connection the peer has closed or no longer answers on is sent
+// again, once, on a fresh connection: the reply comes from the next connection, not an error.
+TEST_F(URLSessionTest, ARequestOnAKeptConnectionThePeerLetGoGoesOutAgainOnAFreshOne) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "closed");
+        URLSession::shared().setTransport(std::make_unique<CurlTransport>());
+        OneShotPeer peer(silent);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            URLRequest request(peer.url(), "POST");
+            request.body = "a=1";
+            // Short: a silent kept connection is given up after this long.
+            request.timeout = 1;
+            auto result = send(request);
+            ASSERT_TRUE(result);
+            ASSERT_FALSE(result->error) << result->error->code;
+            EXPECT_EQ(result->data, "connection " + std::to_string(round));
+            peer.awaitAnswered(round);
+        }
+        URLSession::shared().setTransport(nullptr);
     }
 }
