@@ -26,6 +26,8 @@ void StoreTable::createDataBase() {
 }
 
 bool StoreTable::deleteTable() {
+    // A table never made, or dropped by an earlier sign-out, is nothing to drop (and no fault).
+    if (!db_->tableExists(table_)) return false;
     return db_->executeUpdate("DROP TABLE " + table_);
 }
 

@@ -1,5 +1,10 @@
 // The tables of "lockerList.sqlite": write, read, order and delete rules, migrations, expiry.
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
+
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/LockerTables.h"
@@ -118,7 +123,15 @@ TEST_F(StoreTablesTest, DroppedTableComesBackEmpty) {
     table.updateLockerInfoWithEntity(*locker("1"));
     EXPECT_TRUE(table.deleteTable());
     EXPECT_TRUE(HFUserLockersListDB().getAllLockers().empty());  // missing table: no rows
+    // Dropping a table that is not there (a second sign-out) does nothing and warns of nothing.
+    std::ostringstream warnings;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_st>(warnings);
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.push_back(sink);
     EXPECT_FALSE(table.deleteTable());
+    EXPECT_FALSE(MianViewLockerListDB().deleteTable());
+    sinks.pop_back();
+    EXPECT_EQ(warnings.str(), "");
     HFUserLockersListDB again;
     again.createDataBase();
     EXPECT_TRUE(again.getAllLockers().empty());
