@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Controls.h"
+#include "Platform/UIKit/Gestures.h"
 #include "Platform/UIKit/Pickers.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
@@ -66,6 +67,65 @@ std::vector<std::string> textsOf(const View& v) {
     return texts;
 }
 
+// Whether a tap on the view does something by itself: a control, a table row, a view that takes
+// taps or presses, or any of them around it (swipes and pans of a screen or its navigation do not
+// count).
+bool takesTapsItself(const ViewPtr& view) {
+    for (auto v = view; v; v = v->superview()) {
+        if (std::dynamic_pointer_cast<Control>(v) || std::dynamic_pointer_cast<TableViewCell>(v)) return true;
+        if (!v->userInteractionEnabled) continue;
+        for (auto& g : v->gestureRecognizers())
+            if (g->enabled && (std::dynamic_pointer_cast<TapGestureRecognizer>(g) ||
+                               std::dynamic_pointer_cast<LongPressGestureRecognizer>(g)))
+                return true;
+    }
+    return false;
+}
+
+// The control a plain label names, as a finger would read it: one the label lies on, or the one
+// just above it (an icon with its name beneath). None for a label that takes taps itself.
+ViewPtr controlCaptionedBy(const ViewPtr& label) {
+    if (takesTapsItself(label)) return nullptr;
+    const Rect l = visibleFrame(label);
+    const auto window = label->window();
+    constexpr double kMaxGap = 16;
+    ViewPtr best;
+    double bestGap = kMaxGap + 1;
+    for (auto& v : visibleViews()) {
+        if (v->window() != window || !std::dynamic_pointer_cast<Control>(v)) continue;
+        const Rect c = visibleFrame(v);
+        if (l.midX() < c.minX() || l.midX() > c.maxX()) continue;
+        const double gap = c.contains(l.center()) ? 0 : l.minY() - c.maxY();
+        if (gap < -l.height() / 2 || gap >= bestGap) continue;
+        best = v;
+        bestGap = gap;
+    }
+    return best;
+}
+
+// The field a label names: the nearest on its row to its right, else the one just below it.
+ViewPtr fieldLabelledBy(const ViewPtr& label) {
+    const Rect l = visibleFrame(label);
+    const auto window = label->window();
+    ViewPtr beside, below;
+    double besideGap = 1e9, belowGap = 40;
+    for (auto& v : visibleViews()) {
+        if (v->window() != window || !dynamic_cast<TextInput*>(v.get())) continue;
+        const Rect f = visibleFrame(v);
+        const double overlap = std::min(f.maxY(), l.maxY()) - std::max(f.minY(), l.minY());
+        if (overlap >= l.height() / 2 && f.minX() >= l.midX() && f.minX() - l.maxX() < besideGap) {
+            beside = v;
+            besideGap = f.minX() - l.maxX();
+        }
+        const bool under = f.minX() < l.maxX() && f.maxX() > l.minX();
+        if (under && f.minY() >= l.maxY() - 2 && f.minY() - l.maxY() < belowGap) {
+            below = v;
+            belowGap = f.minY() - l.maxY();
+        }
+    }
+    return beside ? beside : below;
+}
+
 }  // namespace
 
 bool Driver::fail(std::string message) {
@@ -111,6 +171,7 @@ ViewPtr Driver::find(const std::string& query) {
 bool Driver::tap(const std::string& query, int taps) {
     auto v = find(query);
     if (!v) return fail("nothing shows \"" + query + "\"");
+    if (auto control = controlCaptionedBy(v)) v = control;
     return tapView(v, taps);
 }
 
@@ -236,6 +297,8 @@ bool Driver::swipe(const ViewPtr& v, const std::string& direction) {
 bool Driver::type(const std::string& query, const std::string& text) {
     auto v = find(query);
     if (!v) return fail("nothing shows \"" + query + "\"");
+    if (!dynamic_cast<TextInput*>(v.get()))
+        if (auto field = fieldLabelledBy(v)) v = field;
     auto* input = dynamic_cast<TextInput*>(v.get());
     if (!input) return fail(v->describe() + " takes no text");
     if (!v->isFirstResponder()) {
@@ -348,12 +411,25 @@ bool Driver::pullToRefresh(const std::string& query) {
 bool Driver::goBack() {
     auto& app = Application::shared();
     app.layoutIfNeeded();
-    // The bar's back button when one shows.
+    // The back button when one shows: the bar's, or one a screen draws in its own bar.
+    // A covered one (a screen's own bar under the navigation bar) is passed over: tapView refuses it
+    // before it touches anything.
     for (auto& v : visibleViews())
-        if (v->name == "back" && ancestorOf<NavigationBar>(v)) return tapView(v, 1);
+        if (v->name == "back" && std::dynamic_pointer_cast<Control>(v) && tapView(v, 1)) return true;
     auto key = app.keyWindow();
     if (!key || !key->rootViewController()) return fail("no screen to go back from");
     auto before = key->rootViewController()->visibleViewController();
+    // A swipe that nothing would take as going back would land on whatever lies under the finger
+    // (a row of a list): no back button and no swipe back is no way back.
+    if (auto nav = before ? before->navigationController() : nullptr) {
+        bool swipes = false;
+        for (auto& g : nav->view()->gestureRecognizers()) {
+            if (!g->enabled || !std::dynamic_pointer_cast<PanGestureRecognizer>(g)) continue;
+            auto delegate = g->delegate.lock();
+            if (!delegate || delegate->gestureRecognizerShouldBegin(*g)) swipes = true;
+        }
+        if (!swipes) return fail("the screen shows no back button and cannot be swiped back");
+    }
     Rect b = key->bounds();
     Point o = key->frame().origin;
     drag({o.x + 5, o.y + b.height() / 2}, {o.x + b.width() * 0.7, o.y + b.height() / 2}, 10, 0.3);

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/ViewController.h"
 
 namespace platform::ui {
 
@@ -31,13 +34,74 @@ void sortItems(std::vector<Item>& items) {
 
 void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order);
 
+// A label and the value beside it read as one line ("门：" "已关闭"): texts next to each other on
+// the same row are joined, in reading order.
+void joinRows(std::vector<Item>& items) {
+    const auto isText = [](const Item& it) {
+        return !it.overlay && it.lines.size() == 1 && !it.lines[0].empty() && it.lines[0].front() == '"';
+    };
+    for (std::size_t i = 1; i < items.size();) {
+        auto& left = items[i - 1];
+        auto& right = items[i];
+        const bool sameRow = std::abs(left.frame.midY() - right.frame.midY()) < 3 &&
+                             right.frame.minX() >= left.frame.maxX() - 1;
+        if (isText(left) && isText(right) && sameRow) {
+            left.lines[0] += " " + right.lines[0];
+            left.frame = {left.frame.x(), left.frame.y(), right.frame.maxX() - left.frame.x(),
+                          left.frame.height()};
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool isCell(const View& v) {
+    return dynamic_cast<const TableViewCell*>(&v) != nullptr;
+}
+
+// A row shows when its cell lies in the clip.
+bool rowShows(const View& cell, const Rect& clip) {
+    return cell.isShown() && cell.frameInWindow().intersects(clip);
+}
+
+// The table's rows that do not show, before and after the part that does.
+std::pair<int, int> rowsOutOfView(const TableView& constTable, const Rect& clip) {
+    auto& table = const_cast<TableView&>(constTable);
+    std::vector<IndexPath> shown;
+    for (auto& s : table.subviews())
+        if (isCell(*s) && rowShows(*s, clip))
+            if (auto p = table.indexPathForCell(static_cast<const TableViewCell*>(s.get()))) shown.push_back(*p);
+    const Rect frame = table.frameInWindow();
+    const Rect visible = frame.intersection(clip);
+    const double middle = visible.isEmpty() ? frame.midY() : visible.midY();
+    int above = 0, below = 0;
+    for (int section = 0; section < table.numberOfSections(); ++section)
+        for (int row = 0; row < table.numberOfRows(section); ++row) {
+            const IndexPath p{section, row};
+            if (std::find(shown.begin(), shown.end(), p) != shown.end()) continue;
+            const Rect r = table.rectForRow(p);
+            const double y = frame.y() - table.contentOffset().y + r.midY();
+            ++(y < middle ? above : below);
+        }
+    return {above, below};
+}
+
 // The items one view adds: its own line and, by its style, its subviews'.
 void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_t& order) {
     Rect f = v.frameInWindow();
     bool onScreen = f.intersects(clip) || (f.isEmpty() && clip.contains(f.origin));
     std::vector<Item> kids;
-    if (v.dumpsSubviews()) collect(v, v.clipsToBounds() ? clip.intersection(f) : clip, kids, order);
+    const Rect inner = v.clipsToBounds() ? clip.intersection(f) : clip;
+    if (v.dumpsSubviews()) collect(v, inner, kids, order);
     sortItems(kids);
+    joinRows(kids);
+    // A list says how many of its rows are scrolled out of view.
+    if (auto* table = dynamic_cast<const TableView*>(&v); table && onScreen) {
+        auto [above, below] = rowsOutOfView(*table, inner);
+        if (above > 0) kids.insert(kids.begin(), Item{f, {"(" + std::to_string(above) + " more above)"}, order++});
+        if (below > 0) kids.push_back(Item{f, {"(" + std::to_string(below) + " more below)"}, order++});
+    }
     std::string line = onScreen ? v.dumpLine() : std::string();
     auto style = v.dumpStyle();
     if (!v.role.empty()) {
@@ -86,6 +150,24 @@ std::string render(const std::vector<Item>& items, int indent) {
     return out;
 }
 
+// The screen a window shows: its visible controller, or, under an alert (which prints as one), the
+// screen that presented it.
+ViewControllerPtr screenOf(Window& window) {
+    auto root = window.rootViewController();
+    auto shown = root ? root->visibleViewController() : nullptr;
+    if (!std::dynamic_pointer_cast<AlertController>(shown)) return shown;
+    auto under = shown->presentingViewController();
+    for (int depth = 0; under && depth < 16; ++depth) {
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(under))
+            under = nav->topViewController();
+        else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(under))
+            under = tabs->selectedViewController();
+        else
+            break;
+    }
+    return under ? under : shown;
+}
+
 }  // namespace
 
 std::string dumpView(const ViewPtr& view, int indent) {
@@ -96,6 +178,7 @@ std::string dumpView(const ViewPtr& view, int indent) {
     std::size_t order = 0;
     itemsOf(*view, clip, items, order);
     sortItems(items);
+    joinRows(items);
     return render(items, indent);
 }
 
@@ -105,13 +188,20 @@ std::string dumpScreen() {
     std::string out;
     for (auto& w : app.windows()) {
         if (w->alpha() <= 0.01) continue;
-        char header[48];
-        std::snprintf(header, sizeof header, "window %g\n", w->windowLevel());
-        out += header;
+        // The class of the screen that shows (what `open` takes and the code is named by); a window
+        // without one by its level.
+        if (auto shown = screenOf(*w)) {
+            out += "screen " + shown->className() + "\n";
+        } else {
+            char header[48];
+            std::snprintf(header, sizeof header, "window %g\n", w->windowLevel());
+            out += header;
+        }
         std::vector<Item> items;
         std::size_t order = 0;
         collect(*w, w->bounds(), items, order);
         sortItems(items);
+        joinRows(items);
         out += render(items, 1);
     }
     return out;

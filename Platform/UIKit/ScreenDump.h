@@ -1,8 +1,9 @@
 #pragma once
-// The screen dump: every visible window from the lowest level to the highest, each as indented
-// text in reading order (top to bottom, then left to right), stable from run to run:
+// The screen dump: every visible window from the lowest level to the highest, each headed by the
+// class of the screen it shows (or its level) and then as indented text in reading order (top to
+// bottom, then left to right), stable from run to run:
 //
-//   window 0
+//   screen LoginViewController
 //     nav: [< 登录] 设置
 //     "手机号"
 //     field iphoneField "138"
@@ -13,6 +14,7 @@
 //       section 0 "常用"
 //         - 门锁A  管理员 >
 //         - (disabled) "门锁地址"
+//       (3 more below)
 //       image TTV_dev_list_wifi_3
 //   window 2000
 //     <alert>
@@ -23,7 +25,9 @@
 // What a view prints is its dumpLine() (labels their text, buttons [title], fields their text
 // with secure text masked, switches on or off, segments, rows "-" or "*" selected, "(disabled)" when
 // they take no touch or their title is greyed, images only when they are marked as telling something);
-// views with a role are groups; hidden, fully transparent and off-window views are left out.
+// texts side by side on one row print as one line ("门：" "已关闭"); views with a role are groups;
+// hidden, fully transparent and off-window views are left out; a table counts its rows scrolled out
+// of view, above and below the ones that show.
 
 #include <string>
 

@@ -430,7 +430,11 @@ class EdgePanDelegate : public GestureRecognizerDelegate {
     explicit EdgePanDelegate(std::weak_ptr<NavigationController> nav) : nav_(std::move(nav)) {}
     bool gestureRecognizerShouldBegin(GestureRecognizer&) override {
         auto nav = nav_.lock();
-        return nav && nav->viewControllers().size() > 1;
+        if (!nav || nav->viewControllers().size() < 2) return false;
+        // As on the phone: a screen that hides the back button or puts an item of its own in its
+        // place is not swiped away either (a first screen shown over the login screen).
+        auto top = nav->topViewController();
+        return top && !top->navigationItem.hidesBackButton && top->navigationItem.leftBarButtonItems.empty();
     }
 
   private:

@@ -293,7 +293,7 @@ namespace {
 // The bars' left button goes back, or opens the drawer when it shows the list image; scripts and the
 // screen dump know it by that.
 std::string leftButtonName(const std::string& imageName) {
-    return imageName == "navBar_left_List" ? "drawerButton" : "backButton";
+    return imageName == "navBar_left_List" ? "drawerButton" : "back";
 }
 
 }  // namespace
@@ -380,7 +380,7 @@ BaseViewController::NavBar BaseViewController::createNavBarWith(const NavBarSpec
     }
     if (!spec.name.empty()) {
         bar.view->name = spec.name;
-        if (bar.back) bar.back->name = "leftBarButton";
+        if (bar.back) bar.back->name = "back";
     }
     bar.contentTop = kBarHeight;
     return bar;

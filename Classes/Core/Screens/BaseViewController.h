@@ -192,7 +192,7 @@ class BaseViewController : public platform::ui::ViewController,
         bool unlessNavigationBar = false;
         bool titlesScreen = false;      // the screen's title as well
         bool systemBackButton = false;  // a left button of the image on the navigation bar as well
-        // The bar's name; a named bar's back button is named "leftBarButton".
+        // The bar's name; a named bar's back button is named "back".
         std::string name{};
     };
     struct NavBar {

@@ -304,7 +304,7 @@ void CLLockVC::vcPrepare() {
             }
             if (isDirectModify) return;
             auto back = Button::create(Button::Type::Custom, {0, 0, 44, 44});
-            back->name = "backButton";
+            back->name = "back";
             back->setImage(Image::named("navBar_left_back"));
             back->imageEdgeInsets = {12, 10, 12, 24};
             auto weak = weakAs<CLLockVC>();

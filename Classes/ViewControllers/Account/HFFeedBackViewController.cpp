@@ -13,7 +13,7 @@ void HFFeedBackViewController::viewDidLoad() {
     auto self = selfAs<HFFeedBackViewController>();
     navBarView = View::create({0, 0, width, kBarHeight});
     leftBarButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    leftBarButton->name = "leftBarButton";
+    leftBarButton->name = "back";
     leftBarButton->setImage(Image::named("HF_back_button_icon"));
     leftBarButton->addTarget(self, &HFFeedBackViewController::leftButtonClicked, TouchUpInside);
     titleLabel = Label::create({(width - 120) / 2, 22, 120, 40});

@@ -18,7 +18,7 @@ void PreferenceSettingViewController::viewDidLoad() {
     auto bar = View::create({0, 0, width, kBarHeight});
     bar->setBackgroundColor(HFColorsHelper::colorForType(1));
     backButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    backButton->name = "backButton";
+    backButton->name = "back";
     backButton->setImage(Image::named("HF_back_button_icon"));
     backButton->imageEdgeInsets = {12, 10, 12, 24};
     backButton->addTarget(selfAs<PreferenceSettingViewController>(),

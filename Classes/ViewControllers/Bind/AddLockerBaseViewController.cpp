@@ -61,7 +61,7 @@ void AddLockerBaseViewController::addOwnBar() {
     const double width = Screen::width();
     navigationBarView = view()->add<View>({0, 0, width, kBarHeight}, "navigationBarView");
     navigationBarView->setBackgroundColor(Color::white());
-    backButton = navigationBarView->add<Button>({5, 20, 60, 44}, "backButton");
+    backButton = navigationBarView->add<Button>({5, 20, 60, 44}, "back");
     backButton->setImage(Image::named(kBackImage));
     backButton->addTarget(selfAs<AddLockerBaseViewController>(),
                           &AddLockerBaseViewController::backButtonClicked, TouchUpInside);

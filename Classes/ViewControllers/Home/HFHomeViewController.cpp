@@ -111,7 +111,7 @@ void HFHomeViewController::changeFirstUsedLockerNotification() {
 
 void HFHomeViewController::buildViews() {
     const double W = Screen::width();
-    const auto bar = LockTabMenu::makeNavigationBar(view(), "navBarView", "backButton", "rightActionButton");
+    const auto bar = LockTabMenu::makeNavigationBar(view(), "navBarView", "back", "rightActionButton");
     navBarView = bar.view;
     backButton = bar.backButton;
     titleLabel = bar.titleLabel;

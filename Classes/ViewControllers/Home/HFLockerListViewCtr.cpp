@@ -75,7 +75,7 @@ void HFLockerListViewCtr::createOwnViews() {
     navBarTitleLabel->textAlignment = TextAlignment::Center;
     navBarTitleLabel->textColor = Color::white();
     backButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    backButton->name = "backButton";
+    backButton->name = "back";
     backButton->addTarget(self, &HFLockerListViewCtr::backButtonClicked, TouchUpInside);
     rightBarButton = Button::create(Button::Type::Custom, {width - 49, 20, 44, 44});
     rightBarButton->name = "rightBarButton";

@@ -96,7 +96,7 @@ void HFBleMenebersViewController::viewDidLoad() {
 }
 
 void HFBleMenebersViewController::resetNavigationBarView() {
-    const auto bar = LockTabMenu::makeNavigationBar(view(), "navBarView", "leftBarButton", "rightBarButton");
+    const auto bar = LockTabMenu::makeNavigationBar(view(), "navBarView", "back", "rightBarButton");
     navBarView = bar.view;
     leftBarButton = bar.backButton;
     titleLabel = bar.titleLabel;

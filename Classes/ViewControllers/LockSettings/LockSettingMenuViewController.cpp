@@ -50,7 +50,7 @@ void LockSettingMenuViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     setTitle(kTitle);
     isManagerPeople_ = SaveUserDataHelp::readUserText("auth_type") == "20";
-    const auto bar = LockTabMenu::makeNavigationBar(view(), "navBarView", "leftBarButton", "rightBarButton");
+    const auto bar = LockTabMenu::makeNavigationBar(view(), "navBarView", "back", "rightBarButton");
     navBarView = bar.view;
     leftBarButton = bar.backButton;
     titleLabel = bar.titleLabel;

@@ -10,7 +10,7 @@ void TestToolViewController::viewDidLoad() {
     view()->setBackgroundColor(Color::white());
     automaticallyAdjustsScrollViewInsets = false;
     if (auto back = test_tools::nameLeftBarButton(createNavBarWith("navBar_back", barTitle(), 17, true),
-                                                  "backButton")) {
+                                                  "back")) {
         back->removeTargets();
         back->addTarget(selfAs<TestToolViewController>(), &TestToolViewController::backButtonClicked,
                         TouchUpInside);

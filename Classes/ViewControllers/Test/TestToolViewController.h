@@ -1,6 +1,6 @@
 #pragma once
 // The base of the tester's screens that are pushed over another: its own bar with the title and a
-// back button ("backButton") that sends backButtonClicked, which pops the screen, animated, so that
+// back button ("back") that sends backButtonClicked, which pops the screen, animated, so that
 // `buttonClicked` stays free for a screen's own button. The pan-back swipe is on while it shows (the
 // base screen's appearance steps).
 

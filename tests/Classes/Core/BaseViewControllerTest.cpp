@@ -298,7 +298,7 @@ TEST_F(BaseViewControllerTest, BarBuilders) {
     EXPECT_EQ(title->frame(), (Rect{(W - 120) / 2, 22, 120, 40}));
     EXPECT_EQ(title->font, (Font{"Roboto Condensed", 18}));
     EXPECT_EQ(title->textColor, Color::lightGray());
-    EXPECT_EQ(left->name, "backButton");
+    EXPECT_EQ(left->name, "back");
     ASSERT_TRUE(ui.tap(left));
     EXPECT_EQ(screen->hooks.back(), "button");
 
@@ -329,7 +329,7 @@ TEST_F(BaseViewControllerTest, BarBuilders) {
     auto item = std::dynamic_pointer_cast<Button>(screen->navigationItem.leftBarButtonItems[1]->customView);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->frame(), (Rect{0, 0, 44, 44}));
-    EXPECT_EQ(item->name, "backButton");
+    EXPECT_EQ(item->name, "back");
     EXPECT_EQ(item->imageEdgeInsets, (EdgeInsets{5, 0, 5, 10}));
     screen->createCenterNavTitle("标题");
     auto centre = std::dynamic_pointer_cast<Label>(screen->navigationItem.titleView);
@@ -443,16 +443,16 @@ TEST_F(BaseViewControllerTest, SampleScreenShowsBusyThenDialog) {
     screen->createNavBarWith("navBar_back", "示例", 17, true);
     screen->showHUB();
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
-              "  [backButton]\n"
+              "screen SampleScreen\n"
+              "  [back]\n"
               "  \"示例\"\n"
               "  [开始]\n"
               "  <busy>\n");
     screen->showDialog("开锁失败");
     ui.settle();
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
-              "  [backButton]\n"
+              "screen SampleScreen\n"
+              "  [back]\n"
               "  \"示例\"\n"
               "  [开始]\n"
               "  <alert>\n"

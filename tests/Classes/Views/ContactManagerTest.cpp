@@ -106,7 +106,7 @@ TEST_F(ContactManagerTest, APersonWithoutANumberOffersNothingToChoose) {
         ASSERT_TRUE(ui.pickRow("李四")) << ui.error();
         ui.settle();
         // The person's numbers: none.
-        EXPECT_EQ(ui.dump(), "window 0\n  nav: [< 返回] \"李四\"\n  table\n") << system;
+        EXPECT_EQ(ui.dump(), "screen RowsScreen\n  nav: [< 返回] \"李四\"\n  table\n") << system;
         EXPECT_TRUE(recorder->calls.empty()) << system;
         ASSERT_TRUE(ui.goBack()) << ui.error();
         ui.settle();

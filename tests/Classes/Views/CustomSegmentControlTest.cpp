@@ -28,7 +28,7 @@ TEST_F(CustomSegmentControlTest, EveryInsertionRebuildsAndReportsTheSelection) {
     insertPresets();
     EXPECT_EQ(reported, (std::vector<long>(5, 0)));
     EXPECT_EQ(control->titlesArray().back(), "一年");  // an index past the end appends
-    EXPECT_EQ(ui.dump(), "window 0\n  segments: *自定义* | 一天 | 一周 | 一月 | 一年\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  segments: *自定义* | 一天 | 一周 | 一月 | 一年\n");
 }
 
 TEST_F(CustomSegmentControlTest, SegmentsDividersAndUnderlineHaveTheirGeometry) {
@@ -61,7 +61,7 @@ TEST_F(CustomSegmentControlTest, ATapMovesTheHighlightAndTheUnderline) {
     EXPECT_EQ(line->frame().x(), 121 + (58 - 26) / 2.0);
     ASSERT_TRUE(ui.tap("一周")) << ui.error();  // again: reported again
     EXPECT_EQ(reported, (std::vector<long>{2, 2}));
-    EXPECT_EQ(ui.dump(), "window 0\n  segments: 自定义 | 一天 | *一周* | 一月 | 一年\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  segments: 自定义 | 一天 | *一周* | 一月 | 一年\n");
 }
 
 TEST_F(CustomSegmentControlTest, SelectingInCodeActsAsATap) {

@@ -44,7 +44,7 @@ TEST_F(DatePickerViewTest, TheSheetSlidesUpOverTheWindow) {
     EXPECT_EQ(sheet->datePicker()->frame(), Rect(0, 40, 320, 200));
     EXPECT_TRUE(sheet->isShow());
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen ViewController\n"
               "  <date sheet>\n"
               "    \"开始时间\"\n"
               "    [取消]\n"

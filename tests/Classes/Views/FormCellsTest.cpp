@@ -190,7 +190,7 @@ TEST_F(FormCellsTest, TheScreenDumpShowsEachCellKind) {
     screen->view()->addSubview(table);
     ui.settle();
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen ViewController\n"
               "  table\n"
               "    \"今天\"\n"
               "    [更多]\n"

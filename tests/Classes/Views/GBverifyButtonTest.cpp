@@ -27,7 +27,7 @@ TEST_F(GBverifyButtonTest, TheButtonSitsInTheContainerAndActsOnTouchDown) {
     EXPECT_EQ(b->tipLabel()->superview(), screen->view());
     EXPECT_TRUE(b->tipLabel()->isHidden());
     EXPECT_EQ(b->tipLabel()->text(), "120s后重新获取");
-    EXPECT_EQ(ui.dump(), "window 0\n  [获取验证码]\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  [获取验证码]\n");
     auto& inner = *b->get_verifyButton();
     inner.touchesBegan({Touch{}});
     EXPECT_EQ(taps, 1);  // before the finger lifts
@@ -39,7 +39,7 @@ TEST_F(GBverifyButtonTest, TheCountdownRunsFrom120AndTheButtonReturns119SecondsL
     ASSERT_TRUE(b->startGetMessage());
     runFor(0);
     EXPECT_EQ(b->tipLabel()->text(), "120s后重新发送");
-    EXPECT_EQ(ui.dump(), "window 0\n  \"120s后重新发送\"\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  \"120s后重新发送\"\n");
     runFor(1);
     EXPECT_EQ(b->tipLabel()->text(), "119s后重新发送");
     runFor(117);

@@ -117,7 +117,7 @@ TEST_F(LKPopoverTest, ItAnimatesInAndShowsItsRows) {
     EXPECT_EQ(group->animations.size(), 2u);
     runFor(0.3);
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen ViewController\n"
               "  <popover>\n"
               "    [设备列表]\n"
               "    [系统设置]\n");

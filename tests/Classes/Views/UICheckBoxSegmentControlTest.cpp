@@ -28,7 +28,7 @@ TEST_F(UICheckBoxSegmentControlTest, BoxesFollowEachOtherAtLeast30High) {
     EXPECT_EQ(segs[0]->checkBox()->frame(), Rect(0, 5, 20, 20));
     EXPECT_EQ(segs[0]->titleLabel()->frame(), Rect(25, 0, 65 - 20 - 10, 30));
     EXPECT_EQ(segs[0]->titleLabel()->font, Font::system(15));
-    EXPECT_EQ(ui.dump(), "window 0\n  check boxes: ( ) 锁体 | ( ) 锁芯 | ( ) 门框\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  check boxes: ( ) 锁体 | ( ) 锁芯 | ( ) 门框\n");
 }
 
 TEST_F(UICheckBoxSegmentControlTest, TheFirstTapSelectsEvenBoxZero) {
@@ -40,7 +40,7 @@ TEST_F(UICheckBoxSegmentControlTest, TheFirstTapSelectsEvenBoxZero) {
     ASSERT_TRUE(ui.tap("门框")) << ui.error();
     EXPECT_EQ(events, (std::vector<long>{0, 2}));
     EXPECT_FALSE(control->segments()[0]->isSelected());
-    EXPECT_EQ(ui.dump(), "window 0\n  check boxes: ( ) 锁体 | ( ) 锁芯 | (•) 门框\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  check boxes: ( ) 锁体 | ( ) 锁芯 | (•) 门框\n");
 }
 
 TEST_F(UICheckBoxSegmentControlTest, ATapOutsideTheBoxesChangesNothing) {

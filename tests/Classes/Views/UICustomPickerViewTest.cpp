@@ -62,7 +62,7 @@ TEST_F(UICustomPickerViewTest, LayoutAndFirstData) {
     ASSERT_EQ(regions->updates.size(), 1u);
     EXPECT_EQ(regions->updates[0], (std::pair<long, std::vector<long>>{0, {0, 0, 0}}));
     ASSERT_EQ(picker->pickerView()->titleForRow(0, 0), "北京市");
-    EXPECT_EQ(ui.dump(), "window 0\n  [取消]\n  [确定]\n  picker: 北京市 | " +
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  [取消]\n  [确定]\n  picker: 北京市 | " +
                              regions->columns[1][0].name.value() + " | " +
                              regions->columns[2][0].name.value() + "\n");
 }
@@ -77,7 +77,7 @@ TEST_F(UICustomPickerViewTest, ChoosingAProvinceRebuildsTheColumnsToItsRight) {
     EXPECT_EQ(regions->reports, (std::vector<std::vector<long>>{{hebei, 0, 0}}));
     EXPECT_EQ(picker->pickerView()->selectedRow(1), 0);
     EXPECT_EQ(picker->pickerView()->selectedRow(2), 0);
-    EXPECT_EQ(ui.dump(), "window 0\n  [取消]\n  [确定]\n  picker: 河北省 | 石家庄市 | " +
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  [取消]\n  [确定]\n  picker: 河北省 | 石家庄市 | " +
                              regions->columns[2][0].name.value() + "\n");
 
     ASSERT_TRUE(ui.choose("唐山市")) << ui.error();

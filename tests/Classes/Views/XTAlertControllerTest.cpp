@@ -123,8 +123,8 @@ TEST_F(XTAlertControllerTest, ThePopUpShowsInAnAlertWindowWithItsButtons) {
     manager->showAlertView(a);
     runFor(0.3);
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
-              "window 2000\n"
+              "screen ViewController\n"
+              "screen XTAlertController\n"
               "  <pop-up>\n"
               "    \"绑定失败\"\n"
               "    [重试]\n");

@@ -180,6 +180,68 @@ TEST_F(DriverTest, GoesBackWithTheBarButtonOrTheEdgeSwipe) {
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// A screen that hides the back button, or shows an item of its own in its place, is not swiped away
+// (the device list shown over the login screen has no way back); its own button named "back" is
+// pressed instead.
+TEST_F(DriverTest, NoEdgeSwipeBackFromAScreenWithoutTheBarsBackButton) {
+    auto screen = showLogin();
+    auto nav = screen->navigationController();
+    for (const bool ownItem : {false, true}) {
+        SCOPED_TRACE(ownItem);
+        auto top = ViewController::create();
+        if (ownItem)
+            top->navigationItem.leftBarButtonItems = {
+                BarButtonItem::withView(Button::create(Button::Type::Custom, {0, 0, 44, 44}))};
+        else
+            top->navigationItem.hidesBackButton = true;
+        // A row across the middle, where a swipe from the edge would pass.
+        auto row = Button::create(Button::Type::Custom, {0, Screen::height() / 2 - 40, Screen::width(), 80});
+        int rowTaps = 0;
+        row->addTarget([&rowTaps](Control&) { ++rowTaps; }, TouchUpInside);
+        top->view()->addSubview(row);
+        nav->push(top, false);
+        ui.settle();
+        EXPECT_FALSE(ui.goBack());
+        EXPECT_EQ(nav->topViewController(), top);
+        EXPECT_EQ(rowTaps, 0);
+
+        auto back = Button::create(Button::Type::Custom, {5, 80, 44, 44});
+        back->name = "back";
+        bool pressed = false;
+        back->addTarget([&pressed](Control&) { pressed = true; }, TouchUpInside);
+        top->view()->addSubview(back);
+        EXPECT_TRUE(ui.goBack()) << ui.error();
+        EXPECT_TRUE(pressed);
+        nav->popTo(screen, false);
+        ui.settle();
+    }
+}
+
+// A finger reads a label as the name of what it captions: the icon above it, the field beside or
+// below it. A label that takes taps itself, or names nothing near, stays what is tapped.
+TEST_F(DriverTest, ALabelNamesTheIconAboveItAndTheFieldBesideOrBelowIt) {
+    auto screen = showLogin();
+    auto root = screen->view();
+    auto icon = Button::create(Button::Type::Custom, {20, 300, 60, 60});
+    int pressed = 0;
+    icon->addTarget([&pressed](Control&) { ++pressed; }, TouchUpInside);
+    root->addSubview(icon);
+    root->addSubview(Label::create({10, 364, 80, 20}, "添加设备"));
+    root->addSubview(Label::create({200, 500, 80, 20}, "远处的字"));
+    root->addSubview(Label::create({20, 435, 70, 20}, "验证码"));
+    auto code = root->add<TextField>({20, 460, 200, 30}, "code");
+
+    ASSERT_TRUE(ui.tap("添加设备")) << ui.error();
+    EXPECT_EQ(pressed, 1);
+    ASSERT_TRUE(ui.tap("远处的字")) << ui.error();  // a plain label: the tap does nothing
+    EXPECT_EQ(pressed, 1);
+    ASSERT_TRUE(ui.type("手机号", "138")) << ui.error();  // the label left of iphoneField
+    EXPECT_EQ(screen->iphoneField->text(), "138");
+    ASSERT_TRUE(ui.type("验证码", "1234")) << ui.error();
+    EXPECT_EQ(code->text(), "1234");
+    EXPECT_FALSE(ui.type("远处的字", "x"));
+}
+
 TEST_F(DriverTest, ReturnKeyAsksTheDelegate) {
     auto screen = showLogin();
     bool ended = false;

@@ -142,7 +142,7 @@ TEST_F(LifeCycleTest, TabsSwitchAppearance) {
     EXPECT_EQ(takeLog(), (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidAppear"}));
     ASSERT_TRUE(ui.tap("管理")) << ui.error();
     EXPECT_EQ(tabs->selectedIndex(), 1);
-    EXPECT_EQ(ui.dump(), "window 0\n  tabs: [主页] [管理 (selected)]\n");
+    EXPECT_EQ(ui.dump(), "screen Recorder\n  tabs: [主页] [管理 (selected)]\n");
     EXPECT_EQ(takeLog(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
                               "A.viewDidDisappear", "B.viewDidAppear"}));
 }

@@ -11,7 +11,7 @@ TEST_F(ScreenDumpTest, TheSampleScreen) {
     ASSERT_TRUE(ui.type("iphoneField", "138")) << ui.error();
     ASSERT_TRUE(ui.type("passwordField", "secret")) << ui.error();
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen SampleLoginScreen\n"
               "  nav: \"登录\"\n"
               "  \"手机号\"\n"
               "  field iphoneField \"138\"\n"
@@ -20,7 +20,7 @@ TEST_F(ScreenDumpTest, TheSampleScreen) {
               "  [登录]\n");
     ASSERT_TRUE(ui.tap("登录")) << ui.error();
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen SampleLoginScreen\n"
               "  nav: \"登录\"\n"
               "  \"手机号\"\n"
               "  field iphoneField \"138\"\n"
@@ -69,7 +69,7 @@ TEST_F(ScreenDumpTest, WindowsByLevelRolesStatesAndHiddenViews) {
     top->makeKeyAndVisible();
 
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen ViewController\n"
               "  field nameField (名称)\n"
               "  [unlockButton (selected)]\n"
               "  switch soundSwitch on\n"
@@ -104,7 +104,7 @@ TEST_F(ScreenDumpTest, DisabledRowsAndImagesThatTellSomething) {
     empty->dumpsImage = true;  // no image: nothing shows
     v->addSubview(empty);
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen ViewController\n"
               "  - \"门锁编码\"\n"
               "  - (disabled) \"门锁地址\"\n"
               "  - (disabled) \"门锁升级\"\n"

@@ -81,14 +81,15 @@ TEST_F(TableViewTest, SectionsDumpAndPickARowBeyondTheScreen) {
     rows->headers = {"门锁", "网关"};
     table->reloadData();
     EXPECT_EQ(ui.dump(),
-              "window 0\n"
+              "screen ViewController\n"
               "  table\n"
               "    \"门锁\"\n"
               "    - \"门锁A\" >\n"
               "    - \"门锁B\" >\n"
               "    \"网关\"\n"
               "    - \"网关0\" >\n"
-              "    - \"网关1\" >\n");
+              "    - \"网关1\" >\n"
+              "    (8 more below)\n");
     ASSERT_TRUE(ui.pickRow("网关7")) << ui.error();
     EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{1, 7}}));
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 7}));

@@ -68,19 +68,19 @@ TEST_F(WebViewTest, AnAddressLoadsThroughTheSessionAndShowsItsTitle) {
     web->loadRequest("https://example.invalid/vdr/qa/about_us.html");
     EXPECT_TRUE(web->isLoading());
     EXPECT_TRUE(watcher->events.empty());
-    EXPECT_EQ(ui.dump(), "window 0\n  web https://example.invalid/vdr/qa/about_us.html loading\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  web https://example.invalid/vdr/qa/about_us.html loading\n");
     runFor(0);
     EXPECT_EQ(web->state(), WebView::State::Finished);
     EXPECT_EQ(watcher->events, (std::vector<std::string>{"start", "finish"}));
     ASSERT_EQ(transport->requests().size(), 1u);
     EXPECT_EQ(transport->requests()[0].method, "GET");
     EXPECT_EQ(web->pageTitle(), "关于 & 我们");
-    EXPECT_EQ(ui.dump(), "window 0\n  web https://example.invalid/vdr/qa/about_us.html \"关于 & 我们\"\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  web https://example.invalid/vdr/qa/about_us.html \"关于 & 我们\"\n");
     EXPECT_EQ(ui.find("关于 & 我们"), web);
 
     WebView::setLoader([](const std::string&, const WebView::Done& done) { done("offline", {}); });
     EXPECT_EQ(load("https://example.invalid/other"), (std::vector<std::string>{"start", "fail offline"}));
-    EXPECT_EQ(ui.dump(), "window 0\n  web https://example.invalid/other failed\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  web https://example.invalid/other failed\n");
     EXPECT_EQ(web->pageTitle(), "");
 }
 
@@ -149,7 +149,7 @@ TEST_F(WebViewTest, ShowsTheTextOfTheHTMLItLoaded) {
     runFor(0);
     EXPECT_EQ(web->state(), WebView::State::Finished);
     EXPECT_EQ(web->url(), "about:blank");
-    EXPECT_EQ(ui.dump(), "window 0\n  web 测试数据 a<b & c \"x' 1 2\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  web 测试数据 a<b & c \"x' 1 2\n");
     EXPECT_EQ(ui.find("a<b & c"), web);
     EXPECT_EQ(WebView::textOfHTML("<p>open"), "open");
     EXPECT_EQ(WebView::textOfHTML("a &amp;lt; b &unknown; <br"), "a &lt; b &unknown;");
@@ -157,7 +157,7 @@ TEST_F(WebViewTest, ShowsTheTextOfTheHTMLItLoaded) {
     EXPECT_EQ(WebView::titleOfHTML("<title>unclosed"), "");
     hold = true;
     web->loadRequest("https://example.invalid/page");
-    EXPECT_EQ(ui.dump(), "window 0\n  web https://example.invalid/page loading\n");
+    EXPECT_EQ(ui.dump(), "screen ViewController\n  web https://example.invalid/page loading\n");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class CLLockVCTest : public GestureTest {
 TEST_F(CLLockVCTest, SettingStoresTheConfirmedPatternOnce) {
     CLLockVC::showSettingLockVCInVC(opener, recordSuccess());
     ui.settle();
-    EXPECT_TRUE(dumpHas("nav: [backButton] \"设置密码\"")) << ui.dump();
+    EXPECT_TRUE(dumpHas("nav: [back] \"设置密码\"")) << ui.dump();
     EXPECT_EQ(message(), "请滑动设置新密码");
     EXPECT_FALSE(lockScreen()->ll->isHidden());
     EXPECT_FALSE(ui.exists("忘记密码"));  // the action area is gone in set mode
@@ -94,7 +94,7 @@ TEST_F(CLLockVCTest, TheCountSurvivesAVerificationClosedAndOpenedAgain) {
     draw("0124");
     draw("0124");
     // The back button closes the screen and answers nobody.
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.wait(1);
     EXPECT_FALSE(lockScreen());
     EXPECT_TRUE(successes.empty());
@@ -198,7 +198,7 @@ TEST_F(CLLockVCTest, TheAppActivationHelpSheetManagesThePatternOrSignsOut) {
     ASSERT_TRUE(ui.pressAlert("管理手势密码")) << ui.error();
     ASSERT_TRUE(ui.waitFor("忘记手势密码")) << ui.dump();
     EXPECT_EQ(lock->presentedViewController()->className(), "HFGestruePassWordViewController");
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();  // presented: it dismisses itself
+    ASSERT_TRUE(ui.tap("back")) << ui.error();  // presented: it dismisses itself
     ui.wait(1);
     EXPECT_EQ(lockScreen(), lock);
 

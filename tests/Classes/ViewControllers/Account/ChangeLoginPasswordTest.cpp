@@ -122,7 +122,7 @@ TEST_F(NewerScreenTest, ShowsItsRowsUnderItsOwnBar) {
         EXPECT_EQ(label->text(), labels[row]);
         EXPECT_EQ(field->leftViewMode, TextField::ViewMode::Always);
     }
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(root->viewControllers().size(), 1u);
 }

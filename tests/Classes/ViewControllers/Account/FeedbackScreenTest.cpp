@@ -244,7 +244,7 @@ TEST_F(FeedbackScreenTest, TheSimplerFormThanksAndSendsNothing) {
     ASSERT_TRUE(ui.tap("feedbackTextVIew")) << ui.error();
     screen->view()->endEditing(true);
     EXPECT_EQ(text->text(), HFFeedBackViewController::kPrompt) << "an empty text gets the prompt back";
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }

@@ -57,7 +57,7 @@ TEST_F(InfoPagesTest, TheVersionShowsShortVersionPointBuildAndTheUpdateButtonByB
         EXPECT_EQ(about->versionLabel->text(), "版本：2.1.35");
         EXPECT_TRUE(dumpHas("\"关于版本\""));
         EXPECT_EQ(about->checkUpdataButton->isHidden(), hidden);
-        ASSERT_TRUE(ui.tap("leftBarButton") || ui.tapAt({27, 42})) << ui.error();
+        ASSERT_TRUE(ui.tap("back") || ui.tapAt({27, 42})) << ui.error();
         ui.settle();
         EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
     }

@@ -101,7 +101,7 @@ TEST_F(PreferenceSettingTest, TheFooterUnderTheLastRowAndTheWayBack) {
     EXPECT_TRUE(first->bottomSeparatorLine->isHidden());
     EXPECT_EQ(first->headImg->image->name(), "setting_sound");
 
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }

@@ -87,7 +87,7 @@ TEST_F(SecurityVerifyManagerTest, ThePatternAnswersYesAfterTheGestureScreenHasGo
     ask(Gate::kOptionTouchIDElseGesture);
     ASSERT_TRUE(lockScreen()) << ui.dump();
     EXPECT_TRUE(dumpHas("\"手势解锁\"")) << ui.dump();
-    EXPECT_TRUE(ui.exists("backButton"));
+    EXPECT_TRUE(ui.exists("back"));
     EXPECT_TRUE(answers.empty());
     draw("0125");
     ui.wait(1);
@@ -101,7 +101,7 @@ TEST_F(SecurityVerifyManagerTest, ThePatternAnswersYesAfterTheGestureScreenHasGo
 TEST_F(SecurityVerifyManagerTest, LeavingTheGestureScreenOrFiveWrongPatternsGiveNoAnswer) {
     GesturePasswordStore::setPassword("0125");
     ask(Gate::kOptionGesture);
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.wait(1);
     EXPECT_FALSE(presented());
     EXPECT_TRUE(answers.empty());
@@ -219,7 +219,7 @@ TEST_F(SecurityVerifyManagerTest, TheActivationCheckHasNoWayBack) {
     auto screen = lockScreen();
     ASSERT_TRUE(screen) << ui.dump();
     EXPECT_TRUE(screen->isAppActiveVerify);
-    EXPECT_FALSE(ui.exists("backButton"));
+    EXPECT_FALSE(ui.exists("back"));
     draw("0125");
     ui.wait(1);
     ASSERT_EQ(answers.size(), 1u);

@@ -137,7 +137,7 @@ TEST_F(SystemSettingsTest, EveryRowOpensItsScreenAfterItsEvent) {
         ui.settle();
     }
     EXPECT_EQ(count("vdr/qa/flock.html"), 0);
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
 }

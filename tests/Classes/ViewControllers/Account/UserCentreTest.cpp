@@ -264,7 +264,7 @@ TEST_F(UserCentreTest, TheNewerCentresRowsShowTheAccountAndTheNumberAndOpenTheir
         ui.settle();
     }
     EXPECT_TRUE(newEvents().empty()) << "the newer centre records nothing";
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(stack().back(), "LogInViewController");
 }

@@ -64,7 +64,7 @@ TEST_F(BindScreensTest, TheHelpPageOpensTheSearch) {
         EXPECT_EQ(topClass(), "HFSearchAndAddLockerViewCtr");
         std::weak_ptr<ViewController> search = nav->topViewController();
         runFor(1);
-        ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+        ASSERT_TRUE(ui.tap("back")) << ui.error();
         ui.settle();
         EXPECT_EQ(nav->topViewController(), page);
         // Left, the search is freed: nothing it started holds it.
@@ -320,7 +320,7 @@ TEST_F(BindScreensTest, TheLockAddedScreensWaysOn) {
     EXPECT_EQ(bindNotices, 0);
 
     added = open("6");
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error() << ui.dump();
+    ASSERT_TRUE(ui.tap("back")) << ui.error() << ui.dump();
     ui.settle();
     EXPECT_EQ(topClass(), "HFLockerListViewCtr");
     EXPECT_EQ(bindNotices, 1);

@@ -177,7 +177,7 @@ TEST_F(OlderAddLockScreensTest, TheStartScreenHasItsOwnBarAndNoSystemBackButton)
     EXPECT_EQ(screen->startAddLockerButton->layer()->borderWidth, 1);
     EXPECT_FALSE(screen->startAddLockerButton->isRaised());
     EXPECT_NE(ui.dump().find("绑定门锁"), std::string::npos);
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(stack->topViewController(), home);
 
@@ -207,7 +207,7 @@ TEST_F(OlderAddLockScreensTest, TheResultScreensGoBackToTheDrawerTheHomeListOrTh
         {"AddLockerFailedVC", false, true, false, ""},
     };
     for (const auto& c : cases) {
-        for (const char* button : {AddLockerResultVC::kEnsureTitle, "backButton"}) {
+        for (const char* button : {AddLockerResultVC::kEnsureTitle, "back"}) {
             SCOPED_TRACE(std::string(c.result) + " " + button + " " + c.target);
             auto root = stack->viewControllers().front();
             std::vector<ViewControllerPtr> screens{root};

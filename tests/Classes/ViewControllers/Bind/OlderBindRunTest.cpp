@@ -420,12 +420,12 @@ TEST_F(OlderSetNameTest, LeavingTheNameScreenAsksAndLetsTheLinkGo) {
     auto lock = addLock(kFactory16, 16);
     auto setName = openSetName(kFactory16);
     ASSERT_TRUE(setName);
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     EXPECT_NE(ui.alertText().find("是否退出绑定"), std::string::npos) << ui.alertText();
     ASSERT_TRUE(ui.pressAlert("否"));
     ui.settle();
     EXPECT_EQ(nav->topViewController(), setName);
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ASSERT_TRUE(ui.pressAlert("是"));
     ui.settle();
     EXPECT_EQ(topClass(), "MainViewController");

@@ -176,12 +176,12 @@ TEST_F(OlderBindSearchTest, TheWaysOut) {
     // The screen's own back button asks first.
     openProgress();
     runFor(1);
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     EXPECT_NE(ui.alertText().find("是否退出绑定"), std::string::npos) << ui.alertText();
     ASSERT_TRUE(ui.pressAlert("否"));
     ui.settle();
     EXPECT_EQ(topClass(), "AddLockerProgressVC");
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ASSERT_TRUE(ui.pressAlert("是"));
     ui.settle();
     EXPECT_EQ(topClass(), "MainViewController");

@@ -361,7 +361,7 @@ TEST_F(GatewaySearchTest, AGoodAddOpensTheWifiListAndTheSearchStartsAgainOnTheWa
     // Left, the screen is freed.
     std::weak_ptr<ViewController> search = screen;
     screen.reset();
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     runFor(1);
     EXPECT_EQ(topClass(), "HFAddGatewayHelpViewCtr");

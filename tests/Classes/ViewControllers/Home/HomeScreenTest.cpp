@@ -64,7 +64,7 @@ TEST_F(HomeScreenTest, OpensWithTheServiceDetails) {
     auto current = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
     EXPECT_EQ(current->remark_name, "前门");
     EXPECT_EQ(homeOf(tabs)->navBarView->isHidden(), false);
-    EXPECT_TRUE(ui.exists("backButton"));
+    EXPECT_TRUE(ui.exists("back"));
 }
 
 TEST_F(HomeScreenTest, DoorStates) {
@@ -354,7 +354,7 @@ TEST_F(HomeScreenTest, WrongTypeOrNoLockGoesBackToTheList) {
 
 TEST_F(HomeScreenTest, BackButtonReturnsToTheList) {
     openLock(lockRow("5", "2"), 1);
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), list);
 }

@@ -145,7 +145,7 @@ TEST_F(ReactionSwitchTest, NothingStoredIsOnWithTheFooterAndOffStoresZeroAndHide
     ASSERT_TRUE(ui.tap("selectSwitch-感应开门")) << ui.error();
     EXPECT_EQ(SaveUserDataHelp::readUserText(HFReactionOpenDoorViewController::kStateKey), "1");
     EXPECT_EQ(again->reactionOpenDoorTableView->tableFooterView(), again->footBackView);
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_NE(nav->topViewController(), again);
 }

@@ -384,7 +384,7 @@ TEST_F(BleMembersTabTest, FromTheLockListBackReturnsAndOnlyTheOwnerHandsOver) {
     EXPECT_EQ(nav->topViewController()->className(), "HFGuideToBleLockViewController");
     nav->pop(false);
     ui.settle();
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), nav->viewControllers().front());
 

@@ -313,8 +313,8 @@ TEST_F(LockSettingMenusTest, AFailedOrCancelledCheckLeavesNothing) {
     TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(false);
     GesturePasswordStore::setPassword("0125");
     askToLeave();
-    ASSERT_TRUE(ui.waitFor("backButton")) << ui.dump();
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("back")) << ui.dump();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.wait(1);
     EXPECT_EQ(count("lock/exit_lock.do"), 0);
     EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
@@ -489,7 +489,7 @@ TEST_F(LockSettingMenusTest, FromTheLockListTheBackButtonReturnsToIt) {
     auto menu = openMenu(namedLock("6", "1", "20", "后门"));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->rightBarButton->isHidden());
-    ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController(), list);
 }

@@ -98,7 +98,7 @@ TEST_F(ConnectionTest, OneTapIsOneAttemptWithoutRepetitionOrInterval) {
         EXPECT_EQ(ui.alertText(), "") << "no run dialog with on " << c.on << " interval " << c.interval;
         EXPECT_EQ(screen->currentAutoUnlockConnectTime, 0u);
         // Leaving the screen closes the link.
-        ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+        ASSERT_TRUE(ui.tap("back")) << ui.error();
         screen.reset();
         ui.settle();
         ASSERT_TRUE(ui.waitUntil([&] { return !lock->isConnected(); }));

@@ -231,7 +231,7 @@ TEST_F(TestMenuTest, ANameNoMakerAnswersOpensNothing) {
     EXPECT_EQ(nav->topViewController(), menu);
     EXPECT_FALSE(menu->tableView->indexPathForSelectedRow());
     // Its back button pops it.
-    ASSERT_TRUE(ui.tap("backButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_NE(nav->topViewController(), menu);
 }

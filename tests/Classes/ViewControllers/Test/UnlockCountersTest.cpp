@@ -63,7 +63,7 @@ class UnlockCountersTest : public TestToolsTest {
 
 TEST_F(UnlockCountersTest, AnEmptyTableCountsNothingAndThePageHoldsTheTitleRow) {
     auto counters = openCounters();
-    EXPECT_EQ(ui.dump(), "window 0\n  [backButton]\n  \"开锁统计\"\n  table\n" +
+    EXPECT_EQ(ui.dump(), "screen BLTCUnlockCountTestVC\n  [back]\n  \"开锁统计\"\n  table\n" +
                              section("开锁成功次数:0", {}) + section("开锁失败次数:0", {}) +
                              "  [查看数据]\n");
     auto page = openPage();

@@ -125,7 +125,7 @@ TEST_F(UpdateVersionScreenTest, AFailedRequestShowsItsMessageAndLeavesTheRowsEmp
         ui.settle();
         ASSERT_TRUE(tenTaps()) << ui.error();
         EXPECT_EQ(versions(*screen), (std::vector<std::string>{"", ""}));
-        ASSERT_TRUE(ui.tap("leftBarButton")) << ui.error();
+        ASSERT_TRUE(ui.tap("back")) << ui.error();
         ui.settle();
         EXPECT_NE(nav->topViewController(), screen);
     }
