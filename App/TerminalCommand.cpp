@@ -1,5 +1,6 @@
 #include "App/TerminalCommand.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -77,7 +78,7 @@ constexpr long long kMaxClockSkew = 10LL * 365 * 24 * 3600;
 ParsedTerminalCommand parseSim(const std::string& rest) {
     auto [address, afterAddress] = firstWord(rest);
     auto [what, values] = firstWord(afterAddress);
-    if (address.empty() || what.empty()) return fail("sim needs an address and what to do (see --help)");
+    if (address.empty() || what.empty()) return fail("sim needs an address and what to do (see help)");
     TerminalCommand command;
     command.kind = Kind::Sim;
     command.target = address;
@@ -123,7 +124,7 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
         command.payload = nlohmann::json::array({*code, *status});
         return ok(command);
     }
-    return fail("sim takes card, away, near, wifi, clock, drop, mute or answer (see --help)");
+    return fail("sim takes card, away, near, wifi, clock, drop, mute or answer (see help)");
 }
 
 ParsedTerminalCommand parseService(const std::string& rest) {
@@ -152,7 +153,7 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
     }
-    return fail("service takes down, up, clock or refuse (see --help)");
+    return fail("service takes down, up, clock or refuse (see help)");
 }
 
 }  // namespace
@@ -241,10 +242,41 @@ const char* const kTerminalCommandHelp =
     "  photo cancel           cancel the photo picker that shows\n"
     "  background, foreground the application leaves or comes back to the screen\n"
     "  show                   print the screen\n"
-    "  quit                   end the program\n"
+    "  help [COMMAND]         list the commands, or say what one does\n"
+    "  quit                   end the program (at the keyboard also Ctrl-D, or Ctrl-C twice)\n"
     "The screen is printed once it has settled after every command (no request under way, no\n"
     "screen moving; at most 10 s), and again whenever it changes later. Texts may be put in\n"
-    "double quotes.\n";
+    "double quotes. At the keyboard Ctrl-C cancels the line being typed or the command under way.\n";
+
+std::string terminalCommandHelp(const std::string& verb) {
+    // An entry is a line indented by two blanks and the lines indented further below it.
+    std::string out;
+    bool inEntry = false;
+    const std::string text = kTerminalCommandHelp;
+    for (std::size_t at = 0; at < text.size();) {
+        auto end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const auto line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, 2, "  ") != 0) {
+            inEntry = false;
+            continue;
+        }
+        if (line.size() > 2 && line[2] != ' ') {
+            // "background, foreground" names two commands.
+            inEntry = false;
+            std::string names = line.substr(2, line.find("  ", 2) - 2);
+            for (std::size_t from = 0; from <= names.size();) {
+                auto comma = names.find(',', from);
+                if (comma == std::string::npos) comma = names.size();
+                if (firstWord(names.substr(from, comma - from)).first == verb) inEntry = true;
+                from = comma + 1;
+            }
+        }
+        if (inEntry) out += line + "\n";
+    }
+    return out;
+}
 
 ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     const auto text = trim(line);
@@ -395,6 +427,13 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         command.sms = found->second;
         return ok(command);
     }
+    if (verb == "help") {
+        command.kind = Kind::Help;
+        command.target = rest;
+        if (!rest.empty() && terminalCommandHelp(rest).empty())
+            return fail("no command is called \"" + rest + "\" (help lists them)");
+        return ok(command);
+    }
     if (verb == "sim") return parseSim(rest);
     if (verb == "bluetooth") {
         if (rest != "on" && rest != "off" && rest != "unsupported" && rest != "unauthorized")
@@ -428,5 +467,5 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
             return fail("photo takes the orientation up, down, left or right, or one of them -mirrored");
         return ok(command);
     }
-    return fail("unknown command \"" + verb + "\" (see --help)");
+    return fail("unknown command \"" + verb + "\" (see help)");
 }

@@ -39,6 +39,7 @@ struct TerminalCommand {
         Background,
         Foreground,
         Show,
+        Help,
         Quit,
     };
     // Answers of the waiting check; the user's fingerprint switch; the reader's state (a finger
@@ -59,7 +60,7 @@ struct TerminalCommand {
     enum class SmsOutcome { Sent, Failed, Cancelled };
 
     Kind kind = Kind::Nothing;
-    // tap, long-press, type and clear (the field), choose (the wheel row's title), alert, wait-for,
+    // tap, long-press, type and clear (the field), help (the command asked about), choose (the wheel row's title), alert, wait-for,
     // wait-gone, scroll, open (the class), draw (the digits), sim (the device's address), swipe (what to
     // swipe over; empty: the visible screen), photo (the file; empty: cancel), service refuse (the path)
     std::string target;
@@ -92,5 +93,8 @@ constexpr double kTerminalMaxSeconds = 24 * 3600;
 // A number of seconds from 0 to kTerminalMaxSeconds, the whole text; none otherwise.
 std::optional<double> parseTerminalSeconds(const std::string& text);
 
-// The language, for --help.
+// The language, for --help and help.
 extern const char* const kTerminalCommandHelp;
+// What `help COMMAND` prints: the lines of kTerminalCommandHelp about that command; empty when no
+// command has that name.
+std::string terminalCommandHelp(const std::string& verb);

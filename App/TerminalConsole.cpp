@@ -8,15 +8,34 @@
 #include <utility>
 
 #include "App/TerminalEcho.h"
+#include "App/TerminalLineEditor.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Application.h"
 
+namespace {
+
+constexpr const char* kPrompt = "> ";
+
+}  // namespace
+
 TerminalConsole::TerminalConsole(TerminalSession& session, int input, std::ostream& out, std::ostream& err,
                                  Options options)
-    : session_(session), input_(input), out_(out), err_(err), options_(std::move(options)) {}
+    : session_(session), input_(input), out_(out), err_(err), options_(std::move(options)) {
+    if (options_.prompt && options_.lineEditing) {
+        editor_ = std::make_unique<TerminalLineEditor>([this](std::optional<std::string> line) {
+            if (line)
+                buffer_ += *line + "\n";
+            else
+                ended_ = true;
+        });
+    }
+}
 
 TerminalConsole::~TerminalConsole() {
     watchInput(false);
+    watchInterrupts(false);
+    if (reprintTimer_) platform::RunLoop::main().cancel(reprintTimer_);
+    editor_.reset();
 }
 
 int TerminalConsole::run() {
@@ -27,8 +46,11 @@ int TerminalConsole::run() {
 }
 
 void TerminalConsole::start() {
+    watchInterrupts(true);
     session_.settle(options_.settleSeconds);
+    if (options_.prompt) out_ << kGreeting;
     printScreen();
+    showPrompt();
     watchInput(true);
 }
 
@@ -52,8 +74,51 @@ void TerminalConsole::watchInput(bool on) {
         loop.unwatch(input_);
 }
 
+// Watched the whole run, also while a command runs the loop: a Ctrl-C then ends its wait.
+void TerminalConsole::watchInterrupts(bool on) {
+    if (options_.interruptFd < 0 || on == watchingInterrupts_) return;
+    watchingInterrupts_ = on;
+    auto& loop = platform::RunLoop::main();
+    if (on)
+        loop.watch(options_.interruptFd, POLLIN, [this](int, short) { onInterrupt(); });
+    else
+        loop.unwatch(options_.interruptFd);
+}
+
+void TerminalConsole::onInterrupt() {
+    char drained[64];
+    (void)!::read(options_.interruptFd, drained, sizeof drained);
+    if (finished_) return;
+    if (running_) {
+        session_.interrupt();
+        return;
+    }
+    // At the prompt: the line typed goes; with nothing typed, the second Ctrl-C in a row ends the run.
+    const bool typed = editor_ ? editor_->dropLine() : !buffer_.empty();
+    buffer_.clear();
+    out_ << "^C\n" << std::flush;
+    if (!typed && interruptedLast_) return finish(0);
+    interruptedLast_ = !typed;
+    if (interruptedLast_) err_ << "lockapp: Ctrl-C again or Ctrl-D ends the program\n" << std::flush;
+    showPrompt();
+}
+
+void TerminalConsole::showPrompt() {
+    if (!options_.prompt || finished_) return;
+    if (editor_) {
+        if (!editor_->shown()) editor_->show(kPrompt);
+        return;
+    }
+    out_ << kPrompt << std::flush;
+}
+
 // Called when poll() finds the input readable, so the read does not block.
 void TerminalConsole::readInput() {
+    if (editor_) {
+        editor_->readKey();
+        if (ended_ || buffer_.find('\n') != std::string::npos) watchInput(false);
+        return;
+    }
     char chunk[4096];
     const auto n = ::read(input_, chunk, sizeof chunk);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -76,23 +141,42 @@ void TerminalConsole::carryOutLines() {
     if (ended_) {
         // The last line may lack its line feed.
         if (!buffer_.empty()) carryOut(std::exchange(buffer_, {}));
-        if (!finished_) finish(0);
+        if (!finished_) {
+            if (options_.prompt) out_ << "\n" << std::flush;
+            finish(0);
+        }
         return;
     }
+    showPrompt();
     watchInput(true);
 }
 
 void TerminalConsole::carryOut(const std::string& line) {
     ++lineNumber_;
+    interruptedLast_ = false;
     auto parsed = parseTerminalCommand(line);
-    if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Nothing) return;
+    if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Nothing) {
+        if (options_.prompt && !editor_) out_ << kPrompt << std::flush;
+        return;
+    }
     if (!options_.prompt && parsed.command)
         out_ << "> " << escapeForTerminal(echoTerminalCommand(line, *parsed.command, session_.driver()))
              << "\n";
+    if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Help) {
+        const auto& verb = parsed.command->target;
+        out_ << (verb.empty() ? std::string(kTerminalCommandHelp) : terminalCommandHelp(verb)) << std::flush;
+        if (options_.prompt && !editor_) out_ << kPrompt << std::flush;
+        return;
+    }
+    running_ = true;
     auto outcome =
         parsed.command ? session_.run(*parsed.command) : TerminalSession::Outcome{false, false, parsed.error};
-    if (outcome.quit) return finish(0);
-    session_.settle(options_.settleSeconds);
+    if (outcome.quit) {
+        running_ = false;
+        return finish(0);
+    }
+    if (!session_.interrupted()) session_.settle(options_.settleSeconds);
+    running_ = false;
     if (!outcome.ok) {
         err_ << "lockapp: ";
         if (!options_.scriptName.empty())
@@ -100,7 +184,12 @@ void TerminalConsole::carryOut(const std::string& line) {
         err_ << escapeForTerminal(outcome.error) << "\n" << std::flush;
     }
     printNotices();
-    printScreen();
+    // A refused line changed nothing to see: its error says it all. A change it made after all
+    // shows as any later change does.
+    if (outcome.ok)
+        printScreen();
+    else if (options_.prompt && !editor_)
+        out_ << kPrompt << std::flush;
     if (!outcome.ok && !options_.scriptName.empty()) finish(kScriptFailed);
 }
 
@@ -110,24 +199,36 @@ void TerminalConsole::printNotices() {
 
 void TerminalConsole::printScreen() {
     printed_ = session_.dump();
+    printedAt_ = platform::RunLoop::main().now();
     out_ << escapeForTerminal(printed_);
-    if (options_.prompt) out_ << "> ";
+    if (options_.prompt && !editor_) out_ << kPrompt;
     out_ << std::flush;
 }
 
-// A reply, a timer or a push changed the screen while the console waited.
+// A reply, a timer or a push changed the screen while the console waited. A screen that keeps
+// changing (a scan, a transfer) is printed once a second at most, and once more when it rests.
 void TerminalConsole::printIfChanged() {
+    auto& loop = platform::RunLoop::main();
     auto& app = platform::ui::Application::shared();
-    if (platform::RunLoop::main().outstanding() > 0 || app.transitionsInFlight() > 0) return;
+    if (loop.outstanding() > 0 || app.transitionsInFlight() > 0) return;
     auto notices = session_.takeNotices();
     if (notices.empty() && session_.dump() == printed_) return;
+    const auto next = printedAt_ + platform::toMicros(options_.reprintSeconds);
+    if (notices.empty() && loop.now() < next) {
+        // Only to wake the loop: the turn after it prints what shows then.
+        if (!reprintTimer_ || !loop.isScheduled(reprintTimer_))
+            reprintTimer_ = loop.scheduleAt(next, [this] { reprintTimer_ = 0; });
+        return;
+    }
     if (options_.prompt) out_ << "\n";
     for (const auto& notice : notices) out_ << escapeForTerminal(notice) << "\n";
     printScreen();
+    if (editor_) editor_->redraw();
 }
 
 void TerminalConsole::finish(int status) {
     finished_ = true;
     status_ = status;
     watchInput(false);
+    if (editor_) editor_->hide();
 }

@@ -3,9 +3,12 @@
 // replies, timers and pushes go on while a person types. Each line is carried out as it comes and
 // the screen is printed once it has settled; while the console waits for input, the screen is
 // printed again whenever it changes. The security gate's answers are printed as they come, before
-// the screen.
+// the screen. A changing screen is printed at most once a second (and once it has settled); a line
+// that cannot be carried out prints its error alone.
 
+#include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "App/TerminalSession.h"
@@ -21,8 +24,19 @@ class TerminalConsole {
         std::string scriptName;
         // A person at a terminal: a prompt before each line and no echo of it.
         bool prompt = false;
+        // With the prompt: editline's editing and history on the terminal that is the input.
+        bool lineEditing = false;
+        // Readable after each Ctrl-C (the signal handler writes a byte): it cancels the line typed or
+        // the command under way; a second in a row at an empty prompt ends the run. -1: none.
+        int interruptFd = -1;
         double settleSeconds = TerminalSession::kSettleSeconds;
+        // A screen that keeps changing is printed again at most once in this many seconds.
+        double reprintSeconds = 1;
     };
+
+    // The line a person at the prompt sees first.
+    static constexpr const char* kGreeting =
+        "Type help for the commands, help COMMAND for one; quit or Ctrl-D ends the program.\n";
 
     // Reads `input` (not owned).
     TerminalConsole(TerminalSession& session, int input, std::ostream& out, std::ostream& err,
@@ -43,6 +57,9 @@ class TerminalConsole {
 
   private:
     void watchInput(bool on);
+    void watchInterrupts(bool on);
+    void onInterrupt();
+    void showPrompt();
     void readInput();
     void carryOutLines();
     void carryOut(const std::string& line);
@@ -57,10 +74,16 @@ class TerminalConsole {
     std::ostream& out_;
     std::ostream& err_;
     Options options_;
+    std::unique_ptr<class TerminalLineEditor> editor_;
     std::string buffer_;
     std::string printed_;
+    platform::Micros printedAt_ = 0;
+    std::uint64_t reprintTimer_ = 0;
+    bool running_ = false;         // a command is under way
+    bool interruptedLast_ = false;  // the last thing at the prompt was a Ctrl-C
     int lineNumber_ = 0;
     bool watching_ = false;
+    bool watchingInterrupts_ = false;
     bool ended_ = false;  // the input has ended
     bool finished_ = false;
     int status_ = 0;

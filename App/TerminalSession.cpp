@@ -19,6 +19,8 @@ namespace {
 
 using Kind = TerminalCommand::Kind;
 
+constexpr const char* kInterrupted = "interrupted";
+
 // A long press holds past the longest press a screen waits for (two seconds).
 constexpr double kLongPressSeconds = 3;
 
@@ -193,7 +195,9 @@ TerminalSession::Outcome TerminalSession::takeGateAnswer(bool passed) {
     auto& gates = *gates_;
     if (gates.answers.empty() && gates.unanswered == 0)
         return failure("no gate was asked that has not been answered");
-    if (gates.answers.empty()) ui_.waitUntil([&gates] { return !gates.answers.empty(); }, waitForTimeout);
+    if (gates.answers.empty() &&
+        waitUntil([&gates] { return !gates.answers.empty(); }, waitForTimeout) == Waited::Interrupted)
+        return failure(kInterrupted);
     if (gates.answers.empty()) return failure("the gate has not answered");
     const auto answer = gates.answers.front();
     gates.answers.pop_front();
@@ -216,10 +220,18 @@ bool TerminalSession::settle(double seconds) {
     auto& loop = platform::RunLoop::main();
     auto& app = platform::ui::Application::shared();
     ui_.settle();
-    const bool settled =
-        loop.runUntil([&] { return loop.outstanding() == 0 && app.transitionsInFlight() == 0; }, seconds);
+    const bool settled = waitUntil([&] { return loop.outstanding() == 0 && app.transitionsInFlight() == 0; },
+                                   seconds) == Waited::Held;
     ui_.settle();
     return settled;
+}
+
+TerminalSession::Waited TerminalSession::waitUntil(const std::function<bool()>& condition, double seconds) {
+    const bool held =
+        platform::RunLoop::main().runUntil([&] { return interrupted_ || condition(); }, seconds);
+    platform::ui::Application::shared().layoutIfNeeded();
+    if (interrupted_) return Waited::Interrupted;
+    return held ? Waited::Held : Waited::TimedOut;
 }
 
 TerminalSession::Outcome TerminalSession::run(const std::string& line) {
@@ -230,6 +242,7 @@ TerminalSession::Outcome TerminalSession::run(const std::string& line) {
 
 TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
     auto& app = platform::ui::Application::shared();
+    interrupted_ = false;
     switch (command.kind) {
         case Kind::Nothing:
             return {};
@@ -256,16 +269,22 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return done ? Outcome{} : failure(error);
         }
         case Kind::Wait:
-            ui_.wait(command.seconds);
+            if (waitUntil([] { return false; }, command.seconds) == Waited::Interrupted)
+                return failure(kInterrupted);
             return driverResult(true);
         case Kind::WaitFor:
-            return driverResult(
-                ui_.waitFor(command.target, command.seconds > 0 ? command.seconds : waitForTimeout));
         case Kind::WaitGone: {
-            const double timeout = command.seconds > 0 ? command.seconds : waitForTimeout;
-            if (ui_.waitUntil([&] { return !ui_.exists(command.target); }, timeout))
-                return driverResult(true);
-            return failure("\"" + command.target + "\" still shows");
+            const bool gone = command.kind == Kind::WaitGone;
+            switch (waitUntil([&] { return ui_.exists(command.target) != gone; },
+                              command.seconds > 0 ? command.seconds : waitForTimeout)) {
+                case Waited::Held:
+                    return driverResult(true);
+                case Waited::Interrupted:
+                    return failure(kInterrupted);
+                case Waited::TimedOut:
+                    break;
+            }
+            return failure("\"" + command.target + (gone ? "\" still shows" : "\" did not show"));
         }
         case Kind::Push:
             if (auto delegate = app.delegate()) delegate->didReceiveRemoteNotification(command.payload);
@@ -312,6 +331,7 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             app.enterForeground();
             return driverResult(true);
         case Kind::Show:
+        case Kind::Help:
             return driverResult(true);
         case Kind::Quit:
             return {true, true, {}};

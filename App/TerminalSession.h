@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ class TerminalSession {
     // Runs the main loop until no request is under way and no screen is moving, for at most
     // `seconds`; whether it settled.
     bool settle(double seconds = kSettleSeconds);
+    // Ends the wait under way (a Ctrl-C): the command fails as "interrupted". The next command clears it.
+    void interrupt() { interrupted_ = true; }
+    bool interrupted() const { return interrupted_; }
     std::string dump() { return ui_.dump(); }
     platform::ui::Driver& driver() { return ui_; }
     // Lines to print beside the screen since the last call: the security gate's answers as they
@@ -54,10 +58,14 @@ class TerminalSession {
         std::deque<GateAnswer> answers;  // not yet taken by gate-answer, oldest first
         std::vector<std::string> notices;
     };
+    enum class Waited { Held, TimedOut, Interrupted };
+    // Runs the main loop until the condition holds, `seconds` pass or an interrupt comes.
+    Waited waitUntil(const std::function<bool()>& condition, double seconds);
     Outcome driverResult(bool done);
     Outcome knobResult(const std::string& error);
     void askGate(long long option);
     Outcome takeGateAnswer(bool passed);
     platform::ui::Driver ui_;
     std::shared_ptr<Gates> gates_ = std::make_shared<Gates>();
+    bool interrupted_ = false;
 };

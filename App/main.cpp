@@ -4,7 +4,11 @@
 #include <CLI/CLI.hpp>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +38,49 @@ constexpr const char* kExitStatusHelp =
 constexpr const char* kHomeSetting = "home";
 constexpr const char* kBluetoothSetting = "bluetoothBackend";
 
+// Ctrl-C at the keyboard: the handler only writes a byte; the console reads it on the main loop.
+int interruptPipe[2] = {-1, -1};
+
+extern "C" void onInterrupt(int) {
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(interruptPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Installs onInterrupt for SIGINT; the pipe's reading end, or -1.
+int catchInterrupts() {
+    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Reads and polls resume: the loop notices the byte.
+    action.sa_flags = SA_RESTART;
+    if (::sigaction(SIGINT, &action, nullptr) != 0) return -1;
+    return interruptPipe[0];
+}
+
+// A demo's own home, removed when the program ends: a session or lock left by an earlier demo,
+// whose service has gone, must not greet the next one.
+class TemporaryHome {
+  public:
+    bool make() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lockapp-demo-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return false;
+        path_ = pattern;
+        return true;
+    }
+    ~TemporaryHome() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 // --wait-timeout's check: the same numbers as the commands' time-outs take.
 std::string checkWaitTimeout(const std::string& text) {
     auto value = parseTerminalSeconds(text);
@@ -59,7 +106,8 @@ int main(int argc, char** argv) {
     cli.add_option("--base-url", baseURL,
                    "The lock service's base URL, ending with / (setting serviceBaseURL)");
     cli.add_option("--home", home,
-                   "Folder of the preferences and databases (setting home; default ~/.lockapp)");
+                   "Folder of the preferences and databases (setting home; default ~/.lockapp, and "
+                   "with --demo a fresh temporary folder)");
     cli.add_option("--bluetooth", bluetooth, "Bluetooth backend (setting bluetoothBackend): simulated");
     cli.add_option("--wait-timeout", waitTimeout,
                    "Default time-out of wait-for and wait-gone, in seconds (at most a day)")
@@ -85,6 +133,14 @@ int main(int argc, char** argv) {
     if (!baseURL.empty()) settings.set(kServiceBaseURLSetting, baseURL);
     if (!home.empty()) settings.set(kHomeSetting, home);
     if (!bluetooth.empty()) settings.set(kBluetoothSetting, bluetooth);
+    TemporaryHome demoHome;
+    if (demo && !settings.has(kHomeSetting)) {
+        if (!demoHome.make()) {
+            std::fprintf(stderr, "lockapp: cannot make a temporary home for the demo\n");
+            return kScriptFailed;
+        }
+        settings.set(kHomeSetting, demoHome.path().string());
+    }
     if (settings.has(kHomeSetting)) platform::Paths::setHome(settings.get(kHomeSetting));
     if (settings.get(kBluetoothSetting, "simulated") != "simulated") {
         std::fprintf(stderr, "lockapp: unknown Bluetooth backend \"%s\" (only \"simulated\")\n",
@@ -116,6 +172,11 @@ int main(int argc, char** argv) {
         std::printf("demo: every image code is %s and every SMS code %s; %s is free to register\n",
                     DemoEnvironment::kImageCode, DemoEnvironment::kSmsCode, DemoEnvironment::kFreeMobile);
         std::fflush(stdout);
+    } else if (!settings.has(kServiceBaseURLSetting)) {
+        std::printf("lockapp: no service is set, so requests go to %s and fail; lockapp --demo starts "
+                    "one with a demo account (or give --base-url)\n",
+                    kDefaultServiceBaseURL);
+        std::fflush(stdout);
     }
 
     auto& application = platform::ui::Application::shared();
@@ -129,6 +190,10 @@ int main(int argc, char** argv) {
     TerminalConsole::Options options;
     options.scriptName = script;
     options.prompt = script.empty() && ::isatty(STDIN_FILENO);
+    // Commands piped in are a script: a line that cannot be carried out ends the run.
+    if (script.empty() && !options.prompt) options.scriptName = "stdin";
+    options.lineEditing = options.prompt && ::isatty(STDOUT_FILENO);
+    if (options.prompt) options.interruptFd = catchInterrupts();
     int status = 0;
     {
         TerminalConsole console(session, input, std::cout, std::cerr, options);

@@ -333,3 +333,36 @@ TEST(TerminalCommandTest, RefusesMalformedLines) {
 }
 
 }  // namespace
+
+// help lists every command or tells about one; it knows every verb the parser takes.
+TEST(TerminalCommandTest, HelpTellsAboutEveryCommandAndRefusesUnknownOnes) {
+    auto all = parseTerminalCommand("help");
+    ASSERT_TRUE(all.command);
+    EXPECT_EQ(all.command->kind, TerminalCommand::Kind::Help);
+    EXPECT_EQ(all.command->target, "");
+
+    const struct {
+        const char* verb;
+        const char* says;
+    } cases[] = {
+        {"tap", "tap TEXT|NAME [xN]"},     {"wait-for", "wait-for [-t SECONDS]"},
+        {"open", "open drawer"},           {"sim", "sim ADDRESS clock SECONDS"},
+        {"foreground", "background, fore"}, {"quit", "Ctrl-D"},
+        {"help", "help [COMMAND]"},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseTerminalCommand(std::string("help ") + c.verb);
+        ASSERT_TRUE(parsed.command) << c.verb << ": " << parsed.error;
+        const auto text = terminalCommandHelp(c.verb);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        // Only that command's entries: every first line names it.
+        EXPECT_EQ(text.find("  show "), std::string::npos) << text;
+    }
+    // "wait" is not "wait-for".
+    EXPECT_EQ(terminalCommandHelp("wait").find("wait-for"), std::string::npos);
+
+    auto unknown = parseTerminalCommand("help unlock");
+    EXPECT_FALSE(unknown.command);
+    EXPECT_EQ(unknown.error, "no command is called \"unlock\" (help lists them)");
+    EXPECT_EQ(parseTerminalCommand("unlock 前门").error, "unknown command \"unlock\" (see help)");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -33,6 +34,18 @@ class SignInScreen : public ViewController {
         button->setTitle("登录");
         button->addTarget(selfAs<SignInScreen>(), &SignInScreen::signIn, TouchUpInside);
         view()->addSubview(button);
+        auto scan = Button::create(Button::Type::Custom, {20, 260, 280, 44});
+        scan->setTitle("扫描");
+        scan->addTarget(selfAs<SignInScreen>(), &SignInScreen::scan, TouchUpInside);
+        view()->addSubview(scan);
+    }
+    // Counts up every tenth of a second for three seconds, as a scan's list grows.
+    void scan(Control&) {
+        std::weak_ptr<SignInScreen> weak = selfAs<SignInScreen>();
+        for (int i = 1; i <= 30; ++i)
+            platform::RunLoop::main().postAfter(0.1 * i, [weak, i] {
+                if (auto self = weak.lock()) self->status->setText("找到 " + std::to_string(i));
+            });
     }
     void signIn(Control&) {
         status->setText("登录中");
@@ -71,9 +84,10 @@ class TerminalConsoleTest : public testing_support::LockAppTest {
         ::close(fds[0]);
         LockAppTest::TearDown();
     }
-    void makeConsole(std::string scriptName = {}) {
+    void makeConsole(std::string scriptName = {}, int interruptFd = -1) {
         TerminalConsole::Options options;
         options.scriptName = std::move(scriptName);
+        options.interruptFd = interruptFd;
         console = std::make_unique<TerminalConsole>(session, fds[0], out, err, options);
     }
     void type(const std::string& text) {
@@ -105,7 +119,7 @@ class TerminalConsoleTest : public testing_support::LockAppTest {
 TEST_F(TerminalConsoleTest, TheScreenIsPrintedOnceTheReplyCameAndAgainWhenItChanges) {
     makeConsole();
     console->start();
-    EXPECT_EQ(count(out.str(), "window 0"), 1);
+    EXPECT_EQ(count(out.str(), "screen SignInScreen"), 1);
     type("tap 登录\n");
     ASSERT_TRUE(turnUntilPrinted("> tap 登录\n"));
     const auto afterTap = out.str().substr(out.str().find("> tap 登录"));
@@ -114,11 +128,11 @@ TEST_F(TerminalConsoleTest, TheScreenIsPrintedOnceTheReplyCameAndAgainWhenItChan
 
     // No further line: the loop runs on while the console waits, and the timer's change shows.
     ASSERT_TRUE(turnUntilPrinted("欢迎回来")) << out.str();
-    EXPECT_EQ(count(out.str(), "window 0"), 3);
+    EXPECT_EQ(count(out.str(), "screen SignInScreen"), 3);
     EXPECT_EQ(count(out.str(), "> "), 1);
     // Unchanged, the screen is not printed again.
     for (int i = 0; i < 5; ++i) console->turn();
-    EXPECT_EQ(count(out.str(), "window 0"), 3);
+    EXPECT_EQ(count(out.str(), "screen SignInScreen"), 3);
     EXPECT_TRUE(err.str().empty()) << err.str();
 }
 
@@ -126,15 +140,15 @@ TEST_F(TerminalConsoleTest, TheGatesAnswerIsPrintedBeforeTheScreenWhenItComes) {
     makeConsole();
     console->start();
     type("gate 2\n");
-    ASSERT_TRUE(turnUntilPrinted("> gate 2\ngate: NO\nwindow 0")) << out.str();  // signed out
+    ASSERT_TRUE(turnUntilPrinted("> gate 2\ngate: NO\nscreen SignInScreen")) << out.str();  // signed out
 
     SaveUserDataHelp::saveUserMessage("tok-1", "token");
     TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(true);
     type("gate 2\n");
-    ASSERT_TRUE(turnUntilPrinted("> gate 2\nwindow 0")) << out.str();
+    ASSERT_TRUE(turnUntilPrinted("> gate 2\nscreen SignInScreen")) << out.str();
     // The finger comes while the console waits for a line.
     ASSERT_TRUE(platform::FingerprintReader::shared().answer(platform::FingerprintReader::Answer::Pass));
-    ASSERT_TRUE(turnUntilPrinted("\ngate: YES\nwindow 0")) << out.str();
+    ASSERT_TRUE(turnUntilPrinted("\ngate: YES\nscreen SignInScreen")) << out.str();
     EXPECT_EQ(count(out.str(), "gate: "), 2);
 }
 
@@ -180,6 +194,61 @@ TEST_F(TerminalConsoleTest, AtTheKeyboardAMistakeIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(console->run(), 0);
     EXPECT_EQ(err.str(), "lockapp: wait needs a number of seconds, at most a day\n");
     EXPECT_NE(out.str().find("> show"), std::string::npos);
+}
+
+// A refused line prints its error and not the screen again; help prints the commands alone.
+TEST_F(TerminalConsoleTest, ARefusedLineOrHelpPrintsNoScreen) {
+    makeConsole();
+    type("tap 没有这个\nhelp\nhelp tap\nhelp unlock\nshow\n");
+    closeInput();
+    EXPECT_EQ(console->run(), 0);
+    EXPECT_EQ(err.str(),
+              "lockapp: nothing shows \"没有这个\"\nlockapp: no command is called \"unlock\" (help lists them)\n");
+    const auto& printed = out.str();
+    // The first screen and the one after show.
+    EXPECT_EQ(count(printed, "\"未登录\""), 2) << printed;
+    const auto afterHelp = printed.substr(printed.find("> help\n"));
+    EXPECT_EQ(afterHelp.find("Commands ("), std::string("> help\n").size()) << afterHelp;
+    EXPECT_NE(afterHelp.find("> help tap\n  tap TEXT|NAME [xN]"), std::string::npos) << afterHelp;
+}
+
+// A screen that changes every tenth of a second is printed about once a second, and its last state.
+TEST_F(TerminalConsoleTest, AChangingScreenIsPrintedAtMostOnceASecondAndWhenItRests) {
+    makeConsole();
+    console->start();
+    type("tap 扫描\n");
+    ASSERT_TRUE(turnUntilPrinted("\"找到 30\""));
+    const auto printed = out.str().substr(out.str().find("> tap 扫描"));
+    const int prints = count(printed, "\"找到 ");
+    EXPECT_GE(prints, 2) << printed;
+    EXPECT_LE(prints, 4) << printed;
+}
+
+// Ctrl-C ends a wait at once and the run goes on; two in a row at the prompt end it.
+TEST_F(TerminalConsoleTest, CtrlCEndsTheWaitAndTwiceAtThePromptEndsTheRun) {
+    int interrupts[2];
+    ASSERT_EQ(::pipe2(interrupts, O_NONBLOCK), 0);
+    makeConsole({}, interrupts[0]);
+    console->start();
+    const auto pressCtrlC = [&] { ASSERT_EQ(::write(interrupts[1], "\1", 1), 1); };
+    loop().postAfter(2, pressCtrlC);
+    const auto started = loop().now();
+    type("wait 30\n");
+    ASSERT_TRUE(turnUntilPrinted("> wait 30\n"));
+    EXPECT_EQ(err.str(), "lockapp: interrupted\n");
+    EXPECT_LT(loop().now() - started, 3 * platform::kMicrosPerSecond);
+
+    type("show\n");
+    ASSERT_TRUE(turnUntilPrinted("> show\n"));
+    pressCtrlC();
+    console->turn();
+    EXPECT_FALSE(console->finished());
+    pressCtrlC();
+    for (int i = 0; i < 5 && !console->finished(); ++i) console->turn();
+    EXPECT_TRUE(console->finished());
+    EXPECT_EQ(console->status(), 0);
+    ::close(interrupts[0]);
+    ::close(interrupts[1]);
 }
 
 }  // namespace
