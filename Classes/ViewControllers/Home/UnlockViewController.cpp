@@ -85,7 +85,7 @@ void UnlockViewController::createViews() {
     const double width = Screen::width(), height = Screen::height();
     auto self = selfAs<UnlockViewController>();
     navigationBarView = view()->add<View>({0, 0, width, kBarHeight}, "navigationBarView");
-    leftBackButton = navigationBarView->add<Button>({5, 20, 60, 44}, "leftBackButton");
+    leftBackButton = navigationBarView->add<Button>({5, 20, 60, 44}, "back");
     leftBackButton->addTarget(self, &UnlockViewController::leftBackButtonClicked, TouchUpInside);
     titleLabel = navigationBarView->add<Label>({70, 20, width - 140, 44}, "titleLabel");
     titleLabel->textAlignment = TextAlignment::Center;

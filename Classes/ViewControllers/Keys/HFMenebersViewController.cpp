@@ -60,7 +60,7 @@ void HFMenebersViewController::viewDidLoad() {
     memberVCModel->setCurrentViewController(shared_from_this());
     hfMemberType = HFMemberVCModel::viewerOwnsLock() ? 0 : 1;
     const auto bar =
-        LockTabMenu::makeNavigationBar(view(), "navigationBarView", "leftBackButton", "rightBarButton");
+        LockTabMenu::makeNavigationBar(view(), "navigationBarView", "back", "rightBarButton");
     navigationBarView = bar.view;
     leftBackButton = bar.backButton;
     titleLabel = bar.titleLabel;

@@ -69,7 +69,7 @@ void UpdateSoftVersionVC::buildViews() {
     navigationBarView = view()->add<ImageView>({0, 0, width, kBarHeight}, "navigationBarView");
     navigationBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
     navigationBarView->userInteractionEnabled = true;
-    leftBackButton = navigationBarView->add<Button>({5, 20, 44, 44}, "leftBackButton");
+    leftBackButton = navigationBarView->add<Button>({5, 20, 44, 44}, "back");
     leftBackButton->setImage(Image::named("HF_back_button_icon"));
     leftBackButton->contentEdgeInsets = {-12, -12, -12, -12};
     leftBackButton->imageEdgeInsets = {0, 5, 0, 19};

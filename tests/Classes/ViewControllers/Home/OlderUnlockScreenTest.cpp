@@ -161,7 +161,7 @@ TEST_F(OlderUnlockScreenTest, TheLoopTestRepeatsItsRoundsAndAsksBeforeLeaving) {
     ASSERT_TRUE(ui.pressAlert("确定"));
 
     // Mid-test the back button asks first; "取消" stays.
-    ASSERT_TRUE(ui.tap("leftBackButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ASSERT_TRUE(ui.waitFor(UnlockViewController::kLoopExitTitle)) << ui.dump();
     ASSERT_TRUE(ui.pressAlert("取消"));
     EXPECT_EQ(nav->topViewController(), screen);
@@ -175,7 +175,7 @@ TEST_F(OlderUnlockScreenTest, TheLoopTestRepeatsItsRoundsAndAsksBeforeLeaving) {
     EXPECT_EQ(screen->currentAutoUnlockTime, 2u);
     EXPECT_EQ(nav->topViewController(), screen);
     // Done: back goes at once, and leaving switches the test off.
-    ASSERT_TRUE(ui.tap("leftBackButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     EXPECT_TRUE(closed(screen));
     EXPECT_FALSE(MorvaneUnlockHelper::isAutoUnlock());
 }
@@ -190,7 +190,7 @@ TEST_F(OlderUnlockScreenTest, LeavingMidTestWithYesCancelsAndPops) {
     ASSERT_TRUE(ui.pressAlert("确定"));
     ASSERT_TRUE(ui.waitFor("测试次数1/3")) << ui.dump();
     ASSERT_TRUE(ui.pressAlert("确定"));
-    ASSERT_TRUE(ui.tap("leftBackButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ASSERT_TRUE(ui.waitFor(UnlockViewController::kLoopExitTitle)) << ui.dump();
     ASSERT_TRUE(ui.pressAlert("确定"));
     EXPECT_TRUE(closed(screen));

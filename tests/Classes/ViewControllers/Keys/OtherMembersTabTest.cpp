@@ -174,7 +174,7 @@ TEST_F(OtherMembersTabTest, FromTheLockListTheBackButtonReturnsToIt) {
     viewAs("13800138000", "7");
     auto tab = openTab(1);
     EXPECT_TRUE(tab->rightBarButton->isHidden());
-    ASSERT_TRUE(ui.tap("leftBackButton")) << ui.error();
+    ASSERT_TRUE(ui.tap("back")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->topViewController()->className(), "HFLockerListViewCtr");
 }

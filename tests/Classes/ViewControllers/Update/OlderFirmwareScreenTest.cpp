@@ -132,7 +132,7 @@ TEST_F(OlderFirmwareScreenTest, TheBackButtonRefusesDuringATransfer) {
     ui.settle();
     EXPECT_EQ(nav->topViewController(), older);
     EXPECT_FALSE(older->view()->userInteractionEnabled);
-    EXPECT_FALSE(ui.tap("leftBackButton"));
+    EXPECT_FALSE(ui.tap("back"));
     ASSERT_TRUE(ui.waitUntil([&] { return !older->isUpdateSoft; }, 60));
     older->backButtonClicked(*older->leftBackButton);
     ui.settle();
