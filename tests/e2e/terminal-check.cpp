@@ -108,6 +108,8 @@ void atTheKeyboard(const char* lockapp) {
     term.send("wait 60\r");
     // The echo of the line, then Ctrl-C while the program waits.
     term.waitFor("wait 60", from);
+    // The echo comes as the line is read, a moment before the wait begins: a busy machine needs it.
+    term.waitFor("never printed", from, 1);
     const auto pressed = Clock::now();
     term.send("\x03");
     check(term.waitFor("interrupted", from, 20), "Ctrl-C ends the wait", term.output().substr(from));
