@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Gestures.h"
 
@@ -327,8 +328,22 @@ bool TextField::resignFirstResponder() {
     return true;
 }
 
+bool TextField::limitAllows(TextRange range, const std::string& replacement) const {
+    const bool deleting = replacement.empty();
+    if (deleting && (!limit_.shortensAtEndOnly || range.location + range.length >= utf16Length(text_)))
+        return true;
+    if (limit_.digitsOnly && replacement.find_first_not_of("0123456789") != std::string::npos) return false;
+    const auto after = replaceUtf16(text_, range, replacement);
+    if ((limit_.maxLength == 0 || utf16Length(after) <= limit_.maxLength) &&
+        (limit_.maxWidth == 0 || platform::text::utf16NonZeroBytes(after) <= limit_.maxWidth))
+        return true;
+    if (limit_.tooLong) limit_.tooLong();
+    return false;
+}
+
 bool TextField::replace(TextRange range, const std::string& replacement) {
     auto keep = shared_from_this();
+    if (!limitAllows(range, replacement)) return false;
     if (auto d = delegate.lock(); d && !d->shouldChangeCharacters(*this, range, replacement)) return false;
     text_ = replaceUtf16(text_, range, replacement);
     sendActions(EditingChanged);

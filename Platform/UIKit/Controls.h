@@ -302,6 +302,23 @@ class TextField : public Control, public TextInput {
   public:
     enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
     enum class BorderStyle { None, Line, Bezel, RoundedRect };
+    // What the field lets a keystroke or a paste make of its text, judged before the delegate is
+    // asked; a change that breaks it is refused whole. Deleting always passes, unless
+    // `shortensAtEndOnly`. A zero maximum sets no bound.
+    struct Limit {
+        // UTF-16 units of the text after the change.
+        std::size_t maxLength = 0;
+        // Only "0123456789" typed in; other characters are refused without `tooLong`.
+        bool digitsOnly = false;
+        // Display width of the text after the change (text::utf16NonZeroBytes: a Latin letter 1,
+        // most CJK characters 2).
+        std::size_t maxWidth = 0;
+        // A text set in code beyond the bounds loses characters from its end only: a deletion
+        // elsewhere that leaves it beyond them is refused.
+        bool shortensAtEndOnly = false;
+        // Told when the length or the width refused a change.
+        std::function<void()> tooLong = nullptr;
+    };
     // Posted after every change typed (not after setText); its object is the field as a
     // std::shared_ptr<View>.
     static constexpr const char* kTextDidChangeNotification = "TextFieldTextDidChange";
@@ -326,7 +343,11 @@ class TextField : public Control, public TextInput {
     ViewMode leftViewMode = ViewMode::Never, rightViewMode = ViewMode::Never;
     std::weak_ptr<TextFieldDelegate> delegate;
 
+    void setLimit(Limit limit) { limit_ = std::move(limit); }
+    const Limit& limit() const { return limit_; }
+
     bool isEditing() const { return isFirstResponder(); }
+    // Refused without asking the delegate when the limit refuses it.
     bool replace(TextRange range, const std::string& replacement) override;
     void returnKey() override;
     // The clear button, as a tap on it would: asks the delegate, then empties the text.
@@ -348,7 +369,9 @@ class TextField : public Control, public TextInput {
 
   protected:
   private:
+    bool limitAllows(TextRange range, const std::string& replacement) const;
     std::string text_;
+    Limit limit_;
     ViewPtr placedLeftView_, placedRightView_;  // the side views the last layout put in
 };
 using TextFieldPtr = std::shared_ptr<TextField>;

@@ -209,6 +209,72 @@ TEST_F(ControlsTest, TypingCountsUtf16Units) {
     EXPECT_EQ(f->text(), "");
 }
 
+namespace {
+class Asked : public TextFieldDelegate {
+  public:
+    int asked = 0;
+    bool shouldChangeCharacters(TextField&, TextRange, const std::string&) override {
+        ++asked;
+        return true;
+    }
+};
+}  // namespace
+
+TEST_F(ControlsTest, AFieldsLimitRefusesAWholeChangeBeforeItsDelegateIsAsked) {
+    using Limit = TextField::Limit;
+    struct Case {
+        const char* what;
+        Limit limit;
+        const char* text;
+        TextRange range;
+        const char* replacement;
+        bool accepted;
+        bool toldTooLong;
+    };
+    const Case cases[] = {
+        {"an emoji counts two units", {4}, "锁😀", {3, 0}, "a", true, false},
+        {"one unit over", {4}, "锁😀a", {4, 0}, "b", false, true},
+        {"an emoji that would end past the bound", {4}, "锁锁锁", {3, 0}, "😀", false, true},
+        {"CJK counts one unit each", {2}, "", {0, 0}, "门锁", true, false},
+        {"a replaced selection frees its units", {4}, "abcd", {1, 2}, "xy", true, false},
+        {"a replaced selection that grows the text", {4}, "abcd", {1, 2}, "xyz", false, true},
+        {"a digit", {11, true}, "138", {3, 0}, "0", true, false},
+        {"a letter among digits, silently", {11, true}, "138", {3, 0}, "0a", false, false},
+        {"an overflowing pasted number", {11, true}, "", {0, 0}, "138001380001", false, true},
+        {"a pasted number that fits", {11, true}, "", {0, 0}, "13800138000", true, false},
+        {"letters past the bound, silently", {11, true}, "1380013800", {10, 0}, "ab", false, false},
+        {"deleting from a text set beyond the bound", {4}, "一二三四五六", {0, 1}, "", true, false},
+        {"deleting from the end only: the front", {4, false, 0, true}, "一二三四五六", {0, 1}, "", false, true},
+        {"deleting from the end only: the end", {4, false, 0, true}, "一二三四五六", {4, 2}, "", true, false},
+        {"deleting from the end only: back within", {4, false, 0, true}, "一二三四五", {0, 1}, "", true, false},
+        {"width: CJK counts two", {.maxWidth = 6}, "ab", {2, 0}, "门锁", true, false},
+        {"width: one over", {.maxWidth = 6}, "ab门锁", {6, 0}, "c", false, true},
+        {"no limit", {}, "😀😀😀", {6, 0}, "any text at all", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = TextField::create();
+        auto asked = std::make_shared<Asked>();
+        f->delegate = asked;
+        bool told = false;
+        auto limit = c.limit;
+        limit.tooLong = [&] { told = true; };
+        f->setLimit(limit);
+        f->setText(c.text);
+        EXPECT_EQ(f->replace(c.range, c.replacement), c.accepted);
+        EXPECT_EQ(f->text(), c.accepted ? replaceUtf16(c.text, c.range, c.replacement) : c.text);
+        EXPECT_EQ(told, c.toldTooLong);
+        EXPECT_EQ(asked->asked, c.accepted ? 1 : 0) << "the delegate hears only what the limit lets through";
+    }
+
+    auto f = add(TextField::create({10, 10, 200, 30}));
+    f->name = "f";
+    f->setLimit({3, true});
+    ASSERT_TRUE(ui.type("f", "1a2😀34"));
+    EXPECT_EQ(f->text(), "123") << "typing keeps the digits that fit";
+    ASSERT_TRUE(ui.clear("f"));
+}
+
 TEST_F(ControlsTest, ASideViewIsInTheFieldAsItsModeSaysAndKeepsItsOwnHiddenFlag) {
     auto f = add(TextField::create({10, 10, 200, 30}));
     f->name = "f";
