@@ -1,11 +1,8 @@
 #include "Classes/ViewControllers/Account/AccountFormViewController.h"
 
-#include <algorithm>
-
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/ViewControllers/Account/AccountRequest.h"
 #include "Platform/UIKit/Application.h"
-#include "Utils/PhoneNumberValidate.h"
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -164,14 +161,6 @@ ButtonPtr AccountFormViewController::makeLink(const ViewPtr& block, double top, 
     link->setTitleColor(Color::white());
     block->addSubview(link);
     return link;
-}
-
-bool AccountFormViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                       const std::string& replacement) {
-    const auto limit =
-        std::find_if(limits_.begin(), limits_.end(), [&](const FieldLimit& l) { return l.tag == field.tag; });
-    return limit == limits_.end() ||
-           account_request::typingFits(field, range, replacement, limit->maxLength, limit->digitsOnly);
 }
 
 bool AccountFormViewController::textFieldShouldReturn(TextField& field) {

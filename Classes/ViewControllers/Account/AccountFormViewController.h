@@ -1,7 +1,7 @@
 #pragma once
 // What the account forms share (login, registration, forgotten password): the full-screen
 // background, the logo and the form block that a rising keyboard lifts, form rows of icon, label,
-// field and underline, typing limits by field tag, the return key ending editing, and on the forms
+// field and underline, the return key ending editing, and on the forms
 // that ask for an SMS code the code block with its rows.
 
 #include <cstddef>
@@ -21,13 +21,6 @@
 
 class AccountFormViewController : public BaseViewController, public platform::ui::TextFieldDelegate {
   public:
-    // A field's typing limit: at most `maxLength` UTF-16 units after the change, and with
-    // `digitsOnly` only the characters "0123456789" typed in. Deleting always passes.
-    struct FieldLimit {
-        int tag;
-        std::size_t maxLength;
-        bool digitsOnly;
-    };
     using Check = account_request::Check;
     struct Row {
         platform::ui::ImageViewPtr icon, underline;
@@ -46,8 +39,6 @@ class AccountFormViewController : public BaseViewController, public platform::ui
     void keyboardWasShown(const platform::Notification& notification);
     void keyboardWillBeHidden(const platform::Notification& notification);
 
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
     platform::ui::ImageViewPtr bgimgView, logoView;
@@ -65,8 +56,7 @@ class AccountFormViewController : public BaseViewController, public platform::ui
     static constexpr double kLogoTop = 80;
     static constexpr int kImageCodeTag = 1011;
 
-    explicit AccountFormViewController(std::vector<FieldLimit> limits, bool hidesNavigationBar = true)
-        : limits_(std::move(limits)), hidesNavigationBar_(hidesNavigationBar) {}
+    explicit AccountFormViewController(bool hidesNavigationBar = true) : hidesNavigationBar_(hidesNavigationBar) {}
     // The background "bg.jpg" over the whole screen, the logo when asked for, and the form block
     // of that height at the bottom of the screen.
     void createFormBlock(double height, bool withLogo);
@@ -108,7 +98,6 @@ class AccountFormViewController : public BaseViewController, public platform::ui
                   std::function<void(const NetWorkRemindResult&)> done);
 
   private:
-    std::vector<FieldLimit> limits_;
     bool hidesNavigationBar_;
     std::vector<std::weak_ptr<platform::ui::TextField>> formFields_;
 };

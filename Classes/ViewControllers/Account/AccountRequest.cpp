@@ -2,19 +2,16 @@
 
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
-#include "Utils/PhoneNumberValidate.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
 
 namespace account_request {
 
-bool typingFits(const platform::ui::TextField& field, platform::ui::TextRange range,
-                const std::string& replacement, std::size_t maxLength, bool digitsOnly) {
-    if (replacement.empty()) return true;
-    if (digitsOnly && !IphoneNumberNotNumber::validateNumber(replacement)) return false;
-    return platform::ui::utf16Length(platform::ui::replaceUtf16(field.text(), range, replacement)) <=
-           maxLength;
+std::function<void()> tooLongAlert(BaseViewController& screen, std::string message) {
+    return [weak = screen.weakAs<BaseViewController>(), message = std::move(message)] {
+        if (auto self = weak.lock()) alert(*self, message);
+    };
 }
 
 void alert(BaseViewController& screen, const std::string& message) {

@@ -22,10 +22,8 @@ struct Check {
     const char* message;
 };
 
-// Whether a typed change keeps the field within `maxLength` UTF-16 units and, with `digitsOnly`,
-// types in only the characters "0123456789". Deleting always passes.
-bool typingFits(const platform::ui::TextField& field, platform::ui::TextRange range,
-                const std::string& replacement, std::size_t maxLength, bool digitsOnly);
+// A field limit's `tooLong`: the standard alert with `message` over the screen while it is there.
+std::function<void()> tooLongAlert(BaseViewController& screen, std::string message);
 
 // The standard alert ("温馨提示", "确定") over the screen.
 void alert(BaseViewController& screen, const std::string& message);

@@ -47,8 +47,8 @@ void ChangeIphoneNmuberViewController::createViews() {
     headImg = bgView->add<ImageView>({0, 0, 50, 60}, "headImg");
     iphoneTextField = bgView->add<TextField>({55, 15, width - 160, 30}, "iphoneTextField");
     iphoneTextField->font = FontHelper::fontWithName(kAppFontName, 15);
-    iphoneTextField->delegate = selfAs<TextFieldDelegate>();
     iphoneTextField->keyboardType = KeyboardType::NumberPad;
+    iphoneTextField->setLimit({count == 2 ? change_mobile::kMobileLength : change_mobile::kCodeLength, true});
 
     nextButton =
         view()->add<MaterialButton>({(width - 150) / 2, bgView->frame().maxY() + 10, 150, 45}, "nextButton");
@@ -106,12 +106,6 @@ void ChangeIphoneNmuberViewController::viewWillDisappear(bool animated) {
 
 void ChangeIphoneNmuberViewController::leftBarAction(Control&) {
     if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->pop(true);
-}
-
-bool ChangeIphoneNmuberViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                              const std::string& replacement) {
-    const auto limit = count == 2 ? change_mobile::kMobileLength : change_mobile::kCodeLength;
-    return account_request::typingFits(field, range, replacement, limit, true);
 }
 
 void ChangeIphoneNmuberViewController::gbverAction(Control&) {

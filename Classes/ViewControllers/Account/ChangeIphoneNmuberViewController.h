@@ -16,7 +16,7 @@
 
 inline constexpr const char* kChangeIphoneNumberSucessNotification = "changeIphoneNumberSucessNotification";
 
-class ChangeIphoneNmuberViewController : public BaseViewController, public platform::ui::TextFieldDelegate {
+class ChangeIphoneNmuberViewController : public BaseViewController {
   public:
     // Made by name, with the options "count",
     // "iphoneNumer", "code" and "iphoneNmberNew".
@@ -34,8 +34,6 @@ class ChangeIphoneNmuberViewController : public BaseViewController, public platf
     void nextAction(platform::ui::Control& sender);
     void leftBarAction(platform::ui::Control& sender) override;
     void buttonClicked(platform::ui::Control& sender) override { leftBarAction(sender); }
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
 
     std::int64_t count = 1;
     std::string iphoneNumer, code, iphoneNmberNew;

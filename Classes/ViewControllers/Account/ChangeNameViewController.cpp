@@ -45,6 +45,8 @@ void ChangeNameViewController::viewDidLoad() {
     nameTextField->font = FontHelper::fontWithName(kAppFontName, 15);
     nameTextField->textColor = Color::lightGray();
     nameTextField->setText(name);
+    // A longer name given earlier can still be shortened, from its end.
+    nameTextField->setLimit({.maxLength = kNameMaxLength, .shortensAtEndOnly = true});
     nameTextField->placeholder = "请输入新名字";
     nameTextField->delegate = selfAs<TextFieldDelegate>();
 
@@ -95,14 +97,6 @@ ViewPtr ChangeNameViewController::viewForHeader(TableView& table, int) {
     auto header = View::create({0, 0, table.frame().width(), 20});
     header->setBackgroundColor(Color::clear());
     return header;
-}
-
-bool ChangeNameViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                      const std::string& replacement) {
-    const auto length = utf16Length(field.text());
-    // A deletion from the last character always passes, so a longer name can be shortened.
-    if (replacement.empty() && length > 0 && range.location == length - 1) return true;
-    return utf16Length(replaceUtf16(field.text(), range, replacement)) <= kNameMaxLength;
 }
 
 bool ChangeNameViewController::textFieldShouldReturn(TextField& field) {

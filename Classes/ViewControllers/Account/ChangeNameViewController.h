@@ -45,8 +45,6 @@ class ChangeNameViewController : public BaseViewController,
     double heightForHeader(platform::ui::TableView&, int) override { return 20; }
     platform::ui::ViewPtr viewForHeader(platform::ui::TableView& table, int section) override;
 
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
     void textFieldDidBeginEditing(platform::ui::TextField& field) override;
     void textFieldDidEndEditing(platform::ui::TextField& field) override;

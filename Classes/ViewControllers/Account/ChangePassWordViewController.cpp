@@ -74,16 +74,12 @@ void ChangePassWordViewController::createTextFiled() {
         field->placeholder = row.placeholder;
         field->placeholderAttributes.color = Color::darkGray();
         field->secureTextEntry = true;
+        field->setLimit({kMaxLength});
         field->delegate = selfAs<TextFieldDelegate>();
         this->*row.icon = icon;
         this->*row.field = field;
         top += kChangePassWordRowHeight;
     }
-}
-
-bool ChangePassWordViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                          const std::string& replacement) {
-    return utf16Length(replaceUtf16(field.text(), range, replacement)) <= kMaxLength;
 }
 
 bool ChangePassWordViewController::textFieldShouldReturn(TextField& field) {

@@ -32,8 +32,6 @@ class ChangePassWordViewController : public BaseViewController, public platform:
     void leftBarAction(platform::ui::Control&) override;
     void resignAllTextField();
 
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
     // Given by the opener; the screen does not use it.

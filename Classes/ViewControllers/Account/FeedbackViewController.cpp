@@ -14,7 +14,6 @@
 #include "Platform/UIKit/DrawerController.h"
 #include "Utils/DeviceTools.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
-#include "Utils/PhoneNumberValidate.h"
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -151,6 +150,7 @@ ViewPtr FeedbackViewController::viewForHeader(TableView& table, int section) {
     auto& field = *tableViewHeader;
     field.setFrame({0, 0, width, 60});
     field.keyboardType = KeyboardType::NumberPad;
+    field.setLimit({kContactMaxLength, true});
     auto left = View::create({10, 0, 75, 60});
     auto icon = ImageView::create({10, 5, 50, 50});
     icon->image = Image::named("setting_iphonenumber");
@@ -170,13 +170,6 @@ ViewPtr FeedbackViewController::viewForHeader(TableView& table, int section) {
     field.font = appFont(17);
     if (!contact().empty() && !field.isEditing()) field.setText(contact());
     return tableViewHeader;
-}
-
-bool FeedbackViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                    const std::string& replacement) {
-    if (field.tag != kContactTag) return true;
-    const auto length = utf16Length(field.text()) + utf16Length(replacement) - range.length;
-    return length <= kContactMaxLength && IphoneNumberNotNumber::validateNumber(replacement);
 }
 
 void FeedbackViewController::closeKeyboard() {

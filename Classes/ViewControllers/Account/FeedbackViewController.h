@@ -49,8 +49,6 @@ class FeedbackViewController : public platform::FeedbackThreadViewController {
     platform::ui::TableViewCellPtr cellForRow(platform::ui::TableView&, platform::ui::IndexPath) override;
     double heightForHeader(platform::ui::TableView&, int) override { return 60; }
     platform::ui::ViewPtr viewForHeader(platform::ui::TableView&, int section) override;
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
 
     // The contact field as restyled here.
     platform::ui::TextFieldPtr tableViewHeader;

@@ -8,12 +8,7 @@
 
 using namespace platform::ui;
 
-ForgetPasswordViewController::ForgetPasswordViewController()
-    : AccountFormViewController({{kMobileTag, kMobileLength, true},
-                                 {kSmsCodeTag, kSmsCodeLength, true},
-                                 {kPasswordTag, kPasswordMaxLength, false},
-                                 {kAffirmPasswordTag, kPasswordMaxLength, false}},
-                                false) {}
+ForgetPasswordViewController::ForgetPasswordViewController() : AccountFormViewController(false) {}
 
 void ForgetPasswordViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
@@ -48,6 +43,9 @@ void ForgetPasswordViewController::createTextField() {
                                               kPasswordTag, "affirmPasswordField", kAffirmPasswordTag);
     passwordField = password.field;
     affirmPasswordField = again.field;
+    iphoneField->setLimit({kMobileLength, true});
+    verifyField->setLimit({kSmsCodeLength, true});
+    for (const auto& field : {passwordField, affirmPasswordField}) field->setLimit({kPasswordMaxLength});
     for (const auto* row : {&rows.mobile, &rows.imageCode, &rows.smsCode, &password, &again})
         row->label->font = FontHelper::fontWithName(kAppFontName, 16);
 

@@ -1,10 +1,7 @@
 #include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
 
-#include <algorithm>
-
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Views/FormCells.h"
-#include "Utils/PhoneNumberValidate.h"
 
 using namespace platform::ui;
 
@@ -82,19 +79,4 @@ TableViewCellPtr HFChangeFormViewController::cellForRow(TableView& table, IndexP
 
 void HFChangeFormViewController::didSelectRow(TableView& table, IndexPath path) {
     table.deselectRow(path, true);
-}
-
-// --- Fields
-
-bool HFChangeFormViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                        const std::string& replacement) {
-    const auto limit =
-        std::find_if(limits_.begin(), limits_.end(), [&](const FieldLimit& l) { return l.tag == field.tag; });
-    if (limit == limits_.end()) return true;
-    if (account_request::typingFits(field, range, replacement, limit->maxLength, limit->digitsOnly))
-        return true;
-    // Letters in a number field are refused silently; only an over-long text has its message.
-    if (limit->tooLong && (!limit->digitsOnly || IphoneNumberNotNumber::validateNumber(replacement)))
-        account_request::alert(*this, limit->tooLong);
-    return false;
 }

@@ -2,8 +2,8 @@
 // What the newer one-form screens of the account share (the nickname or lock remark, the new mobile
 // number): the bar in palette colour 1 titled by the screen (its own when the navigation bar is
 // hidden), on the form table (`HFTableFormViewController`) `HFChangeUserNameTableViewCell` rows on
-// white, each with its icon, a thin vertical line and a field laid over it, the footer with the
-// bordered confirm button and typing limits by field tag.
+// white, each with its icon, a thin vertical line and a field laid over it, and the footer with the
+// bordered confirm button.
 
 #include <cstddef>
 #include <string>
@@ -40,19 +40,7 @@ class HFChangeFormViewController : public HFTableFormViewController {
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override { return footerBackVIew; }
     void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
 
-    // --- Fields.
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
-
   protected:
-    // A field's typing limit: at most `maxLength` UTF-16 units after the change (a refusal shows
-    // `tooLong` when given), with `digitsOnly` only digits typed in. Deleting always passes.
-    struct FieldLimit {
-        int tag;
-        std::size_t maxLength;
-        bool digitsOnly;
-        const char* tooLong;
-    };
     // Where a row's line and field lie: the line 0.5 × 20 at (lineX, lineY), the field from `fieldX`
     // to `fieldRightInset` short of the row's right edge.
     struct RowLayout {
@@ -65,8 +53,7 @@ class HFChangeFormViewController : public HFTableFormViewController {
         platform::ui::ViewPtr accessory;
     };
 
-    explicit HFChangeFormViewController(std::vector<FieldLimit> limits, RowLayout layout)
-        : limits_(std::move(limits)), layout_(layout) {}
+    explicit HFChangeFormViewController(RowLayout layout) : layout_(layout) {}
 
     virtual std::string screenTitle() const = 0;
     // The rows, made once the table is there.
@@ -74,12 +61,10 @@ class HFChangeFormViewController : public HFTableFormViewController {
     // A field of the form's look in palette colour 2, its placeholder too.
     platform::ui::TextFieldPtr makeField(const std::string& name, int tag, const std::string& placeholder);
     void addRow(FormRow row) { rows_.push_back(std::move(row)); }
-    void setLimits(std::vector<FieldLimit> limits) { limits_ = std::move(limits); }
     // Pops this screen when it is on top.
     void popIfOnTop();
 
   private:
-    std::vector<FieldLimit> limits_;
     RowLayout layout_;
     std::vector<FormRow> rows_;
 };

@@ -29,9 +29,7 @@ std::shared_ptr<HFChangeIphoneNumberViewController> HFChangeIphoneNumberViewCont
 }
 
 HFChangeIphoneNumberViewController::HFChangeIphoneNumberViewController()
-    : HFChangeFormViewController({{kNewMobileTag, change_mobile::kMobileLength, true, nullptr},
-                                  {kCodeTag, change_mobile::kCodeLength, true, nullptr}},
-                                 {35, 18.5, 30, 70}) {}
+    : HFChangeFormViewController({35, 18.5, 30, 70}) {}
 
 HFChangeIphoneNumberViewController::~HFChangeIphoneNumberViewController() {
     if (codeBlock) codeBlock->colseTimer();
@@ -41,9 +39,11 @@ void HFChangeIphoneNumberViewController::addData() {
     const double width = Screen::width();
     iphoneNumberTextField = makeField("iphoneNumberTextField", kNewMobileTag, "请输入新手机号码:");
     iphoneNumberTextField->keyboardType = KeyboardType::NumberPad;
+    iphoneNumberTextField->setLimit({change_mobile::kMobileLength, true});
     imageCodeTextField = makeField("imageCodeTextField", kImageCodeTag, "动态码 (点击动态码可刷新)");
     verifyCodeTextField = makeField("verifyCodeTextField", kCodeTag, "请输入验证码:");
     verifyCodeTextField->keyboardType = KeyboardType::NumberPad;
+    verifyCodeTextField->setLimit({change_mobile::kCodeLength, true});
 
     std::weak_ptr<TextField> mobile = iphoneNumberTextField;
     codeBlock = VerifyCodeBlock::create(selfAs<BaseViewController>(), [mobile] {

@@ -111,6 +111,7 @@ TextFieldPtr HFChangeLogInPassWordViewController::makeField(int tag, const std::
     field->name = name;
     field->tag = tag;
     field->secureTextEntry = true;
+    field->setLimit({kMaxLength});
     field->setBackgroundColor(Color::clear());
     field->font = FontHelper::fontWithName(kAppFontName, 15);
     field->textColor = HFColorsHelper::colorForType(2);
@@ -174,7 +175,6 @@ void HFChangeLogInPassWordViewController::showCheckMark(bool shown) {
 bool HFChangeLogInPassWordViewController::shouldChangeCharacters(TextField& field, TextRange range,
                                                                  const std::string& replacement) {
     const auto length = utf16Length(replaceUtf16(field.text(), range, replacement));
-    if (length > kMaxLength) return false;
     if (field.tag == kNewTag) {
         // Right after editing ended the sixth character does not show the mark yet; the next does.
         if (length >= 1 && length < kMinLength)

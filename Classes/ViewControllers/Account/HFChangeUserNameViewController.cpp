@@ -17,14 +17,14 @@ std::shared_ptr<HFChangeUserNameViewController> HFChangeUserNameViewController::
     return screen;
 }
 
-HFChangeUserNameViewController::HFChangeUserNameViewController()
-    : HFChangeFormViewController({{kNameTag, kNickNameMaxLength, false, "用户昵称过长"}}, {45, 17.5, 50, 0}) {
-}
+HFChangeUserNameViewController::HFChangeUserNameViewController() : HFChangeFormViewController({45, 17.5, 50, 0}) {}
 
 void HFChangeUserNameViewController::addData() {
-    // The limit follows the mode, known only now.
-    if (!nickName()) setLimits({{kNameTag, kRemarkMaxLength, false, "门锁备注过长"}});
     nameTextField = makeField("nameTextField", kNameTag, "");
+    // The limit follows the mode, known only now.
+    nameTextField->setLimit(
+        {.maxLength = nickName() ? kNickNameMaxLength : kRemarkMaxLength,
+         .tooLong = account_request::tooLongAlert(*this, nickName() ? "用户昵称过长" : "门锁备注过长")});
     std::string text;
     if (nickName()) {
         const auto stored = SaveUserDataHelp::readUserText("nickName");

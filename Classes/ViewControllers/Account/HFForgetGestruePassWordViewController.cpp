@@ -43,7 +43,7 @@ void HFForgetGestruePassWordViewController::createViews() {
     verifyCodeTextField->placeholder = "请输入验证码:";
     verifyCodeTextField->placeholderAttributes.color = HFColorsHelper::colorForType(2);
     verifyCodeTextField->keyboardType = KeyboardType::NumberPad;
-    verifyCodeTextField->delegate = selfAs<TextFieldDelegate>();
+    verifyCodeTextField->setLimit({change_mobile::kCodeLength, true});
     gbverifyButton =
         GBverifyButton::create({width - 100, 20, 80, 32}, backView,
                                [weak = weakAs<HFForgetGestruePassWordViewController>()](Control& sender) {
@@ -73,11 +73,6 @@ void HFForgetGestruePassWordViewController::leftButtonClicked(Control&) {
     if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->pop(true);
 }
 
-bool HFForgetGestruePassWordViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                                   const std::string& replacement) {
-    return field.tag != kCodeTag ||
-           account_request::typingFits(field, range, replacement, change_mobile::kCodeLength, true);
-}
 
 void HFForgetGestruePassWordViewController::gbverAction(Control&) {
     const auto token = SaveUserDataHelp::storedToken();

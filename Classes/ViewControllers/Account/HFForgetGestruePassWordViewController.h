@@ -4,8 +4,7 @@
 
 #include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
 
-class HFForgetGestruePassWordViewController : public HFBaseViewController,
-                                              public platform::ui::TextFieldDelegate {
+class HFForgetGestruePassWordViewController : public HFBaseViewController {
   public:
     static constexpr int kCodeTag = 1106;
     static constexpr int kIdleImageCodeTag = 1011;
@@ -21,8 +20,6 @@ class HFForgetGestruePassWordViewController : public HFBaseViewController,
     void leftButtonClicked(platform::ui::Control& sender);
     void leftBarAction(platform::ui::Control& sender) override { leftButtonClicked(sender); }
     void buttonClicked(platform::ui::Control& sender) override { leftButtonClicked(sender); }
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
 
     std::string moblie;
     bool isGetMassage = false;

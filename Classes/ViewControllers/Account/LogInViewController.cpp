@@ -28,9 +28,7 @@ bool PasswordValidate::loginPasswordValidateValue(const std::string& text) {
     return length >= 6 && length <= 16;
 }
 
-LogInViewController::LogInViewController()
-    : AccountFormViewController(
-          {{kMobileTag, kMobileMaxLength, true}, {kPasswordTag, kPasswordMaxLength, false}}) {}
+LogInViewController::LogInViewController() = default;
 
 void LogInViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
@@ -48,6 +46,7 @@ void LogInViewController::createTextField() {
     iphoneField = mobile.field;
     iphoneButtonImg = mobile.underline;
     iphoneField->keyboardType = KeyboardType::NumberPad;
+    iphoneField->setLimit({kMobileMaxLength, true});
 
     auto password =
         makeRow(backImgView, 50, "login_passWord", "密码", "请输入密码", "passwordField", kPasswordTag);
@@ -56,6 +55,7 @@ void LogInViewController::createTextField() {
     passwordField = password.field;
     passWordbottomImg = password.underline;
     passwordField->secureTextEntry = true;
+    passwordField->setLimit({kPasswordMaxLength});
 
     loginButton = makeFormButton(backImgView, 110, "登录", "loginButton");
     loginButton->addTarget(selfAs<LogInViewController>(), &LogInViewController::enterAction, TouchUpInside);

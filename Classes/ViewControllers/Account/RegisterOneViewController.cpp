@@ -6,9 +6,7 @@
 
 using namespace platform::ui;
 
-RegisterOneViewController::RegisterOneViewController()
-    : AccountFormViewController({{kMobileTag, kMobileMaxLength, true}, {kSmsCodeTag, kSmsCodeLength, true}}) {
-}
+RegisterOneViewController::RegisterOneViewController() = default;
 
 void RegisterOneViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
@@ -22,6 +20,8 @@ void RegisterOneViewController::createTextField() {
     iphoneField = rows.mobile.field;
     passwordField = rows.smsCode.field;
     passWordbackView = rows.smsContainer;
+    iphoneField->setLimit({kMobileMaxLength, true});
+    passwordField->setLimit({kSmsCodeLength, true});
 
     nextButton = makeFormButton(backImgView, 165, "下一步", "nextButton");
     nextButton->addTarget(selfAs<RegisterOneViewController>(), &RegisterOneViewController::nextAction,

@@ -16,10 +16,7 @@ std::shared_ptr<RegisterTwoViewController> RegisterTwoViewController::fromOption
     return screen;
 }
 
-RegisterTwoViewController::RegisterTwoViewController()
-    : AccountFormViewController({{kNameTag, kMaxLength, false},
-                                 {kPasswordTag, kMaxLength, false},
-                                 {kAffirmPasswordTag, kMaxLength, false}}) {}
+RegisterTwoViewController::RegisterTwoViewController() = default;
 
 void RegisterTwoViewController::viewDidLoad() {
     AccountFormViewController::viewDidLoad();
@@ -43,6 +40,7 @@ void RegisterTwoViewController::createTextField() {
                                               kPasswordTag, "affirmPasswordField", kAffirmPasswordTag);
     passWordTextField = password.field;
     affirmPasswordField = again.field;
+    for (const auto& field : {nameTextField, passWordTextField, affirmPasswordField}) field->setLimit({kMaxLength});
 
     regsiterButton = makeFormButton(backImgView, 165, "注册", "regsiterButton");
     regsiterButton->addTarget(selfAs<RegisterTwoViewController>(), &RegisterTwoViewController::registerAction,

@@ -96,11 +96,8 @@ TEST_F(FeedbackScreenTest, TheContactFieldTakesAMobileNumberOnly) {
 
     auto& field = *screen->tableViewHeader;
     field.setText("");
-    EXPECT_FALSE(screen->shouldChangeCharacters(field, {0, 0}, "138001380001")) << "a pasted twelve digits";
-    EXPECT_TRUE(screen->shouldChangeCharacters(field, {0, 0}, "13800138000"));
-    auto other = TextField::create();
-    other->setText("13800138000");
-    EXPECT_TRUE(screen->shouldChangeCharacters(*other, {11, 0}, "x")) << "any other field takes any text";
+    EXPECT_FALSE(field.replace({0, 0}, "138001380001")) << "a pasted twelve digits";
+    EXPECT_TRUE(field.replace({0, 0}, "13800138000"));
 }
 
 TEST_F(FeedbackScreenTest, TheMetadataLeavesOutWhatIsMissing) {

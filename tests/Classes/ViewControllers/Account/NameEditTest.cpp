@@ -126,14 +126,13 @@ TEST_F(NameEditTest, ALongOlderNameShortensFromItsEndOnly) {
     auto screen = push<ChangeNameViewController>("ChangeNameViewController", {{"name", repeated("名", 25)}});
     ASSERT_TRUE(screen);
     auto& field = *screen->nameTextField;
-    EXPECT_FALSE(screen->shouldChangeCharacters(field, {0, 1}, ""));  // not from the front
-    EXPECT_FALSE(screen->shouldChangeCharacters(field, {24, 0}, "名"));
-    EXPECT_TRUE(screen->shouldChangeCharacters(field, {24, 1}, ""));
+    EXPECT_FALSE(field.replace({0, 1}, ""));  // not from the front
+    EXPECT_FALSE(field.replace({24, 0}, "名"));
     for (int length = 25; length > 20; --length) {
         ASSERT_TRUE(field.replace({static_cast<std::size_t>(length - 1), 1}, ""));
         EXPECT_EQ(platform::ui::utf16Length(field.text()), static_cast<std::size_t>(length - 1));
     }
-    EXPECT_TRUE(screen->shouldChangeCharacters(field, {0, 1}, ""));
+    EXPECT_TRUE(field.replace({0, 1}, ""));
 }
 
 TEST_F(NameEditTest, TheFieldsStartWithTheStoredValueOrItsFallbacks) {
