@@ -58,13 +58,12 @@ void HFMemberDetailFormViewController::scrollViewWillBeginDragging(ScrollView&) 
 
 // --- Fields
 
-bool HFMemberDetailFormViewController::acceptRemark(TextField& field, TextRange range,
-                                                    const std::string& replacement, std::size_t maxWidth,
-                                                    std::size_t maxLength) {
-    const auto after = replaceUtf16(field.text(), range, replacement);
-    if (convertToInt(after) <= maxWidth && platform::text::utf16Length(after) <= maxLength) return true;
-    alert("备注名过长");
-    return false;
+TextField::Limit HFMemberDetailFormViewController::remarkLimit(std::size_t maxLength) {
+    return {.maxLength = maxLength,
+            .maxWidth = kRemarkWidth,
+            .tooLong = [weak = weakAs<HFMemberDetailFormViewController>()] {
+                if (auto self = weak.lock()) self->alert("备注名过长");
+            }};
 }
 
 void HFMemberDetailFormViewController::alert(const std::string& message) {

@@ -49,10 +49,9 @@ class HFMemberDetailFormViewController : public HFTableFormViewController {
 
     // Sets the title on the screen and its bar.
     void setScreenTitle(const std::string& title);
-    // The field's text after a change; its width or its UTF-16 length over the limits refuses the
-    // change with "备注名过长".
-    bool acceptRemark(platform::ui::TextField& field, platform::ui::TextRange range,
-                      const std::string& replacement, std::size_t maxWidth, std::size_t maxLength);
+    // A remark field's limit: the widest remark and at most `maxLength` UTF-16 units; a refusal
+    // shows "备注名过长".
+    platform::ui::TextField::Limit remarkLimit(std::size_t maxLength);
     // The standard alert over the screen.
     void alert(const std::string& message);
 };

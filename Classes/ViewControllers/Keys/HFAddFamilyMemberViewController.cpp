@@ -7,7 +7,6 @@
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 #include "Utils/KeyLostTimeHelper.h"
-#include "Utils/PhoneNumberValidate.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
 
@@ -43,7 +42,9 @@ void HFAddFamilyMemberViewController::addData() {
     iphoneField = makeField("iphoneField", kPhoneTag, HFColorsHelper::colorForType(2));
     iphoneField->placeholder = "请输入手机号";
     iphoneField->keyboardType = KeyboardType::NumberPad;
+    iphoneField->setLimit({kPhoneDigits, true});
     remarkFiled = makeField("remarkFiled", kRemarkTag, Color::gray());
+    remarkFiled->setLimit(remarkLimit(kRemarkLength));
     remarkFiled->placeholder = "请输入备注名";
     addContactButton = Button::create(Button::Type::Custom, {0, 0, 60, 25});
     addContactButton->name = "addContactButton";
@@ -93,19 +94,6 @@ void HFAddFamilyMemberViewController::addContactButtonClicked(Control&) {
 void HFAddFamilyMemberViewController::contactManagerFinishSelectedPersonWithPersonInfo(
     ContactManager&, const std::optional<PersonInfo>& info) {
     ContactManager::fillFields(info, *iphoneField, *remarkFiled);
-}
-
-// --- Input
-
-bool HFAddFamilyMemberViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                             const std::string& replacement) {
-    if (field.tag == kPhoneTag) {
-        const auto length = utf16Length(field.text()) - std::min(range.length, utf16Length(field.text())) +
-                            utf16Length(replacement);
-        return length <= kPhoneDigits && IphoneNumberNotNumber::validateNumber(replacement);
-    }
-    if (field.tag == kRemarkTag) return acceptRemark(field, range, replacement, kRemarkWidth, kRemarkLength);
-    return true;
 }
 
 // --- Adding

@@ -32,8 +32,6 @@ class HFAddFamilyMemberViewController : public HFMemberDetailFormViewController,
     void addContactButtonClicked(platform::ui::Control& sender);
     void contactManagerFinishSelectedPersonWithPersonInfo(ContactManager& manager,
                                                           const std::optional<PersonInfo>& info) override;
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
     double heightForFooter(platform::ui::TableView&, int) override;
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override { return footerBackView; }

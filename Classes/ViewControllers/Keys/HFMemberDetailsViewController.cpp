@@ -117,6 +117,7 @@ ViewPtr HFMemberDetailsViewController::viewForFooter(TableView&, int) {
 void HFMemberDetailsViewController::addData() {
     remarkFiled = makeField("remarkFiled", kRemarkTag, HFColorsHelper::colorForType(2));
     remarkFiled->textAlignment = TextAlignment::Left;
+    remarkFiled->setLimit(remarkLimit(kRemarkWidth));
     if (isCard()) {
         const auto& card = cardDataModel ? *cardDataModel : HFCardDataModel();
         remarkFiled->setText(firstNotBlank({card.remark_name, card.name}));
@@ -148,12 +149,6 @@ void HFMemberDetailsViewController::configureCell(HFMemberDetailTableViewCell& c
 
 void HFMemberDetailsViewController::didSelectRow(TableView& table, IndexPath path) {
     table.deselectRow(path, true);
-}
-
-bool HFMemberDetailsViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                           const std::string& replacement) {
-    if (field.tag != kRemarkTag) return true;
-    return acceptRemark(field, range, replacement, kRemarkWidth, kRemarkWidth);
 }
 
 // --- Saving the remark

@@ -52,8 +52,6 @@ class HFMemberDetailsViewController : public HFMemberDetailFormViewController {
     void delectUser();
     void deleteCard();
 
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     void didSelectRow(platform::ui::TableView& table, platform::ui::IndexPath path) override;
     double heightForFooter(platform::ui::TableView&, int) override { return kFooterHeight; }
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override;

@@ -35,6 +35,8 @@ void RemarkEditorViewController::viewDidLoad() {
     remarkField->name = texts.fieldName;
     remarkField->font = FontHelper::fontWithName(kAppFontName, 15);
     remarkField->delegate = selfAs<TextFieldDelegate>();
+    // An over-long stored remark can still be shortened, from its end.
+    remarkField->setLimit({.maxLength = kRemarkMaxLength, .shortensAtEndOnly = true});
     const auto remark = currentRemark();
     remarkField->setText(StringNull::isBlankString(remark) ? texts.caption : *remark);
     headArray = {makeCellDictionary(
@@ -142,14 +144,6 @@ void RemarkEditorViewController::fillRemarkCell(CustomSubTitleCell& cell, const 
 }
 
 // --- The field
-
-bool RemarkEditorViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                        const std::string& replacement) {
-    const auto length = utf16Length(field.text());
-    // A deletion at the end always goes through, so an over-long stored remark can be shortened.
-    if (replacement.empty() && range.location + range.length == length) return true;
-    return utf16Length(replaceUtf16(field.text(), range, replacement)) <= kRemarkMaxLength;
-}
 
 bool RemarkEditorViewController::textFieldShouldReturn(TextField& field) {
     field.resignFirstResponder();

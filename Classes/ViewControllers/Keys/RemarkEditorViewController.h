@@ -53,8 +53,6 @@ class RemarkEditorViewController : public BaseViewController,
     platform::ui::ViewPtr viewForFooter(platform::ui::TableView&, int) override;
 
     // --- The field.
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
     void textFieldDidBeginEditing(platform::ui::TextField& field) override;
     void textFieldDidEndEditing(platform::ui::TextField& field) override;

@@ -14,7 +14,6 @@
 #include "Classes/Views/ViewCategories.h"
 #include "Classes/Views/WindowButtons.h"
 #include "Utils/KeyLostTimeHelper.h"
-#include "Utils/PhoneNumberValidate.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/SmsPasswordHelper.h"
 #include "Utils/StringNull.h"
@@ -263,6 +262,7 @@ void SendKeyViewController::addData() {
     };
     iphoneField = field("iphoneField", "请输入被授权人手机");
     iphoneField->keyboardType = KeyboardType::NumberPad;
+    iphoneField->setLimit({kMobileMaxLength, true});
     nameTextField = field("nameTextField", "请输入被授权人名称");
 
     const double buttonHeight = kPersonRowHeight - 20;
@@ -602,13 +602,6 @@ TableViewCellPtr SendKeyViewController::cellForRow(TableView& table, IndexPath p
 }
 
 // --- Input
-
-bool SendKeyViewController::shouldChangeCharacters(TextField& field, TextRange range,
-                                                   const std::string& replacement) {
-    if (&field != iphoneField.get() || replacement.empty()) return true;
-    return utf16Length(replaceUtf16(field.text(), range, replacement)) <= kMobileMaxLength &&
-           IphoneNumberNotNumber::validateNumber(replacement);
-}
 
 bool SendKeyViewController::textFieldShouldReturn(TextField& field) {
     field.endEditing(true);

@@ -125,8 +125,6 @@ class SendKeyViewController : public BaseViewController,
     platform::ui::ViewPtr viewForHeader(platform::ui::TableView&, int) override;
 
     // --- Input.
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
     void textFieldDidBeginEditing(platform::ui::TextField& field) override;
     void touchesBegan(const platform::ui::Touches& touches) override;

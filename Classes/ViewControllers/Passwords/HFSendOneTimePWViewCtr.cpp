@@ -6,7 +6,6 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Utils/PhoneNumberValidate.h"
 #include "Utils/SmsPasswordHelper.h"
 
 using namespace platform::ui;
@@ -63,6 +62,7 @@ void HFSendOneTimePWViewCtr::viewDidLoad() {
     mobileTF->name = "mobileTF";
     mobileTF->placeholder = "请输入手机号码";
     mobileTF->keyboardType = KeyboardType::NumberPad;
+    mobileTF->setLimit({kMobileMaxLength, true});
     mobileBgView->addSubview(mobileTF);
     contactBtn = button(mobileBgView, {width - kMargin - 70, 10, 70, 30}, "contactBtn", "通讯录");
     contactBtn->addTarget(self, &HFSendOneTimePWViewCtr::contactBtnClicked, TouchUpInside);
@@ -72,6 +72,7 @@ void HFSendOneTimePWViewCtr::viewDidLoad() {
     userNameTF->name = "userNameTF";
     userNameTF->placeholder = "请输入姓名（选填）";
     userNameTF->tag = kUserNameTag;
+    userNameTF->setLimit({kUserNameMaxLength});
     userNameBgView->addSubview(userNameTF);
     for (const auto& field : {mobileTF, userNameTF}) {
         field->font = FontHelper::fontWithName(kAppFontName, 15);
@@ -152,16 +153,6 @@ std::string HFSendOneTimePWViewCtr::getSeparatedPWText(const std::optional<std::
 void HFSendOneTimePWViewCtr::contactManagerFinishSelectedPersonWithPersonInfo(
     ContactManager&, const std::optional<PersonInfo>& info) {
     ContactManager::fillFields(info, *mobileTF, *userNameTF);
-}
-
-bool HFSendOneTimePWViewCtr::shouldChangeCharacters(TextField& field, TextRange range,
-                                                    const std::string& replacement) {
-    // Deleting is always allowed, also from a longer number or name the address book gave.
-    if (replacement.empty()) return true;
-    const auto length = utf16Length(replaceUtf16(field.text(), range, replacement));
-    if (&field == mobileTF.get())
-        return length <= kMobileMaxLength && IphoneNumberNotNumber::validateNumber(replacement);
-    return !(field.tag == kUserNameTag && length > kUserNameMaxLength);
 }
 
 bool HFSendOneTimePWViewCtr::textFieldShouldReturn(TextField& field) {

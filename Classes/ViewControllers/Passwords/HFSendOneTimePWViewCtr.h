@@ -59,8 +59,6 @@ class HFSendOneTimePWViewCtr : public HFBaseViewController,
                                                           const std::optional<PersonInfo>& info) override;
     // The number field takes digits up to 11, the name field up to 20 UTF-16 units; deleting always
     // goes through.
-    bool shouldChangeCharacters(platform::ui::TextField& field, platform::ui::TextRange range,
-                                const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
   private:
