@@ -56,7 +56,8 @@ class AccountFormViewController : public BaseViewController, public platform::ui
     static constexpr double kLogoTop = 80;
     static constexpr int kImageCodeTag = 1011;
 
-    explicit AccountFormViewController(bool hidesNavigationBar = true) : hidesNavigationBar_(hidesNavigationBar) {}
+    explicit AccountFormViewController(bool hidesNavigationBar = true)
+        : hidesNavigationBar_(hidesNavigationBar) {}
     // The background "bg.jpg" over the whole screen, the logo when asked for, and the form block
     // of that height at the bottom of the screen.
     void createFormBlock(double height, bool withLogo);

@@ -17,7 +17,8 @@ std::shared_ptr<HFChangeUserNameViewController> HFChangeUserNameViewController::
     return screen;
 }
 
-HFChangeUserNameViewController::HFChangeUserNameViewController() : HFChangeFormViewController({45, 17.5, 50, 0}) {}
+HFChangeUserNameViewController::HFChangeUserNameViewController()
+    : HFChangeFormViewController({45, 17.5, 50, 0}) {}
 
 void HFChangeUserNameViewController::addData() {
     nameTextField = makeField("nameTextField", kNameTag, "");

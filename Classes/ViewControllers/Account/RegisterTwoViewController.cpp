@@ -40,7 +40,8 @@ void RegisterTwoViewController::createTextField() {
                                               kPasswordTag, "affirmPasswordField", kAffirmPasswordTag);
     passWordTextField = password.field;
     affirmPasswordField = again.field;
-    for (const auto& field : {nameTextField, passWordTextField, affirmPasswordField}) field->setLimit({kMaxLength});
+    for (const auto& field : {nameTextField, passWordTextField, affirmPasswordField})
+        field->setLimit({kMaxLength});
 
     regsiterButton = makeFormButton(backImgView, 165, "注册", "regsiterButton");
     regsiterButton->addTarget(selfAs<RegisterTwoViewController>(), &RegisterTwoViewController::registerAction,

@@ -23,6 +23,7 @@ constexpr double kBarHeight = 64;
 constexpr double kFooterViewHeight = 130;
 constexpr double kIndent = 40;
 constexpr double kScrollPerTag = 35;
+constexpr std::size_t kFilteredMaxLength = 11;
 constexpr double kPanelButtonHeight = 40, kPanelWheelHeight = 216;
 constexpr double kArrowRightInset = 50, kArrowCentreY = 16, kArrowSide = 20;
 constexpr const char* kEmptyMobile = "手机号码输入不能为空";
@@ -444,6 +445,7 @@ TableViewCellPtr HFTurnOverFormViewController::cellForRow(TableView& table, Inde
     using Kind = TurnOverField::Kind;
     if (field.kind == Kind::Operator || field.kind == Kind::Heading || field.kind == Kind::Region)
         text->setEnabled(false);
+    if (field.kind == Kind::Filtered) text->setLimit({kFilteredMaxLength});
     if (index == kWorkNumber) {
         workNum = text;
         text->addTarget(selfAs<HFTurnOverFormViewController>(),
@@ -514,9 +516,8 @@ bool HFTurnOverFormViewController::shouldChangeCharacters(TextField& field, Text
                                                           const std::string& text) {
     const auto tag = static_cast<std::size_t>(field.tag);
     if (tag >= fields_.size() || fields_[tag].kind != TurnOverField::Kind::Filtered) return true;
-    static const std::regex allowed("^[a-zA-Z0-9_]{0,11}$");
-    const auto result = replaceUtf16(field.text(), range, text);
-    return result.empty() || std::regex_match(result, allowed);
+    static const std::regex allowed("^[a-zA-Z0-9_]*$");
+    return std::regex_match(replaceUtf16(field.text(), range, text), allowed);
 }
 
 void HFTurnOverFormViewController::textFieldDidBeginEditing(TextField& field) {

@@ -231,6 +231,7 @@ TEST_F(ControlsTest, AFieldsLimitRefusesAWholeChangeBeforeItsDelegateIsAsked) {
         bool accepted;
         bool toldTooLong;
     };
+    const Limit endOnly{.maxLength = 4, .shortensAtEndOnly = true};
     const Case cases[] = {
         {"an emoji counts two units", {4}, "锁😀", {3, 0}, "a", true, false},
         {"one unit over", {4}, "锁😀a", {4, 0}, "b", false, true},
@@ -244,9 +245,9 @@ TEST_F(ControlsTest, AFieldsLimitRefusesAWholeChangeBeforeItsDelegateIsAsked) {
         {"a pasted number that fits", {11, true}, "", {0, 0}, "13800138000", true, false},
         {"letters past the bound, silently", {11, true}, "1380013800", {10, 0}, "ab", false, false},
         {"deleting from a text set beyond the bound", {4}, "一二三四五六", {0, 1}, "", true, false},
-        {"deleting from the end only: the front", {4, false, 0, true}, "一二三四五六", {0, 1}, "", false, true},
-        {"deleting from the end only: the end", {4, false, 0, true}, "一二三四五六", {4, 2}, "", true, false},
-        {"deleting from the end only: back within", {4, false, 0, true}, "一二三四五", {0, 1}, "", true, false},
+        {"from the end only: the front", endOnly, "一二三四五六", {0, 1}, "", false, true},
+        {"from the end only: the end", endOnly, "一二三四五六", {4, 2}, "", true, false},
+        {"from the end only: back within the bound", endOnly, "一二三四五", {0, 1}, "", true, false},
         {"width: CJK counts two", {.maxWidth = 6}, "ab", {2, 0}, "门锁", true, false},
         {"width: one over", {.maxWidth = 6}, "ab门锁", {6, 0}, "c", false, true},
         {"no limit", {}, "😀😀😀", {6, 0}, "any text at all", true, false},
