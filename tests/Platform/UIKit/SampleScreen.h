@@ -7,7 +7,7 @@ namespace uikit_test {
 
 using namespace platform::ui;
 
-class SampleLoginScreen : public ViewController, public TextFieldDelegate {
+class SampleLoginScreen : public ViewController {
   public:
     TextFieldPtr iphoneField, passwordField;
     ButtonPtr loginButton;
@@ -20,20 +20,13 @@ class SampleLoginScreen : public ViewController, public TextFieldDelegate {
         iphoneField = view()->add<TextField>({100, 100, 200, 30}, "iphoneField");
         iphoneField->placeholder = "请输入手机号";
         iphoneField->keyboardType = KeyboardType::NumberPad;
-        iphoneField->delegate = selfAs<TextFieldDelegate>();
+        iphoneField->setLimit({11, true});  // at most 11 UTF-16 units, digits only
         view()->add<Label>({20, 140, 80, 30})->setText("密码");
         passwordField = view()->add<TextField>({100, 140, 200, 30}, "passwordField");
         passwordField->secureTextEntry = true;
         loginButton = view()->add<Button>({20, 200, 280, 44}, "loginButton");
         loginButton->setTitle("登录");
         loginButton->addTarget(selfAs<SampleLoginScreen>(), &SampleLoginScreen::login, TouchUpInside);
-    }
-
-    // At most 11 digits in the phone number field.
-    bool shouldChangeCharacters(TextField& field, TextRange range, const std::string& text) override {
-        if (&field != iphoneField.get()) return true;
-        if (text.find_first_not_of("0123456789") != std::string::npos) return false;
-        return utf16Length(replaceUtf16(field.text(), range, text)) <= 11;
     }
 
     void login(Control&) {
