@@ -119,7 +119,7 @@ void BM_OlderBindSimulatedTime(benchmark::State& state) {
                 simulated = platform::toSeconds(loop.now() - start);
             loop.runFor(2);  // the battery upload, which the run does not wait for
         }
-        const auto relayed = bench.sim.lock->engine().receivedPackets(server_commands::kSetPassword);
+        const auto relayed = bench.sim.lock->engine().receivedPackets(kBleCmdSetFuncPW);
         FlowFloor floor(*bench.sim.radio, *bench.sim.lock, 16);
         floor.connect();
         floor.command(FlowFloor::kNoParams, 16);  // the key

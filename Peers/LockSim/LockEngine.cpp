@@ -250,24 +250,24 @@ bool LockEngine::takesRequest(std::uint16_t code) {
     static constexpr std::uint16_t kCodes[] = {kBleCmdFetchKeySucc,
                                                kBleCmdFetchKey,
                                                kBleCmdSetTime,
-                                               sc::kOpenDoor,
-                                               sc::kSetPassword,
+                                               kBleCmdUnlock,
+                                               kBleCmdSetFuncPW,
                                                kBleCmdGetHistory,
                                                kBleCmdGetPower,
-                                               sc::kResetSecret,
+                                               kBleCmdReset,
                                                kBleCmdQueryHistory,
                                                kBleCmdQueryLockStatus,
                                                kBleCmdSetWifiResult,
                                                kBleCmdBeginUpdate,
                                                kBleCmdExecUpdate,
-                                               sc::kDeletePassword,
+                                               kBleCmdDeletePassword,
                                                kBleCmdQueryWifiSSID,
                                                kBleCmdSetWifiPwd,
                                                kBleCmdQueryWifiLinkStatus,
-                                               sc::kAddCard,
+                                               kBleCmdAddCard,
                                                kBleCmdQueryOpLockCard,
                                                kBleCmdSetOpCardResult,
-                                               sc::kDeleteCard,
+                                               kBleCmdDeleteCard,
                                                kBleCmdSetLockAudioMode,
                                                kBleCmdQueryLockAudioMode,
                                                kBleCmdQueryWifiSSIDNow,
@@ -279,7 +279,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
     if (auto once = faults_.statusOnNext.extract(code)) return {once.mapped(), {}};
     bool doorOpenedAgain = false;
     if (auto forced = faults_.statusFor.find(code); forced != faults_.statusFor.end()) {
-        doorOpenedAgain = code == sc::kOpenDoor && forced->second == sc::kStatusDoorOpenedAgain;
+        doorOpenedAgain = code == kBleCmdUnlock && forced->second == kBleStatusDoorOpenedAgain;
         if (!doorOpenedAgain) return {forced->second, {}};
     }
     switch (code) {
@@ -297,11 +297,11 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             state_.clockOffsetMicros = offset % platform::kMicrosPerSecond;
             return {};
         }
-        case sc::kOpenDoor:
+        case kBleCmdUnlock:
             return openDoor(params, doorOpenedAgain);
-        case sc::kSetPassword: {
+        case kBleCmdSetFuncPW: {
             auto password = sc::parsePassword(params);
-            if (!password) return {sc::kStatusFailed, {}};
+            if (!password) return {kBleStatusFailed, {}};
             state_.passwords[{password->kind, password->slot}] = *password;
             return {};
         }
@@ -310,9 +310,9 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
         case kBleCmdGetPower: {
             BleBytes data = {state_.battery};
             append32(data, lockTime());
-            return {sc::kStatusOk, data};
+            return {kBleStatusOk, data};
         }
-        case sc::kResetSecret: {
+        case kBleCmdReset: {
             // Made under the old key: the keypad passwords go; the function password and the cards stay.
             std::erase_if(state_.passwords,
                           [](const auto& entry) { return entry.first.first != sc::kFunctionPassword; });
@@ -334,7 +334,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             return {};
         }
         case kBleCmdBeginUpdate:
-            if (params.size() < 4) return {sc::kStatusFailed, {}};
+            if (params.size() < 4) return {kBleStatusFailed, {}};
             state_.updateTarget = static_cast<std::int16_t>(le16(params.data()));
             state_.nextUpdatePacket = 1;
             state_.updateBytes = 0;
@@ -342,9 +342,9 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             return {};
         case kBleCmdExecUpdate:
             return firmwarePacket(params);
-        case sc::kDeletePassword: {
+        case kBleCmdDeletePassword: {
             auto deletion = sc::parsePasswordDeletion(params);
-            if (!deletion) return {sc::kStatusFailed, {}};
+            if (!deletion) return {kBleStatusFailed, {}};
             std::erase_if(state_.passwords, [&](const auto& entry) {
                 return entry.first.first == deletion->kind &&
                        (deletion->slot == sc::kAllSlots || entry.first.second == deletion->slot);
@@ -355,29 +355,29 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             return wifiList();
         case kBleCmdSetWifiPwd: {
             const std::size_t n = params.size() >= 2 ? le16(params.data()) : 0;
-            if (params.size() < 2 + n) return {sc::kStatusFailed, {}};
+            if (params.size() < 2 + n) return {kBleStatusFailed, {}};
             std::string text(params.begin() + 2, params.begin() + 2 + static_cast<std::ptrdiff_t>(n));
             if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
                 text.resize(text.size() - 2);
             const auto comma = text.find(',');
-            if (comma == std::string::npos) return {sc::kStatusFailed, {}};
+            if (comma == std::string::npos) return {kBleStatusFailed, {}};
             state_.pendingWifi =
                 PendingWifi{text.substr(0, comma), text.substr(comma + 1), platform::RunLoop::main().now()};
             return {};
         }
         case kBleCmdQueryWifiLinkStatus:
             return wifiLinkStatus();
-        case sc::kAddCard: {
+        case kBleCmdAddCard: {
             auto add = sc::parseCardAdd(params);
-            if (!add) return {sc::kStatusFailed, {}};
-            if (state_.cards.size() >= state_.cardCapacity) return {sc::kStatusCardStoreFull, {}};
+            if (!add) return {kBleStatusFailed, {}};
+            if (state_.cards.size() >= state_.cardCapacity) return {kBleStatusCardStoreFull, {}};
             startEnrolment(*add);
             return {};
         }
         case kBleCmdQueryOpLockCard:
             return cardQuery();
         case kBleCmdSetOpCardResult: {
-            if (!enrolment_ || !cardRead_) return {sc::kStatusNoSuchCard, {}};
+            if (!enrolment_ || !cardRead_) return {kBleStatusNoSuchCard, {}};
             if (param32(params) == 0) state_.cards[cardRead_->card_num] = *cardRead_;
             // The enrolment is over and its card taken off the reader.
             enrolment_.reset();
@@ -385,10 +385,10 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             cardOnReader_.reset();
             return {};
         }
-        case sc::kDeleteCard: {
+        case kBleCmdDeleteCard: {
             auto deletion = sc::parseCardDeletion(params);
-            if (!deletion) return {sc::kStatusFailed, {}};
-            return {state_.cards.erase(deletion->card_num) ? sc::kStatusOk : sc::kStatusNoSuchCard, {}};
+            if (!deletion) return {kBleStatusFailed, {}};
+            return {state_.cards.erase(deletion->card_num) ? kBleStatusOk : kBleStatusNoSuchCard, {}};
         }
         case kBleCmdSetLockAudioMode:
             state_.audioMode = param32(params);
@@ -396,29 +396,29 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
         case kBleCmdQueryLockAudioMode: {
             BleBytes data;
             append32(data, state_.audioMode);
-            return {sc::kStatusOk, data};
+            return {kBleStatusOk, data};
         }
         case kBleCmdQueryWifiSSIDNow: {
             BleBytes data = {0, 0};
-            if (state_.wifiSsid.empty()) return {sc::kStatusFailed, data};
+            if (state_.wifiSsid.empty()) return {kBleStatusFailed, data};
             const std::string text = state_.wifiSsid + "," + state_.wifiPassword + "\r\n";
             data.insert(data.end(), text.begin(), text.end());
-            return {sc::kStatusOk, data};
+            return {kBleStatusOk, data};
         }
         case kBleCmdGetSetCmdSuc:
             return dropNamedRecords(params);
         default:
-            return {sc::kStatusFailed, {}};
+            return {kBleStatusFailed, {}};
     }
 }
 
 LockEngine::Reply LockEngine::openDoor(const BleBytes& params, bool forcedAgain) {
     auto command = sc::parseOpenDoor(params);
-    if (!command) return {sc::kStatusFailed, {}};
+    if (!command) return {kBleStatusFailed, {}};
     const std::uint32_t now = lockTime();
-    if (now < command->valid_from || now > command->valid_until) return {sc::kStatusCommandExpired, {}};
+    if (now < command->valid_from || now > command->valid_until) return {kBleStatusCommandExpired, {}};
     state_.records.push_back({0, 0, now});
-    return {forcedAgain ? sc::kStatusDoorOpenedAgain : sc::kStatusOk, {}};
+    return {forcedAgain ? kBleStatusDoorOpenedAgain : kBleStatusOk, {}};
 }
 
 LockEngine::Reply LockEngine::history() {
@@ -434,7 +434,7 @@ LockEngine::Reply LockEngine::history() {
         append32(data, r.unlockTime);
     }
     recordsSent_ = n;
-    return {sc::kStatusOk, data};
+    return {kBleStatusOk, data};
 }
 
 LockEngine::Reply LockEngine::queryHistory() {
@@ -453,13 +453,13 @@ LockEngine::Reply LockEngine::queryHistory() {
 LockEngine::Reply LockEngine::dropNamedRecords(const BleBytes& params) {
     // The status word 0, the count, then exactly that many well-formed entries; anything else is
     // refused whole and drops nothing.
-    if (params.size() < 5 || param32(params) != 0) return {sc::kStatusFailed, {}};
+    if (params.size() < 5 || param32(params) != 0) return {kBleStatusFailed, {}};
     const std::size_t n = params[4];
-    if (params.size() != 5 + kNamedRecordLength * n) return {sc::kStatusFailed, {}};
+    if (params.size() != 5 + kNamedRecordLength * n) return {kBleStatusFailed, {}};
     std::vector<std::uint32_t> times;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t* entry = params.data() + 5 + kNamedRecordLength * i;
-        if (le16(entry) != kBleNamedRecordMarker || le32(entry + 6) != 0) return {sc::kStatusFailed, {}};
+        if (le16(entry) != kBleNamedRecordMarker || le32(entry + 6) != 0) return {kBleStatusFailed, {}};
         times.push_back(le32(entry + 2));
     }
     // One record per entry, the oldest of that time; an entry naming no record held is passed over
@@ -484,7 +484,7 @@ LockEngine::Reply LockEngine::wifiList() const {
         ++count;
     }
     put16(data.data(), count);
-    return {sc::kStatusOk, data};
+    return {kBleStatusOk, data};
 }
 
 LockEngine::Reply LockEngine::wifiLinkStatus() const {
@@ -500,13 +500,13 @@ LockEngine::Reply LockEngine::wifiLinkStatus() const {
     BleBytes data;
     append32(data, linked ? state_.wifiLinkedStatus : kWifiNotJoined);
     append32(data, lockTime());
-    return {sc::kStatusOk, data};
+    return {kBleStatusOk, data};
 }
 
 LockEngine::Reply LockEngine::cardQuery() {
     constexpr std::uint8_t kCardRead = 0, kWaiting = 1, kEnrolledAlready = 2;
-    if (!enrolment_ || !cardRead_) return {enrolment_ ? sc::kStatusOk : sc::kStatusFailed, {kWaiting}};
-    if (state_.cards.count(cardRead_->card_num)) return {sc::kStatusOk, {kEnrolledAlready}};
+    if (!enrolment_ || !cardRead_) return {enrolment_ ? kBleStatusOk : kBleStatusFailed, {kWaiting}};
+    if (state_.cards.count(cardRead_->card_num)) return {kBleStatusOk, {kEnrolledAlready}};
     BleBytes data = {kCardRead, cardRead_->pwd_no};
     append32(data, cardRead_->card_num);
     append32(data, cardRead_->valid_from);
@@ -515,23 +515,23 @@ LockEngine::Reply LockEngine::cardQuery() {
         --faults_.shortCardReplies;
         data.resize(kShortCardReply);
     }
-    return {sc::kStatusOk, data};
+    return {kBleStatusOk, data};
 }
 
 LockEngine::Reply LockEngine::firmwarePacket(const BleBytes& params) {
-    if (!state_.updateTarget || params.size() < 6) return {sc::kStatusFailed, {}};
+    if (!state_.updateTarget || params.size() < 6) return {kBleStatusFailed, {}};
     const std::uint8_t packType = params[0];
     const std::uint16_t seq = le16(params.data() + 1);
     const bool last = params[3] != 0;
     const std::size_t length = last ? le16(params.data() + 4) : ble_cmd_pack_data_length(packType);
-    if (length == 0 && !last) return {sc::kStatusFailed, {}};
-    if (params.size() < 6 + length) return {sc::kStatusFailed, {}};
+    if (length == 0 && !last) return {kBleStatusFailed, {}};
+    if (params.size() < 6 + length) return {kBleStatusFailed, {}};
     // A packet sent again after a lost reply is taken once.
     if (seq + 1 == state_.nextUpdatePacket) return {};
-    if (seq != state_.nextUpdatePacket) return {sc::kStatusFailed, {}};
+    if (seq != state_.nextUpdatePacket) return {kBleStatusFailed, {}};
     if (seq == faults_.refusePacket && faults_.refusePacketTimes > 0) {
         --faults_.refusePacketTimes;
-        return {sc::kStatusFailed, {}};
+        return {kBleStatusFailed, {}};
     }
     state_.updateBytes += length;
     state_.firmwareImage.insert(state_.firmwareImage.end(), params.begin() + 6,

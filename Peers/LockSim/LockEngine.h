@@ -193,7 +193,7 @@ class LockEngine {
 
   private:
     struct Reply {
-        std::uint32_t status = server_commands::kStatusOk;
+        std::uint32_t status = kBleStatusOk;
         BleBytes data;
     };
     std::optional<std::size_t> pendingRequestSize() const;

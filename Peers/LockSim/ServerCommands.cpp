@@ -34,7 +34,7 @@ bool validDigits(const std::string& digits) {
 }  // namespace
 
 BleBytes openDoor(const CMD_VALUES& values, const OpenDoor& command) {
-    return packet(values, kOpenDoor, window(command.valid_from, command.valid_until));
+    return packet(values, kBleCmdUnlock, window(command.valid_from, command.valid_until));
 }
 
 std::optional<BleBytes> setPassword(const CMD_VALUES& values, const Password& command) {
@@ -44,11 +44,11 @@ std::optional<BleBytes> setPassword(const CMD_VALUES& values, const Password& co
     params.insert(params.end(), w.begin(), w.end());
     params.push_back(static_cast<std::uint8_t>(command.digits.size()));
     params.insert(params.end(), command.digits.begin(), command.digits.end());
-    return packet(values, kSetPassword, params);
+    return packet(values, kBleCmdSetFuncPW, params);
 }
 
 BleBytes deletePassword(const CMD_VALUES& values, const PasswordDeletion& command) {
-    return packet(values, kDeletePassword, {command.kind, command.slot, 0, 0});
+    return packet(values, kBleCmdDeletePassword, {command.kind, command.slot, 0, 0});
 }
 
 BleBytes resetSecret(const CMD_VALUES& values) {
@@ -56,13 +56,13 @@ BleBytes resetSecret(const CMD_VALUES& values) {
 }
 
 BleBytes addCard(const CMD_VALUES& values, const CardAdd& command) {
-    return packet(values, kAddCard, window(command.valid_from, command.valid_until));
+    return packet(values, kBleCmdAddCard, window(command.valid_from, command.valid_until));
 }
 
 BleBytes deleteCard(const CMD_VALUES& values, const CardDeletion& command) {
     BleBytes params;
     append32(params, command.card_num);
-    return packet(values, kDeleteCard, params);
+    return packet(values, kBleCmdDeleteCard, params);
 }
 
 std::optional<OpenDoor> parseOpenDoor(std::span<const std::uint8_t> params) {

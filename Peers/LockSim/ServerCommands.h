@@ -1,7 +1,7 @@
 #pragma once
 // The lock commands the lock service makes and the application relays unchanged: their parameter
-// layouts (after the command code, little-endian) and the statuses a lock answers them with.
-// Defined once here for the simulated lock and the lock service emulator.
+// layouts (after the command code, little-endian); their codes and statuses are the table's
+// (Protocol/BleCodes.h). Defined once here for the simulated lock and the lock service emulator.
 
 #include <cstdint>
 #include <optional>
@@ -12,26 +12,6 @@
 #include "Protocol/BleCodes.h"
 
 namespace server_commands {
-
-// The table's codes and statuses under the names the two peers use for the service's commands.
-enum Code : std::uint16_t {
-    kOpenDoor = kBleCmdUnlock,
-    kSetPassword = kBleCmdSetFuncPW,
-    kResetSecret = kBleCmdReset,
-    kDeletePassword = kBleCmdDeletePassword,
-    kAddCard = kBleCmdAddCard,
-    kDeleteCard = kBleCmdDeleteCard,
-};
-
-enum Status : std::uint32_t {
-    kStatusOk = kBleStatusOk,
-    kStatusFailed = kBleStatusFailed,
-    kStatusDoorOpenedAgain = kBleStatusDoorOpenedAgain,
-    kStatusCommandExpired = kBleStatusCommandExpired,
-    kStatusCardNoPermission = kBleStatusCardNoPermission,
-    kStatusCardStoreFull = kBleStatusCardStoreFull,
-    kStatusNoSuchCard = kBleStatusNoSuchCard,
-};
 
 // 0x6004 — 12: valid from (Unix seconds, 32-bit); 16: valid until (Unix seconds, 32-bit).
 struct OpenDoor {

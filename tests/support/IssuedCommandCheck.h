@@ -28,7 +28,7 @@ inline ::testing::AssertionResult lockReceivedIssuedCommand(lockservice::LockSer
                                                             std::int64_t lockId,
                                                             const locksim::LockEngine& lock) {
     const auto issued = lockservice::issuedCommands(service, lockId);
-    const auto received = lock.receivedPackets(server_commands::kOpenDoor);
+    const auto received = lock.receivedPackets(kBleCmdUnlock);
     if (issued.empty())
         return ::testing::AssertionFailure() << "no open-door command issued for lock " << lockId;
     if (received.empty()) return ::testing::AssertionFailure() << "the lock received no open-door command";

@@ -87,7 +87,7 @@ TEST_P(CardDeletionByType, TheLockDropsTheFrameTheServiceMadeAndTheServiceIsTold
     EXPECT_TRUE(serviceCards().empty());
     EXPECT_EQ(lastForms[kDeleted].at("device_id"), "1");
     const auto issued = lockservice::issuedCommands(server, 5, lockservice::kCardDeletionTrail);
-    const auto received = simLock->engine().receivedPackets(sc::kDeleteCard);
+    const auto received = simLock->engine().receivedPackets(kBleCmdDeleteCard);
     ASSERT_EQ(issued.size(), 1u);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(issued[0], received[0]);
@@ -120,7 +120,7 @@ TEST_F(CardDeletionTest, TheLocksAnswerDecidesWhetherTheServiceIsTold) {
         auto& state = simLock->engine().state();
         if (!c.holdsCard) state.cards.clear();
         simLock->engine().faults().statusFor.clear();
-        if (c.status) simLock->engine().faults().statusFor[sc::kDeleteCard] = *c.status;
+        if (c.status) simLock->engine().faults().statusFor[kBleCmdDeleteCard] = *c.status;
         const auto before = count(kDeleted);
         auto command = requestCommand();
         ASSERT_TRUE(command);
@@ -172,7 +172,7 @@ TEST_F(CardDeletionTest, ALostLinkEndsOnceAndTellsNobody) {
     simLock->engine().faults().dropReplies = 1;
     Finished finished;
     model->deleteCMDModel(lock, command, cardId(), finished.handler());
-    runUntil([&] { return !simLock->engine().receivedPackets(sc::kDeleteCard).empty(); }, 60);
+    runUntil([&] { return !simLock->engine().receivedPackets(kBleCmdDeleteCard).empty(); }, 60);
     radio->dropLink(simLock);
     runUntil([&] { return !screens->alerts.empty(); }, 60);
     runFor(10);

@@ -173,7 +173,7 @@ TEST_F(FunctionPasswordTest, TheLocksAnswerDecidesTheErrorCode) {
         const char* dialog;
     };
     const Case cases[] = {
-        {"refused", [](locksim::LockFaults& f) { f.statusFor[sc::kSetPassword] = sc::kStatusFailed; },
+        {"refused", [](locksim::LockFaults& f) { f.statusFor[kBleCmdSetFuncPW] = kBleStatusFailed; },
          kBSErrorReplyWrong, "设置功能密码失败"},
         // The link's own check drops a damaged reply: it ends as no reply, not as 109.
         {"damaged", [](locksim::LockFaults& f) { f.corruptReplies = 1; }, std::nullopt, "设置功能密码失败"},

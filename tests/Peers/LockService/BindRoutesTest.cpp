@@ -90,7 +90,7 @@ TEST_F(BindRoutesTest, AFactoryLockBecomesTheCallersWithItsKeyAndAFunctionPasswo
     auto request = ble_cmd_parse_request(bytes->data(), bytes->size());
     ASSERT_TRUE(request);
     EXPECT_EQ(request->lock_id, 0x0A010901u);
-    EXPECT_EQ(request->code, server_commands::kSetPassword);
+    EXPECT_EQ(request->code, kBleCmdSetFuncPW);
     auto password = server_commands::parsePassword(request->params);
     ASSERT_TRUE(password);
     EXPECT_EQ(password->kind, server_commands::kFunctionPassword);

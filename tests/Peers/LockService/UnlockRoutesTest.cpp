@@ -55,7 +55,7 @@ class UnlockRoutesTest : public testing_support::LockAppTest {
         auto bytes = base64Decode(answer["data"]["command_val"].get<std::string>());
         if (!bytes) return std::nullopt;
         auto request = ble_cmd_parse_request(bytes->data(), bytes->size());
-        if (!request || request->lock_id != address || request->code != sc::kOpenDoor) return std::nullopt;
+        if (!request || request->lock_id != address || request->code != kBleCmdUnlock) return std::nullopt;
         return sc::parseOpenDoor(request->params);
     }
     std::int64_t count(const std::string& sql) { return testing_support::numberIn(service, sql); }
@@ -307,7 +307,7 @@ TEST_P(IssuedCommandTest, TheLockRefusesExpiredWindowsByItsOwnClock) {
     service.setIssueExpiredCommands(true);
     auto refused = relay(command("owner"));
     ASSERT_TRUE(refused);
-    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), sc::kStatusCommandExpired);
+    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), kBleStatusCommandExpired);
     service.setIssueExpiredCommands(false);
 
     // The member's command ends with the member's key: past it, the lock refuses the same bytes.
@@ -315,7 +315,7 @@ TEST_P(IssuedCommandTest, TheLockRefusesExpiredWindowsByItsOwnClock) {
     runFor(501);
     refused = relay(answer);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), sc::kStatusCommandExpired);
+    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), kBleStatusCommandExpired);
     EXPECT_TRUE(lock->state().records.empty());
     EXPECT_TRUE(testing_support::lockReceivedIssuedCommand(service, 5, *lock));
 }

@@ -44,22 +44,22 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
     lock.setLinkCutHandler([&cuts] { ++cuts; });
     const CMD_VALUES v;
     const auto password = *sc::setPassword(v, {sc::kFunctionPassword, 0, 0, 0xFFFFFFFF, "1234"});
-    lock.faults().cutLinkOn = {sc::kSetPassword};
+    lock.faults().cutLinkOn = {kBleCmdSetFuncPW};
     EXPECT_TRUE(phone.send(power));  // another code passes
     EXPECT_EQ(cuts, 0);
     EXPECT_FALSE(phone.send(password));
     EXPECT_EQ(cuts, 1);
     EXPECT_TRUE(phone.gathered().empty());
     EXPECT_EQ(lock.state().passwords.size(), 1u);
-    lock.faults().muteNext = {sc::kSetPassword};
+    lock.faults().muteNext = {kBleCmdSetFuncPW};
     EXPECT_FALSE(phone.send(password));
     EXPECT_TRUE(phone.gathered().empty());
     EXPECT_EQ(cuts, 1);
     lock.state().passwords.clear();
-    lock.faults().statusOnNext = {{sc::kSetPassword, sc::kStatusFailed}};
+    lock.faults().statusOnNext = {{kBleCmdSetFuncPW, kBleStatusFailed}};
     auto refused = phone.send(password);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), sc::kStatusFailed);
+    EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), kBleStatusFailed);
     EXPECT_TRUE(lock.state().passwords.empty());
     auto accepted = phone.send(password);
     ASSERT_TRUE(accepted);
@@ -139,14 +139,14 @@ TEST_F(LockFaultsTest, EachServerCommandStatusIsAKnob) {
         std::uint32_t status;
         BleBytes packet;
     } cases[] = {
-        {sc::kOpenDoor, sc::kStatusCommandExpired, sc::openDoor(v, {0, 0xFFFFFFFF})},
-        {sc::kSetPassword, sc::kStatusFailed, *sc::setPassword(v, {sc::kFunctionPassword, 0, 0, 0, "1234"})},
-        {sc::kDeletePassword, sc::kStatusFailed, sc::deletePassword(v, {sc::kCustomPassword, sc::kAllSlots})},
-        {sc::kResetSecret, sc::kStatusFailed, sc::resetSecret(v)},
-        {sc::kAddCard, sc::kStatusCardNoPermission, sc::addCard(v, {0, 1})},
-        {sc::kAddCard, sc::kStatusCardStoreFull, sc::addCard(v, {0, 1})},
-        {sc::kDeleteCard, sc::kStatusFailed, sc::deleteCard(v, {5})},
-        {kBleCmdSetOpCardResult, sc::kStatusNoSuchCard,
+        {kBleCmdUnlock, kBleStatusCommandExpired, sc::openDoor(v, {0, 0xFFFFFFFF})},
+        {kBleCmdSetFuncPW, kBleStatusFailed, *sc::setPassword(v, {sc::kFunctionPassword, 0, 0, 0, "1234"})},
+        {kBleCmdDeletePassword, kBleStatusFailed, sc::deletePassword(v, {sc::kCustomPassword, sc::kAllSlots})},
+        {kBleCmdReset, kBleStatusFailed, sc::resetSecret(v)},
+        {kBleCmdAddCard, kBleStatusCardNoPermission, sc::addCard(v, {0, 1})},
+        {kBleCmdAddCard, kBleStatusCardStoreFull, sc::addCard(v, {0, 1})},
+        {kBleCmdDeleteCard, kBleStatusFailed, sc::deleteCard(v, {5})},
+        {kBleCmdSetOpCardResult, kBleStatusNoSuchCard,
          Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setOpCardResult(0)},
     };
     for (const auto& c : cases) {
@@ -163,10 +163,10 @@ TEST_F(LockFaultsTest, EachServerCommandStatusIsAKnob) {
 TEST_F(LockFaultsTest, DoorOpenedAgainStillOpens) {
     auto lock = makeLock(1);
     Phone phone(lock, 1);
-    lock.faults().statusFor = {{sc::kOpenDoor, sc::kStatusDoorOpenedAgain}};
+    lock.faults().statusFor = {{kBleCmdUnlock, kBleStatusDoorOpenedAgain}};
     auto reply = phone.send(sc::openDoor(CMD_VALUES{}, {now() - 1, now() + 1}));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), sc::kStatusDoorOpenedAgain);
+    EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), kBleStatusDoorOpenedAgain);
     EXPECT_EQ(lock.state().records.size(), 1u);
 }
 
@@ -214,7 +214,7 @@ TEST_F(LockFaultsTest, ACardOnTheReaderIsReadByEachEnrolmentUntilTheResultOfOneT
     lock.presentCard(0x12345678);
     EXPECT_EQ(lock.cardOnReader(), 0x12345678u);
     // A refused enrolment reads nothing.
-    lock.faults().statusFor = {{sc::kAddCard, sc::kStatusCardNoPermission}};
+    lock.faults().statusFor = {{kBleCmdAddCard, kBleStatusCardNoPermission}};
     EXPECT_EQ(phone.send(sc::addCard(CMD_VALUES{}, {now(), now() + 60}))->status(), 1);
     EXPECT_EQ(lock.cardOnReader(), 0x12345678u);
     lock.faults().statusFor.clear();
@@ -363,9 +363,9 @@ TEST_F(LockFaultsTest, MalformedServerCommandsFail) {
     EXPECT_FALSE(sc::parseOpenDoor(BleBytes(7)));
     auto lock = makeLock(1);
     Phone phone(lock, 1);
-    auto reply = phone.send(ble_cmd_new(CMD_VALUES{}, sc::kSetPassword, BleBytes{0, 0})->serialize());
+    auto reply = phone.send(ble_cmd_new(CMD_VALUES{}, kBleCmdSetFuncPW, BleBytes{0, 0})->serialize());
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status(), static_cast<std::int32_t>(sc::kStatusFailed));
+    EXPECT_EQ(reply->status(), static_cast<std::int32_t>(kBleStatusFailed));
 }
 
 }  // namespace

@@ -106,13 +106,13 @@ TEST_P(LockRoundTripTest, OpeningAndRecords) {
     auto expired = phone->command<BleUnlockAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_unlock());
     ASSERT_TRUE(expired);
     EXPECT_EQ(expired->status(),
-              static_cast<std::int32_t>(sc::kStatusCommandExpired));  // its window ended in 2016
+              static_cast<std::int32_t>(kBleStatusCommandExpired));  // its window ended in 2016
 
     auto opened = phone->command<BleUnlockAck>(sc::openDoor(values, {now() - 60, now() + 3600}));
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->status(), 0);
     auto early = phone->command<BleUnlockAck>(sc::openDoor(values, {now() + 60, now() + 3600}));
-    EXPECT_EQ(early->status(), static_cast<std::int32_t>(sc::kStatusCommandExpired));
+    EXPECT_EQ(early->status(), static_cast<std::int32_t>(kBleStatusCommandExpired));
 
     lock->state().records.push_back({3, 2, 1700000000});
     auto history = phone->command<BleHistoryAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getHistory());
@@ -268,7 +268,7 @@ TEST_P(LockRoundTripTest, CardEnrolmentAndDeletion) {
     EXPECT_EQ(removed->cmdType(), 0x2018);
     EXPECT_EQ(removed->status(), 0);
     auto again = phone->command<BleCardOpertaionAck>(sc::deleteCard(values, {0xCAFE01}));
-    EXPECT_EQ(again->status(), static_cast<std::int32_t>(sc::kStatusNoSuchCard));
+    EXPECT_EQ(again->status(), static_cast<std::int32_t>(kBleStatusNoSuchCard));
 }
 
 TEST_P(LockRoundTripTest, FirmwareUpdate) {

@@ -58,12 +58,12 @@ TEST_P(UnlockRecordsTest, OpensInsideTheWindowByItsOwnClock) {
         std::int64_t from, until;  // relative to the run loop's now
         std::uint32_t status;
     } cases[] = {
-        {0, 0, 3600, sc::kStatusOk},
-        {0, -60, 0, sc::kStatusOk},
-        {0, 1, 3600, sc::kStatusCommandExpired},      // not begun
-        {0, -60, -1, sc::kStatusCommandExpired},      // ended
-        {3601, 0, 3600, sc::kStatusCommandExpired},   // the lock's clock runs ahead of the service's
-        {-61, -60, 3600, sc::kStatusCommandExpired},  // and behind it
+        {0, 0, 3600, kBleStatusOk},
+        {0, -60, 0, kBleStatusOk},
+        {0, 1, 3600, kBleStatusCommandExpired},      // not begun
+        {0, -60, -1, kBleStatusCommandExpired},      // ended
+        {3601, 0, 3600, kBleStatusCommandExpired},   // the lock's clock runs ahead of the service's
+        {-61, -60, 3600, kBleStatusCommandExpired},  // and behind it
     };
     std::size_t opened = 0;
     for (const auto& c : cases) {
@@ -74,7 +74,7 @@ TEST_P(UnlockRecordsTest, OpensInsideTheWindowByItsOwnClock) {
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->cmdType(), 0x2004);
         EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), c.status) << c.clockOffset << " " << c.from;
-        if (c.status == sc::kStatusOk) ++opened;
+        if (c.status == kBleStatusOk) ++opened;
         ASSERT_EQ(lock->state().records.size(), opened);
     }
     // An application opening, at the lock's time.
@@ -86,7 +86,7 @@ TEST_P(UnlockRecordsTest, ReceivedPacketsAreTheBytesRelayed) {
     const auto command = sc::openDoor(values, {now(), now() + 60});
     ASSERT_TRUE(phone->send(command));
     ASSERT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getPower()));
-    auto opens = lock->receivedPackets(sc::kOpenDoor);
+    auto opens = lock->receivedPackets(kBleCmdUnlock);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0], command);
     EXPECT_EQ(lock->receivedPackets(kBleCmdGetPower).size(), 1u);

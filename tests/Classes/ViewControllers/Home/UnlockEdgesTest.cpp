@@ -26,9 +26,9 @@ TEST_F(UnlockTest, TheLocksAnswerDecidesTheEnding) {
     };
     const Case cases[] = {
         {"opened again",
-         [&] { lock->engine().faults().statusFor[sc::kOpenDoor] = sc::kStatusDoorOpenedAgain; }, "开锁成功",
+         [&] { lock->engine().faults().statusFor[kBleCmdUnlock] = kBleStatusDoorOpenedAgain; }, "开锁成功",
          true, true},
-        {"other status", [&] { lock->engine().faults().statusFor[sc::kOpenDoor] = sc::kStatusFailed; },
+        {"other status", [&] { lock->engine().faults().statusFor[kBleCmdUnlock] = kBleStatusFailed; },
          "开锁失败，其他错误", false, false},
         {"wrong reply",
          [&] {

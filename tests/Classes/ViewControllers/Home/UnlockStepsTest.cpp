@@ -141,9 +141,9 @@ TEST_F(UnlockTest, TheStoredClearRecordGoesOnlyWhenTheLockConfirmsIt) {
         bool recordKept;
     };
     const Case cases[] = {
-        {"confirmed", true, sc::kStatusOk, true, false},
-        {"refused", true, sc::kStatusFailed, true, true},
-        {"no lock record", false, sc::kStatusOk, false, true},
+        {"confirmed", true, kBleStatusOk, true, false},
+        {"refused", true, kBleStatusFailed, true, true},
+        {"no lock record", false, kBleStatusOk, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +191,7 @@ TEST_F(UnlockTest, TheLockReadEndsWithItsMessage) {
         {"read refused",
          [&](std::uint32_t n) {
              auto lock = addLock(16, n);
-             lock->engine().faults().statusFor[0x6006] = sc::kStatusFailed;
+             lock->engine().faults().statusFor[0x6006] = kBleStatusFailed;
              return lock;
          },
          "获取开门记录失败", false, false},
@@ -285,7 +285,7 @@ TEST_F(UnlockTest, RefusedDeletionsAreNotReported) {
     auto lock = addLock(16, 1);
     auto& state = lock->engine().state();
     for (std::uint8_t slot : {1, 2}) state.passwords[{1, slot}] = {1, slot, 0, 0xFFFFFFFF, "123456"};
-    lock->engine().faults().statusFor[0x600E] = sc::kStatusFailed;
+    lock->engine().faults().statusFor[0x600E] = kBleStatusFailed;
     auto front = record("5", "10.0.2.1", "2");
     makeCurrent(front);
     Finished finished;
@@ -363,7 +363,7 @@ TEST_F(UnlockTest, ACancelledRelaySendsNoMore) {
 TEST_F(UnlockTest, OnlyDeletionAndPasswordRepliesWithStatusZeroCountAsDone) {
     auto lock = addLock(16, 1);
     lock->engine().state().passwords[{1, 1}] = {1, 1, 0, 0xFFFFFFFF, "123456"};
-    lock->engine().faults().statusFor[sc::kDeleteCard] = sc::kStatusOk;
+    lock->engine().faults().statusFor[kBleCmdDeleteCard] = kBleStatusOk;
     CMD_VALUES values;
     values.lock_id = 0x0A000201u;
     const std::vector<std::pair<std::string, std::string>> stored = {

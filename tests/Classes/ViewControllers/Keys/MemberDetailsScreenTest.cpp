@@ -220,7 +220,7 @@ TEST_F(MemberDetailsScreenTest, ACardIsDeletedNearTheLockOfEitherType) {
         EXPECT_EQ(lock->engine().state().cards.count(kResidentCard), 1u);
         const auto issued =
             lockservice::issuedCommands(service, std::stoll(c.lockId), lockservice::kCardDeletionTrail);
-        const auto received = lock->engine().receivedPackets(server_commands::kDeleteCard);
+        const auto received = lock->engine().receivedPackets(kBleCmdDeleteCard);
         ASSERT_EQ(issued.size(), 1u);
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(issued[0], received[0]);

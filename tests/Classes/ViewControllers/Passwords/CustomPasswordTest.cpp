@@ -113,7 +113,7 @@ TEST_P(CustomPasswordByType, TheLockTakesThePasswordThenThePendingDeletionsFollo
     Finished finished;
     EXPECT_EQ(relay(*model, ipOf(lock), record, finished), "设置开锁密码成功");
     // The bytes the service issued are the ones the lock took.
-    const auto received = lock->engine().receivedPackets(sc::kSetPassword);
+    const auto received = lock->engine().receivedPackets(kBleCmdSetFuncPW);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], *base64Decode(*record->command));
     EXPECT_EQ(lock->engine().state().passwords.at({sc::kCustomPassword, 1}).digits, "24681357");
@@ -121,7 +121,7 @@ TEST_P(CustomPasswordByType, TheLockTakesThePasswordThenThePendingDeletionsFollo
     // The deletions go through while the dialog is up; the operation waits for its dismissal.
     runUntil([&] { return deletionStates() == std::vector<std::string>{"deleted", "deleted"}; }, 60);
     EXPECT_EQ(deletionStates(), (std::vector<std::string>{"deleted", "deleted"}));
-    EXPECT_EQ(lock->engine().receivedPackets(sc::kDeletePassword).size(), 2u);
+    EXPECT_EQ(lock->engine().receivedPackets(kBleCmdDeletePassword).size(), 2u);
     EXPECT_FALSE(lock->engine().state().passwords.count({sc::kCustomPassword, 2}));
     runFor(2);
     EXPECT_TRUE(finished.calls.empty());
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(LockTypes, CustomPasswordByType, testing::Values(1, 16)
 TEST_F(CustomPasswordTest, TheFinishWaitsForTheLaterOfTheDialogAndTheDeletions) {
     auto lock = addSimLock(16);
     // The dialog first: the lock takes its time over each deletion.
-    lock->engine().faults().replyDelayFor[sc::kDeletePassword] = 5;
+    lock->engine().faults().replyDelayFor[kBleCmdDeletePassword] = 5;
     Finished finished;
     ASSERT_EQ(relay(*model, ipOf(lock), requestRecord(*model, "24681357"), finished), "设置开锁密码成功");
     ASSERT_TRUE(screens->pressAlert());
@@ -159,7 +159,7 @@ TEST_F(CustomPasswordTest, TheFinishWaitsForTheLaterOfTheDialogAndTheDeletions) 
     runUntil([&] { return !finished.calls.empty(); }, 60);
     ASSERT_EQ(finished.calls.size(), 1u);
     EXPECT_TRUE(finished.calls[0].first);
-    EXPECT_EQ(lock->engine().receivedPackets(sc::kDeletePassword).size(), 2u);
+    EXPECT_EQ(lock->engine().receivedPackets(kBleCmdDeletePassword).size(), 2u);
     // The report of the deletions goes out as the step ends.
     EXPECT_TRUE(runUntil(
         [&] {
@@ -194,7 +194,7 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
         {"refused",
          [&](std::uint32_t n) {
              auto lock = addSimLock(16, true, n);
-             lock->engine().faults().statusFor[sc::kSetPassword] = sc::kStatusFailed;
+             lock->engine().faults().statusFor[kBleCmdSetFuncPW] = kBleStatusFailed;
              return lock;
          },
          nullptr, "设置开锁密码失败", true},
@@ -237,7 +237,7 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
         ASSERT_EQ(finished.calls.size(), 1u);
         EXPECT_FALSE(finished.calls[0].first);
         // No deletion follows a failure.
-        if (lock) EXPECT_TRUE(lock->engine().receivedPackets(sc::kDeletePassword).empty());
+        if (lock) EXPECT_TRUE(lock->engine().receivedPackets(kBleCmdDeletePassword).empty());
         if (lock) radio->remove(lock);
         runFor(5);
         EXPECT_EQ(finished.calls.size(), 1u);
@@ -296,7 +296,7 @@ TEST_F(CustomPasswordTest, TheOpenDoorModelFinishesFirstThenShowsItsResultAndRea
     runUntil([&] { return !screens->alerts.empty(); }, 60);
     ASSERT_EQ(finished.calls.size(), 1u);
     EXPECT_TRUE(finished.calls[0].first);
-    EXPECT_EQ(secure->engine().receivedPackets(sc::kDeletePassword).size(), 2u);
+    EXPECT_EQ(secure->engine().receivedPackets(kBleCmdDeletePassword).size(), 2u);
     EXPECT_EQ(screens->lastAlertMessage(), "设置开锁密码成功");
     ASSERT_TRUE(screens->pressAlert());
     runFor(2);

@@ -150,7 +150,7 @@ TEST_P(DoorCardByType, TheCardReadIsRegisteredAndConfirmedToTheLock) {
     EXPECT_EQ(finished.oks(), std::vector<bool>{true});
     // The lock took the frame the service issued.
     const auto issued = lockservice::issuedCommands(server, 5, "2");
-    const auto received = simLock->engine().receivedPackets(sc::kAddCard);
+    const auto received = simLock->engine().receivedPackets(kBleCmdAddCard);
     ASSERT_EQ(issued.size(), 1u);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(issued[0], received[0]);
@@ -213,7 +213,7 @@ TEST_F(DoorCardEnrolmentTest, EachFailureEndsTheRunOnceWithItsDialog) {
          "通知门锁添加门卡失败", before},
         {"no permission",
          [this](KeyCMDModel&) {
-             simLock->engine().faults().statusFor[sc::kAddCard] = sc::kStatusCardNoPermission;
+             simLock->engine().faults().statusFor[kBleCmdAddCard] = kBleStatusCardNoPermission;
          },
          "通知门锁添加门卡失败", before},
         {"card store full", [this](KeyCMDModel&) { simLock->engine().state().cardCapacity = 1; },

@@ -180,7 +180,7 @@ TEST_F(DoorCardScreenTest, TheNextCardNameIsProposedAndCancellingSendsNothing) {
     }
     EXPECT_EQ(count("command/get_command.do"), 3);
     EXPECT_EQ(count("lock/auth_device.do"), 0);
-    EXPECT_TRUE(lock->engine().receivedPackets(server_commands::kAddCard).empty());
+    EXPECT_TRUE(lock->engine().receivedPackets(kBleCmdAddCard).empty());
     EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
 }
 
@@ -243,7 +243,7 @@ TEST_F(DoorCardScreenTest, WithoutACommandTheStandardAlertSaysWhy) {
         ui.settle();
         EXPECT_EQ(nav->topViewController(), screen);
     }
-    EXPECT_TRUE(lock->engine().receivedPackets(server_commands::kAddCard).empty());
+    EXPECT_TRUE(lock->engine().receivedPackets(kBleCmdAddCard).empty());
 }
 
 TEST_F(DoorCardScreenTest, TheStepsShowTheirPicturesAndASmallScreenMovesTheButtonUp) {

@@ -321,7 +321,7 @@ TEST_F(KeypadPasswordScreensTest, BothCustomScreensHandTheStoredLockAndPasswordT
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.refused ? " refused" : ""));
         if (c.refused)
-            lock->engine().faults().statusFor[sc::kSetPassword] = sc::kStatusFailed;
+            lock->engine().faults().statusFor[kBleCmdSetFuncPW] = kBleStatusFailed;
         else
             lock->engine().faults().statusFor.clear();
         const std::string digits = "24681" + std::to_string(350 + ++n);

@@ -110,7 +110,7 @@ TEST_F(ResetSecretTest, EveryCallerRenewsAndDropsTheCachedCommands) {
         ASSERT_TRUE(fetchCommand(front));
         ASSERT_TRUE(cachedCommand("5"));
         const auto keyBefore = serviceKey(5);
-        const auto resets = lock->engine().receivedPackets(sc::kResetSecret).size();
+        const auto resets = lock->engine().receivedPackets(kBleCmdReset).size();
         const auto keyReads = lock->engine().receivedPackets(kFetchKey).size();
         const auto registrations = transport->sentTo(kRegisterPath);
         const auto busy = screens->busyShown;
@@ -126,8 +126,8 @@ TEST_F(ResetSecretTest, EveryCallerRenewsAndDropsTheCachedCommands) {
         EXPECT_TRUE(ending.heldBack);
         EXPECT_EQ(screens->busyShown > busy, c.screen);
 
-        ASSERT_EQ(lock->engine().receivedPackets(sc::kResetSecret).size(), resets + 1);
-        EXPECT_EQ(lock->engine().receivedPackets(sc::kResetSecret).back(),
+        ASSERT_EQ(lock->engine().receivedPackets(kBleCmdReset).size(), resets + 1);
+        EXPECT_EQ(lock->engine().receivedPackets(kBleCmdReset).back(),
                   lockservice::issuedCommands(service_, 5, "0").back());
         EXPECT_FALSE(cachedCommand("5"));
         EXPECT_EQ(transport->sentTo(kRegisterPath) - registrations, c.upload ? 1u : 0u);
@@ -223,7 +223,7 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
     auto silent = [](locksim::LockFaults& f) { f.dropReplies = 1; };
     auto broken = [](locksim::LockFaults& f) { f.corruptReplies = 1; };
     auto refused = [](std::uint16_t code) {
-        return [code](locksim::LockFaults& f) { f.statusFor[code] = sc::kStatusFailed; };
+        return [code](locksim::LockFaults& f) { f.statusFor[code] = kBleStatusFailed; };
     };
     auto& scripted = *transport;
     const Case cases[] = {
@@ -238,9 +238,9 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
          "10.0.2.2"},
         {"reset reply missing", none, 0, silent, true, "10.0.2.2"},
         {"reset reply broken", none, 0, broken, true, "10.0.2.2"},
-        {"reset refused", none, 0, refused(sc::kResetSecret), true, "10.0.2.2"},
-        {"key reply missing", none, sc::kResetSecret, silent, true, "10.0.2.2"},
-        {"key reply broken", none, sc::kResetSecret, broken, true, "10.0.2.2"},
+        {"reset refused", none, 0, refused(kBleCmdReset), true, "10.0.2.2"},
+        {"key reply missing", none, kBleCmdReset, silent, true, "10.0.2.2"},
+        {"key reply broken", none, kBleCmdReset, broken, true, "10.0.2.2"},
         {"key reply without data", none, 0, refused(kFetchKey), true, "10.0.2.2"},
         {"key reply 0x8002", none, 0, [](locksim::LockFaults& f) { f.keyReplyStatus8002 = true; }, true,
          "10.0.2.2"},
@@ -328,7 +328,7 @@ TEST_F(ResetSecretTest, WithoutAScreenAFailureShowsNothingAndEndsAtOnce) {
         EXPECT_EQ(ending.calls, std::vector<bool>{false});
         EXPECT_EQ(ending.message, "");
         EXPECT_EQ(screens->busyShown, busy);
-        EXPECT_EQ(lock->engine().receivedPackets(sc::kResetSecret).size(), c.resets);
+        EXPECT_EQ(lock->engine().receivedPackets(kBleCmdReset).size(), c.resets);
         reset.reset();
         runFor(6);
     }
