@@ -17,6 +17,12 @@ struct Error {
     Error() = default;
     Error(int c, std::string d, std::string desc = {})
         : code(c), domain(std::move(d)), description(desc.empty() ? domain : std::move(desc)) {}
+    // Polymorphic, so a judged failure (a NetWorkRemindResult) is found again behind an ErrorPtr.
+    virtual ~Error() = default;
+    Error(const Error&) = default;
+    Error(Error&&) = default;
+    Error& operator=(const Error&) = default;
+    Error& operator=(Error&&) = default;
 
     // The text a screen shows: the description, else the domain.
     const std::string& localizedDescription() const { return description.empty() ? domain : description; }

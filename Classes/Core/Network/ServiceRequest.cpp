@@ -1,0 +1,80 @@
+#include "Classes/Core/Network/ServiceRequest.h"
+
+#include "Classes/Core/BaseVCModel.h"
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Screens/BaseViewController.h"
+
+using nlohmann::json;
+
+namespace service {
+
+Owner::Owner(const std::shared_ptr<platform::ui::ViewController>& screen)
+    : screen_(std::dynamic_pointer_cast<BaseViewController>(screen)) {}
+
+Owner::Owner(const platform::ui::ViewController& screen)
+    : Owner(std::const_pointer_cast<platform::ui::ViewController>(screen.shared_from_this())) {}
+
+Owner::Owner(const BaseVCModel& model) : Owner(model.currentViewController()) {}
+
+namespace {
+
+NetWorkRemindResultPtr failedRequest(const char* domain) {
+    auto result = std::make_shared<NetWorkRemindResult>();
+    result->code = NetWorkRemindResult::kRequestFailed;
+    result->domain = domain;
+    return result;
+}
+
+Answer judged(const std::string& url, const Options& options, std::optional<json> reply,
+              const platform::ErrorPtr& error) {
+    json body = reply.value_or(json());
+    auto result = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
+                                               server_reply::textOf(body, "rlt_msg"), url, options.opType, error);
+    if (result->isSuccess()) return body;
+    return platform::Failure{result};
+}
+
+}  // namespace
+
+void send(const Owner& owner, const std::string& url, const json& params, Done done, Options options) {
+    const auto& screen = owner.screen();
+    if (screen) screen->addRequestUrl(url);
+    std::weak_ptr<BaseViewController> weakScreen = screen;
+    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+        url, params,
+        [url, weakScreen, options = std::move(options), done = std::move(done)](std::optional<json> reply,
+                                                                               platform::ErrorPtr error) {
+            // Untracked first: `done` may send for the same URL again.
+            if (auto screen = weakScreen.lock()) screen->removeRequestUrl(url);
+            if (done) {
+                if (!reply && !error) {
+                    done(platform::Failure{failedRequest(kUnansweredDomain)});
+                } else if (options.judge) {
+                    done(judged(url, options, std::move(reply), error));
+                } else if (reply) {
+                    done(std::move(*reply));
+                } else {
+                    done(platform::Failure{error});
+                }
+            }
+        },
+        screen ? screen->requestOwner() : nullptr);
+}
+
+bool unanswered(const Answer& answer) {
+    return !answer && answer.error()->domain == kUnansweredDomain;
+}
+
+NetWorkRemindResultPtr refusal(const Answer& answer) {
+    if (answer) {
+        auto success = std::make_shared<NetWorkRemindResult>();
+        success->code = NetWorkRemindResult::kSuccess;
+        success->domain = kNetWorkRemindErrorDomain;
+        return success;
+    }
+    if (auto judged = std::dynamic_pointer_cast<const NetWorkRemindResult>(answer.error())) return judged;
+    return failedRequest(kNetWorkRemindErrorDomain);
+}
+
+}  // namespace service
