@@ -45,6 +45,10 @@ std::string HFBindVCModel::keyTextOf(const std::shared_ptr<BleCmdAck>& ack) {
     return base64Encode(platform::Bytes(ack->extra()->begin(), ack->extra()->end()));
 }
 
+// A run: connect (with the key exchange where the lock's type asks for it), fetch the key (0x6001),
+// register ("%@lock/add.do"), set the clock (0x6002), confirm the key (0x6000), relay the service's
+// function-password command, read and upload the battery. Every end drops the link's pending
+// handlers and closes the link before telling the caller, so the next screen finds the lock free.
 bool HFBindVCModel::bindLock(const BleDevicePtr& lock, BindFinish finish) {
     if (running_) return false;
     finish_ = std::move(finish);
@@ -66,6 +70,7 @@ bool HFBindVCModel::bindLock(const BleDevicePtr& lock, BindFinish finish) {
 }
 
 void HFBindVCModel::connectToDevice(const BleDevicePtr& lock) {
+    // Current before connecting, so a lock already connected is never bound through another one.
     changeCurrentLock(lock);
     auto weak = weakAs<HFBindVCModel>();
     const unsigned run = run_;

@@ -1,24 +1,24 @@
 #pragma once
-// Binds one lock the search found to the user's account, in one run: connect (with the key exchange
-// where the lock's type asks for it), fetch the lock's key (0x6001), register the lock with the
-// service ("%@lock/add.do"), set the lock's clock (0x6002), confirm the key (0x6000), relay the
-// function-password command the service made, read and upload the battery level, then disconnect
-// and report one result.
+// Binds one lock the search found to the signed-in user's account: the lock hands over its key, the
+// service registers the lock to the user, and the lock gets its clock and the service's function
+// password.
 //
 //   bindModel->bindLock(device, [weak](bool success, platform::ErrorPtr error) {
 //       ...  // error: domain "绑定门锁", code 0, the message to show as its description
 //   });
 //
-// - The lock is made the model's `currentLock` before connecting, so a lock already connected is
-//   never bound through another one; and it keeps the type it advertised (the stored current lock
-//   is another lock).
-// - A failure after the service registered the lock withdraws the registration once
-//   (`SettingVCModel`, "%@lock/delete.do"); a failure before it withdraws nothing.
-// - The function-password relay and the battery never fail a run. A registration reply without
-//   "func_pwd_command" relays nothing: no frame is built in its place, and the relay counts as refused.
-// - Every run ends by dropping the link's pending handlers and disconnecting (also with Bluetooth
-//   off), and only then tells the caller. The run's lock keeps `lock_id` and the two `extraInfo`
-//   entries afterwards; a new run starts without the ones of the run before.
+// - `finish` runs exactly once per run `bindLock` accepted, on the main loop, after the link to the
+//   lock is closed; a run that fails at once (a null lock: "门锁不能为空！", Bluetooth off) answers
+//   inside the call. A model let go of during a run never calls back.
+// - A failure's message is what the search screen shows in its dialog: the step that failed
+//   ("设备连接失败", "获取秘钥失败！", "校准门锁时间失败", ...), "门锁已被安装" for a lock bound
+//   already, else the service's refusal (or "门锁安装失败" when it gives no text).
+// - A run that fails after the service registered the lock withdraws that registration once
+//   ("%@lock/delete.do"), so the lock can be added again; a failure before it withdraws nothing.
+// - The function-password relay and the battery reading never fail a run.
+// - During a run the lock is the model's current lock. Afterwards the lock keeps `lock_id` and its
+//   `extraInfo` entries (the remark, the relayed command); the next run clears `lock_id` and the
+//   command first, so it never withdraws what an earlier run registered.
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +46,8 @@ class HFBindVCModel : public BaseCMDVCModel {
     // `extraInfo` entries of the lock: the remark the user typed, the relayed command.
     static constexpr const char* kRemarkNameKey = "lock_remark_name";
     static constexpr const char* kFuncPwdCommandKey = "func_pwd_command";
-    // The fetch-key status of a lock that gave its key before: the run goes on without a key.
+    // The service's code for a registration it refuses because the lock may be someone else's; the
+    // message shown gets "门锁可能已被人安装。" added.
     static constexpr const char* kBlockedCode = "BLM03107";
 
     // A lock's reply parsed under the connected lock's type; none when it does not parse.
@@ -108,6 +109,7 @@ class HFBindVCModel : public BaseCMDVCModel {
     void resetFunPWFailRequest(const std::string& lockId, const std::string& pwdNo);
 
   private:
+    // The lock keeps the type it advertised: the stored current lock is another lock.
     HFBindVCModel() { lockTypeFromCurrentLock = false; }
     // A step's callback belongs to the run under way.
     bool current(unsigned run) const { return run == run_ && running_ && !endClaimed(); }
