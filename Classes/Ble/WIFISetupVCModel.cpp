@@ -96,6 +96,8 @@ void WIFISetupVCModel::commandFrame(const char* action) {
 
 // --- Listing
 
+// Find, connect, the networks in range (0x6010), then the one the device is on (0x601B), which goes
+// to the top: the first entry of its name moved there, else the reported entry added.
 void WIFISetupVCModel::listNetworksAt(const std::string& address, ListFinish finish) {
     startListing(
         address, finish,
@@ -222,6 +224,8 @@ void WIFISetupVCModel::queryNetworks(NetworkQuery send, std::int32_t replyCode, 
 
 // --- Setting
 
+// Find, connect, the name and password (0x6011), link-status polls (0x6012) 3 s after each reply
+// until the device reports its link up or a poll would start past the limit, then the outcome (0x6013).
 void WIFISetupVCModel::setNetworkAt(const WIFIItem& network, const std::string& address,
                                     const std::string& password, FinishHandle finish) {
     const auto operation = begin(address, std::move(finish), kSetAction);

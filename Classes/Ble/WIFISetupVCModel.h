@@ -1,28 +1,28 @@
 #pragma once
-// The shared Wi-Fi set-up engine of the devices that carry a Wi-Fi module (a lock's own, a gateway),
-// all over Bluetooth LE with frames built here:
-// - listing: the networks the device sees (0x6010), then the one it is on (0x601B), which goes to
-//   the top of the list (the first entry of that name moved there, else the reported entry added);
-// - setting: the name and password (0x6011), link-status polls (0x6012) 3 s after each reply until
-//   the device reports its link up or a poll would start past the limit, then the outcome (0x6013).
-// A profile holds what differs between the devices: the reply wait of the two list queries, the poll
-// limit, a lock type given to the found device, and the texts.
-//
-// A link lost during a read ends it with "连接设备失败"; during a set, the next poll or the result
-// report connects again.
-//
-// One operation at a time. It ends once, through the success or failure ending: the HUD goes, the
-// lock operation ends keeping the link, the message shows in a dialog on the screen (which stays until
-// dismissed) and the caller's completion runs. A listing hands its list to the caller before its
-// ending and is not told again. Blocks that outlive a call hold the model weakly; steps of an ended or
-// replaced operation do nothing. Passwords stay in memory: never logged.
-//
-// Used as (the lock's own set; the gateway and test models give theirs):
+// The Wi-Fi set-up of the devices that carry a Wi-Fi module (a lock's own, a gateway), over Bluetooth
+// LE: list the networks the device sees, and give it a network's name and password. A profile holds
+// what differs between the devices: the reply wait of the list queries, how long the link is polled,
+// the lock type given to the found device, and the texts.
 //
 //   class HFSettingWIFIVCModel : public WIFISetupVCModel {
 //       HFSettingWIFIVCModel() : WIFISetupVCModel(lockProfile()) {}
 //   };
 //   model->listNetworksAt("10.0.2.1", [](std::optional<std::vector<WIFIItem>> list, ErrorPtr) { ... });
+//
+// - One operation at a time: starting one replaces the one under way, whose steps then do nothing
+//   and whose completion never runs. A model let go of mid-operation never calls back.
+// - An operation ends once, on the main loop: the busy indicator goes, the lock operation ends
+//   keeping the link, the ending's message shows in a dialog on the model's screen (it stays until
+//   dismissed; the completion does not wait for it), and the completion runs.
+// - A listing hands its list to the caller just before its ending, the network the device is on at
+//   the top, and is not told again. A refused query counts as no networks, and an empty list still
+//   succeeds, its dialog saying "获取WIFI列表失败，请稍后重试". A listing fails, (none, error), with
+//   "未发现设备" when the device is not found and "连接设备失败" when the link fails or is lost.
+// - A setting succeeds with "设置WIFI成功" once the device reports its link up. It fails with
+//   "未发现设备", "设置WIFI密码失败" (the pair refused, or one the line cannot carry), "WIFI连接失败"
+//   (no link within the profile's poll limit) or the profile's text when the outcome is not
+//   acknowledged. A link lost between its steps is connected again by the next one.
+// - The password stays in memory and is never logged.
 
 #include <cstdint>
 #include <functional>
@@ -50,7 +50,7 @@ struct WIFISetupProfile {
 
 class WIFISetupVCModel : public BaseCMDVCModel {
   public:
-    // The list, or none for the failure (the phone's NSNumber NO).
+    // The list, or none for a failure.
     using ListFinish =
         std::function<void(std::optional<std::vector<WIFIItem>> list, platform::ErrorPtr error)>;
     // A step's result: the networks, or none.
@@ -62,7 +62,8 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     static constexpr int kLinkErrorCode = -1000;
     static constexpr const char* kSetFailed = "设置WIFI密码失败";
 
-    // YES: the model never asks its screen for a HUD (the screen runs its own); hiding still goes on.
+    // True: the model never asks its screen for a busy indicator (the screen shows its own); hiding
+    // still goes on.
     bool hideLoadAlert = false;
     const WIFISetupProfile& profile() const { return profile_; }
     // The device address of the running (or last) operation.
