@@ -1,43 +1,40 @@
 #pragma once
-// The base of every screen.
-//
-// A screen derives from BaseViewController (or, for the newer screens, HFBaseViewController), is made
-// with `ViewController::create<MyScreen>()`, and calls the base first in each life-cycle override:
+// The base of every screen (the newer ones derive from HFBaseViewController). A screen is made with
+// `ViewController::create<MyScreen>()` and calls the base first in each life-cycle override:
 //
 //   class MyScreen : public HFBaseViewController {
 //       void viewDidLoad() override {
 //           HFBaseViewController::viewDidLoad();
-//           createNavBarWith("navBar_back", "我的门锁", 17, true);   // the self-drawn 64-point bar
+//           // The self-drawn 64-point bar; its back button calls buttonClicked.
+//           createNavBarWith({.title = "我的门锁"});
 //       }
-//       void buttonClicked(Control&) override { navigationController()->pop(true); }  // bar's left button
+//       void buttonClicked(Control&) override { navigationController()->pop(true); }
 //       void load() {
-//           showHUB();                                                 // one busy indicator per screen
+//           showHUB();
 //           // Weak: leaving the screen frees it and cancels the request at once.
 //           sendRequest(url, params, [weak = weakAs<MyScreen>()](auto reply, platform::ErrorPtr error) {
 //               auto self = weak.lock();
 //               if (!self) return;
 //               self->hideHUB();
-//               if (error) self->showDialog(error->description);        // stays until "确定"
-//               else self->showBottomMessage("保存成功", 2);               // 2.0 s at the bottom
+//               if (error) self->showDialog(error->description);   // stays until "确定"
+//               else self->showBottomMessage("保存成功", 2);
 //           });
 //       }
 //   };
 //
-// What the base does for every screen:
-// - Appearance: page views "<class> viewDidAppear" / "<class> viewDidDisappear"; in a
-//   BaseNavigationController the pan-back gesture on after viewDidAppear and off at
-//   viewWillDisappear; `canShowDialog` true only in between; the busy indicator hidden at
-//   viewWillDisappear.
+// What every screen can rely on (all of it on the main loop):
 // - Requests: the URLs a screen (or a view model on its behalf) sends are tracked with
 //   addRequestUrl/removeRequestUrl (sendRequest does both) and cancelled, for this screen only,
 //   when the screen goes away. View models send with sendRequestFor(their screen, ...), or with
 //   `screen->requestOwner()` as the owner.
-// - Alerts and dialogs: an alert that cannot be presented now (the screen is off screen, presenting,
-//   presented or disappearing) is queued and presented at the screen's next appearance, oldest
-//   first, one at a time; its timer starts when it is shown; if the screen is destroyed first, its
-//   callback runs then.
-// - "closeViewControllerSuccessNotificationName" pops back to the lock list or the side-drawer
-//   container, whichever comes first from the bottom of the stack.
+// - Alerts and dialogs wait until the screen can show them: one asked for while the screen is off
+//   screen, presenting, presented or disappearing shows at its next appearance. They show oldest
+//   first, one at a time, a delay counted from the showing; each callback runs once, when its alert
+//   goes, or (button 0) when the screen is destroyed with the alert still waiting.
+// - Between viewDidAppear and viewWillDisappear `canShowDialog()` is true and, in a
+//   BaseNavigationController, the pan-back gesture is on; leaving ends editing and hides the busy
+//   indicator.
+// - A screen whose view has loaded answers "closeViewControllerSuccessNotificationName" with closeVC.
 
 #include <deque>
 #include <functional>
