@@ -13,7 +13,7 @@ void BleDevice::setPeripheral(platform::bt::PeripheralPtr peripheral) {
 
 void BleDevice::setRssi(std::optional<int> rssi) {
     rssi_ = rssi;
-    // 10^((|rssi| - 49) / 40), the exponent in single precision as the phone computed it.
+    // 10^((|rssi| - 49) / 40), with the exponent in single precision.
     const float exponent = (static_cast<float>(std::abs(rssi.value_or(0))) - 49.0f) / 40.0f;
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", std::pow(10.0, static_cast<double>(exponent)));

@@ -224,7 +224,7 @@ void LKPopoverViewController::addBoundAnimationForView(const ViewPtr& view, bool
     group->fillMode = FillMode::Forwards;
     group->timing = TimingFunction::EaseInEaseOut;
     if (!show) {
-        // The running animation keeps the popover until it stops, as the phone's delegate did.
+        // The popover stays until its animation stops, so it never vanishes mid-slide.
         auto self = shared_from_this();
         group->completion = [self](bool) {
             self->tellDismissed();

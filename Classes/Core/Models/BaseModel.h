@@ -62,7 +62,7 @@ class BaseModel {
     // The text form of a server value: texts as they are, numbers in decimal, booleans as 0 or 1;
     // absent for null, objects and arrays.
     static std::optional<std::string> textForm(const nlohmann::json& value);
-    // A text's leading integer as the phone read it: leading blanks, an optional sign, digits;
+    // A text's leading integer: leading blanks, an optional sign, digits;
     // 0 when there are none; clamped at the 64-bit limits.
     static std::int64_t integerValue(const std::optional<std::string>& text);
     // A copy without null entries, every non-text value replaced by its text form.

@@ -30,7 +30,7 @@ class HFRecordTime {
     // The same weekday and less than a day apart (whole seconds).
     bool isSameDayWith(const HFRecordTime& other) const;
 
-    // The leading decimal number of a text as the phone read it (sign, digits, fraction, exponent);
+    // The leading decimal number of a text (sign, digits, fraction, exponent);
     // 0 for an absent, non-numeric or non-finite text.
     static double doubleValue(const OptText& text);
 

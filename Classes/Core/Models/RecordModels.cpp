@@ -56,8 +56,8 @@ BaseModel::FieldList HFUnlockHisClearModel::ownFields() {
 
 namespace {
 
-// A number as the phone's number objects print it: whole values without a fraction, others in the
-// shortest form that reads back the same.
+// A number as text: whole values without a fraction, others in the shortest form that reads back
+// the same, so a value keeps its text between the service's reply and the stored record.
 std::string plainDecimal(double value) {
     char buffer[64];
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18) {

@@ -89,7 +89,7 @@ void HFBaseNavigationController::viewDidLoad() {
 
 void HFBaseNavigationController::viewWillAppear(bool animated) {
     BaseNavigationController::viewWillAppear(animated);
-    // The bar's background keeps the slate image (the phone's bar background view got one added).
+    // The bar's background is the slate image again at every appearance.
     navigationBar()->style.backgroundImage = navigationImageForColor(HFColorsHelper::colorForType(1));
 }
 

@@ -146,8 +146,7 @@ std::shared_ptr<HFMainTabberViewCtr> HFMainTabbarViewCtrHelper::loadMainView(std
         currentTabbarVC_.reset();
     }
     auto tabs = ViewController::create<HFMainTabberViewCtr>();
-    // The view loads at creation, as the phone's tab controller does, so its default tabs come
-    // first and this build is the one shown.
+    // The view loads at creation, so its default tabs come first and this build is the one shown.
     tabs->view();
     tabs->delegate = std::static_pointer_cast<TabBarControllerDelegate>(sharedInstance());
     tabs->initViewControllersWith(viewType, lockType);

@@ -17,7 +17,8 @@ double doubleValue(const std::optional<std::string>& text) {
     return text ? std::strtod(text->c_str(), nullptr) : 0;
 }
 
-// A stored flag as the phone read it: true when the first non-blank character is Y, T or 1 to 9.
+// A stored flag: true when the first non-blank character is Y, T or 1 to 9, so every spelling that
+// existing tables hold reads the same.
 bool boolValue(const std::optional<std::string>& text) {
     if (!text) return false;
     for (char c : *text) {

@@ -22,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-// The integer value of a text's leading digits ("1.0.5" reads 1), as the phone read versions.
+// The integer value of a text's leading digits ("1.0.5" reads 1): versions compare by that number.
 long long leadingInteger(const std::string& text) {
     long long value = 0;
     size_t i = 0;

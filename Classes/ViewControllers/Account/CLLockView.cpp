@@ -50,7 +50,7 @@ Rect CLLockItemView::calRect() {
 
 Rect CLLockItemView::selectedRect() {
     if (!selectedRect_) {
-        // The single-precision factors of the phone's drawing.
+        // The middle 0.3 of the item, with single-precision factors.
         const double w = bounds().width();
         const double inset = static_cast<double>(0.7f * 0.5f), side = static_cast<double>(0.3f);
         selectedRect_ = Rect{w * inset, w * inset, w * side, w * side};
@@ -246,7 +246,7 @@ void CLLockView::setpwd() {
 
 void CLLockView::draw(GraphicsContext& ctx, const Rect& rect) {
     if (itemViewsM.empty()) return;
-    // No line shows inside a dot (the phone clipped with the even-odd rule).
+    // No line shows inside a dot: the dots are cut out of the clip (even-odd rule).
     Path clip = Path::rect(rect);
     for (const auto& dot : itemViewsM) clip.append(Path::oval(dot->frame()));
     ctx.clip(clip);
@@ -290,7 +290,7 @@ void CLLockInfoView::draw(GraphicsContext& ctx, const Rect&) {
             color = kBlue;
             width = 2;
             ctx.setFillColor(color);
-            // Centred in its ring only for a preview 38 points wide, as on the phone.
+            // Centred in its ring only for a preview 38 points wide.
             ctx.fillPath(Path::arc({x + 5, y + 5}, d / 2, 0, 6.28, true));
         }
         ctx.setStrokeColor(color);
