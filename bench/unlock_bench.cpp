@@ -12,7 +12,7 @@
 // whole follow-up chain, through every layer.
 #include <benchmark/benchmark.h>
 
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "bench/OwnerSessionBench.h"
 #include "bench/support/FlowFloor.h"
 

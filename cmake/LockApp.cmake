@@ -13,6 +13,7 @@ set(LOCKAPP_SOURCE_DIRS
   Classes/Core
   Classes/Ble
   Classes/Views
+  Classes/Domain
   Classes/ViewControllers/Account
   Classes/ViewControllers/Home
   Classes/ViewControllers/Bind
@@ -32,6 +33,7 @@ macro(lockapp_add_source_dirs)
       add_subdirectory(${dir})
     endif()
   endforeach()
+  lockapp_check_feature_links()
 endmacro()
 
 # Headers that nearly every unit parses: a library or test program of several units parses them once,

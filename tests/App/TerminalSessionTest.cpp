@@ -10,7 +10,7 @@
 #include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Classes/Domain/CLLockView.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"

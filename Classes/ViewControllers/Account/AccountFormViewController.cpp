@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Account/AccountFormViewController.h"
 
 #include "Classes/Core/Screens/ScreenMakers.h"
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;

@@ -13,7 +13,7 @@
 
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Controls.h"

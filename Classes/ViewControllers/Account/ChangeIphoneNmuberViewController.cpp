@@ -4,7 +4,7 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
 #include "Classes/Views/ViewCategories.h"

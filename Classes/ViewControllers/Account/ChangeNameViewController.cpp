@@ -4,7 +4,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Classes/Views/HFTableFormViewController.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/UIKit.h"

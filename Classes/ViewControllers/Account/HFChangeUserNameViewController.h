@@ -8,12 +8,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Classes/Domain/LockNotifications.h"
 #include "Classes/ViewControllers/Account/HFChangeFormViewController.h"
 
 inline constexpr const char* kHFChangeUserNickNameSuccessNotification =
     "HFchangeUserNickNameSuccessNotificationName";
-inline constexpr const char* kChangeLockerRemarkNameSuccessNotification =
-    "ZKChangeLockerRemarkNameSuccessNotificationName";
 
 class HFChangeUserNameViewController : public HFChangeFormViewController {
   public:

@@ -7,7 +7,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/GesturePasswordStore.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/CLLockVC.h"
+#include "Classes/Domain/CLLockVC.h"
 #include "Classes/Views/FormCells.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/NotificationCenter.h"

@@ -7,7 +7,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Classes/Views/FormCells.h"
 #include "Platform/UIKit/Application.h"
 #include "Utils/ServiceURL.h"

@@ -8,7 +8,7 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"

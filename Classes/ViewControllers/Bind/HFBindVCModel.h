@@ -30,10 +30,8 @@
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Domain/LockNotifications.h"
 #include "Protocol/BleCmdAck.h"
-
-// Posted when a bound lock should show in the lock list, which reloads on it.
-inline constexpr const char* kBindLockSuccessNotification = "bindLockSucessNotification";
 
 class HFBindVCModel : public BaseCMDVCModel {
   public:

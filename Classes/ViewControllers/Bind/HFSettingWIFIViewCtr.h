@@ -13,7 +13,7 @@
 
 #include "Classes/Ble/HFSettingWIFIVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
-#include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/Domain/HFHomeVCModel.h"
 #include "Classes/Views/HFPartsListViewController.h"
 #include "Platform/UIKit/UIKit.h"
 

@@ -4,7 +4,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Classes/ViewControllers/Gateway/HFDeleteGatewayView.h"
 #include "Classes/ViewControllers/LockSettings/HFAddressViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnOverFormViewController.h"

@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Home/HFGatewayListVCModel.h"
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

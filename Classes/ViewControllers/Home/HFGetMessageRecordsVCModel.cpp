@@ -2,8 +2,8 @@
 
 #include "Classes/Core/Models/BaseModel.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
-#include "Classes/ViewControllers/Home/RecordPageRequest.h"
+#include "Classes/Domain/ListRequestSupport.h"
+#include "Classes/Domain/RecordPageRequest.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

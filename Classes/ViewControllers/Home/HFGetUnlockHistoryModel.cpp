@@ -1,6 +1,6 @@
 #include "Classes/ViewControllers/Home/HFGetUnlockHistoryModel.h"
 
-#include "Classes/ViewControllers/Home/RecordPageRequest.h"
+#include "Classes/Domain/RecordPageRequest.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Classes/Core/Models/RecordListModels.h"
-#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
+#include "Classes/Domain/GetUnlockHistoryModel.h"
 
 class HFGetUnlockHistoryModel : public GetUnlockHistoryModel {
   public:

@@ -20,10 +20,10 @@
 
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
-#include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/Domain/HFHomeVCModel.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Classes/ViewControllers/Home/HFLockerInfoHeaderView.h"
 #include "Classes/ViewControllers/Home/HFMorvaneInfoHeaderView.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/UIKit/RefreshHeader.h"

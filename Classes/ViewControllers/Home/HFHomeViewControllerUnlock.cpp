@@ -2,9 +2,9 @@
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "Classes/ViewControllers/Home/HFFirstUnlockLeadInfoView.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
 
 namespace {
 

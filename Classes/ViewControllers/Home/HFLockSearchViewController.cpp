@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Home/HFLockSearchViewController.h"
 
+#include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
-#include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/UIKit/Application.h"
 

@@ -14,8 +14,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFGatewayListVCModel.h"
-#include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Platform/UIKit/TableView.h"
 
 class HFLockerListViewCtr : public HFBaseViewController,

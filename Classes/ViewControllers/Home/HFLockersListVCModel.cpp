@@ -3,7 +3,7 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

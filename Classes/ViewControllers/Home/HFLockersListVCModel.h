@@ -16,8 +16,7 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
-
-using LockerList = std::vector<std::shared_ptr<HFUserLockerModel>>;
+#include "Classes/Domain/LockListSupport.h"
 
 class HFLockersListVCModel : public BaseVCModel {
   public:

@@ -2,7 +2,7 @@
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

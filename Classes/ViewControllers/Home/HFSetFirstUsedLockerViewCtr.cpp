@@ -6,6 +6,7 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
+#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Application.h"

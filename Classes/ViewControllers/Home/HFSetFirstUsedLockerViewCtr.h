@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFSetFirstUsedLockerVCModel.h"
-#include "Classes/ViewControllers/Home/LockListSupport.h"
 #include "Platform/UIKit/TableView.h"
 
 class HFSetFirstUsedLockerViewCtr : public HFBaseViewController,

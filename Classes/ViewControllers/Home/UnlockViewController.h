@@ -12,8 +12,8 @@
 
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/LockTabMenu.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/MaterialControls.h"
 

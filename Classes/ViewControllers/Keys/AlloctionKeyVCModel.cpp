@@ -2,7 +2,7 @@
 
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
 #include "Platform/UIKit/DrawerController.h"
 #include "Utils/ServiceURL.h"

@@ -5,11 +5,11 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
+#include "Classes/Domain/LockNotifications.h"
 #include "Classes/ViewControllers/Keys/HFBleMemberFormViewController.h"
 #include "Classes/ViewControllers/Keys/HFBleMembersTableViewCell.h"
 #include "Classes/ViewControllers/Keys/HFMenebersViewController.h"
-#include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 #include "Classes/ViewControllers/Passwords/HFBleLongTimePWListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWTableViewCell.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
@@ -88,8 +88,7 @@ void HFBleMenebersViewController::viewDidLoad() {
     makeSegments();
     resetTableView();
     observe(kSendPasswordSuccessNotification, &HFBleMenebersViewController::passwordListChanged);
-    observe(HFBleDeleteAllMembersAndPWViewController::kPasswordsDeletedNotification,
-            &HFBleMenebersViewController::passwordListChanged);
+    observe(kPasswordsDeletedNotification, &HFBleMenebersViewController::passwordListChanged);
     observe(kAddNewMemberSuccessNotification, &HFBleMenebersViewController::memebersListChanged);
     observe(kBackMemberManagerViewNotification, &HFBleMenebersViewController::backFromOtherView);
     observe(kMemberLogoutSuccessNotification, &HFBleMenebersViewController::backFromOtherView);

@@ -20,7 +20,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Classes/ViewControllers/Passwords/HFBleMenebersVCModel.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Platform/UIKit/RefreshHeader.h"

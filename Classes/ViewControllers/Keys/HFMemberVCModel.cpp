@@ -4,7 +4,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

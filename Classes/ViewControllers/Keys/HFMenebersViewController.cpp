@@ -5,7 +5,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/LockListSupport.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Keys/HFMemberTableViewHeadView.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/Views/FormCells.h"

@@ -14,7 +14,7 @@
 
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Classes/ViewControllers/Keys/HFMemberVCModel.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/UIKit/RefreshHeader.h"

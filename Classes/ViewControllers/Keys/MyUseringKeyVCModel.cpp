@@ -2,7 +2,7 @@
 
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/ViewControllers/Keys/CommonBasicKeyMassageViewController.h"
 #include "Utils/ServiceURL.h"
 

@@ -17,7 +17,8 @@
 
 #include "Classes/Ble/ResetLockerSecretVCModel.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
-#include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
+#include "Classes/Domain/LockNotifications.h"
+#include "Classes/Domain/LockServerDeletion.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/TableView.h"
 
@@ -41,7 +42,7 @@ class HFBleDeleteAllMembersAndPWViewController : public HFBaseViewController,
     static constexpr const char* kLockStepFailed = lock_action::kResetFailed;
     static constexpr const char* kServerRefused = "删除门锁失败！";
     static constexpr const char* kDeleted = "删除成功";
-    static constexpr const char* kPasswordsDeletedNotification = "ZKdelecPasswordsSuccessNotificationName";
+    static constexpr const char* kPasswordsDeletedNotification = ::kPasswordsDeletedNotification;
     static constexpr double kForcePressSeconds = 1.0;
 
     // Made by name with "delectType" (0 when absent).

@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/LockSettings/LockAddressEditing.h"
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 #include "Classes/Views/SlidingSheet.h"
 #include "Utils/StringNull.h"
 

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Screens/HFBaseViewController.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Classes/ViewControllers/LockSettings/LockSettingRows.h"
 #include "Classes/Views/LKPopoverViewController.h"
 #include "Platform/UIKit/Gestures.h"

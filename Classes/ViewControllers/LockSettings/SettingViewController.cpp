@@ -2,9 +2,9 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
-#include "Classes/ViewControllers/LockSettings/LockActionConfirm.h"
-#include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
+#include "Classes/Domain/LockActionConfirm.h"
+#include "Classes/Domain/LockServerDeletion.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Classes/Views/SettingCells.h"
 #include "Utils/StringNull.h"
 

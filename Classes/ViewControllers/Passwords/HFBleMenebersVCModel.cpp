@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWListViewCtr.h"
 
 #include "Classes/Core/Screens/ScreenMakers.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWTableViewCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/UIKit/RefreshHeader.h"

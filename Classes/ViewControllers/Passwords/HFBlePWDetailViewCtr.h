@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Models/PasswordRecords.h"
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
+#include "Classes/Domain/SecurityVerifyManager.h"
 #include "Classes/ViewControllers/Passwords/HFBlePWBaseViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
 #include "Platform/UIKit/MaterialControls.h"

@@ -5,7 +5,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWCell.h"
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"

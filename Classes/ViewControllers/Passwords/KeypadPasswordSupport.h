@@ -11,7 +11,7 @@
 
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/BaseViewController.h"
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
+#include "Classes/Domain/SecurityVerifyManager.h"
 #include "Classes/ViewControllers/Passwords/SetCustomPWVCModel.h"
 #include "Platform/UIKit/View.h"
 

@@ -4,7 +4,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/LockSettings/LockActionConfirm.h"
+#include "Classes/Domain/LockActionConfirm.h"
 #include "Classes/Views/CustomSubTitleCell.h"
 #include "Classes/Views/TableFooterButton.h"
 #include "Platform/UIKit/Application.h"

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "Classes/Ble/PasswordCommandVCModel.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/UnlockVCModel.h"
 
 class SetCustomPWVCModel : public PasswordCommandVCModel {
   public:

@@ -12,7 +12,7 @@
 
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/RecordModels.h"
-#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
+#include "Classes/Domain/GetUnlockHistoryModel.h"
 #include "Classes/ViewControllers/Test/TestToolViewController.h"
 #include "Platform/UIKit/MaterialControls.h"
 #include "Platform/UIKit/TableView.h"

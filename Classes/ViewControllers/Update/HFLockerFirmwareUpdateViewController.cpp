@@ -8,7 +8,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/Domain/HFHomeVCModel.h"
 #include "Classes/ViewControllers/Update/FirmwareSupport.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/ViewCategories.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Classes/Core/Security/GesturePasswordStore.h"
-#include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Classes/Domain/CLLockView.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 

@@ -14,7 +14,7 @@
 #include "Classes/Core/Security/GesturePasswordStore.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/CLLockVC.h"
+#include "Classes/Domain/CLLockVC.h"
 #include "Classes/ViewControllers/Account/HFGestruePassWordViewController.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 #include "tests/support/InProcessService.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Security/TouchIDManager.h"
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
+#include "Classes/Domain/SecurityVerifyManager.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "tests/Classes/ViewControllers/Account/GestureTestSupport.h"
 

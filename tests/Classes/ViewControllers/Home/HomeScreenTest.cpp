@@ -8,8 +8,8 @@
 #include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/KXDBManager.h"
+#include "Classes/Domain/HomePagePoperContentViewCtr.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
-#include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFWIFISettingHelpViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "Classes/Ble/MorvaneHelpers.h"
-#include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/Domain/HFHomeVCModel.h"
 
 using namespace unlock_test;
 

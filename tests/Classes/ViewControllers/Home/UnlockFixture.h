@@ -12,7 +12,7 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Environment.h"

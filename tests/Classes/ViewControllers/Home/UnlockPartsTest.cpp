@@ -2,10 +2,10 @@
 // missing lock id, the history read's endings, and the timing recorder.
 #include "tests/Classes/ViewControllers/Home/UnlockFixture.h"
 
+#include "Classes/Ble/MainModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Store/RecordTables.h"
-#include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
-#include "Classes/Ble/MainModel.h"
+#include "Classes/Domain/BLTCUnlockCountTest.h"
 
 using namespace unlock_test;
 

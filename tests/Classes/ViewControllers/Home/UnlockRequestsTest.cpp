@@ -5,14 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "Classes/Ble/MainModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
-#include "Classes/Ble/MainModel.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/GetUnlockHistoryModel.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "tests/support/ServiceTestSupport.h"
 

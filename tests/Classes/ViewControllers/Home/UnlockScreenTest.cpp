@@ -7,9 +7,9 @@
 
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Store/RecordTables.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "Classes/ViewControllers/Home/HFFirstUnlockLeadInfoView.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
 
 using namespace home_test;
 

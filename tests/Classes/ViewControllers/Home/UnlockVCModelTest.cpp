@@ -6,7 +6,7 @@
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/RecordTables.h"
-#include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
+#include "Classes/Domain/BLTCUnlockCountTest.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/Base64.h"
 

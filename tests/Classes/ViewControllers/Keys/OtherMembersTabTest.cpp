@@ -4,7 +4,7 @@
 #include "tests/Classes/ViewControllers/Keys/OtherMembersTestSupport.h"
 
 #include "Classes/Core/Screens/StandInViewController.h"
-#include "Classes/ViewControllers/Home/LockListSupport.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Keys/HFMemberTableViewHeadView.h"
 
 using namespace other_members_test;

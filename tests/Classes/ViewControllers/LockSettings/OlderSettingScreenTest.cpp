@@ -8,7 +8,7 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
-#include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
+#include "Classes/Domain/LockServerDeletion.h"
 #include "Classes/ViewControllers/LockSettings/SettingViewController.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Services/FingerprintReader.h"

@@ -9,7 +9,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Security/GesturePasswordStore.h"
-#include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Classes/Domain/CLLockView.h"
 #include "Classes/ViewControllers/Passwords/HFBleOneTimePWDetailViewCtr.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Classes/Domain/CLLockView.h"
 
 #include <algorithm>
 #include <cmath>

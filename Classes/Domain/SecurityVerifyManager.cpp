@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
+#include "Classes/Domain/SecurityVerifyManager.h"
 
 #include <memory>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Account/CLLockVC.h"
+#include "Classes/Domain/CLLockVC.h"
 
 using namespace platform::ui;
 

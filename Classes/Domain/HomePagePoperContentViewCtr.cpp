@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
+#include "Classes/Domain/HomePagePoperContentViewCtr.h"
 
 using namespace platform::ui;
 using nlohmann::json;

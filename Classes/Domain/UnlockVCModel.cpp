@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/UnlockVCModel.h"
 
 #include <cmath>
 
@@ -16,7 +16,7 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
+#include "Classes/Domain/BLTCUnlockCountTest.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/BLTCUnlockCountTest.h"
+#include "Classes/Domain/BLTCUnlockCountTest.h"
 
 #include "Classes/Core/Store/RecordTables.h"
 #include "Platform/Foundation/Registry.h"

@@ -1,8 +1,8 @@
-#include "Classes/ViewControllers/LockSettings/LockActionConfirm.h"
+#include "Classes/Domain/LockActionConfirm.h"
 
 #include <utility>
 
-#include "Classes/ViewControllers/Account/SecurityVerifyManager.h"
+#include "Classes/Domain/SecurityVerifyManager.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 

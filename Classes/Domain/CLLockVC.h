@@ -4,7 +4,8 @@
 // counts wrong patterns (five in a row end the session) and reports to its opener through
 // `successBlock`. Openers use the class operations, which present it modally inside its own
 // CLLockNavVC (the app-activation variant alone); leaving it without a result (its back button)
-// calls neither callback.
+// calls neither callback. It lives here, below the features, because the security gate
+// (SecurityVerifyManager) presents it for every feature; the account settings open it too.
 //
 //   CLLockVC::showVerifyLockVCInVC(screen, true, nullptr, [](const CLLockVCPtr& lock, const std::string&) {
 //       lock->dismiss(0.5);
@@ -14,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes/ViewControllers/Account/CLLockView.h"
+#include "Classes/Domain/CLLockView.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/MaterialControls.h"

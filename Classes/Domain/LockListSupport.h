@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
+#include "Classes/Core/Models/LockRecords.h"
 #include "Platform/UIKit/ViewController.h"
+
+// A page or a group of the user's locks; the lock list's request model gives its pages as these.
+using LockerList = std::vector<std::shared_ptr<HFUserLockerModel>>;
 
 namespace lock_list {
 

@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/LockListSupport.h"
+#include "Classes/Domain/LockListSupport.h"
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"

@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
+#include "Classes/Domain/GetUnlockHistoryModel.h"
 
 #include <algorithm>
 #include <set>

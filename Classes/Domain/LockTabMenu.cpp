@@ -1,11 +1,11 @@
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Domain/LockTabMenu.h"
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
-#include "Classes/ViewControllers/Home/HomePagePoperContentViewCtr.h"
+#include "Classes/Domain/HomePagePoperContentViewCtr.h"
 
 using namespace platform::ui;
 

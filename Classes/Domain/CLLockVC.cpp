@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Account/CLLockVC.h"
+#include "Classes/Domain/CLLockVC.h"
 
 #include <algorithm>
 

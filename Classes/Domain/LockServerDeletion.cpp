@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/LockSettings/LockServerDeletion.h"
+#include "Classes/Domain/LockServerDeletion.h"
 
 #include "Classes/Ble/ResetLockerSecretVCModel.h"
 #include "Classes/Ble/SettingVCModel.h"
@@ -6,8 +6,8 @@
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Bind/HFBindVCModel.h"
-#include "Classes/ViewControllers/Home/LockTabMenu.h"
+#include "Classes/Domain/LockNotifications.h"
+#include "Classes/Domain/LockTabMenu.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Account/AccountRequest.h"
+#include "Classes/Domain/AccountRequest.h"
 
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"

@@ -1,8 +1,8 @@
-#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
+#include "Classes/Domain/GetUnlockHistoryModel.h"
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/ListRequestSupport.h"
-#include "Classes/ViewControllers/Home/RecordPageRequest.h"
+#include "Classes/Domain/ListRequestSupport.h"
+#include "Classes/Domain/RecordPageRequest.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

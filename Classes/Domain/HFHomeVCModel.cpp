@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/HFHomeVCModel.h"
+#include "Classes/Domain/HFHomeVCModel.h"
 
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Core/Models/BaseModel.h"
@@ -6,7 +6,7 @@
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Classes/ViewControllers/Home/UnlockVCModel.h"
+#include "Classes/Domain/UnlockVCModel.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;

@@ -1,7 +1,7 @@
 #pragma once
 // The menu shown inside the popover by the lock home screen (and by other lock screens): one 40-point
 // row per entry {"title", "image"}; choosing a row calls the row block with its number and closes
-// nothing itself.
+// nothing itself. It lives with LockTabMenu, which alone shows it.
 
 #include <cstdint>
 #include <functional>

@@ -22,7 +22,7 @@
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Ble/MainModel.h"
 #include "Classes/Core/Models/CommandModels.h"
-#include "Classes/ViewControllers/Home/GetUnlockHistoryModel.h"
+#include "Classes/Domain/GetUnlockHistoryModel.h"
 
 namespace platform::ui {
 class ViewController;

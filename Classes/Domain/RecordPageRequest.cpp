@@ -1,4 +1,4 @@
-#include "Classes/ViewControllers/Home/RecordPageRequest.h"
+#include "Classes/Domain/RecordPageRequest.h"
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/ReplyText.h"
