@@ -4,6 +4,8 @@
 # - the lock link (Classes/Ble) includes nothing of the screen layer: Platform/UIKit, the base screens
 #   (Classes/Core/Screens), the views or the feature screens; it reaches screens through ScreenServices,
 #   model_request and callbacks its owners give it;
+# - the lock domain (Classes/Domain), which the feature libraries share, includes no feature's screens
+#   (Classes/ViewControllers);
 # - the protocol (Protocol) and the peers (Peers) include nothing of the application (Classes).
 # Default ROOT: the repository. Exit status 1 names each include that breaks a rule.
 set -euo pipefail
@@ -21,6 +23,7 @@ check() {
 }
 check Classes/Ble "the lock link includes a screen" \
   'Platform/UIKit/|Classes/Core/Screens/|Classes/Views/|Classes/ViewControllers/'
+check Classes/Domain "the lock domain includes a feature" 'Classes/ViewControllers/'
 check Protocol "the protocol includes the application or a peer" 'Classes/|Peers/'
 check Peers "a peer includes the application" 'Classes/'
 exit "$broken"
