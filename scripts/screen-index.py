@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""scripts/screen-index.py [--check FILE | --record [BUILD]]: the index of screens as docs/SCREENS.md holds it.
+
+Each class named with LOCKAPP_SCREEN gets a row: its header and sources, the folder file that registers it,
+the code that opens it and the end-to-end scripts that show it. The openers are read from the sources; the
+scripts from tests/e2e/screens-shown.txt, the screen headers each script printed when last recorded.
+  --check FILE    exits 1 when FILE differs from the index or a script changed since the record.
+  --record [BUILD] runs every e2e script of BUILD (default build/release, built with scripts/build.sh
+                  release) through ctest and rewrites tests/e2e/screens-shown.txt from what they printed.
+"""
+import hashlib
+import json
+import re
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+SOURCE_DIRS = ["App", "Classes", "Platform"]
+RECORD = ROOT / "tests/e2e/screens-shown.txt"
+SCREEN_LINE = re.compile(r"^\s*LOCKAPP_SCREEN\((\w+)\)")
+REGISTER = re.compile(r"registerScreens<([^>]*)>", re.S)
+# A function defined at the left margin: `Type Class::name(` (a constructor or destructor too).
+DEFINITION = re.compile(r"^[A-Za-z_][^;=]*?\b(\w+)::~?\w+\s*\(")
+# A class body at the left margin: its inline functions are the class's.
+CLASS_BODY = re.compile(r"^(?:class|struct)\s+(\w+)[^;]*$")
+# A left-margin line that starts something new at file scope (not a closing brace or a directive).
+FILE_SCOPE = re.compile(r"^(?![}#{)\s]|//|namespace\b|using\b|template\b|static_assert\b)\S")
+
+
+def sources():
+    for d in SOURCE_DIRS:
+        for p in sorted((ROOT / d).rglob("*")):
+            if p.suffix in (".h", ".cpp"):
+                yield p
+
+
+TOKEN = re.compile(r'"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/', re.S)
+
+
+def code_of(text):
+    """The text with comments blanked out (strings kept, lines kept), so names in comments do not count."""
+    return TOKEN.sub(lambda m: m.group(0) if m.group(0)[0] in "\"'" else re.sub(r"[^\n]", "", m.group(0)), text)
+
+
+def rel(p):
+    return p.relative_to(ROOT).as_posix()
+
+
+def scan():
+    files = {p: code_of(p.read_text(encoding="utf-8")) for p in sources()}
+    screens = {}  # class -> header
+    in_header = {}  # header -> classes
+    for p, text in files.items():
+        if p.suffix != ".h":
+            continue
+        for line in text.splitlines():
+            m = SCREEN_LINE.match(line)
+            if m:
+                screens.setdefault(m.group(1), p)
+                in_header.setdefault(p, []).append(m.group(1))
+    registered = {}
+    for p, text in files.items():
+        if p.name.endswith("Screens.cpp"):
+            for m in REGISTER.finditer(text):
+                for name in re.findall(r"\w+", m.group(1)):
+                    registered[name] = p
+    defined = {name: [] for name in screens}  # class -> the .cpp files that define its functions
+    openers = {name: set() for name in screens}
+    # A screen made by `create<C>`, `C::create(`, `C::fromOptions(`, `make_shared<C>` or named in quotes.
+    making = re.compile(r"\bcreate<(\w+)>|\b(\w+)::(?:create|fromOptions)\s*\(|make_shared<(\w+)>|\"(\w+)\"")
+    for p, text in files.items():
+        own = in_header.get(p.with_suffix(".h"), [])
+        current = None
+        for line in text.splitlines():
+            if FILE_SCOPE.match(line):
+                m = DEFINITION.match(line) or CLASS_BODY.match(line)
+                current = m.group(1) if m else None
+                if current in defined and p.suffix == ".cpp" and p not in defined[current]:
+                    defined[current].append(p)
+            for m in making.finditer(line):
+                name = next(g for g in m.groups() if g)
+                if name not in screens:
+                    continue
+                # Inside a screen's function the screen opens it; elsewhere the screens of the file
+                # do, or, in a file of no screen (a model, a helper), the file itself.
+                by = [current] if current in screens else own or [p.name]
+                openers[name].update(b for b in by if b != name)
+    return screens, registered, defined, openers
+
+
+def script_hash(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()[:12]
+
+
+def read_record():
+    record = {}
+    if RECORD.exists():
+        for line in RECORD.read_text(encoding="utf-8").splitlines():
+            if line and not line.startswith("#"):
+                script, digest, *shown = line.split()
+                record[script] = (digest, shown)
+    return record
+
+
+def stale_scripts(record):
+    scripts = {p.name: p for p in (ROOT / "tests/e2e").glob("*.lockapp")}
+    stale = [n for n, p in sorted(scripts.items()) if record.get(n, ("", []))[0] != script_hash(p)]
+    stale += [n for n in sorted(record) if n not in scripts]
+    return stale
+
+
+def link(p):
+    return "[%s](../%s)" % (p.name, rel(p))
+
+
+def index():
+    screens, registered, defined, openers = scan()
+    shown_in = {}
+    for script, (_, shown) in read_record().items():
+        for name in shown:
+            shown_in.setdefault(name, []).append(script[:-len(".lockapp")])
+    lines = [
+        "# Screens",
+        "",
+        "Every class named with `LOCKAPP_SCREEN`, with its header and the sources that define its functions,",
+        "the file that registers it for `open CLASS` (none: only code makes it), the screens that open it and",
+        "the end-to-end scripts (`tests/e2e/<name>.lockapp`) that print its header `screen CLASS`.",
+        "The openers are found in the sources: the functions that make it by `create<CLASS>`, `CLASS::create`,",
+        "`CLASS::fromOptions` or by its name in quotes (a maker's name, a row's target; a name compared is",
+        "counted too). Outside a screen's functions the screens of that file count, and a file of no screen",
+        "(a model, a helper) is named instead. The scripts come from `tests/e2e/screens-shown.txt`, what each",
+        "script printed when last recorded. Made by `scripts/screen-index.py`; a test fails when it falls behind.",
+        "",
+        "| screen | code | registered in | opened by | shown by scripts |",
+        "| --- | --- | --- | --- | --- |",
+    ]
+    for name in sorted(screens, key=str.lower):
+        code = [link(screens[name])] + [link(p) for p in defined[name]]
+        reg = registered.get(name)
+        lines.append("| %s | %s | %s | %s | %s |" % (
+            name, " ".join(code), reg.name if reg else "—",
+            ", ".join(sorted(openers[name], key=str.lower)) or "—",
+            ", ".join(sorted(shown_in.get(name, []))) or "—"))
+    return "\n".join(lines) + "\n"
+
+
+def record(build):
+    """Runs every e2e script through ctest and keeps the screen classes each printed."""
+    build = Path(build).resolve()
+    listing = json.loads(subprocess.run(
+        ["ctest", "--test-dir", str(build), "-L", "e2e", "--show-only=json-v1"],
+        check=True, capture_output=True, text=True).stdout)
+    script_of = {}
+    for test in listing["tests"]:
+        for arg in test.get("command", []):
+            if arg.endswith(".lockapp"):
+                script_of[test["name"]] = Path(arg).name
+    with tempfile.TemporaryDirectory() as tmp:
+        junit = Path(tmp) / "e2e.xml"
+        run = subprocess.run(["ctest", "--test-dir", str(build), "-L", "e2e", "-j4", "--output-junit", str(junit),
+                              "--test-output-size-passed", "100000000", "--test-output-size-failed", "100000000"],
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            print("some e2e tests failed; a failed script is recorded with the screens it printed:\n"
+                  + run.stdout[run.stdout.rfind("The following tests FAILED"):], file=sys.stderr)
+        cases = ET.parse(junit).getroot().iter("testcase")
+        shown = {}
+        for case in cases:
+            script = script_of.get(case.get("name"))
+            out = case.find("system-out")
+            if script and out is not None and out.text:
+                found = re.findall(r"^screen (\w+)$", out.text, re.M)
+                shown.setdefault(script, set()).update(found)
+    lines = ["# The screen classes each e2e script printed (`screen CLASS`), with the script's digest; made by",
+             "# scripts/screen-index.py --record from a run of build/release. A script changed since makes",
+             "# the screen index's test fail until the record is made again."]
+    for p in sorted((ROOT / "tests/e2e").glob("*.lockapp")):
+        lines.append(" ".join([p.name, script_hash(p)] + sorted(shown.get(p.name, []))))
+    RECORD.write_text("\n".join(lines) + "\n", encoding="utf-8")
+
+
+def main(argv):
+    if argv[:1] == ["--record"]:
+        record(argv[1] if len(argv) > 1 else ROOT / "build/release")
+        return 0
+    if argv[:1] == ["--check"] and len(argv) == 2:
+        doc = Path(argv[1])
+        ok = True
+        stale = stale_scripts(read_record())
+        if stale:
+            print("tests/e2e/screens-shown.txt is behind the scripts (%s): run scripts/build.sh release, "
+                  "then scripts/screen-index.py --record and scripts/screen-index.py > %s"
+                  % (", ".join(stale), doc), file=sys.stderr)
+            ok = False
+        expected = index()
+        if doc.read_text(encoding="utf-8") != expected:
+            import difflib
+            sys.stderr.writelines(difflib.unified_diff(
+                doc.read_text(encoding="utf-8").splitlines(True), expected.splitlines(True),
+                str(doc), "scripts/screen-index.py"))
+            print("%s is behind the sources: run scripts/screen-index.py > %s" % (doc, doc), file=sys.stderr)
+            ok = False
+        return 0 if ok else 1
+    if argv:
+        print(__doc__, file=sys.stderr)
+        return 2
+    sys.stdout.write(index())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
