@@ -10,7 +10,6 @@
 #include "App/TerminalEcho.h"
 #include "App/TerminalLineEditor.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/UIKit/Application.h"
 
 namespace {
 
@@ -47,7 +46,9 @@ int TerminalConsole::run() {
 
 void TerminalConsole::start() {
     watchInterrupts(true);
-    session_.settle(options_.settleSeconds);
+    // Not past the launch's own animations (the splash fading, which prints as gone already): the
+    // knobs a script starts with (a lock out of range from the start) act before the app runs on.
+    session_.settle(options_.settleSeconds, false);
     if (options_.prompt) out_ << kGreeting;
     printScreen();
     showPrompt();
@@ -209,8 +210,7 @@ void TerminalConsole::printScreen() {
 // changing (a scan, a transfer) is printed once a second at most, and once more when it rests.
 void TerminalConsole::printIfChanged() {
     auto& loop = platform::RunLoop::main();
-    auto& app = platform::ui::Application::shared();
-    if (loop.outstanding() > 0 || app.transitionsInFlight() > 0) return;
+    if (loop.outstanding() > 0 || TerminalSession::screenMoving()) return;
     auto notices = session_.takeNotices();
     if (notices.empty() && session_.dump() == printed_) return;
     const auto next = printedAt_ + platform::toMicros(options_.reprintSeconds);

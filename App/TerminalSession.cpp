@@ -14,6 +14,7 @@
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Layer.h"
 
 namespace {
 
@@ -167,6 +168,17 @@ TerminalSession::Outcome drawPattern(platform::ui::Driver& ui, const std::string
     return {};
 }
 
+// An animation that runs once and leaves nothing behind: it is on its layer exactly while it runs.
+bool layerMoving(const platform::ui::Layer& layer) {
+    for (const auto& key : layer.animationKeys())
+        if (auto a = layer.animationForKey(key);
+            a && !a->isEndless() && a->repeatCount <= 1 && a->removedOnCompletion)
+            return true;
+    for (const auto& sublayer : layer.sublayers())
+        if (sublayer && layerMoving(*sublayer)) return true;
+    return false;
+}
+
 std::string gateAnswerText(bool passed, const platform::ErrorPtr& error) {
     if (passed) return "YES";
     if (!error) return "NO";
@@ -216,11 +228,26 @@ TerminalSession::Outcome TerminalSession::driverResult(bool done) {
     return done ? Outcome{} : failure(ui_.error());
 }
 
-bool TerminalSession::settle(double seconds) {
+bool TerminalSession::screenMoving(bool animations) {
+    using namespace platform::ui;
+    auto& app = Application::shared();
+    if (app.transitionsInFlight() > 0) return true;
+    if (!animations) return false;
+    bool moving = false;
+    for (const auto& window : app.windows()) {
+        forEachView(window, [&moving](const ViewPtr& v) {
+            moving = v->layer() && layerMoving(*v->layer());
+            return !moving;
+        });
+        if (moving) return true;
+    }
+    return false;
+}
+
+bool TerminalSession::settle(double seconds, bool animations) {
     auto& loop = platform::RunLoop::main();
-    auto& app = platform::ui::Application::shared();
     ui_.settle();
-    const bool settled = waitUntil([&] { return loop.outstanding() == 0 && app.transitionsInFlight() == 0; },
+    const bool settled = waitUntil([&] { return loop.outstanding() == 0 && !screenMoving(animations); },
                                    seconds) == Waited::Held;
     ui_.settle();
     return settled;

@@ -35,9 +35,13 @@ class TerminalSession {
     Outcome run(const TerminalCommand& command);
     // Parses and runs one line.
     Outcome run(const std::string& line);
-    // Runs the main loop until no request is under way and no screen is moving, for at most
-    // `seconds`; whether it settled.
-    bool settle(double seconds = kSettleSeconds);
+    // Runs the main loop until no request is under way and no screen is moving (a transition, and
+    // with `animations` a one-off animation too), for at most `seconds`; whether it settled.
+    bool settle(double seconds = kSettleSeconds, bool animations = true);
+    // Whether a screen still moves: a controller's transition, or (with `animations`) a view's one-off
+    // animation in a shown window (a sheet sliding away). Endless and repeating ones (a spinner) do not
+    // count: a print waiting for them would never come.
+    static bool screenMoving(bool animations = true);
     // Ends the wait under way (a Ctrl-C): the command fails as "interrupted". The next command clears it.
     void interrupt() { interrupted_ = true; }
     bool interrupted() const { return interrupted_; }

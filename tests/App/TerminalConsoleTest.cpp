@@ -23,6 +23,7 @@ using namespace platform::ui;
 class SignInScreen : public ViewController {
   public:
     LabelPtr status;
+    ViewPtr sheet;
     std::thread worker;
     ~SignInScreen() override {
         if (worker.joinable()) worker.join();
@@ -38,6 +39,31 @@ class SignInScreen : public ViewController {
         scan->setTitle("扫描");
         scan->addTarget(selfAs<SignInScreen>(), &SignInScreen::scan, TouchUpInside);
         view()->addSubview(scan);
+        addButton("收起", {20, 320, 130, 44}, &SignInScreen::slideSheetAway);
+        addButton("转圈", {170, 320, 130, 44}, &SignInScreen::spin);
+        sheet = View::create({0, 420, Screen::bounds().width(), 140});
+        sheet->role = "sheet";
+        sheet->addSubview(Label::create({20, 20, 280, 30}, "2026-01-01"));
+        view()->addSubview(sheet);
+    }
+    void addButton(const std::string& title, const Rect& frame, void (SignInScreen::*action)(Control&)) {
+        auto button = Button::create(Button::Type::Custom, frame);
+        button->setTitle(title);
+        button->addTarget(selfAs<SignInScreen>(), action, TouchUpInside);
+        view()->addSubview(button);
+    }
+    // As a date sheet leaves: its content slides off the window, then the sheet goes.
+    void slideSheetAway(Control&) {
+        auto content = sheet->subviews().front();
+        View::animate(
+            0.3, [content] { content->setFrame(content->frame().offsetBy(0, Screen::bounds().height())); },
+            [sheet = sheet](bool) { sheet->removeFromSuperview(); });
+    }
+    // A spinner turns until the screen goes.
+    void spin(Control&) {
+        auto turn = BasicAnimation::make("transform.rotation.z", 0.0, 6.28, 1);
+        turn->repeatCount = Animation::kForever;
+        status->layer()->addAnimation(turn, "spin");
     }
     // Counts up every tenth of a second for three seconds, as a scan's list grows.
     void scan(Control&) {
@@ -222,6 +248,22 @@ TEST_F(TerminalConsoleTest, AChangingScreenIsPrintedAtMostOnceASecondAndWhenItRe
     const int prints = count(printed, "\"找到 ");
     EXPECT_GE(prints, 2) << printed;
     EXPECT_LE(prints, 4) << printed;
+}
+
+// A screen still moving is not printed: the sheet sliding away shows once it has gone, never as an
+// empty sheet; an endless spinner does not hold the print back.
+TEST_F(TerminalConsoleTest, AScreenIsPrintedOnceItsAnimationsEndButASpinnerDoesNotHoldItBack) {
+    makeConsole();
+    console->start();
+    ASSERT_NE(out.str().find("<sheet>\n    \"2026-01-01\""), std::string::npos) << out.str();
+    type("tap 转圈\ntap 收起\n");
+    ASSERT_TRUE(turnUntilPrinted("> tap 收起\n"));
+    ASSERT_TRUE(turnUntilPrinted("[登录]"));
+    for (int i = 0; i < 5; ++i) console->turn();
+    const auto afterSlide = out.str().substr(out.str().find("> tap 收起"));
+    EXPECT_EQ(afterSlide.find("<sheet>"), std::string::npos) << afterSlide;
+    EXPECT_EQ(count(afterSlide, "screen SignInScreen"), 1) << afterSlide;
+    EXPECT_EQ(count(out.str(), "screen SignInScreen"), 3) << out.str();
 }
 
 // Ctrl-C ends a wait at once and the run goes on; two in a row at the prompt end it.
