@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
@@ -32,7 +34,57 @@ void sortItems(std::vector<Item>& items) {
     });
 }
 
-void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order);
+// The opaque bars of a window, which hide what scrolls under them: the navigation and tab bars with a
+// colour or image of their own, and the bars a screen draws itself (an opaque view across the window
+// along its top or bottom edge). Each bar keeps its place in drawing order: only what is drawn before
+// it lies under it.
+class Bars {
+  public:
+    explicit Bars(const View& window) : window_(window.bounds()) { find(window, 1); }
+    // Whether the part of a list's row in view lies wholly under a bar drawn in front of the list.
+    bool cover(const View& table, const Rect& row) const {
+        auto end = listEnds_.find(&table);
+        if (end == listEnds_.end() || row.isEmpty()) return false;
+        for (auto& [drawn, frame] : bars_)
+            if (drawn > end->second && row.minX() >= frame.minX() - 0.5 && row.maxX() <= frame.maxX() + 0.5 &&
+                row.minY() >= frame.minY() - 0.5 && row.maxY() <= frame.maxY() + 0.5)
+                return true;
+        return false;
+    }
+
+  private:
+    void find(const View& v, double alpha) {
+        const std::size_t drawn = next_++;
+        alpha *= v.alpha();
+        if (alpha > 0.99 && isBar(v)) bars_.push_back({drawn, v.frameInWindow()});
+        for (auto& s : v.subviews())
+            if (s->isShown()) find(*s, alpha);
+        // The list and everything in it are drawn by now.
+        if (dynamic_cast<const TableView*>(&v)) listEnds_[&v] = next_ - 1;
+    }
+    bool isBar(const View& v) const {
+        auto colour = v.backgroundColor();
+        const bool opaque = colour && colour->alpha > 0.99;
+        // A navigation or tab bar without a colour of its own lets the screen under it show through.
+        if (auto* nav = dynamic_cast<const NavigationBar*>(&v)) return opaque || opaqueStyle(nav->style);
+        if (auto* tabs = dynamic_cast<const TabBar*>(&v)) return opaque || opaqueStyle(tabs->style);
+        if (!opaque) return false;
+        const Rect f = v.frameInWindow();
+        return f.minX() <= window_.minX() + 0.5 && f.maxX() >= window_.maxX() - 0.5 &&
+               f.height() < window_.height() / 2 &&
+               (f.minY() <= window_.minY() + 0.5 || f.maxY() >= window_.maxY() - 0.5);
+    }
+    static bool opaqueStyle(const BarStyle& style) {
+        return !style.translucent || style.backgroundImage;
+    }
+    Rect window_;
+    std::size_t next_ = 0;
+    std::vector<std::pair<std::size_t, Rect>> bars_;
+    std::map<const View*, std::size_t> listEnds_;  // the last drawing place within each list
+};
+
+void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order,
+             const Bars* bars);
 
 // A label and the value beside it read as one line ("门：" "已关闭"): texts next to each other on
 // the same row are joined, in reading order.
@@ -60,17 +112,22 @@ bool isCell(const View& v) {
     return dynamic_cast<const TableViewCell*>(&v) != nullptr;
 }
 
-// A row shows when its cell lies in the clip.
-bool rowShows(const View& cell, const Rect& clip) {
-    return cell.isShown() && cell.frameInWindow().intersects(clip);
+// A row whose part in the clip lies wholly under a bar in front of its list.
+bool rowUnderBar(const View& table, const View& cell, const Rect& clip, const Bars* bars) {
+    return bars && bars->cover(table, cell.frameInWindow().intersection(clip));
+}
+
+// A row shows when its cell lies in the clip and not under a bar.
+bool rowShows(const View& table, const View& cell, const Rect& clip, const Bars* bars) {
+    return cell.isShown() && cell.frameInWindow().intersects(clip) && !rowUnderBar(table, cell, clip, bars);
 }
 
 // The table's rows that do not show, before and after the part that does.
-std::pair<int, int> rowsOutOfView(const TableView& constTable, const Rect& clip) {
+std::pair<int, int> rowsOutOfView(const TableView& constTable, const Rect& clip, const Bars* bars) {
     auto& table = const_cast<TableView&>(constTable);
     std::vector<IndexPath> shown;
     for (auto& s : table.subviews())
-        if (isCell(*s) && rowShows(*s, clip))
+        if (isCell(*s) && rowShows(table, *s, clip, bars))
             if (auto p = table.indexPathForCell(static_cast<const TableViewCell*>(s.get()))) shown.push_back(*p);
     const Rect frame = table.frameInWindow();
     const Rect visible = frame.intersection(clip);
@@ -88,17 +145,17 @@ std::pair<int, int> rowsOutOfView(const TableView& constTable, const Rect& clip)
 }
 
 // The items one view adds: its own line and, by its style, its subviews'.
-void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_t& order) {
+void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_t& order, const Bars* bars) {
     Rect f = v.frameInWindow();
     bool onScreen = f.intersects(clip) || (f.isEmpty() && clip.contains(f.origin));
     std::vector<Item> kids;
     const Rect inner = v.clipsToBounds() ? clip.intersection(f) : clip;
-    if (v.dumpsSubviews()) collect(v, inner, kids, order);
+    if (v.dumpsSubviews()) collect(v, inner, kids, order, bars);
     sortItems(kids);
     joinRows(kids);
     // A list says how many of its rows are scrolled out of view.
     if (auto* table = dynamic_cast<const TableView*>(&v); table && onScreen) {
-        auto [above, below] = rowsOutOfView(*table, inner);
+        auto [above, below] = rowsOutOfView(*table, inner, bars);
         if (above > 0) kids.insert(kids.begin(), Item{f, {"(" + std::to_string(above) + " more above)"}, order++});
         if (below > 0) kids.push_back(Item{f, {"(" + std::to_string(below) + " more below)"}, order++});
     }
@@ -137,9 +194,12 @@ void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_
     }
 }
 
-void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order) {
+void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order,
+             const Bars* bars) {
+    const bool list = dynamic_cast<const TableView*>(&parent) != nullptr;
     for (auto& s : parent.subviews())
-        if (s->isShown()) itemsOf(*s, clip, out, order);
+        if (s->isShown() && !(list && isCell(*s) && rowUnderBar(parent, *s, clip, bars)))
+            itemsOf(*s, clip, out, order, bars);
 }
 
 std::string render(const std::vector<Item>& items, int indent) {
@@ -176,7 +236,9 @@ std::string dumpView(const ViewPtr& view, int indent) {
     Rect clip = window ? window->bounds() : view->frameInWindow();
     std::vector<Item> items;
     std::size_t order = 0;
-    itemsOf(*view, clip, items, order);
+    std::optional<Bars> bars;
+    if (window) bars.emplace(*window);
+    itemsOf(*view, clip, items, order, bars ? &*bars : nullptr);
     sortItems(items);
     joinRows(items);
     return render(items, indent);
@@ -199,7 +261,8 @@ std::string dumpScreen() {
         }
         std::vector<Item> items;
         std::size_t order = 0;
-        collect(*w, w->bounds(), items, order);
+        const Bars bars(*w);
+        collect(*w, w->bounds(), items, order, &bars);
         sortItems(items);
         joinRows(items);
         out += render(items, 1);

@@ -172,3 +172,70 @@ TEST_F(TableViewTest, ALayoutBeforeTheReloadAsksOnlyForRowsStillThere) {
         header->endRefreshing();
     }
 }
+
+// Rows scrolled under a bar drawn in front of the list are out of view and counted so; a row only
+// partly under it, or under a bar that lets it show through or lies behind the list, still shows.
+TEST_F(TableViewTest, RowsWhollyUnderAnOpaqueBarInFrontAreCountedOutOfView) {
+    rows->sections = {{}};
+    for (int i = 0; i < 10; ++i) rows->sections[0].push_back("行" + std::to_string(i));
+    const auto rowLines = [](int first, int last) {
+        std::string out;
+        for (int i = first; i <= last; ++i) out += "    - \"行" + std::to_string(i) + "\" >\n";
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<ViewPtr()> bar;
+        bool behind;
+        std::string rowsShown;
+    };
+    const auto opaque = [](Rect frame) {
+        return [frame] {
+            auto bar = View::create(frame);
+            bar->setBackgroundColor(Color::white());
+            return bar;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"an opaque bar at the top", opaque({0, 0, 320, 64}), false,
+         "    (3 more above)\n" + rowLines(3, 6) + "    (3 more below)\n"},
+        {"an opaque bar behind the list", opaque({0, 0, 320, 64}), true,
+         "    (2 more above)\n" + rowLines(2, 6) + "    (3 more below)\n"},
+        {"a clear bar", [] { return View::create({0, 0, 320, 64}); }, false,
+         "    (2 more above)\n" + rowLines(2, 6) + "    (3 more below)\n"},
+        {"a half-transparent bar",
+         [&opaque] {
+             auto bar = opaque({0, 0, 320, 64})();
+             bar->setAlpha(0.5);
+             return bar;
+         },
+         false, "    (2 more above)\n" + rowLines(2, 6) + "    (3 more below)\n"},
+        {"an opaque view that is no bar (not across the window)", opaque({0, 0, 200, 64}), false,
+         "    (2 more above)\n" + rowLines(2, 6) + "    (3 more below)\n"},
+        {"an opaque tab bar over the list's last row",
+         [] {
+             auto tabs = View::make<TabBar>({0, 176, 320, 49});
+             tabs->style.translucent = false;
+             return tabs;
+         },
+         false, "    (2 more above)\n" + rowLines(2, 5) + "    (4 more below)\n"},
+        // The bar a navigation controller shows by default: the screen shows through it.
+        {"a translucent navigation bar of no colour", [] { return View::make<NavigationBar>({0, 0, 320, 64}); },
+         false, "    (2 more above)\n" + rowLines(2, 6) + "    (3 more below)\n"},
+    };
+    auto root = table->superview();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        table->reloadData();
+        table->setContentOffset({0, 88});  // rows 2 to 6 lie in the list's frame, row 2 at its top
+        auto bar = c.bar();
+        if (c.behind)
+            root->insertSubview(bar, 0);
+        else
+            root->addSubview(bar);
+        const std::string tabs = dynamic_cast<TabBar*>(bar.get()) ? "  tabs:\n" : "";
+        const std::string nav = dynamic_cast<NavigationBar*>(bar.get()) ? "  nav:\n" : "";
+        EXPECT_EQ(ui.dump(), "screen ViewController\n  table\n" + c.rowsShown + nav + tabs);
+        bar->removeFromSuperview();
+    }
+}
