@@ -98,7 +98,9 @@ enum AnimationOptions : unsigned {
 class View : public Responder, public SharedSelf<View> {
   public:
     static std::shared_ptr<View> create(const Rect& frame = {}) { return make<View>(frame); }
-    // Makes a view of any class: `View::make<Label>(frame)`.
+    // Makes a view of any class without a parent: `View::make<Label>(frame)`. Only for a view
+    // handed to someone else to place (a table cell or header, an alert, a window's root); a child
+    // made for a parent is made with add<T>() below.
     template <class T, class... Args>
     static std::shared_ptr<T> make(const Rect& frame, Args&&... args) {
         auto v = std::shared_ptr<T>(new T(std::forward<Args>(args)...));
@@ -109,11 +111,34 @@ class View : public Responder, public SharedSelf<View> {
     ~View() override;
     // Makes a view of any class, adds it on top of this view's subviews and gives it the name (the
     // screen field holding it; empty: none): `auto label = view->add<Label>(frame, "titleLabel")`.
+    // Arguments after the name go to T's constructor (`add<Button>(frame, "ok", Button::Type::System)`).
     template <class T = View, class... Args>
     std::shared_ptr<T> add(const Rect& frame, std::string name = {}, Args&&... args) {
+        return addAt<T>(subviews_.size(), frame, std::move(name), std::forward<Args>(args)...);
+    }
+    // The same, placed at an index of the subviews (0: behind all) or below or above a sibling
+    // (a sibling that is not a subview: at the back, resp. on top, as insertSubviewBelow/Above).
+    template <class T = View, class... Args>
+    std::shared_ptr<T> addAt(std::size_t index, const Rect& frame, std::string name = {}, Args&&... args) {
         auto v = make<T>(frame, std::forward<Args>(args)...);
         v->name = std::move(name);
-        addSubview(v);
+        insertSubview(v, index);
+        return v;
+    }
+    template <class T = View, class... Args>
+    std::shared_ptr<T> addBelow(const ViewPtr& sibling, const Rect& frame, std::string name = {},
+                                Args&&... args) {
+        auto v = make<T>(frame, std::forward<Args>(args)...);
+        v->name = std::move(name);
+        insertSubviewBelow(v, sibling);
+        return v;
+    }
+    template <class T = View, class... Args>
+    std::shared_ptr<T> addAbove(const ViewPtr& sibling, const Rect& frame, std::string name = {},
+                                Args&&... args) {
+        auto v = make<T>(frame, std::forward<Args>(args)...);
+        v->name = std::move(name);
+        insertSubviewAbove(v, sibling);
         return v;
     }
 
