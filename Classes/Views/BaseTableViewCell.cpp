@@ -10,11 +10,10 @@ using namespace platform::ui;
 
 const MaterialTappableViewPtr& CustomPaperCell::customPaperView() {
     if (!paper_) {
-        paper_ = MaterialTappableView::create(bounds());
+        paper_ = contentView()->add<MaterialTappableView>(bounds());
         paper_->setRaised(false);
         paper_->material.tapCircleColor = Color::clear();
         paper_->setRaised(false);
-        contentView()->addSubview(paper_);
         paper_->autoresizingMask = FlexibleWidth | FlexibleHeight;
     }
     paper_->setBackgroundColor(Color::clear());
@@ -48,11 +47,10 @@ void CustomPaperCell::placeSingleRowLine(std::optional<Rect> frame, Color color)
         if (singleRowLine_) singleRowLine_->setHidden(true);
         return;
     }
-    if (!singleRowLine_) singleRowLine_ = View::create();
+    if (!singleRowLine_) singleRowLine_ = add<View>(*frame);
     singleRowLine_->setFrame(*frame);
     singleRowLine_->setBackgroundColor(color);
     singleRowLine_->setHidden(false);
-    if (singleRowLine_->superview().get() != this) addSubview(singleRowLine_);
 }
 
 // --- BaseTableViewCell ----------------------------------------------------------------------
@@ -82,10 +80,7 @@ void BaseTableViewCell::setFrame(const Rect& frame) {
 }
 
 const ViewPtr& BaseTableViewCell::bottomSeparatorlineView() {
-    if (!line_) {
-        line_ = View::create();
-        addSubview(line_);
-    }
+    if (!line_) line_ = add<View>({});
     bringSubviewToFront(line_);
     return line_;
 }

@@ -6,18 +6,14 @@ using namespace platform::ui;
 
 const LabelPtr& CustomSegment::titleLabel() {
     if (!titleLabel_) {
-        titleLabel_ = Label::create();
+        titleLabel_ = add<Label>({});
         titleLabel_->textAlignment = TextAlignment::Center;
-        addSubview(titleLabel_);
     }
     return titleLabel_;
 }
 
 const ButtonPtr& CustomSegment::actionButton() {
-    if (!actionButton_) {
-        actionButton_ = Button::create(Button::Type::Custom, bounds());
-        addSubview(actionButton_);
-    }
+    if (!actionButton_) actionButton_ = add<Button>(bounds());
     return actionButton_;
 }
 
@@ -67,7 +63,7 @@ void CustomSegmentControl::setSelectedHandle(SelectedHandle handle) {
 }
 
 CustomSegmentPtr CustomSegmentControl::segmentAtIndex(std::size_t i) {
-    while (segments_.size() <= i) segments_.push_back(View::make<CustomSegment>({}));
+    while (segments_.size() <= i) segments_.push_back(add<CustomSegment>({}));
     return segments_[i];
 }
 
@@ -92,16 +88,14 @@ void CustomSegmentControl::reloadSegmentItems() {
             },
             TouchUpInside);
         button->tag = kButtonTagBase + static_cast<int>(i);
-        addSubview(seg);
-        if (i >= 1) {
-            auto divider = View::create({w * i, (h - kDividerHeight) / 2, 1, kDividerHeight});
-            divider->setBackgroundColor(Color::lightGray());
-            addSubview(divider);
-        }
+        // A segment kept from the last reload comes back after removeAllSubviews().
+        if (seg->superview().get() != this) addSubview(seg);
+        if (i >= 1)
+            add<View>({w * i, (h - kDividerHeight) / 2, 1, kDividerHeight})
+                ->setBackgroundColor(Color::lightGray());
     }
-    line_ = View::create();
+    line_ = add<View>({});
     line_->setBackgroundColor(selectedColor_);
-    addSubview(line_);
     View::performWithoutAnimation([&] { line_->setFrame(underlineFrameFor(selectedIndex_)); });
     select(selectedIndex_);
 }

@@ -15,29 +15,31 @@ void CustomSubTitleCell::initWithStyle() {
 
 const ViewPtr& CustomSubTitleCell::customContentView() {
     if (!box_) {
-        box_ = View::create(bounds());
+        box_ = contentView()->add<View>(bounds());
         box_->setBackgroundColor(Color::clear());
-        contentView()->addSubview(box_);
     }
     return box_;
 }
 
 const ImageViewPtr& CustomSubTitleCell::customImageView() {
-    if (!image_) image_ = ImageView::create();
-    customContentView()->addSubview(image_);
+    if (!image_)
+        image_ = customContentView()->add<ImageView>({});
+    else
+        customContentView()->bringSubviewToFront(image_);
     return image_;
 }
 
 const LabelPtr& CustomSubTitleCell::label(LabelPtr& slot, double fontSize, TextAlignment alignment,
                                           int lines) {
     if (!slot) {
-        slot = Label::create();
+        slot = customContentView()->add<Label>({});
         slot->font = Font::system(fontSize);
         slot->textColor = Color::black();
         slot->textAlignment = alignment;
         slot->numberOfLines = lines;
+    } else {
+        customContentView()->bringSubviewToFront(slot);
     }
-    customContentView()->addSubview(slot);
     return slot;
 }
 
@@ -56,18 +58,18 @@ const LabelPtr& CustomSubTitleCell::customRightSubTitleLabel() {
 
 const ViewPtr& CustomSubTitleCell::contentSeparatorlineView() {
     if (!contentLine_) {
-        contentLine_ = View::create();
+        contentLine_ = customContentView()->add<View>({});
         contentLine_->setBackgroundColor(Color::black());
+    } else {
+        customContentView()->bringSubviewToFront(contentLine_);
     }
-    customContentView()->addSubview(contentLine_);
     return contentLine_;
 }
 
 const ViewPtr& CustomSubTitleCell::bottomSeparatorlineView() {
     if (!bottomLine_) {
-        bottomLine_ = View::create();
+        bottomLine_ = contentView()->add<View>({});
         bottomLine_->setBackgroundColor(Color::lightGray());
-        contentView()->addSubview(bottomLine_);
     }
     contentView()->bringSubviewToFront(bottomLine_);
     return bottomLine_;

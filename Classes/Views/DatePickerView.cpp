@@ -16,13 +16,12 @@ std::shared_ptr<DatePickerView> DatePickerView::create() {
 void DatePickerView::didCreate() {
     setBackgroundColor(Color::clear());
     double w = bounds().width(), h = bounds().height();
-    contentView_ = View::create({0, h, w, kPanelHeight});
+    contentView_ = add<View>({0, h, w, kPanelHeight});
     contentView_->setBackgroundColor(Color::white());
-    addSubview(contentView_);
 
     auto weak = weakAs<DatePickerView>();
     auto makeButton = [&](const char* title, const Rect& frame, void (DatePickerView::*action)()) {
-        auto b = Button::create(Button::Type::Custom, frame);
+        auto b = contentView_->add<Button>(frame);
         b->setTitle(title);
         b->setTitleColor(Color::black());
         b->addTarget(
@@ -30,13 +29,12 @@ void DatePickerView::didCreate() {
                 if (auto self = weak.lock()) ((*self).*action)();
             },
             TouchUpInside);
-        contentView_->addSubview(b);
         return b;
     };
     cancelButton_ = makeButton("取消", {10, 5, 40, 30}, &DatePickerView::cancelClicked);
     ensureButton_ = makeButton("确定", {w - 50, 5, 40, 30}, &DatePickerView::ensureClicked);
 
-    datePicker_ = DatePicker::create({0, 40, w, 200});
+    datePicker_ = contentView_->add<DatePicker>({0, 40, w, 200});
     datePicker_->mode = DatePicker::Mode::Date;
     datePicker_->setBackgroundColor(Color::white());
     datePicker_->setDate(platform::RunLoop::main().nowSeconds());
@@ -45,7 +43,6 @@ void DatePickerView::didCreate() {
             if (auto self = weak.lock()) self->datePickerValueChange();
         },
         ValueChanged);
-    contentView_->addSubview(datePicker_);
 
     auto tap = GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
         if (auto self = weak.lock()) self->dimsGesture();
@@ -56,9 +53,8 @@ void DatePickerView::didCreate() {
 void DatePickerView::setTitle(const std::string& title) {
     title_ = title;
     if (!titleLabel_) {
-        titleLabel_ = Label::create();
+        titleLabel_ = contentView_->add<Label>({});
         titleLabel_->textAlignment = TextAlignment::Center;
-        contentView_->addSubview(titleLabel_);
     }
     titleLabel_->setText(title);
 }

@@ -34,15 +34,14 @@ void HFMembersTableViewCell::loadNibContents() {
     PanelCell::loadNibContents();
     setFrame({0, 0, 320, 50});
     panel()->setFrame({0, 0, 320, 50});
-    bgImg = ImageView::create(panel()->bounds());
+    bgImg = panel()->add<ImageView>(panel()->bounds());
     bgImg->userInteractionEnabled = true;
-    headImg = ImageView::create({15, 15, 20, 20});
-    centerLabel = Label::create({45, 10, 170, 30});
-    rightLabel = Label::create({215, 10, 70, 30});
+    headImg = panel()->add<ImageView>({15, 15, 20, 20});
+    centerLabel = panel()->add<Label>({45, 10, 170, 30});
+    rightLabel = panel()->add<Label>({215, 10, 70, 30});
     rightLabel->textAlignment = TextAlignment::Right;
-    arrowImg = ImageView::create({292, 18, 8, 14});
-    bottomImg = ImageView::create({16, 49.5, 304, 0.5});
-    panel()->addSubviews({bgImg, headImg, centerLabel, rightLabel, arrowImg, bottomImg});
+    arrowImg = panel()->add<ImageView>({292, 18, 8, 14});
+    bottomImg = panel()->add<ImageView>({16, 49.5, 304, 0.5});
 }
 
 void HFMembersTableViewCell::awakeFromNib() {
@@ -96,16 +95,15 @@ void HFMembersTableViewCell::setCellType(long type) {
 
 void HFMemberDetailTableViewCell::loadNibContents() {
     bgImg = loadPanelWithBackground(kRowHeight);
-    iconImg = ImageView::create({5, 17, 20, 20});
+    iconImg = panel()->add<ImageView>({5, 17, 20, 20});
     iconImg->contentMode = ContentMode::Left;
-    leftLabel = Label::create({30, 12, 70, 30});
-    centerLabel = Label::create({100, 12, 150, 30});
-    typeLabel = Label::create({250, 12, 55, 30});
+    leftLabel = panel()->add<Label>({30, 12, 70, 30});
+    centerLabel = panel()->add<Label>({100, 12, 150, 30});
+    typeLabel = panel()->add<Label>({250, 12, 55, 30});
     typeLabel->textAlignment = TextAlignment::Right;
     typeLabel->autoresizingMask = FlexibleLeftMargin;
-    bottomImg = ImageView::create({15, kRowHeight - 0.5, 305, 0.5});
+    bottomImg = panel()->add<ImageView>({15, kRowHeight - 0.5, 305, 0.5});
     bottomImg->autoresizingMask = FlexibleWidth;
-    panel()->addSubviews({bgImg, iconImg, leftLabel, centerLabel, typeLabel, bottomImg});
 }
 
 void HFMemberDetailTableViewCell::awakeFromNib() {
@@ -137,12 +135,11 @@ void AllTableViewCell::loadNibContents() {
     PanelCell::loadNibContents();
     setFrame({0, 0, 320, 55});
     panel()->setFrame({0, 0, 320, 55});
-    headImg = ImageView::create({15, 17, 20, 20});
-    titleLable = Label::create({45, 12, 200, 30});
-    rightImg = ImageView::create({255, 17, 20, 20});
-    arrowimg = ImageView::create({292, 20, 8, 14});
-    bottomImg = ImageView::create({15, 54.5, 305, 0.5});
-    panel()->addSubviews({headImg, titleLable, rightImg, arrowimg, bottomImg});
+    headImg = panel()->add<ImageView>({15, 17, 20, 20});
+    titleLable = panel()->add<Label>({45, 12, 200, 30});
+    rightImg = panel()->add<ImageView>({255, 17, 20, 20});
+    arrowimg = panel()->add<ImageView>({292, 20, 8, 14});
+    bottomImg = panel()->add<ImageView>({15, 54.5, 305, 0.5});
 }
 
 void AllTableViewCell::awakeFromNib() {
@@ -165,12 +162,11 @@ void HFChangeUserNameTableViewCell::loadNibContents() {
     PanelCell::loadNibContents();
     setFrame({0, 0, 320, 55});
     panel()->setFrame({0, 0, 320, 55});
-    headImg = ImageView::create({15, 17, 20, 20});
-    centerLabel = Label::create({45, 12, 150, 30});
-    rigthLable = Label::create({195, 12, 110, 30});
+    headImg = panel()->add<ImageView>({15, 17, 20, 20});
+    centerLabel = panel()->add<Label>({45, 12, 150, 30});
+    rigthLable = panel()->add<Label>({195, 12, 110, 30});
     rigthLable->textAlignment = TextAlignment::Right;
-    bottomImg = ImageView::create({15, 54.5, 305, 0.5});
-    panel()->addSubviews({headImg, centerLabel, rigthLable, bottomImg});
+    bottomImg = panel()->add<ImageView>({15, 54.5, 305, 0.5});
 }
 
 void HFChangeUserNameTableViewCell::awakeFromNib() {
@@ -194,11 +190,10 @@ void CommentBasicTableViewCell::loadNibContents() {
     PanelCell::loadNibContents();
     setFrame({0, 0, 320, 55});
     panel()->setFrame({0, 0, 320, 55});
-    headImg = ImageView::create({15, 17, 20, 20});
-    contentLabel = Label::create({45, 12, 230, 30});
-    rightImg = ImageView::create({292, 20, 8, 14});
-    bottomImg = ImageView::create({15, 54.5, 305, 0.5});
-    panel()->addSubviews({headImg, contentLabel, rightImg, bottomImg});
+    headImg = panel()->add<ImageView>({15, 17, 20, 20});
+    contentLabel = panel()->add<Label>({45, 12, 230, 30});
+    rightImg = panel()->add<ImageView>({292, 20, 8, 14});
+    bottomImg = panel()->add<ImageView>({15, 54.5, 305, 0.5});
 }
 
 void CommentBasicTableViewCell::awakeFromNib() {
@@ -220,12 +215,11 @@ void LabelTableViewCell::loadNibContents() {
     PanelCell::loadNibContents();
     setFrame({0, 0, 320, 44});
     panel()->setFrame({0, 0, 320, 44});
-    nameLabel = Label::create({15, 7, 90, 30});
-    contentLabel = Label::create({105, 7, 170, 30});
-    rigthImg = ImageView::create({275, 15, 14, 14});
-    arrowImg = ImageView::create({292, 15, 8, 14});
-    bottomImg = ImageView::create({15, 43.5, 305, 0.5});
-    panel()->addSubviews({nameLabel, contentLabel, rigthImg, arrowImg, bottomImg});
+    nameLabel = panel()->add<Label>({15, 7, 90, 30});
+    contentLabel = panel()->add<Label>({105, 7, 170, 30});
+    rigthImg = panel()->add<ImageView>({275, 15, 14, 14});
+    arrowImg = panel()->add<ImageView>({292, 15, 8, 14});
+    bottomImg = panel()->add<ImageView>({15, 43.5, 305, 0.5});
 }
 
 void LabelTableViewCell::awakeFromNib() {
@@ -258,13 +252,12 @@ std::shared_ptr<HFGatewayDetailsCommonCell> HFGatewayDetailsCommonCell::create(
     const std::string& reuseIdentifier) {
     auto cell = createAs<HFGatewayDetailsCommonCell>(Style::Default, reuseIdentifier);
     cell->setFrame({0, 0, 320, 50});
-    cell->iconView = ImageView::create({15, 15, 20, 20});
-    cell->title = Label::create({45, 10, 90, 30});
-    cell->textField = TextField::create({135, 10, 150, 30});
-    cell->arrowView = ImageView::create({292, 18, 8, 14});
-    cell->bottomView = View::create({15, 49.5, 305, 0.5});
-    cell->contentView()->addSubviews(
-        {cell->iconView, cell->title, cell->textField, cell->arrowView, cell->bottomView});
+    auto& content = cell->contentView();
+    cell->iconView = content->add<ImageView>({15, 15, 20, 20});
+    cell->title = content->add<Label>({45, 10, 90, 30});
+    cell->textField = content->add<TextField>({135, 10, 150, 30});
+    cell->arrowView = content->add<ImageView>({292, 18, 8, 14});
+    cell->bottomView = content->add<View>({15, 49.5, 305, 0.5});
     return cell;
 }
 

@@ -40,7 +40,9 @@ GBverifyButton::~GBverifyButton() {
 
 void GBverifyButton::createUI() {
     timeCount_ = kCountdownSeconds;
-    button_ = Button::create(Button::Type::Custom, frame_);
+    // The parts live in the container; without one they are made but shown nowhere.
+    auto container = container_.lock();
+    button_ = container ? container->add<Button>(frame_) : View::make<Button>(frame_);
     button_->setTitle("获取验证码");
     button_->setTitleColor(Color::black());
     button_->titleLabel()->adjustsFontSizeToFitWidth = true;
@@ -49,7 +51,8 @@ void GBverifyButton::createUI() {
     button_->setBackgroundColor(Color::clear());
     if (action_) button_->addTarget(action_, TouchDown);
 
-    tipLabel_ = Label::create(frame_, secondsText("%ds后重新获取", timeCount_));
+    tipLabel_ = container ? container->add<Label>(frame_) : View::make<Label>(frame_);
+    tipLabel_->setText(secondsText("%ds后重新获取", timeCount_));
     tipLabel_->textAlignment = TextAlignment::Center;
     tipLabel_->textColor = kLabelColor;
     tipLabel_->layer()->cornerRadius = 3;
@@ -57,10 +60,6 @@ void GBverifyButton::createUI() {
     tipLabel_->setBackgroundColor(Color::clear());
     tipLabel_->adjustsFontSizeToFitWidth = true;
     tipLabel_->setHidden(true);
-    if (auto c = container_.lock()) {
-        c->addSubview(button_);
-        c->addSubview(tipLabel_);
-    }
 }
 
 bool GBverifyButton::throttled() const {

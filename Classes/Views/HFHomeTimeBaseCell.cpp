@@ -13,32 +13,27 @@ std::shared_ptr<HFHomeTimeBaseHeaderView> HFHomeTimeBaseHeaderView::initWithReus
 
 void HFHomeTimeBaseHeaderView::didCreate() {
     View::didCreate();
-    contentView_ = View::create(bounds());
+    contentView_ = add<View>(bounds());
     contentView_->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    addSubview(contentView_);
-    contentBg_ = View::create();
+    contentBg_ = contentView_->add<View>({});
     contentBg_->setBackgroundColor(Color::white());
-    contentView_->addSubview(contentBg_);
 }
 
 const ImageViewPtr& HFHomeTimeBaseHeaderView::imageView() {
     if (!image_) {
-        image_ = ImageView::create();
+        image_ = contentBg_->add<ImageView>({});
         image_->contentMode = ContentMode::Center;
     }
-    if (image_->superview() != contentBg_) contentBg_->addSubview(image_);
     return image_;
 }
 
 const LabelPtr& HFHomeTimeBaseHeaderView::titleLabel() {
-    if (!title_) title_ = Label::create();
-    if (title_->superview() != contentBg_) contentBg_->addSubview(title_);
+    if (!title_) title_ = contentBg_->add<Label>({});
     return title_;
 }
 
 const ViewPtr& HFHomeTimeBaseHeaderView::lineView() {
-    if (!line_) line_ = View::create();
-    if (line_->superview() != contentBg_) contentBg_->addSubview(line_);
+    if (!line_) line_ = contentBg_->add<View>({});
     return line_;
 }
 

@@ -108,17 +108,15 @@ std::shared_ptr<LKPopoverViewController> LKPopoverViewController::initWithConten
     auto p = std::shared_ptr<LKPopoverViewController>(new LKPopoverViewController());
     p->view_ = View::create();
     p->view_->role = "popover";
-    p->arrowView_ = View::create();
+    p->arrowView_ = p->view_->add<View>({});
     p->arrowView_->setBackgroundColor(Color::white(0.5, 1));
     p->arrowMaskView_ = View::make<LKArrowView>({});
     p->arrowMaskView_->setBackgroundColor(Color::clear());
     p->arrowMaskView_->setClipsToBounds(true);
     p->arrowView_->layer()->setMask(p->arrowMaskView_->layer());
-    p->contentView_ = View::create();
+    p->contentView_ = p->arrowView_->add<View>({});
     p->contentView_->setBackgroundColor(Color::clear());
     p->contentView_->setClipsToBounds(true);
-    p->view_->addSubview(p->arrowView_);
-    p->arrowView_->addSubview(p->contentView_);
 
     std::weak_ptr<LKPopoverViewController> weak = p;
     auto tap = GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {

@@ -7,15 +7,12 @@ using namespace platform::ui;
 void LocationTableViewCell::loadNibContents() {
     PanelCell::loadNibContents();
     bgView = panel();
-    headImg = ImageView::create({10, 15, 40, 40});
-    topLabel = Label::create({60, 8, 170, 25});
-    bottomLabel = Label::create({60, 38, 170, 25});
-    rightImg = ImageView::create({240, 15, 40, 20});
-    electricLabel = Label::create({235, 38, 55, 20});
+    headImg = bgView->add<ImageView>({10, 15, 40, 40});
+    topLabel = bgView->add<Label>({60, 8, 170, 25});
+    bottomLabel = bgView->add<Label>({60, 38, 170, 25});
+    rightImg = bgView->add<ImageView>({240, 15, 40, 20});
+    electricLabel = bgView->add<Label>({235, 38, 55, 20});
     electricLabel->textAlignment = TextAlignment::Center;
-    for (ViewPtr v : {ViewPtr(headImg), ViewPtr(topLabel), ViewPtr(bottomLabel), ViewPtr(rightImg),
-                      ViewPtr(electricLabel)})
-        bgView->addSubview(v);
     for (auto& l : {topLabel, bottomLabel, electricLabel}) l->textColor = Color::white();
 }
 

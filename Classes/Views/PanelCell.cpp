@@ -21,16 +21,15 @@ void PanelCell::setModelDic(CellDictionary dictionary) {
 
 void PanelCell::loadNibContents() {
     setFrame({0, 0, 320, 80});
-    panel_ = View::create({10, 5, 300, 70});
+    panel_ = contentView()->add<View>({10, 5, 300, 70});
     panel_->autoresizingMask = FlexibleWidth;
-    contentView()->addSubview(panel_);
 }
 
 ImageViewPtr PanelCell::loadPanelWithBackground(double height) {
     PanelCell::loadNibContents();
     setFrame({0, 0, 320, height});
     panel_->setFrame({0, 0, 320, height});
-    auto background = ImageView::create(panel_->bounds());
+    auto background = panel_->add<ImageView>(panel_->bounds());
     background->autoresizingMask = FlexibleWidth | FlexibleHeight;
     background->userInteractionEnabled = true;
     return background;

@@ -33,7 +33,7 @@ class PanelCell : public BaseTableViewCell {
     void loadNibContents() override;
     virtual void showModel(const nlohmann::json& dictionary) = 0;
     // Builds the panel over a 320-point row of this height, with the touch-taking background image that
-    // fills it (the layouts' `bgImg`), which it returns.
+    // fills it (the layouts' `bgImg`) as its first part, which it returns.
     platform::ui::ImageViewPtr loadPanelWithBackground(double height);
     // The image view shows the image of that name (none for an absent or empty name).
     static void setContentImageNamed(const platform::ui::ImageViewPtr& view,

@@ -15,9 +15,8 @@ const std::vector<ImagePtr>& QVRefreshGifHeader::images() {
 
 const ViewPtr& QVRefreshGifHeader::animationBgImageView() {
     if (!box_) {
-        box_ = View::create();
+        box_ = add<View>({});
         box_->setBackgroundColor(Color::clear());
-        addSubview(box_);
     }
     bringSubviewToFront(box_);
     return box_;
@@ -26,9 +25,8 @@ const ViewPtr& QVRefreshGifHeader::animationBgImageView() {
 const ImageViewPtr& QVRefreshGifHeader::animationImageView() {
     auto& box = animationBgImageView();
     if (!picture_) {
-        picture_ = ImageView::create();
+        picture_ = box->add<ImageView>({});
         picture_->setBackgroundColor(Color::clear());
-        box->addSubview(picture_);
     }
     picture_->setFrame(box->bounds());
     return picture_;

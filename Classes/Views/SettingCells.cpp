@@ -20,12 +20,11 @@ Color rgb(int red, int green, int blue) {
 
 void SettingCenterTableViewCell::loadNibContents() {
     bgImg = loadPanelWithBackground(kRowHeight);
-    centerLabel = Label::create({15, 12, 150, 30});
-    rigthLabel = Label::create({165, 12, 120, 30});
+    centerLabel = panel()->add<Label>({15, 12, 150, 30});
+    rigthLabel = panel()->add<Label>({165, 12, 120, 30});
     rigthLabel->textAlignment = TextAlignment::Right;
-    arrowImg = ImageView::create({292, 20, 8, 14});
-    bottomImg = ImageView::create({15, kRowHeight - 0.5, 305, 0.5});
-    panel()->addSubviews({bgImg, centerLabel, rigthLabel, arrowImg, bottomImg});
+    arrowImg = panel()->add<ImageView>({292, 20, 8, 14});
+    bottomImg = panel()->add<ImageView>({15, kRowHeight - 0.5, 305, 0.5});
 }
 
 void SettingCenterTableViewCell::awakeFromNib() {
@@ -69,8 +68,7 @@ void SettingCenterTableViewCell::setIsCilckEffect(bool on) {
 
 void HFSettingCenterTableViewCell::loadNibContents() {
     SettingCenterTableViewCell::loadNibContents();
-    headerImg = ImageView::create({15, 17.5, 20, 20});
-    panel()->insertSubviewAbove(headerImg, bgImg);
+    headerImg = panel()->addAbove<ImageView>(bgImg, {15, 17.5, 20, 20});
     for (const auto& label : {centerLabel, rigthLabel}) {
         Rect f = label->frame();
         label->setFrame({f.x() + 30, f.y(), f.width() - 30, f.height()});
@@ -99,10 +97,9 @@ void SettingTableViewCell::loadNibContents() {
     setFrame({0, 0, 320, kRowHeight});
     panel()->setFrame({0, 0, 320, kRowHeight});
     bgView = panel();
-    headView = ImageView::create({0, 0, kRowHeight, kRowHeight});
-    nameLabel = Label::create({kRowHeight + 15, 12, 200, 30});
-    arrowView = ImageView::create({292, 20, 8, 14});
-    bgView->addSubviews({headView, nameLabel, arrowView});
+    headView = bgView->add<ImageView>({0, 0, kRowHeight, kRowHeight});
+    nameLabel = bgView->add<Label>({kRowHeight + 15, 12, 200, 30});
+    arrowView = bgView->add<ImageView>({292, 20, 8, 14});
 }
 
 void SettingTableViewCell::awakeFromNib() {

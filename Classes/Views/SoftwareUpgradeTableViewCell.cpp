@@ -16,8 +16,7 @@ void SoftwareUpgradeTableViewCell::awakeFromNib() {
 }
 
 void SoftwareUpgradeTableViewCell::createViews() {
-    bgView = ImageView::create();
-    bgView->name = "bgView";
+    bgView = contentView()->add<ImageView>({}, "bgView");
     bgView->userInteractionEnabled = true;
     bgView->setBackgroundColor(Color::clear());
     auto& paper = customPaperView();
@@ -26,7 +25,6 @@ void SoftwareUpgradeTableViewCell::createViews() {
     bgView->addSubview(paper);
     paper->setFrame(bgView->bounds());
     paper->autoresizingMask = FlexibleWidth | FlexibleHeight;
-    contentView()->addSubview(bgView);
     iconView = bgView->add<ImageView>({}, "iconView");
     iconView->setBackgroundColor(Color::clear());
     lineView = bgView->add<ImageView>({}, "lineView");

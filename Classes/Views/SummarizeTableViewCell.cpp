@@ -9,15 +9,12 @@ void SummarizeTableViewCell::loadNibContents() {
     PanelCell::loadNibContents();
     bgView = panel();
     bgView->setBackgroundColor(Color::white());
-    headImg = ImageView::create({10, 20, 30, 30});
-    topLabel = Label::create({50, 10, 220, 25});
-    bottomLabel = Label::create({50, 35, 220, 25});
-    rightImg = ImageView::create({275, 27, 15, 15});
+    headImg = bgView->add<ImageView>({10, 20, 30, 30});
+    topLabel = bgView->add<Label>({50, 10, 220, 25});
+    bottomLabel = bgView->add<Label>({50, 35, 220, 25});
+    rightImg = bgView->add<ImageView>({275, 27, 15, 15});
     rightImg->image = Image::named("default_enter");
-    bottomImg = ImageView::create({0, 69, 300, 1});
-    for (ViewPtr v :
-         {ViewPtr(headImg), ViewPtr(topLabel), ViewPtr(bottomLabel), ViewPtr(rightImg), ViewPtr(bottomImg)})
-        bgView->addSubview(v);
+    bottomImg = bgView->add<ImageView>({0, 69, 300, 1});
 }
 
 void SummarizeTableViewCell::awakeFromNib() {

@@ -33,11 +33,9 @@ void UICheckBox::drawCheckBox(GraphicsContext& ctx, Size pixels, bool selected) 
 // --- UICheckBoxSegment
 
 void UICheckBoxSegment::didCreate() {
-    checkBox_ = View::make<UICheckBox>({});
-    titleLabel_ = Label::create();
+    checkBox_ = add<UICheckBox>({});
+    titleLabel_ = add<Label>({});
     titleLabel_->textColor = Color::black();
-    addSubview(checkBox_);
-    addSubview(titleLabel_);
     layoutParts(bounds().size);
 }
 
@@ -78,14 +76,13 @@ void UICheckBoxSegmentControl::loadItems() {
     for (std::size_t i = 0; i < items_.size(); ++i) {
         double width = h + 5 + font.sizeOf(items_[i], 1e9, 1).width;
         Rect frame{right, 0, width, h};
-        if (i >= segments_.size()) segments_.push_back(View::make<UICheckBoxSegment>(frame));
+        if (i >= segments_.size()) segments_.push_back(add<UICheckBoxSegment>(frame));
         auto& seg = segments_[i];
         seg->setFrame(frame);
         seg->layoutParts(frame.size);
         seg->setTitle(items_[i]);
         seg->titleLabel()->setBackgroundColor(Color::clear());
         seg->titleLabel()->font = font;
-        addSubview(seg);
         right = frame.maxX();
     }
     Rect f = frame();

@@ -8,7 +8,7 @@ void UICustomPickerView::didCreate() {
     double w = bounds().width(), h = bounds().height();
     auto weak = weakAs<UICustomPickerView>();
     auto makeButton = [&](const char* title, const Rect& frame, long index) {
-        auto b = Button::create(Button::Type::Custom, frame);
+        auto b = add<Button>(frame);
         b->setTitle(title);
         b->addTarget(
             [weak, index](Control&) {
@@ -17,16 +17,14 @@ void UICustomPickerView::didCreate() {
                 if (auto d = self->delegate()) d->actionButtonClickedAtIndex(*self, index);
             },
             TouchUpInside);
-        addSubview(b);
         return b;
     };
     cancelButton_ = makeButton("取消", {0, 2, 80, 39}, 0);
     ensureButton_ = makeButton("确定", {w - 80, 2, 80, 39}, 1);
-    pickerView_ = PickerView::create({0, kBarHeight, w, h - kBarHeight});
+    pickerView_ = add<PickerView>({0, kBarHeight, w, h - kBarHeight});
     auto self = weak.lock();
     pickerView_->dataSource = std::static_pointer_cast<PickerViewDataSource>(self);
     pickerView_->delegate = std::static_pointer_cast<PickerViewDelegate>(self);
-    addSubview(pickerView_);
 }
 
 void UICustomPickerView::setDelegate(const std::shared_ptr<UICustomPickerViewDelegate>& delegate) {

@@ -307,11 +307,8 @@ LabelPtr LabelHelper::createLabelWithFrame(const Rect& frame, const std::string&
 ViewPtr UIImageExtend::createImgViewWithName(const std::string& imageName) {
     auto holder = View::create({0, 0, 60, 60});
     holder->setBackgroundColor(Color::clear());
-    auto image = ImageView::create({0, 0, 59, 60}, Image::named(imageName));
-    holder->addSubview(image);
-    auto line = View::create({59, 0, 1, 60});
-    line->setBackgroundColor(Color::lightGray());
-    holder->addSubview(line);
+    holder->add<ImageView>({0, 0, 59, 60})->image = Image::named(imageName);
+    holder->add<View>({59, 0, 1, 60})->setBackgroundColor(Color::lightGray());
     return holder;
 }
 
@@ -320,12 +317,12 @@ ViewPtr UIImageExtend::createTextFieldLeftView(Size size, const std::string& tit
     auto holder = View::create({0, 0, size.width, size.height});
     holder->setBackgroundColor(Color::clear());
     holder->userInteractionEnabled = true;
-    auto label = Label::create({(size.width - 65) / 2, 0, 65, size.height}, title);
+    auto label = holder->add<Label>({(size.width - 65) / 2, 0, 65, size.height});
+    label->setText(title);
     label->textColor = Color::rgb(59 / 255.0, 220 / 255.0, 251 / 255.0);
     label->font = Font::system(15);
     label->adjustsFontSizeToFitWidth = true;
-    holder->addSubview(label);
-    holder->addSubview(ImageView::create({label->frame().maxX() + 2, 1, 20, 25}, Image::named(imageName)));
+    holder->add<ImageView>({label->frame().maxX() + 2, 1, 20, 25})->image = Image::named(imageName);
     return holder;
 }
 
@@ -337,22 +334,19 @@ ImageViewPtr UIImageExtend::createBottomImgViewWithFrame(const Rect& frame,
 }
 
 ViewPtr UIImageExtend::createPersonalCenterHeaderImgView(const ViewPtr& parent, const ImagePtr&) {
-    auto holder = View::create({(parent->bounds().width() - 140) / 2, 20, 140, 140});
+    auto holder = parent->add<View>({(parent->bounds().width() - 140) / 2, 20, 140, 140});
     holder->setBackgroundColor(Color::clear());
-    parent->addSubview(holder);
-    auto ring = View::create({10, 10, 120, 120});
+    auto ring = holder->add<View>({10, 10, 120, 120});
     ring->layer()->cornerRadius = 60;
     ring->layer()->borderWidth = 1;
     ring->layer()->borderColor = Color::white();
-    holder->addSubview(ring);
-    auto head = ImageView::create({20, 20, 80, 80}, Image::named("default_avatar.png"));
+    auto head = ring->add<ImageView>({20, 20, 80, 80});
+    head->image = Image::named("default_avatar.png");
     head->layer()->cornerRadius = 40;
     head->layer()->borderWidth = 3;
     head->layer()->borderColor = Color::white();
     head->setClipsToBounds(true);
-    ring->addSubview(head);
-    holder->addSubview(
-        ImageView::create({ring->bounds().width() - 35, 10, 20, 20}, Image::named("menu_edit_icon")));
+    holder->add<ImageView>({ring->bounds().width() - 35, 10, 20, 20})->image = Image::named("menu_edit_icon");
     return holder;
 }
 

@@ -54,10 +54,9 @@ std::shared_ptr<XTAlertController> XTAlertController::initWithContentView(const 
     auto& root = c->view();
     root->setFrame(Screen::bounds());
     Rect frame = content->frame();
-    c->contentBgView_ = View::create({0, 0, frame.width(), frame.height()});
+    c->contentBgView_ = root->add<View>({0, 0, frame.width(), frame.height()});
     c->contentBgView_->setBackgroundColor(Color::clear());
     c->contentBgView_->setCenter(root->bounds().center());
-    root->addSubview(c->contentBgView_);
     content->layer()->cornerRadius = kCornerRadius;
     content->setClipsToBounds(true);
     c->contentBgView_->addSubview(content);
