@@ -18,7 +18,7 @@ struct LastTextMessage {
 HUDOverlayPtr showOverlay(const ViewPtr& view, HUDOverlay::Mode mode, ViewPtr customView,
                           const std::string& text, bool dim, double delay) {
     if (!view) return nullptr;
-    auto hud = HUDOverlay::create(view);
+    auto hud = view->add<HUDOverlay>(view->bounds());
     hud->color = Color::white();
     hud->mode = mode;
     hud->customView = std::move(customView);
@@ -28,7 +28,6 @@ HUDOverlayPtr showOverlay(const ViewPtr& view, HUDOverlay::Mode mode, ViewPtr cu
     hud->margin = kMargin;
     hud->dimBackground = dim;
     hud->removeFromSuperViewOnHide = true;
-    view->addSubview(hud);
     hud->show(true);
     if (delay > 0) hud->hide(true, delay);
     return hud;

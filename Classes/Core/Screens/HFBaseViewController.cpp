@@ -37,13 +37,17 @@ void HFBaseViewController::addSeparatorLineViewForView(const ViewPtr& view) {
     std::snprintf(key, sizeof key, "%p", static_cast<const void*>(view.get()));
     SeparatorLines entry = viewSeperateLinesDict_[key];
     const Color colour = HFColorsHelper::colorForType(kSeparatorColour);
-    if (!entry.upLine) entry.upLine = View::create({0, 0, Screen::width(), kLine});
+    // Lines kept from an earlier call come to the front again.
+    if (!entry.upLine)
+        entry.upLine = view->add<View>({0, 0, Screen::width(), kLine});
+    else
+        view->addSubview(entry.upLine);
     entry.upLine->setBackgroundColor(colour);
-    view->addSubview(entry.upLine);
     if (!entry.downLine)
-        entry.downLine = View::create({0, view->frame().height() - kLine, Screen::width(), kLine});
+        entry.downLine = view->add<View>({0, view->frame().height() - kLine, Screen::width(), kLine});
+    else
+        view->addSubview(entry.downLine);
     entry.downLine->setBackgroundColor(colour);
-    view->addSubview(entry.downLine);
     viewSeperateLinesDict_[key] = entry;
 }
 

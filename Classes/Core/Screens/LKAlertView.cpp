@@ -90,34 +90,38 @@ void LKAlertView::initizalSubViews() {
     window_->makeKeyAndVisible();
     window_->setAlpha(0);
     if (!cover_) {
-        cover_ = View::create(window_->bounds());
+        cover_ = window_->add<View>(window_->bounds());
         cover_->setBackgroundColor(Color::clear());
         cover_->userInteractionEnabled = true;
-        overlay_ = View::make<LKWindowOverlay>(cover_->bounds());
+        overlay_ = cover_->add<LKWindowOverlay>(cover_->bounds());
         overlay_->setBackgroundColor(Color::clear());
         overlay_->userInteractionEnabled = false;
         overlay_->setAlpha(1);
-        cover_->addSubview(overlay_);
+    } else {
+        window_->bringSubviewToFront(cover_);
     }
-    window_->addSubview(cover_);
     if (!backgroundView_) {
-        backgroundView_ = View::create(window_->bounds());
+        backgroundView_ = window_->add<View>(window_->bounds());
         backgroundView_->setBackgroundColor(Color::clear());
+    } else {
+        window_->bringSubviewToFront(backgroundView_);
     }
-    window_->addSubview(backgroundView_);
     if (!contentView_) {
-        contentView_ = View::create();
+        contentView_ = backgroundView_->add<View>({});
         contentView_->setBackgroundColor(Color::clear());
+    } else {
+        backgroundView_->bringSubviewToFront(contentView_);
     }
     contentView_->role = buttonTitles_.empty() ? "message" : "alert";
-    backgroundView_->addSubview(contentView_);
     if (!panelView_) {
-        panelView_ = View::create(contentView_->bounds());
+        panelView_ = contentView_->add<View>(contentView_->bounds());
         panelView_->autoresizingMask = FlexibleWidth | FlexibleHeight;
         panelView_->setBackgroundColor(contentViewColor_);
         panelView_->layer()->cornerRadius = 5;
+    } else {
+        // Kept across a reload, whose removeAllSubviews() took it off.
+        contentView_->addSubview(panelView_);
     }
-    contentView_->addSubview(panelView_);
 }
 
 LabelPtr LKAlertView::addLabel(const std::string& text, double size, double width) const {

@@ -142,10 +142,8 @@ void LKSlideMenuController::setBackgroundImage(const ImagePtr& image) {
     backgroundImage_ = image;
     if (!image) return;
     if (!backgroundImageView_) {
-        backgroundImageView_ = ImageView::create(view()->bounds());
+        backgroundImageView_ = view()->addAt<ImageView>(0, view()->bounds());
         backgroundImageView_->setBackgroundColor(Color::white());
-        view()->addSubview(backgroundImageView_);
-        view()->sendSubviewToBack(backgroundImageView_);
     }
     if (visualEffectBgImage_ && !visualEffectView_) setVisualEffectBgImage(true);
     backgroundImageView_->image = image;
@@ -154,13 +152,10 @@ void LKSlideMenuController::setBackgroundImage(const ImagePtr& image) {
 void LKSlideMenuController::setVisualEffectBgImage(bool on) {
     visualEffectBgImage_ = on;
     if (!on || visualEffectView_) return;
-    visualEffectView_ = View::make<VisualEffectView>(view()->bounds());
+    // Over the background image; on top when there is none yet.
+    visualEffectView_ = view()->addAbove<VisualEffectView>(backgroundImageView_, view()->bounds());
     visualEffectView_->style = BlurEffectStyle::Dark;
     visualEffectView_->setAlpha(0.6);
-    if (backgroundImageView_)
-        view()->insertSubviewAbove(visualEffectView_, backgroundImageView_);
-    else
-        view()->addSubview(visualEffectView_);
 }
 
 bool LKSlideMenuController::inTree(const ViewControllerPtr& vc) const {

@@ -7,10 +7,9 @@ using namespace platform::ui;
 
 void LaunchViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
-    bgimgView = ImageView::create({0, 0, Screen::width(), Screen::height()}, Image::named("bg"));
-    bgimgView->name = "bgimgView";
+    bgimgView = view()->add<ImageView>({0, 0, Screen::width(), Screen::height()}, "bgimgView");
+    bgimgView->image = Image::named("bg");
     bgimgView->contentMode = ContentMode::ScaleAspectFill;
-    view()->addSubview(bgimgView);
 }
 
 void LaunchViewController::viewDidAppear(bool animated) {

@@ -27,23 +27,22 @@ TabLook lookFor(bool allowAuth) {
 }
 }  // namespace
 
-std::shared_ptr<TabBarItemControl> TabBarItemControl::initWithFrame(const Rect& frame,
-                                                                    const std::string& imageName,
-                                                                    const std::string& title,
-                                                                    const std::string&) {
-    auto control = View::make<TabBarItemControl>(frame);
+std::shared_ptr<TabBarItemControl> TabBarItemControl::addTo(const ViewPtr& parent, const Rect& frame,
+                                                            const std::string& imageName,
+                                                            const std::string& title, const std::string&) {
+    auto control = parent->add<TabBarItemControl>(frame);
     control->userInteractionEnabled = false;
     const double w = frame.width();
-    control->headerImgView = ImageView::create({(w - 22) / 2, 8, 22, 20}, Image::named(imageName));
+    control->headerImgView = control->add<ImageView>({(w - 22) / 2, 8, 22, 20});
+    control->headerImgView->image = Image::named(imageName);
     control->headerImgView->contentMode = ContentMode::ScaleAspectFit;
     control->headerImgView->userInteractionEnabled = false;
-    control->addSubview(control->headerImgView);
-    control->heaerLable = Label::create({0, 28, w, 20}, title);
+    control->heaerLable = control->add<Label>({0, 28, w, 20});
+    control->heaerLable->setText(title);
     control->heaerLable->font = Font::system(10);
     control->heaerLable->textColor = Color::black();
     control->heaerLable->textAlignment = TextAlignment::Center;
     control->heaerLable->setBackgroundColor(Color::clear());
-    control->addSubview(control->heaerLable);
     return control;
 }
 
@@ -93,12 +92,11 @@ void MainTabberViewController::_initTabBar() {
     const double w = Screen::width() / static_cast<double>(look.titles.size());
     auto self = selfAs<MainTabberViewController>();
     for (std::size_t i = 0; i < look.titles.size(); ++i) {
-        auto item = TabBarItemControl::initWithFrame({i * w, 0, w, w}, look.images[i], look.titles[i],
-                                                     look.selected[i]);
+        auto item = TabBarItemControl::addTo(tabBar(), {i * w, 0, w, w}, look.images[i], look.titles[i],
+                                             look.selected[i]);
         item->tag = kFirstTag + static_cast<int>(i);
         item->userInteractionEnabled = true;
         item->addTarget(self, &MainTabberViewController::itemAction, TouchUpInside);
-        tabBar()->addSubview(item);
         if (i == 0) item->becomeSelectImg(look.selected[i]);
     }
 }

@@ -11,10 +11,11 @@
 // One item of the older tab bar: an image over a title.
 class TabBarItemControl : public platform::ui::Control {
   public:
-    static std::shared_ptr<TabBarItemControl> initWithFrame(const platform::ui::Rect& frame,
-                                                            const std::string& imageName,
-                                                            const std::string& title,
-                                                            const std::string& highlightImageName);
+    // Adds an item on top of the parent's subviews.
+    static std::shared_ptr<TabBarItemControl> addTo(const platform::ui::ViewPtr& parent,
+                                                    const platform::ui::Rect& frame,
+                                                    const std::string& imageName, const std::string& title,
+                                                    const std::string& highlightImageName);
     // Black background, the image, a white title.
     void becomeSelectImg(const std::string& imageName);
     // White background, the image, a black title.

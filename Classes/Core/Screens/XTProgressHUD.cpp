@@ -50,10 +50,7 @@ const std::shared_ptr<ShapeLayer>& XTProgressHUDIndicatorView::circleShapeLayer(
 }
 
 const ImageViewPtr& XTProgressHUDIndicatorView::customAnimationImageView() {
-    if (!imageView_) {
-        imageView_ = ImageView::create();
-        addSubview(imageView_);
-    }
+    if (!imageView_) imageView_ = add<ImageView>({});
     imageView_->setFrame(bounds());
     return imageView_;
 }
@@ -146,7 +143,7 @@ const ViewPtr& XTProgressHUD::backgroundView() {
 
 const std::shared_ptr<XTProgressHUDIndicatorView>& XTProgressHUD::indicatorView() {
     if (!indicator_) {
-        indicator_ = View::make<XTProgressHUDIndicatorView>({});
+        indicator_ = backgroundView()->add<XTProgressHUDIndicatorView>({});
         indicator_->setBackgroundColor(Color::clear());
         indicator_->setTintColor(indicatorTintColor);
     }
@@ -154,7 +151,7 @@ const std::shared_ptr<XTProgressHUDIndicatorView>& XTProgressHUD::indicatorView(
 }
 
 void XTProgressHUD::loadSubView() {
-    backgroundView()->addSubview(indicatorView());
+    backgroundView()->bringSubviewToFront(indicatorView());
 }
 
 void XTProgressHUD::showHUDOnView(const ViewPtr& view) {

@@ -58,10 +58,8 @@ void TouchIDManager::touchIDSecurityVerify(Finish finish) {
 void TouchIDManager::prompt(std::shared_ptr<Finish> finish) {
     // Nothing under the prompt can be touched while it shows.
     std::shared_ptr<platform::ui::View> cover;
-    if (auto window = AppScreenServices::applicationWindow()) {
-        cover = platform::ui::View::make<platform::ui::View>(window->bounds());
-        window->addSubview(cover);
-    }
+    if (auto window = AppScreenServices::applicationWindow())
+        cover = window->add<platform::ui::View>(window->bounds());
     auto removeCover = [cover] {
         if (cover) cover->removeFromSuperview();
     };
