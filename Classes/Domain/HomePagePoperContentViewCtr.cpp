@@ -9,13 +9,12 @@ void HomePagePoperContentViewCtr::viewDidLoad() {
     if (!dataArray_.is_array())
         dataArray_ = json::array(
             {{{"title", "锁列表"}, {"image", "search"}}, {{"title", "系统设置"}, {"image", "game_rank"}}});
-    tableView_ = TableView::create(view()->bounds());
+    tableView_ = view()->add<TableView>(view()->bounds());
     tableView_->autoresizingMask = FlexibleWidth | FlexibleHeight;
     tableView_->dataSource = selfAs<TableViewDataSource>();
     tableView_->setDelegate(selfAs<TableViewDelegate>());
     tableView_->setBackgroundColor(Color::clear());
     tableView_->scrollEnabled = false;
-    view()->addSubview(tableView_);
 }
 
 int HomePagePoperContentViewCtr::numberOfRows(TableView&, int) {

@@ -47,17 +47,14 @@ void applySelectedMark(ImageView& view, const ImagePtr& selectedImage, bool sele
 
 void HFNewLockerListTableViewCell::loadNibContents() {
     setFrame({0, 0, 320, kRowHeight});
-    selectedView = ImageView::create({15, 17, 21, 21});
-    selectedView->name = "selectedView";
-    titleLabel = Label::create({45, 0, 150, kRowHeight});
-    powerImageView = ImageView::create({200, 20, 24, 14});
-    powerLabel = Label::create({226, 0, 50, kRowHeight});
-    lockOnlineStatusImageView = ImageView::create({276, 17, 21, 21});
+    auto& content = contentView();
+    selectedView = content->add<ImageView>({15, 17, 21, 21}, "selectedView");
+    titleLabel = content->add<Label>({45, 0, 150, kRowHeight});
+    powerImageView = content->add<ImageView>({200, 20, 24, 14});
+    powerLabel = content->add<Label>({226, 0, 50, kRowHeight});
+    lockOnlineStatusImageView = content->add<ImageView>({276, 17, 21, 21});
     lockOnlineStatusImageView->dumpsImage = true;  // the signal level, offline or no Wi-Fi yet
-    customAccessoryView = View::create({300, 0, 20, kRowHeight});
-    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(powerImageView),
-                      ViewPtr(powerLabel), ViewPtr(lockOnlineStatusImageView), customAccessoryView})
-        contentView()->addSubview(v);
+    customAccessoryView = content->add<View>({300, 0, 20, kRowHeight});
 }
 
 namespace {
@@ -151,11 +148,9 @@ void HFNewLockerListTableViewCell::showLocker(const HFUserLockerModel& lock) {
 
 void HFGatewayListCell::loadNibContents() {
     setFrame({0, 0, 320, 55});
-    gatewayNum = Label::create({20, 0, 220, 55});
-    gatewayRssiimageV = ImageView::create({276, 17, 21, 21});
+    gatewayNum = contentView()->add<Label>({20, 0, 220, 55});
+    gatewayRssiimageV = contentView()->add<ImageView>({276, 17, 21, 21});
     gatewayRssiimageV->dumpsImage = true;  // the signal level or offline
-    contentView()->addSubview(gatewayNum);
-    contentView()->addSubview(gatewayRssiimageV);
 }
 
 void HFGatewayListCell::showGateway(const HFUserGatewayListModel& gateway) {
@@ -171,19 +166,14 @@ void HFGatewayListCell::showGateway(const HFUserGatewayListModel& gateway) {
 
 void MainTableViewCell::loadNibContents() {
     setFrame({0, 0, 320, 80});
-    bgImgView = ImageView::create({10, 5, 300, 70});
-    headImgView = ImageView::create({10, 10, 50, 50});
-    headImgView->name = "headImgView";
-    lockTitleLabel = Label::create({70, 8, 150, 25});
-    lockTypeLabel = Label::create({70, 38, 100, 25});
-    electricImg = ImageView::create({220, 15, 30, 15});
-    electricLabel = Label::create({220, 38, 60, 20});
-    timeLabel = Label::create({170, 38, 50, 20});
-    rightImg = ImageView::create({290, 0, 10, 70});
-    contentView()->addSubview(bgImgView);
-    for (ViewPtr v : {ViewPtr(headImgView), ViewPtr(lockTitleLabel), ViewPtr(lockTypeLabel),
-                      ViewPtr(electricImg), ViewPtr(electricLabel), ViewPtr(timeLabel), ViewPtr(rightImg)})
-        bgImgView->addSubview(v);
+    bgImgView = contentView()->add<ImageView>({10, 5, 300, 70});
+    headImgView = bgImgView->add<ImageView>({10, 10, 50, 50}, "headImgView");
+    lockTitleLabel = bgImgView->add<Label>({70, 8, 150, 25});
+    lockTypeLabel = bgImgView->add<Label>({70, 38, 100, 25});
+    electricImg = bgImgView->add<ImageView>({220, 15, 30, 15});
+    electricLabel = bgImgView->add<Label>({220, 38, 60, 20});
+    timeLabel = bgImgView->add<Label>({170, 38, 50, 20});
+    rightImg = bgImgView->add<ImageView>({290, 0, 10, 70});
 }
 
 void MainTableViewCell::awakeFromNib() {
@@ -192,14 +182,13 @@ void MainTableViewCell::awakeFromNib() {
     keepRippleBehind(*this, bgImgView);
     // An image view takes no touches by default, which would keep every touch from the head image.
     bgImgView->userInteractionEnabled = true;
-    auto headPaper = MaterialTappableView::create(headImgView->bounds());
+    auto headPaper = headImgView->add<MaterialTappableView>(headImgView->bounds());
     headPaper->setRaised(false);
     headPaper->material.backgroundFadeColor = Color::white(1, 0.2);
     headPaper->material.tapCircleColor = Color::white(0, 0.2);
     headPaper->setBackgroundColor(Color::clear());
     headPaper->autoresizingMask = FlexibleWidth | FlexibleHeight;
     headPaper->userInteractionEnabled = false;
-    headImgView->addSubview(headPaper);
     // One handler for the cell's whole life: reuse never adds a second.
     auto weak = weakAs<MainTableViewCell>();
     headImgView->addGestureRecognizer(
@@ -277,16 +266,12 @@ void MainTableViewCell::setModel(const std::shared_ptr<MainDataModel>& model) {
 
 void HFLockerListTableViewCell::loadNibContents() {
     setFrame({0, 0, 320, 55});
-    customContentView = View::create({0, 0, 320, 55});
-    selectedView = ImageView::create({15, 17, 21, 21});
-    titleLabel = Label::create({50, 0, 150, 55});
-    detailImageView = ImageView::create({200, 20, 24, 14});
-    detailLabel = Label::create({226, 0, 50, 55});
-    customAccessoryView = View::create({290, 0, 20, 55});
-    contentView()->addSubview(customContentView);
-    for (ViewPtr v : {ViewPtr(selectedView), ViewPtr(titleLabel), ViewPtr(detailImageView),
-                      ViewPtr(detailLabel), customAccessoryView})
-        customContentView->addSubview(v);
+    customContentView = contentView()->add<View>({0, 0, 320, 55});
+    selectedView = customContentView->add<ImageView>({15, 17, 21, 21});
+    titleLabel = customContentView->add<Label>({50, 0, 150, 55});
+    detailImageView = customContentView->add<ImageView>({200, 20, 24, 14});
+    detailLabel = customContentView->add<Label>({226, 0, 50, 55});
+    customAccessoryView = customContentView->add<View>({290, 0, 20, 55});
     customAccessoryViewRightConstraint = 10;
 }
 

@@ -14,16 +14,12 @@ void HFFirstUnlockLeadInfoView::didCreate() {
     name = "HFFirstUnlockLeadInfoView";
     autoresizingMask = FlexibleWidth | FlexibleHeight;
     const double W = Screen::width(), H = Screen::height();
-    auto picture = ImageView::create({0, 0, W, H - 120});
+    auto picture = add<ImageView>({0, 0, W, H - 120}, "contentView");
     picture->image = Image::named("HF_first_unlock_lead");
     picture->contentMode = ContentMode::ScaleAspectFit;
-    picture->name = "contentView";
-    addSubview(picture);
-    auto button = MaterialButton::create({(W - 120) / 2, H - 100, 120, 40});
-    button->name = "ensureButton";
+    auto button = add<MaterialButton>({(W - 120) / 2, H - 100, 120, 40}, "ensureButton");
     button->setTitle(kCloseTitle);
     button->setTitleColor(Color::white());
-    addSubview(button);
     contentView_ = picture;
     ensureButton_ = button;
     awakeFromNib();

@@ -21,8 +21,7 @@ void HFLockSearchViewController::viewDidLoad() {
     automaticallyAdjustsScrollViewInsets = false;
     const double width = Screen::width();
 
-    tableView = TableView::create({0, kTop, width, Screen::height() - kTop});
-    tableView->name = "tableView";
+    tableView = view()->add<TableView>({0, kTop, width, Screen::height() - kTop}, "tableView");
     setUpLockTable(*tableView, kCellID);
     tableView->separatorInset = {0, 20, 0, 20};
     tableView->dataSource = selfAs<TableViewDataSource>();
@@ -37,15 +36,12 @@ void HFLockSearchViewController::viewDidLoad() {
     tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
         if (auto self = weak.lock()) self->loadMoreSearchList();
     }));
-    view()->addSubview(tableView);
 
-    searchBarTf = TextField::create({15, 70, width - 30, 40});
-    searchBarTf->name = "searchBarTf";
+    searchBarTf = view()->add<TextField>({15, 70, width - 30, 40}, "searchBarTf");
     searchBarTf->placeholder = "门锁名称/门锁ID/门锁地址";
     searchBarTf->delegate = selfAs<TextFieldDelegate>();
     searchBarTf->addTarget(selfAs<HFLockSearchViewController>(), &HFLockSearchViewController::searchBarAct,
                            EditingChanged);
-    view()->addSubview(searchBarTf);
 
     observe(Keyboard::kDidShowNotification, &HFLockSearchViewController::KeyboardDidShow);
     observe(Keyboard::kDidHideNotification, &HFLockSearchViewController::KeyboardDidHide);

@@ -71,70 +71,55 @@ void HFLockerListViewCtr::viewDidLoad() {
 void HFLockerListViewCtr::createOwnViews() {
     const double width = Screen::width(), height = Screen::height();
     auto self = selfAs<HFLockerListViewCtr>();
-    navBarVIew = View::create({0, 0, width, kBarHeight});
-    navBarTitleLabel = Label::create({60, 20, width - 120, 44});
-    navBarTitleLabel->textAlignment = TextAlignment::Center;
-    navBarTitleLabel->textColor = Color::white();
-    backButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    backButton->name = "back";
-    backButton->addTarget(self, &HFLockerListViewCtr::backButtonClicked, TouchUpInside);
-    rightBarButton = Button::create(Button::Type::Custom, {width - 49, 20, 44, 44});
-    rightBarButton->name = "rightBarButton";
-    rightBarButton->addTarget(self, &HFLockerListViewCtr::rightBarButtonClicked, TouchUpInside);
-    for (ViewPtr v : {ViewPtr(navBarTitleLabel), ViewPtr(backButton), ViewPtr(rightBarButton)})
-        navBarVIew->addSubview(v);
-
-    titleView = View::create({0, kBarHeight, width, 0});
-    searchView = View::create({0, kBarHeight, width, 0});
+    // Back to front: the table, the tab and search strips, the bottom bar, the navigation bar.
+    tableView = view()->add<TableView>({0, kBarHeight, width, height - kBarHeight}, "tableView");
+    titleView = view()->add<View>({0, kBarHeight, width, 0});
+    searchView = view()->add<View>({0, kBarHeight, width, 0});
     searchView->setBackgroundColor(Color::white());
-    textField = TextField::create({15, 10, width - 30, 40});
-    textField->name = "textField";
+    textField = searchView->add<TextField>({15, 10, width - 30, 40}, "textField");
     textField->addTarget(self, &HFLockerListViewCtr::textFieldAct, EditingChanged);
-    searchView->addSubview(textField);
 
-    tableView = TableView::create({0, kBarHeight, width, height - kBarHeight});
-    tableView->name = "tableView";
-
-    addAndSetActionBgView = View::create({0, height - kBottomBarHeight, width, kBottomBarHeight});
+    addAndSetActionBgView = view()->add<View>({0, height - kBottomBarHeight, width, kBottomBarHeight});
     addAndSetActionBgView->setBackgroundColor(Color::white());
-    addMoreLockerButton = Button::create(Button::Type::Custom, {0, 0, width, 48});
-    addMoreLockerButton->name = "addMoreLockerButton";
+    addMoreLockerButton = addAndSetActionBgView->add<Button>({0, 0, width, 48}, "addMoreLockerButton");
     addMoreLockerButton->addTarget(self, &HFLockerListViewCtr::addMoreLockerButtonClicked, TouchUpInside);
-    addButtonTitleLabel = Label::create({width / 2 + 20, 0, 120, 48}, "添加设备");
+    addButtonTitleLabel = addAndSetActionBgView->add<Label>({width / 2 + 20, 0, 120, 48});
+    addButtonTitleLabel->setText("添加设备");
     addButtonTitleLabel->userInteractionEnabled = false;
-    setFirstUsedLockerButton = Button::create(Button::Type::Custom, {0, 48, width, 48});
-    setFirstUsedLockerButton->name = "setFirstUsedLockerButton";
+    setFirstUsedLockerButton =
+        addAndSetActionBgView->add<Button>({0, 48, width, 48}, "setFirstUsedLockerButton");
     setFirstUsedLockerButton->addTarget(self, &HFLockerListViewCtr::setFirstUsedLockerButtonClicked,
                                         TouchUpInside);
-    setButtonTitleLabel = Label::create({width / 2 - 40, 48, 120, 48}, "设置常用锁");
+    setButtonTitleLabel = addAndSetActionBgView->add<Label>({width / 2 - 40, 48, 120, 48});
+    setButtonTitleLabel->setText("设置常用锁");
     setButtonTitleLabel->userInteractionEnabled = false;
-    buttonSepaterLineView = View::create({20, 48, width - 40, 0.5});
-    for (ViewPtr v : {ViewPtr(addMoreLockerButton), ViewPtr(addButtonTitleLabel),
-                      ViewPtr(setFirstUsedLockerButton), ViewPtr(setButtonTitleLabel), buttonSepaterLineView})
-        addAndSetActionBgView->addSubview(v);
+    buttonSepaterLineView = addAndSetActionBgView->add<View>({20, 48, width - 40, 0.5});
 
-    largeAddLockerButtonBgView = View::create({0, 0, 160, 160});
-    largeAddLockerButton = Button::create(Button::Type::Custom, {30, 10, 100, 100});
-    largeAddLockerButton->name = "largeAddLockerButton";
+    navBarVIew = view()->add<View>({0, 0, width, kBarHeight});
+    navBarTitleLabel = navBarVIew->add<Label>({60, 20, width - 120, 44});
+    navBarTitleLabel->textAlignment = TextAlignment::Center;
+    navBarTitleLabel->textColor = Color::white();
+    backButton = navBarVIew->add<Button>({5, 20, 44, 44}, "back");
+    backButton->addTarget(self, &HFLockerListViewCtr::backButtonClicked, TouchUpInside);
+    rightBarButton = navBarVIew->add<Button>({width - 49, 20, 44, 44}, "rightBarButton");
+    rightBarButton->addTarget(self, &HFLockerListViewCtr::rightBarButtonClicked, TouchUpInside);
+
+    // The table's footer and the gateway tab's header, placed when the list shows.
+    largeAddLockerButtonBgView = View::make<View>({0, 0, 160, 160});
+    largeAddLockerButton =
+        largeAddLockerButtonBgView->add<Button>({30, 10, 100, 100}, "largeAddLockerButton");
     largeAddLockerButton->setImage(Image::named("HF_lock_list_add_lock_large"));
     largeAddLockerButton->addTarget(self, &HFLockerListViewCtr::addMoreLockerButtonClicked, TouchUpInside);
-    largeAddLockerLabel = Label::create({0, 120, 160, 30});
+    largeAddLockerLabel = largeAddLockerButtonBgView->add<Label>({0, 120, 160, 30});
     largeAddLockerLabel->textAlignment = TextAlignment::Center;
     largeAddLockerLabel->userInteractionEnabled = false;
-    largeAddLockerButtonBgView->addSubview(largeAddLockerButton);
-    largeAddLockerButtonBgView->addSubview(largeAddLockerLabel);
 
-    gatewayNumTitleViewX = View::create({0, 0, width, 50});
+    gatewayNumTitleViewX = View::make<View>({0, 0, width, 50});
     gatewayNumTitleViewX->setBackgroundColor(Color::white());
-    gatewayNumTitleViewX->addSubview(Label::create({20, 0, 150, 50}, "我的网关"));
-    addGatewayButton = Button::create(Button::Type::Custom, {width - 110, 5, 100, 40});
-    addGatewayButton->name = "addGatewayBtn";
+    gatewayNumTitleViewX->add<Label>({20, 0, 150, 50})->setText("我的网关");
+    addGatewayButton = gatewayNumTitleViewX->add<Button>({width - 110, 5, 100, 40}, "addGatewayBtn");
     addGatewayButton->setTitle("+ 添加");
     addGatewayButton->addTarget(self, &HFLockerListViewCtr::addGatewayBtn, TouchUpInside);
-    gatewayNumTitleViewX->addSubview(addGatewayButton);
-
-    for (ViewPtr v : {ViewPtr(tableView), titleView, searchView, addAndSetActionBgView, navBarVIew})
-        view()->addSubview(v);
 }
 
 void HFLockerListViewCtr::createTableView() {
@@ -197,9 +182,8 @@ void HFLockerListViewCtr::resetActionButton() {
     setButtonTitleLabel->font = FontHelper::fontWithName(kAppFontName, 15);
     resetCurrentActionButtonBgViewConstraintFor(0);
     buttonSepaterLineView->setBackgroundColor(HFColorsHelper::colorForType(4));
-    auto line = View::create({0, 0, view()->bounds().width(), 0.5});
-    line->setBackgroundColor(HFColorsHelper::colorForType(4));
-    addAndSetActionBgView->addSubview(line);
+    addAndSetActionBgView->add<View>({0, 0, view()->bounds().width(), 0.5})
+        ->setBackgroundColor(HFColorsHelper::colorForType(4));
 }
 
 // --- Appearance ------------------------------------------------------------------------------
@@ -458,14 +442,14 @@ void HFLockerListViewCtr::removeTitlesView() {
 void HFLockerListViewCtr::setupTitlesView() {
     const double width = Screen::width(), half = width / 2;
     titleViewHeight_ = kTabBarHeight;
-    titlesView = View::create({0, kBarHeight, width, kTabBarHeight});
+    titlesView = view()->add<View>({0, kBarHeight, width, kTabBarHeight});
     titlesView->setBackgroundColor(Color::white());
     const char* titles[] = {kLockTabTitle, kGatewayTabTitle};
     const char* normal[] = {"locker_title_normal", "TTV_dev_list_gateway"};
     const char* selected[] = {"TTV_dev_list_lock_selected", "TTV_dev_list_gateway_selected"};
     auto self = selfAs<HFLockerListViewCtr>();
     for (int i = 0; i < 2; ++i) {
-        auto button = Button::create(Button::Type::Custom, {i * half, 0, half, kTabBarHeight});
+        auto button = titlesView->add<Button>({i * half, 0, half, kTabBarHeight});
         button->setTitle(titles[i]);
         button->titleLabel()->font = Font::system(14);
         button->titleEdgeInsets = {0, 8, 0, 0};
@@ -474,16 +458,11 @@ void HFLockerListViewCtr::setupTitlesView() {
         button->setImage(Image::named(selected[i]), StateDisabled);
         button->setTitleColor(HFColorsHelper::colorForType(0), StateDisabled);
         button->addTarget(self, &HFLockerListViewCtr::titleClicked, TouchUpInside);
-        titlesView->addSubview(button);
         tabButtons_[i] = button;
     }
-    titleBottomView = View::create({0, kTabBarHeight - 2, kIndicatorWidth, 2});
+    titleBottomView = titlesView->add<View>({0, kTabBarHeight - 2, kIndicatorWidth, 2});
     titleBottomView->setBackgroundColor(HFColorsHelper::colorForType(0));
-    titlesView->addSubview(titleBottomView);
-    auto divider = View::create({half - 0.5, 20, 1, 15});
-    divider->setBackgroundColor(Color::lightGray());
-    titlesView->addSubview(divider);
-    view()->addSubview(titlesView);
+    titlesView->add<View>({half - 0.5, 20, 1, 15})->setBackgroundColor(Color::lightGray());
     selectTab(tabButtons_[0], 0);
     layoutPanels();
 }
@@ -527,12 +506,12 @@ void HFLockerListViewCtr::addSearchButton() {
     }
     textField->placeholder = "门锁名称/门锁ID/门锁地址";
     if (!searchButton) {
-        searchButton = Button::create(Button::Type::Custom, {0, 0, Screen::width(), 50});
-        searchButton->name = "searchButton";
+        searchButton = searchView->add<Button>({0, 0, Screen::width(), 50}, "searchButton");
         searchButton->addTarget(selfAs<HFLockerListViewCtr>(), &HFLockerListViewCtr::startSearch,
                                 TouchUpInside);
+    } else if (!searchButton->superview()) {
+        searchView->addSubview(searchButton);  // back after removeTitlesView took it off
     }
-    if (!searchButton->superview()) searchView->addSubview(searchButton);
 }
 
 // --- Actions ---------------------------------------------------------------------------------

@@ -44,11 +44,9 @@ void HFReactionOpenDoorViewController::createFooter() {
     bottomTwolabel = footBackView->add<Label>({30, 290, width - 45, 30}, "bottomTwolabel");
     bottomThreeLabel = footBackView->add<Label>({30, 320, width - 45, 30}, "bottomThreeLabel");
     buttonBackImg = footBackView->add<ImageView>({0, kFooterHeight - 1, width, 1}, "buttonBackImg");
-    footButton = MaterialButton::create({width - 110, 10, 95, 30});
-    footButton->name = "footButton";
+    footButton = footBackView->add<MaterialButton>({width - 110, 10, 95, 30}, "footButton");
     footButton->addTarget(selfAs<HFReactionOpenDoorViewController>(),
                           &HFReactionOpenDoorViewController::strartVerifyAction, TouchUpInside);
-    footBackView->addSubview(footButton);
 }
 
 void HFReactionOpenDoorViewController::createTableView() {

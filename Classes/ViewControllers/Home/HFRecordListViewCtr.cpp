@@ -89,23 +89,19 @@ void HFRecordListViewCtr::viewDidLoad() {
     const double height = view()->bounds().height();
 
     // The screen's own bar, shown when the navigation bar is hidden.
-    navBarView = View::create({0, 0, width, kBarHeight});
+    navBarView = view()->add<View>({0, 0, width, kBarHeight});
     navBarView->setBackgroundColor(HFColorsHelper::colorForType(1));
-    backButton = Button::create(Button::Type::Custom, {0, 20, 44, 44});
+    backButton = navBarView->add<Button>({0, 20, 44, 44});
     backButton->addTarget(selfAs<HFRecordListViewCtr>(), &HFRecordListViewCtr::backButtonClicked,
                           TouchUpInside);
-    navCenterTitle = Label::create({60, 20, width - 120, 44});
+    navCenterTitle = navBarView->add<Label>({60, 20, width - 120, 44});
     navCenterTitle->textAlignment = TextAlignment::Center;
-    navBarView->addSubview(backButton);
-    navBarView->addSubview(navCenterTitle);
-    view()->addSubview(navBarView);
     prepareBar();
 
-    headerSeacrhView = View::create({0, kBarHeight, width, 2 * kRecordSearchBarHeight});
-    view()->addSubview(headerSeacrhView);
+    headerSeacrhView = view()->add<View>({0, kBarHeight, width, 2 * kRecordSearchBarHeight});
 
-    tableView = TableView::create({0, kBarHeight + 2 * kRecordSearchBarHeight, width,
-                                   std::max(0.0, height - kBarHeight - 2 * kRecordSearchBarHeight)});
+    tableView = view()->add<TableView>({0, kBarHeight + 2 * kRecordSearchBarHeight, width,
+                                        std::max(0.0, height - kBarHeight - 2 * kRecordSearchBarHeight)});
     tableView->autoresizingMask = FlexibleWidth | FlexibleHeight;
     automaticallyAdjustsScrollViewInsets = false;
     tableView->separatorStyle = TableView::SeparatorStyle::SingleLine;
@@ -118,7 +114,6 @@ void HFRecordListViewCtr::viewDidLoad() {
     });
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(tableView);
 
     buildSearchBars();
 
@@ -135,46 +130,41 @@ void HFRecordListViewCtr::viewDidLoad() {
 
 void HFRecordListViewCtr::buildSearchBars() {
     const double width = Screen::width();
-    auto makeBar = [&](double y) {
-        auto bar = View::create({0, y, width, kRecordSearchBarHeight});
-        auto back = View::create({10, 8, width - 20, 34});
+    // The first bar shows at once; the second joins it once an end date is chosen.
+    auto makeBar = [&](double y, const ViewPtr& parent) {
+        auto bar = parent ? parent->add<View>({0, y, width, kRecordSearchBarHeight})
+                          : View::make<View>({0, y, width, kRecordSearchBarHeight});
+        auto back = bar->add<View>({10, 8, width - 20, 34});
         back->setBackgroundColor(HFColorsHelper::colorForType(5));
         back->layer()->borderWidth = 1;
         back->layer()->borderColor = Color::clear();
         back->layer()->cornerRadius = 3;
-        bar->addSubview(back);
         return std::make_pair(bar, back);
     };
     auto self = selfAs<HFRecordListViewCtr>();
-    const auto firstBar = makeBar(0);
+    const auto firstBar = makeBar(0, headerSeacrhView);
     const ViewPtr one = firstBar.first, oneBack = firstBar.second;
     const double half = (width - 20) / 2;
     auto dateBox = [&](double x, const char* title, void (HFRecordListViewCtr::*action)(Control&)) {
-        auto box = View::create({x + 4, 3, half - 8, 28});
+        auto box = oneBack->add<View>({x + 4, 3, half - 8, 28});
         box->layer()->borderWidth = 1;
         box->layer()->borderColor = Color::gray();
         box->layer()->cornerRadius = 3;
-        auto button = Button::create(Button::Type::Custom, {0, 0, 60, 28});
+        auto button = box->add<Button>({0, 0, 60, 28});
         button->setTitle(std::string(title));
         button->addTarget(self, action, TouchUpInside);
-        auto label = Label::create({62, 0, half - 70, 28});
-        box->addSubview(button);
-        box->addSubview(label);
-        oneBack->addSubview(box);
-        return label;
+        return box->add<Label>({62, 0, half - 70, 28});
     };
     searchstartLabel = dateBox(0, "开始日期", &HFRecordListViewCtr::startAction);
     seacrhEndLabel = dateBox(half, "结束日期", &HFRecordListViewCtr::endAction);
     seacrhOneView = one;
 
-    auto [two, twoBack] = makeBar(kRecordSearchBarHeight);
-    auto search = Button::create(Button::Type::Custom, {0, 0, width - 20, 34});
+    auto [two, twoBack] = makeBar(kRecordSearchBarHeight, nullptr);
+    auto search = twoBack->add<Button>({0, 0, width - 20, 34});
     search->setTitle(std::string("搜索"));
     search->addTarget(self, &HFRecordListViewCtr::searchAction, TouchUpInside);
-    twoBack->addSubview(search);
     seacrhTwoView = two;
 
-    headerSeacrhView->addSubview(seacrhOneView);
     searchstartLabel->setText("");
     seacrhEndLabel->setText("");
 }

@@ -29,12 +29,12 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
     const double width = Screen::width(), height = Screen::height();
     auto self = selfAs<HFSetFirstUsedLockerViewCtr>();
 
-    bottomView = View::create({0, height - kButtonBarHeight, width, kButtonBarHeight});
+    bottomView = view()->add<View>({0, height - kButtonBarHeight, width, kButtonBarHeight});
     bottomView->setBackgroundColor(Color::white());
-    auto cancel = MaterialButton::create({10, 5, width / 2 - 15, 40});
+    auto cancel = bottomView->add<MaterialButton>({10, 5, width / 2 - 15, 40});
     cancel->setTitle("取消");
     cancel->addTarget(self, &HFSetFirstUsedLockerViewCtr::cancelButtonClicked, TouchUpInside);
-    auto ensure = MaterialButton::create({width / 2 + 5, 5, width / 2 - 15, 40});
+    auto ensure = bottomView->add<MaterialButton>({width / 2 + 5, 5, width / 2 - 15, 40});
     ensure->setTitle("确认");
     ensure->addTarget(self, &HFSetFirstUsedLockerViewCtr::ensureButtonClicked, TouchUpInside);
     for (const auto& button : {cancel, ensure}) {
@@ -47,21 +47,15 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
         button->material.backgroundFadeColor = Color::white(1, 0.2);
         button->material.tapCircleColor = Color::white(0, 0.2);
         button->setRaised(false);
-        bottomView->addSubview(button);
     }
     cancelButton = cancel;
     ensureButton = ensure;
-    auto line = View::create({0, 0, width, 0.5});
-    line->setBackgroundColor(HFColorsHelper::colorForType(4));
-    bottomView->addSubview(line);
-    buttonSeparateLineView = View::create({width / 2 - 0.25, 10, 0.5, kButtonBarHeight - 20});
+    bottomView->add<View>({0, 0, width, 0.5})->setBackgroundColor(HFColorsHelper::colorForType(4));
+    buttonSeparateLineView = bottomView->add<View>({width / 2 - 0.25, 10, 0.5, kButtonBarHeight - 20});
     buttonSeparateLineView->setBackgroundColor(HFColorsHelper::colorForType(4));
-    bottomView->addSubview(buttonSeparateLineView);
-    view()->addSubview(bottomView);
 
-    tableView = TableView::create({});
+    tableView = view()->addAt<TableView>(0, {}, "tableView");
     setBottomViewTopConstraint(0);
-    tableView->name = "tableView";
     automaticallyAdjustsScrollViewInsets = false;
     setUpLockTable(*tableView, kFirstUsedCellID);
     tableView->dataSource = selfAs<TableViewDataSource>();
@@ -74,7 +68,6 @@ void HFSetFirstUsedLockerViewCtr::viewDidLoad() {
     tableView->addRefreshControl(RefreshAutoFooter::create([weak] {
         if (auto self = weak.lock()) self->loadMoreData(self->getCurrentPage() + 1);
     }));
-    view()->insertSubview(tableView, 0);
     header->beginRefreshing();
 }
 
@@ -82,20 +75,17 @@ void HFSetFirstUsedLockerViewCtr::viewWillAppear(bool animated) {
     HFBaseViewController::viewWillAppear(animated);
     if (alertView) alertView->removeFromSuperview();
     const double width = Screen::width();
-    alertView = View::create({0, Screen::height() - kButtonBarHeight - kBannerSpace, width, 73});
+    alertView = view()->add<View>({0, Screen::height() - kButtonBarHeight - kBannerSpace, width, 73});
     alertView->setBackgroundColor(Color::white());
-    auto label = Label::create({0, 0, width, 73}, kBannerText);
+    auto label = alertView->add<Label>({0, 0, width, 73});
+    label->setText(kBannerText);
     label->textAlignment = TextAlignment::Center;
     label->font = FontHelper::fontWithName(kAppFontName, 14);
-    alertView->addSubview(label);
-    auto close = Button::create(Button::Type::Custom, {width - 44, 0, 44, 44});
-    close->name = "closeAlertButton";
+    auto close = alertView->add<Button>({width - 44, 0, 44, 44}, "closeAlertButton");
     close->setImage(Image::named("HF_lock_list_setting_first_used_delete"));
     close->addTarget(selfAs<HFSetFirstUsedLockerViewCtr>(),
                      &HFSetFirstUsedLockerViewCtr::closeAlertbuttonClicked, TouchUpInside);
-    alertView->addSubview(close);
     addSeparatorLineViewForView(alertView);
-    view()->addSubview(alertView);
     setBottomViewTopConstraint(kBannerSpace);
 }
 

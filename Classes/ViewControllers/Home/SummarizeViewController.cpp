@@ -61,14 +61,12 @@ void SummarizeViewController::viewDidLoad() {
     setTitle(kTitle);
     createNavBarWith("HF_back_button_icon", kTitle, 17, true);
     const double top = kBarHeight;
-    summarizeTableView =
-        TableView::create({0, top, Screen::width(), Screen::height() - top - 49}, TableView::Style::Grouped);
-    summarizeTableView->name = "summarizeTableView";
+    summarizeTableView = view()->add<TableView>({0, top, Screen::width(), Screen::height() - top - 49},
+                                                "summarizeTableView", TableView::Style::Grouped);
     summarizeTableView->separatorStyle = TableView::SeparatorStyle::None;
     summarizeTableView->setBackgroundColor(Color::clear());
     summarizeTableView->dataSource = selfAs<TableViewDataSource>();
     summarizeTableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(summarizeTableView);
     auto header = QVRefreshGifHeader::headerWithRefreshingBlock([weak = weakAs<SummarizeViewController>()] {
         if (auto self = weak.lock()) self->loadData();
     });

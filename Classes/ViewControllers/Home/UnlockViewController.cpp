@@ -94,11 +94,10 @@ void UnlockViewController::createViews() {
     unlockButton =
         view()->add<Button>({(width - 200) / 2, (height - 200) / 2 - 40, 200, 200}, "unlockButton");
     unlockButton->addTarget(self, &UnlockViewController::unlockButtonClicked, TouchUpInside);
-    enterLockInfoButton = MaterialButton::create({(width - 160) / 2, height - 120, 160, 44});
-    enterLockInfoButton->name = "enterLockInfoButton";
+    enterLockInfoButton =
+        view()->add<MaterialButton>({(width - 160) / 2, height - 120, 160, 44}, "enterLockInfoButton");
     enterLockInfoButton->setTitleColor(Color::black());
     enterLockInfoButton->addTarget(self, &UnlockViewController::enterLockInfoButtonClicked, TouchUpInside);
-    view()->addSubview(enterLockInfoButton);
     setNavigationTitle();
 }
 
