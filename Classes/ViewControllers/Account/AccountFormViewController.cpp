@@ -137,29 +137,26 @@ AccountFormViewController::makePasswordRows(double top, const std::string& label
 MaterialButtonPtr AccountFormViewController::makeFormButton(const ViewPtr& block, double top,
                                                             const std::string& title,
                                                             const std::string& name) {
-    auto button = MaterialButton::create({30, top, Screen::width() - 60, 44});
-    button->name = name;
+    auto button = block->add<MaterialButton>({30, top, Screen::width() - 60, 44}, name);
     button->setTitle(title);
     button->setRaised(false);
     button->material.tapCircleColor = Color::rgb(1, 1, 1, 0.3);
     button->material.backgroundFadeColor = Color::rgb(1, 1, 1, 0.2);
-    block->addSubview(button);
     return button;
 }
 
 ButtonPtr AccountFormViewController::makeLink(const ViewPtr& block, double top, const std::string& text,
                                               const std::string& linkTitle, LabelPtr* label) {
     const double width = Screen::width();
-    auto lead = Label::create({30, top, width / 2 - 30, 30}, text);
+    auto lead = block->add<Label>({30, top, width / 2 - 30, 30});
+    lead->setText(text);
     lead->textAlignment = TextAlignment::Right;
     lead->adjustsFontSizeToFitWidth = true;
-    block->addSubview(lead);
     if (label) *label = lead;
 
-    auto link = Button::create(Button::Type::Custom, {width / 2, top, 90, 30});
+    auto link = block->add<Button>({width / 2, top, 90, 30});
     link->setTitle(linkTitle);
     link->setTitleColor(Color::white());
-    block->addSubview(link);
     return link;
 }
 

@@ -11,18 +11,14 @@ void HFFeedBackViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     const double width = Screen::width();
     auto self = selfAs<HFFeedBackViewController>();
-    navBarView = View::create({0, 0, width, kBarHeight});
-    leftBarButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    leftBarButton->name = "back";
+    navBarView = view()->add<View>({0, 0, width, kBarHeight});
+    leftBarButton = navBarView->add<Button>({5, 20, 44, 44}, "back");
     leftBarButton->setImage(Image::named("HF_back_button_icon"));
     leftBarButton->addTarget(self, &HFFeedBackViewController::leftButtonClicked, TouchUpInside);
-    titleLabel = Label::create({(width - 120) / 2, 22, 120, 40});
+    titleLabel = navBarView->add<Label>({(width - 120) / 2, 22, 120, 40});
     titleLabel->textAlignment = TextAlignment::Center;
     titleLabel->textColor = Color::white();
     titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
-    navBarView->addSubview(leftBarButton);
-    navBarView->addSubview(titleLabel);
-    view()->addSubview(navBarView);
 
     auto nav = navigationController();
     if (!nav || nav->isNavigationBarHidden()) {
@@ -38,17 +34,15 @@ void HFFeedBackViewController::viewDidLoad() {
 
 void HFFeedBackViewController::createViews() {
     const double width = Screen::width();
-    backView = View::create({0, kBarHeight, width, 260});
-    feedbackTextVIew = TextView::create({15, 15, width - 30, 160});
-    feedbackTextVIew->name = "feedbackTextVIew";
+    backView = view()->add<View>({0, kBarHeight, width, 260});
+    feedbackTextVIew = backView->add<TextView>({15, 15, width - 30, 160}, "feedbackTextVIew");
     feedbackTextVIew->setText(kPrompt);
     feedbackTextVIew->layer()->borderColor = Color::black();
     feedbackTextVIew->layer()->borderWidth = 1;
     feedbackTextVIew->textColor = HFColorsHelper::colorForType(3);
     feedbackTextVIew->font = FontHelper::fontWithName(kAppFontName, 14);
     feedbackTextVIew->delegate = selfAs<TextViewDelegate>();
-    enterButton = MaterialButton::create({15, 195, width - 30, 45});
-    enterButton->name = "enterButton";
+    enterButton = backView->add<MaterialButton>({15, 195, width - 30, 45}, "enterButton");
     enterButton->setTitle("提交");
     enterButton->setTitleColor(Color::black());
     setButtonBorderAttribute(enterButton);
@@ -56,9 +50,6 @@ void HFFeedBackViewController::createViews() {
     enterButton->layer()->cornerRadius = 0;
     enterButton->addTarget(selfAs<HFFeedBackViewController>(), &HFFeedBackViewController::enterAction,
                            TouchUpInside);
-    backView->addSubview(feedbackTextVIew);
-    backView->addSubview(enterButton);
-    view()->addSubview(backView);
 }
 
 void HFFeedBackViewController::textViewDidBeginEditing(TextView& textView) {

@@ -60,14 +60,12 @@ void LogInViewController::createTextField() {
     loginButton = makeFormButton(backImgView, 110, "登录", "loginButton");
     loginButton->addTarget(selfAs<LogInViewController>(), &LogInViewController::enterAction, TouchUpInside);
 
-    forgetPassWordButton = Button::create(Button::Type::Custom, {width - 110, 165, 80, 30});
-    forgetPassWordButton->name = "forgetPassWordButton";
+    forgetPassWordButton = backImgView->add<Button>({width - 110, 165, 80, 30}, "forgetPassWordButton");
     forgetPassWordButton->setTitle(kForgetPasswordTitle);
     forgetPassWordButton->titleLabel()->font = Font::system(12);
     forgetPassWordButton->setBackgroundColor(Color::clear());
     forgetPassWordButton->addTarget(selfAs<LogInViewController>(), &LogInViewController::forgetPasswordAction,
                                     TouchUpInside);
-    backImgView->addSubview(forgetPassWordButton);
 
     registerButton = makeLink(backImgView, 205, "还没有账号？", kRegisterTitle, &noNumberLable);
     noNumberLable->name = "noNumberLable";

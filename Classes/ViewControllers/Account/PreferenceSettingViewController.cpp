@@ -15,31 +15,27 @@ void PreferenceSettingViewController::viewDidLoad() {
     const double width = Screen::width();
     view()->setBackgroundColor(HFColorsHelper::colorForType(5));
 
-    auto bar = View::create({0, 0, width, kBarHeight});
+    auto bar = view()->add<View>({0, 0, width, kBarHeight});
     bar->setBackgroundColor(HFColorsHelper::colorForType(1));
-    backButton = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    backButton->name = "back";
+    backButton = bar->add<Button>({5, 20, 44, 44}, "back");
     backButton->setImage(Image::named("HF_back_button_icon"));
     backButton->imageEdgeInsets = {12, 10, 12, 24};
     backButton->addTarget(selfAs<PreferenceSettingViewController>(),
                           &PreferenceSettingViewController::backButtonClicked, TouchUpInside);
-    titleLabel = Label::create({(width - 120) / 2, 22, 120, 40}, kTitle);
+    titleLabel = bar->add<Label>({(width - 120) / 2, 22, 120, 40});
+    titleLabel->setText(kTitle);
     titleLabel->textAlignment = TextAlignment::Center;
     titleLabel->font = FontHelper::fontWithName(kAppFontName, 17);
     titleLabel->textColor = Color::white();
-    bar->addSubview(backButton);
-    bar->addSubview(titleLabel);
-    view()->addSubview(bar);
 
-    tableView = TableView::create({0, kBarHeight, width, view()->bounds().height() - kBarHeight});
-    tableView->name = "tableView";
+    tableView =
+        view()->add<TableView>({0, kBarHeight, width, view()->bounds().height() - kBarHeight}, "tableView");
     tableView->autoresizingMask = FlexibleWidth | FlexibleHeight;
     tableView->separatorStyle = TableView::SeparatorStyle::None;
     tableView->setBackgroundColor(Color::clear());
     tableView->registerCell(kCellIdentifier, [] { return PreferenceSettingCell::create(kCellIdentifier); });
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(tableView);
 
     addFooterView();
     initializeData();
@@ -55,12 +51,12 @@ void PreferenceSettingViewController::initializeData() {
 void PreferenceSettingViewController::addFooterView() {
     const double width = Screen::width();
     auto footer = View::create({0, 0, width, 80});
-    auto label = Label::create({20, 15, width - 40, 50}, kFooterText);
+    auto label = footer->add<Label>({20, 15, width - 40, 50});
+    label->setText(kFooterText);
     label->numberOfLines = 0;
     label->textColor = Color::black();
     label->setBackgroundColor(Color::clear());
     label->font = FontHelper::fontWithName(kAppFontName, 13);
-    footer->addSubview(label);
     tableView->setTableFooterView(footer);
 }
 
