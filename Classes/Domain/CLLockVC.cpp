@@ -48,12 +48,10 @@ std::string replaced(std::string format, const std::string& token, const std::st
 
 ButtonPtr actionButton(const ViewPtr& area, const Rect& frame, const std::string& title,
                        const std::string& name) {
-    auto button = Button::create(Button::Type::Custom, frame);
+    auto button = area->add<Button>(frame, name);
     button->setTitle(title);
     button->setTitleColor(kQuestionTitle);
     button->titleLabel()->font = Font::system(14);
-    button->name = name;
-    area->addSubview(button);
     return button;
 }
 
@@ -214,32 +212,23 @@ BarButtonItemPtr CLLockVC::resetItem() {
 void CLLockVC::loadView() {
     auto main = View::make<CLLockMainView>(Screen::bounds());
     setView(main);
-    auto thumbnail = View::create();
-    main->addSubview(thumbnail);
-    ll = View::make<CLLockInfoView>({});
+    auto thumbnail = main->add<View>({});
+    ll = main->add<CLLockInfoView>({});
     ll->setBackgroundColor(Color::clear());
-    main->addSubview(ll);
-    label = View::make<CLLockLabel>({});
-    label->name = "label";
+    label = main->add<CLLockLabel>({}, "label");
     label->textAlignment = TextAlignment::Center;
-    main->addSubview(label);
-    lockView = View::make<CLLockView>({});
-    lockView->name = "lockView";
+    lockView = main->add<CLLockView>({}, "lockView");
     lockView->setBackgroundColor(Color::clear());
-    main->addSubview(lockView);
 
     // The action area: forget, verify and modify.
-    auto area = View::create();
-    main->addSubview(area);
+    auto area = main->add<View>({});
     const double width = Screen::width();
     auto forget = actionButton(area, {20, 7, 90, 30}, "忘记密码", "forgetBtn");
     forget->addTarget(selfAs<CLLockVC>(), &CLLockVC::forgetPwdAction, TouchUpInside);
-    auto verify = MaterialButton::create({(width - 120) / 2, 7, 120, 30});
+    auto verify = area->add<MaterialButton>({(width - 120) / 2, 7, 120, 30}, "VerityButton");
     verify->setTitle(kVerifyButtonTitle);
     verify->setTitleColor(kQuestionTitle);
-    verify->name = "VerityButton";
     verify->addTarget(selfAs<CLLockVC>(), &CLLockVC::nextAction, TouchUpInside);
-    area->addSubview(verify);
     auto modify = actionButton(area, {width - 110, 7, 90, 30}, "修改密码", "modifyBtn");
     modify->addTarget(selfAs<CLLockVC>(), &CLLockVC::modifyPwdAction, TouchUpInside);
 
@@ -283,16 +272,15 @@ void CLLockVC::vcPrepare() {
     const double width = Screen::width(), height = Screen::height();
     auto main = std::static_pointer_cast<CLLockMainView>(view());
     if (isAppActiveVerify) {
-        iconImage = ImageView::create({(width - 215) / 2, 44, width * 215 / 375, width * 120 / 375},
-                                      Image::named("wide_logo.png"));
+        iconImage = view()->add<ImageView>({(width - 215) / 2, 44, width * 215 / 375, width * 120 / 375});
+        iconImage->image = Image::named("wide_logo.png");
         iconImage->contentMode = ContentMode::ScaleAspectFit;
-        view()->addSubview(iconImage);
         main->contentTop = iconImage->frame().maxY();
         // The centred strip of the picture with the screen's proportions, drawn at the screen's size.
-        backgroundImage = ImageView::create(view()->bounds(), Image::make("bg.png", {width, height}, 1));
+        backgroundImage = view()->addAt<ImageView>(0, view()->bounds());
+        backgroundImage->image = Image::make("bg.png", {width, height}, 1);
         backgroundImage->autoresizingMask = FlexibleWidth | FlexibleHeight;
         backgroundImage->contentMode = ContentMode::Center;
-        view()->insertSubview(backgroundImage, 0);
     } else {
         navigationItem.rightBarButtonItems.clear();
         navigationItem.backBarButtonItem = BarButtonItem::withTitle("");
@@ -322,13 +310,11 @@ void CLLockVC::vcPrepare() {
     }
     if (type_ == kTypeVerify && !isCanCancelVerify) {
         if (auto area = actionView.lock()) area->setHidden(true);
-        questionButton = Button::create(Button::Type::Custom, {0, height - 100, width, 50});
-        questionButton->name = "questionButton";
+        questionButton = view()->add<Button>({0, height - 100, width, 50}, "questionButton");
         questionButton->setTitle("遇到问题？");
         questionButton->setTitleColor(kQuestionTitle);
         questionButton->titleLabel()->font = Font::system(16);
         questionButton->addTarget(selfAs<CLLockVC>(), &CLLockVC::questionButtonClicked, TouchUpInside);
-        view()->addSubview(questionButton);
     }
 }
 

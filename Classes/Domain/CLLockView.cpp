@@ -87,11 +87,7 @@ void CLLockItemView::draw(GraphicsContext& ctx, const Rect&) {
 // --- CLLockView -------------------------------------------------------------------------------
 
 void CLLockView::lockViewPrepare() {
-    for (int i = 0; i < 9; ++i) {
-        auto dot = View::make<CLLockItemView>({});
-        dot->tag = i;
-        addSubview(dot);
-    }
+    for (int i = 0; i < 9; ++i) add<CLLockItemView>({})->tag = i;
 }
 
 void CLLockView::layoutSubviews() {

@@ -74,22 +74,21 @@ AccountFormViewController::Row AccountFormViewController::makeRow(
     const std::string& placeholder, const std::string& name, int tag, double fieldInset) {
     const double width = Screen::width();
     Row row;
-    row.icon = ImageView::create({30, top + 10, 20, 20}, Image::named(icon));
-    row.label = Label::create({55, top + 5, 60, 30}, label);
+    row.icon = block->add<ImageView>({30, top + 10, 20, 20});
+    row.icon->image = Image::named(icon);
+    row.label = block->add<Label>({55, top + 5, 60, 30});
+    row.label->setText(label);
     row.label->font = Font::system(16);
     row.label->textColor = Color::white();
-    row.field = TextField::create({120, top + 5, width - 150 - fieldInset, 30});
-    row.field->name = name;
+    row.field = block->add<TextField>({120, top + 5, width - 150 - fieldInset, 30}, name);
     row.field->tag = tag;
     row.field->placeholder = placeholder;
     row.field->placeholderAttributes.color = Color::white();
     row.field->textColor = Color::white();
     row.field->delegate = selfAs<TextFieldDelegate>();
-    row.underline = ImageView::create({30, top + 40, width - 60, 1}, Image::named("login_line"));
+    row.underline = block->add<ImageView>({30, top + 40, width - 60, 1});
+    row.underline->image = Image::named("login_line");
     formFields_.push_back(row.field);
-    for (const ViewPtr& v :
-         {ViewPtr(row.icon), ViewPtr(row.label), ViewPtr(row.field), ViewPtr(row.underline)})
-        block->addSubview(v);
     return row;
 }
 

@@ -70,14 +70,13 @@ void CustomDrawerToggleVC::viewDidLoad() {
     observe(kChangeNameNotification, &CustomDrawerToggleVC::changeName);
 
     // A flat tappable view with the tap circle over the head image, as round as the image.
-    headImageTapView = View::make<MaterialTappableView>(accountHeadImageView->frame());
-    headImageTapView->name = "headImageTapView";
+    headImageTapView = accountHeadImageView->superview()->addAbove<MaterialTappableView>(
+        accountHeadImageView, accountHeadImageView->frame(), "headImageTapView");
     headImageTapView->setRaised(false);
     headImageTapView->material.backgroundFadeColor = Color::white(1, 0.2);
     headImageTapView->material.tapCircleColor = Color::white(0, 0.2);
     headImageTapView->setBackgroundColor(Color::clear());
     headImageTapView->autoresizingMask = FlexibleLeftMargin | FlexibleRightMargin;
-    accountHeadImageView->superview()->insertSubviewAbove(headImageTapView, accountHeadImageView);
 
     const double radius = accountHeadImageView->bounds().width() / 2;
     for (const auto& round : {ViewPtr(accountHeadImageView), ViewPtr(headImageTapView)}) {

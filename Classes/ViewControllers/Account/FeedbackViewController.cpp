@@ -28,8 +28,9 @@ Font appFont(double size) {
     return FontHelper::fontWithName(kAppFontName, size);
 }
 
-ButtonPtr uploadButton(const Rect& frame) {
-    auto button = Button::create(Button::Type::Custom, frame);
+// On the parent's bar, or alone for a bar button item.
+ButtonPtr uploadButton(const Rect& frame, const ViewPtr& parent = nullptr) {
+    auto button = parent ? parent->add<Button>(frame) : View::make<Button>(frame);
     button->setTitle(FeedbackViewController::kUploadButton);
     button->setTitleColor(Color::black());
     button->titleLabel()->font = appFont(13);
@@ -80,25 +81,22 @@ ViewPtr FeedbackViewController::createNavBarWith(const std::string& imageName, c
                                                  const std::string& centerText, double fontSize) {
     const double width = Screen::width();
     auto self = selfAs<FeedbackViewController>();
-    auto bar = View::create({0, 0, width, kBarHeight});
+    auto bar = view()->add<View>({0, 0, width, kBarHeight});
     bar->setBackgroundColor(Color::white());
     bar->userInteractionEnabled = true;
-    auto line = View::create({0, kBarHeight - 0.5, width, 0.5});
-    line->setBackgroundColor(Color::lightGray());
-    auto close = Button::create(Button::Type::Custom, {5, 20, 44, 44});
-    close->name = "closeButton";
+    bar->add<View>({0, kBarHeight - 0.5, width, 0.5})->setBackgroundColor(Color::lightGray());
+    auto close = bar->add<Button>({5, 20, 44, 44}, "closeButton");
     close->setBackgroundColor(Color::clear());
     close->setImage(Image::named(imageName));
     close->imageEdgeInsets = insets;
     close->addTarget(self, &FeedbackViewController::closeButtonClicked, TouchUpInside);
-    auto upload = uploadButton({width - 65, 20, 60, 44});
+    auto upload = uploadButton({width - 65, 20, 60, 44}, bar);
     upload->addTarget(self, &FeedbackViewController::feedbackbuttonClicked, TouchUpInside);
-    auto title = Label::create({(width - 120) / 2, 22, 120, 40}, centerText);
+    auto title = bar->add<Label>({(width - 120) / 2, 22, 120, 40});
+    title->setText(centerText);
     title->textAlignment = TextAlignment::Center;
     title->textColor = Color::black();
     title->font = appFont(fontSize);
-    for (const ViewPtr& part : {line, ViewPtr(close), ViewPtr(upload), ViewPtr(title)}) bar->addSubview(part);
-    view()->addSubview(bar);
     return bar;
 }
 
@@ -151,16 +149,12 @@ ViewPtr FeedbackViewController::viewForHeader(TableView& table, int section) {
     field.setFrame({0, 0, width, 60});
     field.keyboardType = KeyboardType::NumberPad;
     field.setLimit({kContactMaxLength, true});
-    auto left = View::create({10, 0, 75, 60});
-    auto icon = ImageView::create({10, 5, 50, 50});
-    icon->image = Image::named("setting_iphonenumber");
-    auto divider = View::create({70, 5, 1, 50});
-    divider->setBackgroundColor(Color::lightGray());
-    auto underline = View::create({10, 59, width - 20, 1});
-    underline->setBackgroundColor(Color::lightGray());
-    auto spacer = View::create({75, 0, 5, 60});
-    for (const auto& part : std::initializer_list<ViewPtr>{icon, divider, underline, spacer})
-        left->addSubview(part);
+    // The field's left view, which the field places itself.
+    auto left = View::make<View>({10, 0, 75, 60});
+    left->add<ImageView>({10, 5, 50, 50})->image = Image::named("setting_iphonenumber");
+    left->add<View>({70, 5, 1, 50})->setBackgroundColor(Color::lightGray());
+    left->add<View>({10, 59, width - 20, 1})->setBackgroundColor(Color::lightGray());
+    left->add<View>({75, 0, 5, 60});
     field.leftView = left;
     field.leftViewMode = TextField::ViewMode::Always;
     field.setBackgroundColor(Color::rgb(247 / 255.0, 248 / 255.0, 248 / 255.0));

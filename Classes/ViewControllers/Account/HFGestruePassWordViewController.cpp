@@ -118,14 +118,13 @@ SwitchPtr makeSwitch() {
 // A list without separators under the 64-point bar, fed and told by the screen.
 template <class T>
 TableViewPtr addTable(T& screen, const std::string& name) {
-    auto table = TableView::create(
-        {0, ViewController::kBarHeight, Screen::width(), Screen::height() - ViewController::kBarHeight});
-    table->name = name;
+    auto table = screen.view()->template add<TableView>(
+        {0, ViewController::kBarHeight, Screen::width(), Screen::height() - ViewController::kBarHeight},
+        name);
     table->setBackgroundColor(Color::clear());
     table->separatorStyle = TableView::SeparatorStyle::None;
     table->dataSource = screen.template selfAs<TableViewDataSource>();
     table->setDelegate(screen.template selfAs<TableViewDelegate>());
-    screen.view()->addSubview(table);
     return table;
 }
 
@@ -230,7 +229,7 @@ TableViewCellPtr HFGestruePassWordViewController::cellForRow(TableView& table, I
 ViewPtr HFGestruePassWordViewController::viewForHeader(TableView&, int) {
     auto header = View::create({0, 0, Screen::width(), 7});
     header->setBackgroundColor(Color::clear());
-    header->addSubview(line(6.5, 0.5, 4));
+    header->add<View>({0, 6.5, Screen::width(), 0.5})->setBackgroundColor(HFColorsHelper::colorForType(4));
     return header;
 }
 

@@ -36,11 +36,10 @@ void LocalPageViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     if (auto nav = navigationController()) nav->navigationBar()->style.barTintColor = Color::white();
     view()->setBackgroundColor(Color::white());
-    htmlWebView = WebView::create({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
-    htmlWebView->name = "htmlWebView";
+    htmlWebView =
+        view()->add<WebView>({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight}, "htmlWebView");
     htmlWebView->setBackgroundColor(Color::white());
     loadDocument();
-    view()->addSubview(htmlWebView);
     createNavBarWith(barImage(), pageTitle(), titleFontSize(), false);
 }
 

@@ -17,12 +17,11 @@ void PeopleSettingTableViewCell::loadNibContents() {
     setFrame({0, 0, 320, PeopleSettingViewController::kRowHeight});
     bgView = panel();
     bgView->setFrame({10, 5, 300, 60});
-    headImg = ImageView::create({0, 0, 60, 60});
-    letfLabel = Label::create({65, 15, 90, 30});
-    rightLabel = Label::create({155, 15, 110, 30});
+    headImg = bgView->add<ImageView>({0, 0, 60, 60});
+    letfLabel = bgView->add<Label>({65, 15, 90, 30});
+    rightLabel = bgView->add<Label>({155, 15, 110, 30});
     rightLabel->textAlignment = TextAlignment::Right;
-    arrowImg = ImageView::create({270, 20, 20, 20});
-    bgView->addSubviews({headImg, letfLabel, rightLabel, arrowImg});
+    arrowImg = bgView->add<ImageView>({270, 20, 20, 20});
 }
 
 void PeopleSettingTableViewCell::awakeFromNib() {

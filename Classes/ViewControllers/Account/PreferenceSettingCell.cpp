@@ -7,29 +7,24 @@ using namespace platform::ui;
 
 void PreferenceSettingCell::loadNibContents() {
     setFrame({0, 0, 320, kRowHeight});
-    bgImg = ImageView::create({0, 0, 320, kRowHeight});
+    bgImg = contentView()->add<ImageView>({0, 0, 320, kRowHeight});
     bgImg->autoresizingMask = FlexibleWidth;
     bgImg->userInteractionEnabled = true;
     bgImg->setBackgroundColor(Color::white());
-    headImg = ImageView::create({15, 25, 30, 30});
-    contentLabel = Label::create({55, 25, 180, 30});
+    headImg = bgImg->add<ImageView>({15, 25, 30, 30});
+    contentLabel = bgImg->add<Label>({55, 25, 180, 30});
     contentLabel->font = Font::system(15);
-    rigthImg = ImageView::create({235, 32, 16, 16});
+    rigthImg = bgImg->add<ImageView>({235, 32, 16, 16});
     rigthImg->setHidden(true);
-    settingSwitch = Switch::create({254, 24.5, 51, 31});
-    settingSwitch->name = "settingSwitch";
+    settingSwitch = bgImg->add<Switch>({254, 24.5, 51, 31}, "settingSwitch");
     settingSwitch->addTarget(selfAs<PreferenceSettingCell>(), &PreferenceSettingCell::switchValueChanged,
                              ValueChanged);
-    topSeparatorLine = View::create({0, 0, 320, 0.5});
-    bottomSeparatorLine = View::create({0, kRowHeight - 0.5, 320, 0.5});
+    topSeparatorLine = bgImg->add<View>({0, 0, 320, 0.5});
+    bottomSeparatorLine = bgImg->add<View>({0, kRowHeight - 0.5, 320, 0.5});
     for (const auto& line : {topSeparatorLine, bottomSeparatorLine}) {
         line->setBackgroundColor(HFColorsHelper::colorForType(4));
         line->autoresizingMask = FlexibleWidth;
     }
-    for (const ViewPtr& part : {ViewPtr(headImg), ViewPtr(contentLabel), ViewPtr(rigthImg),
-                                ViewPtr(settingSwitch), topSeparatorLine, bottomSeparatorLine})
-        bgImg->addSubview(part);
-    contentView()->addSubview(bgImg);
 }
 
 void PreferenceSettingCell::awakeFromNib() {
