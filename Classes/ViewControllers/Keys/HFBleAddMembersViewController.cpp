@@ -25,25 +25,21 @@ void HFBleAddMembersViewController::viewDidLoad() {
 
 void HFBleAddMembersViewController::loadPermitView(const ViewPtr& group) {
     const double width = Screen::width();
-    auto title = Label::create({15, 10, width - 90, 31}, "允许该用户授权他人");
+    auto title = group->add<Label>({15, 10, width - 90, 31});
+    title->setText("允许该用户授权他人");
     title->font = FontHelper::fontWithName(kAppFontName, 15);
-    group->addSubview(title);
-    permitSwitch = Switch::create({width - 66, 10, 51, 31});
-    permitSwitch->name = "permitSwitch";
+    permitSwitch = group->add<Switch>({width - 66, 10, 51, 31}, "permitSwitch");
     permitSwitch->addTarget(selfAs<HFBleAddMembersViewController>(),
                             &HFBleAddMembersViewController::permitSwitchAct, ValueChanged);
-    group->addSubview(permitSwitch);
-    auto note = Label::create({15, 45, width - 30, 30}, "开启后，该用户可以添加和管理其他用户");
+    auto note = group->add<Label>({15, 45, width - 30, 30});
+    note->setText("开启后，该用户可以添加和管理其他用户");
     note->font = FontHelper::fontWithName(kAppFontName, 12);
     note->textColor = HFColorsHelper::colorForType(2);
-    group->addSubview(note);
-    addBtn = MaterialButton::create({15, 95, width - 30, 44});
-    addBtn->name = "addBtn";
+    addBtn = group->add<MaterialButton>({15, 95, width - 30, 44}, "addBtn");
     addBtn->setTitle("添加");
     addBtn->setTitleColor(Color::black());
     addBtn->addTarget(selfAs<HFBleAddMembersViewController>(), &HFBleAddMembersViewController::addUserAction,
                       TouchUpInside);
-    group->addSubview(addBtn);
 }
 
 void HFBleAddMembersViewController::permitSwitchAct(Control&) {

@@ -20,29 +20,25 @@ constexpr double kCaptionWidth = 70;
 constexpr double kRowHeight = 40;
 
 LabelPtr caption(const ViewPtr& group, const Rect& frame, const std::string& text) {
-    auto label = Label::create(frame, text);
+    auto label = group->add<Label>(frame);
+    label->setText(text);
     label->font = FontHelper::fontWithName(kAppFontName, 15);
     label->textColor = Color::black();
-    group->addSubview(label);
     return label;
 }
 
 TextFieldPtr field(const ViewPtr& group, const Rect& frame, const std::string& name,
                    const std::string& placeholder) {
-    auto field = TextField::create(frame);
-    field->name = name;
+    auto field = group->add<TextField>(frame, name);
     field->placeholder = placeholder;
     field->font = Font::system(15);
-    group->addSubview(field);
     return field;
 }
 
 ViewPtr group(const ViewPtr& header, const std::string& name, double top, double height) {
-    auto view = View::create({0, top, Screen::width(), height});
-    view->name = name;
+    auto view = header->add<View>({0, top, Screen::width(), height}, name);
     view->setBackgroundColor(Color::white());
     view->autoresizingMask = FlexibleLeftMargin | FlexibleRightMargin;
-    header->addSubview(view);
     return view;
 }
 }  // namespace
@@ -50,11 +46,10 @@ ViewPtr group(const ViewPtr& header, const std::string& name, double top, double
 void HFBleMemberFormViewController::viewDidLoad() {
     HFBaseViewController::viewDidLoad();
     setTitle(screenTitle());
-    tableView = TableView::create({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight});
-    tableView->name = "tableView";
+    tableView =
+        view()->add<TableView>({0, kBarHeight, Screen::width(), Screen::height() - kBarHeight}, "tableView");
     tableView->dataSource = selfAs<TableViewDataSource>();
     tableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(tableView);
 }
 
 void HFBleMemberFormViewController::resetNavigationBarView() {
@@ -78,15 +73,12 @@ void HFBleMemberFormViewController::loadAddMembersHeaderView() {
     phoneField = field(phoneAndRemakView, {kMargin + kCaptionWidth, 10, width - 175, 30}, "phoneField",
                        "请输入手机号");
     phoneField->keyboardType = KeyboardType::NumberPad;
-    contactBtn = MaterialButton::create({width - 85, 10, 70, 30});
-    contactBtn->name = "contactBtn";
+    contactBtn = phoneAndRemakView->add<MaterialButton>({width - 85, 10, 70, 30}, "contactBtn");
     contactBtn->setTitle("通讯录");
     contactBtn->setTitleColor(Color::black());
     contactBtn->addTarget(self, &HFBleMemberFormViewController::contactAction, TouchUpInside);
-    phoneAndRemakView->addSubview(contactBtn);
-    auto line = View::create({kMargin, 50, width - 2 * kMargin, 0.5});
-    line->setBackgroundColor(HFColorsHelper::colorForType(6));
-    phoneAndRemakView->addSubview(line);
+    phoneAndRemakView->add<View>({kMargin, 50, width - 2 * kMargin, 0.5})
+        ->setBackgroundColor(HFColorsHelper::colorForType(6));
     caption(phoneAndRemakView, {kMargin, 60, kCaptionWidth, 30}, "备注名：");
     remarkNameField = field(phoneAndRemakView, {kMargin + kCaptionWidth, 60, width - 100, 30},
                             "remarkNameField", "请输入备注名");
@@ -127,14 +119,12 @@ void HFBleMemberFormViewController::loadAddMembersHeaderView() {
 ButtonPtr HFBleMemberFormViewController::presetButton(
     const std::string& title, const std::string& name, double x, double width,
     void (HFBleMemberFormViewController::*action)(Control&)) {
-    auto button = Button::create(Button::Type::Custom, {x, 45, width, 30});
-    button->name = name;
+    auto button = periodView->add<Button>({x, 45, width, 30}, name);
     button->setTitle(title);
     button->setTitleColor(HFColorsHelper::colorForType(2));
     button->setTitleColor(HFColorsHelper::colorForType(0), StateSelected);
     button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 14);
     button->addTarget(selfAs<HFBleMemberFormViewController>(), action, TouchUpInside);
-    periodView->addSubview(button);
     return button;
 }
 
@@ -144,18 +134,14 @@ ViewPtr HFBleMemberFormViewController::windowRow(
     void (HFBleMemberFormViewController::*timeAction)(Control&)) {
     const double width = Screen::width() - 2 * kMargin - kCaptionWidth;
     caption(periodView, {kMargin, top, kCaptionWidth, kRowHeight}, text);
-    auto border = View::create({kMargin + kCaptionWidth, top, width, kRowHeight});
-    border->name = end + "ViewBorder";
-    periodView->addSubview(border);
+    auto border =
+        periodView->add<View>({kMargin + kCaptionWidth, top, width, kRowHeight}, end + "ViewBorder");
     auto self = selfAs<HFBleMemberFormViewController>();
-    dateButton = Button::create(Button::Type::Custom, {0, 0, width * 0.6, kRowHeight});
-    timeButton = Button::create(Button::Type::Custom, {width * 0.6, 0, width * 0.4, kRowHeight});
-    dateButton->name = end + "DateBtn";
-    timeButton->name = end + "TimeBtn";
+    dateButton = border->add<Button>({0, 0, width * 0.6, kRowHeight}, end + "DateBtn");
+    timeButton = border->add<Button>({width * 0.6, 0, width * 0.4, kRowHeight}, end + "TimeBtn");
     for (const auto& button : {dateButton, timeButton}) {
         button->setTitleColor(Color::black());
         button->titleLabel()->font = FontHelper::fontWithName(kAppFontName, 15);
-        border->addSubview(button);
     }
     dateButton->addTarget(self, dateAction, TouchUpInside);
     timeButton->addTarget(self, timeAction, TouchUpInside);

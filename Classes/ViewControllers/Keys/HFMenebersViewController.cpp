@@ -249,11 +249,10 @@ void HFMenebersViewController::addData() {
     if (cardDataArray.empty() && homeDataArray.empty()) {
         // The empty state for every viewer: the administrators' rows go too.
         const Rect bounds = menebersTableView->bounds();
-        tableBackgroundView = View::create({0, 0, bounds.width(), bounds.height()});
+        tableBackgroundView = menebersTableView->addAt<View>(0, {0, 0, bounds.width(), bounds.height()});
         addView->setFrame({0, 7, width, bounds.height() - 110});
         addView->setAlpha(1);
         tableBackgroundView->addSubview(addView);
-        menebersTableView->insertSubview(tableBackgroundView, 0);
         headViewHeigth = 0;
         dataArray.clear();
     } else if (hfMemberType == 1) {
