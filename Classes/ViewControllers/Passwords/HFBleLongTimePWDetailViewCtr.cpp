@@ -96,10 +96,9 @@ void HFBleLongTimePWDetailViewCtr::buildValidTimePanel() {
     showPWButton->addTarget(self, &HFBleLongTimePWDetailViewCtr::showPasswordButtonClicked, TouchUpInside);
 
     // A fixed frame: the control tells its handle again on a bounds change.
-    timeSegment = CustomSegmentControl::create(
-        {kLongTimeMargin, kFieldRowHeight + 5, width - 2 * kLongTimeMargin, kLongTimeWindowRowHeight});
-    timeSegment->name = "timeSegment";
-    longTimePWDetailValidTimeBgView->addSubview(timeSegment);
+    timeSegment = longTimePWDetailValidTimeBgView->add<CustomSegmentControl>(
+        {kLongTimeMargin, kFieldRowHeight + 5, width - 2 * kLongTimeMargin, kLongTimeWindowRowHeight},
+        "timeSegment");
     timeSegment->setSelectedColor(HFColorsHelper::colorForType(0));
     timeSegment->setTitleFont(FontHelper::fontWithName(kAppFontName, 14));
     for (std::size_t i = 0; i < std::size(kLongTimePresetTitles); ++i)

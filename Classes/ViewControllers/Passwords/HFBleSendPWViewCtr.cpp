@@ -241,9 +241,8 @@ void HFBleSendPWViewCtr::resetSendLongTimePWView() {
 
     sendLongTimePWValidTimeBgView = form("sendLongTimePWValidTimeBgView", kValidTimeRowHeight);
     // A fixed frame: the control tells its handle again on a bounds change, which would reset the window.
-    timeSegment = CustomSegmentControl::create({kMargin, 5, width, kFieldHeight});
-    timeSegment->name = "timeSegment";
-    sendLongTimePWValidTimeBgView->addSubview(timeSegment);
+    timeSegment = sendLongTimePWValidTimeBgView->add<CustomSegmentControl>({kMargin, 5, width, kFieldHeight},
+                                                                           "timeSegment");
     timeSegment->setSelectedColor(HFColorsHelper::colorForType(0));
     timeSegment->setTitleFont(FontHelper::fontWithName(kAppFontName, 14));
     for (std::size_t i = 0; i < std::size(kPresetTitles); ++i)

@@ -132,14 +132,13 @@ void HFOneTimePWViewCtr::addCreateOneTimePWButton() {
         return;
     }
     if (emptyBackgroundView_) return;
-    emptyBackgroundView_ = View::create({0, 0, Screen::width(), Screen::height() - kBarHeight});
-    emptyBackgroundView_->name = "emptyBackgroundView";
+    emptyBackgroundView_ = tableView->addAt<View>(0, {0, 0, Screen::width(), Screen::height() - kBarHeight},
+                                                  "emptyBackgroundView");
     auto frame = addNewPWButtonBgView->frame();
     frame.origin = {(emptyBackgroundView_->bounds().width() - frame.width()) / 2,
                     (emptyBackgroundView_->bounds().height() - frame.height()) / 2};
     addNewPWButtonBgView->setFrame(frame);
     emptyBackgroundView_->addSubview(addNewPWButtonBgView);
-    tableView->insertSubview(emptyBackgroundView_, 0);
 }
 
 int HFOneTimePWViewCtr::numberOfSections(TableView&) {

@@ -18,20 +18,18 @@ constexpr double kLineHeight = 0.5;
 constexpr int kRows = 4;
 
 LabelPtr label(const ViewPtr& row, const Rect& frame, const std::string& text, Color color) {
-    auto label = Label::create(frame, text);
+    auto label = row->add<Label>(frame);
+    label->setText(text);
     label->font = FontHelper::fontWithName(kAppFontName, 15);
     label->textColor = color;
-    row->addSubview(label);
     return label;
 }
 
 MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const std::string& name,
                          const std::string& title) {
-    auto button = MaterialButton::create(frame);
-    button->name = name;
+    auto button = parent->add<MaterialButton>(frame, name);
     button->setTitle(title);
     button->setTitleColor(Color::black());
-    parent->addSubview(button);
     return button;
 }
 }  // namespace
@@ -51,29 +49,25 @@ void HFSendOneTimePWViewCtr::viewDidLoad() {
         .into(navBarView, leftBarButton, titleLabel);
 
     const double width = Screen::width();
-    contentBgView = View::create({0, kBarHeight + 10, width, kRows * kRowHeight});
-    contentBgView->name = "contentBgView";
+    contentBgView = view()->add<View>({0, kBarHeight + 10, width, kRows * kRowHeight}, "contentBgView");
     contentBgView->setBackgroundColor(Color::white());
-    view()->addSubview(contentBgView);
 
     auto self = selfAs<HFSendOneTimePWViewCtr>();
     mobileBgView = addRow(0, "mobileBgView", "手机号码");
-    mobileTF = TextField::create({kMargin + kCaptionWidth, 10, width - 2 * kMargin - kCaptionWidth - 80, 30});
-    mobileTF->name = "mobileTF";
+    mobileTF = mobileBgView->add<TextField>(
+        {kMargin + kCaptionWidth, 10, width - 2 * kMargin - kCaptionWidth - 80, 30}, "mobileTF");
     mobileTF->placeholder = "请输入手机号码";
     mobileTF->keyboardType = KeyboardType::NumberPad;
     mobileTF->setLimit({kMobileMaxLength, true});
-    mobileBgView->addSubview(mobileTF);
     contactBtn = button(mobileBgView, {width - kMargin - 70, 10, 70, 30}, "contactBtn", "通讯录");
     contactBtn->addTarget(self, &HFSendOneTimePWViewCtr::contactBtnClicked, TouchUpInside);
 
     userNameBgView = addRow(1, "userNameBgView", "姓名");
-    userNameTF = TextField::create({kMargin + kCaptionWidth, 10, width - 2 * kMargin - kCaptionWidth, 30});
-    userNameTF->name = "userNameTF";
+    userNameTF = userNameBgView->add<TextField>(
+        {kMargin + kCaptionWidth, 10, width - 2 * kMargin - kCaptionWidth, 30}, "userNameTF");
     userNameTF->placeholder = "请输入姓名（选填）";
     userNameTF->tag = kUserNameTag;
     userNameTF->setLimit({kUserNameMaxLength});
-    userNameBgView->addSubview(userNameTF);
     for (const auto& field : {mobileTF, userNameTF}) {
         field->font = FontHelper::fontWithName(kAppFontName, 15);
         field->delegate = selfAs<TextFieldDelegate>();
@@ -94,14 +88,11 @@ void HFSendOneTimePWViewCtr::viewDidLoad() {
 
 ViewPtr HFSendOneTimePWViewCtr::addRow(int index, const std::string& name, const std::string& caption) {
     const double width = Screen::width();
-    auto row = View::create({0, index * kRowHeight, width, kRowHeight});
-    row->name = name;
+    auto row = contentBgView->add<View>({0, index * kRowHeight, width, kRowHeight}, name);
     row->setBackgroundColor(Color::clear());
-    contentBgView->addSubview(row);
     label(row, {kMargin, 0, kCaptionWidth, kRowHeight}, caption, Color::black());
-    auto line = View::create({kMargin, kRowHeight - kLineHeight, width - 2 * kMargin, kLineHeight});
-    line->setBackgroundColor(HFColorsHelper::colorForType(6));
-    row->addSubview(line);
+    row->add<View>({kMargin, kRowHeight - kLineHeight, width - 2 * kMargin, kLineHeight})
+        ->setBackgroundColor(HFColorsHelper::colorForType(6));
     return row;
 }
 
