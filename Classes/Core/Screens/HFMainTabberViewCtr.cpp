@@ -96,13 +96,12 @@ void HFMainTabberViewCtr::initViewControllersWith(std::int64_t viewType, std::in
     setSelectedIndex(0);
 
     const double w = tabWidth();
-    selectImgView_ = ImageView::create({kMarkerStart, 0, w - kMarkerShorter, 1});
+    selectImgView_ = tabBar()->add<ImageView>({kMarkerStart, 0, w - kMarkerShorter, 1});
     selectImgView_->setBackgroundColor(HFColorsHelper::colorForType(kRed));
-    cutOffLineOne_ = ImageView::create({w - 0.5, 15, 1, 20});
-    cutOffLineTwo_ = ImageView::create({2 * w - 0.5, 15, 1, 20});
+    cutOffLineOne_ = tabBar()->add<ImageView>({w - 0.5, 15, 1, 20});
+    cutOffLineTwo_ = tabBar()->add<ImageView>({2 * w - 0.5, 15, 1, 20});
     for (auto& line : {cutOffLineOne_, cutOffLineTwo_})
         line->setBackgroundColor(HFColorsHelper::colorForType(kTabSeparatorColour));
-    for (auto& line : {selectImgView_, cutOffLineOne_, cutOffLineTwo_}) tabBar()->addSubview(line);
 }
 
 void HFMainTabberViewCtr::moveMarkerToIndex(int index) {

@@ -34,10 +34,10 @@ MaterialButtonPtr InstallerBandLockInfoVC::addButton(const Rect& frame, const st
 UICheckBoxSegmentControlPtr InstallerBandLockInfoVC::addCheckBoxes(const ViewPtr& holder,
                                                                    const std::vector<std::string>& items) {
     const auto size = holder->bounds().size;
-    auto segment = UICheckBoxSegmentControl::create({0, size.height / 6, size.width, size.height * 2 / 3});
+    auto segment =
+        holder->add<UICheckBoxSegmentControl>({0, size.height / 6, size.width, size.height * 2 / 3});
     segment->setItemTitleFont(Font::system(11));
     segment->setCheckItems(items);
-    holder->addSubview(segment);
     return segment;
 }
 
