@@ -21,15 +21,13 @@ void FeedbackThreadViewController::viewDidLoad() {
     const double width = bounds.width(), height = bounds.height();
     auto self = selfAs<FeedbackThreadViewController>();
 
-    feedbackTableView =
-        TableView::create({0, kTopBarHeight, width, height - kBottomBarHeight - kTopBarHeight});
-    feedbackTableView->name = "feedbackTableView";
+    feedbackTableView = view()->add<TableView>(
+        {0, kTopBarHeight, width, height - kBottomBarHeight - kTopBarHeight}, "feedbackTableView");
     feedbackTableView->registerCell(kCellIdentifier, [] {
         return TableViewCell::create(TableViewCell::Style::Subtitle, kCellIdentifier);
     });
     feedbackTableView->dataSource = selfAs<TableViewDataSource>();
     feedbackTableView->setDelegate(selfAs<TableViewDelegate>());
-    view()->addSubview(feedbackTableView);
 
     contactField = TextField::create({0, 0, width, kContactHeight});
     contactField->name = "contactField";
@@ -37,23 +35,19 @@ void FeedbackThreadViewController::viewDidLoad() {
     contactField->delegate = selfAs<TextFieldDelegate>();
 
     addImageButton =
-        Button::create(Button::Type::Custom, {0, height - kBottomBarHeight, 40, kBottomBarHeight});
-    addImageButton->name = "addImageButton";
+        view()->add<Button>({0, height - kBottomBarHeight, 40, kBottomBarHeight}, "addImageButton");
     addImageButton->setTitle("+");
     addImageButton->addTarget(self, &FeedbackThreadViewController::addImageButtonClicked, TouchUpInside);
-    inputTextField = TextField::create({40, height - kBottomBarHeight, width - 100, kBottomBarHeight});
-    inputTextField->name = "inputTextField";
+    inputTextField = view()->add<TextField>({40, height - kBottomBarHeight, width - 100, kBottomBarHeight},
+                                            "inputTextField");
     inputTextField->placeholder = "请输入反馈内容";
     inputTextField->returnKeyType = ReturnKeyType::Send;
     inputTextField->delegate = selfAs<TextFieldDelegate>();
     sendButton =
-        Button::create(Button::Type::Custom, {width - 60, height - kBottomBarHeight, 60, kBottomBarHeight});
-    sendButton->name = "sendButton";
+        view()->add<Button>({width - 60, height - kBottomBarHeight, 60, kBottomBarHeight}, "sendButton");
     sendButton->setTitle("发送");
     sendButton->setTitleColor(Color::black());
     sendButton->addTarget(self, &FeedbackThreadViewController::sendButtonClicked, TouchUpInside);
-    for (const auto& part : std::initializer_list<ViewPtr>{addImageButton, inputTextField, sendButton})
-        view()->addSubview(part);
 
     auto close = Button::create(Button::Type::Custom, {0, 0, 44, 44});
     close->setTitle("关闭");

@@ -28,13 +28,12 @@ class ComposePage : public ui::ViewController {
         auto composer = composer_.lock();
         if (!composer) return;
         view()->removeAllSubviews();
-        auto to = ui::Label::create({10, 74, ui::Screen::width() - 20, 30}, joined(composer->recipients));
-        to->name = "recipients";
-        view()->addSubview(to);
-        auto text = ui::Label::create({10, 114, ui::Screen::width() - 20, 200}, composer->body);
-        text->name = "body";
+        view()
+            ->add<ui::Label>({10, 74, ui::Screen::width() - 20, 30}, "recipients")
+            ->setText(joined(composer->recipients));
+        auto text = view()->add<ui::Label>({10, 114, ui::Screen::width() - 20, 200}, "body");
+        text->setText(composer->body);
         text->numberOfLines = 0;
-        view()->addSubview(text);
     }
 
   private:

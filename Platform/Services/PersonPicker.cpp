@@ -16,12 +16,11 @@ class RowsScreen : public ViewController, public TableViewDataSource, public Tab
         // Under the navigation bar.
         Rect b = view()->bounds();
         double top = NavigationController::kBarHeight;
-        table_ = TableView::create({0, top, b.width(), b.height() - top});
+        table_ = view()->add<TableView>({0, top, b.width(), b.height() - top});
         table_->autoresizingMask = FlexibleWidth | FlexibleHeight;
         table_->dataSource = selfAs<TableViewDataSource>();
         table_->setDelegate(selfAs<TableViewDelegate>());
         view()->setBackgroundColor(Color::white());
-        view()->addSubview(table_);
     }
     int numberOfRows(TableView&, int) override { return static_cast<int>(rows.size()); }
     TableViewCellPtr cellForRow(TableView&, IndexPath p) override {

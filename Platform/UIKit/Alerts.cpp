@@ -21,20 +21,19 @@ ViewPtr makeAlertPanel(const Rect& bounds, const std::string& role, const std::s
     cover->setBackgroundColor(Color::white(0, 0.4));
     cover->role = role;
     const double width = 270, inset = 16;
-    auto panel = View::create({(bounds.width() - width) / 2, 0, width, 0});
+    auto panel = cover->add<View>({(bounds.width() - width) / 2, 0, width, 0});
     panel->setBackgroundColor(Color::white(0.97));
     panel->layer()->cornerRadius = 7;
-    cover->addSubview(panel);
     double y = 20;
     auto addLabel = [&](const std::string& text, Font font) {
         if (text.empty()) return;
-        auto l = Label::create({}, text);
+        auto l = panel->add<Label>({});
+        l->setText(text);
         l->font = font;
         l->numberOfLines = 0;
         l->textAlignment = TextAlignment::Center;
         Size s = l->sizeThatFits({width - 2 * inset, 0});
         l->setFrame({inset, y, width - 2 * inset, s.height});
-        panel->addSubview(l);
         y += s.height + 4;
     };
     addLabel(title, Font::boldSystem(17));
@@ -50,14 +49,13 @@ ViewPtr makeAlertPanel(const Rect& bounds, const std::string& role, const std::s
     bool row = buttons.size() == 2;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         Rect frame = row ? Rect{i * width / 2, y, width / 2, 44} : Rect{0, y + 44.0 * i, width, 44};
-        auto b = Button::create(Button::Type::System, frame);
+        auto b = panel->add<Button>(frame, {}, Button::Type::System);
         b->setTitle(buttons[i]);
         b->addTarget(
             [shared, i](Control&) {
                 if (*shared) (*shared)(static_cast<int>(i));
             },
             TouchUpInside);
-        panel->addSubview(b);
     }
     double height = y + (row ? 44 : 44.0 * buttons.size());
     panel->setFrame({(bounds.width() - width) / 2, (bounds.height() - height) / 2, width, height});

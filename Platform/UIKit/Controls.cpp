@@ -223,12 +223,10 @@ std::shared_ptr<Button> Button::create(Type type, const Rect& frame) {
 }
 
 void Button::didCreate() {
-    titleLabel_ = Label::create();
+    imageView_ = add<ImageView>({});
+    titleLabel_ = add<Label>({});
     titleLabel_->font = Font::system(type_ == Type::System ? 15 : 18);
     titleLabel_->textAlignment = TextAlignment::Center;
-    imageView_ = ImageView::create();
-    addSubview(imageView_);
-    addSubview(titleLabel_);
     refresh();
 }
 

@@ -57,9 +57,8 @@ void DrawerController::loadView() {
     auto v = View::create(Screen::bounds());
     v->setBackgroundColor(Color::black());
     setView(v);
-    centerView_ = View::make<DrawerCenterView>(v->bounds());
+    centerView_ = v->add<DrawerCenterView>(v->bounds());
     centerView_->autoresizingMask = FlexibleHeight;
-    v->addSubview(centerView_);
     if (center_) {
         center_->view()->setFrame(centerView_->bounds());
         center_->view()->autoresizingMask = FlexibleWidth | FlexibleHeight;

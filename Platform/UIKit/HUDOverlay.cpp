@@ -27,9 +27,8 @@ std::shared_ptr<HUDOverlay> HUDOverlay::create(const ViewPtr& view) {
 
 std::shared_ptr<HUDOverlay> HUDOverlay::showHUDAddedTo(const ViewPtr& view, bool animated) {
     if (!view) return nullptr;
-    auto hud = create(view);
+    auto hud = view->add<HUDOverlay>(view->bounds());
     hud->removeFromSuperViewOnHide = true;
-    view->addSubview(hud);
     hud->show(animated);
     return hud;
 }
@@ -64,22 +63,24 @@ std::size_t HUDOverlay::hideAllHUDsForView(const ViewPtr& view, bool animated) {
 
 void HUDOverlay::build() {
     if (box_) box_->removeFromSuperview();
-    box_ = View::create();
+    box_ = add<View>({});
     box_->setBackgroundColor(color.value_or(Color::darkGray().withAlpha(0.8)));
     box_->layer()->cornerRadius = 10;
     std::vector<ViewPtr> parts;
     if (mode == Mode::Indeterminate) {
-        auto spinner = ActivityIndicatorView::create(ActivityIndicatorView::Style::WhiteLarge);
-        spinner->setFrame({0, 0, kSpinnerSize, kSpinnerSize});
+        auto spinner = box_->add<ActivityIndicatorView>({0, 0, kSpinnerSize, kSpinnerSize});
+        spinner->style = ActivityIndicatorView::Style::WhiteLarge;
         spinner->startAnimating();
         parts.push_back(spinner);
     } else if (mode == Mode::CustomView && customView) {
+        box_->addSubview(customView);  // the caller's view moves into the box
         parts.push_back(customView);
     }
     const double maxWidth = std::max(0.0, bounds().width() - 4 * margin);
     auto addLabel = [&](const std::string& text, const Font& font, const Color& textColor, int lines) {
         if (text.empty()) return;
-        auto label = Label::create({}, text);
+        auto label = box_->add<Label>({});
+        label->setText(text);
         label->font = font;
         label->textColor = textColor;
         label->textAlignment = TextAlignment::Center;
@@ -101,12 +102,10 @@ void HUDOverlay::build() {
         auto f = p->frame();
         p->setFrame({margin + (width - f.width()) / 2, y, f.width(), f.height()});
         y += f.height() + kGap;
-        box_->addSubview(p);
     }
     Size box{width + 2 * margin, height + 2 * margin};
     box_->setFrame(
         {(bounds().width() - box.width) / 2, (bounds().height() - box.height) / 2, box.width, box.height});
-    addSubview(box_);
     setBackgroundColor(dimBackground ? Color::black().withAlpha(0.3) : Color::clear());
 }
 

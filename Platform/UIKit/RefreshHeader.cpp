@@ -16,11 +16,10 @@ std::size_t slot(RefreshState s) {
 
 void RefreshComponent::didCreate() {
     RefreshControl::didCreate();
-    stateLabel_ = Label::create();
+    stateLabel_ = add<Label>({});
     stateLabel_->font = Font::boldSystem(14);
     stateLabel_->textColor = Color::rgb(90 / 255.0, 90 / 255.0, 90 / 255.0);
     stateLabel_->textAlignment = TextAlignment::Center;
-    addSubview(stateLabel_);
 }
 
 std::shared_ptr<ScrollView> RefreshComponent::scrollView() const {

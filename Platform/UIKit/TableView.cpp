@@ -144,14 +144,12 @@ void TableViewCell::setup(Style style, const std::string& reuseIdentifier) {
     style_ = style;
     reuseIdentifier_ = reuseIdentifier;
     setBackgroundColor(Color::white());
-    contentView_ = View::create(bounds());
-    addSubview(contentView_);
+    contentView_ = add<View>(bounds());
 }
 
 const LabelPtr& TableViewCell::textLabel() {
     if (!textLabel_) {
-        textLabel_ = Label::create();
-        contentView_->addSubview(textLabel_);
+        textLabel_ = contentView_->add<Label>({});
         setNeedsLayout();
     }
     return textLabel_;
@@ -159,10 +157,9 @@ const LabelPtr& TableViewCell::textLabel() {
 
 const LabelPtr& TableViewCell::detailTextLabel() {
     if (!detailTextLabel_) {
-        detailTextLabel_ = Label::create();
+        detailTextLabel_ = contentView_->add<Label>({});
         detailTextLabel_->font = Font::system(style_ == Style::Subtitle ? 12 : 17);
         detailTextLabel_->textColor = style_ == Style::Value1 ? Color::gray() : Color::black();
-        contentView_->addSubview(detailTextLabel_);
         setNeedsLayout();
     }
     return detailTextLabel_;
@@ -170,8 +167,7 @@ const LabelPtr& TableViewCell::detailTextLabel() {
 
 const ImageViewPtr& TableViewCell::imageView() {
     if (!imageView_) {
-        imageView_ = ImageView::create();
-        contentView_->addSubview(imageView_);
+        imageView_ = contentView_->add<ImageView>({});
         setNeedsLayout();
     }
     return imageView_;
@@ -219,10 +215,7 @@ void TableViewCell::layoutSubviews() {
             {b.width() - f.width() - 10, (b.height() - f.height()) / 2, f.width(), f.height()});
         if (accessoryView->superview().get() != this) addSubview(accessoryView);
     } else if (*mark) {
-        if (!accessoryMark_) {
-            accessoryMark_ = View::make<AccessoryMark>({});
-            addSubview(accessoryMark_);
-        }
+        if (!accessoryMark_) accessoryMark_ = add<AccessoryMark>({});
         accessoryMark_->setText(mark);
         accessoryMark_->setFrame({b.width() - 25, 0, 15, b.height()});
         accessoryWidth = 33;

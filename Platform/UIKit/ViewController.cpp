@@ -346,8 +346,7 @@ std::string NavigationBar::signature() const {
 }
 
 void NavigationBar::didCreate() {
-    hairline_ = ImageView::create({0, bounds().height(), bounds().width(), 0.5});
-    addSubview(hairline_);
+    hairline_ = add<ImageView>({0, bounds().height(), bounds().width(), 0.5});
 }
 
 void NavigationBar::layoutSubviews() {
@@ -670,7 +669,7 @@ void TabBarController::rebuildBar() {
     std::weak_ptr<TabBarController> weak = std::static_pointer_cast<TabBarController>(shared_from_this());
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
         auto& item = tabs_[i]->tabBarItem;
-        auto b = Button::create(Button::Type::Custom, {w * i, 0, w, TabBar::kHeight});
+        auto b = bar->add<Button>({w * i, 0, w, TabBar::kHeight});
         b->setTitle(item.title);
         const auto& shift = item.titlePositionAdjustment;
         b->titleEdgeInsets = {shift.y, shift.x, -shift.y, -shift.x};
@@ -693,7 +692,6 @@ void TabBarController::rebuildBar() {
                 if (auto tabs = weak.lock()) tabs->selectTab(static_cast<int>(i));
             },
             TouchUpInside);
-        bar->addSubview(b);
         buttons_.push_back(b);
     }
 }
