@@ -78,7 +78,7 @@ void LKNetworkManagerHelper::handleReply(const std::string& url,
     for (auto c = pending.callers.begin(); c != pending.callers.end(); ++c) {
         if (!c->finish) continue;
         if (!c->sharesReply) {
-            c->finish(std::nullopt, nullptr);
+            answerUnsent(c->finish);
         } else if (c == last) {
             c->finish(std::move(reply), error);
         } else {
@@ -106,8 +106,18 @@ void LKNetworkManagerHelper::cancel(const std::string& url,
         pending_.erase(it);
     }
     for (auto& caller : cancelled) {
-        if (caller.finish) caller.finish(std::nullopt, nullptr);
+        if (caller.finish) answerUnsent(caller.finish);
     }
+}
+
+void LKNetworkManagerHelper::answerUnsent(const FinishCallback& finish) {
+    // Counted, not set: a callback may cancel another request while it runs.
+    ++answeringUnsent_;
+    struct Done {
+        int& count;
+        ~Done() { --count; }
+    } done{answeringUnsent_};
+    finish(std::nullopt, nullptr);
 }
 
 void LKNetworkManagerHelper::cancelRequestForBaseUrl(const std::string& url) {

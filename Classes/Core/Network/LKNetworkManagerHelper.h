@@ -41,6 +41,10 @@ class LKNetworkManagerHelper : public platform::SharedSelf<LKNetworkManagerHelpe
     // Answers and forgets the owner's callers only; aborts the request when no caller is left.
     void cancelRequestForBaseUrl(const std::string& url, Owner owner);
 
+    // True while a caller is answered (absent, absent) because its request was cancelled or never
+    // sent, as against a reply that was not JSON.
+    bool answeringUnsent() const { return answeringUnsent_ > 0; }
+
     std::shared_ptr<KXNetWorkManager> requestManagerFor(const std::string& url) const;
     bool isPending(const std::string& url) const { return pending_.count(url) != 0; }
     // The time-out alert.
@@ -66,5 +70,8 @@ class LKNetworkManagerHelper : public platform::SharedSelf<LKNetworkManagerHelpe
                      std::optional<std::string> text, platform::ErrorPtr error);
     void cancel(const std::string& url, const std::function<bool(const Caller&)>& matches);
 
+    void answerUnsent(const FinishCallback& finish);
+
     std::map<std::string, Pending> pending_;
+    int answeringUnsent_ = 0;
 };
