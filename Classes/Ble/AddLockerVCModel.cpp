@@ -1,18 +1,17 @@
 #include "Classes/Ble/AddLockerVCModel.h"
 
-#include "Classes/Core/Network/ModelRequest.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
 
 void AddLockerVCModel::getServerTimeWithfinishBlock(ServerTimeFinish finish) {
-    model_request::postJudged(
-        *this, serviceURL(kServerTimeURL), json::object(),
-        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr judged) {
-            if (!finish) return;
-            if (!judged->isSuccess()) return finish(std::nullopt, judged);
-            finish(serverMillisOf(reply.value_or(json())), nullptr);
-        });
+    service::send(*this, serviceURL(kServerTimeURL), json::object(),
+                  [finish = std::move(finish)](service::Answer reply) {
+                      if (!finish) return;
+                      if (!reply) return finish(reply.error());
+                      finish(serverMillisOf(*reply));
+                  });
 }
 
 std::int64_t AddLockerVCModel::serverMillisOf(const json& reply) {

@@ -14,11 +14,12 @@
 #include <optional>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
+#include "Platform/Foundation/Result.h"
 
 class AddLockerVCModel : public BaseCMDVCModel {
   public:
-    using ServerTimeFinish =
-        std::function<void(std::optional<std::int64_t> serverMillis, platform::ErrorPtr error)>;
+    // The server's clock in milliseconds, or the judged failure.
+    using ServerTimeFinish = std::function<void(platform::Result<std::int64_t> serverMillis)>;
 
     static constexpr const char* kServerTimeURL = "%@common/server/timestamp.do";
     // 9999-12-31 23:59:59.999 UTC, the latest time a date shows.

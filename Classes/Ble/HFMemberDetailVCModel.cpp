@@ -32,9 +32,9 @@ void HFMemberDetailVCModel::postCardOperation(const BaseVCModel& model, const st
     json sent = params.is_object() ? params : json::object();
     sent["op_type"] = code;
     if (auto token = SaveUserDataHelp::storedToken()) sent["access_token"] = *token;
-    auto judged = [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr error) {
+    auto judged = [finish = std::move(finish)](service::Answer reply) {
         if (!finish) return;
-        if (!reply) return finish(std::nullopt, error);
+        if (!reply) return finish(std::nullopt, reply.error());
         finish(reply->contains("data") ? (*reply)["data"] : json(), nullptr);
     };
     const auto url = serviceURL(kCardOperationPath);
@@ -83,8 +83,8 @@ void HFMemberDetailVCModel::requestForDeleteCardSucessWithDevice_id(const std::s
     if (auto token = SaveUserDataHelp::storedToken()) params["access_token"] = *token;
     model_request::post(
         *this, serviceURL(kCardDeletedPath), params,
-        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr error) {
-            if (finish) finish(reply.has_value(), error);
+        [finish = std::move(finish)](service::Answer reply) {
+            if (finish) finish(reply.ok(), reply.error());
         });
 }
 

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/CommandTables.h"
@@ -22,11 +22,10 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
     const auto url = serviceURL(kCommandURL);
     if (lockId.empty()) {
         if (finish)
-            finish(std::nullopt, NetWorkRemind::netWorkRemind(std::string("00000"), std::string("参数不全"),
-                                                              url, opType, nullptr));
+            finish(platform::Failure{NetWorkRemind::netWorkRemind(std::string("00000"), std::string("参数不全"),
+                                                                  url, opType, nullptr)});
         return;
     }
-    model_request::track(*this, url);
     json params = {{"lock_id", lockId}, {"op_type", opType}, {"version", "1.0"}, {"source", "21"}};
     // Absent values are left out rather than sent as "(null)".
     for (const auto& [field, key] : {std::pair{"user_id", "userId"},
@@ -35,20 +34,19 @@ void MainModel::gainKeyCmdForLockId(const std::string& lockId, const std::string
         if (auto value = SaveUserDataHelp::readUserText(key)) params[field] = *value;
     }
     auto weak = weakAs<MainModel>();
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [weak, url, opType, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            const json body = reply.value_or(json());
-            auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url,
-                                                       opType, error);
-            if (finish) finish(judged->isSuccess() ? reply : std::nullopt, judged);
+    service::send(
+        *this, url, params,
+        [weak, finish](service::Answer answer) {
+            const auto refusal = service::refusal(answer);
+            if (finish) finish(std::move(answer));
             auto self = weak.lock();
             if (!self) return;
-            auto screen = model_request::trackingScreen(*self);
-            auto message = server_reply::messageToShow(*judged, body);
-            if (screen && message) ScreenServices::shared().showStandardAlert(*message, screen);
-            model_request::untrack(*self, url);
-        });
+            // Only a model with a base screen of its own shows the server's message.
+            auto message = server_reply::messageToShow(*refusal);
+            if (message && service::Owner(*self).screen())
+                ScreenServices::shared().showStandardAlert(*message, self->currentViewController());
+        },
+        {.opType = opType});
 }
 
 std::shared_ptr<KeyCMDModel> MainModel::parseKeyCMDModelForLock(const MainDataModel* lock,
@@ -83,32 +81,21 @@ std::shared_ptr<KeyCMDModel> MainModel::getKeyCommandFromDBWithKey(const MainDat
 
 void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finish) {
     const auto url = serviceURL(kOlderListURL);
-    model_request::track(*this, url);
-    auto weak = weakAs<MainModel>();
     const bool refresh = !params.is_object() || !params.contains("current_page") ||
                          textOf(params, "current_page").value_or("0") == "0";
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [weak, url, refresh, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            const json body = reply.value_or(json());
-            auto judged =
-                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
-            auto self = weak.lock();
-            auto screen = self ? model_request::trackingScreen(*self) : nullptr;
-            std::optional<json> rows;
-            if (judged->isSuccess()) {
-                if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
-                    rows = body["data"]["rows"];
-                if (refresh) {
-                    MianViewLockerListDB().deleteTable();
-                    KeyCmdDB().deleteTable();
-                }
-            } else if (judged->code == NetWorkRemindResult::kRequestFailed && screen) {
-                ScreenServices::shared().showDialog("网络请求出错了", screen);
+    model_request::post(*this, url, params, [refresh, finish](service::Answer answer) {
+        std::optional<json> rows;
+        if (answer) {
+            const json& body = *answer;
+            if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
+                rows = body["data"]["rows"];
+            if (refresh) {
+                MianViewLockerListDB().deleteTable();
+                KeyCmdDB().deleteTable();
             }
-            if (finish) finish(rows);
-            if (self) model_request::untrack(*self, url);
-        });
+        }
+        if (finish) finish(rows);
+    });
 }
 
 std::vector<std::shared_ptr<MainDataModel>> MainModel::parsegainLockListMassageWithData(const json& rows) {

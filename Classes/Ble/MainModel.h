@@ -15,11 +15,12 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/CommandModels.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 
 class MainModel : public BaseVCModel {
   public:
     // (the reply when the judged code is 1000, else none; the judged error).
-    using CommandHandler = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
+    using CommandHandler = std::function<void(platform::Result<nlohmann::json> reply)>;
     using RowsHandler = std::function<void(std::optional<nlohmann::json> rows)>;
 
     static constexpr const char* kCommandURL = "%@command/get_command.do";

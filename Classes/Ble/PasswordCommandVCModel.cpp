@@ -5,7 +5,6 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -31,13 +30,13 @@ void PasswordCommandVCModel::requestCommand(const RequestShape& shape, const std
     }
     json extra = {{"pwd_text", password}};
     if (shape.tokenInFields) extra["access_token"] = *token;
-    model_request::track(*this, url);
-    auto weak = weakAs<PasswordCommandVCModel>();
     const bool judgeWithoutData = shape.judgeReplyWithoutData;
-    SendKeyVCModel().requestForPWDEditWithlock_id(
+    // Sent for this model's screen, which owns the request while it is out.
+    SendKeyVCModel sender;
+    sender.setCurrentViewController(currentViewController());
+    sender.requestForPWDEditWithlock_id(
         lockId, shape.opType, extra,
-        [weak, url, lockId, judgeWithoutData, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            if (auto self = weak.lock()) model_request::untrack(*self, url);
+        [lockId, judgeWithoutData, finish](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
             if (!reply || !reply->is_object()) return finish(nullptr, nullptr);
             const auto data = reply->value("data", json());

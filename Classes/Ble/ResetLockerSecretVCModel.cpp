@@ -4,7 +4,6 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/MainModel.h"
 #include "Classes/Ble/SetLockerPWVCModel.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/CommandTables.h"
@@ -32,7 +31,9 @@ void ResetLockerSecretVCModel::requestForInitKeyCMDForLockId(const std::string& 
                                                              CommandHandler finish) {
     MainModel::create()->gainKeyCmdForLockId(
         lockId, MainModel::kResetSecret,
-        [lockId, finish](std::optional<json> reply, platform::ErrorPtr error) {
+        [lockId, finish](platform::Result<json> reply) {
+            // As the judge's result: a success result after a success.
+            const platform::ErrorPtr error = service::refusal(reply);
             if (reply && reply->is_object()) {
                 std::shared_ptr<KeyCMDModel> command;
                 if (auto value = textOf(reply->value("data", json()), "command_val")) {
@@ -145,15 +146,14 @@ void ResetLockerSecretVCModel::requestForUploadSecretPWFor(const BleBytes& key) 
     auto self = selfAs<ResetLockerSecretVCModel>();
     requestForUploadSerectPWWithlock_id(
         lockId, base64Encode(platform::Bytes(key.begin(), key.end())),
-        [self](std::optional<json> reply, platform::ErrorPtr error) {
+        [self](service::Answer reply) {
+            const auto judged = service::judge(serviceURL(kResetURL), reply);
             if (self->endClaimed()) return;
             if (!reply || !reply->is_object()) {
-                if (error)
-                    DDLoggerHelper::logForActionEndWithMainActionMessage("删除门锁所有密码",
-                                                                         "上传新秘钥失败");
+                DDLoggerHelper::logForActionEndWithMainActionMessage("删除门锁所有密码", "上传新秘钥失败");
                 return self->setInitKeyCMDFailWithMessage("上传新秘钥失败");
             }
-            if (!error || error->code != NetWorkRemindResult::kSuccess)
+            if (!judged->isSuccess())
                 return self->setInitKeyCMDFailWithMessage(textOf(*reply, "rlt_msg").value_or(""));
             self->sendFetchKeySuccCmd();
         });
@@ -185,15 +185,7 @@ void ResetLockerSecretVCModel::requestForUploadSerectPWWithlock_id(const std::st
     const auto url = serviceURL(kResetURL);
     json params = {{"lock_id", lockId}, {"lock_key", secretkey}};
     if (auto token = SaveUserDataHelp::storedToken()) params["access_token"] = *token;
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            if (!finish) return;
-            const json body = reply.value_or(json());
-            auto judged =
-                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
-            finish(std::move(reply), judged);
-        });
+    service::send(service::nobody, url, params, std::move(finish), {.judge = false});
 }
 
 void ResetLockerSecretVCModel::clearCMDCache() {

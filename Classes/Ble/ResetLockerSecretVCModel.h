@@ -19,13 +19,15 @@
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Ble/BleCmdHelper.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 
 class ResetLockerSecretVCModel : public BaseCMDVCModel {
   public:
     using CommandHandler =
         std::function<void(std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error)>;
-    // (the reply dictionary or none, the judged result or the request error).
-    using ReplyHandler = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
+    // The answer unjudged: the reply whatever its result code, or the transport's error. A refused
+    // reply's message is shown, so the caller judges it (service::judge).
+    using ReplyHandler = std::function<void(service::Answer reply)>;
 
     static constexpr const char* kResetURL = "%@lock/reset.do";
     static constexpr const char* kSucceeded = "删除所有密码成功";
@@ -47,8 +49,8 @@ class ResetLockerSecretVCModel : public BaseCMDVCModel {
                                          const std::shared_ptr<KeyCMDModel>& command, FinishHandle finish) {
         findLockAndInitKeyPWForIpString(ipString, command, true, std::move(finish));
     }
-    // Registers the key (standard Base64) as the lock's; the block, when given, hears the reply and the
-    // judged result. The request belongs to no screen.
+    // Registers the key (standard Base64) as the lock's; the block, when given, hears the answer. The
+    // request belongs to no screen.
     void requestForUploadSerectPWWithlock_id(const std::string& lockId, const std::string& secretkey,
                                              ReplyHandler finish);
     // Deletes the cached commands of the model's lock.

@@ -1,13 +1,11 @@
 #include "Classes/Ble/SendKeyVCModel.h"
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
-#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
-using server_reply::textOf;
 
 platform::ErrorPtr SendKeyVCModel::missingArguments(const std::string& url) {
     return NetWorkRemind::netWorkRemind(std::string("00000"), std::string("参数不全"), url, nullptr);
@@ -15,16 +13,18 @@ platform::ErrorPtr SendKeyVCModel::missingArguments(const std::string& url) {
 
 void SendKeyVCModel::post(const std::string& url, const json& params, const std::string& opType,
                           bool keepSuccess, Completion finish) {
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, opType, keepSuccess, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            const json body = reply.value_or(json());
-            auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url,
-                                                       opType, error);
+    // Unjudged by the layer: the completion hears the reply of a refusal too.
+    service::send(
+        *this, url, params,
+        [url, opType, keepSuccess, finish](service::Answer answer) {
+            auto judged = service::judge(url, answer, opType);
             platform::ErrorPtr result = judged;
-            if (!keepSuccess && judged && judged->isSuccess()) result = nullptr;
+            if (!keepSuccess && judged->isSuccess()) result = nullptr;
+            std::optional<json> reply;
+            if (answer) reply = std::move(*answer);
             if (finish) finish(std::move(reply), result);
-        });
+        },
+        {.judge = false});
 }
 
 void SendKeyVCModel::requestForPWDEditWithlock_id(const std::string& lockId, const std::string& opType,
@@ -78,7 +78,13 @@ void SendKeyVCModel::requestForPWDViewWithWithLock_id(const std::string& lockId,
         if (finish) finish(std::nullopt, missingArguments(url));
         return;
     }
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"lock_id", lockId}, {"op_type", opType}, {"access_token", *token}}, json(), 1, json(), true,
-        std::move(finish));
+    service::send(
+        *this, url, {{"lock_id", lockId}, {"op_type", opType}, {"access_token", *token}},
+        [finish](service::Answer answer) {
+            if (!finish) return;
+            if (answer) return finish(std::move(*answer), nullptr);
+            // Nothing at all when nobody answered.
+            finish(std::nullopt, service::unanswered(answer) ? nullptr : answer.error());
+        },
+        {.judge = false});
 }

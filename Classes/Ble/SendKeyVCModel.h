@@ -2,7 +2,8 @@
 // The server calls of the keypad-password cycle shared by the password, key, unlock and binding
 // features: ask for a password change (the server makes the lock command), report that the lock
 // refused it or deleted passwords, and view a lock's passwords. A missing required argument is
-// answered at once with "参数不全" and sends nothing.
+// answered at once with "参数不全" and sends nothing. A request is sent for the model's screen (none
+// when it has none).
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,6 @@ class SendKeyVCModel : public BaseVCModel {
     static platform::ErrorPtr missingArguments(const std::string& url);
 
   private:
-    static void post(const std::string& url, const nlohmann::json& params, const std::string& opType,
-                     bool keepSuccess, Completion finish);
+    void post(const std::string& url, const nlohmann::json& params, const std::string& opType,
+              bool keepSuccess, Completion finish);
 };

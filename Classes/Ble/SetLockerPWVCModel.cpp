@@ -1,7 +1,7 @@
 #include "Classes/Ble/SetLockerPWVCModel.h"
 
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -35,11 +35,13 @@ void SetLockerPWVCModel::requestForSetLockerPWCMDForKeyId(const std::string& key
                                                           RecordHandler finish) {
     if (keyId.empty() || funcpasswd.empty()) return;
     const auto url = serviceURL(SendKeyVCModel::kEditURL);
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"lock_index", keyId}, {"funcpasswd", funcpasswd}}, json(), 1, json(), true,
-        [finish](std::optional<json>, platform::ErrorPtr error) {
-            if (finish) finish(nullptr, error);
-        });
+    // Unjudged, for no screen: only the transport's error is handed on.
+    service::send(
+        service::nobody, url, {{"lock_index", keyId}, {"funcpasswd", funcpasswd}},
+        [finish](service::Answer answer) {
+            if (finish) finish(nullptr, answer || service::unanswered(answer) ? nullptr : answer.error());
+        },
+        {.judge = false});
 }
 
 void SetLockerPWVCModel::findLockAndSetFuncPWForIpString(const std::string& ipString,

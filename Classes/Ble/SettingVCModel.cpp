@@ -1,9 +1,7 @@
 #include "Classes/Ble/SettingVCModel.h"
 
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/ModelRequest.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
-#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -14,13 +12,15 @@ void SettingVCModel::requestForDeleteLockWithWithLock_id(const std::string& lock
         if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
         return;
     }
-    model_request::postRaw(
+    // Unjudged by the layer: the completion reads the refused reply's message.
+    service::send(
         *this, url, {{"lock_id", lockId}, {"op_type", "0"}},
-        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+        [url, finish = std::move(finish)](service::Answer answer) {
             if (!finish) return;
-            const json body = reply.value_or(json());
-            auto judged = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                       server_reply::textOf(body, "rlt_msg"), url, error);
+            auto judged = service::judge(url, answer);
+            std::optional<json> reply;
+            if (answer) reply = std::move(*answer);
             finish(std::move(reply), judged);
-        });
+        },
+        {.judge = false});
 }

@@ -118,7 +118,7 @@ void UnlockVCModel::getCurrentKeyOpenDoorCommandForWithKey(const std::shared_ptr
     }
     mainModel = MainModel::create();
     mainModel->gainKeyCmdForLockId(idOf(lock), MainModel::kOpenDoor,
-                                   [lock, finish](std::optional<json> reply, platform::ErrorPtr) {
+                                   [lock, finish](platform::Result<json> reply) {
                                        std::shared_ptr<KeyCMDModel> command;
                                        if (reply) {
                                            command = MainModel::parseKeyCMDModelForLock(lock.get(), *reply);

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -17,7 +17,7 @@ using nlohmann::json;
 using platform::ui::ViewControllerPtr;
 
 namespace {
-using Reply = std::optional<json>;
+using Reply = service::Answer;
 
 std::optional<std::string> nonEmpty(const char* key) {
     auto value = SaveUserDataHelp::readUserText(key);
@@ -121,26 +121,22 @@ void LaunchModel::checkToken(const Completion& completion) {
 void LaunchModel::refresh(const char* path, const json& params, const std::string& event,
                           const Completion& completion, std::function<void(const json& data)> accepted) {
     const auto url = serviceURL(path);
-    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(currentViewController()))
-        screen->addRequestUrl(url);
     // The reply handling holds the model until it has run. These replies are not judged: no alert,
-    // and the session codes count as any other failure.
+    // and the session codes count as any other failure. They outlive the launch screen.
     auto self = shared_from_this();
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, [self, url, event, completion, accepted](Reply reply, platform::ErrorPtr) {
-            const auto code = codeOf(reply);
-            SaveUserDataHelp::saveUserMessage(code, "tokeState");
-            if (code == "KX0000") {
-                accepted(dataOf(reply));
-                StatisticsHelper::clickLogEventWithEventID(event + "01");
-            } else if (code && !code->empty()) {
-                TokenVaild::create()->closePushService();
-                StatisticsHelper::clickLogEventWithEventID(event + "02");
-                completion(loginScreen(), nullptr);
-            } else {
-                StatisticsHelper::clickLogEventWithEventID(event + "03");
-            }
-            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(self->currentViewController()))
-                screen->removeRequestUrl(url);
-        });
+    auto done = [self, event, completion, accepted](Reply reply) {
+        const auto code = codeOf(reply);
+        SaveUserDataHelp::saveUserMessage(code, "tokeState");
+        if (code == "KX0000") {
+            accepted(dataOf(reply));
+            StatisticsHelper::clickLogEventWithEventID(event + "01");
+        } else if (code && !code->empty()) {
+            TokenVaild::create()->closePushService();
+            StatisticsHelper::clickLogEventWithEventID(event + "02");
+            completion(loginScreen(), nullptr);
+        } else {
+            StatisticsHelper::clickLogEventWithEventID(event + "03");
+        }
+    };
+    service::send(service::nobody, url, params, std::move(done), {.judge = false});
 }

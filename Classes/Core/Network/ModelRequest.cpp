@@ -40,40 +40,34 @@ void sendJudged(
         screen ? screen->requestOwner() : nullptr);
 }
 
-// `showAfter` null: the failed request's dialog before `finish`.
-void send(const BaseVCModel& model, const std::string& url, const json& params, Finish finish,
-          std::function<bool()> showAfter) {
+// `showAfter` null: the failed request's dialog before `done`.
+void send(const BaseVCModel& model, const std::string& url, const json& params, service::Done done,
+          std::function<bool()> showAfter, service::Options options) {
     std::weak_ptr<platform::ui::ViewController> weakOwner = model.currentViewController();
-    sendJudged(model, url, params,
-               [weakOwner, finish = std::move(finish), showAfter = std::move(showAfter)](
-                   std::optional<json> reply, NetWorkRemindResultPtr judged, bool answered) {
-                   auto owner = weakOwner.lock();
-                   const bool failed =
-                       answered && judged->code == NetWorkRemindResult::kRequestFailed && owner;
-                   if (failed && !showAfter)
-                       ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
-                   if (finish) {
-                       if (judged->isSuccess()) {
-                           finish(std::move(reply), nullptr);
-                       } else {
-                           finish(std::nullopt, judged);
-                       }
-                   }
-                   if (failed && showAfter && showAfter())
-                       ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
-               });
+    service::send(
+        model, url, params,
+        [weakOwner, done = std::move(done), showAfter = std::move(showAfter)](service::Answer answer) {
+            auto owner = weakOwner.lock();
+            const bool failed = !service::unanswered(answer) &&
+                                service::refusal(answer)->code == NetWorkRemindResult::kRequestFailed && owner;
+            if (failed && !showAfter) ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
+            if (done) done(std::move(answer));
+            if (failed && showAfter && showAfter()) ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
+        },
+        std::move(options));
 }
 
 }  // namespace
 
-void post(const BaseVCModel& model, const std::string& url, const json& params, Finish finish) {
-    send(model, url, params, std::move(finish), nullptr);
+void post(const BaseVCModel& model, const std::string& url, const json& params, service::Done done,
+          service::Options options) {
+    send(model, url, params, std::move(done), nullptr, std::move(options));
 }
 
-void post(const BaseVCModel& model, const std::string& url, const json& params, Finish finish,
+void post(const BaseVCModel& model, const std::string& url, const json& params, service::Done done,
           std::function<bool()> stillShown) {
     if (!stillShown) stillShown = [] { return false; };
-    send(model, url, params, std::move(finish), std::move(stillShown));
+    send(model, url, params, std::move(done), std::move(stillShown), {});
 }
 
 void postJudged(const BaseVCModel& model, const std::string& url, const json& params, JudgedFinish finish) {

@@ -1,9 +1,9 @@
 #pragma once
 // A view model's request sent for its screen (which tracks the URL while it is out, so leaving the
-// screen cancels it) and judged by NetWorkRemind. A request that failed without the service's word
-// (code 10000) shows the dialog "网络请求出错了" over the screen; other failures show nothing here. A
-// request the layer never answered (cancelled, or a second one for a URL in flight) was judged by
-// nobody: it fails with code 10000 and shows nothing.
+// screen cancels it) and judged by the request layer. A request that failed without the service's
+// word (code 10000) shows the dialog "网络请求出错了" over the screen; other failures show nothing
+// here. A request the layer never answered (cancelled, or a second one for a URL in flight) was
+// judged by nobody: it fails with code 10000 and shows nothing.
 
 #include <functional>
 #include <optional>
@@ -13,18 +13,19 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Platform/Foundation/Error.h"
 
 namespace model_request {
 
 inline constexpr const char* kRequestFailedMessage = "网络请求出错了";
 
-// `finish` gets the reply and no failure on success, else no reply and the failure.
-using Finish = std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr failure)>;
-void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Finish finish);
-// As post, but the dialog of a failed request comes after `finish`, and only when `stillShown` then
-// says so: a caller whose `finish` has told the user already asks for no second message.
-void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, Finish finish,
+// `done` gets the judged answer (service::refusal tells the failure).
+void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, service::Done done,
+          service::Options options = {});
+// As post, but the dialog of a failed request comes after `done`, and only when `stillShown` then
+// says so: a caller whose `done` has told the user already asks for no second message.
+void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, service::Done done,
           std::function<bool()> stillShown);
 
 // The reply as received (absent after a transport failure) and the judged result, which is a success

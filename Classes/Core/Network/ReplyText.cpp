@@ -23,4 +23,9 @@ std::optional<std::string> messageToShow(const NetWorkRemindResult& result, cons
     return message;
 }
 
+std::optional<std::string> messageToShow(const NetWorkRemindResult& refusal) {
+    if (refusal.isSuccess()) return std::nullopt;
+    return messageToShow(refusal, nlohmann::json{{"rlt_msg", refusal.message}});
+}
+
 }  // namespace server_reply

@@ -16,5 +16,7 @@ std::optional<std::string> textOf(const nlohmann::json& reply, const char* key);
 // The server's "rlt_msg" to show for a judged reply: none on success, for a failed request (10000),
 // for the session codes (the session drop shows its own alert) or when it is blank.
 std::optional<std::string> messageToShow(const NetWorkRemindResult& result, const nlohmann::json& reply);
+// The same for the request layer's refusal, which carries the message.
+std::optional<std::string> messageToShow(const NetWorkRemindResult& refusal);
 
 }  // namespace server_reply

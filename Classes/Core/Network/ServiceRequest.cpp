@@ -77,4 +77,11 @@ NetWorkRemindResultPtr refusal(const Answer& answer) {
     return failedRequest(kNetWorkRemindErrorDomain);
 }
 
+NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType) {
+    if (unanswered(unjudged)) return refusal(unjudged);
+    const Options options{.judge = true, .opType = opType};
+    if (unjudged) return refusal(judged(url, options, *unjudged, nullptr));
+    return refusal(judged(url, options, std::nullopt, unjudged.error()));
+}
+
 }  // namespace service

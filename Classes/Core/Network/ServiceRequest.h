@@ -85,5 +85,8 @@ bool unanswered(const Answer& answer);
 // answer, else the service's refusal), its message and the service's code. For an error judged by
 // nobody (not judged, or unanswered): code 10000, and no message. Never null.
 NetWorkRemindResultPtr refusal(const Answer& answer);
+// For the few callers that read a refused reply too: they send with {.judge = false} and judge the
+// answer here as the layer would have (usage event, session drop). Unanswered stays judged by nobody.
+NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType = "0");
 
 }  // namespace service

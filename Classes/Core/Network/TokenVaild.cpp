@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -17,27 +17,18 @@
 using nlohmann::json;
 
 namespace {
-using Reply = std::optional<json>;
-
-std::optional<std::string> textIn(const Reply& reply, const std::string& key) {
-    return reply ? platform::json::textOf(*reply, key) : std::nullopt;
+// The reply field, absent when no reply came.
+std::optional<std::string> textIn(const service::Answer& answer, const std::string& key) {
+    return answer ? platform::json::textOf(*answer, key) : std::nullopt;
 }
 
-json tokenReplyData(const Reply& reply) {
-    if (!reply || !reply->contains("data") || !(*reply)["data"].is_object()) return json::object();
-    return (*reply)["data"];
+json tokenReplyData(const service::Answer& answer) {
+    if (!answer || !answer->contains("data") || !(*answer)["data"].is_object()) return json::object();
+    return (*answer)["data"];
 }
 
 bool isEmpty(const std::optional<std::string>& text) {
     return !text || text->empty();
-}
-
-NetWorkRemindResultPtr judge(const Reply& reply, const std::string& url, const platform::ErrorPtr& error) {
-    return NetWorkRemind::netWorkRemind(textIn(reply, "rlt_code"), textIn(reply, "rlt_msg"), url, error);
-}
-
-void send(const std::string& url, const json& params, LKNetworkManagerHelper::FinishCallback finish) {
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(url, params, std::move(finish));
 }
 }  // namespace
 
@@ -102,10 +93,11 @@ void TokenVaild::iphoneBackgroundValid() {
         {"account", *account}, {"password", *password}, {"phone_sn", *phoneSn}, {"source", "24"}};
     // Held until the reply: callers make a keeper for one call and let it go.
     auto self = shared_from_this();
-    send(url, params, [self, url, sent = *password](Reply reply, platform::ErrorPtr error) {
+    // Unjudged: the refused reply's code and message are read too.
+    auto done = [self, url, sent = *password](service::Answer reply) {
         const auto code = textIn(reply, "rlt_code");
         SaveUserDataHelp::saveUserMessage(code, "tokeState");
-        auto result = judge(reply, url, error);
+        auto result = service::judge(url, reply);
         if (code == "U02031") {
             NetWorkRemind::backToLoginView(textIn(reply, "rlt_msg").value_or(""));
             return;
@@ -127,20 +119,20 @@ void TokenVaild::iphoneBackgroundValid() {
         } else {
             StatisticsHelper::clickLogEventWithEventID("010103");
         }
-    });
+    };
+    service::send(service::nobody, url, params, std::move(done), {.judge = false});
 }
 
 void TokenVaild::getUserInfoForToken(const std::optional<std::string>& token, ProfileCallback finish) {
     if (!token) {
-        if (finish) finish(false, nullptr);
+        if (finish) finish(platform::makeError(0, "TokenVaild", "no token"));
         return;
     }
     const auto url = serviceURL("%@common/user/view.do");
     auto self = shared_from_this();  // held until the reply, as above
-    send(url, {{"access_token", *token}}, [self, url, finish](Reply reply, platform::ErrorPtr error) {
-        auto result = judge(reply, url, error);
-        if (!result->isSuccess()) {
-            if (finish) finish(false, result);
+    service::send(service::nobody, url, {{"access_token", *token}}, [self, finish](service::Answer reply) {
+        if (!reply) {
+            if (finish) finish(reply.error());
             return;
         }
         const auto data = tokenReplyData(reply);
@@ -149,7 +141,7 @@ void TokenVaild::getUserInfoForToken(const std::optional<std::string>& token, Pr
         SaveUserDataHelp::saveUserMessage(json(nowText()), "getTokenTime");
         TokenVaild::create()->openPushService();
         platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
-        if (finish) finish(true, nullptr);
+        if (finish) finish(platform::Status());
     });
 }
 
@@ -174,7 +166,8 @@ void TokenVaild::vaildTokenIsAlive() {
     ScreenServices::shared().showBusy();
     const json params = {{"access_token", *token}, {"user_id", *userId}, {"phone_sn", *phoneSn}};
     auto self = shared_from_this();  // held until the reply, as above
-    send(serviceURL("%@blm/token/checktoken"), params, [self](Reply reply, platform::ErrorPtr) {
+    // Unjudged: the check records its own events and drops the session itself.
+    auto done = [self](service::Answer reply) {
         ScreenServices::shared().hideBusy();
         const auto code = textIn(reply, "rlt_code");
         SaveUserDataHelp::saveUserMessage(code, "tokeState");
@@ -188,7 +181,8 @@ void TokenVaild::vaildTokenIsAlive() {
         } else {
             StatisticsHelper::clickLogEventWithEventID("011403");
         }
-    });
+    };
+    service::send(service::nobody, serviceURL("%@blm/token/checktoken"), params, std::move(done), {.judge = false});
 }
 
 void TokenVaild::logOutWithToken() {
@@ -197,13 +191,13 @@ void TokenVaild::logOutWithToken() {
     ScreenServices::shared().showBusy();
     const auto url = serviceURL("%@common/user/logout.do");
     auto self = shared_from_this();  // held until the reply, as above
-    send(url, {{"access_token", *token}, {"source", "24"}},
-         [self, url](Reply reply, platform::ErrorPtr error) {
+    service::send(service::nobody, url, {{"access_token", *token}, {"source", "24"}},
+         [self](service::Answer answer) {
              ScreenServices::shared().hideBusy();
-             auto result = judge(reply, url, error);
+             auto result = service::refusal(answer);
              if (result->isSuccess()) {
                  self->backToRootViewController();
-             } else if (result->code != NetWorkRemindResult::kSessionLost) {
+             } else if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost) {
                  // A lost session has had its message from the judge already.
                  ScreenServices::shared().showStandardAlert(result->message);
              }

@@ -13,10 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 
 class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
   public:
-    using ProfileCallback = std::function<void(bool, platform::ErrorPtr)>;
+    using ProfileCallback = std::function<void(platform::Status)>;
 
     static std::shared_ptr<TokenVaild> create();
     static std::shared_ptr<TokenVaild> defaultTokenVaildHelper();

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
@@ -57,9 +57,10 @@ void UpToNewVersionHelp::autoUpdateToNewVersion() {
     if (identifier.empty()) return;
     // Held until the reply: callers make a helper for one check and let it go.
     auto self = shared_from_this();
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        serviceURL(kPath), {{"app_os", "2"}, {"app_id", identifier}},
-        [self](std::optional<json> reply, platform::ErrorPtr) {
+    // Unjudged: the check records its own events and drops the session itself.
+    service::send(
+        service::nobody, serviceURL(kPath), {{"app_os", "2"}, {"app_id", identifier}},
+        [self](service::Answer reply) {
             const auto code = reply ? textOf(*reply, "rlt_code") : std::string();
             if (code == "KX0000") {
                 self->autoShowAlterviews(*reply);
@@ -72,7 +73,8 @@ void UpToNewVersionHelp::autoUpdateToNewVersion() {
             } else {
                 StatisticsHelper::clickLogEventWithEventID("011103");
             }
-        });
+        },
+        {.judge = false});
 }
 
 void UpToNewVersionHelp::updateToNewVersion() {
@@ -82,16 +84,13 @@ void UpToNewVersionHelp::updateToNewVersion() {
     auto hud = window ? XTDialogHelper::showCustomHUDBaseView(window) : nullptr;
     const auto url = serviceURL(kPath);
     auto self = shared_from_this();  // held until the reply or the alert's button, as above
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"app_os", "2"}, {"app_id", identifier}},
-        [self, hud, url](std::optional<json> reply, platform::ErrorPtr error) {
+    service::send(
+        service::nobody, url, {{"app_os", "2"}, {"app_id", identifier}}, [self, hud, url](service::Answer reply) {
             if (hud) hud->hideHUD();
-            const auto field = [&](const char* key) -> std::optional<std::string> {
-                if (!reply || !reply->is_object() || !reply->contains(key)) return std::nullopt;
-                return textOf(*reply, key);
-            };
-            const auto message = field("rlt_msg");
-            auto result = NetWorkRemind::netWorkRemind(field("rlt_code"), message, url, error);
+            auto result = service::refusal(reply);
+            // Never cancelled and never a second one: unanswered is a reply that was not JSON, and the
+            // user who asked still hears that the check failed.
+            if (service::unanswered(reply)) NetWorkRemind::addStatisticsCount(url, "03");
             if (result->isSuccess()) {
                 self->showAlertViews(*reply);
                 return;
@@ -101,9 +100,9 @@ void UpToNewVersionHelp::updateToNewVersion() {
             if (result->code == NetWorkRemindResult::kRequestFailed) {
                 AlertViewHelp().showAletrViews(kRequestFailedMessage, root);
             } else if (result->code != NetWorkRemindResult::kSessionLost &&
-                       !StringNull::isBlankString(message)) {
+                       !StringNull::isBlankString(result->message)) {
                 // A lost session has had its message from the judge already.
-                AlertViewHelp().showAletrViews(*message, root);
+                AlertViewHelp().showAletrViews(result->message, root);
             }
         });
 }

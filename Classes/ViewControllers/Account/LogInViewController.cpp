@@ -159,7 +159,9 @@ void LogInViewController::getUserInfoForToken(const std::string& token,
     auto weak = weakAs<LogInViewController>();
     // The session keeper's profile fetch stores the profile keys; the login adds what it typed.
     TokenVaild::create()->getUserInfoForToken(
-        token, [weak, mobile, password, finish](bool ok, platform::ErrorPtr error) {
+        token, [weak, mobile, password, finish](platform::Status profile) {
+            const bool ok = profile.ok();
+            const auto error = profile.error();
             if (auto self = weak.lock()) self->hideHUB();
             SaveUserDataHelp::saveUserMessage(mobile, "iphoneNumber");
             if (ok) SaveUserDataHelp::saveUserMessage(password, "password");

@@ -36,15 +36,14 @@ void AddLockerVC::viewDidAppear(bool animated) {
 void AddLockerVC::startAddLockerButtonClicked(Control&) {
     showHUB();
     vcModel->getServerTimeWithfinishBlock(
-        [weak = weakAs<AddLockerVC>()](std::optional<std::int64_t> serverMillis, platform::ErrorPtr error) {
-            if (auto self = weak.lock()) self->serverTimeAnswered(serverMillis, error);
+        [weak = weakAs<AddLockerVC>()](platform::Result<std::int64_t> serverMillis) {
+            if (auto self = weak.lock()) self->serverTimeAnswered(serverMillis);
         });
 }
 
-void AddLockerVC::serverTimeAnswered(std::optional<std::int64_t> serverMillis,
-                                     const platform::ErrorPtr& error) {
+void AddLockerVC::serverTimeAnswered(const platform::Result<std::int64_t>& serverMillis) {
     hideHUB();
-    if (error || !serverMillis) {
+    if (!serverMillis) {
         showDialog(kTimeFailed);
         return;
     }

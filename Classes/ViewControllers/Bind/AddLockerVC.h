@@ -40,5 +40,5 @@ class AddLockerVC : public AddLockerBaseViewController {
     static std::string serverTimeTitle(std::int64_t serverMillis);
 
   private:
-    void serverTimeAnswered(std::optional<std::int64_t> serverMillis, const platform::ErrorPtr& error);
+    void serverTimeAnswered(const platform::Result<std::int64_t>& serverMillis);
 };

@@ -28,7 +28,7 @@ std::vector<std::shared_ptr<Model>> parse(const std::optional<json>& data) {
 
 void HFMemberVCModel::request(const char* path, const json& params, DataHandler finish) {
     model_request::post(*this, serviceURL(path), params,
-                        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr) {
+                        [finish = std::move(finish)](service::Answer reply) {
                             if (!finish) return;
                             if (reply && reply->contains("data")) return finish((*reply)["data"]);
                             finish(std::nullopt);

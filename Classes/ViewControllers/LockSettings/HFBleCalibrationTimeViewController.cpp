@@ -145,7 +145,7 @@ void HFBleCalibrationTimeViewController::getServerTime(std::function<void()> com
     }
     showHUB();
     auto weak = weakAs<HFBleCalibrationTimeViewController>();
-    vcModel->getServerTimeWithfinishBlock([weak, completion](auto millis, auto) {
+    vcModel->getServerTimeWithfinishBlock([weak, completion](auto millis) {
         auto self = weak.lock();
         if (!self) return;
         self->hideHUB();

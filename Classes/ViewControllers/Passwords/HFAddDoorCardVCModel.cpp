@@ -43,10 +43,10 @@ void HFAddDoorCardVCModel::requesetForAddCardCmdFor(const std::shared_ptr<HFUser
     mainModel_ = MainModel::create();
     mainModel_->gainKeyCmdForLockId(
         lock && lock->Id ? *lock->Id : std::string(), MainModel::kAddCard,
-        [lock, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+        [lock, finish = std::move(finish)](platform::Result<json> reply) {
             if (!finish) return;
             if (reply) return finish(MainModel::parseKeyCMDModelForLock(lock.get(), *reply), nullptr);
-            finish(nullptr, error);
+            finish(nullptr, reply.error());
         });
 }
 

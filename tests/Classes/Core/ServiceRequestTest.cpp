@@ -64,6 +64,32 @@ TEST_F(ServiceRequestTest, AnswersAsTheJudgeSeesThem) {
     }
 }
 
+// A caller that reads a refused reply sends unjudged and judges afterwards: it must see what the
+// layer would have said.
+TEST_F(ServiceRequestTest, JudgingLaterSeesWhatTheLayerWouldHaveSeen) {
+    const auto transportError = platform::url_error::make(platform::url_error::kCannotConnectToHost);
+    const std::string replies[] = {R"({"rlt_code":"KX0000","rlt_msg":"成功"})",
+                                   R"({"rlt_code":"KX3016","rlt_msg":"门锁已被绑定"})", R"({"rlt_code":"E9"})",
+                                   R"({"rlt_code":"CM0001","rlt_msg":"登录已失效"})", "", "<html>busy</html>"};
+    for (const auto& reply : replies) {
+        SCOPED_TRACE(reply);
+        std::vector<service::Answer> answers;
+        for (bool judge : {true, false}) {
+            held.clear();
+            service::send(service::nobody, url, {}, [&](service::Answer a) { answers.push_back(std::move(a)); },
+                          {.judge = judge});
+            ASSERT_TRUE(runUntil([&] { return held.size() == 1; }, 5));
+            reply.empty() ? held[0].fail(transportError) : held[0].respond(200, reply);
+            ASSERT_TRUE(runUntil([&] { return answers.size() == (judge ? 1u : 2u); }, 5));
+        }
+        const auto layer = service::refusal(answers[0]);
+        const auto later = service::judge(url, answers[1]);
+        EXPECT_EQ(later->code, layer->code);
+        EXPECT_EQ(later->message, layer->message);
+        EXPECT_EQ(later->serverCode, layer->serverCode);
+    }
+}
+
 TEST_F(ServiceRequestTest, AScreenOwnsItsRequestsAndAModelSendsForItsScreen) {
     struct Model : BaseVCModel {};
     auto first = ViewController::create<SampleScreen>();

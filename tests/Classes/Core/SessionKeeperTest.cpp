@@ -121,8 +121,8 @@ TEST_F(SessionKeeperTest, SignInWithoutNetworkKeepsTheSession) {
 
 TEST_F(SessionKeeperTest, ProfileWithoutTokenSendsNothing) {
     bool ok = true, called = false;
-    TokenVaild::create()->getUserInfoForToken(std::nullopt, [&](bool success, ErrorPtr) {
-        ok = success;
+    TokenVaild::create()->getUserInfoForToken(std::nullopt, [&](platform::Status profile) {
+        ok = profile.ok();
         called = true;
     });
     EXPECT_TRUE(called);

@@ -44,10 +44,10 @@ TEST_F(OlderBindRequestsTest, TheServerClockInMillisecondsAMissingTimeAsZeroAndA
     int calls = 0;
     std::optional<std::int64_t> millis;
     platform::ErrorPtr error;
-    auto finish = [&](std::optional<std::int64_t> time, platform::ErrorPtr failure) {
+    auto finish = [&](platform::Result<std::int64_t> time) {
         ++calls;
-        millis = time;
-        error = failure;
+        millis = time ? std::optional(*time) : std::nullopt;
+        error = time.error();
     };
     model->getServerTimeWithfinishBlock(finish);
     settle(calls);

@@ -65,9 +65,9 @@ TEST_F(UnlockPartsTest, TheClearRecordNamesEachRowAndFitsOneCommand) {
 TEST_F(UnlockPartsTest, ACommandRequestWithoutALockIdIsAnsweredWithTheParameterError) {
     std::vector<platform::ErrorPtr> answers;
     MainModel::create()->gainKeyCmdForLockId(
-        "", MainModel::kOpenDoor, [&](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
+        "", MainModel::kOpenDoor, [&](platform::Result<nlohmann::json> reply) {
             EXPECT_FALSE(reply);
-            answers.push_back(error);
+            answers.push_back(reply.error());
         });
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_TRUE(answers[0]);

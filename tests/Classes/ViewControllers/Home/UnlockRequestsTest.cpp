@@ -32,8 +32,8 @@ class UnlockRequestsTest : public testing_support::ServiceTest {
     std::pair<std::optional<json>, bool> command(const std::shared_ptr<MainModel>& model,
                                                  const std::string& opType) {
         std::pair<std::optional<json>, bool> out;
-        model->gainKeyCmdForLockId("5", opType, [&](std::optional<json> reply, platform::ErrorPtr) {
-            out = {reply, true};
+        model->gainKeyCmdForLockId("5", opType, [&](platform::Result<json> reply) {
+            out = {reply ? std::optional<json>(*reply) : std::nullopt, true};
         });
         runUntil([&] { return out.second; }, 10);
         return out;
@@ -201,14 +201,14 @@ TEST_F(UnlockRequestsTest, ALostSessionShowsOnlyTheSessionDropsAlert) {
         {"pending deletions", "pwd/del_list.do",
          [&](bool& done) {
              auto model = UnlockVCModel::create(screen);
-             model->requestDeletePWDCmdForLockId("5", [&done](auto, auto) { done = true; });
+             model->requestDeletePWDCmdForLockId("5", [&done](auto) { done = true; });
              return std::shared_ptr<void>(model);
          }},
         {"command", "command/get_command.do",
          [&](bool& done) {
              auto model = MainModel::create();
              model->setCurrentViewController(screen);
-             model->gainKeyCmdForLockId("5", MainModel::kOpenDoor, [&done](auto, auto) { done = true; });
+             model->gainKeyCmdForLockId("5", MainModel::kOpenDoor, [&done](auto) { done = true; });
              return std::shared_ptr<void>(model);
          }},
         {"record upload", "lock/open_lock_his_upload.do",
