@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Network/ServiceRequest.h"
@@ -83,19 +82,28 @@ void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finis
     const auto url = serviceURL(kOlderListURL);
     const bool refresh = !params.is_object() || !params.contains("current_page") ||
                          textOf(params, "current_page").value_or("0") == "0";
-    model_request::post(*this, url, params, [refresh, finish](service::Answer answer) {
-        std::optional<json> rows;
-        if (answer) {
-            const json& body = *answer;
-            if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
-                rows = body["data"]["rows"];
-            if (refresh) {
-                MianViewLockerListDB().deleteTable();
-                KeyCmdDB().deleteTable();
+    auto weak = weakAs<MainModel>();
+    // Judged here: a reply that was not JSON is a failed request too.
+    service::send(
+        *this, url, params,
+        [weak, url, refresh, finish](service::Answer answer) {
+            auto judged = service::judge(url, answer);
+            auto self = weak.lock();
+            std::optional<json> rows;
+            if (judged->isSuccess()) {
+                const json& body = *answer;
+                if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
+                    rows = body["data"]["rows"];
+                if (refresh) {
+                    MianViewLockerListDB().deleteTable();
+                    KeyCmdDB().deleteTable();
+                }
+            } else if (judged->code == NetWorkRemindResult::kRequestFailed && self && service::Owner(*self).screen()) {
+                ScreenServices::shared().showDialog("网络请求出错了", self->currentViewController());
             }
-        }
-        if (finish) finish(rows);
-    });
+            if (finish) finish(rows);
+        },
+        {.judge = false});
 }
 
 std::vector<std::shared_ptr<MainDataModel>> MainModel::parsegainLockListMassageWithData(const json& rows) {

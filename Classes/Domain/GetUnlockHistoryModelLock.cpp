@@ -7,7 +7,7 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/MorvaneHelpers.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
@@ -231,8 +231,6 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
     std::vector<std::shared_ptr<UnlockHistoryModel>> rows(
         all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kMaxUploadRows)));
     const auto url = serviceURL(kUploadURL);
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(currentViewController());
-    if (screen) screen->addRequestUrl(url);
     // What the accepted upload changes is fixed now, so it holds even when the model has gone.
     std::optional<HFUnlockHisClearModel> clear;
     if (lockerType() == kLockTypeSecure && dataModel && dataModel->Id) {
@@ -245,12 +243,10 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
     std::vector<std::int32_t> ids;
     for (const auto& row : rows) ids.push_back(row->Id);
     auto weak = weakAs<GetUnlockHistoryModel>();
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"access_token", *token}, {"open_his", getOpen_his_listInfoStringForModels(rows)}}, json(), 1,
-        json(), true, [weak, url, clear, ids, done](std::optional<json> reply, platform::ErrorPtr error) {
-            const json body = reply.value_or(json());
-            auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url,
-                                                       "0", error);
+    service::send(
+        *this, url, {{"access_token", *token}, {"open_his", getOpen_his_listInfoStringForModels(rows)}},
+        [weak, clear, ids, done](service::Answer reply) {
+            const auto judged = service::refusal(reply);
             if (judged->isSuccess()) {
                 if (clear) {
                     HFUnlockHisClearModelDB db;
@@ -262,10 +258,9 @@ void GetUnlockHistoryModel::uploadOpenHisList(const std::vector<std::shared_ptr<
             auto self = weak.lock();
             auto screen =
                 self ? std::dynamic_pointer_cast<BaseViewController>(self->currentViewController()) : nullptr;
-            auto message = server_reply::messageToShow(*judged, body);
+            auto message = server_reply::messageToShow(*judged);
             if (screen && message)
                 ScreenServices::shared().showTitledAlert("温馨提示", *message, {"确定"}, screen);
-            if (screen) screen->removeRequestUrl(url);
             done(judged->isSuccess());
         });
 }

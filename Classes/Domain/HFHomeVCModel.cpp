@@ -11,17 +11,10 @@
 
 using nlohmann::json;
 
-namespace {
-std::optional<std::string> replyText(const json& reply, const char* key) {
-    if (!reply.is_object() || !reply.contains(key)) return std::nullopt;
-    return BaseModel::textForm(reply[key]);
-}
-}  // namespace
-
 void HFHomeVCModel::requestForLockInfoWithLock_id(const std::string& lockId, FinishBlock finish) {
     auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || !token) {
-        if (finish) finish(std::nullopt, nullptr);
+        if (finish) finish(platform::makeError(0, "HFHomeVCModel", "参数不全"));
         return;
     }
     post(serviceURL(kViewURL), {{"lock_id", lockId}, {"access_token", *token}}, "0", std::move(finish));
@@ -31,7 +24,7 @@ void HFHomeVCModel::requestForEditLockInfoWithLock_id(const std::string& lockId,
                                                       const json& params, FinishBlock finish) {
     auto token = SaveUserDataHelp::storedToken();
     if (opType.empty() || lockId.empty() || !token) {
-        if (finish) finish(std::nullopt, nullptr);
+        if (finish) finish(platform::makeError(0, "HFHomeVCModel", "参数不全"));
         return;
     }
     json fields = params.is_object() ? params : json::object();
@@ -43,16 +36,9 @@ void HFHomeVCModel::requestForEditLockInfoWithLock_id(const std::string& lockId,
 
 void HFHomeVCModel::post(const std::string& url, const json& params, const std::string& opType,
                          FinishBlock finish) {
-    // Sent for the screen: its going cancels the request.
-    BaseViewController::sendRequestFor(
-        currentViewController(), url, params,
-        [url, opType, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            if (!finish) return;
-            const json body = reply.value_or(json());
-            auto judged = NetWorkRemind::netWorkRemind(replyText(body, "rlt_code"),
-                                                       replyText(body, "rlt_msg"), url, opType, error);
-            finish(std::move(reply), judged);
-        });
+    // Sent for the screen: its going cancels the request. Judged only when someone hears the answer.
+    const bool judge = static_cast<bool>(finish);
+    service::send(*this, url, params, std::move(finish), {.judge = judge, .opType = opType});
 }
 
 // --- The unlock entry

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/BaseVCModel.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 
 class MainDataModel;
 class KeyCMDModel;
@@ -21,7 +21,9 @@ class HFHomeVCModel : public BaseVCModel {
   public:
     static constexpr const char* kViewURL = "%@lock/view.do";
     static constexpr const char* kEditURL = "%@lock/edit.do";
-    using FinishBlock = std::function<void(std::optional<nlohmann::json>, NetWorkRemindResultPtr)>;
+    // The reply, or the judged failure (service::refusal); without a lock id, an operation or a session
+    // nothing is sent and the failure is no judged one.
+    using FinishBlock = std::function<void(service::Answer)>;
 
     static std::shared_ptr<HFHomeVCModel> create() { return std::make_shared<HFHomeVCModel>(); }
 

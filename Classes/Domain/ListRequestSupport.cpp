@@ -1,14 +1,11 @@
 #include "Classes/Domain/ListRequestSupport.h"
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
-#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
-#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 
 using nlohmann::json;
-using server_reply::textOf;
 
 namespace list_request {
 
@@ -26,19 +23,6 @@ json rowsOf(const json& reply) {
 json dataArrayOf(const json& reply) {
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_array()) return json::array();
     return reply["data"];
-}
-
-NetWorkRemindResultPtr judge(const std::optional<json>& reply, const platform::ErrorPtr& error,
-                             const std::string& url, bool* answered) {
-    *answered = reply.has_value() || error != nullptr;
-    if (!*answered) {
-        auto result = std::make_shared<NetWorkRemindResult>();
-        result->code = NetWorkRemindResult::kRequestFailed;
-        result->domain = kNetWorkRemindErrorDomain;
-        return result;
-    }
-    const json body = reply.value_or(json());
-    return NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
 }
 
 bool isUnanswered(const NetWorkRemindResultPtr& failure) {
@@ -64,29 +48,33 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
 void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
                   const json& params,
                   std::function<void(const json& reply, NetWorkRemindResultPtr failure)> finish) {
-    auto owner = model.currentViewController();
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(owner);
-    if (screen) screen->addRequestUrl(url);
-    std::weak_ptr<platform::ui::ViewController> weakScreen = owner;
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, judgedURL, weakScreen, finish = std::move(finish)](std::optional<json> reply,
-                                                                 platform::ErrorPtr error) {
-            auto owner = weakScreen.lock();
-            bool answered = false;
-            auto judged = judge(reply, error, judgedURL, &answered);
-            json body;
-            if (judged->isSuccess()) {
-                body = *reply;
-                judged = nullptr;
-            } else {
-                showFailure(*judged, answered, owner);
-            }
-            if (finish) finish(body, judged);
-            if (auto screen = std::dynamic_pointer_cast<BaseViewController>(owner))
-                screen->removeRequestUrl(url);
+    std::weak_ptr<platform::ui::ViewController> weakScreen = model.currentViewController();
+    auto handle = [weakScreen, finish = std::move(finish)](service::Answer answer,
+                                                                    NetWorkRemindResultPtr judged) {
+        json body;
+        if (judged->isSuccess()) {
+            body = std::move(*answer);
+            judged = nullptr;
+        } else {
+            showFailure(*judged, !service::unanswered(answer), weakScreen.lock());
+        }
+        if (finish) finish(body, judged);
+    };
+    if (judgedURL == url) {
+        service::send(model, url, params, [handle](service::Answer answer) {
+            auto judged = service::refusal(answer);
+            handle(std::move(answer), std::move(judged));
+        });
+        return;
+    }
+    // Judged as the other URL, whose usage event it records.
+    service::send(
+        model, url, params,
+        [handle, judgedURL](service::Answer answer) {
+            auto judged = service::judge(judgedURL, answer);
+            handle(std::move(answer), std::move(judged));
         },
-        screen ? screen->requestOwner() : nullptr);
+        {.judge = false});
 }
 
 void requestRows(const BaseVCModel& model, const std::string& url, const json& params,

@@ -20,12 +20,8 @@ namespace list_request {
 nlohmann::json rowsOf(const nlohmann::json& reply);
 // The rows of the lists that are not paged: "data" itself when it is an array, else an empty array.
 nlohmann::json dataArrayOf(const nlohmann::json& reply);
-// Judges the reply. A request the layer never answered (no reply and no error) is not judged: it
-// gives a failure with the code 10000 and no message, and records nothing.
-NetWorkRemindResultPtr judge(const std::optional<nlohmann::json>& reply, const platform::ErrorPtr& error,
-                             const std::string& url, bool* answered);
-// The failure judge() gives a request the layer never answered (cancelled, or a later request of a
-// URL in flight): it says nothing of the list.
+// The failure of a request the layer never answered (cancelled, or a later request of a URL in
+// flight): it says nothing of the list.
 bool isUnanswered(const NetWorkRemindResultPtr& failure);
 // The failure's message over the screen: "网络请求出错了" (until dismissed) for a failed request or
 // an empty message, else the server's message in the standard alert; nothing for a lost session

@@ -1,12 +1,10 @@
 #include "Classes/Domain/RecordPageRequest.h"
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
-#include "Classes/Core/Screens/BaseViewController.h"
 
 using nlohmann::json;
-using server_reply::textOf;
 
 namespace record_page {
 
@@ -15,17 +13,20 @@ platform::ErrorPtr noSessionError() {
 }
 
 void send(const BaseVCModel& model, const std::string& url, const json& params, Reply reply) {
-    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController())) {
-        screen->sendRequest(url, params, std::move(reply));
-        return;
-    }
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(url, params, std::move(reply));
+    // Unjudged: whether a reply is judged depends on the model still being there.
+    service::send(
+        model, url, params,
+        [reply = std::move(reply)](service::Answer answer) {
+            if (!reply) return;
+            if (answer) return reply(std::move(*answer), nullptr);
+            reply(std::nullopt, service::unanswered(answer) ? nullptr : answer.error());
+        },
+        {.judge = false});
 }
 
 NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const std::string& url,
                              const platform::ErrorPtr& transportError) {
-    auto result = NetWorkRemind::netWorkRemind(textOf(reply, "rlt_code"), textOf(reply, "rlt_msg"), url, "0",
-                                               transportError);
+    auto result = service::judge(url, transportError ? service::Answer(transportError) : service::Answer(reply));
     if (auto message = result ? server_reply::messageToShow(*result, reply) : std::nullopt)
         AlertViewHelp().showAletrViews(*message, model.currentViewController());
     return result;

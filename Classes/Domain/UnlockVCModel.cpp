@@ -6,9 +6,9 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/MorvaneHelpers.h"
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -41,10 +41,6 @@ std::string idOf(const std::shared_ptr<MainDataModel>& lock) {
     return lock ? lock->Id.value_or("") : std::string();
 }
 
-std::shared_ptr<BaseViewController> requestScreen(const BaseVCModel& model) {
-    return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
-}
-
 void event(const char* id) {
     StatisticsHelper::clickLogEventWithEventID(id);
 }
@@ -65,33 +61,24 @@ std::shared_ptr<UnlockVCModel> UnlockVCModel::create(
 void UnlockVCModel::requestDeletePWDCmdForLockId(const std::string& lockId, ReplyHandler finish) {
     const auto url = serviceURL(kDeleteListURL);
     if (lockId.empty()) {
-        if (finish) finish(std::nullopt, SendKeyVCModel::missingArguments(url));
+        if (finish) finish(SendKeyVCModel::missingArguments(url));
         return;
     }
-    if (auto screen = requestScreen(*this)) screen->addRequestUrl(url);
-    auto weak = weakAs<UnlockVCModel>();
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"lock_id", lockId}}, json(), 1, json(), true,
-        [weak, url, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            const json body = reply.value_or(json());
-            auto judged =
-                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
-            if (finish) finish(reply, judged);
-            if (auto message = server_reply::messageToShow(*judged, body))
-                ScreenServices::shared().showStandardAlert(*message, nullptr);
-            if (auto self = weak.lock()) {
-                if (auto screen = requestScreen(*self)) screen->removeRequestUrl(url);
-            }
-        });
+    service::send(*this, url, {{"lock_id", lockId}}, [finish](service::Answer reply) {
+        const auto refusal = service::refusal(reply);
+        if (finish) finish(std::move(reply));
+        if (auto message = server_reply::messageToShow(*refusal))
+            ScreenServices::shared().showStandardAlert(*message, nullptr);
+    });
 }
 
 void UnlockVCModel::requestAndSaveDeletePWDCmdListForLockId(const std::string& lockId, OkHandler finish) {
-    requestDeletePWDCmdForLockId(lockId, [lockId, finish](std::optional<json> reply, platform::ErrorPtr) {
-        const json body = reply.value_or(json());
-        if (textOf(body, "rlt_code") != "KX0000") {
+    requestDeletePWDCmdForLockId(lockId, [lockId, finish](platform::Result<json> reply) {
+        if (!reply) {
             if (finish) finish(false, nullptr);
             return;
         }
+        const json& body = *reply;
         MorvaneDeleteUnlockKeyHelper helper;
         const json list = body.contains("data") && body["data"].is_array() ? body["data"] : json::array();
         if (list.empty()) helper.deleteKeyCMDForKeyModelFor(lockId);
@@ -402,26 +389,20 @@ void UnlockVCModel::uploadLockPower(int level, const std::string& lockId, const 
     const auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || !token) return;
     const auto url = serviceURL(kPowerUploadURL);
-    // Only this request is registered: the screen's other requests go on.
-    if (auto screen = requestScreen(*this)) screen->addRequestUrl(url);
     const std::string ipString = lock ? lock->ipString : std::string();
-    auto weak = weakAs<UnlockVCModel>();
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"lock_id", lockId}, {"power", level}, {"access_token", *token}}, json(), 1, json(), true,
-        [weak, url, ipString](std::optional<json> reply, platform::ErrorPtr error) {
-            auto self = weak.lock();
-            if (self) {
-                if (auto screen = requestScreen(*self)) screen->removeRequestUrl(url);
-            }
+    // Unjudged by the layer: only a reply is judged, a transport failure records nothing.
+    service::send(
+        *this, url, {{"lock_id", lockId}, {"power", level}, {"access_token", *token}},
+        [url, ipString](service::Answer reply) {
             if (reply) {
-                auto judged = NetWorkRemind::netWorkRemind(textOf(*reply, "rlt_code"),
-                                                           textOf(*reply, "rlt_msg"), url, error);
+                auto judged = service::judge(url, reply);
                 if (judged->isSuccess() && !ipString.empty())
                     MorvaneUploadPowerHelper::sharedInstance()->currentUploadPowerDate(
                         platform::RunLoop::main().nowSeconds(), ipString);
             }
             platform::NotificationCenter::defaultCenter().post(kPowerUploadedNotification);
-        });
+        },
+        {.judge = false});
 }
 
 std::vector<std::shared_ptr<DeleteKeyCMDModel>> UnlockVCModel::getNeedDeleteCMDList(

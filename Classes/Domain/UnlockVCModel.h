@@ -31,7 +31,7 @@ class ViewController;
 class UnlockVCModel : public BaseCMDVCModel {
   public:
     using OkHandler = std::function<void(bool ok, platform::ErrorPtr error)>;
-    using ReplyHandler = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
+    using ReplyHandler = std::function<void(platform::Result<nlohmann::json> reply)>;
     using CommandHandler = std::function<void(std::shared_ptr<KeyCMDModel> command)>;
     using PowerHandler = std::function<void(std::optional<int> level)>;
     // (YES at once when none are stored; (none, none) after the last relay reply).

@@ -78,8 +78,8 @@ NetWorkRemindResultPtr refusal(const Answer& answer) {
 }
 
 NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType) {
-    if (unanswered(unjudged)) return refusal(unjudged);
     const Options options{.judge = true, .opType = opType};
+    if (unanswered(unjudged)) return refusal(judged(url, options, std::nullopt, nullptr));
     if (unjudged) return refusal(judged(url, options, *unjudged, nullptr));
     return refusal(judged(url, options, std::nullopt, unjudged.error()));
 }

@@ -85,8 +85,10 @@ bool unanswered(const Answer& answer);
 // answer, else the service's refusal), its message and the service's code. For an error judged by
 // nobody (not judged, or unanswered): code 10000, and no message. Never null.
 NetWorkRemindResultPtr refusal(const Answer& answer);
-// For the few callers that read a refused reply too: they send with {.judge = false} and judge the
-// answer here as the layer would have (usage event, session drop). Unanswered stays judged by nobody.
+// For the few callers that read a refused reply too, or that tell an unanswered request as a failed
+// one: they send with {.judge = false} and judge the answer here as the layer would have (usage
+// event, session drop). An unanswered request is judged too, as a reply without a result code
+// (code 10000, "请求异常，请稍后重试！", its usage event).
 NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType = "0");
 
 }  // namespace service

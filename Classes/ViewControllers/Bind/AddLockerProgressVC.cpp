@@ -53,10 +53,8 @@ bool unanswered(const std::optional<json>& reply, const ErrorPtr& error) {
 }  // namespace
 
 const NetWorkRemindResult* AddLockerProgressVC::judgedResultOf(const ErrorPtr& error) {
-    // The judge's results are the only failures of its domain.
-    return error && error->domain == kNetWorkRemindErrorDomain
-               ? static_cast<const NetWorkRemindResult*>(error.get())
-               : nullptr;
+    // The judge's results, and the request layer's unanswered requests.
+    return dynamic_cast<const NetWorkRemindResult*>(error.get());
 }
 
 AddLockerProgressVC::~AddLockerProgressVC() {

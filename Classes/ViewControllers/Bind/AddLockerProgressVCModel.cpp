@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Bind/AddLockerProgressVCModel.h"
 
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/ModelRequest.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -10,11 +10,18 @@ namespace {
 
 void postReply(const BaseVCModel& model, const char* urlTemplate, const json& params,
                AddLockerProgressVCModel::ReplyFinish finish) {
-    model_request::postJudged(
-        model, serviceURL(urlTemplate), params,
-        [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr judged) {
+    const auto url = serviceURL(urlTemplate);
+    // Unjudged by the layer: the caller reads a refused reply too. An unanswered request is judged by
+    // nobody.
+    service::send(
+        model, url, params,
+        [url, finish = std::move(finish)](service::Answer answer) {
+            auto judged = service::unanswered(answer) ? service::refusal(answer) : service::judge(url, answer);
+            std::optional<json> reply;
+            if (answer) reply = std::move(*answer);
             if (finish) finish(std::move(reply), std::move(judged));
-        });
+        },
+        {.judge = false});
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "Classes/ViewControllers/Bind/AddLockerRenameVCModel.h"
 
-#include "Classes/Core/Network/ModelRequest.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/ViewControllers/Bind/AddLockerProgressVCModel.h"
 #include "Utils/ServiceURL.h"
 
@@ -17,9 +17,9 @@ void AddLockerRenameVCModel::requestForAddLockWithToken(const std::string&, cons
     }
     json params = {{"lock_no", lock_no}, {"lock_name", lock_name}};
     if (!secretkey.empty()) params["secretkey"] = secretkey;
-    model_request::postJudged(
-        *this, serviceURL(Progress::kInstallURL), params,
-        [finish = std::move(finish)](std::optional<json>, NetWorkRemindResultPtr judged) {
-            if (finish) finish(std::move(judged));
-        });
+    service::send(*this, serviceURL(Progress::kInstallURL), params, [finish = std::move(finish)](service::Answer answer) {
+        if (!finish) return;
+        if (!answer) return finish(answer.error());
+        finish(platform::Status());
+    });
 }

@@ -14,10 +14,12 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 
 class AddLockerRenameVCModel : public BaseVCModel {
   public:
-    using Finish = std::function<void(platform::ErrorPtr error)>;
+    // Done, or the judged failure (or the missing argument's).
+    using Finish = std::function<void(platform::Status)>;
 
     static std::shared_ptr<AddLockerRenameVCModel> create() {
         return std::make_shared<AddLockerRenameVCModel>();

@@ -64,12 +64,13 @@ void AddLockerSetNameVC::requestForAddLockForName(const std::string& name) {
     requestModel_->requestForAddLockWithToken(
         SaveUserDataHelp::storedToken().value_or(""), SaveUserDataHelp::readUserText("userId").value_or(""),
         SaveUserDataHelp::readUserText("uniqueIdentification").value_or(""), device ? device->ipString : "",
-        name, key, [weak](ErrorPtr judged) {
+        name, key, [weak](platform::Status done) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
             self->requestModel_.reset();
-            const int code = judged ? judged->code : NetWorkRemindResult::kRequestFailed;
+            const ErrorPtr judged = done.error();
+            const int code = done ? NetWorkRemindResult::kSuccess : judged->code;
             if (code == 3016) {
                 self->bindLockAlreadyBinded();
             } else if (code == NetWorkRemindResult::kSuccess) {

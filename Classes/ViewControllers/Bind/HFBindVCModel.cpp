@@ -4,7 +4,7 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Ble/SettingVCModel.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -188,14 +188,17 @@ void HFBindVCModel::requestForAddLockForName(const std::string& name) {
 
 void HFBindVCModel::requestForAddLockWithParams(const json& params, RegistrationFinish finish) {
     const auto url = serviceURL(kAddURL);
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, [url, finish = std::move(finish)](std::optional<json> reply, ErrorPtr error) {
+    // Unjudged by the layer: the caller hears the refused reply too.
+    service::send(
+        service::nobody, url, params,
+        [url, finish = std::move(finish)](service::Answer answer) {
             if (!finish) return;
-            const json body = reply.value_or(json());
-            auto judged =
-                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
+            auto judged = service::judge(url, answer);
+            std::optional<json> reply;
+            if (answer) reply = std::move(*answer);
             finish(std::move(reply), judged);
-        });
+        },
+        {.judge = false});
 }
 
 void HFBindVCModel::sendResetTimeCmd() {

@@ -5,6 +5,7 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -105,15 +106,19 @@ void HFSearchVCModel::sendJudged(const std::string& url, json form, ReplyHandler
         return;
     }
     form["access_token"] = *token;
-    BaseViewController::sendRequestFor(
-        currentViewController(), url, form,
-        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+    // Unjudged by the layer: the reply comes with its judged result, and nothing at all when nobody
+    // answered.
+    service::send(
+        *this, url, form,
+        [url, finish = std::move(finish)](service::Answer answer) {
             if (!finish) return;
-            if (!reply && !error) return finish(std::nullopt, nullptr);
-            const json body = reply.value_or(json());
-            finish(std::move(reply), NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"),
-                                                                  textOf(body, "rlt_msg"), url, error));
-        });
+            if (service::unanswered(answer)) return finish(std::nullopt, nullptr);
+            auto judged = service::judge(url, answer);
+            std::optional<json> reply;
+            if (answer) reply = std::move(*answer);
+            finish(std::move(reply), std::move(judged));
+        },
+        {.judge = false});
 }
 
 void HFSearchVCModel::applyReply(const std::optional<json>& reply, platform::ErrorPtr,

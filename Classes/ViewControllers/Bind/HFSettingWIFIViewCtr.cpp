@@ -132,7 +132,7 @@ void HFSettingWIFIViewCtr::lockerSettingButtonClicked(Control&) {
     auto weak = weakAs<HFSettingWIFIViewCtr>();
     const auto lockId = lockerModel ? lockerModel->Id.value_or("") : std::string();
     homeVCModel()->requestForLockInfoWithLock_id(
-        lockId, [weak](std::optional<json> reply, NetWorkRemindResultPtr) {
+        lockId, [weak](service::Answer reply) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();

@@ -292,8 +292,8 @@ void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserL
     // Weak: leaving the screen frees it, and its going cancels the request.
     homeVCModel_->requestForLockInfoWithLock_id(
         lock->Id.value_or(""),
-        [weak = weakAs<HFHomeViewController>(), lock](std::optional<json> reply, NetWorkRemindResultPtr) {
-            if (auto self = weak.lock()) self->handleLockInfoReply(lock, reply);
+        [weak = weakAs<HFHomeViewController>(), lock](service::Answer reply) {
+            if (auto self = weak.lock()) self->handleLockInfoReply(lock, reply ? std::optional(*reply) : std::nullopt);
         });
 }
 

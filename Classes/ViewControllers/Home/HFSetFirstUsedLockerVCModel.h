@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Classes/Core/BaseVCModel.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Platform/Foundation/Result.h"
 
 class HFSetFirstUsedLockerVCModel : public BaseVCModel {
   public:
@@ -13,8 +13,8 @@ class HFSetFirstUsedLockerVCModel : public BaseVCModel {
     static constexpr const char* kOpSet = "0";
     static constexpr const char* kOpClear = "1";
 
-    // finish(success, error): without a lock id, an operation or a session nothing is sent and
-    // finish gets (false, none); the error is absent on success.
+    // Done, or the judged failure; without a lock id, an operation or a session nothing is sent and
+    // the failure is no judged one.
     void requestForSetFirstUsedLockerWithLock_id(const std::string& lockId, const std::string& opType,
-                                                 std::function<void(bool, NetWorkRemindResultPtr)> finish);
+                                                 std::function<void(platform::Status)> finish);
 };

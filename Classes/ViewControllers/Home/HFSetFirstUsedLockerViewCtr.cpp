@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Home/HFSetFirstUsedLockerViewCtr.h"
 
+#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -234,11 +235,12 @@ void HFSetFirstUsedLockerViewCtr::setFirstUsedLockedForModel(const std::shared_p
     vcModel_.requestForSetFirstUsedLockerWithLock_id(
         lock->Id.value_or(""),
         set ? HFSetFirstUsedLockerVCModel::kOpSet : HFSetFirstUsedLockerVCModel::kOpClear,
-        [weak, lock, set](bool success, NetWorkRemindResultPtr error) {
+        [weak, lock, set](platform::Status done) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            if (!success) {
+            if (!done) {
+                auto error = std::dynamic_pointer_cast<const NetWorkRemindResult>(done.error());
                 self->showDialog(error && !error->message.empty() ? error->message : kChangeFailed);
                 return;
             }

@@ -107,22 +107,19 @@ void SummarizeViewController::loadData() {
             return;
         }
     }
-    sendRequest(
-        serviceURL(kSummarizeViewURL), {{"access_token", values[3]}, {"lock_id", values[0]}},
-        [weak = weakAs<SummarizeViewController>()](std::optional<json> reply, platform::ErrorPtr error) {
-            if (auto self = weak.lock()) self->showReply(reply, error);
-        });
+    service::send(*this, serviceURL(kSummarizeViewURL), {{"access_token", values[3]}, {"lock_id", values[0]}},
+                  [weak = weakAs<SummarizeViewController>()](service::Answer reply) {
+                      if (auto self = weak.lock()) self->showReply(reply);
+                  });
 }
 
-void SummarizeViewController::showReply(const std::optional<json>& reply, platform::ErrorPtr error) {
+void SummarizeViewController::showReply(const service::Answer& reply) {
     if (auto header = summarizeTableView->refreshControl()) header->endRefreshing();
-    const json body = reply.value_or(json());
-    auto judged = NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"),
-                                               serviceURL(kSummarizeViewURL), error);
-    if (!judged->isSuccess()) {
-        AlertViewHelp().showAletrViews(judged->message, shared_from_this());
+    if (!reply) {
+        if (!service::unanswered(reply)) AlertViewHelp().showAletrViews(service::refusal(reply)->message, shared_from_this());
         return;
     }
+    const json& body = *reply;
     const json data = body.contains("data") && body["data"].is_object() ? body["data"] : json::object();
     modelArray.clear();
     auto model = SummarizeDataModel::modelWithDictionary(data);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Views/PanelCell.h"
 #include "Platform/UIKit/TableView.h"
@@ -62,5 +63,5 @@ class SummarizeViewController : public BaseViewController,
 
   private:
     void refreshNow();
-    void showReply(const std::optional<nlohmann::json>& reply, platform::ErrorPtr error);
+    void showReply(const service::Answer& reply);
 };

@@ -138,7 +138,7 @@ void HFLockerFirmwareUpdateViewController::getLockCurrentSoftwareVersionFinish(
     auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
     lockInfoVCModel()->requestForLockInfoWithLock_id(
         preference("lock_id").value_or(""),
-        [weak, finish](std::optional<json> reply, NetWorkRemindResultPtr) {
+        [weak, finish](service::Answer reply) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
@@ -503,9 +503,9 @@ void HFLockerFirmwareUpdateViewController::updateLockSoftVersionInfo(const std::
     auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
     lockInfoVCModel()->requestForEditLockInfoWithLock_id(
         preference("lock_id").value_or(""), "2", {{"software_version", version}},
-        [weak, version](std::optional<json>, NetWorkRemindResultPtr result) {
+        [weak, version](service::Answer result) {
             auto self = weak.lock();
-            if (!self || !result || !result->isSuccess()) return;
+            if (!self || !result) return;
             const auto v = versionNumber(version);
             self->updateLockerHardwareInfo(v, v);
             SaveUserDataHelp::saveUserMessage(std::optional(version), "software_version");

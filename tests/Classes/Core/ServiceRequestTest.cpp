@@ -65,7 +65,7 @@ TEST_F(ServiceRequestTest, AnswersAsTheJudgeSeesThem) {
 }
 
 // A caller that reads a refused reply sends unjudged and judges afterwards: it must see what the
-// layer would have said.
+// layer would have said, and an unanswered request is a failed one.
 TEST_F(ServiceRequestTest, JudgingLaterSeesWhatTheLayerWouldHaveSeen) {
     const auto transportError = platform::url_error::make(platform::url_error::kCannotConnectToHost);
     const std::string replies[] = {R"({"rlt_code":"KX0000","rlt_msg":"成功"})",
@@ -85,8 +85,8 @@ TEST_F(ServiceRequestTest, JudgingLaterSeesWhatTheLayerWouldHaveSeen) {
         const auto layer = service::refusal(answers[0]);
         const auto later = service::judge(url, answers[1]);
         EXPECT_EQ(later->code, layer->code);
-        EXPECT_EQ(later->message, layer->message);
         EXPECT_EQ(later->serverCode, layer->serverCode);
+        EXPECT_EQ(later->message, service::unanswered(answers[0]) ? "请求异常，请稍后重试！" : layer->message);
     }
 }
 

@@ -159,14 +159,14 @@ TEST_F(OlderBindRequestsTest, TheNameScreensRegistrationSendsTheKeyOnlyWhenGiven
     auto rename = AddLockerRenameVCModel::create();
     int calls = 0;
     platform::ErrorPtr error;
-    auto finish = [&](platform::ErrorPtr judged) {
+    auto finish = [&](platform::Status done) {
         ++calls;
-        error = judged;
+        error = done.error();
     };
     rename->requestForAddLockWithToken("token", "7", "SN", kFactory16, "后门", "", finish);
     settle(calls);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(error->code, NetWorkRemindResult::kSuccess);
+    EXPECT_FALSE(error);
     auto form = lastForms["blm/lock/install.do"];
     EXPECT_EQ(form["lock_no"], kFactory16);
     EXPECT_EQ(form["lock_name"], "后门");

@@ -490,9 +490,9 @@ TEST_F(HomeScreenTest, EditRequestKeepsItsOwnKeys) {
     bool done = false;
     model->requestForEditLockInfoWithLock_id("6", "2",
                                              {{"software_version", "9"}, {"lock_id", "5"}, {"op_type", "0"}},
-                                             [&](std::optional<Json> r, NetWorkRemindResultPtr judged) {
-                                                 reply = r;
-                                                 done = judged && judged->isSuccess();
+                                             [&](service::Answer r) {
+                                                 if (r) reply = *r;
+                                                 done = r.ok();
                                              });
     runUntil([&] { return reply.has_value(); });
     EXPECT_TRUE(done);
@@ -504,6 +504,6 @@ TEST_F(HomeScreenTest, EditRequestKeepsItsOwnKeys) {
     SaveUserDataHelp::removeUser("token");
     bool called = false;
     model->requestForLockInfoWithLock_id(
-        "6", [&](std::optional<Json> r, NetWorkRemindResultPtr e) { called = !r && !e; });
+        "6", [&](service::Answer r) { called = !r; });
     EXPECT_TRUE(called);
 }

@@ -149,7 +149,7 @@ TEST_F(ListRequestsTest, WithoutASessionNothingIsSent) {
     EXPECT_TRUE(gateways.empty());
     bool sent = true;
     HFSetFirstUsedLockerVCModel().requestForSetFirstUsedLockerWithLock_id("1", "0",
-                                                                          [&](bool ok, auto) { sent = ok; });
+                                                                          [&](platform::Status done) { sent = done.ok(); });
     EXPECT_FALSE(sent);
     EXPECT_TRUE(transport->requests().empty());
 }
@@ -178,9 +178,9 @@ TEST_F(ListRequestsTest, GatewayPageAndKeyword) {
 TEST_F(ListRequestsTest, FirstUsedChoiceSent) {
     replies["lock/fav_lock_set.do"] = {{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}};
     std::optional<bool> ok;
-    HFSetFirstUsedLockerVCModel().requestForSetFirstUsedLockerWithLock_id("12", "1", [&](bool s, auto e) {
-        ok = s;
-        EXPECT_FALSE(e);
+    HFSetFirstUsedLockerVCModel().requestForSetFirstUsedLockerWithLock_id("12", "1", [&](platform::Status done) {
+        ok = done.ok();
+        EXPECT_FALSE(done.error());
     });
     ASSERT_TRUE(runUntil([&] { return ok.has_value(); }));
     EXPECT_TRUE(*ok);
@@ -190,9 +190,9 @@ TEST_F(ListRequestsTest, FirstUsedChoiceSent) {
     replies["lock/fav_lock_set.do"] = {{"rlt_code", "LK0002"}, {"rlt_msg", "门锁不存在"}};
     ok.reset();
     NetWorkRemindResultPtr error;
-    HFSetFirstUsedLockerVCModel().requestForSetFirstUsedLockerWithLock_id("12", "0", [&](bool s, auto e) {
-        ok = s;
-        error = e;
+    HFSetFirstUsedLockerVCModel().requestForSetFirstUsedLockerWithLock_id("12", "0", [&](platform::Status done) {
+        ok = done.ok();
+        error = std::dynamic_pointer_cast<const NetWorkRemindResult>(done.error());
     });
     ASSERT_TRUE(runUntil([&] { return ok.has_value(); }));
     EXPECT_FALSE(*ok);
