@@ -1,7 +1,5 @@
 #include "Classes/Core/Network/ModelRequest.h"
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
-#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 
@@ -10,35 +8,6 @@ using nlohmann::json;
 namespace model_request {
 
 namespace {
-
-// Sends for the model's screen, which tracks the URL until the answer has been handled; `answered` is
-// false for a request the layer never answered.
-void sendJudged(
-    const BaseVCModel& model, const std::string& url, const json& params,
-    std::function<void(std::optional<json> reply, NetWorkRemindResultPtr judged, bool answered)> handle) {
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
-    if (screen) screen->addRequestUrl(url);
-    std::weak_ptr<BaseViewController> weakScreen = screen;
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, weakScreen, handle = std::move(handle)](std::optional<json> reply, platform::ErrorPtr error) {
-            const bool answered = reply || error;
-            NetWorkRemindResultPtr judged;
-            if (answered) {
-                const json body = reply.value_or(json());
-                judged = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                      server_reply::textOf(body, "rlt_msg"), url, error);
-            } else {
-                auto unanswered = std::make_shared<NetWorkRemindResult>();
-                unanswered->code = NetWorkRemindResult::kRequestFailed;
-                unanswered->domain = kNetWorkRemindErrorDomain;
-                judged = unanswered;
-            }
-            handle(std::move(reply), judged, answered);
-            if (auto screen = weakScreen.lock()) screen->removeRequestUrl(url);
-        },
-        screen ? screen->requestOwner() : nullptr);
-}
 
 // `showAfter` null: the failed request's dialog before `done`.
 void send(const BaseVCModel& model, const std::string& url, const json& params, service::Done done,
@@ -71,10 +40,17 @@ void post(const BaseVCModel& model, const std::string& url, const json& params, 
 }
 
 void postJudged(const BaseVCModel& model, const std::string& url, const json& params, JudgedFinish finish) {
-    sendJudged(model, url, params,
-               [finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr judged, bool) {
-                   if (finish) finish(std::move(reply), std::move(judged));
-               });
+    // Unjudged by the layer, for the reply of a refusal; nobody judges an unanswered request.
+    service::send(
+        model, url, params,
+        [url, finish = std::move(finish)](service::Answer answer) {
+            if (!finish) return;
+            auto judged = service::unanswered(answer) ? service::refusal(answer) : service::judge(url, answer);
+            std::optional<json> reply;
+            if (answer) reply = std::move(*answer);
+            finish(std::move(reply), std::move(judged));
+        },
+        {.judge = false});
 }
 
 std::shared_ptr<platform::ui::ViewController> trackingScreen(const BaseVCModel& model) {
@@ -92,7 +68,14 @@ void untrack(const BaseVCModel& model, const std::string& url) {
 }
 
 void postRaw(const BaseVCModel& model, const std::string& url, const json& params, RawFinish finish) {
-    BaseViewController::sendRequestFor(model.currentViewController(), url, params, std::move(finish));
+    service::send(
+        model, url, params,
+        [finish = std::move(finish)](service::Answer answer) {
+            if (!finish) return;
+            if (answer) return finish(std::move(*answer), nullptr);
+            finish(std::nullopt, service::unanswered(answer) ? nullptr : answer.error());
+        },
+        {.judge = false});
 }
 
 }  // namespace model_request
