@@ -47,4 +47,19 @@ void send(BaseViewController& screen, const char* path, const json& params,
                        });
 }
 
+void submit(BaseViewController& screen, const char* path, const json& params, service::Done done) {
+    screen.showHUB();
+    service::send(
+        screen, serviceURL(path), params,
+        [weak = screen.weakAs<BaseViewController>(), done = std::move(done)](service::Answer answer) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            const auto refusal = service::refusal(answer);
+            if (!answer && !service::unanswered(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+                alert(*self, refusal->message);
+            if (done) done(std::move(answer));
+        });
+}
+
 }  // namespace account_request

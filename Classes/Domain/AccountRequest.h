@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/UIKit/Controls.h"
 
@@ -33,5 +34,8 @@ bool refuseFirst(BaseViewController& screen, std::initializer_list<Check> checks
 // `done` hears the judged result, whatever it is, while the screen lives.
 void send(BaseViewController& screen, const char* path, const nlohmann::json& params,
           std::function<void(const NetWorkRemindResult&)> done);
+// The same through service::send: `done` hears the answer, whatever it is, while the screen lives;
+// an unanswered request shows nothing.
+void submit(BaseViewController& screen, const char* path, const nlohmann::json& params, service::Done done);
 
 }  // namespace account_request

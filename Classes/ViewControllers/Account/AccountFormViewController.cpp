@@ -192,7 +192,6 @@ bool AccountFormViewController::refuseFirst(std::initializer_list<Check> checks)
     return account_request::refuseFirst(*this, checks);
 }
 
-void AccountFormViewController::sendForm(const char* path, const json& params,
-                                         std::function<void(const NetWorkRemindResult&)> done) {
-    account_request::send(*this, path, params, std::move(done));
+void AccountFormViewController::sendForm(const char* path, const json& params, service::Done done) {
+    account_request::submit(*this, path, params, std::move(done));
 }

@@ -94,9 +94,9 @@ class AccountFormViewController : public BaseViewController, public platform::ui
     bool refuseFirst(std::initializer_list<Check> checks);
     // Sends the form with the busy indicator, the URL tracked for this screen. The reply is judged;
     // a failure shows its message in the standard alert, except a lost session, whose drop shows
-    // its own. `done` then hears the result, whatever it is.
-    void sendForm(const char* path, const nlohmann::json& params,
-                  std::function<void(const NetWorkRemindResult&)> done);
+    // its own, and an unanswered request, which shows nothing. `done` then hears the answer,
+    // whatever it is.
+    void sendForm(const char* path, const nlohmann::json& params, service::Done done);
 
   private:
     bool hidesNavigationBar_;

@@ -112,12 +112,12 @@ void ChangeIphoneNmuberViewController::gbverAction(Control&) {
     if (!gbverifyButton) return;
     const auto token = SaveUserDataHelp::storedToken().value_or("");
     const bool toNew = count == 3;
-    account_request::send(
+    account_request::submit(
         *this, toNew ? change_mobile::kSendCodePath : change_mobile::kSendAuthCodePath,
         toNew ? nlohmann::json{{"mobile", iphoneNmberNew}} : nlohmann::json{{"access_token", token}},
-        [weak = weakAs<ChangeIphoneNmuberViewController>()](const NetWorkRemindResult& result) {
+        [weak = weakAs<ChangeIphoneNmuberViewController>()](service::Answer answer) {
             auto self = weak.lock();
-            if (self && result.isSuccess()) self->gbverifyButton->startGetMessage();
+            if (self && answer.ok()) self->gbverifyButton->startGetMessage();
         });
 }
 
@@ -145,16 +145,15 @@ void ChangeIphoneNmuberViewController::nextAction(Control&) {
         userId.empty() || token.empty())
         return account_request::alert(*this, "输入错误啦");
     iphoneTextField->endEditing(true);
-    account_request::send(
+    account_request::submit(
         *this, change_mobile::kEditMobilePath,
         {{"access_token", token},
          {"old_verify_code", code},
          {"mobile", iphoneNmberNew},
          {"verify_code", text}},
-        [weak = weakAs<ChangeIphoneNmuberViewController>(),
-         fresh = iphoneNmberNew](const NetWorkRemindResult& result) {
+        [weak = weakAs<ChangeIphoneNmuberViewController>(), fresh = iphoneNmberNew](service::Answer answer) {
             auto self = weak.lock();
-            if (!self || !result.isSuccess()) return;
+            if (!self || !answer.ok()) return;
             self->showDialog("修改手机号码成功", kDialogForever, [fresh] {
                 SaveUserDataHelp::saveUserMessage(fresh, "iphoneNumber");
                 platform::NotificationCenter::defaultCenter().post(kChangeIphoneNumberSucessNotification);

@@ -121,11 +121,11 @@ void ChangeNameViewController::saveAction(Control&) {
     if (text.empty() || device.empty() || userId.empty() || token.empty())
         return account_request::alert(*this, "填写错误");
     nameTextField->endEditing(true);
-    account_request::send(
+    account_request::submit(
         *this, "%@common/user/edit.do", {{"name", text}, {"access_token", token}},
-        [weak = weakAs<ChangeNameViewController>(), text](const NetWorkRemindResult& result) {
+        [weak = weakAs<ChangeNameViewController>(), text](service::Answer answer) {
             auto self = weak.lock();
-            if (!self || !result.isSuccess()) return;
+            if (!self || !answer.ok()) return;
             self->showDialog("修改姓名成功", kDialogForever, [weak, text] {
                 SaveUserDataHelp::saveUserMessage(text, "nickName");
                 platform::NotificationCenter::defaultCenter().post(kChangeNameSucessNotification);

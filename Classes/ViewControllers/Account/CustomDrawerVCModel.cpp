@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Account/CustomDrawerVCModel.h"
 
-#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/BaseViewController.h"
@@ -38,7 +38,8 @@ void putHomeIntoCentre(DrawerController& drawer, const CustomDrawerToggleVC& men
         putIntoCentre(drawer, menu.centerNavigationController, std::nullopt);
         return;
     }
-    putIntoCentre(drawer, BaseNavigationController::create(ScreenMakers::make("MainViewController")), barHidden);
+    putIntoCentre(drawer, BaseNavigationController::create(ScreenMakers::make("MainViewController")),
+                  barHidden);
 }
 
 // A screen made by name at the root of a new navigation controller whose bar is hidden.
@@ -139,16 +140,14 @@ void CustomDrawerVCModel::requestForUserInfoWith(ProfileFinish finish) {
         if (finish) finish(nullptr);
         return;
     }
-    const auto url = serviceURL(kProfilePath);
-    BaseViewController::sendRequestFor(
-        currentViewController(), url, {{"access_token", *token}},
-        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            const json body = reply.value_or(json::object());
-            const auto code = server_reply::textOf(body, "rlt_code");
-            NetWorkRemind::netWorkRemind(code, server_reply::textOf(body, "rlt_msg"), url, error);
+    service::send(
+        *this, serviceURL(kProfilePath), {{"access_token", *token}},
+        [finish = std::move(finish)](service::Answer answer) {
+            const auto code =
+                answer ? server_reply::textOf(*answer, "rlt_code") : service::refusal(answer)->serverCode;
             std::shared_ptr<UserBasicMassageDataModel> user;
             if (code == "KX0000") {
-                const json data = body.value("data", json::object());
+                const json data = answer->value("data", json::object());
                 user = std::make_shared<UserBasicMassageDataModel>();
                 user->initWithDictionary(data);
                 user->setValuesForKeys(data);

@@ -86,10 +86,10 @@ void ForgetPasswordViewController::affirmCommitAction(Control&) {
         return;
     resignAllTextField();
     sendForm(kForgetPasswordPath, {{"mobile", mobile}, {"verify_code", code}, {"password", password}},
-             [weak = weakAs<ForgetPasswordViewController>()](const NetWorkRemindResult& result) {
+             [weak = weakAs<ForgetPasswordViewController>()](service::Answer answer) {
                  auto self = weak.lock();
                  if (!self) return;
-                 if (result.isSuccess()) {
+                 if (answer) {
                      self->showDialog("找回密码成功", kDialogForever, [weak] {
                          auto self = weak.lock();
                          auto nav = self ? self->navigationController() : nullptr;
@@ -98,6 +98,7 @@ void ForgetPasswordViewController::affirmCommitAction(Control&) {
                      return;
                  }
                  // The SMS request used up the sign of the picture on show.
-                 if (result.code != NetWorkRemindResult::kSessionLost) self->codeBlock->getImageCode();
+                 if (service::refusal(answer)->code != NetWorkRemindResult::kSessionLost)
+                     self->codeBlock->getImageCode();
              });
 }

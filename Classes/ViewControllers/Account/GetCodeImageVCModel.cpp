@@ -1,9 +1,8 @@
 #include "Classes/ViewControllers/Account/GetCodeImageVCModel.h"
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
-#include "Classes/Core/Screens/BaseViewController.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/StringNull.h"
@@ -27,23 +26,18 @@ bool GetCodeImageVCModel::showsFailure(const NetWorkRemindResult& result) {
 }
 
 void GetCodeImageVCModel::post(const std::string& url, const json& params, ReplyFinish finish) {
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(currentViewController());
-    if (screen) screen->addRequestUrl(url);
-    std::weak_ptr<BaseViewController> weakScreen = screen;
     // The request keeps the model until its reply has been handled.
     auto self = selfAs<GetCodeImageVCModel>();
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [self, url, weakScreen, finish = std::move(finish)](std::optional<json> reply,
-                                                            platform::ErrorPtr error) {
-            const json body = reply.value_or(json::object());
-            auto judged = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                       server_reply::textOf(body, "rlt_msg"), url, error);
-            if (showsFailure(*judged)) ScreenServices::shared().showStandardAlert(judged->message);
-            if (finish) finish(std::move(reply), judged);
-            if (auto owner = weakScreen.lock()) owner->removeRequestUrl(url);
-        },
-        screen ? screen->requestOwner() : nullptr);
+    // Judged here: the sign of a refused reply is still used.
+    service::send(*this, url, params,
+                  [self, url, finish = std::move(finish)](service::Answer reply) {
+                      // Nobody judges an unanswered request: it shows nothing.
+                      auto judged =
+                          service::unanswered(reply) ? service::refusal(reply) : service::judge(url, reply);
+                      if (showsFailure(*judged)) ScreenServices::shared().showStandardAlert(judged->message);
+                      if (finish) finish(reply ? std::optional<json>(*reply) : std::nullopt, judged);
+                  },
+                  {.judge = false});
 }
 
 void GetCodeImageVCModel::requestRegSignWithfinishBlock(ReplyFinish finish) {
@@ -53,7 +47,7 @@ void GetCodeImageVCModel::requestRegSignWithfinishBlock(ReplyFinish finish) {
 void GetCodeImageVCModel::requestSignImagewith(const std::string& sign, ImageFinish finish) {
     const auto url = serviceURL(kCodeImageURL);
     if (sign.empty()) {
-        if (finish) finish(std::nullopt, localFailure("参数不全", url));
+        if (finish) finish(localFailure("参数不全", url));
         return;
     }
     platform::URLRequest request;
@@ -64,10 +58,10 @@ void GetCodeImageVCModel::requestSignImagewith(const std::string& sign, ImageFin
         request, [self, url, finish = std::move(finish)](platform::URLResponse response) {
             if (!finish) return;
             if (response.error || response.status != 200 || response.data.empty()) {
-                finish(std::nullopt, localFailure("请求数据异常", url));
+                finish(localFailure("请求数据异常", url));
                 return;
             }
-            finish(std::move(response.data), nullptr);
+            finish(std::move(response.data));
         });
 }
 
@@ -77,18 +71,14 @@ void GetCodeImageVCModel::requestSignImageFinishBlock(SignImageFinish finish) {
         [self, finish = std::move(finish)](std::optional<json> reply, NetWorkRemindResultPtr judged) {
             if (!finish) return;
             if (!reply || !reply->contains("data") || !(*reply)["data"].is_object()) {
-                finish(std::nullopt, judged);
+                finish(judged);
                 return;
             }
             const auto sign = server_reply::textOf((*reply)["data"], "sign").value_or("");
-            self->requestSignImagewith(
-                sign, [finish, sign](std::optional<std::string> bytes, platform::ErrorPtr error) {
-                    if (!bytes) {
-                        finish(std::nullopt, error);
-                        return;
-                    }
-                    finish(SignImage{std::move(*bytes), sign}, nullptr);
-                });
+            self->requestSignImagewith(sign, [finish, sign](platform::Result<std::string> bytes) {
+                if (!bytes) return finish(bytes.error());
+                finish(SignImage{std::move(*bytes), sign});
+            });
         });
 }
 
@@ -96,11 +86,13 @@ void GetCodeImageVCModel::requestSMSwith(const std::string& mobile, const std::s
                                          const std::string& sign, SmsFinish finish) {
     const auto url = serviceURL(kSendWithImageURL);
     if (mobile.empty() || imageCode.empty() || sign.empty()) {
-        if (finish) finish(false, localFailure("参数不全", url));
+        if (finish) finish(localFailure("参数不全", url));
         return;
     }
     post(url, {{"mobile", mobile}, {"image_code", imageCode}, {"sign", sign}},
          [finish = std::move(finish)](std::optional<json>, NetWorkRemindResultPtr judged) {
-             if (finish) finish(judged->isSuccess(), judged);
+             if (!finish) return;
+             if (judged->isSuccess()) return finish({});
+             finish(judged);
          });
 }

@@ -17,6 +17,7 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Platform/Foundation/Result.h"
 
 class GetCodeImageVCModel : public BaseVCModel {
   public:
@@ -31,21 +32,22 @@ class GetCodeImageVCModel : public BaseVCModel {
         std::string image;
         std::string sign;
     };
-    using SignImageFinish = std::function<void(std::optional<SignImage>, platform::ErrorPtr)>;
+    using SignImageFinish = std::function<void(platform::Result<SignImage>)>;
     using ReplyFinish = std::function<void(std::optional<nlohmann::json>, NetWorkRemindResultPtr)>;
-    using ImageFinish = std::function<void(std::optional<std::string> bytes, platform::ErrorPtr)>;
-    using SmsFinish = std::function<void(bool success, NetWorkRemindResultPtr)>;
+    using ImageFinish = std::function<void(platform::Result<std::string> bytes)>;
+    // A failure's error is its NetWorkRemindResult.
+    using SmsFinish = std::function<void(platform::Status)>;
 
     static std::shared_ptr<GetCodeImageVCModel> create() { return std::make_shared<GetCodeImageVCModel>(); }
 
-    // The sign, then its picture: (the picture and its sign, none) or (none, the failure). A sign
+    // The sign, then its picture: the picture and its sign, or the failure. A sign
     // reply with a failure code but with "data"."sign" still loads the picture.
     void requestSignImageFinishBlock(SignImageFinish finish);
     // The raw sign reply and its judged result.
     void requestRegSignWithfinishBlock(ReplyFinish finish);
-    // The picture of a sign; a reply other than 200, or no bytes, is (none, "请求数据异常").
+    // The picture of a sign; a reply other than 200, or no bytes, is the failure "请求数据异常".
     void requestSignImagewith(const std::string& sign, ImageFinish finish);
-    // The SMS code for the number: (true, the judged success) or (false, the failure).
+    // The SMS code for the number: done, or the judged failure.
     void requestSMSwith(const std::string& mobile, const std::string& imageCode, const std::string& sign,
                         SmsFinish finish);
 
@@ -54,6 +56,6 @@ class GetCodeImageVCModel : public BaseVCModel {
 
   private:
     // Sends through the request layer for the screen (when set), judges the reply and shows the
-    // server's refusal.
+    // server's refusal. An unanswered request is judged by nobody (code 10000, no message).
     void post(const std::string& url, const nlohmann::json& params, ReplyFinish finish);
 };

@@ -77,17 +77,16 @@ void HFChangeIphoneNumberViewController::footerEnterAction(Control&) {
                                              {StringNull::isBlankString(code), "验证码不能为空"},
                                              {StringNull::isBlankString(token), "输入不能为空"}}))
         return;
-    account_request::send(
-        *this, change_mobile::kEditMobilePath,
-        {{"access_token", *token},
-         {"old_verify_code", verifyCode},
-         {"mobile", mobile},
-         {"verify_code", code}},
-        [weak = weakAs<HFChangeIphoneNumberViewController>()](const NetWorkRemindResult& result) {
-            auto self = weak.lock();
-            if (!self || !result.isSuccess()) return;
-            self->showDialog("修改成功", kDialogForever, [weak] {
-                if (auto self = weak.lock()) self->backToRootView();
-            });
-        });
+    account_request::submit(*this, change_mobile::kEditMobilePath,
+                            {{"access_token", *token},
+                             {"old_verify_code", verifyCode},
+                             {"mobile", mobile},
+                             {"verify_code", code}},
+                            [weak = weakAs<HFChangeIphoneNumberViewController>()](service::Answer answer) {
+                                auto self = weak.lock();
+                                if (!self || !answer.ok()) return;
+                                self->showDialog("修改成功", kDialogForever, [weak] {
+                                    if (auto self = weak.lock()) self->backToRootView();
+                                });
+                            });
 }

@@ -58,18 +58,18 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
         params["op_type"] = "0";
         params["lock_id"] = *lockId;
     }
-    account_request::send(
-        *this, nickName() ? kEditNamePath : kEditLockPath, params,
-        [weak = weakAs<HFChangeUserNameViewController>(), text](const NetWorkRemindResult& result) {
-            auto self = weak.lock();
-            if (!self || !result.isSuccess()) return;
-            const bool nick = self->nickName();
-            self->showDialog("修改成功", kDialogForever, [weak, text, nick] {
-                if (auto self = weak.lock()) self->popIfOnTop();
-                SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
-                platform::NotificationCenter::defaultCenter().post(
-                    nick ? kHFChangeUserNickNameSuccessNotification
-                         : kChangeLockerRemarkNameSuccessNotification);
-            });
-        });
+    account_request::submit(*this, nickName() ? kEditNamePath : kEditLockPath, params,
+                            [weak = weakAs<HFChangeUserNameViewController>(), text](service::Answer answer) {
+                                auto self = weak.lock();
+                                if (!self || !answer.ok()) return;
+                                const bool nick = self->nickName();
+                                self->showDialog("修改成功", kDialogForever, [weak, text, nick] {
+                                    if (auto self = weak.lock()) self->popIfOnTop();
+                                    SaveUserDataHelp::saveUserMessage(text,
+                                                                      nick ? "nickName" : "remark_name");
+                                    platform::NotificationCenter::defaultCenter().post(
+                                        nick ? kHFChangeUserNickNameSuccessNotification
+                                             : kChangeLockerRemarkNameSuccessNotification);
+                                });
+                            });
 }

@@ -73,18 +73,16 @@ void HFForgetGestruePassWordViewController::leftButtonClicked(Control&) {
     if (auto nav = navigationController(); nav && nav->topViewController().get() == this) nav->pop(true);
 }
 
-
 void HFForgetGestruePassWordViewController::gbverAction(Control&) {
     const auto token = SaveUserDataHelp::storedToken();
     if (StringNull::isBlankString(token)) return account_request::alert(*this, "输入不能为空");
-    account_request::send(
-        *this, change_mobile::kSendAuthCodePath, {{"access_token", *token}},
-        [weak = weakAs<HFForgetGestruePassWordViewController>()](const NetWorkRemindResult& result) {
-            auto self = weak.lock();
-            if (!self || !result.isSuccess()) return;
-            self->isGetMassage = true;
-            self->gbverifyButton->startGetMessage();
-        });
+    account_request::submit(*this, change_mobile::kSendAuthCodePath, {{"access_token", *token}},
+                            [weak = weakAs<HFForgetGestruePassWordViewController>()](service::Answer answer) {
+                                auto self = weak.lock();
+                                if (!self || !answer.ok()) return;
+                                self->isGetMassage = true;
+                                self->gbverifyButton->startGetMessage();
+                            });
 }
 
 void HFForgetGestruePassWordViewController::nextAction(Control&) {

@@ -268,15 +268,16 @@ void HFGestruePassWordViewController::forgetPassWod() {
         self->showHUB();
         const json params = {
             {"account", *account}, {"password", password}, {"phone_sn", *phoneSn}, {"source", "24"}};
-        self->sendRequest(serviceURL(kLoginPath), params,
-                          [weak](std::optional<json> reply, platform::ErrorPtr) {
-                              if (auto self = weak.lock()) self->loginReply(reply);
-                          });
+        service::send(*self, serviceURL(kLoginPath), params,
+                      [weak](service::Answer reply) {
+                          if (auto self = weak.lock()) self->loginReply(reply);
+                      },
+                      {.judge = false});
     };
     alert->show();
 }
 
-void HFGestruePassWordViewController::loginReply(const std::optional<json>& reply) {
+void HFGestruePassWordViewController::loginReply(const service::Answer& reply) {
     hideHUB();
     const auto text = [&](const char* key) {
         return reply ? platform::json::textOf(*reply, key) : std::nullopt;
@@ -288,6 +289,7 @@ void HFGestruePassWordViewController::loginReply(const std::optional<json>& repl
         flowOf(*this, &HFGestruePassWordViewController::addData).setNew();
         return;
     }
+    if (service::unanswered(reply)) return;
     showAlert(kTitle, code ? text("rlt_msg").value_or("") : "网络请求失败", {kOK});
 }
 

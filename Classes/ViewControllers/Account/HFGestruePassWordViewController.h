@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Platform/UIKit/TableView.h"
 
@@ -53,7 +54,7 @@ class HFGestruePassWordViewController : public HFBaseViewController,
     platform::ui::SwitchPtr gestrueSwitch;
 
   private:
-    void loginReply(const std::optional<nlohmann::json>& reply);
+    void loginReply(const service::Answer& reply);
 };
 
 // The older settings screen for the same job, without the forgotten-pattern row; nothing opens it.

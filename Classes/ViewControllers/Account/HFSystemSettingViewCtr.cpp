@@ -146,41 +146,35 @@ void HFSystemSettingViewCtr::didSelectRow(TableView& table, IndexPath indexPath)
 void HFSystemSettingViewCtr::logOut() {
     const auto token = SaveUserDataHelp::readUserText("token");
     if (StringNull::isBlankString(token)) return;
-    account_request::send(*this, kLogoutPath, {{"access_token", *token}, {"source", "24"}},
-                          [weak = weakAs<HFSystemSettingViewCtr>()](const NetWorkRemindResult& result) {
-                              auto self = weak.lock();
-                              if (!self || !result.isSuccess()) return;
-                              self->showDialog(kLoggedOut, kDialogForever,
-                                               [] { TokenVaild::create()->backToRootViewController(); });
-                          });
+    account_request::submit(*this, kLogoutPath, {{"access_token", *token}, {"source", "24"}},
+                            [weak = weakAs<HFSystemSettingViewCtr>()](service::Answer answer) {
+                                auto self = weak.lock();
+                                if (!self || !answer) return;
+                                self->showDialog(kLoggedOut, kDialogForever,
+                                                 [] { TokenVaild::create()->backToRootViewController(); });
+                            });
 }
 
 // --- HFSystemSettingVCModel --------------------------------------------------------------------
 
 void HFSystemSettingVCModel::userLogoutParam(const json& params,
                                              std::function<void(const json&)> finishBlock) {
-    const auto url = serviceURL(HFSystemSettingViewCtr::kLogoutPath);
-    auto screen = currentViewController();
-    auto base = std::dynamic_pointer_cast<BaseViewController>(screen);
-    BaseViewController::sendRequestFor(
-        screen, url, params,
-        [url, weakScreen = std::weak_ptr<BaseViewController>(base), finishBlock = std::move(finishBlock)](
-            std::optional<json> reply, platform::ErrorPtr error) {
-            const json body = reply.value_or(json::object());
-            const auto message = server_reply::textOf(body, "rlt_msg");
-            auto result =
-                NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"), message, url, error);
+    service::send(
+        *this, serviceURL(HFSystemSettingViewCtr::kLogoutPath), params,
+        [weakScreen = std::weak_ptr<BaseViewController>(service::Owner(*this).screen()),
+         finishBlock = std::move(finishBlock)](service::Answer answer) {
+            const auto result = service::refusal(answer);
             auto screen = weakScreen.lock();
             json data;
-            if (result->isSuccess()) {
-                data = body.value("data", json());
-            } else if (result->code == NetWorkRemindResult::kSessionLost) {
-                // The session drop shows its own message.
+            if (answer) {
+                data = answer->value("data", json());
+            } else if (result->code == NetWorkRemindResult::kSessionLost || service::unanswered(answer)) {
+                // The session drop shows its own message; an unanswered request shows nothing.
             } else if (result->code == NetWorkRemindResult::kRequestFailed ||
-                       StringNull::isBlankString(message)) {
+                       StringNull::isBlankString(result->message)) {
                 if (screen) screen->showDialog("网络请求出错了", BaseViewController::kDialogForever);
             } else if (screen) {
-                AlertViewHelp().showAletrViews(message.value_or(""), screen);
+                AlertViewHelp().showAletrViews(result->message, screen);
             }
             if (finishBlock) finishBlock(data);
         });

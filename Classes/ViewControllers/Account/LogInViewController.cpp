@@ -115,25 +115,26 @@ void LogInViewController::enterAction(Control&) {
         {"account", mobile}, {"password", password}, {"phone_sn", phoneSn}, {"source", "24"}};
     showHUB();
     auto weak = weakAs<LogInViewController>();
-    sendRequest(url, params,
-                [weak, url, mobile, password](std::optional<json> reply, platform::ErrorPtr error) {
-                    if (auto self = weak.lock()) self->loginReply(url, mobile, password, reply, error);
-                });
+    service::send(*this, url, params,
+                  [weak, url, mobile, password](service::Answer reply) {
+                      if (auto self = weak.lock()) self->loginReply(url, mobile, password, reply);
+                  },
+                  {.judge = false});
 }
 
 void LogInViewController::loginReply(const std::string& url, const std::string& mobile,
-                                     const std::string& password, const std::optional<json>& reply,
-                                     const platform::ErrorPtr& error) {
+                                     const std::string& password, const service::Answer& reply) {
     hideHUB();
     const auto text = [&](const char* key) {
         return reply ? platform::json::textOf(*reply, key) : std::nullopt;
     };
     SaveUserDataHelp::saveUserMessage(mobile, "iphoneNumber");
+    // Whatever the reply says, the launch decides by it.
     SaveUserDataHelp::saveUserMessage(text("rlt_code"), "tokeState");
-    auto result = NetWorkRemind::netWorkRemind(text("rlt_code"), text("rlt_msg"), url, error);
-    if (!result->isSuccess()) {
+    const auto judged = service::judge(url, reply);
+    if (!judged->isSuccess()) {
         TokenVaild::create()->closePushService();
-        showStandardAlert(result->message);
+        if (!service::unanswered(reply)) showStandardAlert(judged->message);
         return;
     }
     const json data =

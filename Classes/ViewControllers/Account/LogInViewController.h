@@ -41,7 +41,7 @@ class LogInViewController : public AccountFormViewController {
 
   private:
     void loginReply(const std::string& url, const std::string& mobile, const std::string& password,
-                    const std::optional<nlohmann::json>& reply, const platform::ErrorPtr& error);
+                    const service::Answer& reply);
     void pushScreen(const std::string& className);
 };
 

@@ -82,14 +82,15 @@ void RegisterTwoViewController::registerAction(Control&) {
     }
     sendForm(kRegisterPath,
              {{"mobile", iphoneNumber}, {"verify_code", verifyCode}, {"password", password}, {"name", name}},
-             [weak = weakAs<RegisterTwoViewController>()](const NetWorkRemindResult& result) {
+             [weak = weakAs<RegisterTwoViewController>()](service::Answer answer) {
                  auto self = weak.lock();
                  if (!self) return;
                  self->stopCountdown();
-                 if (!result.isSuccess()) {
+                 if (!answer) {
                      // The SMS request used up the sign of step 1's picture.
                      auto block = self->stepOneCodeBlock.lock();
-                     if (block && result.code != NetWorkRemindResult::kSessionLost) block->getImageCode();
+                     if (block && service::refusal(answer)->code != NetWorkRemindResult::kSessionLost)
+                         block->getImageCode();
                      return;
                  }
                  self->showDialog("注册成功", kDialogForever, [weak] {

@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Account/VerifyCodeBlock.h"
 
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/ViewControllers/Account/GetCodeImageVCModel.h"
@@ -40,10 +41,9 @@ void VerifyCodeBlock::refreshImageCodeTgrClicked(GestureRecognizer&) {
 
 void VerifyCodeBlock::getImageCode() {
     GetCodeImageVCModel::create()->requestSignImageFinishBlock(
-        [weak = weakAs<VerifyCodeBlock>()](std::optional<GetCodeImageVCModel::SignImage> result,
-                                           platform::ErrorPtr error) {
+        [weak = weakAs<VerifyCodeBlock>()](platform::Result<GetCodeImageVCModel::SignImage> result) {
             auto self = weak.lock();
-            if (!self || !result || error) return;
+            if (!self || !result) return;
             auto picture = Image::fromData(result->image);
             if (!picture) return;
             if (self->imageCodeImageView) self->imageCodeImageView->image = picture;
@@ -66,19 +66,20 @@ void VerifyCodeBlock::gbverAction(Control&) {
     if (!gbverifyButton) return;
     screen->showHUB();
     GetCodeImageVCModel::create()->requestSMSwith(
-        mobile, imageCode, signString,
-        [weak = weakAs<VerifyCodeBlock>()](bool success, NetWorkRemindResultPtr error) {
+        mobile, imageCode, signString, [weak = weakAs<VerifyCodeBlock>()](platform::Status sent) {
             auto self = weak.lock();
             auto screen = self ? self->screen_.lock() : nullptr;
             if (!screen) return;
             screen->hideHUB();
-            if (success) {
+            if (sent) {
                 self->gbverifyButton->startGetMessage();
                 return;
             }
+            auto error = std::dynamic_pointer_cast<const NetWorkRemindResult>(sent.error());
             if (error && error->code == NetWorkRemindResult::kSessionLost) return;
-            // The model has shown the server's refusal already.
-            if (error && !GetCodeImageVCModel::showsFailure(*error))
+            // The model has shown the server's refusal already; an unanswered request shows nothing.
+            if (error && !GetCodeImageVCModel::showsFailure(*error) &&
+                error->domain != service::kUnansweredDomain)
                 AlertViewHelp().showAletrViews(error->message, screen);
             self->getImageCode();
         });

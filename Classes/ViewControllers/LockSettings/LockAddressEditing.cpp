@@ -62,12 +62,12 @@ void LockAddressEditing::send(BaseViewController& screen, const std::string& reg
 void LockAddressEditing::sendAddress(BaseViewController& screen, const char* path,
                                      const nlohmann::json& params, const StoredAddress& stored,
                                      std::function<void()> ending) {
-    account_request::send(
+    account_request::submit(
         screen, path, params,
         [weak = screen.weakAs<BaseViewController>(), stored,
-         ending = std::move(ending)](const NetWorkRemindResult& result) {
+         ending = std::move(ending)](service::Answer answer) {
             auto self = weak.lock();
-            if (!self || !result.isSuccess()) return;
+            if (!self || !answer.ok()) return;
             self->showDialog("修改成功", BaseViewController::kDialogForever, [weak, stored, ending] {
                 SaveUserDataHelp::saveUserMessage(stored.regionAddress, "regionAddress");
                 SaveUserDataHelp::saveUserMessage(stored.detailAddress, "detailAddress");
