@@ -1,7 +1,6 @@
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 
-#include "Classes/Core/Network/NetWorkRemind.h"
-#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -12,23 +11,18 @@ namespace member_request {
 void send(BaseViewController& screen, const std::string& url, const json& params, const std::string& opType,
           std::function<void(BaseViewController&, const json&)> succeeded) {
     screen.showHUB();
-    auto weak = screen.weakAs<BaseViewController>();
-    screen.sendRequest(url, params,
-                       [weak, url, opType, succeeded = std::move(succeeded)](std::optional<json> reply,
-                                                                             platform::ErrorPtr error) {
-                           auto self = weak.lock();
-                           if (!self) return;
-                           self->hideHUB();
-                           const json body = reply.value_or(json());
-                           auto result = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                                      server_reply::textOf(body, "rlt_msg"),
-                                                                      url, opType, error);
-                           if (result->isSuccess()) {
-                               succeeded(*self, body);
-                           } else if (result->code != NetWorkRemindResult::kSessionLost) {
-                               AlertViewHelp().showAletrViews(result->message, self);
-                           }
-                       });
+    service::send(screen, url, params,
+                  [weak = screen.weakAs<BaseViewController>(),
+                   succeeded = std::move(succeeded)](service::Answer answer) {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      self->hideHUB();
+                      if (answer) return succeeded(*self, *answer);
+                      const auto refusal = service::refusal(answer);
+                      if (!service::unanswered(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+                          AlertViewHelp().showAletrViews(refusal->message, self);
+                  },
+                  {.opType = opType});
 }
 
 void sendThen(BaseViewController& screen, const std::string& url, const json& params,
