@@ -4,8 +4,6 @@
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
-#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/JsonString.h"
@@ -203,9 +201,8 @@ void HFLockerSoundVCModel::requestForLockSoundWithoperation(const std::optional<
     const auto url = serviceURL(kEditPath);
     if (!operation || !lockId || !token) {
         if (finishBlock)
-            finishBlock(std::nullopt,
-                        NetWorkRemind::netWorkRemind(std::string("00000"), std::string(kMissingArguments),
-                                                     url, nullptr));
+            finishBlock(platform::Failure{NetWorkRemind::netWorkRemind(
+                std::string("00000"), std::string(kMissingArguments), url, nullptr)});
         return;
     }
     json params = {{"lock_id", *lockId}, {"access_token", *token}};
@@ -214,13 +211,11 @@ void HFLockerSoundVCModel::requestForLockSoundWithoperation(const std::optional<
         (*appendParams)["operation"] = *operation;
         params["params_conf"] = dictionaryToJson(*appendParams).value_or("{}");
     }
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, finishBlock = std::move(finishBlock)](std::optional<json> reply, platform::ErrorPtr error) {
-            if (!finishBlock) return;
-            const json body = reply.value_or(json::object());
-            auto judged = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                       server_reply::textOf(body, "rlt_msg"), url, error);
-            finishBlock(std::move(reply), std::move(judged));
-        });
+    // Not for the screen: leaving it does not cancel the report. Nobody to hear it, nobody judges it.
+    const bool judge = static_cast<bool>(finishBlock);
+    service::send(service::nobody, url, params,
+                  [finishBlock = std::move(finishBlock)](service::Answer answer) {
+                      if (finishBlock) finishBlock(std::move(answer));
+                  },
+                  {.judge = judge});
 }

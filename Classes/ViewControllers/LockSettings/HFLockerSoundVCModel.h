@@ -21,6 +21,7 @@
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 
 class HFLockerSoundVCModel : public BaseCMDVCModel {
   public:
@@ -34,8 +35,8 @@ class HFLockerSoundVCModel : public BaseCMDVCModel {
 
     // The mode, or none with the error.
     using ModeHandler = std::function<void(std::optional<std::uint32_t> mode, platform::ErrorPtr error)>;
-    using ReplyHandler =
-        std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr error)>;
+    // The judged answer; a failure's error is its NetWorkRemindResult.
+    using ReplyHandler = service::Done;
 
     static std::shared_ptr<HFLockerSoundVCModel> create() {
         return std::shared_ptr<HFLockerSoundVCModel>(new HFLockerSoundVCModel);
@@ -49,7 +50,7 @@ class HFLockerSoundVCModel : public BaseCMDVCModel {
                             FinishHandle finish);
     // Reports the voice settings. With `appendParams` its "operation" is set and its JSON goes as
     // "params_conf" (the caller's dictionary is changed); without it only "lock_id" and "access_token"
-    // go. An absent lock id, operation or token: (none, the "参数不全" result) and nothing is sent.
+    // go. An absent lock id, operation or token: the "参数不全" result and nothing is sent.
     void requestForLockSoundWithoperation(const std::optional<std::string>& operation,
                                           const std::optional<std::string>& lockId,
                                           const std::optional<std::string>& token,

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -81,14 +82,10 @@ std::string HFRemindSettingViewController::getCurrentLockerData() const {
     return getCurrentLockerId();
 }
 
-bool HFRemindSettingViewController::judged(const std::optional<json>& reply, const std::string& url,
-                                           const platform::ErrorPtr& error,
-                                           std::function<void()> afterAlert) {
-    const json body = reply.value_or(json::object());
-    auto result = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                               server_reply::textOf(body, "rlt_msg"), url, error);
-    if (result->isSuccess()) return true;
-    if (result->code != NetWorkRemindResult::kSessionLost)
+bool HFRemindSettingViewController::judged(const service::Answer& answer, std::function<void()> afterAlert) {
+    if (answer) return true;
+    auto result = service::refusal(answer);
+    if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost)
         AlertViewHelp::showAletrViews(result->message, selfAs<ViewController>(), std::move(afterAlert));
     return false;
 }
@@ -102,23 +99,22 @@ void HFRemindSettingViewController::loadData() {
     }
     showHUB();
     const auto url = serviceURL(kListPath);
-    sendRequest(url, {{"access_token", *token}, {"lock_id", lockId}},
-                [weak = weakAs<HFRemindSettingViewController>(), url](std::optional<json> reply,
-                                                                      platform::ErrorPtr error) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    if (!self->judged(reply, url, error)) return;
-                    const json data = reply->value("data", json::object());
-                    for (const auto& kind : kKinds) {
-                        const auto value =
-                            data.is_object() ? server_reply::textOf(data, kind.serverKey) : std::nullopt;
-                        SaveUserDataHelp::saveUserMessage(transformStr(value.value_or("")),
-                                                          kind.preferenceKey);
-                    }
-                    self->loaded_ = true;
-                    self->addData();
-                });
+    service::send(*this, url, {{"access_token", *token}, {"lock_id", lockId}},
+                  [weak = weakAs<HFRemindSettingViewController>()](service::Answer reply) {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      self->hideHUB();
+                      if (!self->judged(reply)) return;
+                      const json data = reply->value("data", json::object());
+                      for (const auto& kind : kKinds) {
+                          const auto value =
+                              data.is_object() ? server_reply::textOf(data, kind.serverKey) : std::nullopt;
+                          SaveUserDataHelp::saveUserMessage(transformStr(value.value_or("")),
+                                                            kind.preferenceKey);
+                      }
+                      self->loaded_ = true;
+                      self->addData();
+                  });
 }
 
 void HFRemindSettingViewController::addData() {
@@ -178,20 +174,24 @@ void HFRemindSettingViewController::updataData() {
     saving_ = true;
     showHUB();
     const auto url = serviceURL(kEditPath);
-    sendRequest(url, {{"access_token", *token}, {"lock_id", lockId}, {"msg_conf", joshToStr()}},
-                [weak = weakAs<HFRemindSettingViewController>(), url](std::optional<json> reply,
-                                                                      platform::ErrorPtr error) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    auto pop = [weak] {
-                        auto self = weak.lock();
-                        if (!self) return;
-                        self->saving_ = false;
-                        self->popScreen();
-                    };
-                    if (self->judged(reply, url, error, pop)) pop();
-                });
+    service::send(*this, url, {{"access_token", *token}, {"lock_id", lockId}, {"msg_conf", joshToStr()}},
+                  [weak = weakAs<HFRemindSettingViewController>()](service::Answer reply) {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      self->hideHUB();
+                      // Nothing to tell: the settings stay to be saved again.
+                      if (service::unanswered(reply)) {
+                          self->saving_ = false;
+                          return;
+                      }
+                      auto pop = [weak] {
+                          auto self = weak.lock();
+                          if (!self) return;
+                          self->saving_ = false;
+                          self->popScreen();
+                      };
+                      if (self->judged(reply, pop)) pop();
+                  });
 }
 
 void HFRemindSettingViewController::popScreen() {

@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Views/PanelCell.h"
 #include "Classes/Views/RemindCells.h"
@@ -108,10 +109,9 @@ class HFRemindSettingViewController : public HFBaseViewController,
     void popScreen();
     const std::vector<CellDictionary>& rowsOf(int section) const;
     void switchChanged(platform::ui::IndexPath path, bool on);
-    // A judged reply: true on success; otherwise the standard alert (none for a lost session, whose drop
-    // shows its own), and `afterAlert` once it is dismissed.
-    bool judged(const std::optional<nlohmann::json>& reply, const std::string& url,
-                const platform::ErrorPtr& error, std::function<void()> afterAlert = nullptr);
+    // True on success; otherwise the standard alert (none for a lost session, whose drop shows its
+    // own, nor for an unanswered request), and `afterAlert` once it is dismissed.
+    bool judged(const service::Answer& answer, std::function<void()> afterAlert = nullptr);
 
     bool loaded_ = false;
     bool saving_ = false;

@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/LockSettings/HFRemindSoundViewController.h"
 
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -84,35 +85,37 @@ void HFRemindSoundViewController::loadData() {
     if (!token || lock.empty()) return;
     showHUB();
     const auto url = serviceURL(kListPath);
-    sendRequest(url, {{"access_token", *token}, {"lock_id", lock}},
-                [weak = weakAs<HFRemindSoundViewController>(), url](std::optional<json> reply,
-                                                                    platform::ErrorPtr error) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    const json body = reply.value_or(json::object());
-                    auto judged =
-                        NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                     server_reply::textOf(body, "rlt_msg"), url, error);
-                    if (judged->isSuccess()) {
-                        const auto data = body.find("data");
-                        const bool hasData = data != body.end() && data->is_object();
-                        for (const auto& reminder : kReminders) {
-                            const auto value =
-                                hasData ? server_reply::textOf(*data, reminder.serverKey) : std::nullopt;
-                            SaveUserDataHelp::saveUserMessage(
-                                hasData ? transformStr(value.value_or("")) : "1", reminder.preferenceKey);
-                        }
-                    } else if (judged->code != NetWorkRemindResult::kSessionLost) {
-                        // A transport failure shows its own text; the judged one otherwise.
-                        std::string text = judged->message;
-                        if (error)
-                            text = error->localizedDescription().empty() ? std::string(kRequestFailed)
-                                                                         : error->localizedDescription();
-                        AlertViewHelp::showAletrViews(text, self->selfAs<ViewController>(), nullptr);
-                    }
-                    self->addData();
-                });
+    // Judged here: a transport failure shows the transport's own text.
+    service::send(
+        *this, url, {{"access_token", *token}, {"lock_id", lock}},
+        [weak = weakAs<HFRemindSoundViewController>(), url](service::Answer reply) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideHUB();
+            const auto answer = service::judge(url, reply);
+            const auto judged = service::refusal(answer);
+            const auto error = reply ? nullptr : reply.error();
+            if (answer) {
+                const json& body = *answer;
+                const auto data = body.find("data");
+                const bool hasData = data != body.end() && data->is_object();
+                for (const auto& reminder : kReminders) {
+                    const auto value =
+                        hasData ? server_reply::textOf(*data, reminder.serverKey) : std::nullopt;
+                    SaveUserDataHelp::saveUserMessage(hasData ? transformStr(value.value_or("")) : "1",
+                                                      reminder.preferenceKey);
+                }
+            } else if (!service::unanswered(answer) && judged->code != NetWorkRemindResult::kSessionLost) {
+                // A transport failure shows its own text; the judged one otherwise.
+                std::string text = judged->message;
+                if (error)
+                    text = error->localizedDescription().empty() ? std::string(kRequestFailed)
+                                                                 : error->localizedDescription();
+                AlertViewHelp::showAletrViews(text, self->selfAs<ViewController>(), nullptr);
+            }
+            self->addData();
+        },
+        {.judge = false});
 }
 
 void HFRemindSoundViewController::addData() {
@@ -166,12 +169,11 @@ void HFRemindSoundViewController::upData(const std::string& operation, FinishBlo
     auto weak = weakAs<HFRemindSoundViewController>();
     lockerVCModel->requestForLockSoundWithoperation(
         operation, lock.empty() ? std::nullopt : std::optional<std::string>(lock), token, &params,
-        [weak, finish](std::optional<json>, NetWorkRemindResultPtr judged) {
+        [weak, finish](service::Answer answer) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            const bool success = judged && judged->isSuccess();
-            if (finish) finish(success, success ? nullptr : judged);
+            if (finish) finish(answer.ok(), answer ? nullptr : service::refusal(answer));
         });
 }
 

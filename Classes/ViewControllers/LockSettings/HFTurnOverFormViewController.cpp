@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -169,22 +169,18 @@ void HFTurnOverFormViewController::send(const std::string& path, const json& par
     showHUB();
     const auto url = serviceURL(path);
     auto weak = weakAs<HFTurnOverFormViewController>();
-    sendRequest(url, params, [weak, url, success](std::optional<json> reply, platform::ErrorPtr error) {
+    service::send(*this, url, params, [weak, success](service::Answer reply) {
         auto self = weak.lock();
         if (!self) return;
         self->hideHUB();
-        if (self->judged(reply, url, error) && success) success(reply->value("data", json()));
+        if (self->judged(reply) && success) success(reply->value("data", json()));
     });
 }
 
-bool HFTurnOverFormViewController::judged(const std::optional<json>& reply, const std::string& url,
-                                          const platform::ErrorPtr& error) {
-    const auto text = [&](const char* key) {
-        return reply ? platform::json::textOf(*reply, key) : std::nullopt;
-    };
-    auto result = NetWorkRemind::netWorkRemind(text("rlt_code"), text("rlt_msg"), url, error);
-    if (result->isSuccess()) return true;
-    if (result->code != NetWorkRemindResult::kSessionLost)
+bool HFTurnOverFormViewController::judged(const service::Answer& answer) {
+    if (answer) return true;
+    auto result = service::refusal(answer);
+    if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost)
         AlertViewHelp().showAletrViews(result->message, selfAs<ViewController>());
     return false;
 }
@@ -204,20 +200,19 @@ void HFTurnOverFormViewController::getWorkNumX() {
     showHUB();
     const auto url = serviceURL(kWorkOrderPath);
     auto weak = weakAs<HFTurnOverFormViewController>();
-    sendRequest(url, {{"access_token", stored("token")}, {"send_no", number}},
-                [weak, url, number](std::optional<json> reply, platform::ErrorPtr error) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    self->lookingUp_.reset();
-                    const auto current = self->workNum ? self->workNum->text() : std::string();
-                    if (current != number) {
-                        if (utf16Length(current) == kWorkNumberLength) self->getWorkNumX();
-                        return;
-                    }
-                    if (self->judged(reply, url, error))
-                        self->fillFromWorkOrder(reply->value("data", json()));
-                });
+    service::send(*this, url, {{"access_token", stored("token")}, {"send_no", number}},
+                  [weak, number](service::Answer reply) {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      self->hideHUB();
+                      self->lookingUp_.reset();
+                      const auto current = self->workNum ? self->workNum->text() : std::string();
+                      if (current != number) {
+                          if (utf16Length(current) == kWorkNumberLength) self->getWorkNumX();
+                          return;
+                      }
+                      if (self->judged(reply)) self->fillFromWorkOrder(reply->value("data", json()));
+                  });
 }
 
 void HFTurnOverFormViewController::textFieldChanged(Control&) {

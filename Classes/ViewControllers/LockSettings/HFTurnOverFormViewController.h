@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Views/FormCells.h"
 #include "Classes/Views/RegionWheel.h"
@@ -157,9 +158,9 @@ class HFTurnOverFormViewController : public HFBaseViewController,
     // Field texts into the shown rows without rebuilding them (the one being edited keeps its own).
     void redrawFields();
     void fillFromWorkOrder(const nlohmann::json& order);
-    // True on success; otherwise the standard alert (no alert for a lost session, which shows its own).
-    bool judged(const std::optional<nlohmann::json>& reply, const std::string& url,
-                const platform::ErrorPtr& error);
+    // True on success; otherwise the standard alert (no alert for a lost session, which shows its own,
+    // nor for an unanswered request).
+    bool judged(const service::Answer& answer);
     void send(const std::string& path, const nlohmann::json& params,
               std::function<void(const nlohmann::json& data)> success);
     void confirmed(const std::vector<std::pair<std::string, std::string>>& captured);

@@ -1,7 +1,6 @@
 #include "Classes/ViewControllers/LockSettings/LockSettingMenuViewController.h"
 
-#include "Classes/Core/Network/NetWorkRemind.h"
-#include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -248,24 +247,20 @@ void LockSettingMenuViewController::lgoutLocker() {
     showHUB();
     const auto url = serviceURL(kExitLockPath);
     auto weak = weakAs<LockSettingMenuViewController>();
-    sendRequest(url, {{"access_token", token}, {"lock_id", lockId}},
-                [weak, url](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    const nlohmann::json body = reply.value_or(nlohmann::json());
-                    auto result =
-                        NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                     server_reply::textOf(body, "rlt_msg"), url, error);
-                    if (!result || !result->isSuccess()) {
-                        AlertViewHelp::showAletrViews(result ? result->description : "", self, nullptr);
-                        return;
-                    }
-                    self->showDialog(kLeft, kDialogForever, [weak] {
-                        platform::NotificationCenter::defaultCenter().post(kLockLogoutNotification);
-                        if (auto self = weak.lock()) self->backToLockerListView();
-                    });
-                });
+    service::send(*this, url, {{"access_token", token}, {"lock_id", lockId}}, [weak](service::Answer answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hideHUB();
+        if (!answer) {
+            if (!service::unanswered(answer))
+                AlertViewHelp::showAletrViews(service::refusal(answer)->description, self, nullptr);
+            return;
+        }
+        self->showDialog(kLeft, kDialogForever, [weak] {
+            platform::NotificationCenter::defaultCenter().post(kLockLogoutNotification);
+            if (auto self = weak.lock()) self->backToLockerListView();
+        });
+    });
 }
 
 void LockSettingMenuViewController::normalDeleteLock() {

@@ -81,13 +81,12 @@ class LockSoundModelTest : public SimLockTest {
     Reported report(const std::optional<std::string>& operation, const std::optional<std::string>& lockId,
                     const std::optional<std::string>& withToken, Json* appendParams) {
         Reported out;
-        model->requestForLockSoundWithoperation(
-            operation, lockId, withToken, appendParams,
-            [&](std::optional<Json> reply, NetWorkRemindResultPtr result) {
-                out.done = true;
-                out.reply = std::move(reply);
-                out.result = std::move(result);
-            });
+        model->requestForLockSoundWithoperation(operation, lockId, withToken, appendParams,
+                                                [&](service::Answer answer) {
+                                                    out.done = true;
+                                                    if (answer) out.reply = *answer;
+                                                    out.result = service::refusal(answer);
+                                                });
         runUntil([&] { return out.done; }, 30);
         return out;
     }
