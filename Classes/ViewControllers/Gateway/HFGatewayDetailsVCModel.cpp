@@ -1,8 +1,7 @@
 #include "Classes/ViewControllers/Gateway/HFGatewayDetailsVCModel.h"
 
-#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Platform/Foundation/Json.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -25,12 +24,12 @@ void HFGatewayDetailsVCModel::send(const char* path, const std::string& gatewayI
     }
     const auto url = serviceURL(path);
     // No screen: the request is not tracked, and its block runs even after the screen has gone.
-    BaseViewController::sendRequestFor(
-        nullptr, url, {{"node_id", gatewayId}, {"access_token", *token}},
-        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            if (!finish) return;
-            const json body = reply.value_or(json::object());
-            finish(reply, NetWorkRemind::netWorkRemind(platform::json::textOf(body, "rlt_code"),
-                                                       platform::json::textOf(body, "rlt_msg"), url, error));
-        });
+    // Judged here: the screens read the reply of a refusal too.
+    service::send(service::nobody, url, {{"node_id", gatewayId}, {"access_token", *token}},
+                  [url, finish = std::move(finish)](service::Answer reply) {
+                      if (!finish) return;
+                      const auto judged = service::refusal(service::judge(url, reply));
+                      finish(reply ? std::optional<json>(*reply) : std::nullopt, judged);
+                  },
+                  {.judge = false});
 }

@@ -1,7 +1,7 @@
 #include "Classes/ViewControllers/Update/HFUpdateVersionViewController.h"
 
-#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -73,19 +73,16 @@ void HFUpdateVersionViewController::addData() {
     if (identifier.empty()) return;
     showHUB();
     const auto url = serviceURL(kLatestVersionPath);
-    sendRequest(url, {{"app_os", "2"}, {"app_id", identifier}},
-                [weak = weakAs<HFUpdateVersionViewController>(), url](std::optional<json> reply,
-                                                                      platform::ErrorPtr error) {
-                    auto self = weak.lock();
-                    if (!self) return;
-                    self->hideHUB();
-                    const json body = reply.value_or(json::object());
-                    auto result =
-                        NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                     server_reply::textOf(body, "rlt_msg"), url, error);
-                    if (result->isSuccess()) return self->showReply(body);
-                    AlertViewHelp().showAletrViews(result->message, self->selfAs<ViewController>());
-                });
+    service::send(*this, url, {{"app_os", "2"}, {"app_id", identifier}},
+                  [weak = weakAs<HFUpdateVersionViewController>()](service::Answer answer) {
+                      auto self = weak.lock();
+                      if (!self) return;
+                      self->hideHUB();
+                      if (answer) return self->showReply(*answer);
+                      if (service::unanswered(answer)) return;
+                      AlertViewHelp().showAletrViews(service::refusal(answer)->message,
+                                                     self->selfAs<ViewController>());
+                  });
 }
 
 void HFUpdateVersionViewController::showReply(const json& reply) {

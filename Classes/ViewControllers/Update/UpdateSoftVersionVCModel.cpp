@@ -3,16 +3,13 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
-#include "Classes/Core/Network/ReplyText.h"
-#include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
-using server_reply::textOf;
 
 namespace {
 
@@ -39,20 +36,23 @@ void UpdateSoftVersionVCModel::requestForGetLastLockVersionForHardware_version(
         if (finish) finish(nullptr, SendKeyVCModel::missingArguments(url));
         return;
     }
-    BaseViewController::sendRequestFor(
-        currentViewController(), url, {{"hardware_version", *hardwareVersion}, {"lock_kind", *lockKind}},
-        [url, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
-            if (!finish) return;
-            const json body = reply.value_or(json());
-            auto judged =
-                NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"), textOf(body, "rlt_msg"), url, error);
-            UpdateSoftVersionInfoModelPtr record;
-            if (body.is_object() && body.contains("data") && body["data"].is_object())
-                record = UpdateSoftVersionInfoModel::fromData(body["data"]);
-            if (judged && judged->isSuccess()) return finish(record, nullptr);
-            DDLoggerHelper::logForRequesetError(judged, kActionFailed, "获取更新指令包失败");
-            finish(nullptr, judged);
-        });
+    // Nobody to hear the answer: nobody judges it.
+    const bool judge = static_cast<bool>(finish);
+    service::send(*this, url, {{"hardware_version", *hardwareVersion}, {"lock_kind", *lockKind}},
+                  [finish = std::move(finish)](service::Answer answer) {
+                      if (!finish) return;
+                      if (answer) {
+                          const json& body = *answer;
+                          UpdateSoftVersionInfoModelPtr record;
+                          if (body.is_object() && body.contains("data") && body["data"].is_object())
+                              record = UpdateSoftVersionInfoModel::fromData(body["data"]);
+                          return finish(record, nullptr);
+                      }
+                      auto judged = service::refusal(answer);
+                      DDLoggerHelper::logForRequesetError(judged, kActionFailed, "获取更新指令包失败");
+                      finish(nullptr, judged);
+                  },
+                  {.judge = judge});
 }
 
 void UpdateSoftVersionVCModel::searchUpdateSoftLockForIpString(const std::string& ipString,
