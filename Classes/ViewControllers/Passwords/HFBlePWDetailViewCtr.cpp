@@ -112,20 +112,19 @@ void HFBlePWDetailViewCtr::fetchText(const TextFieldPtr& field) {
     showHUB();
     auto weak = weakAs<HFBlePWDetailViewCtr>();
     std::weak_ptr<TextField> weakField = field;
-    vcModel()->requestForBrowsePWWithlock_id(
-        *lockId, *pwdNo, [weak, weakField](std::optional<json> reply, NetWorkRemindResultPtr error) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->hideHUB();
-            if (!error || !error->isSuccess()) return self->showFailure(error);
-            const auto data = reply && reply->is_object() ? reply->value("data", json()) : json();
-            const auto text = server_reply::textOf(data, "pwd_text").value_or("");
-            self->pwText = text;
-            if (auto field = weakField.lock()) {
-                field->setText(text);
-                field->secureTextEntry = false;
-            }
-        });
+    vcModel()->requestForBrowsePWWithlock_id(*lockId, *pwdNo, [weak, weakField](service::Answer reply) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hideHUB();
+        if (!reply) return self->showFailure(reply);
+        const auto data = reply->is_object() ? reply->value("data", json()) : json();
+        const auto text = server_reply::textOf(data, "pwd_text").value_or("");
+        self->pwText = text;
+        if (auto field = weakField.lock()) {
+            field->setText(text);
+            field->secureTextEntry = false;
+        }
+    });
 }
 
 // --- Saving
@@ -133,11 +132,11 @@ void HFBlePWDetailViewCtr::fetchText(const TextFieldPtr& field) {
 void HFBlePWDetailViewCtr::save(const std::string& pwdType, const json& appendParams) {
     showHUB();
     auto weak = weakAs<HFBlePWDetailViewCtr>();
-    vcModel()->requestForLongTimeValidPWWithlock_id(
-        pwModel ? pwModel->lock_id.value_or("") : "", pwdType, appendParams,
-        [weak](std::optional<json>, NetWorkRemindResultPtr error) {
-            if (auto self = weak.lock()) self->changeFinished(error);
-        });
+    vcModel()->requestForLongTimeValidPWWithlock_id(pwModel ? pwModel->lock_id.value_or("") : "", pwdType,
+                                                    appendParams, [weak](service::Answer answer) {
+                                                        if (auto self = weak.lock())
+                                                            self->changeFinished(answer);
+                                                    });
 }
 
 void HFBlePWDetailViewCtr::deleteEntry() {
@@ -146,21 +145,21 @@ void HFBlePWDetailViewCtr::deleteEntry() {
     if (!lockId || lockId->empty() || !pwdNo || pwdNo->empty()) return;
     showHUB();
     auto weak = weakAs<HFBlePWDetailViewCtr>();
-    vcModel()->requestForDeleteLongTimeValidPWWithlock_id(
-        *lockId, *pwdNo, [weak](std::optional<json>, NetWorkRemindResultPtr error) {
-            if (auto self = weak.lock()) self->changeFinished(error);
-        });
+    vcModel()->requestForDeleteLongTimeValidPWWithlock_id(*lockId, *pwdNo, [weak](service::Answer answer) {
+        if (auto self = weak.lock()) self->changeFinished(answer);
+    });
 }
 
-void HFBlePWDetailViewCtr::changeFinished(const NetWorkRemindResultPtr& error) {
+void HFBlePWDetailViewCtr::changeFinished(const service::Answer& answer) {
     hideHUB();
-    if (!error || !error->isSuccess()) return showFailure(error);
+    if (!answer) return showFailure(answer);
     goBack();
     platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
 }
 
-void HFBlePWDetailViewCtr::showFailure(const NetWorkRemindResultPtr& error) {
-    // A lost session has shown its own alert and left the screens.
-    if (error && error->code == NetWorkRemindResult::kSessionLost) return;
-    ScreenServices::shared().showStandardAlert(error ? error->message : std::string(), shared_from_this());
+void HFBlePWDetailViewCtr::showFailure(const service::Answer& answer) {
+    // A lost session has shown its own alert and left the screens; an unanswered request shows nothing.
+    const auto error = service::refusal(answer);
+    if (service::unanswered(answer) || error->code == NetWorkRemindResult::kSessionLost) return;
+    ScreenServices::shared().showStandardAlert(error->message, shared_from_this());
 }

@@ -65,11 +65,11 @@ class HFBlePWDetailViewCtr : public HFBlePWBaseViewCtr {
     // Deletes the entry (the current lock's "lock_id" and its "pwd_no"; nothing without them) and
     // ends the screen, or shows the refusal.
     void deleteEntry();
-    void showFailure(const NetWorkRemindResultPtr& error);
+    void showFailure(const service::Answer& answer);
 
   private:
     // The reply to a change: success pops the screen and tells the lists.
-    void changeFinished(const NetWorkRemindResultPtr& error);
+    void changeFinished(const service::Answer& answer);
     void fetchText(const platform::ui::TextFieldPtr& field);
     std::shared_ptr<HFBleSendPWVCModel> vcModel_;
 };

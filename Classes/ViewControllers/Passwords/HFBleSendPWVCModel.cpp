@@ -1,12 +1,9 @@
 #include "Classes/ViewControllers/Passwords/HFBleSendPWVCModel.h"
 
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
-#include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
-using server_reply::textOf;
 
 void HFBleSendPWVCModel::send(const char* path, const std::string& lockId, const char* key,
                               const std::string& value, const json& appendParams, FinishBlock finishBlock) {
@@ -14,23 +11,21 @@ void HFBleSendPWVCModel::send(const char* path, const std::string& lockId, const
     const auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || value.empty() || !token) {
         if (finishBlock)
-            finishBlock(std::nullopt,
-                        NetWorkRemind::netWorkRemind(std::string("00000"), std::string(kMissingArguments),
-                                                     url, nullptr));
+            finishBlock(platform::Failure{NetWorkRemind::netWorkRemind(
+                std::string("00000"), std::string(kMissingArguments), url, nullptr)});
         return;
     }
     json params = {{"lock_id", lockId}, {key, value}, {"access_token", *token}};
     if (appendParams.is_object()) {
         for (const auto& [name, entry] : appendParams.items()) params[name] = entry;
     }
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, json(), 1, json(), true,
-        [url, finishBlock = std::move(finishBlock)](std::optional<json> reply, platform::ErrorPtr error) {
-            if (!finishBlock) return;
-            const json body = reply.value_or(json());
-            finishBlock(std::move(reply), NetWorkRemind::netWorkRemind(textOf(body, "rlt_code"),
-                                                                       textOf(body, "rlt_msg"), url, error));
-        });
+    // Nobody to hear the answer: nobody judges it.
+    const bool judge = static_cast<bool>(finishBlock);
+    service::send(service::nobody, url, params,
+                  [finishBlock = std::move(finishBlock)](service::Answer answer) {
+                      if (finishBlock) finishBlock(std::move(answer));
+                  },
+                  {.judge = judge});
 }
 
 void HFBleSendPWVCModel::requestForPWDEditWithlock_id(const std::string& lockId, const std::string& opType,

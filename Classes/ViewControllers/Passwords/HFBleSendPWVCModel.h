@@ -17,6 +17,7 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 
 // Posted (no object) after a keypad password of a kind-1 lock was issued, changed or deleted; the
 // password lists reload on it.
@@ -24,9 +25,8 @@ inline constexpr const char* kSendPasswordSuccessNotification = "sendPasswordSuc
 
 class HFBleSendPWVCModel : public BaseVCModel {
   public:
-    // (the reply, none when the transport failed; the judged result, code 1000 on success).
-    using FinishBlock =
-        std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr error)>;
+    // The judged answer; a failure's error is its NetWorkRemindResult.
+    using FinishBlock = service::Done;
 
     static constexpr const char* kEditURL = "%@pwd/edit.do";
     static constexpr const char* kAllocateURL = "%@pwd/edit_allocate.do";
@@ -37,7 +37,7 @@ class HFBleSendPWVCModel : public BaseVCModel {
     // Each sends "lock_id", its second key and "access_token" (the stored token), then, where given,
     // every entry of `appendParams` (a key in both takes appendParams' value; numbers go as their
     // decimal text). Without a lock id, second argument or token nothing is sent and the block gets
-    // (none, "参数不全"). A missing block does not stop the request.
+    // the "参数不全" failure. A missing block does not stop the request.
     void requestForPWDEditWithlock_id(const std::string& lockId, const std::string& opType,
                                       const nlohmann::json& appendParams, FinishBlock finishBlock);
     void requestForLongTimeValidPWWithlock_id(const std::string& lockId, const std::string& pwdType,

@@ -424,12 +424,13 @@ std::optional<std::string> HFBleSendPWViewCtr::checkedLockId(const TextFieldPtr&
     return SaveUserDataHelp::readUserText("lock_id");
 }
 
-bool HFBleSendPWViewCtr::sent(const NetWorkRemindResult& result) {
+bool HFBleSendPWViewCtr::sent(const service::Answer& answer) {
     hideHUB();
-    if (result.isSuccess()) return true;
-    // The session drop shows its own alert.
-    if (result.code != NetWorkRemindResult::kSessionLost)
-        AlertViewHelp().showAletrViews(result.message, shared_from_this());
+    if (answer) return true;
+    // The session drop shows its own alert; an unanswered request shows nothing.
+    const auto result = service::refusal(answer);
+    if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost)
+        AlertViewHelp().showAletrViews(result->message, shared_from_this());
     return false;
 }
 
@@ -449,11 +450,11 @@ void HFBleSendPWViewCtr::oneTimePWSendButtonClicked(Control&) {
     auto weak = weakAs<HFBleSendPWViewCtr>();
     vcModel()->requestForPWDEditWithlock_id(
         *lockId, kOneTimeOpType, {{"mobile", phone}, {"pwd_user_name", remark}},
-        [weak](std::optional<json> reply, NetWorkRemindResultPtr error) {
+        [weak](service::Answer reply) {
             auto self = weak.lock();
-            if (!self || !self->sent(*error)) return;
+            if (!self || !self->sent(reply)) return;
             platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
-            const auto data = reply ? reply->value("data", json()) : json();
+            const auto data = reply->value("data", json());
             const auto password =
                 data.is_object() && data.contains("pwd_text") && data["pwd_text"].is_string()
                     ? std::optional<std::string>(data["pwd_text"].get<std::string>())
@@ -576,11 +577,10 @@ void HFBleSendPWViewCtr::longTimePWSendButtonClicked(Control&) {
     params["pwd_user_name"] = sendLongTimePWUserRemarkNameTF->text();
     showHUB();
     auto weak = weakAs<HFBleSendPWViewCtr>();
-    vcModel()->requestForLongTimeValidPWWithlock_id(
-        *lockId, pwdType, params, [weak](std::optional<json>, NetWorkRemindResultPtr error) {
-            auto self = weak.lock();
-            if (!self || !self->sent(*error)) return;
-            if (auto nav = self->navigationController()) nav->pop(true);
-            platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
-        });
+    vcModel()->requestForLongTimeValidPWWithlock_id(*lockId, pwdType, params, [weak](service::Answer answer) {
+        auto self = weak.lock();
+        if (!self || !self->sent(answer)) return;
+        if (auto nav = self->navigationController()) nav->pop(true);
+        platform::NotificationCenter::defaultCenter().post(kSendPasswordSuccessNotification);
+    });
 }

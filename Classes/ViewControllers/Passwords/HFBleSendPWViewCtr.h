@@ -154,8 +154,8 @@ class HFBleSendPWViewCtr : public HFBaseViewController,
     std::optional<std::string> checkedLockId(const platform::ui::TextFieldPtr& phone,
                                              const platform::ui::TextFieldPtr& remark);
     // A send's reply: the busy indicator goes; a failure shows the judged message (a lost session shows
-    // its own alert). Whether it succeeded.
-    bool sent(const NetWorkRemindResult& result);
+    // its own alert, an unanswered request none). Whether it succeeded.
+    bool sent(const service::Answer& answer);
 
     std::shared_ptr<HFBleSendPWVCModel> vcModel_;
     ContactManagerPtr contactManager_;

@@ -96,9 +96,10 @@ void HFOneTimePWViewCtr::loadData(int page, int pageSize) {
     auto weak = weakAs<HFOneTimePWViewCtr>();
     vcModel()->requestForOneTimePWListWith(
         *token, *lockId, std::to_string(page), std::to_string(pageSize),
-        [weak, page](HFSendOneTimePWVCmodel::Rows rows, NetWorkRemindResultPtr) {
+        [weak, page](platform::Result<HFSendOneTimePWVCmodel::Rows> answer) {
             auto self = weak.lock();
             if (!self) return;
+            const auto rows = answer.valueOr({});
             if (!rows.empty()) {
                 if (page == 1) self->dataArray.clear();
                 self->dataArray.insert(self->dataArray.end(), rows.begin(), rows.end());

@@ -16,6 +16,7 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/PasswordRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 
 class HFSendOneTimePWVCmodel : public BaseVCModel {
   public:
@@ -24,14 +25,14 @@ class HFSendOneTimePWVCmodel : public BaseVCModel {
     static constexpr const char* kSendOpType = "0";
 
     using Rows = std::vector<std::shared_ptr<HFOneTimePWDataModel>>;
-    // (rows, failure): no rows stands for the original's null list.
-    using ListFinish = std::function<void(Rows rows, NetWorkRemindResultPtr failure)>;
+    // The rows, or the failure (its NetWorkRemindResult); no rows stands for the original's null list.
+    using ListFinish = std::function<void(platform::Result<Rows> rows)>;
     // The new password's text (absent when the reply has none).
     using SendFinish = std::function<void(const std::optional<std::string>& pwdText)>;
 
-    // One page of the lock's history. With any argument absent (empty) the block gets (none, none) at
-    // once and nothing is sent. A success without rows gives (none, none); a failure calls the block
-    // with it first and then shows its message.
+    // One page of the lock's history. With any argument absent (empty) the block gets no rows at
+    // once and nothing is sent. A success without rows gives no rows; a failure calls the block
+    // with it first and then shows its message (an unanswered request shows nothing).
     void requestForOneTimePWListWith(const std::string& token, const std::string& lockerId,
                                      const std::string& currentPage, const std::string& pageSize,
                                      ListFinish finish);
@@ -44,9 +45,6 @@ class HFSendOneTimePWVCmodel : public BaseVCModel {
     static Rows paraseDataFor(const nlohmann::json& rows);
 
   private:
-    // Sends for the screen; `reply` gets the judged result and the reply (answered: the request layer
-    // gave a reply or an error).
-    void post(
-        const char* path, const nlohmann::json& params,
-        std::function<void(NetWorkRemindResultPtr judged, const nlohmann::json& reply, bool answered)> reply);
+    // Sends for the screen, whose busy indicator the answer hides.
+    void post(const char* path, const nlohmann::json& params, service::Done reply);
 };

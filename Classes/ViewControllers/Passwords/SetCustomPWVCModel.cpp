@@ -1,11 +1,10 @@
 #include "Classes/ViewControllers/Passwords/SetCustomPWVCModel.h"
 
 #include "Classes/Ble/SendKeyVCModel.h"
-#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
-#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Utils/ServiceURL.h"
 
@@ -162,22 +161,18 @@ void HFOPenDoorPassWordVCModel::requestForSetLockerPWCMDForKeyId(const std::stri
         if (finish) finish(nullptr, SendKeyVCModel::missingArguments(url));
         return;
     }
-    auto screen = std::dynamic_pointer_cast<BaseViewController>(currentViewController());
-    if (screen) screen->addRequestUrl(url);
-    std::weak_ptr<BaseViewController> weakScreen = screen;
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"key_id", keyId}, {"passwd", cuspasswd}},
-        [weakScreen, url, keyId, finish](std::optional<json> reply, platform::ErrorPtr error) {
-            if (auto screen = weakScreen.lock()) screen->removeRequestUrl(url);
-            if (!finish) return;
-            if (!reply) return finish(nullptr, nullptr);
-            platform::ErrorPtr judged =
-                NetWorkRemind::netWorkRemind(server_reply::textOf(*reply, "rlt_code"),
-                                             server_reply::textOf(*reply, "rlt_msg"), url, error);
-            if (judged && judged->code == NetWorkRemindResult::kSuccess) judged = nullptr;
-            auto record = std::make_shared<KeyCMDModel>();
-            record->key_id = keyId;
-            record->command = server_reply::textOf(*reply, "command");
-            finish(record, judged);
-        });
+    // Judged here, and only a reply: a failed transfer is nobody's usage event, and a refusal still
+    // brings its command.
+    service::send(*this, url, {{"key_id", keyId}, {"passwd", cuspasswd}},
+                  [url, keyId, finish](service::Answer reply) {
+                      if (!finish) return;
+                      if (!reply) return finish(nullptr, nullptr);
+                      platform::ErrorPtr judged = service::refusal(service::judge(url, reply));
+                      if (judged && judged->code == NetWorkRemindResult::kSuccess) judged = nullptr;
+                      auto record = std::make_shared<KeyCMDModel>();
+                      record->key_id = keyId;
+                      record->command = server_reply::textOf(*reply, "command");
+                      finish(record, judged);
+                  },
+                  {.judge = false});
 }

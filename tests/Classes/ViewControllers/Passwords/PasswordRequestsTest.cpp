@@ -34,8 +34,9 @@ class PasswordRequestsTest : public passwords_test::PasswordsTest {
         model->setCurrentViewController(nav->viewControllers().front());
     }
     HFBleSendPWVCModel::FinishBlock record() {
-        return [this](std::optional<Json> reply, NetWorkRemindResultPtr error) {
-            answers.push_back({std::move(reply), std::move(error)});
+        return [this](service::Answer answer) {
+            answers.push_back(
+                {answer ? std::optional<Json>(*answer) : std::nullopt, service::refusal(answer)});
         };
     }
     // The session fields the request layer adds to every request.
@@ -128,7 +129,7 @@ TEST_F(PasswordRequestsTest, RepliesAreJudgedAndAMissingBlockStillSends) {
     EXPECT_EQ(serviceCall("owner", "pwd/pwd_no.do", {{"lock_id", "4"}, {"pwd_no", "1"}})["rlt_code"],
               lockservice::kPwdNoSuchPassword);
 
-    // A refusal: the reply and the service's message; a failed transfer: no reply.
+    // A refusal: the service's code and message; a failed transfer: the transport's.
     model->requestForBrowsePWWithlock_id("4", "1", record());
     hold("pwd/disable.do");
     model->requestForDeleteLongTimeValidPWWithlock_id("4", "1", record());
@@ -136,8 +137,8 @@ TEST_F(PasswordRequestsTest, RepliesAreJudgedAndAMissingBlockStillSends) {
     release("pwd/disable.do", Json());
     ui.settle();
     ASSERT_EQ(answers.size(), 2u);
-    ASSERT_TRUE(answers[0].reply);
-    EXPECT_EQ((*answers[0].reply)["rlt_code"], lockservice::kPwdNoSuchPassword);
+    EXPECT_FALSE(answers[0].reply);
+    EXPECT_EQ(answers[0].error->serverCode, lockservice::kPwdNoSuchPassword);
     EXPECT_EQ(answers[0].error->message, "密码不存在");
     EXPECT_EQ(answers[0].error->code, NetWorkRemindResult::kServerFailure);
     EXPECT_FALSE(answers[1].reply);
@@ -186,10 +187,10 @@ class OneTimeHistoryRequestTest : public passwords_test::PasswordsTest {
     void load(const std::string& page = "1", const std::string& lockId = "3") {
         model->requestForOneTimePWListWith(
             SaveUserDataHelp::storedToken().value_or(""), lockId, page, "10",
-            [this](HFSendOneTimePWVCmodel::Rows got, NetWorkRemindResultPtr failure) {
+            [this](platform::Result<HFSendOneTimePWVCmodel::Rows> got) {
                 ++calls;
-                rows = std::move(got);
-                error = std::move(failure);
+                rows = got.valueOr({});
+                error = got ? nullptr : std::dynamic_pointer_cast<const NetWorkRemindResult>(got.error());
                 alertInBlock = !ui.alertText().empty();
             });
         ui.settle();
