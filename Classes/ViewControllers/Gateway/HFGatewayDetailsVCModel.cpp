@@ -28,7 +28,7 @@ void HFGatewayDetailsVCModel::send(const char* path, const std::string& gatewayI
     service::send(service::nobody, url, {{"node_id", gatewayId}, {"access_token", *token}},
                   [url, finish = std::move(finish)](service::Answer reply) {
                       if (!finish) return;
-                      const auto judged = service::refusal(service::judge(url, reply));
+                      const auto judged = service::judge(url, reply);
                       finish(reply ? std::optional<json>(*reply) : std::nullopt, judged);
                   },
                   {.judge = false});

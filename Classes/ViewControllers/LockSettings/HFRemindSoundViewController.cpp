@@ -92,11 +92,10 @@ void HFRemindSoundViewController::loadData() {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            const auto answer = service::judge(url, reply);
-            const auto judged = service::refusal(answer);
+            const auto judged = service::judge(url, reply);
             const auto error = reply ? nullptr : reply.error();
-            if (answer) {
-                const json& body = *answer;
+            if (judged->isSuccess()) {
+                const json& body = *reply;
                 const auto data = body.find("data");
                 const bool hasData = data != body.end() && data->is_object();
                 for (const auto& reminder : kReminders) {
@@ -105,7 +104,7 @@ void HFRemindSoundViewController::loadData() {
                     SaveUserDataHelp::saveUserMessage(hasData ? transformStr(value.value_or("")) : "1",
                                                       reminder.preferenceKey);
                 }
-            } else if (!service::unanswered(answer) && judged->code != NetWorkRemindResult::kSessionLost) {
+            } else if (!service::unanswered(reply) && judged->code != NetWorkRemindResult::kSessionLost) {
                 // A transport failure shows its own text; the judged one otherwise.
                 std::string text = judged->message;
                 if (error)

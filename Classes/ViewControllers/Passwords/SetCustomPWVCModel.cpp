@@ -167,7 +167,7 @@ void HFOPenDoorPassWordVCModel::requestForSetLockerPWCMDForKeyId(const std::stri
                   [url, keyId, finish](service::Answer reply) {
                       if (!finish) return;
                       if (!reply) return finish(nullptr, nullptr);
-                      platform::ErrorPtr judged = service::refusal(service::judge(url, reply));
+                      platform::ErrorPtr judged = service::judge(url, reply);
                       if (judged && judged->code == NetWorkRemindResult::kSuccess) judged = nullptr;
                       auto record = std::make_shared<KeyCMDModel>();
                       record->key_id = keyId;
