@@ -27,26 +27,6 @@ bool refuseFirst(BaseViewController& screen, std::initializer_list<Check> checks
     return false;
 }
 
-void send(BaseViewController& screen, const char* path, const json& params,
-          std::function<void(const NetWorkRemindResult&)> done) {
-    const auto url = serviceURL(path);
-    screen.showHUB();
-    screen.sendRequest(url, params,
-                       [weak = screen.weakAs<BaseViewController>(), url, done = std::move(done)](
-                           std::optional<json> reply, platform::ErrorPtr error) {
-                           auto self = weak.lock();
-                           if (!self) return;
-                           self->hideHUB();
-                           const json body = reply.value_or(json::object());
-                           auto result = NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),
-                                                                      server_reply::textOf(body, "rlt_msg"),
-                                                                      url, error);
-                           if (!result->isSuccess() && result->code != NetWorkRemindResult::kSessionLost)
-                               alert(*self, result->message);
-                           if (done) done(*result);
-                       });
-}
-
 void submit(BaseViewController& screen, const char* path, const json& params, service::Done done) {
     screen.showHUB();
     service::send(

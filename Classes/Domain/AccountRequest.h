@@ -30,12 +30,9 @@ std::function<void()> tooLongAlert(BaseViewController& screen, std::string messa
 void alert(BaseViewController& screen, const std::string& message);
 // Shows the message of the first failed check; true when one failed.
 bool refuseFirst(BaseViewController& screen, std::initializer_list<Check> checks);
-// Sends the form at `path` (filled with the service's base URL) for the screen, its URL tracked.
-// `done` hears the judged result, whatever it is, while the screen lives.
-void send(BaseViewController& screen, const char* path, const nlohmann::json& params,
-          std::function<void(const NetWorkRemindResult&)> done);
-// The same through service::send: `done` hears the answer, whatever it is, while the screen lives;
-// an unanswered request shows nothing.
+// Sends the form at `path` (filled with the service's base URL) for the screen under its busy
+// indicator; a refusal shows its message (none for a lost session, whose drop shows its own). `done`
+// hears the answer, whatever it is, while the screen lives; an unanswered request shows nothing.
 void submit(BaseViewController& screen, const char* path, const nlohmann::json& params, service::Done done);
 
 }  // namespace account_request

@@ -39,43 +39,4 @@ void post(const BaseVCModel& model, const std::string& url, const json& params, 
     send(model, url, params, std::move(done), std::move(stillShown), {});
 }
 
-void postJudged(const BaseVCModel& model, const std::string& url, const json& params, JudgedFinish finish) {
-    // Unjudged by the layer, for the reply of a refusal; nobody judges an unanswered request.
-    service::send(
-        model, url, params,
-        [url, finish = std::move(finish)](service::Answer answer) {
-            if (!finish) return;
-            auto judged = service::unanswered(answer) ? service::refusal(answer) : service::judge(url, answer);
-            std::optional<json> reply;
-            if (answer) reply = std::move(*answer);
-            finish(std::move(reply), std::move(judged));
-        },
-        {.judge = false});
-}
-
-std::shared_ptr<platform::ui::ViewController> trackingScreen(const BaseVCModel& model) {
-    return std::dynamic_pointer_cast<BaseViewController>(model.currentViewController());
-}
-
-void track(const BaseVCModel& model, const std::string& url) {
-    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController()))
-        screen->addRequestUrl(url);
-}
-
-void untrack(const BaseVCModel& model, const std::string& url) {
-    if (auto screen = std::dynamic_pointer_cast<BaseViewController>(model.currentViewController()))
-        screen->removeRequestUrl(url);
-}
-
-void postRaw(const BaseVCModel& model, const std::string& url, const json& params, RawFinish finish) {
-    service::send(
-        model, url, params,
-        [finish = std::move(finish)](service::Answer answer) {
-            if (!finish) return;
-            if (answer) return finish(std::move(*answer), nullptr);
-            finish(std::nullopt, service::unanswered(answer) ? nullptr : answer.error());
-        },
-        {.judge = false});
-}
-
 }  // namespace model_request

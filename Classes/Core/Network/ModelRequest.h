@@ -28,24 +28,4 @@ void post(const BaseVCModel& model, const std::string& url, const nlohmann::json
 void post(const BaseVCModel& model, const std::string& url, const nlohmann::json& params, service::Done done,
           std::function<bool()> stillShown);
 
-// The reply as received (absent after a transport failure) and the judged result, which is a success
-// (code 1000) or the failure; a request the layer never answered gets code 10000 without a message.
-// Shows nothing.
-using JudgedFinish = std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr judged)>;
-void postJudged(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
-                JudgedFinish finish);
-
-// For models that send through the request layer themselves and must not know the screens: the model's
-// screen when it is a base screen (one that tracks requests), else null.
-std::shared_ptr<platform::ui::ViewController> trackingScreen(const BaseVCModel& model);
-// The model's base screen tracks the URL until `untrack`, and cancels it if it goes first. Nothing
-// without one.
-void track(const BaseVCModel& model, const std::string& url);
-void untrack(const BaseVCModel& model, const std::string& url);
-// Sends for the model's screen as the screen sends its own (tracked and owned by it, so leaving the
-// screen cancels it); the reply comes unjudged. Without a base screen nothing is tracked or owned.
-using RawFinish = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
-void postRaw(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
-             RawFinish finish);
-
 }  // namespace model_request

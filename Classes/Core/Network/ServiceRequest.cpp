@@ -48,14 +48,15 @@ void send(const Owner& owner, const std::string& url, const json& params, Done d
             // Untracked first: `done` may send for the same URL again.
             if (auto screen = weakScreen.lock()) screen->removeRequestUrl(url);
             if (done) {
-                if (!reply && !error) {
+                if (!reply && !error && LKNetworkManagerHelper::shareHelper()->answeringUnsent()) {
                     done(platform::Failure{failedRequest(kUnansweredDomain)});
                 } else if (options.judge) {
+                    // A reply that was not JSON is judged as one without a result code.
                     done(judged(url, options, std::move(reply), error));
                 } else if (reply) {
                     done(std::move(*reply));
                 } else {
-                    done(platform::Failure{error});
+                    done(platform::Failure{error ? error : failedRequest(kNotJsonDomain)});
                 }
             }
         },
@@ -79,7 +80,8 @@ NetWorkRemindResultPtr refusal(const Answer& answer) {
 
 NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType) {
     const Options options{.judge = true, .opType = opType};
-    if (unanswered(unjudged)) return refusal(judged(url, options, std::nullopt, nullptr));
+    if (unanswered(unjudged) || (!unjudged && unjudged.error()->domain == kNotJsonDomain))
+        return refusal(judged(url, options, std::nullopt, nullptr));
     if (unjudged) return refusal(judged(url, options, *unjudged, nullptr));
     return refusal(judged(url, options, std::nullopt, unjudged.error()));
 }

@@ -23,10 +23,12 @@
 //   else a NetWorkRemindResult (`refusal`): the service's refusal with its code and message, a
 //   transport failure (10000), or the lost session (1006, whose drop has started). Judging records
 //   the request's usage event under `opType`.
-// - not judged: the reply whatever its result code; the error only when none came (the transport's).
-// - either way, `unanswered(answer)` when neither a reply nor an error came: the request was
-//   cancelled, or not sent (a second one for a URL in flight, with other parameters), or its reply
-//   was not JSON. Nobody judged it; its refusal has code 10000 and no message, so it shows nothing.
+//   A reply that is not JSON is judged as one without a result code (10000, "请求异常，请稍后重试！").
+// - not judged: the reply whatever its result code; else the transport's error, or for a reply
+//   that is not JSON an error of `kNotJsonDomain` (code 10000, no message).
+// - either way, `unanswered(answer)` when the request was cancelled, or not sent (a second one for
+//   a URL in flight, with other parameters). Nobody judged it; its refusal has code 10000 and no
+//   message, so it shows nothing.
 
 #include <concepts>
 #include <functional>
@@ -48,8 +50,9 @@ namespace service {
 using Answer = platform::Result<nlohmann::json>;
 using Done = std::function<void(Answer)>;
 
-// The domain of the unanswered requests' errors.
+// The domains of the errors made here: a request cancelled or not sent, a reply that is not JSON.
 inline constexpr const char* kUnansweredDomain = "LockServiceUnanswered";
+inline constexpr const char* kNotJsonDomain = "LockServiceReplyNotJSON";
 
 struct Nobody {};
 inline constexpr Nobody nobody{};

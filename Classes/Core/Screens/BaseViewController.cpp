@@ -126,27 +126,6 @@ void BaseViewController::cancelAllRequest() {
     for (auto& url : urls) helper->cancelRequestForBaseUrl(url, requestOwner());
 }
 
-void BaseViewController::sendRequest(const std::string& url, const nlohmann::json& params,
-                                     LKNetworkManagerHelper::FinishCallback finish) {
-    sendRequestFor(shared_from_this(), url, params, std::move(finish));
-}
-
-void BaseViewController::sendRequestFor(const std::shared_ptr<ViewController>& screen, const std::string& url,
-                                        const nlohmann::json& params,
-                                        LKNetworkManagerHelper::FinishCallback finish) {
-    auto base = std::dynamic_pointer_cast<BaseViewController>(screen);
-    if (base) base->addRequestUrl(url);
-    std::weak_ptr<BaseViewController> weak = base;
-    LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params,
-        [weak, url, finish = std::move(finish)](std::optional<nlohmann::json> reply,
-                                                platform::ErrorPtr error) {
-            if (auto self = weak.lock()) self->removeRequestUrl(url);
-            if (finish) finish(std::move(reply), std::move(error));
-        },
-        base ? base->requestOwner() : nullptr);
-}
-
 // --- Busy indicator
 
 void BaseViewController::showHUB() {

@@ -12,21 +12,19 @@
 //       void load() {
 //           showHUB();
 //           // Weak: leaving the screen frees it and cancels the request at once.
-//           sendRequest(url, params, [weak = weakAs<MyScreen>()](auto reply, platform::ErrorPtr error) {
+//           service::send(*this, url, params, [weak = weakAs<MyScreen>()](service::Answer answer) {
 //               auto self = weak.lock();
 //               if (!self) return;
 //               self->hideHUB();
-//               if (error) self->showDialog(error->description);   // stays until "确定"
+//               if (!answer) self->showDialog(service::refusal(answer)->message);  // until "确定"
 //               else self->showBottomMessage("保存成功", 2);
 //           });
 //       }
 //   };
 //
 // What every screen can rely on (all of it on the main loop):
-// - Requests: the URLs a screen (or a view model on its behalf) sends are tracked with
-//   addRequestUrl/removeRequestUrl (sendRequest does both) and cancelled, for this screen only,
-//   when the screen goes away. View models send with sendRequestFor(their screen, ...), or with
-//   `screen->requestOwner()` as the owner.
+// - Requests sent for the screen (service::send with the screen, or a view model of it, as the
+//   owner) are tracked by URL and cancelled, for this screen only, when the screen goes away.
 // - Alerts and dialogs wait until the screen can show them: one asked for while the screen is off
 //   screen, presenting, presented or disappearing shows at its next appearance. They show oldest
 //   first, one at a time, a delay counted from the showing; each callback runs once, when its alert
@@ -119,14 +117,6 @@ class BaseViewController : public platform::ui::ViewController,
     const std::vector<std::string>& requestUrls() const { return requestUrls_; }
     // The owner a request is sent for on this screen's behalf.
     LKNetworkManagerHelper::Owner requestOwner() const { return static_cast<const ViewController*>(this); }
-    // Tracks the URL, sends for this screen, forgets the URL when the reply (or the cancel) comes.
-    void sendRequest(const std::string& url, const nlohmann::json& params,
-                     LKNetworkManagerHelper::FinishCallback finish);
-    // The same for a view model on its screen's behalf; a screen that is not a base screen (or none)
-    // tracks and owns nothing.
-    static void sendRequestFor(const std::shared_ptr<platform::ui::ViewController>& screen,
-                               const std::string& url, const nlohmann::json& params,
-                               LKNetworkManagerHelper::FinishCallback finish);
 
     // --- Busy indicator: at most one per screen.
     // Over the screen's view while it is in a window; a second call while one is up does nothing.

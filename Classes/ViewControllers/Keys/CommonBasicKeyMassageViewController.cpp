@@ -204,8 +204,8 @@ void CommonBasicKeyMassageViewController::sendPassword() {
     if (holder.name) params["pwd_user_name"] = *holder.name;
     const auto url = serviceURL(kPasswordPath);
     showHUB();
-    addRequestUrl(url);
     if (!sendKeyModel_) sendKeyModel_ = std::make_shared<SendKeyVCModel>();
+    sendKeyModel_->setCurrentViewController(shared_from_this());
     sendKeyModel_->requestForPWDEditWithlock_id(
         detailsStoredText("lock_id"), "1", params,
         [weak = weakAs<CommonBasicKeyMassageViewController>(), url](std::optional<json> reply,
@@ -213,7 +213,6 @@ void CommonBasicKeyMassageViewController::sendPassword() {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            self->removeRequestUrl(url);
             // The judge has sent the user back to the login screen already.
             if (error && error->domain == kNetWorkRemindErrorDomain &&
                 error->code == NetWorkRemindResult::kSessionLost)

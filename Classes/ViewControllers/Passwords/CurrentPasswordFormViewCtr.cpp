@@ -120,13 +120,14 @@ void CurrentPasswordFormViewCtr::getOldPasswordShowHUD(bool showHUD,
     const auto url = serviceURL(SendKeyVCModel::kViewURL);
     const std::string opType = texts_.viewOpType;
     auto weak = weakAs<CurrentPasswordFormViewCtr>();
-    addRequestUrl(url);
-    SendKeyVCModel().requestForPWDViewWithWithLock_id(
+    // Sent for this screen, so leaving it cancels the request.
+    auto model = std::make_shared<SendKeyVCModel>();
+    model->setCurrentViewController(shared_from_this());
+    model->requestForPWDViewWithWithLock_id(
         stored("lock_id"), opType,
         [weak, url, opType, finish](std::optional<json> reply, platform::ErrorPtr error) {
             auto self = weak.lock();
             if (!self) return;
-            self->removeRequestUrl(url);
             auto judged = keypad_password::judgedReply(reply, error, url, opType);
             platform::ErrorPtr outcome;
             if (judged->code == NetWorkRemindResult::kSuccess) {

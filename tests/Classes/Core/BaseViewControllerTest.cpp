@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Network/LKNetworkManagerHelper.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/URLSession.h"
@@ -229,14 +230,13 @@ TEST_F(BaseViewControllerTest, RequestUrlsAreCancelledForThisScreenWhenItGoesAwa
     bool secondEmpty = false;
     second->addRequestUrl(std::nullopt);
     EXPECT_TRUE(second->requestUrls().empty());
-    second->sendRequest(url, {{"page", 1}},
-                        [&](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
-                            ++secondAnswers;
-                            secondEmpty = !reply && !error;
-                        });
+    service::send(second, url, {{"page", 1}}, [&](service::Answer answer) {
+        ++secondAnswers;
+        secondEmpty = service::unanswered(answer);
+    });
     second->addRequestUrl(url);
     EXPECT_EQ(second->requestUrls(), std::vector<std::string>{url});
-    first->sendRequest(url, {{"page", 1}}, [&](auto, auto) { ++firstAnswers; });
+    service::send(first, url, {{"page", 1}}, [&](service::Answer) { ++firstAnswers; });
 
     second.reset();
     nav->pop(false);

@@ -40,7 +40,7 @@ TEST_F(ModelRequestTest, OnlyAFailedRequestShowsTheDialogBeforeOrAfterTheCaller)
         {"", 0, {"done:10000"}},
         {R"({"rlt_code":"KX3016","rlt_msg":"门锁已被绑定"})", -1, {"done:3016"}},
         {R"({"rlt_code":"KX0000","rlt_msg":"成功"})", -1, {"done:1000"}},
-        {"<html>busy</html>", -1, {"done:10000"}},  // unanswered: nobody judged it
+        {"<html>busy</html>", -1, {"dialog:网络请求出错了", "done:10000"}},  // not JSON: failed too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply + " " + std::to_string(c.stillShown));

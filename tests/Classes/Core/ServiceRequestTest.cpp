@@ -40,10 +40,10 @@ TEST_F(ServiceRequestTest, AnswersAsTheJudgeSeesThem) {
         {true, R"({"rlt_code":"KX3016","rlt_msg":"门锁已被绑定"})", false, 3016, "门锁已被绑定", false},
         {true, R"({"rlt_code":"E9"})", false, 10000, "请求异常，请稍后重试！", false},
         {true, "", false, 10000, "网络请求出错啦!", false},
-        {true, "<html>busy</html>", false, 10000, "", true},
+        {true, "<html>busy</html>", false, 10000, "请求异常，请稍后重试！", false},
         {false, R"({"rlt_code":"KX3016","rlt_msg":"门锁已被绑定"})", true, 1000, "", false},
         {false, "", false, 10000, "", false},
-        {false, "<html>busy</html>", false, 10000, "", true},
+        {false, "<html>busy</html>", false, 10000, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply + (c.judge ? " judged" : " not judged"));
@@ -60,12 +60,12 @@ TEST_F(ServiceRequestTest, AnswersAsTheJudgeSeesThem) {
         EXPECT_EQ(refusal->code, c.code);
         EXPECT_EQ(refusal->message, c.message);
         if (c.ok) EXPECT_EQ(answer->value()["rlt_code"], c.judge ? "KX0000" : "KX3016");
-        if (!c.judge && !c.ok && !c.unanswered) EXPECT_EQ(answer->error(), transportError);
+        if (!c.judge && c.reply.empty()) EXPECT_EQ(answer->error(), transportError);
     }
 }
 
 // A caller that reads a refused reply sends unjudged and judges afterwards: it must see what the
-// layer would have said, and an unanswered request is a failed one.
+// layer would have said.
 TEST_F(ServiceRequestTest, JudgingLaterSeesWhatTheLayerWouldHaveSeen) {
     const auto transportError = platform::url_error::make(platform::url_error::kCannotConnectToHost);
     const std::string replies[] = {R"({"rlt_code":"KX0000","rlt_msg":"成功"})",
@@ -86,7 +86,7 @@ TEST_F(ServiceRequestTest, JudgingLaterSeesWhatTheLayerWouldHaveSeen) {
         const auto later = service::judge(url, answers[1]);
         EXPECT_EQ(later->code, layer->code);
         EXPECT_EQ(later->serverCode, layer->serverCode);
-        EXPECT_EQ(later->message, service::unanswered(answers[0]) ? "请求异常，请稍后重试！" : layer->message);
+        EXPECT_EQ(later->message, layer->message);
     }
 }
 
