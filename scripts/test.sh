@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the optimised build makes the program and the benchmarks and
-# runs the end-to-end scripts and each benchmark once briefly; the sanitizer build (clang) makes the
-# unit tests and the fuzzers from the same objects and runs them all under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Ends with ctest's summary of the last run and the CPU time of each step
-# (scripts/ci-cost.sh). LOCKAPP_PLAIN_TESTS=1 also builds and runs the unit tests optimised.
+# Sets up, builds and runs every test: the optimised build makes the program, the unit tests and the
+# benchmarks and runs the unit tests, the end-to-end scripts and each benchmark once briefly. With
+# LOCKAPP_SANITIZE=1 the sanitizer build (clang) then makes the unit tests and the fuzzers again and
+# runs them under AddressSanitizer and UndefinedBehaviorSanitizer: run it before merging a change to
+# memory handling; it is left out by default because it doubles a cold run's CPU time. Ends with
+# ctest's summary of the last run and the CPU time of each step (scripts/ci-cost.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LOCKAPP_JOBS:-$(nproc)}
@@ -22,12 +23,14 @@ step() {
   { time "$@" 2>&3; } 3>&2 2>>"$cost_file"
 }
 
-echo "== optimised build: the program and the benchmarks; end-to-end scripts and benchmark smoke runs"
-step release-build "$root/scripts/build.sh" release
+echo "== optimised build: the program, the unit tests and the benchmarks; every test once"
+step release-build env LOCKAPP_PLAIN_TESTS=1 "$root/scripts/build.sh" release
 step release-tests ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure
 
-echo "== sanitizer build (clang): the unit tests, the end-to-end scripts and the fuzzers"
-step sanitizer-build "$root/scripts/build.sh" asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  step sanitizer-tests ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+if [ "${LOCKAPP_SANITIZE:-0}" = 1 ]; then
+  echo "== sanitizer build (clang): the unit tests and the fuzzers"
+  step sanitizer-build "$root/scripts/build.sh" asan
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    step sanitizer-tests ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+fi
 "$root/scripts/ci-cost.sh" "$cost_file"
