@@ -46,6 +46,16 @@ class ScreenMakers {
 
     // An option as a number: an integer, or a boolean as 1 or 0; else the fallback.
     static std::int64_t intOption(const nlohmann::json& options, const char* key, std::int64_t fallback);
+    // An option that is an object, as a new model filled from it (`setValuesForKeys`); else null.
+    template <class Model>
+    static std::shared_ptr<Model> modelOption(const nlohmann::json& options, const char* key) {
+        if (!options.is_object()) return nullptr;
+        auto it = options.find(key);
+        if (it == options.end() || !it->is_object()) return nullptr;
+        auto model = std::make_shared<Model>();
+        model->setValuesForKeys(*it);
+        return model;
+    }
 
   private:
     template <class Screen>

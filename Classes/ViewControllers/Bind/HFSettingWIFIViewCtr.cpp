@@ -27,10 +27,8 @@ MaterialButtonPtr button(const ViewPtr& parent, const Rect& frame, const char* n
 
 std::shared_ptr<HFSettingWIFIViewCtr> HFSettingWIFIViewCtr::fromOptions(const json& options) {
     auto screen = ViewController::create<HFSettingWIFIViewCtr>();
-    auto lock = std::make_shared<HFUserLockerModel>();
-    if (auto it = options.find("lockerModel"); it != options.end() && it->is_object())
-        lock->setValuesForKeys(*it);
-    screen->lockerModel = lock;
+    screen->lockerModel = ScreenMakers::modelOption<HFUserLockerModel>(options, "lockerModel");
+    if (!screen->lockerModel) screen->lockerModel = std::make_shared<HFUserLockerModel>();
     return screen;
 }
 

@@ -36,11 +36,8 @@ std::shared_ptr<HFGatewayDetailsViewController> HFGatewayDetailsViewController::
     const json& options) {
     auto screen = ViewController::create<HFGatewayDetailsViewController>();
     screen->setGatewayId(platform::json::textOf(options, "gatewayId").value_or(""));
-    if (auto it = options.find("model"); it != options.end() && it->is_object()) {
-        auto model = std::make_shared<HFUserGatewayListModel>();
-        model->setValuesForKeys(*it);
+    if (auto model = ScreenMakers::modelOption<HFUserGatewayListModel>(options, "model"))
         screen->setModel(std::move(model));
-    }
     return screen;
 }
 

@@ -11,11 +11,7 @@ std::shared_ptr<HFTurnGatewayOverViewController> HFTurnGatewayOverViewController
 
 std::shared_ptr<HFUserGatewayDetailsModel> HFTurnGatewayOverViewController::detailsFrom(
     const nlohmann::json& options) {
-    auto it = options.find("dataModel");
-    if (it == options.end() || !it->is_object()) return nullptr;
-    auto model = std::make_shared<HFUserGatewayDetailsModel>();
-    model->setValuesForKeys(*it);
-    return model;
+    return ScreenMakers::modelOption<HFUserGatewayDetailsModel>(options, "dataModel");
 }
 
 std::vector<TurnOverField> HFTurnGatewayOverViewController::formFields() const {

@@ -23,11 +23,7 @@ std::shared_ptr<UnlockViewController> UnlockViewController::fromOptions(const nl
 }
 
 std::shared_ptr<MainDataModel> UnlockViewController::lockFromOptions(const nlohmann::json& options) {
-    if (!options.is_object() || !options.contains("lockDataModel") || !options["lockDataModel"].is_object())
-        return nullptr;
-    auto lock = std::make_shared<MainDataModel>();
-    lock->setValuesForKeys(options["lockDataModel"]);
-    return lock;
+    return ScreenMakers::modelOption<MainDataModel>(options, "lockDataModel");
 }
 
 UnlockViewController::~UnlockViewController() {

@@ -30,10 +30,7 @@ LabelPtr helpLabel(const ViewPtr& part, const std::string& name, double y, doubl
 std::shared_ptr<HFWIFISettingHelpViewCtr> HFWIFISettingHelpViewCtr::fromOptions(
     const nlohmann::json& options) {
     auto screen = ViewController::create<HFWIFISettingHelpViewCtr>();
-    if (auto it = options.find("lockerModel"); it != options.end() && it->is_object()) {
-        screen->lockerModel = std::make_shared<HFUserLockerModel>();
-        screen->lockerModel->setValuesForKeys(*it);
-    }
+    screen->lockerModel = ScreenMakers::modelOption<HFUserLockerModel>(options, "lockerModel");
     return screen;
 }
 

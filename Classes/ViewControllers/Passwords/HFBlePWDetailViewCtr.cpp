@@ -3,6 +3,7 @@
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -23,11 +24,8 @@ const std::shared_ptr<HFBleSendPWVCModel>& HFBlePWDetailViewCtr::vcModel() {
 }
 
 std::shared_ptr<HFBlePWDataModel> HFBlePWDetailViewCtr::entryOf(const json& options) {
-    if (!options.is_object() || !options.contains("pwModel") || !options["pwModel"].is_object())
-        return nullptr;
-    auto entry = std::make_shared<HFBlePWDataModel>();
-    entry->setValuesForKeys(options["pwModel"]);
-    entry->resetTimeDes();
+    auto entry = ScreenMakers::modelOption<HFBlePWDataModel>(options, "pwModel");
+    if (entry) entry->resetTimeDes();
     return entry;
 }
 

@@ -6,10 +6,7 @@
 std::shared_ptr<BLTCBleGatewayWIFIListViewCtr> BLTCBleGatewayWIFIListViewCtr::fromOptions(
     const nlohmann::json& options) {
     auto screen = platform::ui::ViewController::create<BLTCBleGatewayWIFIListViewCtr>();
-    if (auto it = options.find("lockerModel"); it != options.end() && it->is_object()) {
-        screen->lockerModel = std::make_shared<HFUserLockerModel>();
-        screen->lockerModel->setValuesForKeys(*it);
-    }
+    screen->lockerModel = ScreenMakers::modelOption<HFUserLockerModel>(options, "lockerModel");
     return screen;
 }
 

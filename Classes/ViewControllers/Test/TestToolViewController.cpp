@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Test/TestToolViewController.h"
 
+#include "Classes/Core/Screens/ScreenMakers.h"
 #include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;
@@ -28,10 +29,7 @@ Rect TestToolViewController::contentFrame() {
 namespace test_tools {
 
 std::shared_ptr<MainDataModel> lockFromOptions(const nlohmann::json& options) {
-    if (!options.is_object() || !options.contains("dataModel")) return nullptr;
-    auto lock = std::make_shared<MainDataModel>();
-    lock->setValuesForKeys(options["dataModel"]);
-    return lock;
+    return ScreenMakers::modelOption<MainDataModel>(options, "dataModel");
 }
 
 ViewPtr clearSectionView(const TableView& table, double height) {
