@@ -149,9 +149,10 @@ function(lockapp_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   add_dependencies(programs ${name})
-  # A smoke run: every benchmark once, briefly, so a broken one fails the build's tests.
+  # A smoke run: every benchmark once, briefly, so a broken one fails the build's tests. A benchmark
+  # that skips with an error still exits 0, so its report line fails the test.
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS bench)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
 
 # lockapp_fuzzer(NAME SOURCE DEPS lib... [FORBID lib...]): a libFuzzer target, made by the sanitizer
