@@ -20,7 +20,7 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
     std::int32_t pageSize, Finish finish) {
     const auto token = SaveUserDataHelp::storedToken();
     if (!token) {
-        if (finish) finish(std::nullopt, record_page::noSessionError());
+        if (finish) finish(record_page::noSessionError());
         return;
     }
     const auto url = serviceURL(kMessageListURL);
@@ -30,11 +30,13 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
                       record_page::judgedData(
                           weak_from_this(), url,
                           [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+                              if (!finish) return;
+                              if (!data && error) return finish(error);
                               std::optional<Messages> messages;
                               if (data && data->is_object() && data->contains("rows"))
                                   messages = hfParseDataToModel((*data)["rows"]);
-                              // A success carries no error.
-                              if (finish) finish(std::move(messages), data ? nullptr : error);
+                              if (!messages) return finish(platform::makeError(0, kNoMessagesDomain));
+                              finish(std::move(*messages));
                           }));
 }
 

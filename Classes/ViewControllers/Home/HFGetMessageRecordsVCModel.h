@@ -12,14 +12,16 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/RecordListModels.h"
-#include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 
 class HFGetMessageRecordsVCModel : public BaseVCModel {
   public:
     static constexpr const char* kMessageListURL = "%@lock/push_msg_list.do";
     using Messages = std::vector<HFPushMeassageDataModelPtr>;
-    // (the messages, or none; none on success, else the judged result or the transport error).
-    using Finish = std::function<void(std::optional<Messages> messages, platform::ErrorPtr error)>;
+    // The page's messages, or the judged failure or transport error; kNoMessagesDomain when the page
+    // had none, or the request was cancelled (nothing to show either way).
+    using Finish = std::function<void(platform::Result<Messages> messages)>;
+    static constexpr const char* kNoMessagesDomain = "HFGetMessageRecordsNoMessages";
 
     static std::shared_ptr<HFGetMessageRecordsVCModel> create() {
         return std::shared_ptr<HFGetMessageRecordsVCModel>(new HFGetMessageRecordsVCModel);
@@ -27,8 +29,8 @@ class HFGetMessageRecordsVCModel : public BaseVCModel {
 
     // POST "%@lock/push_msg_list.do" with "access_token" (the stored "token"), "lock_id",
     // "search_time_start", "search_time_end", "current_page" and "page_size". On success the messages
-    // of "data"."rows" (none when there are none); on a failure none and the judged result, after the
-    // server's message was shown (not for a failed request); without a reply dictionary none and the
+    // of "data"."rows" (kNoMessagesDomain when there are none); on a failure the judged result, after
+    // the server's message was shown (not for a failed request); without a reply dictionary the
     // transport error. Without a stored token nothing is sent.
     void hfReadMessageRecordsListFromServersForLockID(const std::string& lockId, std::int64_t start,
                                                       std::int64_t end, std::int32_t currentPage,

@@ -14,9 +14,11 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
         record_page::judgedData(
             weakAs<HFGetUnlockHistoryModel>(), serviceURL(kOpenListURL),
             [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
-                std::optional<Records> records;
-                if (data && data->is_object() && !data->empty()) records = hfParseDataToModel(*data);
-                if (finish) finish(std::move(records), error);
+                if (!finish) return;
+                if (!data && error) return finish(error);
+                if (!data || !data->is_object() || data->empty())
+                    return finish(platform::makeError(0, kNoRecordsDomain));
+                finish(hfParseDataToModel(*data));
             }));
 }
 

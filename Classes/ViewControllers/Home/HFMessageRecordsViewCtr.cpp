@@ -53,9 +53,8 @@ void HFMessageRecordsViewCtr::requestPage(std::int64_t start, std::int64_t end, 
     const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
     vcModel()->hfReadMessageRecordsListFromServersForLockID(
         lockId, start, end, page, size,
-        [finish = std::move(finish)](std::optional<HFGetMessageRecordsVCModel::Messages> messages,
-                                     platform::ErrorPtr) {
-            if (!messages) return finish(std::nullopt);
+        [finish = std::move(finish)](platform::Result<HFGetMessageRecordsVCModel::Messages> messages) {
+            if (!messages) return finish(messages.error());
             finish(Records(messages->begin(), messages->end()));
         });
 }

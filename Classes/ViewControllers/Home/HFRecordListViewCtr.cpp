@@ -268,7 +268,7 @@ void HFRecordListViewCtr::loadMoreList() {
 void HFRecordListViewCtr::loadPage(std::int32_t page, bool refreshing) {
     auto weak = weakAs<HFRecordListViewCtr>();
     requestPage(searchStartMillis(), searchEndMillis(), page, kPageSize,
-                [weak, page, refreshing](std::optional<Records> records) {
+                [weak, page, refreshing](platform::Result<Records> records) {
                     auto self = weak.lock();
                     if (!self) return;
                     self->hideHUB();
@@ -293,7 +293,7 @@ void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(std::optiona
     readAccessWindow();
     currentPage = 1;
     requestPage(searchStartMillis(shownLockKind()), searchEndMillis(), 1, 2,
-                [completion = std::move(completion)](std::optional<Records> records) {
+                [completion = std::move(completion)](platform::Result<Records> records) {
                     if (!completion) return;
                     if (!records) return completion(std::nullopt);
                     Records newest(records->begin(),
@@ -302,7 +302,7 @@ void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(std::optiona
                 });
 }
 
-void HFRecordListViewCtr::getClassifiedModel(const std::optional<Records>& records) {
+void HFRecordListViewCtr::getClassifiedModel(const platform::Result<Records>& records) {
     if (!records || records->empty()) {
         showDialog(dataArray.empty() ? emptyFirstPageText() : emptyLaterPageText());
         return;

@@ -19,6 +19,7 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Views/DatePickerView.h"
 #include "Classes/Views/HFHomeTimeBaseCell.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/UIKit/UIKit.h"
 
 class HFRecordListViewCtr : public HFBaseViewController,
@@ -28,8 +29,8 @@ class HFRecordListViewCtr : public HFBaseViewController,
   public:
     using RecordPtr = std::shared_ptr<HFRecordTime>;
     using Records = std::vector<RecordPtr>;
-    // (the page's records, or none when nothing came).
-    using PageFinish = std::function<void(std::optional<Records> records)>;
+    // The page's records, or the error when nothing came (shown already, if at all).
+    using PageFinish = std::function<void(platform::Result<Records> records)>;
 
     static constexpr std::int32_t kPageSize = 20;
     static constexpr const char* kStartSheetTitle = "起始时间";
@@ -82,7 +83,7 @@ class HFRecordListViewCtr : public HFBaseViewController,
     const std::vector<Records>& currentDataArray() const { return dataArray; }
 
     // Files the records under their days (records without a date are left out).
-    void getClassifiedModel(const std::optional<Records>& records);
+    void getClassifiedModel(const platform::Result<Records>& records);
 
     void datePickerViewDidDismissAtClickedButtonIndex(DatePickerView& sheet, long index) override;
 

@@ -47,9 +47,8 @@ void HFUnlockRecordsViewCtr::requestPage(std::int64_t start, std::int64_t end, s
     const auto lockId = SaveUserDataHelp::readUserText("lock_id").value_or("");
     vcModel()->hfReadOpenListFromServersForLockID(
         lockId, start, end, page, size,
-        [finish = std::move(finish)](std::optional<HFGetUnlockHistoryModel::Records> records,
-                                     platform::ErrorPtr) {
-            if (!records) return finish(std::nullopt);
+        [finish = std::move(finish)](platform::Result<HFGetUnlockHistoryModel::Records> records) {
+            if (!records) return finish(records.error());
             finish(Records(records->begin(), records->end()));
         });
 }

@@ -32,12 +32,11 @@ class RecordRequestsTest : public testing_support::ServiceTest {
     };
     Page readRecords(std::int32_t page = 1, std::int32_t size = 20) {
         Page out;
-        unlock->hfReadOpenListFromServersForLockID("5", 1000, 2000, page, size,
-                                                   [&](auto records, platform::ErrorPtr error) {
-                                                       out.called = true;
-                                                       out.records = std::move(records);
-                                                       out.error = error;
-                                                   });
+        unlock->hfReadOpenListFromServersForLockID("5", 1000, 2000, page, size, [&](auto records) {
+            out.called = true;
+            if (records) out.records = std::move(*records);
+            out.error = records.error();
+        });
         EXPECT_EQ(screen->requestUrls().size(), 1u) << "the screen tracks the pending URL";
         runUntil([&] { return out.called; });
         return out;
@@ -49,12 +48,11 @@ class RecordRequestsTest : public testing_support::ServiceTest {
     };
     MessagePage readMessages() {
         MessagePage out;
-        messages->hfReadMessageRecordsListFromServersForLockID("5", 1000, 2000, 2, 2,
-                                                               [&](auto list, platform::ErrorPtr error) {
-                                                                   out.called = true;
-                                                                   out.messages = std::move(list);
-                                                                   out.error = error;
-                                                               });
+        messages->hfReadMessageRecordsListFromServersForLockID("5", 1000, 2000, 2, 2, [&](auto list) {
+            out.called = true;
+            if (list) out.messages = std::move(*list);
+            out.error = list.error();
+        });
         runUntil([&] { return out.called; });
         return out;
     }
@@ -89,8 +87,7 @@ TEST_F(RecordRequestsTest, UnlockPageSendsItsFieldsAndGivesTheRowsInOrder) {
     EXPECT_FALSE(page.records->at(0)->Id) << "\"id\" is not \"Id\"";
     EXPECT_FALSE(page.records->at(1)->user_name) << "a null field stays unset";
     EXPECT_EQ(page.records->at(2)->user_name, "丙");
-    ASSERT_TRUE(page.error);
-    EXPECT_EQ(page.error->code, NetWorkRemindResult::kSuccess);
+    EXPECT_FALSE(page.error) << "judged a success";
     EXPECT_TRUE(screen->requestUrls().empty()) << "the URL is forgotten with the reply";
     EXPECT_EQ(screen->queuedAlertCount(), 0u);
 }
@@ -177,10 +174,10 @@ TEST_F(RecordRequestsTest, MessagePageSetsFieldsOneByOne) {
 TEST_F(RecordRequestsTest, WithoutATokenNothingIsSent) {
     SaveUserDataHelp::removeUser("token");
     bool called = false;
-    unlock->hfReadOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto records, platform::ErrorPtr error) {
+    unlock->hfReadOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto records) {
         called = true;
         EXPECT_FALSE(records);
-        EXPECT_TRUE(error);
+        EXPECT_TRUE(records.error());
     });
     auto page = readMessages();
     EXPECT_TRUE(called);
