@@ -84,7 +84,7 @@ void HFLockerSoundVCModel::setLockerAudioMode(std::uint32_t mode,
                 if (!self) return;
                 if (!ok) return self->setLockerAudioModeFailWithMessage(kConnectFailed);
                 self->sendQueryLockAudioModeCMDFinish(
-                    [weak, operation, mode](std::optional<std::uint32_t> current, platform::ErrorPtr) {
+                    [weak, operation, mode](platform::Result<std::uint32_t> current) {
                         auto self = weak.lock();
                         if (!self || !self->running(operation)) return;
                         if (!current) return self->setLockerAudioModeFailWithMessage(kQueryFailed);
@@ -106,7 +106,7 @@ void HFLockerSoundVCModel::setLockerAudioMode(std::uint32_t mode,
 void HFLockerSoundVCModel::getLockerAudioModeForLockerMode(const std::shared_ptr<HFUserLockerModel>& lock,
                                                            ModeHandler finish) {
     if (!lock) {
-        if (finish) finish(std::nullopt, nullptr);
+        if (finish) finish(platform::makeError(0, kNoLockDomain));
         return;
     }
     const auto operation = begin(lock);
@@ -114,7 +114,7 @@ void HFLockerSoundVCModel::getLockerAudioModeForLockerMode(const std::shared_ptr
     findLock(
         operation,
         [finish] {
-            if (finish) finish(std::nullopt, platform::makeError(kSoundStepErrorCode, kSoundFindError));
+            if (finish) finish(platform::makeError(kSoundStepErrorCode, kSoundFindError));
         },
         [weak, operation, finish] {
             auto self = weak.lock();
@@ -123,7 +123,7 @@ void HFLockerSoundVCModel::getLockerAudioModeForLockerMode(const std::shared_ptr
                 auto self = weak.lock();
                 if (!self) return;
                 if (!ok) {
-                    if (finish) finish(std::nullopt, std::move(error));
+                    if (finish) finish(platform::Failure{std::move(error)});
                     return;
                 }
                 self->sendQueryLockAudioModeCMDFinish(finish);
@@ -151,9 +151,9 @@ void HFLockerSoundVCModel::sendQueryLockAudioModeCMDFinish(ModeHandler finish) {
                              : nullptr;
             if (!finish) return;
             if (reply)
-                finish(static_cast<std::uint32_t>(reply->audio_mode()), nullptr);
+                finish(static_cast<std::uint32_t>(reply->audio_mode()));
             else
-                finish(std::nullopt, platform::makeError(kSoundStepErrorCode, kSoundQueryError));
+                finish(platform::makeError(kSoundStepErrorCode, kSoundQueryError));
         });
 }
 

@@ -22,6 +22,7 @@
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ServiceRequest.h"
+#include "Platform/Foundation/Result.h"
 
 class HFLockerSoundVCModel : public BaseCMDVCModel {
   public:
@@ -33,8 +34,9 @@ class HFLockerSoundVCModel : public BaseCMDVCModel {
     static constexpr const char* kQueryFailed = "查询门锁语音模式失败";
     static constexpr const char* kMissingArguments = "参数不全";
 
-    // The mode, or none with the error.
-    using ModeHandler = std::function<void(std::optional<std::uint32_t> mode, platform::ErrorPtr error)>;
+    // The lock's voice mode, or why it could not be read (kNoLockDomain: no lock was given).
+    using ModeHandler = std::function<void(platform::Result<std::uint32_t> mode)>;
+    static constexpr const char* kNoLockDomain = "HFLockerSoundNoLock";
     // The judged answer; a failure's error is its NetWorkRemindResult.
     using ReplyHandler = service::Done;
 

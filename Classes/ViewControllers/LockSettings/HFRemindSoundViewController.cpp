@@ -131,7 +131,7 @@ void HFRemindSoundViewController::addData() {
 void HFRemindSoundViewController::operationSwitched(bool on) {
     SaveUserDataHelp::saveUserMessage(on ? "1" : "0", kOperationKey);
     auto weak = weakAs<HFRemindSoundViewController>();
-    setAudio_mode(on ? 0 : 1, [weak](bool, platform::ErrorPtr) {
+    setAudio_mode(on ? 0 : 1, [weak](platform::Status) {
         if (auto self = weak.lock()) self->loadData();
     });
 }
@@ -144,17 +144,18 @@ void HFRemindSoundViewController::setAudio_mode(std::uint32_t mode, FinishBlock 
         auto self = weak.lock();
         if (!self) return;
         if (!ok) {
-            if (finish) finish(false, std::move(error));
+            if (finish) finish(platform::Failure{std::move(error)});
             return;
         }
-        self->upData(mode == 1 ? "N" : "Y", [weak, finish](bool updated, platform::ErrorPtr error) {
+        self->upData(mode == 1 ? "N" : "Y", [weak, finish](platform::Status updated) {
             auto self = weak.lock();
             if (!self) return;
             // The lock is switched already; say why the service still holds the old value (a lost
             // session has no text: its drop shows its own alert).
-            if (!updated && error && !error->description.empty())
-                AlertViewHelp::showAletrViews(error->description, self->selfAs<ViewController>(), nullptr);
-            if (finish) finish(updated, std::move(error));
+            if (!updated && !updated.error()->description.empty())
+                AlertViewHelp::showAletrViews(updated.error()->description, self->selfAs<ViewController>(),
+                                              nullptr);
+            if (finish) finish(std::move(updated));
         });
     });
 }
@@ -172,7 +173,9 @@ void HFRemindSoundViewController::upData(const std::string& operation, FinishBlo
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            if (finish) finish(answer.ok(), answer ? nullptr : service::refusal(answer));
+            if (!finish) return;
+            if (answer) return finish({});
+            finish(service::refusal(answer));
         });
 }
 

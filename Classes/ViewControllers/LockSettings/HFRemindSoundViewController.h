@@ -45,7 +45,8 @@ class HFRemindSoundViewController : public HFBaseViewController,
     };
     static const std::array<Reminder, 5> kReminders;
 
-    using FinishBlock = std::function<void(bool success, platform::ErrorPtr error)>;
+    // Done, or why not: the lock's failure, or the service's refusal (a NetWorkRemindResult).
+    using FinishBlock = std::function<void(platform::Status)>;
 
     // Made by name; it takes no options.
     static std::shared_ptr<HFRemindSoundViewController> fromOptions(const nlohmann::json& options);

@@ -153,14 +153,16 @@ TEST_F(LockSoundModelTest, AShortQueryReplyReadsModeZero) {
     EXPECT_EQ(sent(kBleCmdSetLockAudioMode), 0u);
 
     std::optional<std::optional<std::uint32_t>> read;
-    model->getLockerAudioModeForLockerMode(record,
-                                           [&](std::optional<std::uint32_t> mode, ErrorPtr) { read = mode; });
+    model->getLockerAudioModeForLockerMode(record, [&](platform::Result<std::uint32_t> mode) {
+        read = mode.ok() ? std::optional(*mode) : std::nullopt;
+    });
     runUntil([&] { return read.has_value(); }, 60);
     EXPECT_EQ(read, std::optional<std::optional<std::uint32_t>>(0u));
     faults().replyDataLimitFor.clear();
     read.reset();
-    model->getLockerAudioModeForLockerMode(record,
-                                           [&](std::optional<std::uint32_t> mode, ErrorPtr) { read = mode; });
+    model->getLockerAudioModeForLockerMode(record, [&](platform::Result<std::uint32_t> mode) {
+        read = mode.ok() ? std::optional(*mode) : std::nullopt;
+    });
     runUntil([&] { return read.has_value(); }, 60);
     EXPECT_EQ(read, std::optional<std::optional<std::uint32_t>>(1u));
     EXPECT_TRUE(screens->alerts.empty());  // reading shows nothing
@@ -185,10 +187,10 @@ TEST_F(LockSoundModelTest, ALockNotFoundOrNotConnectedFailsWithItsDialog) {
     EXPECT_EQ(none.oks(), std::vector<bool>{false});
     EXPECT_FALSE(none.calls[0].second);
     std::optional<std::optional<std::uint32_t>> read;
-    model->getLockerAudioModeForLockerMode(away, [&](std::optional<std::uint32_t> mode, ErrorPtr error) {
-        read = mode;
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->domain, "未发现门锁");
+    model->getLockerAudioModeForLockerMode(away, [&](platform::Result<std::uint32_t> mode) {
+        read = mode.ok() ? std::optional(*mode) : std::nullopt;
+        ASSERT_FALSE(mode);
+        EXPECT_EQ(mode.error()->domain, "未发现门锁");
     });
     runUntil([&] { return read.has_value(); }, 60);
     EXPECT_EQ(read, std::make_optional(std::optional<std::uint32_t>()));
