@@ -10,6 +10,10 @@
 
 namespace firmware_update {
 
+namespace {
+constexpr const char* kDownloadDomain = "FirmwareDownload";
+}  // namespace
+
 std::string intValueToVersionString(std::int64_t value) {
     std::string text;
     int digits = 0;
@@ -36,21 +40,24 @@ std::shared_ptr<platform::URLTask> downloadImage(const std::string& url, Downloa
         if (!finish) return;
         const bool good = !response.error && response.status == 200 && !response.data.empty() &&
                           response.data.size() <= kMaxImageBytes;
-        if (!good) return finish(std::nullopt);
+        if (!good)
+            return finish(response.error ? response.error
+                                         : platform::makeError(response.status, kDownloadDomain));
         finish(platform::Bytes(response.data.begin(), response.data.end()));
     });
 }
 
 std::shared_ptr<platform::URLTask> downloadCheckedImage(const UpdateSoftVersionInfoModel& record,
                                                         CheckedFinish finish) {
-    return downloadImage(record.download_url,
-                         [code = record.vlidate_code, finish](std::optional<platform::Bytes> image) {
-                             if (!finish) return;
-                             if (!image) return finish(std::nullopt, "获取新版软件数据失败，请稍后重试！");
-                             if (MD5EncodeHelper::fileMD5(*image) != code)
-                                 return finish(std::nullopt, "获取新版软件数据已损坏，请稍后重试！");
-                             finish(std::move(image), "");
-                         });
+    return downloadImage(record.download_url, [code = record.vlidate_code,
+                                               finish](platform::Result<platform::Bytes> image) {
+        if (!finish) return;
+        if (!image)
+            return finish(platform::makeError(0, kDownloadDomain, "获取新版软件数据失败，请稍后重试！"));
+        if (MD5EncodeHelper::fileMD5(*image) != code)
+            return finish(platform::makeError(0, kDownloadDomain, "获取新版软件数据已损坏，请稍后重试！"));
+        finish(std::move(image));
+    });
 }
 
 void confirmUpdate(const std::shared_ptr<BaseViewController>& screen, const BleDevicePtr& device,

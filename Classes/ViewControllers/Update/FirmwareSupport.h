@@ -14,6 +14,7 @@
 #include "Classes/Ble/BleDevice.h"
 #include "Classes/ViewControllers/Update/UpdateSoftVersionInfoModel.h"
 #include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLSession.h"
 
@@ -36,13 +37,13 @@ std::int64_t versionNumber(const std::optional<std::string>& text);
 // upload can carry (65,535 packets of 256 bytes).
 inline constexpr double kDownloadTimeout = 60;
 inline constexpr std::size_t kMaxImageBytes = std::size_t{65535} * 256;
-using DownloadFinish = std::function<void(std::optional<platform::Bytes> image)>;
-// The body, or none for a failed, refused, empty or over-long one. The task cancels it.
+// The body, or the error of a failed, refused, empty or over-long one. The task cancels it.
+using DownloadFinish = std::function<void(platform::Result<platform::Bytes> image)>;
 std::shared_ptr<platform::URLTask> downloadImage(const std::string& url, DownloadFinish finish);
 
 // The record's image downloaded and its MD5 text checked against `vlidate_code` (exact text):
-// `finish` gets the image, or none and the message to show.
-using CheckedFinish = std::function<void(std::optional<platform::Bytes> image, const std::string& failure)>;
+// `finish` gets the image, or an error whose description is the message to show.
+using CheckedFinish = std::function<void(platform::Result<platform::Bytes> image)>;
 std::shared_ptr<platform::URLTask> downloadCheckedImage(const UpdateSoftVersionInfoModel& record,
                                                         CheckedFinish finish);
 

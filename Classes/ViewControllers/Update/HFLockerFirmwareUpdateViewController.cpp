@@ -159,12 +159,12 @@ void HFLockerFirmwareUpdateViewController::getLockSoftNewVersionWithCurrentSoftw
     auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
     vcModel()->requestForGetLastLockVersionForHardware_version(
         preference("hardware_version"), preference("lock_kind"),
-        [weak, v](UpdateSoftVersionInfoModelPtr record, platform::ErrorPtr) {
+        [weak, v](platform::Result<UpdateSoftVersionInfoModelPtr> record) {
             auto self = weak.lock();
             if (!self) return;
-            if (!record) return self->updateLockerHardwareInfo(v, v);
-            self->infoModel = record;
-            self->updateLockerHardwareInfo(v, versionNumber(record->software_version));
+            if (!record || !*record) return self->updateLockerHardwareInfo(v, v);
+            self->infoModel = *record;
+            self->updateLockerHardwareInfo(v, versionNumber((*record)->software_version));
         });
 }
 
@@ -248,36 +248,37 @@ void HFLockerFirmwareUpdateViewController::getUpdateInfoFinish(std::function<voi
         SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData());
     const auto lockNo = lock && lock->lock_no ? *lock->lock_no : std::string();
     auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
-    vcModel()->searchUpdateSoftLockForIpString(lockNo, [weak, kind, stored, finish](BleDevicePtr device,
-                                                                                    platform::ErrorPtr) {
+    vcModel()->searchUpdateSoftLockForIpString(lockNo, [weak, kind, stored,
+                                                        finish](platform::Result<BleDevicePtr> found) {
         auto self = weak.lock();
         if (!self) return;
-        if (!device) {
+        if (!found) {
             self->showDialog("未搜索到门锁");
             self->hideHUB();
             self->updateLockerHardwareInfo(0, 0);
             if (finish) finish(false);
             return;
         }
+        const BleDevicePtr device = *found;
         self->lockerDevice = device;
         const auto hardware =
             device->hardwareVersion ? std::optional(std::to_string(*device->hardwareVersion)) : std::nullopt;
         const std::int64_t soft = device->softVersion.value_or(0);
         self->vcModel()->requestForGetLastLockVersionForHardware_version(
             hardware, kind,
-            [weak, soft, stored, finish](UpdateSoftVersionInfoModelPtr record, platform::ErrorPtr error) {
+            [weak, soft, stored, finish](platform::Result<UpdateSoftVersionInfoModelPtr> record) {
                 auto self = weak.lock();
                 if (!self) return;
                 self->hideHUB();
-                if (record) {
-                    self->infoModel = record;
-                    self->updateLockerHardwareInfo(soft, versionNumber(record->software_version));
+                if (record && *record) {
+                    self->infoModel = *record;
+                    self->updateLockerHardwareInfo(soft, versionNumber((*record)->software_version));
                     if (finish) finish(true);
                     return;
                 }
                 self->updateLockerHardwareInfo(soft, stored);
-                self->showDialog(error ? "获取门锁软件更新数据失败，请检测网络连接是否正常"
-                                       : "当前版本已是最新版本！");
+                self->showDialog(!record ? "获取门锁软件更新数据失败，请检测网络连接是否正常"
+                                         : "当前版本已是最新版本！");
                 if (finish) finish(false);
             });
     });
@@ -305,12 +306,12 @@ void HFLockerFirmwareUpdateViewController::download(const UpdateSoftVersionInfoM
     showHUB();
     auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
     download_ = firmware_update::downloadCheckedImage(
-        *record, [weak, record](std::optional<platform::Bytes> image, const std::string& failure) {
+        *record, [weak, record](platform::Result<platform::Bytes> image) {
             auto self = weak.lock();
             if (!self) return;
             self->download_.reset();
             self->hideHUB();
-            if (!image) return self->finishUpdateSoftShowLog(false, failure);
+            if (!image) return self->finishUpdateSoftShowLog(false, image.error()->localizedDescription());
             self->startUpdateSoftWithSoftData(*image, versionNumber(record->software_version),
                                               versionNumber(record->hardware_version));
         });
@@ -342,17 +343,18 @@ void HFLockerFirmwareUpdateViewController::startUpdateSoftWithSoftData(const pla
         if (!self || self->waitGeneration_ != generation) return;
         self->progressShown_ = true;
         self->updateProgressView->setMessage("验证门锁中...");
-        self->vcModel()->startUpdateSoftForIpString(
-            address, soft, hard, image, [weak, generation](float progress, platform::ErrorPtr error) {
-                auto self = weak.lock();
-                if (self && self->waitGeneration_ == generation) self->transferReported(progress, error);
-            });
+        self->vcModel()->startUpdateSoftForIpString(address, soft, hard, image,
+                                                    [weak, generation](platform::Result<float> progress) {
+                                                        auto self = weak.lock();
+                                                        if (self && self->waitGeneration_ == generation)
+                                                            self->transferReported(progress);
+                                                    });
     });
 }
 
-void HFLockerFirmwareUpdateViewController::transferReported(float progress, platform::ErrorPtr error) {
+void HFLockerFirmwareUpdateViewController::transferReported(const platform::Result<float>& progress) {
     updateProgressView->setMessage("下载软件中...");
-    if (error) {
+    if (!progress) {
         // One finishing step per attempt, however many error reports come.
         if (attemptFailed_) return;
         attemptFailed_ = true;
@@ -362,8 +364,8 @@ void HFLockerFirmwareUpdateViewController::transferReported(float progress, plat
         });
         return;
     }
-    updateProgressView->setProgeress(static_cast<double>(progress) * 0.93 + 0.02);
-    if (progress >= 1.0f) {
+    updateProgressView->setProgeress(static_cast<double>(*progress) * 0.93 + 0.02);
+    if (*progress >= 1.0f) {
         later(0, [](HFLockerFirmwareUpdateViewController& self) {
             self.waiteLockerUpdateSoftFor(kWaitSeconds);
         });

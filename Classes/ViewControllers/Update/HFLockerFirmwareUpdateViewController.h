@@ -98,7 +98,7 @@ class HFLockerFirmwareUpdateViewController : public HFBaseViewController,
 
   private:
     void download(const UpdateSoftVersionInfoModelPtr& record);
-    void transferReported(float progress, platform::ErrorPtr error);
+    void transferReported(const platform::Result<float>& progress);
     // Closes the progress pop-up when it shows, then runs `then`.
     void closeProgressThen(std::function<void()> then);
     void waitTick(int second, int total);

@@ -210,22 +210,24 @@ void UpdateSoftVersionVC::checkIfNeedUpdateSoft() {
     progressMessageLabel->setText("搜索门锁中...");
     setProgressValue(0.02);
     auto weak = weakAs<UpdateSoftVersionVC>();
-    vcModel->searchUpdateSoftLockForIpString(ipString, [weak](BleDevicePtr device, platform::ErrorPtr error) {
+    vcModel->searchUpdateSoftLockForIpString(ipString, [weak](platform::Result<BleDevicePtr> found) {
         auto self = weak.lock();
         if (!self) return;
-        if (!device) {
+        if (!found) {
             self->finishUpdateSoftShowLog(false, kNotFound);
-            DDLoggerHelper::logForFindLockError(error, UpdateSoftVersionVCModel::kActionFailed, "未找到门锁");
+            DDLoggerHelper::logForFindLockError(found.error(), UpdateSoftVersionVCModel::kActionFailed,
+                                                "未找到门锁");
             return;
         }
+        const BleDevicePtr device = *found;
         self->setProgressValue(0.05);
         const auto hardware =
             device->hardwareVersion ? std::optional(std::to_string(*device->hardwareVersion)) : std::nullopt;
         // The answer goes to the confirmation whatever it is.
         self->vcModel->requestForGetLastLockVersionForHardware_version(
             hardware, std::string(kLockKind),
-            [weak, device](UpdateSoftVersionInfoModelPtr record, platform::ErrorPtr) {
-                if (auto self = weak.lock()) self->showUpdateInfoForDevice(device, record);
+            [weak, device](platform::Result<UpdateSoftVersionInfoModelPtr> record) {
+                if (auto self = weak.lock()) self->showUpdateInfoForDevice(device, record.valueOr(nullptr));
             });
     });
 }
@@ -253,11 +255,11 @@ void UpdateSoftVersionVC::showUpdateInfoForDevice(const BleDevicePtr& device,
 void UpdateSoftVersionVC::download(const UpdateSoftVersionInfoModelPtr& record) {
     auto weak = weakAs<UpdateSoftVersionVC>();
     download_ = firmware_update::downloadCheckedImage(
-        *record, [weak, record](std::optional<platform::Bytes> image, const std::string& failure) {
+        *record, [weak, record](platform::Result<platform::Bytes> image) {
             auto self = weak.lock();
             if (!self) return;
             self->download_.reset();
-            if (!image) return self->finishUpdateSoftShowLog(false, failure);
+            if (!image) return self->finishUpdateSoftShowLog(false, image.error()->localizedDescription());
             self->startUpdateSoftWithSoftData(*image, versionNumber(record->software_version),
                                               versionNumber(record->hardware_version));
         });
@@ -274,24 +276,24 @@ void UpdateSoftVersionVC::startUpdateSoftWithSoftData(const platform::Bytes& dat
     vcModel->startUpdateSoftForIpString(ipString, static_cast<std::uint16_t>(softVersion & 0xFFFF),
                                         static_cast<std::uint16_t>(hardwareVersion & 0xFFFF),
                                         BleBytes(data.begin(), data.end()),
-                                        [weak, generation](float progress, platform::ErrorPtr error) {
+                                        [weak, generation](platform::Result<float> progress) {
                                             auto self = weak.lock();
                                             if (self && self->generation_ == generation)
-                                                self->transferReported(progress, error);
+                                                self->transferReported(progress);
                                         });
 }
 
-void UpdateSoftVersionVC::transferReported(float progress, platform::ErrorPtr error) {
+void UpdateSoftVersionVC::transferReported(const platform::Result<float>& progress) {
     progressMessageLabel->setText("下载软件中...");
-    if (error) {
+    if (!progress) {
         // One finishing step per attempt, however many error reports come.
         if (attemptFailed_) return;
         attemptFailed_ = true;
         finishUpdateSoftShowLog(false, kUpdateSoftFailed);
         return;
     }
-    setProgressValue(static_cast<double>(progress) * 0.95 + 0.05);
-    if (progress >= 1.0f) {
+    setProgressValue(static_cast<double>(*progress) * 0.95 + 0.05);
+    if (*progress >= 1.0f) {
         finishUpdateSoftShowLog(true, "");
         steps_.later<UpdateSoftVersionVC>(weakAs<UpdateSoftVersionVC>(), 0, [](UpdateSoftVersionVC& self) {
             self.waiteLockerUpdateSoftFor(kWaitSeconds);

@@ -100,7 +100,7 @@ class UpdateSoftVersionVC : public BaseViewController,
   private:
     void buildViews();
     void download(const UpdateSoftVersionInfoModelPtr& record);
-    void transferReported(float progress, platform::ErrorPtr error);
+    void transferReported(const platform::Result<float>& progress);
     void waitTick(int second, int total);
     void endWait();
     void finalSearch();

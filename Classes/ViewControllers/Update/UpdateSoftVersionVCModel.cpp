@@ -33,7 +33,7 @@ void UpdateSoftVersionVCModel::requestForGetLastLockVersionForHardware_version(
     VersionFinish finish) {
     const auto url = serviceURL(kLatestVersionURL);
     if (!hardwareVersion || hardwareVersion->empty() || !lockKind || lockKind->empty()) {
-        if (finish) finish(nullptr, SendKeyVCModel::missingArguments(url));
+        if (finish) finish(SendKeyVCModel::missingArguments(url));
         return;
     }
     // Nobody to hear the answer: nobody judges it.
@@ -46,11 +46,11 @@ void UpdateSoftVersionVCModel::requestForGetLastLockVersionForHardware_version(
                           UpdateSoftVersionInfoModelPtr record;
                           if (body.is_object() && body.contains("data") && body["data"].is_object())
                               record = UpdateSoftVersionInfoModel::fromData(body["data"]);
-                          return finish(record, nullptr);
+                          return finish(record);
                       }
                       auto judged = service::refusal(answer);
                       DDLoggerHelper::logForRequesetError(judged, kActionFailed, "获取更新指令包失败");
-                      finish(nullptr, judged);
+                      finish(judged);
                   },
                   {.judge = judge});
 }
@@ -65,17 +65,17 @@ void UpdateSoftVersionVCModel::searchUpdateSoftLockForIpString(const std::string
                                            platform::ErrorPtr error) {
             auto self = weak.lock();
             if (!self || *answered) return;
-            auto answer = [&](const BleDevicePtr& device, platform::ErrorPtr e) {
+            auto answer = [&](platform::Result<BleDevicePtr> device) {
                 *answered = true;
                 if (device) BleService::sharedInstance()->stopMorvanesScan();
-                if (finish) finish(device, std::move(e));
+                if (finish) finish(std::move(device));
             };
-            if (self->currentLock()) return answer(self->currentLock(), nullptr);
-            if (error) return answer(nullptr, error);
+            if (self->currentLock()) return answer(self->currentLock());
+            if (error) return answer(error);
             for (const auto& device : devices) {
                 if (device && device->ipString == ipString) {
                     self->changeCurrentLock(device);
-                    return answer(device, nullptr);
+                    return answer(device);
                 }
             }
         },
@@ -85,15 +85,15 @@ void UpdateSoftVersionVCModel::searchUpdateSoftLockForIpString(const std::string
 void UpdateSoftVersionVCModel::findLockAndUnlockForIpString(const std::string& ipString,
                                                             DeviceFinish finish) {
     if (currentLock()) {
-        if (finish) finish(currentLock(), nullptr);
+        if (finish) finish(currentLock());
         return;
     }
     auto weak = weakAs<UpdateSoftVersionVCModel>();
     findLockForIpString(ipString, true, [weak, finish] {
         auto self = weak.lock();
         if (!self || !finish) return;
-        if (self->currentLock()) return finish(self->currentLock(), nullptr);
-        finish(nullptr, platform::makeError(kNotFoundCode, kNotFound));
+        if (self->currentLock()) return finish(self->currentLock());
+        finish(platform::makeError(kNotFoundCode, kNotFound));
     });
 }
 
@@ -105,17 +105,19 @@ void UpdateSoftVersionVCModel::startUpdateSoftForIpString(const std::string& ipS
     // A cancel left from an earlier attempt is not meant for this one.
     BleService::sharedInstance()->setCancelSendData(false);
     auto weak = weakAs<UpdateSoftVersionVCModel>();
-    findLockAndUnlockForIpString(ipString, [weak, softVersion, hardwareVersion, image, finish](
-                                               BleDevicePtr device, platform::ErrorPtr error) {
+    findLockAndUnlockForIpString(ipString, [weak, softVersion, hardwareVersion, image,
+                                            finish](platform::Result<BleDevicePtr> found) {
         auto self = weak.lock();
         if (!self || self->endClaimed()) return;
-        if (finish) finish(kFoundProgress, error);
-        if (!device) {
+        if (!found) {
+            if (finish) finish(found.error());
             self->updateFailWithMessage(kUpdateFailed, kNotFound);
-            DDLoggerHelper::logForFindLockError(error, kActionFailed, kNotFound);
+            DDLoggerHelper::logForFindLockError(found.error(), kActionFailed, kNotFound);
             return;
         }
-        if (self->cancelledAt(kFoundProgress, finish)) return;
+        if (finish) finish(kFoundProgress);
+        if (self->cancelled(finish)) return;
+        const BleDevicePtr device = *found;
         // The link keeps this block for its drop report: only the first answer is the connection's.
         auto answered = std::make_shared<bool>(false);
         self->connectLock(device, [weak, device, softVersion, hardwareVersion, image, finish, answered](
@@ -123,26 +125,28 @@ void UpdateSoftVersionVCModel::startUpdateSoftForIpString(const std::string& ipS
             auto self = weak.lock();
             if (!self || self->endClaimed() || *answered) return;
             *answered = true;
-            if (finish) finish(kConnectedProgress, error);
             if (!ok) {
-                if (finish) finish(0, error);
+                // Reported twice, as the connect step and as the attempt's end.
+                if (finish) finish(platform::Failure{error});
+                if (finish) finish(platform::Failure{error});
                 self->updateFailWithMessage(kUpdateFailed, "连接设备失败");
                 DDLoggerHelper::logForConnectError(error, kActionFailed, "连接设备失败");
                 return;
             }
+            if (finish) finish(kConnectedProgress);
             self->hidHUD();
             initializeBleCmdHelperForLockIp(device->ipString);
-            if (self->cancelledAt(kConnectedProgress, finish)) return;
+            if (self->cancelled(finish)) return;
             self->sendUpdateSoftCMDForLock(device, softVersion, hardwareVersion,
                                            [weak, device, image, finish](bool ok, platform::ErrorPtr error) {
                                                auto self = weak.lock();
                                                if (!self || self->endClaimed()) return;
                                                if (!ok) {
-                                                   if (finish) finish(0, error);
+                                                   if (finish) finish(platform::Failure{error});
                                                    self->failWithError(error, "通知更新失败,error:%@");
                                                    return;
                                                }
-                                               if (self->cancelledAt(kConnectedProgress, finish)) return;
+                                               if (self->cancelled(finish)) return;
                                                self->sendExecSoftCMDForLock(device, image, finish);
                                            });
         });
@@ -172,7 +176,12 @@ void UpdateSoftVersionVCModel::sendExecSoftCMDForLock(const BleDevicePtr&, const
     BleCmdHelper::sendExecUpdateCmdForService(service, currentLock(), image,
                                               [weak, response](double progress, platform::ErrorPtr error) {
                                                   const auto q = static_cast<float>(progress * 0.9 + 0.1);
-                                                  if (response) response(q, error);
+                                                  if (response) {
+                                                      if (error)
+                                                          response(error);
+                                                      else
+                                                          response(q);
+                                                  }
                                                   auto self = weak.lock();
                                                   if (!self) return;
                                                   if (error)
@@ -181,12 +190,12 @@ void UpdateSoftVersionVCModel::sendExecSoftCMDForLock(const BleDevicePtr&, const
                                               });
 }
 
-bool UpdateSoftVersionVCModel::cancelledAt(float progress, const ProgressFinish& finish) {
+bool UpdateSoftVersionVCModel::cancelled(const ProgressFinish& finish) {
     auto service = BleService::sharedInstance();
     if (!service->cancelSendData()) return false;
     service->setCancelSendData(false);
     auto error = platform::makeError(BleCmdHelper::kErrorCode, BleCmdHelper::kUpdateCancelled);
-    if (finish) finish(progress, error);
+    if (finish) finish(error);
     failWithError(error, "更新失败,error:%@");
     return true;
 }

@@ -19,14 +19,17 @@
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/ViewControllers/Update/UpdateSoftVersionInfoModel.h"
+#include "Platform/Foundation/Result.h"
 
 class UpdateSoftVersionVCModel : public BaseCMDVCModel {
   public:
-    // (the record or none, the error or none); success without a record gives neither.
-    using VersionFinish = std::function<void(UpdateSoftVersionInfoModelPtr record, platform::ErrorPtr error)>;
-    using DeviceFinish = std::function<void(BleDevicePtr device, platform::ErrorPtr error)>;
-    // Called several times per attempt; an error ends the attempt.
-    using ProgressFinish = std::function<void(float progress, platform::ErrorPtr error)>;
+    // The newest record, null when the service has none for the lock; or the judged failure.
+    using VersionFinish = std::function<void(platform::Result<UpdateSoftVersionInfoModelPtr> record)>;
+    // The lock (never null), or why it was not found.
+    using DeviceFinish = std::function<void(platform::Result<BleDevicePtr> device)>;
+    // Called several times per attempt: the progress so far (1 when the image is in), or the error
+    // that ended the attempt.
+    using ProgressFinish = std::function<void(platform::Result<float> progress)>;
 
     static constexpr const char* kLatestVersionURL = "%@system/app/lock_latest_version";
     static constexpr const char* kAction = "更新门锁系统软件";
@@ -51,13 +54,13 @@ class UpdateSoftVersionVCModel : public BaseCMDVCModel {
                                                          VersionFinish finish);
 
     // Scans; the model's current lock at the first update when it has one, else the first device seen
-    // with the address, which becomes the current lock; a scan error gives (none, error).
+    // with the address, which becomes the current lock; else the scan's error.
     void searchUpdateSoftLockForIpString(const std::string& ipString, DeviceFinish finish);
 
     void startUpdateSoftForIpString(const std::string& ipString, std::uint16_t softVersion,
                                     std::uint16_t hardwareVersion, const BleBytes& image,
                                     ProgressFinish finish);
-    // The current lock, else a fresh scan for it; (none, "未找到设备" code 1) when none is found.
+    // The current lock, else a fresh scan for it; the error "未找到设备" (code 1) when none is found.
     void findLockAndUnlockForIpString(const std::string& ipString, DeviceFinish finish);
     // 0x600C with the versions to the connected lock: (true, none), or (false, the reply error, the
     // refusal "门锁不允许更新软件" −100, or "通知更新失败" −100 for another reply).
@@ -76,8 +79,8 @@ class UpdateSoftVersionVCModel : public BaseCMDVCModel {
 
   private:
     UpdateSoftVersionVCModel() = default;
-    // The cancel flag, when set during the attempt: reports it with the progress and fails.
-    bool cancelledAt(float progress, const ProgressFinish& finish);
+    // The cancel flag, when set during the attempt: reports it and fails.
+    bool cancelled(const ProgressFinish& finish);
     // Fails the attempt with "更新失败:<the error's domain>".
     void failWithError(const platform::ErrorPtr& error, const char* logFormat);
 };

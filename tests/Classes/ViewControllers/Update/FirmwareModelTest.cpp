@@ -19,8 +19,8 @@ class FirmwareModelTest : public FirmwareTest {
         VersionAnswer answer;
         auto model = UpdateSoftVersionVCModel::create();
         model->requestForGetLastLockVersionForHardware_version(
-            hardware, kind, [&](UpdateSoftVersionInfoModelPtr record, platform::ErrorPtr error) {
-                answer = {true, record, error};
+            hardware, kind, [&](platform::Result<UpdateSoftVersionInfoModelPtr> record) {
+                answer = {true, record.valueOr(nullptr), record.error()};
             });
         runUntil([&] { return answer.done; }, 10);
         return answer;
