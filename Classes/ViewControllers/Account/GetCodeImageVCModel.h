@@ -33,6 +33,8 @@ class GetCodeImageVCModel : public BaseVCModel {
         std::string sign;
     };
     using SignImageFinish = std::function<void(platform::Result<SignImage>)>;
+    // The reply (none when none came) and its judged result, never null: both, as the sign of a
+    // refused sign reply still loads its picture.
     using ReplyFinish = std::function<void(std::optional<nlohmann::json>, NetWorkRemindResultPtr)>;
     using ImageFinish = std::function<void(platform::Result<std::string> bytes)>;
     // A failure's error is its NetWorkRemindResult.
