@@ -71,8 +71,8 @@ void BM_DoorCardSimulatedTime(benchmark::State& state) {
         model->setCurrentViewController(bench.screen);
         std::shared_ptr<KeyCMDModel> command;
         bool fetched = false;
-        model->requesetForAddCardCmdFor(bench.lock, [&](std::shared_ptr<KeyCMDModel> c, auto) {
-            command = c;
+        model->requesetForAddCardCmdFor(bench.lock, [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
+            command = c.valueOr(nullptr);
             fetched = true;
         });
         loop.runUntil([&] { return fetched; }, 30);

@@ -45,8 +45,11 @@ void HFAddDoorCardVCModel::requesetForAddCardCmdFor(const std::shared_ptr<HFUser
         lock && lock->Id ? *lock->Id : std::string(), MainModel::kAddCard,
         [lock, finish = std::move(finish)](platform::Result<json> reply) {
             if (!finish) return;
-            if (reply) return finish(MainModel::parseKeyCMDModelForLock(lock.get(), *reply), nullptr);
-            finish(nullptr, reply.error());
+            if (!reply) return finish(reply.error());
+            if (auto command = MainModel::parseKeyCMDModelForLock(lock.get(), *reply)) return finish(command);
+            auto none = std::make_shared<platform::Error>();
+            none->domain = kNoCommandDomain;
+            finish(platform::ErrorPtr(std::move(none)));
         });
 }
 
@@ -54,10 +57,17 @@ void HFAddDoorCardVCModel::requestForCardOptation(const std::string& code, const
                                                   DataHandler finish) {
     auto weak = weakAs<HFAddDoorCardVCModel>();
     // A run that has ended (in `finish`, or before) has shown its own failure.
-    HFMemberDetailVCModel::postCardOperation(*this, code, params, std::move(finish), [weak] {
-        auto self = weak.lock();
-        return self && !self->endClaimed();
-    });
+    HFMemberDetailVCModel::postCardOperation(
+        *this, code, params,
+        [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+            if (!finish) return;
+            if (error) return finish(error);
+            finish(data.value_or(json()));
+        },
+        [weak] {
+            auto self = weak.lock();
+            return self && !self->endClaimed();
+        });
 }
 
 void HFAddDoorCardVCModel::requestForAddCardWithLock_id(const std::optional<std::string>& lock_id,
@@ -68,7 +78,7 @@ void HFAddDoorCardVCModel::requestForAddCardWithLock_id(const std::optional<std:
                                                         const std::optional<std::string>& valid_time_end,
                                                         DataHandler finish) {
     if (!lock_id || !key || !pwd_no || !remark_name || !valid_time_start || !valid_time_end) {
-        if (finish) finish(std::nullopt, platform::makeError(kMissingValueCode, kMissingValueDomain));
+        if (finish) finish(platform::Failure{platform::makeError(kMissingValueCode, kMissingValueDomain)});
         return;
     }
     requestForCardOptation(kAddCardOpType,
@@ -116,11 +126,10 @@ void HFAddDoorCardVCModel::addCardForLockData(const std::shared_ptr<HFUserLocker
                     if (!added) return self->addCardFailWithMessage("通知门锁添加门卡失败");
                     self->sendQueryAddCardStartTime(
                         platform::RunLoop::main().nowSeconds(),
-                        [weak, cardName](std::optional<json> card, platform::ErrorPtr error) {
+                        [weak, cardName](platform::Result<json> card) {
                             auto self = weak.lock();
                             if (!self) return;
-                            if (!card)
-                                return self->addCardFailWithMessage(error ? error->domain : kAddFailed);
+                            if (!card) return self->addCardFailWithMessage(card.error()->domain);
                             self->uploadCardInfo(*card, cardName);
                         });
                 });
@@ -161,7 +170,7 @@ void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>
 
 void HFAddDoorCardVCModel::sendQueryAddCardStartTime(double startSeconds, CardHandler finish) {
     if (platform::RunLoop::main().nowSeconds() - startSeconds > kPollLimit) {
-        if (finish) finish(std::nullopt, platform::makeError(kTimeOutCode, kTimeOutDomain));
+        if (finish) finish(platform::Failure{platform::makeError(kTimeOutCode, kTimeOutDomain)});
         return;
     }
     auto weak = weakAs<HFAddDoorCardVCModel>();
@@ -194,8 +203,7 @@ void HFAddDoorCardVCModel::sendQueryAddCardStartTime(double startSeconds, CardHa
                                 {"card_num", *ack->card_num()},
                                 {"start_time", *ack->start_time()},
                                 {"end_time", *ack->end_time()},
-                                {"pwd_no", *ack->pwd_no()}},
-                           nullptr);
+                                {"pwd_no", *ack->pwd_no()}});
             });
     });
 }
@@ -215,12 +223,12 @@ void HFAddDoorCardVCModel::uploadCardInfo(const json& card, const std::string& c
     requestForAddCardWithLock_id(lockerModel ? lockerModel->Id : std::nullopt, decimal(card, "card_num"),
                                  decimal(card, "pwd_no"), cardName, decimal(card, "start_time"),
                                  decimal(card, "end_time"),
-                                 [weak](std::optional<json> data, platform::ErrorPtr error) {
+                                 [weak](platform::Result<json> data) {
                                      auto self = weak.lock();
                                      if (!self) return;
-                                     if (error) return self->addCardFailWithMessage("上传门卡信息失败");
+                                     if (!data) return self->addCardFailWithMessage("上传门卡信息失败");
                                      // Nothing was registered that the lock could be told about.
-                                     if (!data || !data->is_object() || !data->contains("device_id"))
+                                     if (!data->is_object() || !data->contains("device_id"))
                                          return self->addCardFailWithMessage(kAddFailed);
                                      const auto& id = (*data)["device_id"];
                                      const auto deviceId = id.is_string() ? id.get<std::string>() : id.dump();

@@ -2,8 +2,8 @@
 // Enrols one door card on the current lock and registers it with the service. The screen first asks
 // for the service's add-card command, lets the user name the card, then runs it:
 //
-//   model->requesetForAddCardCmdFor(lock, [model, lock](auto command, auto error) {
-//       if (command) model->addCardForLockData(lock, command, "门卡3", finish);
+//   model->requesetForAddCardCmdFor(lock, [model, lock](auto command) {
+//       if (command) model->addCardForLockData(lock, *command, "门卡3", finish);
 //   });
 //
 // One run: find and connect the lock, relay the command (0x6014), poll the lock every 3 seconds for
@@ -23,6 +23,7 @@
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
+#include "Platform/Foundation/Result.h"
 
 class MainModel;
 
@@ -36,13 +37,16 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     static constexpr int kTimeOutCode = -1000;
     static constexpr const char* kMissingValueDomain = "请求参数不能为空";
     static constexpr int kMissingValueCode = -100;
+    // A reply that holds no add-card command; the error has no message of its own.
+    static constexpr const char* kNoCommandDomain = "添加门卡指令为空";
 
-    using CommandHandler =
-        std::function<void(std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error)>;
+    // The command, or the failure: the judged one of the request, or kNoCommandDomain.
+    using CommandHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> command)>;
     // The card as the lock reported it: "step_status", "card_num", "start_time", "end_time" (both in
-    // milliseconds) and "pwd_no".
-    using CardHandler = std::function<void(std::optional<nlohmann::json> card, platform::ErrorPtr error)>;
-    using DataHandler = std::function<void(std::optional<nlohmann::json> data, platform::ErrorPtr error)>;
+    // milliseconds) and "pwd_no"; or the failure that ended the polling.
+    using CardHandler = std::function<void(platform::Result<nlohmann::json> card)>;
+    // The reply's "data" (null when it has none), or the failure.
+    using DataHandler = std::function<void(platform::Result<nlohmann::json> data)>;
 
     static std::shared_ptr<HFAddDoorCardVCModel> create() {
         return std::shared_ptr<HFAddDoorCardVCModel>(new HFAddDoorCardVCModel);
@@ -52,10 +56,10 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     std::shared_ptr<HFUserLockerModel> lockerModel;
 
     // --- Server work.
-    // The add-card command ("%@command/get_command.do" op_type "2"): (command, none); (none, none)
-    // when the reply holds none; (none, the judged failure) for a failed request. Shows nothing.
+    // The add-card command ("%@command/get_command.do" op_type "2"); kNoCommandDomain when the reply
+    // holds none; the judged failure for a failed request. Shows nothing.
     void requesetForAddCardCmdFor(const std::shared_ptr<HFUserLockerModel>& lock, CommandHandler finish);
-    // The registration. Without one of the six values: (none, "请求参数不能为空" −100), nothing sent.
+    // The registration. Without one of the six values: "请求参数不能为空" (−100), nothing sent.
     void requestForAddCardWithLock_id(const std::optional<std::string>& lock_id,
                                       const std::optional<std::string>& key,
                                       const std::optional<std::string>& pwd_no,
@@ -73,9 +77,9 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     // Relays the command: (true, none) for 0x2014 with status 0; else (false, the transport error, or
     // "BSErrorCodeDomain" 109 for no usable reply or a refusal, 110 for another reply).
     void sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, BoolHandler finish);
-    // One poll and the ones after it, 3 seconds apart, until a card is read (card, none), the time
-    // is up (none, "查询超时" −1000) or the lock holds the card already (the run fails). A model gone
-    // meanwhile polls no more and reports nothing.
+    // One poll and the ones after it, 3 seconds apart, until a card is read (the card), the time is
+    // up ("查询超时" −1000) or the lock holds the card already (the run fails, `finish` is not called).
+    // A model gone meanwhile polls no more and reports nothing.
     void sendQueryAddCardStartTime(double startSeconds, CardHandler finish);
     void uploadCardInfo(const nlohmann::json& card, const std::string& cardName);
     // Tells the lock the result; (true, none) when it acknowledged (or, its answer lost, the lock shows

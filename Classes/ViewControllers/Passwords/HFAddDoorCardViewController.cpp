@@ -105,12 +105,13 @@ void HFAddDoorCardViewController::addCardButtonClicked(Control&) {
         SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData());
     auto weak = weakAs<HFAddDoorCardViewController>();
     vcModel->requesetForAddCardCmdFor(
-        lock, [weak, lock](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error) {
+        lock, [weak, lock](platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto self = weak.lock();
             if (!self) return;
-            if (command) return self->showRenameView(lock, command);
+            if (command) return self->showRenameView(lock, *command);
+            const auto& error = command.error();
             ScreenServices::shared().showStandardAlert(
-                error && !error->description.empty() ? error->description : kRequestFailed, self);
+                !error->description.empty() ? error->description : kRequestFailed, self);
         });
 }
 

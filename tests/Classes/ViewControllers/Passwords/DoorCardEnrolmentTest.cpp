@@ -71,9 +71,9 @@ class DoorCardEnrolmentTest : public CardModelTest<HFAddDoorCardVCModel> {
     std::shared_ptr<KeyCMDModel> requestCommand() {
         bool done = false;
         std::shared_ptr<KeyCMDModel> command;
-        model->requesetForAddCardCmdFor(lock, [&](std::shared_ptr<KeyCMDModel> c, ErrorPtr) {
+        model->requesetForAddCardCmdFor(lock, [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
             done = true;
-            command = c;
+            command = c.valueOr(nullptr);
         });
         runUntil([&] { return done; }, 30);
         return command;
