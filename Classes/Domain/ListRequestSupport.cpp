@@ -25,7 +25,8 @@ json dataArrayOf(const json& reply) {
     return reply["data"];
 }
 
-bool isUnanswered(const NetWorkRemindResultPtr& failure) {
+bool isUnanswered(const platform::ErrorPtr& error) {
+    auto failure = std::dynamic_pointer_cast<const NetWorkRemindResult>(error);
     return failure && failure->code == NetWorkRemindResult::kRequestFailed && failure->message.empty() &&
            !failure->serverCode;
 }

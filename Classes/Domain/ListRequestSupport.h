@@ -20,9 +20,9 @@ namespace list_request {
 nlohmann::json rowsOf(const nlohmann::json& reply);
 // The rows of the lists that are not paged: "data" itself when it is an array, else an empty array.
 nlohmann::json dataArrayOf(const nlohmann::json& reply);
-// The failure of a request the layer never answered (cancelled, or a later request of a URL in
-// flight): it says nothing of the list.
-bool isUnanswered(const NetWorkRemindResultPtr& failure);
+// The failure (a NetWorkRemindResult) of a request the layer never answered (cancelled, or a later
+// request of a URL in flight): it says nothing of the list.
+bool isUnanswered(const platform::ErrorPtr& failure);
 // The failure's message over the screen: "网络请求出错了" (until dismissed) for a failed request or
 // an empty message, else the server's message in the standard alert; nothing for a lost session
 // or an unanswered request. Without a screen only the older alert view can show a message.

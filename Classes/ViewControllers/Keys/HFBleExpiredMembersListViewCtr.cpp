@@ -30,7 +30,7 @@ void HFBleExpiredMembersListViewCtr::getExpiredMembersList() {
     auto weak = weakAs<HFBleExpiredMembersListViewCtr>();
     vcModel()->requestForMembersListWith(SaveUserDataHelp::readUserText("lock_id").value_or(""),
                                          HFBleMenebersVCModel::kExpiredMembers,
-                                         [weak](std::optional<HFBleMenebersVCModel::Members> list, auto) {
+                                         [weak](platform::Result<HFBleMenebersVCModel::Members> list) {
                                              auto self = weak.lock();
                                              if (!self) return;
                                              if (list && !list->empty()) self->dataArray = std::move(*list);
@@ -48,7 +48,7 @@ void HFBleExpiredMembersListViewCtr::clearExpiredMembersButtonClicked(Control&) 
             auto self = weak.lock();
             if (!self) return;
             self->vcModel()->requestForClearExperidMembersListWith(
-                SaveUserDataHelp::readUserText("lock_id").value_or(""), [weak](auto, auto) {
+                SaveUserDataHelp::readUserText("lock_id").value_or(""), [weak](auto) {
                     // A refusal has been shown by the model; the tab reloads either way.
                     platform::NotificationCenter::defaultCenter().post(kBackMemberManagerViewNotification);
                     auto self = weak.lock();

@@ -245,18 +245,18 @@ void HFBleMenebersViewController::getMembersList() {
     auto weak = weakAs<HFBleMenebersViewController>();
     vcModel()->requestForMembersListWith(
         storedText("lock_id"), HFBleMenebersVCModel::kCurrentMembers,
-        [weak](std::optional<Members> list, NetWorkRemindResultPtr error) {
+        [weak](platform::Result<Members> list) {
             auto self = weak.lock();
             if (!self) return;
             // Another screen's request of the URL was out: the list says nothing, the sections stay.
-            if (list_request::isUnanswered(error)) {
+            if (list_request::isUnanswered(list.error())) {
                 self->finishLoad();
                 self->membersLoadEnded();
                 return;
             }
             self->addMemebersDataArray.clear();
             Members administrators, members;
-            for (auto& member : list.value_or(Members{}))
+            for (auto& member : list.valueOr(Members{}))
                 (member->is_allow_auth() ? administrators : members).push_back(std::move(member));
             if (!administrators.empty())
                 self->addMemebersDataArray.push_back({kAdministrators, administrators});
@@ -277,10 +277,10 @@ void HFBleMenebersViewController::getExpiredMembersList() {
     auto weak = weakAs<HFBleMenebersViewController>();
     vcModel()->requestForMembersListWith(
         storedText("lock_id"), HFBleMenebersVCModel::kExpiredMembers,
-        [weak](std::optional<Members> list, NetWorkRemindResultPtr error) {
+        [weak](platform::Result<Members> list) {
             auto self = weak.lock();
             if (!self) return;
-            if (!list_request::isUnanswered(error)) {
+            if (!list_request::isUnanswered(list.error())) {
                 const bool none = !list || list->empty();
                 self->watchExpiredUserBtn->setTitleColor(
                     HFColorsHelper::colorForType(none ? kTabExpiredColour : 0));
@@ -308,21 +308,21 @@ void HFBleMenebersViewController::getPasswordsList() {
     const auto lockId = storedText("lock_id");
     vcModel()->requestForPasswordsListWith(
         lockId, HFBleMenebersVCModel::kOneTimePasswords,
-        [weak, lockId](std::optional<Passwords> oneTime, NetWorkRemindResultPtr oneTimeError) {
+        [weak, lockId](platform::Result<Passwords> oneTime) {
             auto self = weak.lock();
             if (!self) return;
             self->vcModel()->requestForPasswordsListWith(
                 lockId, HFBleMenebersVCModel::kPeriodPasswords,
-                [weak, oneTime = firstOf(oneTime.value_or(Passwords{}), kLatestPasswords),
-                 oneTimeUnanswered = list_request::isUnanswered(oneTimeError)](
-                    std::optional<Passwords> period, NetWorkRemindResultPtr periodError) {
+                [weak, oneTime = firstOf(oneTime.valueOr(Passwords{}), kLatestPasswords),
+                 oneTimeUnanswered = list_request::isUnanswered(oneTime.error())](
+                    platform::Result<Passwords> period) {
                     auto self = weak.lock();
                     if (!self) return;
                     // Another screen's request of the URL was out: the sections stay.
-                    if (!oneTimeUnanswered && !list_request::isUnanswered(periodError)) {
+                    if (!oneTimeUnanswered && !list_request::isUnanswered(period.error())) {
                         self->sendPWDataArray.clear();
                         if (!oneTime.empty()) self->sendPWDataArray.push_back({kOneTimePasswords, oneTime});
-                        auto latest = firstOf(period.value_or(Passwords{}), kLatestPasswords);
+                        auto latest = firstOf(period.valueOr(Passwords{}), kLatestPasswords);
                         if (!latest.empty()) self->sendPWDataArray.push_back({kPeriodPasswords, latest});
                     }
                     self->finishLoad();

@@ -14,11 +14,11 @@ constexpr std::int64_t kPeriodExpiredColour = 3;
 
 void HFBleLongTimePWListViewCtr::getLongTimePWMembersList() {
     auto weak = weakAs<HFBleLongTimePWListViewCtr>();
-    requestPasswords([weak](std::optional<Passwords> passwords, NetWorkRemindResultPtr error) {
+    requestPasswords([weak](platform::Result<Passwords> passwords) {
         auto self = weak.lock();
         if (!self) return;
-        // An empty list is kept only after a failure, so the last password deleted leaves the list.
-        if (passwords && (!passwords->empty() || !error)) self->dataArray = std::move(*passwords);
+        // A failure keeps the list; an empty one replaces it, so the last password deleted leaves it.
+        if (passwords) self->dataArray = std::move(*passwords);
         self->tableView->reloadData();
         endRefreshing(*self->tableView);
     });

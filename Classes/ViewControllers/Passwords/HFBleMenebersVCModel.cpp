@@ -10,18 +10,17 @@ using nlohmann::json;
 
 namespace {
 
-// Hands the block the models of the entries (or none), each filled and then prepared.
+// Hands the block the models of the entries (or the failure), each filled and then prepared.
 template <class Model>
 auto toModels(HFBleMenebersVCModel::FinishBlock<std::vector<std::shared_ptr<Model>>> finishBlock,
               std::type_identity_t<void (*)(Model&)> prepare = nullptr) {
-    return [finishBlock = std::move(finishBlock), prepare](std::optional<json> entries,
-                                                           NetWorkRemindResultPtr error) {
+    return [finishBlock = std::move(finishBlock), prepare](platform::Result<json> entries) {
         if (!finishBlock) return;
-        if (!entries) return finishBlock(std::nullopt, std::move(error));
+        if (!entries) return finishBlock(entries.error());
         auto models = list_request::modelsOf<Model>(*entries);
         if (prepare)
             for (const auto& model : models) prepare(*model);
-        finishBlock(std::move(models), std::move(error));
+        finishBlock(std::move(models));
     };
 }
 
@@ -33,15 +32,16 @@ void HFBleMenebersVCModel::request(const char* path, json params, EntriesBlock f
     bool complete = token.has_value();
     for (const auto& [key, value] : params.items()) complete = complete && !value.get<std::string>().empty();
     if (!complete) {
-        finish(std::nullopt, NetWorkRemind::netWorkRemind(std::string("00000"),
-                                                          std::string(kMissingArguments), url, nullptr));
+        finish(platform::Failure{NetWorkRemind::netWorkRemind(std::string("00000"),
+                                                              std::string(kMissingArguments), url, nullptr)});
         return;
     }
     params["access_token"] = *token;
     list_request::requestRows(
         *this, url, params,
         [finish = std::move(finish)](const json& entries, NetWorkRemindResultPtr failure) {
-            finish(entries, std::move(failure));
+            if (failure) return finish(platform::Failure{std::move(failure)});
+            finish(entries);
         },
         list_request::dataArrayOf);
 }
@@ -64,8 +64,9 @@ void HFBleMenebersVCModel::requestForClearExperidMembersListWith(const std::stri
                                                                  FinishBlock<Members> finishBlock) {
     request(
         kClearExpiredURL, {{"lock_id", lockId}},
-        [finishBlock = std::move(finishBlock)](std::optional<json> entries, NetWorkRemindResultPtr error) {
+        [finishBlock = std::move(finishBlock)](platform::Result<json> entries) {
             if (!finishBlock) return;
-            finishBlock(entries ? std::optional<Members>(Members{}) : std::nullopt, std::move(error));
+            if (!entries) return finishBlock(entries.error());
+            finishBlock(Members{});
         });
 }

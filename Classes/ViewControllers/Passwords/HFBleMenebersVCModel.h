@@ -5,13 +5,12 @@
 // screens share it. Unlike the password requests it shows a failure over its screen itself, and
 // its requests go with the screen.
 //
-// Every block gets the list and the failure: the models in reply order and none on success; an
-// empty list and the failure when the request failed; no list and "参数不全" when nothing was sent
-// (no lock id, second argument or session).
+// Every block gets the models in reply order, or the failure, a NetWorkRemindResult (found again with
+// a dynamic_pointer_cast, as service::refusal does): the judged one of a failed request, or "参数不全"
+// when nothing was sent (no lock id, second argument or session).
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,14 @@
 #include "Classes/Core/Models/PasswordRecords.h"
 #include "Classes/Core/Models/PeopleRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Platform/Foundation/Result.h"
 
 class HFBleMenebersVCModel : public BaseVCModel {
   public:
     using Members = std::vector<std::shared_ptr<HFBleMemberListDataModel>>;
     using Passwords = std::vector<std::shared_ptr<HFBlePWDataModel>>;
     template <class List>
-    using FinishBlock = std::function<void(std::optional<List> list, NetWorkRemindResultPtr error)>;
+    using FinishBlock = std::function<void(platform::Result<List> list)>;
 
     static constexpr const char* kMembersURL = "%@lock/auth_user.do";
     static constexpr const char* kPasswordsURL = "%@pwd/list.do";
@@ -49,7 +49,8 @@ class HFBleMenebersVCModel : public BaseVCModel {
     void requestForClearExperidMembersListWith(const std::string& lockId, FinishBlock<Members> finishBlock);
 
   private:
-    using EntriesBlock = std::function<void(std::optional<nlohmann::json> entries, NetWorkRemindResultPtr)>;
+    // The entries, or the failure (a NetWorkRemindResult).
+    using EntriesBlock = std::function<void(platform::Result<nlohmann::json> entries)>;
     // Sends `params` (every value required) with the session's token, or answers at once without it.
     void request(const char* path, nlohmann::json params, EntriesBlock finish);
 };

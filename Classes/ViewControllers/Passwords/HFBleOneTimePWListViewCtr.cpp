@@ -34,11 +34,11 @@ std::int64_t HFBleOneTimePWListViewCtr::getCurrentPage() const {
 
 void HFBleOneTimePWListViewCtr::getOneTimePWListForCurrentPage(std::int64_t) {
     auto weak = weakAs<HFBleOneTimePWListViewCtr>();
-    requestPasswords([weak](std::optional<Passwords> passwords, NetWorkRemindResultPtr error) {
+    requestPasswords([weak](platform::Result<Passwords> passwords) {
         auto self = weak.lock();
         if (!self) return;
         // A request the layer left unanswered (the other list's request in flight) says nothing.
-        if (!list_request::isUnanswered(error)) self->dataArray = passwords.value_or(Passwords{});
+        if (!list_request::isUnanswered(passwords.error())) self->dataArray = passwords.valueOr(Passwords{});
         self->tableView->reloadData();
         endRefreshing(*self->tableView);
     });

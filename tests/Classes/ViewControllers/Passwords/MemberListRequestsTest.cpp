@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/ViewControllers/Passwords/HFBleMenebersVCModel.h"
 #include "tests/Classes/ViewControllers/Passwords/PasswordsTestSupport.h"
 #include "tests/support/RecordingScreenServices.h"
@@ -37,8 +38,9 @@ class MemberListRequestsTest : public passwords_test::PasswordsTest {
     }
     template <class List>
     HFBleMenebersVCModel::FinishBlock<List> record(MemberAnswer<List>& answer) {
-        return [&answer](std::optional<List> list, NetWorkRemindResultPtr error) {
-            answer = {true, std::move(list), std::move(error)};
+        return [&answer](platform::Result<List> list) {
+            answer = {true, list ? std::optional<List>(*list) : std::nullopt,
+                      std::dynamic_pointer_cast<const NetWorkRemindResult>(list.error())};
         };
     }
     MemberAnswer<Passwords> passwords(const std::string& lockId, const std::string& type) {
@@ -182,8 +184,7 @@ TEST_F(MemberListRequestsTest, WhatAFailedRequestShowsAndHandsOn) {
         release("pwd/list.do", c.reply);
         ui.settle();
         ASSERT_TRUE(answer.called) << c.what;
-        ASSERT_TRUE(answer.list) << c.what;
-        EXPECT_TRUE(answer.list->empty()) << c.what;
+        EXPECT_FALSE(answer.list) << c.what;
         ASSERT_TRUE(answer.error) << c.what;
         EXPECT_EQ(answer.error->code, c.code) << c.what;
         EXPECT_EQ(screens->log, (std::vector<std::string>{c.shown})) << c.what;
@@ -214,6 +215,7 @@ TEST_F(MemberListRequestsTest, ARequestCancelledWithItsScreenShowsNothing) {
     release("pwd/list.do");
     ui.settle();
     ASSERT_TRUE(answer.called);
-    EXPECT_TRUE(answer.list && answer.list->empty());
+    EXPECT_FALSE(answer.list);
+    EXPECT_TRUE(list_request::isUnanswered(answer.error));
     EXPECT_TRUE(screens->log.empty());
 }
