@@ -67,9 +67,9 @@ struct Bench {
         auto model = HFBindVCModel::create();
         bool ended = false, success = false;
         const auto start = loop.now();
-        model->bindLock(device, [&](bool ok, platform::ErrorPtr) {
+        model->bindLock(device, [&](platform::Status bound) {
             ended = true;
-            success = ok;
+            success = bound.ok();
         });
         loop.runUntil([&] { return ended; }, 120);
         const double seconds = static_cast<double>(loop.now() - start) / platform::kMicrosPerSecond;

@@ -22,6 +22,8 @@
 
 class AddLockerProgressVCModel : public BaseVCModel {
   public:
+    // Both the reply and the judged result: the progress screen applies a refused status reply's "data"
+    // and tells a registration's refusal by its judged code and message.
     using ReplyFinish = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
 
     static constexpr const char* kStatusURL = "%@blm/lock/qry_status.do";

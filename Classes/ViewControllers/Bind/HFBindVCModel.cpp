@@ -155,17 +155,18 @@ void HFBindVCModel::requestForAddLockForName(const std::string& name) {
     const unsigned run = run_;
     requestForAddLockWithParams(
         installRequestParamsForName(name),
-        [weak, run](std::optional<json> reply, NetWorkRemindResultPtr judged) {
+        [weak, run](service::Answer reply) {
             auto self = weak.lock();
             if (!self || !self->current(run)) return;
-            const int code = judged ? judged->code : NetWorkRemindResult::kRequestFailed;
+            const auto judged = service::refusal(reply);
+            const int code = judged->code;
             if (code == 3016 || code == 3018 || code == 3019) {
                 DDLoggerHelper::logForActionEndWithMainActionMessage(kRegistrationFailed, kInstalled);
                 self->bindLockFail(kInstalled);
                 return;
             }
             if (code == NetWorkRemindResult::kSuccess) {
-                const auto data = reply && reply->is_object() ? reply->value("data", json()) : json();
+                const auto data = reply->is_object() ? reply->value("data", json()) : json();
                 if (data.is_object() && !data.empty()) {
                     self->lock_->lock_id = textOf(data, "lock_id").value_or("");
                     auto& info = self->lock_->extraInfo();
@@ -178,8 +179,8 @@ void HFBindVCModel::requestForAddLockForName(const std::string& name) {
                 self->sendResetTimeCmd();
                 return;
             }
-            std::string message = judged ? judged->message : std::string();
-            if (judged && judged->serverCode == kBlockedCode) message += "门锁可能已被人安装。";
+            std::string message = judged->message;
+            if (judged->serverCode == kBlockedCode) message += "门锁可能已被人安装。";
             if (message.empty()) message = "门锁安装失败";
             DDLoggerHelper::logForActionEndWithMainActionMessage(kRegistrationFailed, "门锁安装失败");
             self->bindLockFail(message);
@@ -194,9 +195,8 @@ void HFBindVCModel::requestForAddLockWithParams(const json& params, Registration
         [url, finish = std::move(finish)](service::Answer answer) {
             if (!finish) return;
             auto judged = service::judge(url, answer);
-            std::optional<json> reply;
-            if (answer) reply = std::move(*answer);
-            finish(std::move(reply), judged);
+            if (!judged->isSuccess()) return finish(platform::Failure{judged});
+            finish(std::move(answer));
         },
         {.judge = false});
 }
@@ -286,7 +286,7 @@ void HFBindVCModel::bindLockSuccess() {
     auto weak = weakAs<HFBindVCModel>();
     clearCurrentConnectFinish([weak] {
         DDLoggerHelper::logForSuccessWithMainActionMessage("安装门锁成功", "");
-        if (auto self = weak.lock()) self->endRun(true, nullptr);
+        if (auto self = weak.lock()) self->endRun(platform::Status());
     });
 }
 
@@ -296,16 +296,16 @@ void HFBindVCModel::bindLockFail(const std::string& message) {
         SettingVCModel::create()->requestForDeleteLockWithWithLock_id(lock_->lock_id, nullptr);
     auto weak = weakAs<HFBindVCModel>();
     clearCurrentConnectFinish([weak, message] {
-        if (auto self = weak.lock()) self->endRun(false, platform::makeError(0, kErrorDomain, message));
+        if (auto self = weak.lock()) self->endRun(platform::makeError(0, kErrorDomain, message));
     });
 }
 
-void HFBindVCModel::endRun(bool success, ErrorPtr error) {
+void HFBindVCModel::endRun(platform::Status bound) {
     forgetCurrentLock();
     running_ = false;
     auto finish = std::move(finish_);
     finish_ = nullptr;
-    if (finish) finish(success, std::move(error));
+    if (finish) finish(std::move(bound));
 }
 
 void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std::optional<BleBytes>& command,

@@ -3,8 +3,8 @@
 // service registers the lock to the user, and the lock gets its clock and the service's function
 // password.
 //
-//   bindModel->bindLock(device, [weak](bool success, platform::ErrorPtr error) {
-//       ...  // error: domain "绑定门锁", code 0, the message to show as its description
+//   bindModel->bindLock(device, [weak](platform::Status bound) {
+//       ...  // bound.error(): domain "绑定门锁", code 0, the message to show as its description
 //   });
 //
 // - `finish` runs exactly once per run `bindLock` accepted, on the main loop, after the link to the
@@ -30,14 +30,16 @@
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Domain/LockNotifications.h"
 #include "Protocol/BleCmdAck.h"
 
 class HFBindVCModel : public BaseCMDVCModel {
   public:
-    using BindFinish = std::function<void(bool success, platform::ErrorPtr error)>;
-    using RegistrationFinish =
-        std::function<void(std::optional<nlohmann::json> reply, NetWorkRemindResultPtr judged)>;
+    // Bound, or the failure whose description is the message to show.
+    using BindFinish = std::function<void(platform::Status bound)>;
+    // The reply, or the judged failure (service::refusal finds its code and message).
+    using RegistrationFinish = std::function<void(service::Answer reply)>;
 
     static constexpr const char* kAddURL = "%@lock/add.do";
     static constexpr const char* kErrorDomain = "绑定门锁";
@@ -85,7 +87,7 @@ class HFBindVCModel : public BaseCMDVCModel {
     void requestForAddLockForName(const std::string& name);
     // The registration's fields; "lock_key" and a version the advertisement lacked are left out.
     nlohmann::json installRequestParamsForName(const std::string& name) const;
-    // The raw reply and the judged result; nothing is called without a block.
+    // Judged here, as the layer would (an unanswered request too); nothing is called without a block.
     void requestForAddLockWithParams(const nlohmann::json& params, RegistrationFinish finish);
     void sendResetTimeCmd();
     void sendFetchKeySuccCmd();
@@ -111,7 +113,7 @@ class HFBindVCModel : public BaseCMDVCModel {
     HFBindVCModel() { lockTypeFromCurrentLock = false; }
     // A step's callback belongs to the run under way.
     bool current(unsigned run) const { return run == run_ && running_ && !endClaimed(); }
-    void endRun(bool success, platform::ErrorPtr error);
+    void endRun(platform::Status bound);
     std::string remarkName() const;
 
     BleDevicePtr lock_;

@@ -160,12 +160,12 @@ void HFSearchAndAddLockerViewCtr::startSearch() {
     searchFailed_ = false;
     auto weak = weakAs<HFSearchAndAddLockerViewCtr>();
     searchVCModel()->startBleScanAndFilteLockWithFinish(
-        [weak](std::optional<HFSearchVCModel::Devices> devices, platform::ErrorPtr error) {
+        [weak](platform::Result<HFSearchVCModel::Devices> devices) {
             auto self = weak.lock();
             if (!self) return;
-            if (error) {
+            if (!devices) {
                 if (std::exchange(self->searchFailed_, true)) return;
-                platform::dispatch::after(kErrorDialogDelay, [weak, error] {
+                platform::dispatch::after(kErrorDialogDelay, [weak, error = devices.error()] {
                     auto self = weak.lock();
                     if (!self) return;
                     self->searchFailed(error);
@@ -173,7 +173,7 @@ void HFSearchAndAddLockerViewCtr::startSearch() {
                 });
                 return;
             }
-            if (devices) self->showDevices(*devices);
+            self->showDevices(*devices);
         });
 }
 
@@ -282,12 +282,11 @@ void HFSearchAndAddLockerViewCtr::bindDevice(const BleDevicePtr& lock, const std
     XTAlertControllerManager::shareManager()->showAlertView(bindLoadAlertView);
     lock->extraInfo()[HFBindVCModel::kRemarkNameKey] = remarkName;
     auto weak = weakAs<HFSearchAndAddLockerViewCtr>();
-    bindModel()->bindLock(lock, [weak, lock](bool success, platform::ErrorPtr error) {
+    bindModel()->bindLock(lock, [weak, lock](platform::Status bound) {
         auto self = weak.lock();
         if (!self) return;
-        self->bindEnded(
-            lock, success,
-            success ? std::string(kSuccessMessage) : (error ? error->localizedDescription() : ""));
+        self->bindEnded(lock, bound.ok(),
+                        bound ? std::string(kSuccessMessage) : bound.error()->localizedDescription());
     });
 }
 

@@ -34,7 +34,7 @@ void HFSearchVCModel::startBleScanAndFilteLock() {
             auto self = weak.lock();
             if (!self) return;
             if (error) {
-                self->call(std::nullopt, error);
+                self->call(error);
                 self->stopBleScanAndFilteLock();
                 return;
             }
@@ -55,7 +55,7 @@ void HFSearchVCModel::filteLockForAvilableLockWith(const Devices& seen) {
     if (devices.empty() || querying_) return;
     const auto url = serviceURL(statusURL());
     if (!SaveUserDataHelp::storedToken()) {
-        call(std::nullopt, SendKeyVCModel::missingArguments(url));
+        call(SendKeyVCModel::missingArguments(url));
         return;
     }
     std::vector<std::string> numbers;
@@ -124,7 +124,7 @@ void HFSearchVCModel::sendJudged(const std::string& url, json form, ReplyHandler
 void HFSearchVCModel::applyReply(const std::optional<json>& reply, platform::ErrorPtr,
                                  const std::map<std::string, BleDevicePtr>& asked) {
     if (!reply || !reply->is_object() || !reply->contains("data") || !(*reply)["data"].is_array()) {
-        call(std::nullopt, platform::makeError(kStatusErrorCode, kStatusErrorDomain));
+        call(platform::makeError(kStatusErrorCode, kStatusErrorDomain));
         return;
     }
     Devices replied;
@@ -137,7 +137,7 @@ void HFSearchVCModel::applyReply(const std::optional<json>& reply, platform::Err
         setDeviceStatusWith(*found->second, *status);
         replied.push_back(found->second);
     }
-    call(listReplied(replied), nullptr);
+    call(listReplied(replied));
 }
 
 HFSearchVCModel::Devices HFSearchVCModel::listReplied(const Devices& replied) {
@@ -166,6 +166,6 @@ void HFSearchVCModel::setDeviceStatusWith(BleDevice& device, const std::string& 
     }
 }
 
-void HFSearchVCModel::call(std::optional<Devices> devices, platform::ErrorPtr error) {
-    if (auto finish = finish_) finish(std::move(devices), std::move(error));
+void HFSearchVCModel::call(platform::Result<Devices> devices) {
+    if (auto finish = finish_) finish(std::move(devices));
 }

@@ -12,8 +12,8 @@
 // request layer answered without sending (absent, absent) is dropped silently; only a sent request
 // without a usable reply gives the -100 error. A reply applies its "data" whatever its "rlt_code".
 //
-//   model->startBleScanAndFilteLockWithFinish([weak](auto devices, platform::ErrorPtr error) {
-//       ...  // (the list, none) per status reply; (none, error) on a scan or status failure
+//   model->startBleScanAndFilteLockWithFinish([weak](platform::Result<HFSearchVCModel::Devices> devices) {
+//       ...  // the list per status reply; the error on a scan or status failure
 //   });
 
 #include <functional>
@@ -29,11 +29,15 @@
 #include "Classes/Ble/BleDevice.h"
 #include "Classes/Core/BaseVCModel.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 
 class HFSearchVCModel : public BaseVCModel {
   public:
     using Devices = std::vector<BleDevicePtr>;
-    using UpdateBlock = std::function<void(std::optional<Devices> devices, platform::ErrorPtr error)>;
+    // The list to show, or the scan's or the status query's failure.
+    using UpdateBlock = std::function<void(platform::Result<Devices> devices)>;
+    // Both the reply and the judged result: the search applies a refused reply's "data", the add screen
+    // reads the judged result.
     using ReplyHandler = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
 
     static constexpr const char* kStatusURL = "%@lock/qry_status.do";
@@ -85,7 +89,7 @@ class HFSearchVCModel : public BaseVCModel {
   private:
     void applyReply(const std::optional<nlohmann::json>& reply, platform::ErrorPtr error,
                     const std::map<std::string, BleDevicePtr>& asked);
-    void call(std::optional<Devices> devices, platform::ErrorPtr error);
+    void call(platform::Result<Devices> devices);
 
     UpdateBlock finish_;
     bool searching_ = false;

@@ -47,10 +47,10 @@ TEST_P(BindTypesTest, ALockIsBoundWithItsKeyClockAndFunctionPassword) {
     BindResult result;
     bool cleanAtTheEnd = false;
     device->extraInfo()[HFBindVCModel::kRemarkNameKey] = "车库门";
-    ASSERT_TRUE(model->bindLock(device, [&](bool ok, platform::ErrorPtr error) {
+    ASSERT_TRUE(model->bindLock(device, [&](platform::Status bound) {
         // Told only once the lock is let go and the cached commands of its address are gone.
         cleanAtTheEnd = !lock->isConnected() && !KeyCmdDB().getKeyCMDForKeyId("k1");
-        result.handler()(ok, error);
+        result.handler()(bound);
     }));
     EXPECT_FALSE(model->bindLock(device, nullptr)) << "one run at a time";
     runUntil([&] { return result.calls > 0; }, 120);

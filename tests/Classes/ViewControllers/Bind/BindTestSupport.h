@@ -75,9 +75,10 @@ struct BindResult {
     bool success = false;
     std::string message;
     HFBindVCModel::BindFinish handler() {
-        return [this](bool ok, platform::ErrorPtr error) {
+        return [this](platform::Status bound) {
             ++calls;
-            success = ok;
+            success = bound.ok();
+            const auto& error = bound.error();
             message = error ? error->localizedDescription() : "";
             if (error) {
                 EXPECT_EQ(error->domain, HFBindVCModel::kErrorDomain);

@@ -122,10 +122,10 @@ TEST_F(GatewaySearchTest, TheStatusRepliesGroupAddableGatewaysFirst) {
         std::optional<HFSearchVCModel::Devices> shown;
         int calls = 0;
         model->startBleScanAndFilteLockWithFinish(
-            [&](std::optional<HFSearchVCModel::Devices> devices, platform::ErrorPtr error) {
-                EXPECT_FALSE(error);
+            [&](platform::Result<HFSearchVCModel::Devices> devices) {
+                EXPECT_FALSE(devices.error());
                 ++calls;
-                shown = devices;
+                if (devices) shown = *devices;
             });
         ASSERT_TRUE(runUntil([&] { return calls > 0 && !model->isQuerying(); }, 10));
         runFor(2);  // every gateway heard
@@ -143,7 +143,7 @@ TEST_F(GatewaySearchTest, OnlyLocksInRangeSendNoQuery) {
     addLock(kFactory16, 16);
     auto model = HFSearchGatewayVCModel::create();
     int calls = 0;
-    model->startBleScanAndFilteLockWithFinish([&](auto, platform::ErrorPtr) { ++calls; });
+    model->startBleScanAndFilteLockWithFinish([&](auto) { ++calls; });
     runFor(5);
     model->stopBleScanAndFilteLock();
     EXPECT_EQ(count("node/qry_status.do"), 0);

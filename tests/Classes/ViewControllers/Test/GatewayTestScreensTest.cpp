@@ -197,8 +197,8 @@ TEST_F(GatewayTestScreensTest, TheTestSearchModelKeepsTheAddableDevicesOfTheWhol
     auto model = BLTCBleGatewaySearchVCModel::create();
     std::vector<HFSearchVCModel::Devices> handedOn;
     model->startBleScanAndFilteLockWithFinish(
-        [&](std::optional<HFSearchVCModel::Devices> devices, platform::ErrorPtr error) {
-            EXPECT_FALSE(error);
+        [&](platform::Result<HFSearchVCModel::Devices> devices) {
+            EXPECT_FALSE(devices.error());
             if (devices) handedOn.push_back(*devices);
         });
     auto addresses = [](const HFSearchVCModel::Devices& devices) {
