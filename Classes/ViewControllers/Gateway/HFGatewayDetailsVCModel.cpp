@@ -19,7 +19,7 @@ void HFGatewayDetailsVCModel::requestForDeleteGatewayWithGateway_id(const std::s
 void HFGatewayDetailsVCModel::send(const char* path, const std::string& gatewayId, FinishBlock finish) {
     const auto token = SaveUserDataHelp::readUserText("token");
     if (gatewayId.empty() || !token) {
-        if (finish) finish(std::nullopt, nullptr);
+        if (finish) finish(platform::Failure{platform::makeError(0, kNotSentDomain)});
         return;
     }
     const auto url = serviceURL(path);
@@ -28,8 +28,8 @@ void HFGatewayDetailsVCModel::send(const char* path, const std::string& gatewayI
     service::send(service::nobody, url, {{"node_id", gatewayId}, {"access_token", *token}},
                   [url, finish = std::move(finish)](service::Answer reply) {
                       if (!finish) return;
-                      const auto judged = service::judge(url, reply);
-                      finish(reply ? std::optional<json>(*reply) : std::nullopt, judged);
+                      service::judge(url, reply);
+                      finish(std::move(reply));
                   },
                   {.judge = false});
 }

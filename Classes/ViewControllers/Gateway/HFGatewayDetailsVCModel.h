@@ -1,24 +1,23 @@
 #pragma once
 // The details and the deletion of one gateway, each a form POST with the stored token and the
 // gateway's "node_id". Neither is tracked by the screen, so leaving it does not cancel them. Without
-// an id or a token the block runs at once with no reply and no result, and nothing is sent.
+// an id or a token the block runs at once with kNotSentDomain, and nothing is sent.
 
 #include <functional>
-#include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "Classes/Core/BaseVCModel.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 
 class HFGatewayDetailsVCModel : public BaseVCModel {
   public:
     static constexpr const char* kViewURL = "%@node/view.do";
     static constexpr const char* kDeleteURL = "%@node/delete.do";
-    // The reply and its judged result (code 1000 is success).
-    using FinishBlock =
-        std::function<void(const std::optional<nlohmann::json>& reply, NetWorkRemindResultPtr)>;
+    static constexpr const char* kNotSentDomain = "GatewayRequestNotSent";
+    // The reply whatever its result code (judged here for its usage event and a lost session: the
+    // screens read a refusal's text), or no reply: the transport's error, a reply that is not JSON,
+    // a request nobody answered (service::unanswered), or kNotSentDomain.
+    using FinishBlock = std::function<void(service::Answer reply)>;
 
     void requestForGatewayInfoWithGateway_id(const std::string& gatewayId, FinishBlock finish);
     void requestForDeleteGatewayWithGateway_id(const std::string& gatewayId, FinishBlock finish);

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kDeleted = "删除成功";
 constexpr const char* kDeleteSucceeded = "KX0000";
+constexpr const char* kRequestFailed = "网络请求出错了";
 
 void postBackToList() {
     platform::NotificationCenter::defaultCenter().post(kBackLockerListViewNotification);
@@ -150,9 +151,9 @@ void HFGatewayDetailsViewController::getGatewayDetail() {
     vcModel_ = std::make_shared<HFGatewayDetailsVCModel>();
     vcModel_->setCurrentViewController(selfAs<ViewController>());
     vcModel_->requestForGatewayInfoWithGateway_id(
-        gatewayId_, [weak = weakAs<HFGatewayDetailsViewController>()](const std::optional<json>& reply,
-                                                                      NetWorkRemindResultPtr) {
-            if (auto self = weak.lock()) self->showGatewayDetail(reply);
+        gatewayId_, [weak = weakAs<HFGatewayDetailsViewController>()](service::Answer reply) {
+            if (auto self = weak.lock())
+                self->showGatewayDetail(reply ? std::optional<json>(*reply) : std::nullopt);
         });
 }
 
@@ -304,12 +305,18 @@ void HFGatewayDetailsViewController::deleteGateway() {
     model->setCurrentViewController(selfAs<ViewController>());
     showHUB();
     model->requestForDeleteGatewayWithGateway_id(
-        gatewayId_, [weak = weakAs<HFGatewayDetailsViewController>()](const std::optional<json>& reply,
-                                                                      NetWorkRemindResultPtr) {
+        gatewayId_, [weak = weakAs<HFGatewayDetailsViewController>()](service::Answer reply) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            const json body = reply.value_or(json::object());
+            if (!reply) {
+                // Nothing sent, or nobody answered: nothing to say.
+                if (!service::unanswered(reply) &&
+                    reply.error()->domain != HFGatewayDetailsVCModel::kNotSentDomain)
+                    self->showDialog(kRequestFailed, kDialogForever);
+                return;
+            }
+            const json& body = *reply;
             if (platform::json::textOf(body, "rlt_code") == std::string(kDeleteSucceeded)) {
                 self->showDialog(kDeleted, kDialogForever, [weak] {
                     if (auto self = weak.lock()) {
@@ -319,7 +326,6 @@ void HFGatewayDetailsViewController::deleteGateway() {
                 });
                 return;
             }
-            // No reply (no token, a lost transfer) shows the dialog without text.
             self->showDialog(platform::json::textOf(body, "rlt_msg").value_or(""), kDialogForever);
         });
 }

@@ -1,9 +1,11 @@
 // The gateway details through the driver against the lock service emulator in process, over a small
 // region table: the rows a details reply fills, the row-0 image and the region name as tables, a reply
 // without a number, the save with what it keeps, sends and stores, its refusals, the delete pop-up,
-// the deletion and its refusal, and the records handed to the Wi-Fi list and the hand-over.
+// the deletion, its refusal and a deletion nobody answered, and the records handed to the Wi-Fi list
+// and the hand-over.
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -299,6 +301,47 @@ TEST_F(GatewayDetailsTest, ARefusedDeletionShowsTheServersMessageAndKeepsTheGate
     EXPECT_EQ(nav->topViewController(), screen);
     EXPECT_TRUE(onService("2"));
     EXPECT_EQ(*reloads, 0);
+}
+
+// A deletion the service never answered says the request failed; one the layer cancelled (nobody
+// answered) says nothing. Either way the gateway stays and the busy indicator goes.
+TEST_F(GatewayDetailsTest, AnUnansweredDeletionShowsTheRequestFailureOrNothing) {
+    struct Case {
+        const char* what;
+        bool cancelled;
+        const char* shown;  // null: nothing
+    };
+    for (const auto& c :
+         {Case{"transfer failed", false, "网络请求出错了"}, Case{"cancelled", true, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        auto screen = open("1");
+        ASSERT_TRUE(screen);
+        hold("node/delete.do");
+        answerDeletePopUp("ensureButton");
+        ASSERT_TRUE(ui.waitUntil([&] { return !held["node/delete.do"].empty(); }, 5));
+        if (c.cancelled) {
+            LKNetworkManagerHelper::shareHelper()->cancelRequestForBaseUrl(serviceURL("%@node/delete.do"));
+            held.erase("node/delete.do");
+        } else {
+            release("node/delete.do", Json(nullptr));
+        }
+        ui.wait(1);
+        if (c.shown) {
+            EXPECT_NE(ui.alertText().find(c.shown), std::string::npos) << ui.alertText();
+        } else {
+            EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+        }
+        EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+        if (!ui.alertText().empty()) {
+            ASSERT_TRUE(ui.pressAlert("确定"));
+        }
+        ui.settle();
+        EXPECT_EQ(nav->topViewController(), screen);
+        EXPECT_TRUE(onService("1"));
+        EXPECT_EQ(*reloads, 0);
+        nav.reset();
+        ui.settle();
+    }
 }
 
 TEST_F(GatewayDetailsTest, WifiAndHandOverGetTheirRecords) {
