@@ -36,8 +36,8 @@ void BM_FunctionPasswordSimulatedTime(benchmark::State& state) {
         model->setCurrentViewController(bench.screen);
         std::shared_ptr<KeyCMDModel> command;
         bool fetched = false;
-        model->requestForSetLockerPWCMDForLockId("5", "20261213", [&](std::shared_ptr<KeyCMDModel> c, auto) {
-            command = c;
+        model->requestForSetLockerPWCMDForLockId("5", "20261213", [&](auto c) {
+            command = c.valueOr(nullptr);
             fetched = true;
         });
         loop.runUntil([&] { return fetched; }, 30);

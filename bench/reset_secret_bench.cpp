@@ -27,8 +27,8 @@ struct Bench : OwnerSessionBench {
         model->setCurrentViewController(screen);
         std::shared_ptr<KeyCMDModel> command;
         bool fetched = false;
-        model->requestForInitKeyCMDForLockId("5", [&](std::shared_ptr<KeyCMDModel> c, platform::ErrorPtr) {
-            command = c;
+        model->requestForInitKeyCMDForLockId("5", [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
+            command = c.valueOr(nullptr);
             fetched = true;
         });
         loop.runUntil([&] { return fetched; }, 30);

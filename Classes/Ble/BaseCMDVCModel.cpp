@@ -14,6 +14,12 @@ bool peripheralIn(const BleDevicePtr& device, platform::bt::PeripheralState stat
     return device && device->peripheral() && device->peripheral()->state() == state;
 }
 
+// A failed connection, with the link's error when it gave one.
+platform::Status notConnected(platform::ErrorPtr error) {
+    if (!error) error = platform::makeError(0, BaseCMDVCModel::kNoLinkReasonDomain);
+    return platform::Failure{std::move(error)};
+}
+
 }  // namespace
 
 BaseCMDVCModel::~BaseCMDVCModel() {
@@ -92,10 +98,10 @@ void BaseCMDVCModel::findLockByScanForIpString(const std::string& ipString, Fini
         this);
 }
 
-void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish) {
+void BaseCMDVCModel::connectLock(const BleDevicePtr& device, Done finish) {
     finishAction_ = false;
     if (!device) {
-        if (finish) finish(false, nullptr);
+        if (finish) finish(notConnected(nullptr));
         return;
     }
     // A gateway keeps its own framing whatever lock is current.
@@ -110,7 +116,7 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish)
             device->lockType = 16;
     }
     if (peripheralIn(device, platform::bt::PeripheralState::Connected)) {
-        if (finish) finish(true, nullptr);
+        if (finish) finish({});
         return;
     }
     currentLock_ = device;
@@ -120,17 +126,17 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish)
         device,
         [finish](const BleDevicePtr& connected, platform::ErrorPtr error) {
             if (error) {
-                if (finish) finish(false, error);
+                if (finish) finish(notConnected(error));
                 return;
             }
             const auto t = static_cast<unsigned>(connected && connected->lockType ? *connected->lockType : 0);
             if ((t & 0x10u) != t) {
-                if (finish) finish(true, nullptr);
+                if (finish) finish({});
                 return;
             }
             BleCmdHelper::startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(
                 BleService::sharedInstance(), [finish](bool ok, platform::ErrorPtr error) {
-                    if (finish) finish(ok, ok ? nullptr : error);
+                    if (finish) finish(ok ? platform::Status{} : notConnected(error));
                 });
         },
         [weak, finish](const BleDevicePtr&, platform::ErrorPtr error) {
@@ -138,28 +144,33 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, BoolHandler finish)
             if (!self) return;
             const bool report = !self->finishAction_ && !self->endClaimed_;
             self->currentLock_.reset();
-            if (report && finish) finish(false, error);
+            if (report && finish) finish(notConnected(error));
         },
         this);
 }
 
-void BaseCMDVCModel::needDisConnection(bool close, bool /*success*/, BoolHandler finish) {
+platform::ErrorPtr BaseCMDVCModel::linkReason(const platform::Status& connected) {
+    if (connected || connected.error()->domain == kNoLinkReasonDomain) return nullptr;
+    return connected.error();
+}
+
+void BaseCMDVCModel::needDisConnection(bool close, bool /*success*/, Ended finish) {
     finishAction_ = true;
     hidHUD();
     currentcmdModel.reset();
     if (disableDisconnectAfterFinish || !currentLock_) {
         currentLock_.reset();
-        if (finish) finish(false, nullptr);
+        if (finish) finish(false);
         return;
     }
     if (!close) {
-        if (finish) finish(true, nullptr);
+        if (finish) finish(true);
         return;
     }
     if (peripheralIn(currentLock_, platform::bt::PeripheralState::Disconnected) ||
         !currentLock_->peripheral()) {
         currentLock_.reset();
-        if (finish) finish(false, nullptr);
+        if (finish) finish(false);
         return;
     }
     auto weak = weakAs<BaseCMDVCModel>();
@@ -167,7 +178,7 @@ void BaseCMDVCModel::needDisConnection(bool close, bool /*success*/, BoolHandler
         currentLock_, [weak, finish](const BleDevicePtr&, platform::ErrorPtr error) {
             auto self = weak.lock();
             if (self) self->currentLock_.reset();
-            if (finish) finish(!error, error);
+            if (finish) finish(error ? platform::Result<bool>(error) : true);
             if (error || !self || !self->backForFinish) return;
             if (auto screen = self->currentViewController()) ScreenServices::shared().popScreen(screen);
         });
@@ -217,10 +228,11 @@ void BaseCMDVCModel::callFinishHandle(bool success, platform::ErrorPtr error) {
     if (handle) handle(success, std::move(error));
 }
 
-void BaseCMDVCModel::endKeepingLink(bool success, BoolHandler finish) {
+void BaseCMDVCModel::endKeepingLink(bool success, Ended finish) {
     auto weak = weakAs<BaseCMDVCModel>();
-    disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
-        if (finish) finish(ok, error);
+    disConnectionLockForActionSuccess(success, [weak, success, finish](platform::Result<bool> ended) {
+        const auto error = ended.error();
+        if (finish) finish(std::move(ended));
         if (auto self = weak.lock()) self->callFinishHandle(success, error);
     });
 }

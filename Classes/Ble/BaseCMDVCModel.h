@@ -17,12 +17,20 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/CommandModels.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 #include "Protocol/BleCmdCodec.h"
 
 class BaseCMDVCModel : public BaseVCModel {
   public:
     using Finish = std::function<void()>;
-    using BoolHandler = std::function<void(bool ok, platform::ErrorPtr error)>;
+    // Done, or the error that stopped it.
+    using Done = std::function<void(platform::Status done)>;
+    // Whether a link was ended (true: closed, or kept as asked; false: there was none to end: no lock,
+    // a borrowed link, one already gone), or the error closing it gave.
+    using Ended = std::function<void(platform::Result<bool> ended)>;
+    // The domain of a connection that failed, or a link that went, without a reason from the link (no
+    // device to connect, an orderly end); `linkReason` leaves it out, as the logs do.
+    static constexpr const char* kNoLinkReasonDomain = "BaseCMDNoLinkReason";
     // (success, error) of the subclass's operation.
     using FinishHandle = std::function<void(bool success, platform::ErrorPtr error)>;
 
@@ -58,16 +66,18 @@ class BaseCMDVCModel : public BaseVCModel {
     void findLockFromScandHistoryForIpString(const std::string& ipString);
     void findLockByScanForIpString(const std::string& ipString, Finish finish);
 
-    // (true, none) once connected (and exchanged where the type asks for it), else (false, error). A
-    // link dropped before the operation ended gives a second (false, error).
-    void connectLock(const BleDevicePtr& device, BoolHandler finish);
+    // Done once connected (and exchanged where the type asks for it), else the error. A link dropped
+    // before the operation ended fails a second time.
+    void connectLock(const BleDevicePtr& device, Done finish);
+    // The link's reason for a failed connection: none after a success, or when the link gave none.
+    static platform::ErrorPtr linkReason(const platform::Status& connected);
 
     // End closing the link, or keeping it.
-    void disConnectionLockForFinish(BoolHandler finish) { needDisConnection(true, true, std::move(finish)); }
-    void disConnectionLockForActionSuccess(bool success, BoolHandler finish) {
+    void disConnectionLockForFinish(Ended finish) { needDisConnection(true, true, std::move(finish)); }
+    void disConnectionLockForActionSuccess(bool success, Ended finish) {
         needDisConnection(false, success, std::move(finish));
     }
-    void needDisConnection(bool close, bool success, BoolHandler finish);
+    void needDisConnection(bool close, bool success, Ended finish);
 
     // The record's Base64 command (characters outside the alphabet ignored); none when absent or undecodable.
     static std::optional<BleBytes> getActionCommandDataFor(const std::shared_ptr<KeyCMDModel>& model);
@@ -95,7 +105,7 @@ class BaseCMDVCModel : public BaseVCModel {
     // Runs and clears `finishHandle` (nothing when there is none).
     void callFinishHandle(bool success, platform::ErrorPtr error);
     // Ends keeping the link, then runs `finishHandle` with the flag.
-    void endKeepingLink(bool success, BoolHandler finish);
+    void endKeepingLink(bool success, Ended finish);
     // With a screen and a message, shows the dialog (titled when a title is given) and ends keeping the
     // link once it is dismissed; a model gone by then reports nothing. Otherwise ends at once.
     void endAfterDialog(bool success, const std::string& title, const std::string& message);

@@ -34,8 +34,8 @@ void HFMemberDetailVCModel::postCardOperation(const BaseVCModel& model, const st
     if (auto token = SaveUserDataHelp::storedToken()) sent["access_token"] = *token;
     auto judged = [finish = std::move(finish)](service::Answer reply) {
         if (!finish) return;
-        if (!reply) return finish(std::nullopt, reply.error());
-        finish(reply->contains("data") ? (*reply)["data"] : json(), nullptr);
+        if (!reply) return finish(platform::Failure{reply.error()});
+        finish(reply->contains("data") ? (*reply)["data"] : json());
     };
     const auto url = serviceURL(kCardOperationPath);
     if (stillShown) {
@@ -49,15 +49,17 @@ void HFMemberDetailVCModel::requestForDeleteCardCMDWithLock(const std::shared_pt
                                                             const std::string& device_id,
                                                             CommandHandler finish) {
     if (!lock || !lock->Id || lock->Id->empty() || device_id.empty()) {
-        if (finish) finish(nullptr, nullptr);
+        if (finish) finish(platform::makeError(0, kNoCommandDomain));
         return;
     }
     requestForCardOptation(
         kDeleteCardOpType, {{"lock_id", *lock->Id}, {"device_id", device_id}},
-        [lock, finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+        [lock, finish = std::move(finish)](platform::Result<json> data) {
             if (!finish) return;
-            if (!data || error) return finish(nullptr, error);
-            finish(parseKeyCMDModelForLock(lock, *data), nullptr);
+            if (!data) return finish(data.error());
+            auto command = parseKeyCMDModelForLock(lock, *data);
+            if (!command) return finish(platform::makeError(0, kNoCommandDomain));
+            finish(std::move(command));
         });
 }
 
@@ -74,9 +76,12 @@ std::shared_ptr<KeyCMDModel> HFMemberDetailVCModel::parseKeyCMDModelForLock(
 }
 
 void HFMemberDetailVCModel::requestForDeleteCardSucessWithDevice_id(const std::string& device_id,
-                                                                    BoolHandler finish) {
+                                                                    service::Done finish) {
     if (device_id.empty()) {
-        if (finish) finish(false, nullptr);
+        // As the request layer tells a request it did not send.
+        if (finish)
+            finish(platform::Failure{
+                platform::makeError(NetWorkRemindResult::kRequestFailed, service::kUnansweredDomain)});
         return;
     }
     json params = {{"device_id", device_id}};
@@ -84,7 +89,7 @@ void HFMemberDetailVCModel::requestForDeleteCardSucessWithDevice_id(const std::s
     model_request::post(
         *this, serviceURL(kCardDeletedPath), params,
         [finish = std::move(finish)](service::Answer reply) {
-            if (finish) finish(reply.ok(), reply.error());
+            if (finish) finish(std::move(reply));
         });
 }
 
@@ -116,12 +121,12 @@ void HFMemberDetailVCModel::deleteCMDModel(const std::shared_ptr<HFUserLockerMod
         // and one lost after the lock answered changes nothing the lock did.
         auto connected = std::make_shared<bool>(false);
         self->connectLock(
-            self->currentLock(), [weak, command, device_id, connected](bool ok, platform::ErrorPtr) {
+            self->currentLock(), [weak, command, device_id, connected](platform::Status linked) {
                 auto self = weak.lock();
                 if (!self || *connected || self->endClaimed()) return;
                 *connected = true;
-                if (!ok) return self->memberOpFailWithMessage("连接设备失败");
-                self->sendDelCardCmdWith(command, [weak, device_id](bool dropped, platform::ErrorPtr) {
+                if (!linked) return self->memberOpFailWithMessage("连接设备失败");
+                self->sendDelCardCmdWith(command, [weak, device_id](platform::Status dropped) {
                     auto self = weak.lock();
                     if (!self) return;
                     if (!dropped) return self->memberOpFailWithMessage(kLockFailed);
@@ -132,11 +137,11 @@ void HFMemberDetailVCModel::deleteCMDModel(const std::shared_ptr<HFUserLockerMod
 }
 
 void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel>& command,
-                                               BoolHandler finish) {
+                                               Done finish) {
     auto bytes = getActionCommandDataFor(command);
     if (!bytes) {
         memberOpFailWithMessage(kDeleteFailed, "删除门卡指令无法解码");
-        if (finish) finish(false, nullptr);
+        if (finish) finish(platform::makeError(0, kDeleteFailed, "删除门卡指令无法解码"));
         return;
     }
     initializeBleCmdHelperForLockIp(command->lock_no.value_or(addressOf(lockerModel)));
@@ -147,7 +152,7 @@ void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel
             DDLoggerHelper::logForSendCMDError(error, "删除门卡失败-发送指令失败", kAction);
             auto self = weak.lock();
             if (error) {
-                if (finish) finish(false, error);
+                if (finish) finish(error);
                 // The failure above has ended the deletion: this second end does not run.
                 if (self) self->memberOpFailWithMessage(kDeleteFailed);
                 return;
@@ -157,19 +162,18 @@ void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel
             const bool dropped = ack && ack->cmdType() == kBleReplyDeleteCard &&
                                  (ack->status() == kBleStatusOk || ack->status() == kBleStatusNoSuchCard);
             if (!dropped) {
-                if (self)
-                    self->memberOpFailWithMessage(kDeleteFailed,
-                                                  ack ? "删除门卡的响应错误" : "删除门卡的响应不完整");
-                if (finish) finish(false, nullptr);
+                const char* debugMessage = ack ? "删除门卡的响应错误" : "删除门卡的响应不完整";
+                if (self) self->memberOpFailWithMessage(kDeleteFailed, debugMessage);
+                if (finish) finish(platform::makeError(0, kDeleteFailed, debugMessage));
                 return;
             }
-            if (finish) finish(true, nullptr);
+            if (finish) finish({});
         });
 }
 
 void HFMemberDetailVCModel::confirmDeletion(const std::string& device_id) {
     auto weak = weakAs<HFMemberDetailVCModel>();
-    requestForDeleteCardSucessWithDevice_id(device_id, [weak](bool confirmed, platform::ErrorPtr) {
+    requestForDeleteCardSucessWithDevice_id(device_id, [weak](service::Answer confirmed) {
         auto self = weak.lock();
         if (!self) return;
         if (confirmed) {
@@ -182,7 +186,7 @@ void HFMemberDetailVCModel::confirmDeletion(const std::string& device_id) {
     });
 }
 
-void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, BoolHandler finish) {
+void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, Done finish) {
     beginOperation();
     showHUD();
     const auto address = addressOf(lockerModel);
@@ -200,7 +204,7 @@ void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, BoolHandler
         }
         // Sent whatever the connection's outcome, once: a failed send ends as an unreadable answer.
         auto sent = std::make_shared<bool>(false);
-        self->connectLock(self->currentLock(), [weak, status, finish, sent](bool, platform::ErrorPtr) {
+        self->connectLock(self->currentLock(), [weak, status, finish, sent](platform::Status) {
             if (*sent) return;
             *sent = true;
             BleCmdHelper::sendSetOpCardResultCmd(
@@ -212,7 +216,7 @@ void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, BoolHandler
                     if (!ack)
                         return self->memberOpFailWithMessage("删除门卡失败，通知门锁删除门卡成功状态失败");
                     if (ack->cmdType() == kBleReplySetOpCardResult && ack->status() == 0) {
-                        if (finish) finish(true, nullptr);
+                        if (finish) finish({});
                         return;
                     }
                     const char* message = "删除卡失败，通知门锁删除门卡成功状态失败";

@@ -22,6 +22,7 @@
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 
 class HFMemberDetailVCModel : public BaseCMDVCModel {
   public:
@@ -29,9 +30,12 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
     static constexpr const char* kCardDeletedPath = "%@lock/fk_device_del_success.do";
     static constexpr const char* kDeleteCardOpType = "1";
 
-    using CommandHandler =
-        std::function<void(std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error)>;
-    using DataHandler = std::function<void(std::optional<nlohmann::json> data, platform::ErrorPtr error)>;
+    // The deletion frame, or the judged failure; nothing sent, or a reply without a frame, fails with
+    // an error of kNoCommandDomain, which has nothing to show.
+    using CommandHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> command)>;
+    static constexpr const char* kNoCommandDomain = "HFMemberDetailNoCommand";
+    // The reply's "data" (null when it has none), or the judged failure.
+    using DataHandler = std::function<void(platform::Result<nlohmann::json> data)>;
 
     static std::shared_ptr<HFMemberDetailVCModel> create() {
         return std::shared_ptr<HFMemberDetailVCModel>(new HFMemberDetailVCModel);
@@ -41,8 +45,7 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
     std::shared_ptr<HFUserLockerModel> lockerModel;
 
     // --- Server work.
-    // The deletion frame of the card. Without a lock, its id or a device id: (none, none), nothing sent.
-    // A reply without "del_command" gives no command and no error.
+    // The deletion frame of the card. Without a lock, its id or a device id nothing is sent.
     void requestForDeleteCardCMDWithLock(const std::shared_ptr<HFUserLockerModel>& lock,
                                          const std::string& device_id, CommandHandler finish);
     // "%@lock/auth_device.do" with "op_type" and the stored token added: the reply's "data" on success,
@@ -57,9 +60,9 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
                                   std::function<bool()> stillShown = nullptr);
     static std::shared_ptr<KeyCMDModel> parseKeyCMDModelForLock(
         const std::shared_ptr<HFUserLockerModel>& lock, const nlohmann::json& data);
-    // Tells the service the lock dropped the card: (true, none), else (false, the failure). Without a
-    // device id: (false, none), nothing sent.
-    void requestForDeleteCardSucessWithDevice_id(const std::string& device_id, BoolHandler finish);
+    // Tells the service the lock dropped the card: the judged answer. Without a device id nothing is
+    // sent and the answer is unanswered (service::unanswered).
+    void requestForDeleteCardSucessWithDevice_id(const std::string& device_id, service::Done finish);
 
     // --- Lock work.
     // The whole deletion near the lock; `finish` becomes `finishHandle`. Without a lock: (false, none)
@@ -67,17 +70,18 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
     void deleteCMDModel(const std::shared_ptr<HFUserLockerModel>& lock,
                         const std::shared_ptr<KeyCMDModel>& command, const std::string& device_id,
                         FinishHandle finish);
-    // Relays the frame: (true, none) for 0x2018 with status 0 or 2. A lost link or a reply that never
-    // came gives (false, error); any other answer ends the deletion with "删除门卡失败" first.
-    void sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, BoolHandler finish);
-    // Tells the lock of `lockerModel` a card result (0x6016): (true, none) for 0x2016 with status 0,
-    // without ending; any other answer ends the operation with its message.
-    void sendDeleCardResult(std::uint32_t status, BoolHandler finish);
+    // Relays the frame: done for 0x2018 with status 0 or 2. A lost link or a reply that never came gives
+    // the link's error; a frame that does not decode, or any other answer, ends the deletion with
+    // "删除门卡失败" first and gives an error of that domain.
+    void sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, Done finish);
+    // Tells the lock of `lockerModel` a card result (0x6016): done for 0x2016 with status 0, without
+    // ending; any other answer ends the operation with its message and `finish` does not run.
+    void sendDeleCardResult(std::uint32_t status, Done finish);
 
     // --- Ends: once per operation.
     void memberOpSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
     void memberOpFailWithMessage(const std::string& message, const std::string& debugMessage = {});
-    void disConnectionLockForFinishMemberOpActionSuccess(bool success, BoolHandler finish) {
+    void disConnectionLockForFinishMemberOpActionSuccess(bool success, Ended finish) {
         endKeepingLink(success, std::move(finish));
     }
 

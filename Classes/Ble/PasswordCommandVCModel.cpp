@@ -25,7 +25,7 @@ void PasswordCommandVCModel::requestCommand(const RequestShape& shape, const std
     const auto url = serviceURL(SendKeyVCModel::kEditURL);
     const auto token = SaveUserDataHelp::storedToken();
     if (lockId.empty() || password.empty() || (shape.tokenInFields && !token)) {
-        if (finish) finish(nullptr, SendKeyVCModel::missingArguments(url));
+        if (finish) finish(SendKeyVCModel::missingArguments(url));
         return;
     }
     json extra = {{"pwd_text", password}};
@@ -38,17 +38,19 @@ void PasswordCommandVCModel::requestCommand(const RequestShape& shape, const std
         lockId, shape.opType, extra,
         [lockId, judgeWithoutData, finish](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
-            if (!reply || !reply->is_object()) return finish(nullptr, nullptr);
+            const auto saidNothing = platform::makeError(0, kNoRecordDomain);
+            if (!reply || !reply->is_object()) return finish(saidNothing);
             const auto data = reply->value("data", json());
-            if (!data.is_object() || data.empty()) return finish(nullptr, judgeWithoutData ? error : nullptr);
+            if (!data.is_object() || data.empty())
+                return finish(judgeWithoutData && error ? error : saidNothing);
             auto record = std::make_shared<KeyCMDModel>();
             record->key_id = textOf(data, "id");
             record->command = textOf(data, "command_val");
             record->pwd_no = textOf(data, "pwd_no");
             record->pwd_tex = textOf(data, "pwd_text");
             record->lock_id = lockId;
-            if (error && error->code == NetWorkRemindResult::kSuccess) error = nullptr;
-            finish(record, error);
+            if (error && error->code != NetWorkRemindResult::kSuccess) return finish(error);
+            finish(std::move(record));
         });
 }
 
@@ -77,11 +79,12 @@ void PasswordCommandVCModel::relayCommand(const std::string& ipString,
 void PasswordCommandVCModel::connectAndSend(const std::shared_ptr<KeyCMDModel>& record) {
     currentcmdModel = record;
     auto weak = weakAs<PasswordCommandVCModel>();
-    connectLock(currentLock(), [weak, record](bool ok, platform::ErrorPtr error) {
+    connectLock(currentLock(), [weak, record](platform::Status connected) {
         auto self = weak.lock();
         if (!self || self->endClaimed()) return;
         const auto texts = self->texts_;
-        if (!ok) {
+        if (!connected) {
+            const auto error = linkReason(connected);
             DDLoggerHelper::logForConnectError(error, texts.connectFailedLog, "");
             self->relayFailed(connectFailureMessage(error), {});
             return;
@@ -94,9 +97,9 @@ void PasswordCommandVCModel::connectAndSend(const std::shared_ptr<KeyCMDModel>& 
         }
         if (self->currentLock()) initializeBleCmdHelperForLockIp(self->currentLock()->ipString);
         const auto keyId = record ? record->key_id.value_or("") : std::string();
-        self->sendResetCmdCommandData(*bytes, [weak, keyId, texts](bool sent, platform::ErrorPtr sendError) {
+        self->sendResetCmdCommandData(*bytes, [weak, keyId, texts](platform::Status sent) {
             if (!sent) {
-                DDLoggerHelper::logForSendCMDError(sendError, texts.action, texts.action);
+                DDLoggerHelper::logForSendCMDError(sent.error(), texts.action, texts.action);
                 return;
             }
             DDLoggerHelper::logForSuccessWithMainActionMessage(texts.succeeded, keyId);
@@ -105,7 +108,7 @@ void PasswordCommandVCModel::connectAndSend(const std::shared_ptr<KeyCMDModel>& 
     });
 }
 
-void PasswordCommandVCModel::sendResetCmdCommandData(const BleBytes& bytes, BoolHandler finish) {
+void PasswordCommandVCModel::sendResetCmdCommandData(const BleBytes& bytes, Done finish) {
     auto weak = weakAs<PasswordCommandVCModel>();
     const auto texts = texts_;
     const bool asLockType16 = parseAsLockType16_;
@@ -114,7 +117,7 @@ void PasswordCommandVCModel::sendResetCmdCommandData(const BleBytes& bytes, Bool
         [weak, texts, asLockType16, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
             DDLoggerHelper::logForSendCMDError(error, texts.sendFailedLog, texts.action);
             auto fail = [&](platform::ErrorPtr cause, const char* debugMessage) {
-                if (finish) finish(false, cause);
+                if (finish) finish(cause);
                 if (auto self = weak.lock()) self->relayFailed(texts.failed, debugMessage);
             };
             if (error) return fail(error, "重置密码的响应指令无响应");
@@ -131,7 +134,7 @@ void PasswordCommandVCModel::sendResetCmdCommandData(const BleBytes& bytes, Bool
                 return fail(platform::makeError(kBSErrorReplyWrong, kBSErrorCodeDomain),
                             "重置密码的响应指令错误");
             }
-            if (finish) finish(true, nullptr);
+            if (finish) finish({});
         });
 }
 

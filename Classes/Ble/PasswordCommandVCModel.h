@@ -21,15 +21,19 @@ inline constexpr int kBSErrorReplyWrong = 110;
 
 class PasswordCommandVCModel : public BaseCMDVCModel {
   public:
-    using RecordHandler = std::function<void(std::shared_ptr<KeyCMDModel> record, platform::ErrorPtr error)>;
+    // The service's command record, or why there is none: its judged refusal (a refused reply's record
+    // is dropped), the missing-values error, or one of kNoRecordDomain when the service said nothing to
+    // show (no dictionary; no usable "data" where the shape does not judge it).
+    using RecordHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> record)>;
+    static constexpr const char* kNoRecordDomain = "PasswordCommandNoRecord";
 
     // 6 to 16 decimal digits.
     static bool validatePassword(const std::string& text);
 
-    // Sends and judges the lock's answer: 0x2005 with status 0, else 110 (another answer) or 109
-    // (bytes that are no answer) in kBSErrorCodeDomain, or the link's error. On failure the model's
+    // Sends and judges the lock's answer: done for 0x2005 with status 0, else the error 110 (another
+    // answer) or 109 (bytes that are no answer) in kBSErrorCodeDomain, or the link's. On failure the model's
     // failure end has been asked for when `finish` is called.
-    void sendResetCmdCommandData(const BleBytes& bytes, BoolHandler finish);
+    void sendResetCmdCommandData(const BleBytes& bytes, Done finish);
 
   protected:
     struct Texts {
@@ -53,9 +57,8 @@ class PasswordCommandVCModel : public BaseCMDVCModel {
         : texts_(texts), parseAsLockType16_(parseAsLockType16) {}
 
     // Asks the server for the command (tracked with the screen). Without a lock id, a password or
-    // (where the shape wants it) a stored token: (none, "参数不全") and nothing is sent. A reply
-    // that is no dictionary: (none, none). Otherwise the record made of "data" (none when there is
-    // no usable "data") and the judged error (none for a success with a record).
+    // (where the shape wants it) a stored token: "参数不全" and nothing is sent. Otherwise the record
+    // made of "data" of a success; without usable "data", the judged result where the shape says so.
     void requestCommand(const RequestShape& shape, const std::string& lockId, const std::string& password,
                         RecordHandler finish);
     // A new operation: `finish` becomes `finishHandle`, the busy indicator shows, the lock is looked

@@ -35,18 +35,17 @@ void ResetLockerSecretVCModel::requestForInitKeyCMDForLockId(const std::string& 
             // As the judge's result: a success result after a success.
             const platform::ErrorPtr error = service::refusal(reply);
             if (reply && reply->is_object()) {
-                std::shared_ptr<KeyCMDModel> command;
-                if (auto value = textOf(reply->value("data", json()), "command_val")) {
-                    command = std::make_shared<KeyCMDModel>();
-                    command->lock_id = lockId;
-                    command->command = value;
-                }
-                if (finish) finish(command, error);
-                return;
+                auto value = textOf(reply->value("data", json()), "command_val");
+                if (!finish) return;
+                if (!value) return finish(error);
+                auto command = std::make_shared<KeyCMDModel>();
+                command->lock_id = lockId;
+                command->command = value;
+                return finish(command);
             }
             if (error)
                 DDLoggerHelper::logForActionEndWithMainActionMessage(kFailed, "获取删除所有密码指令失败");
-            if (finish) finish(nullptr, error);
+            if (finish) finish(error);
         });
 }
 
@@ -77,10 +76,11 @@ void ResetLockerSecretVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shar
                                                                  bool uploadInitKey) {
     // Held weakly: the link keeps this block for its drop report while it stays up.
     auto weak = weakAs<ResetLockerSecretVCModel>();
-    connectLock(currentLock(), [weak, command, uploadInitKey](bool ok, platform::ErrorPtr error) {
+    connectLock(currentLock(), [weak, command, uploadInitKey](platform::Status connected) {
         auto self = weak.lock();
         if (!self || self->endClaimed()) return;
-        if (!ok) {
+        if (!connected) {
+            const auto error = linkReason(connected);
             DDLoggerHelper::logForConnectError(error, "删除门锁所有密码失败-门锁连接失败", "");
             self->setInitKeyCMDFailWithMessage(connectFailureMessage(error));
             return;

@@ -23,8 +23,9 @@
 
 class ResetLockerSecretVCModel : public BaseCMDVCModel {
   public:
-    using CommandHandler =
-        std::function<void(std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error)>;
+    // The reset command, or the judged failure; a successful reply without a command fails with the
+    // judged success (code 1000).
+    using CommandHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> command)>;
     // The answer unjudged: the reply whatever its result code, or the transport's error. A refused
     // reply's message is shown, so the caller judges it (service::judge).
     using ReplyHandler = std::function<void(service::Answer reply)>;
@@ -37,8 +38,7 @@ class ResetLockerSecretVCModel : public BaseCMDVCModel {
         return std::shared_ptr<ResetLockerSecretVCModel>(new ResetLockerSecretVCModel);
     }
 
-    // The reset command of the lock (none without a "command_val" or a successful reply), with the
-    // error the command request gave (the judged result, code 1000 on success).
+    // The reset command of the lock: a successful reply's "command_val".
     void requestForInitKeyCMDForLockId(const std::string& lockId, CommandHandler finish);
     // One run on the lock of that address; `finish` becomes `finishHandle` and hears (success, none).
     void findLockAndInitKeyPWForIpString(const std::string& ipString,
@@ -67,7 +67,7 @@ class ResetLockerSecretVCModel : public BaseCMDVCModel {
     // dialog ("删除所有密码失败" / "请重新删除" for every failure) comes first.
     void setInitKeyCMDSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
     void setInitKeyCMDFailWithMessage(const std::string& message, const std::string& debugMessage = {});
-    void disConnectionLockForFinishSetLockSecretActionSuccess(bool success, BoolHandler finish) {
+    void disConnectionLockForFinishSetLockSecretActionSuccess(bool success, Ended finish) {
         endKeepingLink(success, std::move(finish));
     }
     // Stops the scan and fails the run with "删除所有密码超时".

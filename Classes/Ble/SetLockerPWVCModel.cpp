@@ -39,7 +39,9 @@ void SetLockerPWVCModel::requestForSetLockerPWCMDForKeyId(const std::string& key
     service::send(
         service::nobody, url, {{"lock_index", keyId}, {"funcpasswd", funcpasswd}},
         [finish](service::Answer answer) {
-            if (finish) finish(nullptr, answer || service::unanswered(answer) ? nullptr : answer.error());
+            if (!finish) return;
+            if (answer || service::unanswered(answer)) return finish(platform::makeError(0, kNoRecordDomain));
+            finish(answer.error());
         },
         {.judge = false});
 }

@@ -40,7 +40,7 @@ class SetLockerPWVCModel : public PasswordCommandVCModel {
     void setLockerPWFailWithMessage(const std::string& message, const std::string& debugMessage = {});
     void stopTimeoutCount() { hidHUD(); }
     // Ends keeping the link, then `finishHandle` with the success flag.
-    void disConnectionLockForFinishSetLockPWActionSuccess(bool success, BoolHandler finish) {
+    void disConnectionLockForFinishSetLockPWActionSuccess(bool success, Ended finish) {
         endKeepingLink(success, std::move(finish));
     }
 

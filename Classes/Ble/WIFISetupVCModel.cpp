@@ -79,12 +79,12 @@ void WIFISetupVCModel::findDevice(std::uint64_t operation, const std::string& no
     });
 }
 
-void WIFISetupVCModel::connectOnce(BoolHandler finish) {
+void WIFISetupVCModel::connectOnce(Done finish) {
     auto answered = std::make_shared<bool>(false);
     // The found device, not `currentLock`, which a lost link clears: a later step connects it again.
-    connectLock(device_, [answered, finish](bool ok, platform::ErrorPtr error) {
+    connectLock(device_, [answered, finish](platform::Status connected) {
         if (std::exchange(*answered, true)) return;
-        finish(ok, std::move(error));
+        finish(std::move(connected));
     });
 }
 
@@ -144,8 +144,8 @@ void WIFISetupVCModel::startListing(const std::string& address, const ListFinish
 void WIFISetupVCModel::connectWatching(std::uint64_t operation, std::function<void(bool ok)> first) {
     auto answered = std::make_shared<bool>(false);
     auto weak = weakAs<WIFISetupVCModel>();
-    connectLock(device_, [answered, weak, operation, first](bool ok, platform::ErrorPtr) {
-        if (!std::exchange(*answered, true)) return first(ok);
+    connectLock(device_, [answered, weak, operation, first](platform::Status connected) {
+        if (!std::exchange(*answered, true)) return first(connected.ok());
         // The link went while the read was under way.
         auto self = weak.lock();
         if (self && self->running(operation)) self->getWIFIListFailWithMessage(kConnectFailed);
@@ -235,7 +235,7 @@ void WIFISetupVCModel::setNetworkAt(const WIFIItem& network, const std::string& 
         auto self = weak.lock();
         if (!self) return;
         // The outcome is not examined: a lock that is not connected fails the next step.
-        self->connectOnce([weak, operation, ssid, password](bool, platform::ErrorPtr) {
+        self->connectOnce([weak, operation, ssid, password](platform::Status) {
             auto self = weak.lock();
             if (!self || !self->running(operation)) return;
             self->sendSetWIFICMDWith(ssid, password, [weak, operation](bool ok, platform::ErrorPtr) {
@@ -293,7 +293,7 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
     }
     commandFrame(kSendAction);
     auto weak = weakAs<WIFISetupVCModel>();
-    connectOnce([weak, operation, start, finish](bool, platform::ErrorPtr) {
+    connectOnce([weak, operation, start, finish](platform::Status) {
         if (!weak.lock()) return;
         BleCmdHelper::sendQueryWifiLinkStatusCmd(
             std::nullopt, BleService::sharedInstance(),
@@ -328,7 +328,7 @@ void WIFISetupVCModel::reportResult(std::uint64_t operation, bool linked) {
 void WIFISetupVCModel::sendSetWIFIResultCMDStatus(std::uint32_t status, Step finish) {
     commandFrame(kResultAction);
     auto weak = weakAs<WIFISetupVCModel>();
-    connectOnce([weak, status, finish](bool, platform::ErrorPtr) {
+    connectOnce([weak, status, finish](platform::Status) {
         if (!weak.lock()) return;
         BleCmdHelper::sendSetWifiResultCmd(
             std::nullopt, status, BleService::sharedInstance(),
@@ -372,8 +372,8 @@ void WIFISetupVCModel::end(bool success, const std::string& message) {
 void WIFISetupVCModel::disConnectionLockForFinishSetLockWIFIPWActionSuccess(bool success,
                                                                             std::function<void()> step) {
     auto weak = weakAs<WIFISetupVCModel>();
-    disConnectionLockForActionSuccess(success, [weak, success, step](bool, platform::ErrorPtr error) {
+    disConnectionLockForActionSuccess(success, [weak, success, step](platform::Result<bool> ended) {
         if (step) step();
-        if (auto self = weak.lock()) self->callFinishHandle(success, error);
+        if (auto self = weak.lock()) self->callFinishHandle(success, ended.error());
     });
 }

@@ -127,7 +127,7 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     // The log line and frame values every command step starts with.
     void commandFrame(const char* action);
     // connectLock answering once, whatever the link reports later.
-    void connectOnce(BoolHandler finish);
+    void connectOnce(Done finish);
     using NetworkQuery = void (*)(const std::optional<BleBytes>&, const std::shared_ptr<BleService>&,
                                   std::function<void(const std::optional<BleBytes>&, platform::ErrorPtr)>);
     // 0x6010 or 0x601B under the profile's reply wait: the networks of an accepted reply.

@@ -82,7 +82,7 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     void saveHistoryList(const std::vector<HistoryItem>& items);
     void setReadHistoryFailWithMessage(const std::string& message, const std::string& debugMessage = {});
     void setReadHistorySucessWithMessage(const std::string& message, const std::string& debugMessage = {});
-    void disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success, BoolHandler finish);
+    void disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success, Ended finish);
 
     // --- uploading ---
     // Hands the lock's local rows (oldest first) to the block, then uploads them.

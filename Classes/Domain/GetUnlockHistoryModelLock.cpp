@@ -78,11 +78,12 @@ void GetUnlockHistoryModel::findLockAndReadHistoryForIpString(const std::string&
 
 void GetUnlockHistoryModel::startReadHistory() {
     auto weak = weakAs<GetUnlockHistoryModel>();
-    connectLock(currentLock(), [weak](bool ok, platform::ErrorPtr error) {
+    connectLock(currentLock(), [weak](platform::Status connected) {
         auto self = weak.lock();
         // A link lost later reports here again; the read's own sends see it.
         if (!self || self->endClaimed() || self->connected_) return;
-        if (!ok) {
+        if (!connected) {
+            const auto error = linkReason(connected);
             DDLoggerHelper::logForConnectError(error, kReadAction, "");
             return self->setReadHistoryFailWithMessage(connectFailureMessage(error));
         }
@@ -191,10 +192,10 @@ void GetUnlockHistoryModel::endRead(bool success, const std::string& message,
 }
 
 void GetUnlockHistoryModel::disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success,
-                                                                                   BoolHandler finish) {
+                                                                                   Ended finish) {
     auto weak = weakAs<GetUnlockHistoryModel>();
-    disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
-        if (finish) finish(ok, error);
+    disConnectionLockForActionSuccess(success, [weak, success, finish](platform::Result<bool> ended) {
+        if (finish) finish(std::move(ended));
         if (auto self = weak.lock()) self->callFinishHandle(success, nullptr);
     });
 }

@@ -87,7 +87,7 @@ void resetLockThenDelete(const std::shared_ptr<BaseViewController>& screen,
     std::weak_ptr<BaseViewController> weak = screen;
     model->requestForInitKeyCMDForLockId(
         lockId, [weak, model, lockNo, deleteLock = std::move(deleteLock)](
-                    std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr) {
+                    platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto self = weak.lock();
             if (!self) return;
             if (!command) {
@@ -95,7 +95,7 @@ void resetLockThenDelete(const std::shared_ptr<BaseViewController>& screen,
                 return;
             }
             model->findLockAndInitKeyPWForIpString(
-                lockNo, command, false, [weak, model, deleteLock](bool success, platform::ErrorPtr) {
+                lockNo, *command, false, [weak, model, deleteLock](bool success, platform::ErrorPtr) {
                     // The model is released once its run has returned; it closes its link as it goes.
                     platform::RunLoop::main().post([model] {});
                     auto self = weak.lock();

@@ -162,13 +162,14 @@ void UnlockVCModel::startUnlock() {
     BLTCUnlockCountTest::sharedInstance()->beginConnect();
     auto weak = weakAs<UnlockVCModel>();
     const unsigned opening = opening_;
-    connectLock(currentLock(), [weak, opening](bool ok, platform::ErrorPtr error) {
+    connectLock(currentLock(), [weak, opening](platform::Status connected) {
         auto self = weak.lock();
         // A link lost after the connection reports here again; the step under way sees it itself.
         if (!self || !self->current(opening) || self->connected_) return;
         self->connected_ = true;
-        BLTCUnlockCountTest::sharedInstance()->finishConnectForStatus(ok);
-        if (ok) return self->sendUnlockCMDForLock();
+        BLTCUnlockCountTest::sharedInstance()->finishConnectForStatus(connected.ok());
+        if (connected) return self->sendUnlockCMDForLock();
+        const auto error = linkReason(connected);
         DDLoggerHelper::logForConnectError(error, "开锁失败-门锁连接失败", "");
         const int code = error ? error->code : 0;
         if (code == kLinkLostCode) return self->unlockFailWithMessage("连接门锁中断", "连接门锁异常断开");
@@ -271,7 +272,7 @@ void UnlockVCModel::endOperation(bool success) {
     if (ipString.empty() && lockDataModel) ipString = lockDataModel->lock_no.value_or("");
     auto weak = weakAs<UnlockVCModel>();
     BaseCMDVCModel::disConnectionLockForActionSuccess(
-        success, [weak, success, ipString](bool, platform::ErrorPtr) {
+        success, [weak, success, ipString](platform::Result<bool>) {
             if (success) MorvaneUnlockHelper::sharedInstance()->finishUnlockForLock_no(ipString);
             auto self = weak.lock();
             if (!self) return;
@@ -289,7 +290,7 @@ void UnlockVCModel::cancelUnlock() {
     claimEnd();
     ended_ = true;
     auto weak = weakAs<UnlockVCModel>();
-    BaseCMDVCModel::disConnectionLockForActionSuccess(false, [weak](bool, platform::ErrorPtr) {
+    BaseCMDVCModel::disConnectionLockForActionSuccess(false, [weak](platform::Result<bool>) {
         auto self = weak.lock();
         if (!self) return;
         self->running_ = false;

@@ -586,14 +586,15 @@ void AddLockerProgressVC::setFuncationPassword() {
     const unsigned run = run_;
     auto weak = weakAs<AddLockerProgressVC>();
     setLockerPWModel_->requestForSetLockerPWCMDForLockId(
-        lock->lock_id, password, [weak, run, lock](std::shared_ptr<KeyCMDModel> record, ErrorPtr error) {
+        lock->lock_id, password, [weak, run, lock](platform::Result<std::shared_ptr<KeyCMDModel>> made) {
             auto self = weak.lock();
             if (!self || !self->inRun(run)) return;
             self->setLockerPWModel_.reset();
-            if (!record || error) {
+            if (!made) {
                 self->bindLockSuccess();
                 return;
             }
+            const auto& record = *made;
             const std::string pwdNo = record->pwd_no.value_or("");
             auto report = [weak, run, lock, pwdNo](bool accepted) {
                 auto self = weak.lock();

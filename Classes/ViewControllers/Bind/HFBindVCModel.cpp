@@ -74,11 +74,11 @@ void HFBindVCModel::connectToDevice(const BleDevicePtr& lock) {
     changeCurrentLock(lock);
     auto weak = weakAs<HFBindVCModel>();
     const unsigned run = run_;
-    connectLock(currentLock(), [weak, run](bool ok, ErrorPtr error) {
+    connectLock(currentLock(), [weak, run](platform::Status connected) {
         auto self = weak.lock();
         if (!self || !self->current(run) || self->connected_) return;
-        if (!ok) {
-            DDLoggerHelper::logForConnectError(error, "安装门锁失败-门锁连接失败", "");
+        if (!connected) {
+            DDLoggerHelper::logForConnectError(linkReason(connected), "安装门锁失败-门锁连接失败", "");
             self->bindLockFail("设备连接失败");
             return;
         }
@@ -204,7 +204,7 @@ void HFBindVCModel::requestForAddLockWithParams(const json& params, Registration
 void HFBindVCModel::sendResetTimeCmd() {
     auto weak = weakAs<HFBindVCModel>();
     const unsigned run = run_;
-    connectLock(currentLock(), [weak, run](bool, ErrorPtr) {
+    connectLock(currentLock(), [weak, run](platform::Status) {
         auto self = weak.lock();
         if (!self || !self->current(run)) return;
         BleCmdHelper::sendSetTimeCmd(std::nullopt, BleService::sharedInstance(),
@@ -310,7 +310,7 @@ void HFBindVCModel::endRun(platform::Status bound) {
 
 void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std::optional<BleBytes>& command,
                                           std::function<void(bool)> finish) {
-    connectLock(device, [command, finish](bool, ErrorPtr) {
+    connectLock(device, [command, finish](platform::Status) {
         BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
                                    [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
                                        if (finish) finish(!error && acceptedReply(reply, kBleReplySetFuncPW));
@@ -320,7 +320,7 @@ void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std:
 
 void HFBindVCModel::sendGetPowerCMDForLock(const BleDevicePtr& device,
                                            std::function<void(std::optional<int>)> finish) {
-    connectLock(device, [finish](bool, ErrorPtr) {
+    connectLock(device, [finish](platform::Status) {
         BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
                                       [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
                                           if (finish) finish(powerLevelOf(reply, error));

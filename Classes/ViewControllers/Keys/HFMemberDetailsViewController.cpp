@@ -219,10 +219,10 @@ void HFMemberDetailsViewController::deleteCard() {
     auto weakModel = vcModel->weakAs<HFMemberDetailVCModel>();
     vcModel->requestForDeleteCardCMDWithLock(
         lock, deviceId,
-        [weakModel, lock, deviceId](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr) {
+        [weakModel, lock, deviceId](platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto model = weakModel.lock();
             if (!model || !command) return;
-            model->deleteCMDModel(lock, command, deviceId, [](bool deleted, platform::ErrorPtr) {
+            model->deleteCMDModel(lock, *command, deviceId, [](bool deleted, platform::ErrorPtr) {
                 if (deleted)
                     platform::NotificationCenter::defaultCenter().post(kDelecCardSuccessNotification);
             });

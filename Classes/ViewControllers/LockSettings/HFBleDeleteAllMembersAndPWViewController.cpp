@@ -188,16 +188,17 @@ void HFBleDeleteAllMembersAndPWViewController::resetLockerSecret() {
     showHUB();
     auto weak = weakAs<HFBleDeleteAllMembersAndPWViewController>();
     setSecretModel_->requestForInitKeyCMDForLockId(
-        lockId, [weak](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error) {
+        lockId, [weak](platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
             if (!command) {
+                const auto& error = command.error();
                 self->showDialog(error && !error->description.empty() ? error->description : kNoNetwork);
                 return;
             }
             self->setSecretModel_->findLockAndInitKeyPWForIpString(
-                storedText("lock_no"), command, [weak](bool, platform::ErrorPtr) {
+                storedText("lock_no"), *command, [weak](bool, platform::ErrorPtr) {
                     auto self = weak.lock();
                     if (!self) return;
                     platform::NotificationCenter::defaultCenter().post(self->deletedNotification());

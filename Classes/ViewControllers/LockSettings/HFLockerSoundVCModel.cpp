@@ -51,13 +51,13 @@ void HFLockerSoundVCModel::findLock(std::uint64_t operation, std::function<void(
     });
 }
 
-void HFLockerSoundVCModel::connectOnce(std::uint64_t operation, BoolHandler finish) {
+void HFLockerSoundVCModel::connectOnce(std::uint64_t operation, Done finish) {
     auto answered = std::make_shared<bool>(false);
     auto weak = weakAs<HFLockerSoundVCModel>();
-    connectLock(currentLock(), [weak, operation, answered, finish](bool ok, platform::ErrorPtr error) {
+    connectLock(currentLock(), [weak, operation, answered, finish](platform::Status connected) {
         if (std::exchange(*answered, true)) return;
         auto self = weak.lock();
-        if (self && self->running(operation)) finish(ok, std::move(error));
+        if (self && self->running(operation)) finish(std::move(connected));
     });
 }
 
@@ -79,10 +79,10 @@ void HFLockerSoundVCModel::setLockerAudioMode(std::uint32_t mode,
         [weak, operation, mode] {
             auto self = weak.lock();
             if (!self) return;
-            self->connectOnce(operation, [weak, operation, mode](bool ok, platform::ErrorPtr) {
+            self->connectOnce(operation, [weak, operation, mode](platform::Status connected) {
                 auto self = weak.lock();
                 if (!self) return;
-                if (!ok) return self->setLockerAudioModeFailWithMessage(kConnectFailed);
+                if (!connected) return self->setLockerAudioModeFailWithMessage(kConnectFailed);
                 self->sendQueryLockAudioModeCMDFinish(
                     [weak, operation, mode](platform::Result<std::uint32_t> current) {
                         auto self = weak.lock();
@@ -90,7 +90,7 @@ void HFLockerSoundVCModel::setLockerAudioMode(std::uint32_t mode,
                         if (!current) return self->setLockerAudioModeFailWithMessage(kQueryFailed);
                         if (*current == mode) return self->setLockerAudioModeSucessWithMessage(kSetDone);
                         self->sendSetLockAudioModeCMDWithAudio_mode(
-                            mode, [weak, operation](bool set, platform::ErrorPtr) {
+                            mode, [weak, operation](platform::Status set) {
                                 auto self = weak.lock();
                                 if (!self || !self->running(operation)) return;
                                 if (set)
@@ -119,11 +119,11 @@ void HFLockerSoundVCModel::getLockerAudioModeForLockerMode(const std::shared_ptr
         [weak, operation, finish] {
             auto self = weak.lock();
             if (!self) return;
-            self->connectOnce(operation, [weak, finish](bool ok, platform::ErrorPtr error) {
+            self->connectOnce(operation, [weak, finish](platform::Status connected) {
                 auto self = weak.lock();
                 if (!self) return;
-                if (!ok) {
-                    if (finish) finish(platform::Failure{std::move(error)});
+                if (!connected) {
+                    if (finish) finish(platform::Failure{linkReason(connected)});
                     return;
                 }
                 self->sendQueryLockAudioModeCMDFinish(finish);
@@ -157,7 +157,7 @@ void HFLockerSoundVCModel::sendQueryLockAudioModeCMDFinish(ModeHandler finish) {
         });
 }
 
-void HFLockerSoundVCModel::sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t mode, BoolHandler finish) {
+void HFLockerSoundVCModel::sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t mode, Done finish) {
     commandFrame(kSoundSetAction);
     auto weak = weakAs<HFLockerSoundVCModel>();
     BleCmdHelper::sendSetLockAudioModeCmd(
@@ -167,7 +167,9 @@ void HFLockerSoundVCModel::sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t m
             if (!self) return;
             self->hidHUD();
             const bool set = soundReply(bytes, kBleReplySetLockAudioMode) != nullptr;
-            if (finish) finish(set, set ? nullptr : platform::makeError(kSoundStepErrorCode, kSoundSetError));
+            if (!finish) return;
+            if (set) return finish({});
+            finish(platform::makeError(kSoundStepErrorCode, kSoundSetError));
         });
 }
 
@@ -185,9 +187,9 @@ void HFLockerSoundVCModel::end(bool success, const std::string& message) {
     if (!claimEnd()) return;
     hidHUD();
     auto screen = currentViewController();
-    BoolHandler showOutcome;
+    Ended showOutcome;
     if (!message.empty() && screen) {
-        showOutcome = [screen, message](bool, platform::ErrorPtr) {
+        showOutcome = [screen, message](platform::Result<bool>) {
             ScreenServices::shared().showDialog(message, screen, nullptr);
         };
     }

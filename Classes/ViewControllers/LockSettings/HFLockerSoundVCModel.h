@@ -62,14 +62,14 @@ class HFLockerSoundVCModel : public BaseCMDVCModel {
 
     // --- Steps of the running operation, on the connected lock.
     void sendQueryLockAudioModeCMDFinish(ModeHandler finish);
-    void sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t mode, BoolHandler finish);
+    void sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t mode, Done finish);
 
     // --- Endings (once per operation): the HUD goes, the dialog shows, then `finishHandle`.
     void setLockerAudioModeSucessWithMessage(const std::string& message,
                                              const std::string& debugMessage = {});
     void setLockerAudioModeFailWithMessage(const std::string& message, const std::string& debugMessage = {});
     // Ends keeping the link, runs `finish`, then `finishHandle` with the flag.
-    void disConnectionLockForFinishSetLockPWActionSuccess(bool success, BoolHandler finish) {
+    void disConnectionLockForFinishSetLockPWActionSuccess(bool success, Ended finish) {
         endKeepingLink(success, std::move(finish));
     }
 
@@ -81,7 +81,7 @@ class HFLockerSoundVCModel : public BaseCMDVCModel {
     // Finds the lock; `found` runs only when it was, `notFound` after the logged find error.
     void findLock(std::uint64_t operation, std::function<void()> notFound, std::function<void()> found);
     // connectLock answering once, whatever the link reports later.
-    void connectOnce(std::uint64_t operation, BoolHandler finish);
+    void connectOnce(std::uint64_t operation, Done finish);
     void commandFrame(const char* action);
     void end(bool success, const std::string& message);
 

@@ -39,12 +39,13 @@ void LockTimeCalibrationVCModel::startSetLockerTime() {
     // Only the first report counts: a link lost later fails the send instead.
     auto answered = std::make_shared<bool>(false);
     auto weak = weakAs<LockTimeCalibrationVCModel>();
-    connectLock(currentLock(), [weak, calibration, answered](bool ok, platform::ErrorPtr error) {
+    connectLock(currentLock(), [weak, calibration, answered](platform::Status connected) {
         if (std::exchange(*answered, true)) return;
         auto self = weak.lock();
         if (!self || !self->running(calibration)) return;
+        const auto error = linkReason(connected);
         DDLoggerHelper::logForConnectError(error, "校准门锁时间失败-门锁连接失败", "");
-        if (!ok) {
+        if (!connected) {
             const bool noService = error && error->code == kNoServiceCode;
             StatisticsHelper::clickLogEventWithEventID(noService ? "030502" : "030501");
             return self->setLockTimeFailWithMessage(noService ? kNoService : kNotConnected);

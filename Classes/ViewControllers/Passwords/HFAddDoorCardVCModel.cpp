@@ -57,17 +57,10 @@ void HFAddDoorCardVCModel::requestForCardOptation(const std::string& code, const
                                                   DataHandler finish) {
     auto weak = weakAs<HFAddDoorCardVCModel>();
     // A run that has ended (in `finish`, or before) has shown its own failure.
-    HFMemberDetailVCModel::postCardOperation(
-        *this, code, params,
-        [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
-            if (!finish) return;
-            if (error) return finish(error);
-            finish(data.value_or(json()));
-        },
-        [weak] {
-            auto self = weak.lock();
-            return self && !self->endClaimed();
-        });
+    HFMemberDetailVCModel::postCardOperation(*this, code, params, std::move(finish), [weak] {
+        auto self = weak.lock();
+        return self && !self->endClaimed();
+    });
 }
 
 void HFAddDoorCardVCModel::requestForAddCardWithLock_id(const std::optional<std::string>& lock_id,
@@ -115,12 +108,12 @@ void HFAddDoorCardVCModel::addCardForLockData(const std::shared_ptr<HFUserLocker
         // Only the first report counts: a link lost later is the polling's to mend.
         auto reported = std::make_shared<bool>(false);
         self->connectLock(
-            self->currentLock(), [weak, command, cardName, reported](bool ok, platform::ErrorPtr) {
+            self->currentLock(), [weak, command, cardName, reported](platform::Status connected) {
                 auto self = weak.lock();
                 if (!self || *reported || self->endClaimed()) return;
                 *reported = true;
-                if (!ok) return self->addCardFailWithMessage("连接设备失败");
-                self->sendAddCardCmdWith(command, [weak, cardName](bool added, platform::ErrorPtr) {
+                if (!connected) return self->addCardFailWithMessage("连接设备失败");
+                self->sendAddCardCmdWith(command, [weak, cardName](platform::Status added) {
                     auto self = weak.lock();
                     if (!self) return;
                     if (!added) return self->addCardFailWithMessage("通知门锁添加门卡失败");
@@ -138,7 +131,7 @@ void HFAddDoorCardVCModel::addCardForLockData(const std::shared_ptr<HFUserLocker
 }
 
 void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command,
-                                              BoolHandler finish) {
+                                              Done finish) {
     auto bytes = getActionCommandDataFor(command);
     if (!bytes) return addCardFailWithMessage(kAddFailed, "添加门卡指令无法解码");
     initializeBleCmdHelperForLockIp(addressOf(lockerModel));
@@ -161,7 +154,7 @@ void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>
                     if (ack->status() == 2) message = "添加门卡失败，门卡添加已满";
                 }
             }
-            if (finish) finish(!failure, failure);
+            if (finish) finish(failure ? platform::Status(failure) : platform::Status());
             // Within a run the completion has ended it already: this report then changes nothing.
             auto self = weak.lock();
             if (failure && self) self->addCardFailWithMessage(message);
@@ -178,7 +171,7 @@ void HFAddDoorCardVCModel::sendQueryAddCardStartTime(double startSeconds, CardHa
     // Sent once per poll.
     auto sent = std::make_shared<bool>(false);
     connectLock(currentLock() ? currentLock() : lockDevice_, [weak, startSeconds, finish, sent](
-                                                                 bool, platform::ErrorPtr) {
+                                                                 platform::Status) {
         if (*sent || !weak.lock()) return;
         *sent = true;
         BleCmdHelper::sendQueryOpLockCardCmd(
@@ -232,14 +225,14 @@ void HFAddDoorCardVCModel::uploadCardInfo(const json& card, const std::string& c
                                          return self->addCardFailWithMessage(kAddFailed);
                                      const auto& id = (*data)["device_id"];
                                      const auto deviceId = id.is_string() ? id.get<std::string>() : id.dump();
-                                     self->sendAddCardResult(0, deviceId, [weak](bool, platform::ErrorPtr) {
+                                     self->sendAddCardResult(0, deviceId, [weak](platform::Status) {
                                          if (auto self = weak.lock()) self->addCardSucessWithMessage("");
                                      });
                                  });
 }
 
 void HFAddDoorCardVCModel::sendAddCardResult(std::uint32_t status, const std::string& device_id,
-                                             BoolHandler finish) {
+                                             Done finish) {
     showHUD();
     const auto address = addressOf(lockerModel);
     DDLoggerHelper::logForActionStartWithMainActionMessage("通知门锁添加门卡状态", address);
@@ -255,11 +248,11 @@ void HFAddDoorCardVCModel::sendAddCardResult(std::uint32_t status, const std::st
 }
 
 void HFAddDoorCardVCModel::tellResult(std::uint32_t status, const std::string& device_id, bool again,
-                                      BoolHandler finish) {
+                                      Done finish) {
     auto weak = weakAs<HFAddDoorCardVCModel>();
     auto sent = std::make_shared<bool>(false);
     connectLock(currentLock() ? currentLock() : lockDevice_, [weak, status, device_id, again, finish, sent](
-                                                                 bool, platform::ErrorPtr) {
+                                                                 platform::Status) {
         if (*sent || !weak.lock()) return;
         *sent = true;
         BleCmdHelper::sendSetOpCardResultCmd(
@@ -270,7 +263,7 @@ void HFAddDoorCardVCModel::tellResult(std::uint32_t status, const std::string& d
                 if (!self) return;
                 auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 if (ack && ack->cmdType() == kBleReplySetOpCardResult && ack->status() == 0) {
-                    if (finish) finish(true, nullptr);
+                    if (finish) finish({});
                     return;
                 }
                 // The lock answered the result and refused it: it keeps no card.
@@ -281,12 +274,12 @@ void HFAddDoorCardVCModel::tellResult(std::uint32_t status, const std::string& d
 }
 
 void HFAddDoorCardVCModel::askLockAfterLostResult(std::uint32_t status, const std::string& device_id,
-                                                  bool again, BoolHandler finish) {
+                                                  bool again, Done finish) {
     DDLoggerHelper::logForSendCMDError(nullptr, "添加门卡-门锁未应答添加结果", "查询门锁");
     auto weak = weakAs<HFAddDoorCardVCModel>();
     auto sent = std::make_shared<bool>(false);
     connectLock(currentLock() ? currentLock() : lockDevice_, [weak, status, device_id, again, finish, sent](
-                                                                 bool, platform::ErrorPtr) {
+                                                                 platform::Status) {
         if (*sent || !weak.lock()) return;
         *sent = true;
         BleCmdHelper::sendQueryOpLockCardCmd(
@@ -304,7 +297,7 @@ void HFAddDoorCardVCModel::askLockAfterLostResult(std::uint32_t status, const st
                 // No enrolment under way any more: the lock took the result and holds the card.
                 if (ack->status() != 0 ||
                     (ack->step_status() && *ack->step_status() == kCardEnrolledAlready)) {
-                    if (finish) finish(true, nullptr);
+                    if (finish) finish({});
                     return;
                 }
                 // Still waiting for the result of the card this run registered: told once more.
@@ -323,7 +316,7 @@ void HFAddDoorCardVCModel::withdraw(const std::string& device_id) {
     auto weak = weakAs<HFAddDoorCardVCModel>();
     // The request's callback keeps the withdrawing model until its answer.
     withdrawal->requestForDeleteCardSucessWithDevice_id(device_id,
-                                                        [weak, withdrawal](bool, platform::ErrorPtr) {
+                                                        [weak, withdrawal](service::Answer) {
                                                             if (auto self = weak.lock())
                                                                 self->addCardFailWithMessage(kAddFailed);
                                                         });

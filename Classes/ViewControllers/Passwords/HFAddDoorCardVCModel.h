@@ -74,23 +74,23 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     void addCardForLockData(const std::shared_ptr<HFUserLockerModel>& lock,
                             const std::shared_ptr<KeyCMDModel>& command, const std::string& cardName,
                             FinishHandle finish);
-    // Relays the command: (true, none) for 0x2014 with status 0; else (false, the transport error, or
-    // "BSErrorCodeDomain" 109 for no usable reply or a refusal, 110 for another reply).
-    void sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, BoolHandler finish);
+    // Relays the command: done for 0x2014 with status 0; else the transport error, or
+    // "BSErrorCodeDomain" 109 for no usable reply or a refusal, 110 for another reply.
+    void sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, Done finish);
     // One poll and the ones after it, 3 seconds apart, until a card is read (the card), the time is
     // up ("查询超时" −1000) or the lock holds the card already (the run fails, `finish` is not called).
     // A model gone meanwhile polls no more and reports nothing.
     void sendQueryAddCardStartTime(double startSeconds, CardHandler finish);
     void uploadCardInfo(const nlohmann::json& card, const std::string& cardName);
-    // Tells the lock the result; (true, none) when it acknowledged (or, its answer lost, the lock shows
-    // it took the result). A refusal withdraws the registration and fails the run; an outcome the lock
-    // cannot tell fails the run and keeps the registration.
-    void sendAddCardResult(std::uint32_t status, const std::string& device_id, BoolHandler finish);
+    // Tells the lock the result; done when it acknowledged (or, its answer lost, the lock shows it took
+    // the result). A refusal withdraws the registration and fails the run; an outcome the lock cannot
+    // tell fails the run and keeps the registration; `finish` then does not run.
+    void sendAddCardResult(std::uint32_t status, const std::string& device_id, Done finish);
 
     // --- Ends: once per run.
     void addCardSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
     void addCardFailWithMessage(const std::string& message, const std::string& debugMessage = {});
-    void disConnectionLockForFinishAddCardActionSuccess(bool success, BoolHandler finish) {
+    void disConnectionLockForFinishAddCardActionSuccess(bool success, Ended finish) {
         endKeepingLink(success, std::move(finish));
     }
 
@@ -101,10 +101,10 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     bool foundLock();
     void pollAgain(double startSeconds, CardHandler finish);
     // Sends the result on the link (reconnected when lost) and judges its answer.
-    void tellResult(std::uint32_t status, const std::string& device_id, bool again, BoolHandler finish);
+    void tellResult(std::uint32_t status, const std::string& device_id, bool again, Done finish);
     // The result's answer was lost: what the lock's card query says decides.
     void askLockAfterLostResult(std::uint32_t status, const std::string& device_id, bool again,
-                                BoolHandler finish);
+                                Done finish);
     void withdraw(const std::string& device_id);
 
     std::shared_ptr<MainModel> mainModel_;

@@ -21,16 +21,17 @@ void changeCustomPassword(BaseViewController& screen, const std::shared_ptr<SetC
     std::weak_ptr<SetCustomPWVCModel> weakModel = model;
     model->requestForSetLockerPWCMDForLockId(
         lockId, password,
-        [weak, weakModel, lockNo, password, failure](std::shared_ptr<KeyCMDModel> command,
-                                                     platform::ErrorPtr error) {
+        [weak, weakModel, lockNo, password, failure](platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto self = weak.lock();
             auto model = weakModel.lock();
             if (!self || !model) return;
-            if (command && !error) {
-                model->findLockAndSetCustomPWForIpString(lockNo, command, password, nullptr);
+            if (command) {
+                model->findLockAndSetCustomPWForIpString(lockNo, *command, password, nullptr);
                 return;
             }
             self->hideHUB();
+            const bool saidNothing = command.error()->domain == PasswordCommandVCModel::kNoRecordDomain;
+            const platform::ErrorPtr error = saidNothing ? nullptr : command.error();
             // A success without a command carries the judged "成功": no text of a failure.
             const bool judgedSuccess = error && error->domain == kNetWorkRemindErrorDomain &&
                                        error->code == NetWorkRemindResult::kSuccess;

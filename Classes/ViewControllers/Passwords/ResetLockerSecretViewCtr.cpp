@@ -115,7 +115,7 @@ void ResetLockerSecretViewCtr::resetLockerSecret() {
     showHUB();
     auto weak = weakAs<ResetLockerSecretViewCtr>();
     setSecretModel_->requestForInitKeyCMDForLockId(
-        lockId, [weak, lockNo](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr) {
+        lockId, [weak, lockNo](platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
@@ -123,6 +123,6 @@ void ResetLockerSecretViewCtr::resetLockerSecret() {
                 self->showDialog(kNoCommand);
                 return;
             }
-            self->setSecretModel_->findLockAndInitKeyPWForIpString(lockNo, command, nullptr);
+            self->setSecretModel_->findLockAndInitKeyPWForIpString(lockNo, *command, nullptr);
         });
 }

@@ -122,7 +122,7 @@ void SetCustomPWVCModel::deletePWCMDList() {
         self->findLockForIpString(lockNo, [weak, lockId, ended] {
             auto self = weak.lock();
             if (!self) return;
-            self->connectLock(self->currentLock(), [weak, lockId, ended](bool connected, platform::ErrorPtr) {
+            self->connectLock(self->currentLock(), [weak, lockId, ended](platform::Status connected) {
                 auto self = weak.lock();
                 if (!self) return;
                 if (!connected) return ended();
@@ -134,12 +134,13 @@ void SetCustomPWVCModel::deletePWCMDList() {
 }
 
 void SetCustomPWVCModel::disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success,
-                                                                                BoolHandler finish) {
+                                                                                Ended finish) {
     if (!finishDeletePW || (settings_.dialogBeforeFinish && !finishShowMessage) || finished_) return;
     finished_ = true;
     auto weak = weakAs<SetCustomPWVCModel>();
-    disConnectionLockForActionSuccess(success, [weak, success, finish](bool ok, platform::ErrorPtr error) {
-        if (finish) finish(ok, error);
+    disConnectionLockForActionSuccess(success, [weak, success, finish](platform::Result<bool> ended) {
+        const auto error = ended.error();
+        if (finish) finish(std::move(ended));
         auto self = weak.lock();
         if (!self) return;
         if (auto message = std::move(self->resultMessage_); !message.empty()) {
@@ -158,7 +159,7 @@ void HFOPenDoorPassWordVCModel::requestForSetLockerPWCMDForKeyId(const std::stri
                                                                  RecordHandler finish) {
     const auto url = serviceURL(SendKeyVCModel::kEditURL);
     if (keyId.empty() || cuspasswd.empty()) {
-        if (finish) finish(nullptr, SendKeyVCModel::missingArguments(url));
+        if (finish) finish(SendKeyVCModel::missingArguments(url));
         return;
     }
     // Judged here, and only a reply: a failed transfer is nobody's usage event, and a refusal still
@@ -166,13 +167,13 @@ void HFOPenDoorPassWordVCModel::requestForSetLockerPWCMDForKeyId(const std::stri
     service::send(*this, url, {{"key_id", keyId}, {"passwd", cuspasswd}},
                   [url, keyId, finish](service::Answer reply) {
                       if (!finish) return;
-                      if (!reply) return finish(nullptr, nullptr);
+                      if (!reply) return finish(platform::makeError(0, kNoRecordDomain));
                       platform::ErrorPtr judged = service::judge(url, reply);
-                      if (judged && judged->code == NetWorkRemindResult::kSuccess) judged = nullptr;
+                      if (judged && judged->code != NetWorkRemindResult::kSuccess) return finish(judged);
                       auto record = std::make_shared<KeyCMDModel>();
                       record->key_id = keyId;
                       record->command = server_reply::textOf(*reply, "command");
-                      finish(record, judged);
+                      finish(std::move(record));
                   },
                   {.judge = false});
 }

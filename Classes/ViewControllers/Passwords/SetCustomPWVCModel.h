@@ -52,7 +52,7 @@ class SetCustomPWVCModel : public PasswordCommandVCModel {
     // relayed over the link; ends with a success end without a message.
     void deletePWCMDList();
     // Runs only once both the deletions and the dialog are dealt with, once per operation.
-    void disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success, BoolHandler finish);
+    void disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success, Ended finish);
 
     // The deletion step has ended, or the operation failed.
     bool finishDeletePW = false;

@@ -24,12 +24,12 @@ void SetLockerPWViewCtr::modfiyPWAction() {
     auto weak = weakAs<SetLockerPWViewCtr>();
     setPWModel_->requestForSetLockerPWCMDForLockId(
         change.lockId, change.password,
-        [weak, change](std::shared_ptr<KeyCMDModel> command, platform::ErrorPtr error) {
+        [weak, change](platform::Result<std::shared_ptr<KeyCMDModel>> command) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            if (!command || error) return self->showDialog(kNoCommand);
-            self->setPWModel_->findLockAndSetFuncPWForIpString(change.lockNo, command, change.password,
+            if (!command) return self->showDialog(kNoCommand);
+            self->setPWModel_->findLockAndSetFuncPWForIpString(change.lockNo, *command, change.password,
                                                                nullptr);
         });
 }

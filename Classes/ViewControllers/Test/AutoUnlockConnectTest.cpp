@@ -21,17 +21,17 @@ void AutoUnlockConnectTest::findLockAndConnectForIpString(const std::string& ipS
 
 void AutoUnlockConnectTest::startConnectTestForLock(const BleDevicePtr& device, ConnectFinish finish) {
     auto weak = weakAs<AutoUnlockConnectTest>();
-    connectLock(device, [weak, finish](bool ok, platform::ErrorPtr) {
+    connectLock(device, [weak, finish](platform::Status connected) {
         auto self = weak.lock();
         if (!self || !self->claimEnd()) return;
-        if (finish) finish(ok);
+        if (finish) finish(connected.ok());
     });
 }
 
 void AutoUnlockConnectTest::disConnectionLockForActionSuccessConnectFinish(bool success,
                                                                            ConnectFinish connectFinish) {
-    disConnectionLockForActionSuccess(success, [connectFinish](bool ok, platform::ErrorPtr) {
-        if (connectFinish) connectFinish(ok);
+    disConnectionLockForActionSuccess(success, [connectFinish](platform::Result<bool> ended) {
+        if (connectFinish) connectFinish(ended.valueOr(false));
     });
 }
 

@@ -121,11 +121,12 @@ void UpdateSoftVersionVCModel::startUpdateSoftForIpString(const std::string& ipS
         // The link keeps this block for its drop report: only the first answer is the connection's.
         auto answered = std::make_shared<bool>(false);
         self->connectLock(device, [weak, device, softVersion, hardwareVersion, image, finish, answered](
-                                      bool ok, platform::ErrorPtr error) {
+                                      platform::Status connected) {
             auto self = weak.lock();
             if (!self || self->endClaimed() || *answered) return;
             *answered = true;
-            if (!ok) {
+            const auto error = linkReason(connected);
+            if (!connected) {
                 // Reported twice, as the connect step and as the attempt's end.
                 if (finish) finish(platform::Failure{error});
                 if (finish) finish(platform::Failure{error});
@@ -138,12 +139,13 @@ void UpdateSoftVersionVCModel::startUpdateSoftForIpString(const std::string& ipS
             initializeBleCmdHelperForLockIp(device->ipString);
             if (self->cancelled(finish)) return;
             self->sendUpdateSoftCMDForLock(device, softVersion, hardwareVersion,
-                                           [weak, device, image, finish](bool ok, platform::ErrorPtr error) {
+                                           [weak, device, image, finish](platform::Status announced) {
                                                auto self = weak.lock();
                                                if (!self || self->endClaimed()) return;
-                                               if (!ok) {
-                                                   if (finish) finish(platform::Failure{error});
-                                                   self->failWithError(error, "通知更新失败,error:%@");
+                                               if (!announced) {
+                                                   if (finish) finish(platform::Failure{announced.error()});
+                                                   self->failWithError(announced.error(),
+                                                                       "通知更新失败,error:%@");
                                                    return;
                                                }
                                                if (self->cancelled(finish)) return;
@@ -154,18 +156,17 @@ void UpdateSoftVersionVCModel::startUpdateSoftForIpString(const std::string& ipS
 }
 
 void UpdateSoftVersionVCModel::sendUpdateSoftCMDForLock(const BleDevicePtr&, std::uint16_t softVersion,
-                                                        std::uint16_t hardwareVersion, BoolHandler finish) {
+                                                        std::uint16_t hardwareVersion, Done finish) {
     BleCmdHelper::sendBeginUpdateCmd(
         std::nullopt, BleService::sharedInstance(), softVersion, hardwareVersion,
         [finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
             if (!finish) return;
-            if (error) return finish(false, error);
+            if (error) return finish(error);
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            if (ack && ack->cmdType() == kBleReplyBeginUpdate && ack->status() == 0)
-                return finish(true, nullptr);
+            if (ack && ack->cmdType() == kBleReplyBeginUpdate && ack->status() == 0) return finish({});
             if (ack && ack->cmdType() == kBleReplyBeginUpdate)
-                return finish(false, platform::makeError(BleCmdHelper::kErrorCode, kRefused));
-            finish(false, platform::makeError(BleCmdHelper::kErrorCode, kAnnounceFailed));
+                return finish(platform::makeError(BleCmdHelper::kErrorCode, kRefused));
+            finish(platform::makeError(BleCmdHelper::kErrorCode, kAnnounceFailed));
         });
 }
 

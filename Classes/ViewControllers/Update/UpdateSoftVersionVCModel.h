@@ -62,10 +62,10 @@ class UpdateSoftVersionVCModel : public BaseCMDVCModel {
                                     ProgressFinish finish);
     // The current lock, else a fresh scan for it; the error "未找到设备" (code 1) when none is found.
     void findLockAndUnlockForIpString(const std::string& ipString, DeviceFinish finish);
-    // 0x600C with the versions to the connected lock: (true, none), or (false, the reply error, the
-    // refusal "门锁不允许更新软件" −100, or "通知更新失败" −100 for another reply).
+    // 0x600C with the versions to the connected lock: done, or the reply error, the refusal
+    // "门锁不允许更新软件" −100, or "通知更新失败" −100 for another reply.
     void sendUpdateSoftCMDForLock(const BleDevicePtr& lock, std::uint16_t softVersion,
-                                  std::uint16_t hardwareVersion, BoolHandler finish);
+                                  std::uint16_t hardwareVersion, Done finish);
     void sendExecSoftCMDForLock(const BleDevicePtr& lock, const BleBytes& image, ProgressFinish response);
 
     void updateFailWithMessage(const std::string& message, const std::string& debugMessage = {});

@@ -18,8 +18,15 @@ namespace sc = server_commands;
 
 struct Outcome {
     std::vector<std::pair<bool, ErrorPtr>> calls;
-    BaseCMDVCModel::BoolHandler handler() {
-        return [this](bool ok, ErrorPtr e) { calls.emplace_back(ok, e); };
+    // Connecting: (done, error).
+    BaseCMDVCModel::Done handler() {
+        return [this](platform::Status done) { calls.emplace_back(done.ok(), done.error()); };
+    }
+    // Ending: (a link was ended, error).
+    BaseCMDVCModel::Ended ended() {
+        return [this](platform::Result<bool> ended) {
+            calls.emplace_back(ended.valueOr(false), ended.error());
+        };
     }
 };
 
@@ -147,7 +154,7 @@ TEST_F(BaseCMDVCModelTest, ConnectsByLockType) {
             EXPECT_EQ(error->domain, "SecretExchangeFail");
         }
         Outcome closed;
-        model->disConnectionLockForFinish(closed.handler());
+        model->disConnectionLockForFinish(closed.ended());
         runUntil([&] { return !closed.calls.empty(); }, 10);
         radio->remove(lock);
         runFor(0.5);
@@ -206,7 +213,7 @@ TEST_P(BaseCMDVCModelByType, RelaysAServerCommandAndEndsKeepingTheLink) {
     EXPECT_EQ(lock->engine().state().passwords.begin()->second.digits, "24681357");
 
     Outcome end;
-    model->disConnectionLockForActionSuccess(true, end.handler());
+    model->disConnectionLockForActionSuccess(true, end.ended());
     ASSERT_EQ(end.calls.size(), 1u);
     EXPECT_TRUE(end.calls[0].first);
     EXPECT_FALSE(model->currentcmdModel);
@@ -235,6 +242,17 @@ TEST_F(BaseCMDVCModelTest, ALinkDropBeforeTheEndIsReportedOnce) {
     EXPECT_FALSE(model->currentLock());
 }
 
+// Nothing to connect fails without a reason of the link: the logs and messages see no error.
+TEST_F(BaseCMDVCModelTest, NoDeviceFailsWithoutALinkReason) {
+    std::optional<platform::Status> connected;
+    model->connectLock(nullptr, [&](platform::Status done) { connected = done; });
+    ASSERT_TRUE(connected);
+    ASSERT_FALSE(*connected);
+    EXPECT_EQ(connected->error()->domain, BaseCMDVCModel::kNoLinkReasonDomain);
+    EXPECT_FALSE(BaseCMDVCModel::linkReason(*connected));
+    EXPECT_FALSE(BaseCMDVCModel::linkReason(platform::Status{}));
+}
+
 TEST_F(BaseCMDVCModelTest, EndClosingTheLinkPopsTheScreenOnceAfterTheCompletion) {
     for (bool back : {true, false}) {
         auto lock = addSimLock(1, true, back ? 30 : 31);
@@ -245,9 +263,9 @@ TEST_F(BaseCMDVCModelTest, EndClosingTheLinkPopsTheScreenOnceAfterTheCompletion)
         const int pops = screens->pops;
         Outcome closed;
         int popsAtCompletion = -1;
-        model->disConnectionLockForFinish([&](bool ok, ErrorPtr e) {
+        model->disConnectionLockForFinish([&](platform::Result<bool> ended) {
             popsAtCompletion = screens->pops;
-            closed.calls.emplace_back(ok, e);
+            closed.calls.emplace_back(ended.valueOr(false), ended.error());
         });
         ASSERT_TRUE(runUntil([&] { return !closed.calls.empty(); }, 10));
         runFor(1);
@@ -262,7 +280,7 @@ TEST_F(BaseCMDVCModelTest, EndClosingTheLinkPopsTheScreenOnceAfterTheCompletion)
 
 TEST_F(BaseCMDVCModelTest, EndsWithoutALockOrWhenBorrowing) {
     Outcome none;
-    model->disConnectionLockForFinish(none.handler());
+    model->disConnectionLockForFinish(none.ended());
     ASSERT_EQ(none.calls.size(), 1u);
     EXPECT_FALSE(none.calls[0].first);
     EXPECT_FALSE(none.calls[0].second);
@@ -273,7 +291,7 @@ TEST_F(BaseCMDVCModelTest, EndsWithoutALockOrWhenBorrowing) {
     ASSERT_TRUE(connect(outcome).first);
     model->disableDisconnectAfterFinish = true;
     Outcome borrowed;
-    model->disConnectionLockForFinish(borrowed.handler());
+    model->disConnectionLockForFinish(borrowed.ended());
     ASSERT_EQ(borrowed.calls.size(), 1u);
     EXPECT_FALSE(borrowed.calls[0].first);
     EXPECT_FALSE(model->currentLock());

@@ -35,10 +35,10 @@ class CardDeletionTest : public CardModelTest<HFMemberDetailVCModel> {
         bool done = false;
         std::shared_ptr<KeyCMDModel> command;
         model->requestForDeleteCardCMDWithLock(lock, cardId(),
-                                               [&](std::shared_ptr<KeyCMDModel> c, ErrorPtr e) {
+                                               [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
                                                    done = true;
-                                                   command = c;
-                                                   if (error) *error = e;
+                                                   command = c.valueOr(nullptr);
+                                                   if (error) *error = c.error();
                                                });
         runUntil([&] { return done; }, 30);
         return command;
@@ -240,7 +240,8 @@ TEST_F(CardDeletionTest, NoLockNoCommandNoDialog) {
     canned[kCommand] = {{"rlt_code", "KX0000"}, {"data", {{"device_id", "1"}}}};
     ErrorPtr error;
     EXPECT_FALSE(requestCommand(&error));
-    EXPECT_FALSE(error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, HFMemberDetailVCModel::kNoCommandDomain);
     EXPECT_TRUE(screens->alerts.empty());
 
     // Without a lock id or device id nothing is sent.
@@ -248,7 +249,9 @@ TEST_F(CardDeletionTest, NoLockNoCommandNoDialog) {
     bool answered = false;
     model->requestForDeleteCardCMDWithLock(
         std::make_shared<HFUserLockerModel>(), "1",
-        [&](std::shared_ptr<KeyCMDModel> c, ErrorPtr e) { answered = !c && !e; });
+        [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
+            answered = !c && c.error()->domain == HFMemberDetailVCModel::kNoCommandDomain;
+        });
     EXPECT_TRUE(answered);
     EXPECT_EQ(paths.size(), before);
 }
@@ -257,9 +260,9 @@ TEST_F(CardDeletionTest, AFailedRequestIsShownOnceAndTheCallerGetsTheError) {
     hold(kCommand);
     ErrorPtr error;
     bool done = false;
-    model->requestForDeleteCardCMDWithLock(lock, "1", [&](std::shared_ptr<KeyCMDModel> c, ErrorPtr e) {
+    model->requestForDeleteCardCMDWithLock(lock, "1", [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
         done = !c;
-        error = e;
+        error = c.error();
     });
     runFor(0.1);
     release(kCommand, Json());  // the transfer fails
@@ -280,14 +283,16 @@ TEST_F(CardDeletionTest, AFailedRequestIsShownOnceAndTheCallerGetsTheError) {
     auto rollBack = HFMemberDetailVCModel::create();
     hold(kDeleted);
     std::optional<bool> confirmed;
-    rollBack->requestForDeleteCardSucessWithDevice_id("1", [&](bool ok, ErrorPtr) { confirmed = ok; });
+    rollBack->requestForDeleteCardSucessWithDevice_id(
+        "1", [&](service::Answer answer) { confirmed = answer.ok(); });
     runFor(0.1);
     release(kDeleted, Json());
     runUntil([&] { return confirmed.has_value(); }, 10);
     EXPECT_EQ(confirmed, false);
     EXPECT_TRUE(screens->alerts.empty());
     bool noDevice = true;
-    rollBack->requestForDeleteCardSucessWithDevice_id("", [&](bool ok, ErrorPtr e) { noDevice = !ok && !e; });
+    rollBack->requestForDeleteCardSucessWithDevice_id(
+        "", [&](service::Answer answer) { noDevice = service::unanswered(answer); });
     EXPECT_TRUE(noDevice);
 }
 
@@ -317,7 +322,7 @@ TEST_F(CardDeletionTest, TheCardResultTellsTheLockAndEndsOnAnythingButAcceptance
         std::vector<bool> accepted;
         Finished finished;
         model->finishHandle = finished.handler();
-        model->sendDeleCardResult(7, [&](bool ok, ErrorPtr) { accepted.push_back(ok); });
+        model->sendDeleCardResult(7, [&](platform::Status done) { accepted.push_back(done.ok()); });
         runUntil([&] { return !accepted.empty() || !screens->alerts.empty(); }, 60);
         if (!*c.message) {
             EXPECT_EQ(accepted, std::vector<bool>{true});

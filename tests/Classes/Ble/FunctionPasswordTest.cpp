@@ -138,7 +138,7 @@ TEST_F(FunctionPasswordTest, SendStepReportsTheReplyCodes) {
     values.lock_id = 0x0A000201u;
     BaseCMDVCModel::initializeBleCmdHelperForLockIp("10.0.2.1");
     second->sendResetCmdCommandData(sc::deletePassword(values, {sc::kCustomPassword, 1}),
-                                    [&](bool ok, ErrorPtr e) { result.emplace(ok, e); });
+                                    [&](platform::Status done) { result.emplace(done.ok(), done.error()); });
     runUntil([&] { return result.has_value(); }, 30);
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->first);
@@ -187,7 +187,8 @@ TEST_F(FunctionPasswordTest, TheLocksAnswerDecidesTheErrorCode) {
         sender->setCurrentViewController(screen);
         std::vector<std::pair<bool, ErrorPtr>> results;
         BaseCMDVCModel::initializeBleCmdHelperForLockIp(ipOf(lock));
-        sender->sendResetCmdCommandData(bytes, [&](bool ok, ErrorPtr e) { results.emplace_back(ok, e); });
+        sender->sendResetCmdCommandData(
+            bytes, [&](platform::Status done) { results.emplace_back(done.ok(), done.error()); });
         runUntil([&] { return !results.empty(); }, 60);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_FALSE(results[0].first);

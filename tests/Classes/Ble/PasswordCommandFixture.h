@@ -38,17 +38,22 @@ class PasswordCommandTest : public SimLockTest {
         SimLockTest::TearDown();
     }
 
-    // The command a model asks for (none when none came), with the error it was given.
+    // The command a model asks for (none when none came), with the error it was given (none where the
+    // service said nothing to show).
+    static ErrorPtr failureOf(const platform::Result<std::shared_ptr<KeyCMDModel>>& record) {
+        if (record || record.error()->domain == PasswordCommandVCModel::kNoRecordDomain) return nullptr;
+        return record.error();
+    }
     template <class Model>
     std::shared_ptr<KeyCMDModel> requestRecord(Model& model, const std::string& lockId,
                                                const std::string& digits, ErrorPtr* error = nullptr) {
         bool done = false;
         std::shared_ptr<KeyCMDModel> record;
         model.requestForSetLockerPWCMDForLockId(lockId, digits,
-                                                [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) {
+                                                [&](platform::Result<std::shared_ptr<KeyCMDModel>> r) {
                                                     done = true;
-                                                    record = r;
-                                                    if (error) *error = e;
+                                                    record = r.valueOr(nullptr);
+                                                    if (error) *error = failureOf(r);
                                                 });
         runUntil([&] { return done; }, 30);
         return record;

@@ -72,7 +72,7 @@ TEST_F(PasswordRequestsTest, MissingArgumentsSendNothing) {
     EXPECT_TRUE(transport->requests().empty());
 }
 
-TEST_F(PasswordRequestsTest, CommandRequestBuildsTheRecordWhateverTheJudgement) {
+TEST_F(PasswordRequestsTest, CommandRequestBuildsTheRecordOfASuccessAndGivesARefusal) {
     storeToken();
     auto model = SetLockerPWVCModel::create();
     const json data = {{"id", 31}, {"command_val", "AAEC"}, {"pwd_no", "0"}, {"pwd_text", "123456"}};
@@ -83,7 +83,7 @@ TEST_F(PasswordRequestsTest, CommandRequestBuildsTheRecordWhateverTheJudgement) 
     };
     const Case cases[] = {
         {{{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", data}}, true, false},
-        {{{"rlt_code", "PW0003"}, {"rlt_msg", "无权操作该门锁"}, {"data", data}}, true, true},
+        {{{"rlt_code", "PW0003"}, {"rlt_msg", "无权操作该门锁"}, {"data", data}}, false, true},
         {{{"rlt_code", "KX0000"}, {"rlt_msg", "成功"}, {"data", json::object()}}, false, false},
         {{{"rlt_code", "PW0004"}, {"rlt_msg", "功能密码须为6到16位数字"}}, false, false},
     };
@@ -91,7 +91,10 @@ TEST_F(PasswordRequestsTest, CommandRequestBuildsTheRecordWhateverTheJudgement) 
         replies["pwd/edit.do"] = c.reply;
         std::optional<std::pair<std::shared_ptr<KeyCMDModel>, ErrorPtr>> result;
         model->requestForSetLockerPWCMDForLockId(
-            "5", "123456", [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) { result.emplace(r, e); });
+            "5", "123456", [&](platform::Result<std::shared_ptr<KeyCMDModel>> r) {
+                const bool saidNothing = !r && r.error()->domain == PasswordCommandVCModel::kNoRecordDomain;
+                result.emplace(r.valueOr(nullptr), saidNothing ? nullptr : r.error());
+            });
         runUntil([&] { return result.has_value(); }, 10);
         ASSERT_TRUE(result) << c.reply.dump();
         EXPECT_EQ(result->first != nullptr, c.record) << c.reply.dump();
@@ -111,8 +114,8 @@ TEST_F(PasswordRequestsTest, CommandRequestBuildsTheRecordWhateverTheJudgement) 
     SaveUserDataHelp::removeUser("token");
     const auto sent = transport->requests().size();
     std::optional<ErrorPtr> refused;
-    model->requestForSetLockerPWCMDForLockId("5", "123456",
-                                             [&](std::shared_ptr<KeyCMDModel>, ErrorPtr e) { refused = e; });
+    model->requestForSetLockerPWCMDForLockId(
+        "5", "123456", [&](platform::Result<std::shared_ptr<KeyCMDModel>> r) { refused = r.error(); });
     ASSERT_TRUE(refused && *refused);
     EXPECT_EQ(transport->requests().size(), sent);
 }

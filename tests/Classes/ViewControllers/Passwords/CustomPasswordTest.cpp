@@ -254,11 +254,10 @@ TEST_F(CustomPasswordTest, TheRequestsFieldsAndWhatComesBack) {
         if (digits == "token") SaveUserDataHelp::saveUserMessage(std::optional<std::string>(), "token");
         bool done = false;
         model->requestForSetLockerPWCMDForLockId(lockId, digits,
-                                                 [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) {
+                                                 [&](platform::Result<std::shared_ptr<KeyCMDModel>> r) {
                                                      done = true;
-                                                     EXPECT_FALSE(r);
-                                                     ASSERT_TRUE(e);
-                                                     EXPECT_EQ(e->description, "参数不全");
+                                                     ASSERT_FALSE(r);
+                                                     EXPECT_EQ(r.error()->description, "参数不全");
                                                  });
         EXPECT_TRUE(done);
     }
@@ -325,7 +324,10 @@ TEST_F(CustomPasswordTest, TheOpenDoorModelFinishesFirstThenShowsItsResultAndRea
         });
     std::optional<std::pair<std::shared_ptr<KeyCMDModel>, ErrorPtr>> answer;
     openDoor->requestForSetLockerPWCMDForKeyId(
-        "42", "123456", [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) { answer.emplace(r, e); });
+        "42", "123456",
+        [&](platform::Result<std::shared_ptr<KeyCMDModel>> r) {
+            answer.emplace(r.valueOr(nullptr), r.error());
+        });
     runUntil([&] { return answer.has_value(); }, 10);
     ASSERT_TRUE(answer && answer->first);
     EXPECT_FALSE(answer->second);
@@ -338,7 +340,10 @@ TEST_F(CustomPasswordTest, TheOpenDoorModelFinishesFirstThenShowsItsResultAndRea
     EXPECT_FALSE(form.count("lock_id") || form.count("op_type") || form.count("pwd_text"));
     answer.reset();
     openDoor->requestForSetLockerPWCMDForKeyId(
-        "", "123456", [&](std::shared_ptr<KeyCMDModel> r, ErrorPtr e) { answer.emplace(r, e); });
+        "", "123456",
+        [&](platform::Result<std::shared_ptr<KeyCMDModel>> r) {
+            answer.emplace(r.valueOr(nullptr), r.error());
+        });
     ASSERT_TRUE(answer && !answer->first && answer->second);
     EXPECT_EQ(answer->second->description, "参数不全");
     EXPECT_EQ(bodies.size(), 1u);

@@ -50,10 +50,10 @@ class ResetSecretTest : public UnlockTest {
         bool done = false;
         std::shared_ptr<KeyCMDModel> command;
         ResetLockerSecretVCModel::create()->requestForInitKeyCMDForLockId(
-            lockId, [&](std::shared_ptr<KeyCMDModel> c, ErrorPtr e) {
+            lockId, [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
                 done = true;
-                command = c;
-                if (error) *error = e;
+                command = c.valueOr(nullptr);
+                if (error) *error = c.error();
             });
         runUntil([&] { return done; }, 30);
         return command;
@@ -334,7 +334,7 @@ TEST_F(ResetSecretTest, WithoutAScreenAFailureShowsNothingAndEndsAtOnce) {
     }
 }
 
-// The command request: the command of a successful reply with the judged result, none otherwise.
+// The command request: the command of a successful reply, else the judged result.
 TEST_F(ResetSecretTest, TheCommandComesOnlyWithASuccessfulReply) {
     struct Case {
         const char* name;
@@ -362,9 +362,12 @@ TEST_F(ResetSecretTest, TheCommandComesOnlyWithASuccessfulReply) {
         ErrorPtr error;
         auto command = resetCommand(c.lockId, &error);
         ASSERT_EQ(command != nullptr, c.command);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->code, c.code);
-        if (!command) continue;
+        if (!command) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code, c.code);
+            continue;
+        }
+        EXPECT_FALSE(error);
         EXPECT_EQ(command->lock_id, c.lockId);
         EXPECT_EQ(base64Decode(command->command.value_or("")),
                   lockservice::issuedCommands(service_, 5, "0").back());
