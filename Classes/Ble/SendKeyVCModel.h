@@ -18,7 +18,8 @@
 
 class SendKeyVCModel : public BaseVCModel {
   public:
-    // (the reply dictionary, the judged result or the request error).
+    // (the reply dictionary, the judged result or the request error). Both at once: a command request
+    // without usable "data" hands on the judged result of a success (1000) as its failure.
     using Completion = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
 
     static constexpr const char* kEditURL = "%@pwd/edit.do";

@@ -14,7 +14,8 @@
 
 class SettingVCModel : public BaseVCModel {
   public:
-    // (the reply, the judged result: code 1000 when the lock was deleted).
+    // (the reply, the judged result: code 1000 when the lock was deleted). Both at once: a refused
+    // deletion shows the reply's own "rlt_msg" before the judged text.
     using Completion = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
 
     static constexpr const char* kDeleteURL = "%@lock/delete.do";
