@@ -46,8 +46,8 @@ struct SimLockBench {
     // The first lock the scan finds, and the link to it made ready (null on failure).
     BleDevicePtr find() {
         BleDevicePtr found;
-        service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, platform::ErrorPtr) {
-            if (!devices.empty()) found = devices.front();
+        service->scanMorvanesUpdateHandle([&](platform::Result<std::vector<BleDevicePtr>> devices) {
+            if (devices && !devices->empty()) found = devices->front();
         });
         loop().runUntil([&] { return found != nullptr; }, 15);
         service->stopMorvanesScan();
@@ -55,7 +55,7 @@ struct SimLockBench {
     }
     BleDevicePtr connect(const BleDevicePtr& device) {
         BleDevicePtr ready;
-        service->connect(device, [&](const BleDevicePtr& d, platform::ErrorPtr) { ready = d; });
+        service->connect(device, [&](platform::Result<BleDevicePtr> d) { ready = d.valueOr(nullptr); });
         loop().runUntil([&] { return ready != nullptr; }, 60);
         return ready;
     }

@@ -14,7 +14,6 @@ namespace {
 
 using Cmd = CN_Quorvex_Locker_Ble_BleCmd;
 using platform::Bytes;
-using platform::ErrorPtr;
 
 // One lock of type 1 at the radio's own interval.
 struct Bench : SimLockBench {
@@ -23,8 +22,8 @@ struct Bench : SimLockBench {
     std::optional<Bytes> send(const Bytes& frame) {
         std::optional<Bytes> reply;
         bool done = false;
-        service->send(frame, [&](const std::optional<Bytes>& r, ErrorPtr) {
-            reply = r;
+        service->send(frame, [&](platform::Result<Bytes> r) {
+            if (r) reply = *r;
             done = true;
         });
         loop().runUntil([&] { return done; }, 30);

@@ -76,11 +76,11 @@ void BaseCMDVCModel::findLockByScanForIpString(const std::string& ipString, Fini
     auto service = BleService::sharedInstance();
     auto weak = weakAs<BaseCMDVCModel>();
     service->scanMorvanesUpdateHandle(
-        [weak, ipString](const std::vector<BleDevicePtr>&, platform::ErrorPtr error) {
+        [weak, ipString](platform::Result<std::vector<BleDevicePtr>> scanned) {
             auto self = weak.lock();
             if (!self) return;
             auto service = BleService::sharedInstance();
-            if (!error) {
+            if (scanned) {
                 if (self->currentLock_) return;
                 for (const auto& [identifier, device] : service->bleCoreService()->devicesMap()) {
                     if (device && device->ipString == ipString) {
@@ -124,11 +124,13 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, Done finish) {
     auto service = BleService::sharedInstance();
     service->connect(
         device,
-        [finish](const BleDevicePtr& connected, platform::ErrorPtr error) {
+        [finish](platform::Result<BleDevicePtr> link) {
+            const platform::ErrorPtr error = link.error();
             if (error) {
                 if (finish) finish(notConnected(error));
                 return;
             }
+            const BleDevicePtr& connected = *link;
             const auto t = static_cast<unsigned>(connected && connected->lockType ? *connected->lockType : 0);
             if ((t & 0x10u) != t) {
                 if (finish) finish({});
@@ -139,7 +141,9 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, Done finish) {
                     if (finish) finish(ok ? platform::Status{} : notConnected(error));
                 });
         },
-        [weak, finish](const BleDevicePtr&, platform::ErrorPtr error) {
+        // An orderly end has no error: the operation still failed.
+        [weak, finish](platform::Result<BleDevicePtr> ended) {
+            const platform::ErrorPtr error = ended.error();
             auto self = weak.lock();
             if (!self) return;
             const bool report = !self->finishAction_ && !self->endClaimed_;
@@ -175,7 +179,8 @@ void BaseCMDVCModel::needDisConnection(bool close, bool /*success*/, Ended finis
     }
     auto weak = weakAs<BaseCMDVCModel>();
     BleService::sharedInstance()->cancleconnect(
-        currentLock_, [weak, finish](const BleDevicePtr&, platform::ErrorPtr error) {
+        currentLock_, [weak, finish](platform::Result<BleDevicePtr> ended) {
+            const platform::ErrorPtr error = ended.error();
             auto self = weak.lock();
             if (self) self->currentLock_.reset();
             if (finish) finish(error ? platform::Result<bool>(error) : true);

@@ -19,10 +19,11 @@ bool within(unsigned t, unsigned mask) {
 // transport has finished with the reply it delivered, so a callback may send the next frame at once.
 void sendThrough(const BleCmdHelper::Service& service, const BleBytes& bytes,
                  BleCmdHelper::Response response) {
-    service->send(bytes, [response = std::move(response)](const std::optional<BleBytes>& reply,
-                                                          platform::ErrorPtr error) {
+    service->send(bytes, [response = std::move(response)](platform::Result<BleBytes> reply) {
         if (!response) return;
-        platform::RunLoop::main().post([response, reply, error] { response(reply, error); });
+        platform::RunLoop::main().post([response, reply = std::move(reply)] {
+            response(reply ? std::optional<BleBytes>(*reply) : std::nullopt, reply.error());
+        });
     });
 }
 

@@ -3,7 +3,6 @@
 #include "Platform/Foundation/Registry.h"
 
 namespace bt = platform::bt;
-using platform::ErrorPtr;
 
 namespace {
 
@@ -40,12 +39,12 @@ void BlePreConnectService::preConnectDeviceFor(const std::string& ipString) {
 
 void BlePreConnectService::connectForIpString(const std::string& ipString, DeviceHandler connectHandle) {
     if (ipString.empty()) {
-        if (connectHandle) connectHandle(nullptr, nullptr);
+        if (connectHandle) connectHandle(BleDevicePtr());
         return;
     }
     if (currentConnectedDevice_ && currentConnectedDevice_->ipString == ipString &&
         isConnected(currentConnectedDevice_)) {
-        if (connectHandle) connectHandle(currentConnectedDevice_, nullptr);
+        if (connectHandle) connectHandle(currentConnectedDevice_);
         return;
     }
     connectCompletion_ = std::move(connectHandle);
@@ -54,22 +53,23 @@ void BlePreConnectService::connectForIpString(const std::string& ipString, Devic
 void BlePreConnectService::endPerConnectFor(const std::string& ipString, EndHandler handle) {
     if (currentDevice_) {
         if (currentDevice_->ipString != ipString) {
-            if (handle) handle(std::monostate{}, nullptr);
+            if (handle) handle(EndResult(std::monostate{}));
             endPerConnect(currentDevice_, nullptr);
         } else {
             // The caller of its own address hears when the link has ended.
-            endPerConnect(currentDevice_, [handle](const BleDevicePtr& device, ErrorPtr error) {
-                if (handle)
-                    handle(device ? EndResult(device) : EndResult(std::monostate{}), std::move(error));
+            endPerConnect(currentDevice_, [handle](platform::Result<BleDevicePtr> device) {
+                if (!handle) return;
+                if (!device) return handle(device.error());
+                handle(*device ? EndResult(*device) : EndResult(std::monostate{}));
             });
         }
         // Already being let go: clearing must not ask again (and drop the answer above).
         currentConnectedDevice_.reset();
     } else if (handle) {
         if (!ipString.empty() && ipString == preConnectDeviceIpString_) {
-            handle(ipString, nullptr);
+            handle(EndResult(ipString));
         } else {
-            handle(std::monostate{}, nullptr);
+            handle(EndResult(std::monostate{}));
         }
     }
     clearPerConnect();
@@ -77,7 +77,7 @@ void BlePreConnectService::endPerConnectFor(const std::string& ipString, EndHand
 
 void BlePreConnectService::endPerConnect(const BleDevicePtr& device, DeviceHandler handle) {
     if (!device) {
-        if (handle) handle(nullptr, nullptr);
+        if (handle) handle(BleDevicePtr());
         return;
     }
     if (device->peripheral() && device->peripheral()->state() != bt::PeripheralState::Disconnected) {
@@ -85,7 +85,7 @@ void BlePreConnectService::endPerConnect(const BleDevicePtr& device, DeviceHandl
         return;
     }
     // Already disconnected: nothing to wait for.
-    if (handle) handle(device, nullptr);
+    if (handle) handle(device);
 }
 
 void BlePreConnectService::clearPerConnect() {
@@ -116,7 +116,7 @@ void BlePreConnectService::findLockForIpString(const std::string& ipString, Devi
     setCurrentDevice(nullptr);
     findLockFromScandHistoryForIpString(ipString);
     if (currentDevice_) {
-        if (finish) finish(currentDevice_, nullptr);
+        if (finish) finish(currentDevice_);
         return;
     }
     findLockByScanForIpString(ipString, std::move(finish));
@@ -145,14 +145,14 @@ void BlePreConnectService::findLockByScanForIpString(const std::string& ipString
     auto weak = weakAs<BlePreConnectService>();
     auto service = BleService::sharedInstance();
     service->scanMorvanesUpdateHandle(
-        [weak, ipString](const std::vector<BleDevicePtr>&, ErrorPtr error) {
+        [weak, ipString](platform::Result<std::vector<BleDevicePtr>> scanned) {
             auto self = weak.lock();
             if (!self) return;
             auto service = BleService::sharedInstance();
-            if (error) {
+            if (!scanned) {
                 auto finish = std::move(self->findCompletion_);
                 self->findCompletion_ = nullptr;
-                if (finish) finish(nullptr, error);
+                if (finish) finish(scanned.error());
                 service->stopMorvanesScan();
                 return;
             }
@@ -162,7 +162,7 @@ void BlePreConnectService::findLockByScanForIpString(const std::string& ipString
                 self->setCurrentDevice(device);
                 auto finish = std::move(self->findCompletion_);
                 self->findCompletion_ = nullptr;
-                if (finish) finish(device, nullptr);
+                if (finish) finish(device);
                 service->stopMorvanesScan();
                 return;
             }
@@ -172,23 +172,23 @@ void BlePreConnectService::findLockByScanForIpString(const std::string& ipString
 
 // ---- The pre-connect cycle
 
-void BlePreConnectService::answerConnect(const BleDevicePtr& device, ErrorPtr error) {
+void BlePreConnectService::answerConnect(platform::Result<BleDevicePtr> device) {
     auto completion = std::move(connectCompletion_);
     connectCompletion_ = nullptr;
-    if (completion) completion(device, std::move(error));
+    if (completion) completion(std::move(device));
 }
 
 void BlePreConnectService::findDeviceForPreConnectWith(const std::string& ipString) {
     auto weak = weakAs<BlePreConnectService>();
-    findLockForIpString(ipString, [weak](const BleDevicePtr& device, ErrorPtr error) {
+    findLockForIpString(ipString, [weak](platform::Result<BleDevicePtr> device) {
         auto self = weak.lock();
         if (!self) return;
         if (device) {
-            self->startPerConnect(device);
+            self->startPerConnect(*device);
             return;
         }
         self->cancelAllPerformRequests();
-        self->answerConnect(nullptr, std::move(error));
+        self->answerConnect(device.error());
         self->schedule(&BlePreConnectService::restartfindDevice);
     });
 }
@@ -207,24 +207,25 @@ void BlePreConnectService::startPerConnect(const BleDevicePtr& device) {
         // Its link is already up (the service would refuse it as connected and retry for ever).
         cancelAllPerformRequests();
         currentConnectedDevice_ = device;
-        answerConnect(device, nullptr);
+        answerConnect(device);
         return;
     }
     auto weak = weakAs<BlePreConnectService>();
     BleService::sharedInstance()->connect(
         device,
-        [weak](const BleDevicePtr& connected, ErrorPtr error) {
+        [weak](platform::Result<BleDevicePtr> connected) {
             auto self = weak.lock();
             if (!self) return;
             self->cancelAllPerformRequests();
-            if (connected) self->currentConnectedDevice_ = connected;
-            self->answerConnect(connected, error);
-            if (error) {
+            const bool failed = !connected;
+            if (connected && *connected) self->currentConnectedDevice_ = *connected;
+            self->answerConnect(std::move(connected));
+            if (failed) {
                 self->currentConnectedDevice_.reset();
                 self->schedule(&BlePreConnectService::restartPreConnect);
             }
         },
-        [weak](const BleDevicePtr&, ErrorPtr) {
+        [weak](platform::Result<BleDevicePtr>) {
             auto self = weak.lock();
             if (!self) return;
             self->cancelAllPerformRequests();

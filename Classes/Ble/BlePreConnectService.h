@@ -14,10 +14,12 @@
 
 class BlePreConnectService : public platform::SharedSelf<BlePreConnectService> {
   public:
-    using DeviceHandler = std::function<void(const BleDevicePtr& device, platform::ErrorPtr error)>;
+    // The device found, connected or let go (none: no address, or nothing to let go), or why not.
+    using DeviceHandler = BleService::DeviceHandler;
     // The end's answer: nothing, the device, or the address text.
     using EndResult = std::variant<std::monostate, BleDevicePtr, std::string>;
-    using EndHandler = std::function<void(const EndResult& result, platform::ErrorPtr error)>;
+    // The end's answer, or why the link could not be let go.
+    using EndHandler = std::function<void(platform::Result<EndResult> result)>;
     static constexpr double kRetryInterval = 1.0;
 
     static std::shared_ptr<BlePreConnectService> sharedInstance();
@@ -47,7 +49,7 @@ class BlePreConnectService : public platform::SharedSelf<BlePreConnectService> {
     void restartfindDevice();
     void restartPreConnect();
     void schedule(void (BlePreConnectService::*step)());
-    void answerConnect(const BleDevicePtr& device, platform::ErrorPtr error);
+    void answerConnect(platform::Result<BleDevicePtr> device);
 
     std::string preConnectDeviceIpString_;
     BleDevicePtr currentDevice_;

@@ -77,7 +77,7 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
     scanUpdateValueHandle_ = std::move(handler);
     scanOwner_ = owner;
     scanAnswered_ = false;
-    if (replaced) replaced({}, busyError());
+    if (replaced) replaced(busyError());
     // A central made a moment ago (after every asked-for disconnection) has not heard the adapter's
     // state yet; its report starts the scan or answers it with the state's error.
     if (bleCoreService_->centralManagerState() == kStateNotReported) return;
@@ -87,7 +87,7 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
     }
     scanAnswered_ = true;
     if (auto h = scanUpdateValueHandle_)
-        h({}, errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+        h(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
 }
 
 void BleService::stopMorvanesScan() {
@@ -101,12 +101,11 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
                (device && device->peripheral() ? device->peripheral()->identifier() : std::string("(null)")));
     if (!checkBleAvailable()) {
         if (connectHandle)
-            connectHandle(nullptr,
-                          errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+            connectHandle(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
         return;
     }
     if (!device) {
-        if (connectHandle) connectHandle(nullptr, makeError(-105, "连接门锁不能为空"));
+        if (connectHandle) connectHandle(makeError(-105, "连接门锁不能为空"));
         return;
     }
     DeviceHandler replaced;
@@ -115,14 +114,14 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
     connectOwner_ = owner;
     connectInterruptHandle_ = std::move(connectInterruptHandle);
     dropConnectAfterClose();
-    if (replaced) replaced(nullptr, busyError());
+    if (replaced) replaced(busyError());
 
     if (linkClosing(device)) return waitForClosingLink(device);
     if (device->peripheral() && device->peripheral()->state() == platform::bt::PeripheralState::Connected) {
         DeviceHandler handler = std::move(connectHandle_);
         connectHandle_ = nullptr;
         connectInterruptHandle_ = nullptr;
-        if (handler) handler(nullptr, makeError(101, "门锁已连接。"));
+        if (handler) handler(makeError(101, "门锁已连接。"));
         return;
     }
     bleCoreService_->connect(device);
@@ -160,7 +159,7 @@ void BleService::connectAfterClose(bool waitOver) {
     connectInterruptHandle_ = nullptr;
     ErrorPtr e = makeError(2, "连接门锁失败");
     exchangeBleCoreServiceErrorToBleServiceError(e);
-    callAndDrop(connectHandle_, device, e);
+    callAndDrop(connectHandle_, e);
 }
 
 void BleService::dropConnectAfterClose() {
@@ -170,10 +169,8 @@ void BleService::dropConnectAfterClose() {
 
 void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle) {
     if (!checkBleAvailable()) {
-        if (disConnectHandle) {
-            disConnectHandle(nullptr,
-                             errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
-        }
+        if (disConnectHandle)
+            disConnectHandle(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
         return;
     }
     disConnectHandle_ = std::move(disConnectHandle);
@@ -181,7 +178,7 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
     if (connectAfterClose_ && device && connectAfterClose_->peripheral() == device->peripheral())
         dropConnectAfterClose();
     if (!device) {
-        callAndDrop(disConnectHandle_, nullptr, nullptr);
+        callAndDrop(disConnectHandle_, BleDevicePtr());
         return;
     }
     bleLinkLog("cancleconnect " + device->description());
@@ -189,19 +186,17 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
     // A link that was not up (already lost, or still being set up) ends without a notice to wait for.
     if (!device->peripheral() ||
         device->peripheral()->state() == platform::bt::PeripheralState::Disconnected) {
-        callAndDrop(disConnectHandle_, device, nullptr);
+        callAndDrop(disConnectHandle_, device);
     }
 }
 
 void BleService::send(const Bytes& bytes, ResponseHandler response) {
     if (!checkBleAvailable()) {
-        if (response)
-            response(std::nullopt,
-                     errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+        if (response) response(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
         return;
     }
     if (bleCoreService_->communitationStatus() != BleCoreServicePeripheralDeviceManager::Idle) {
-        if (response) response(std::nullopt, busyError());
+        if (response) response(busyError());
         return;
     }
     // A send still waiting for its answer (its failure on its way) learns that it was pushed aside
@@ -214,9 +209,9 @@ void BleService::send(const Bytes& bytes, ResponseHandler response) {
         bleLinkLog("发送 " + std::to_string(bytes.size()) + " 字节");
         bleCoreService_->writeValue(bytes, device);
     } else {
-        callAndDrop(responseHandle_, std::nullopt, makeError(-104, "当前无连接，请先选择要连接的门锁。"));
+        callAndDrop(responseHandle_, makeError(-104, "当前无连接，请先选择要连接的门锁。"));
     }
-    if (replaced) replaced(std::nullopt, busyError());
+    if (replaced) replaced(busyError());
 }
 
 bool BleService::vaildateReceiveData(const Bytes& bytes) {
@@ -322,12 +317,12 @@ void BleService::bleCoreServiceDidUpdateState(int state) {
     auto keep = shared_from_this();
     dropConnectAfterClose();
     const ErrorPtr e = errorForBleServiceCentralManagerState(state);
-    callAndDrop(scanUpdateValueHandle_, std::vector<BleDevicePtr>{}, e);
-    callAndDrop(connectHandle_, nullptr, e);
-    callAndDrop(responseHandle_, std::nullopt, e);
+    callAndDrop(scanUpdateValueHandle_, e);
+    callAndDrop(connectHandle_, e);
+    callAndDrop(responseHandle_, e);
     if (disConnectHandle_) {
-        callAndDrop(disConnectHandle_, nullptr, e);
-        callAndDrop(connectInterruptHandle_, nullptr, e);
+        callAndDrop(disConnectHandle_, e);
+        callAndDrop(connectInterruptHandle_, e);
     } else {
         connectInterruptHandle_ = nullptr;
     }
@@ -339,16 +334,17 @@ void BleService::bleCoreServiceDidupdataScanDeviceError(ErrorPtr error) {
     exchangeBleCoreServiceErrorToBleServiceError(error);
     scanAnswered_ = true;
     auto handler = scanUpdateValueHandle_;  // it stays; the call may replace or drop it
-    handler(devicesForScaned(), error);
+    if (error) return handler(error);
+    handler(devicesForScaned());
 }
 
 void BleService::bleCoreServiceCanReadOrWriteValueForConnectDevice(const BleDevicePtr&) {
-    callAndDrop(connectHandle_, connectedDevice(), nullptr);
+    callAndDrop(connectHandle_, connectedDevice());
 }
 
-void BleService::bleCoreServiceFailToConnectDevice(const BleDevicePtr& device, ErrorPtr error) {
+void BleService::bleCoreServiceFailToConnectDevice(const BleDevicePtr&, ErrorPtr error) {
     exchangeBleCoreServiceErrorToBleServiceError(error);
-    callAndDrop(connectHandle_, device, error);
+    callAndDrop(connectHandle_, error);
 }
 
 void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, ErrorPtr error) {
@@ -364,16 +360,16 @@ void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, E
         });
     }
     if (error) {
-        if (waiting) return callAndDrop(responseHandle_, std::nullopt, linkInterruptedError());
+        if (waiting) return callAndDrop(responseHandle_, linkInterruptedError());
         interruptCMDAndClearResponseHandleForConnectionInterrupt();
         return;
     }
     // An orderly end leaves a sent command without its answer: it hears that the link went.
-    callAndDrop(responseHandle_, std::nullopt, linkInterruptedError());
+    callAndDrop(responseHandle_, linkInterruptedError());
     if (disConnectHandle_) {
-        callAndDrop(disConnectHandle_, device, nullptr);
+        callAndDrop(disConnectHandle_, device);
     } else if (!waiting) {
-        callAndDrop(connectInterruptHandle_, device, nullptr);
+        callAndDrop(connectInterruptHandle_, device);
     }
 }
 
@@ -384,7 +380,7 @@ void BleService::bleCoreServiceHasWrite(bool ok, ErrorPtr error) {
     }
     bleLinkLog("写入失败");
     exchangeBleCoreServiceErrorToBleServiceError(error);
-    callAndDrop(responseHandle_, std::nullopt, error);
+    callAndDrop(responseHandle_, error);
 }
 
 void BleService::bleCoreServiceRecNotifiData(const Bytes& bytes, ErrorPtr error) {
@@ -392,10 +388,10 @@ void BleService::bleCoreServiceRecNotifiData(const Bytes& bytes, ErrorPtr error)
     bleLinkLog(std::string("bleCoreServiceRecNotifiData ") + std::to_string(bytes.size()) + " 字节" +
                (error ? " " + error->domain : std::string()));
     if (error) {
-        callAndDrop(responseHandle_, std::nullopt, makeError(108, "接收数据超时"));
+        callAndDrop(responseHandle_, makeError(108, "接收数据超时"));
         return;
     }
-    callAndDrop(responseHandle_, std::optional<Bytes>(bytes), nullptr);
+    callAndDrop(responseHandle_, bytes);
 }
 
 void BleService::bleCoreServiceNotificationHasStoped() {
@@ -403,13 +399,13 @@ void BleService::bleCoreServiceNotificationHasStoped() {
     if ((!device || !device->peripheral()) && connectInterruptHandle_) {
         ErrorPtr e = makeError(105, "当前连接的门锁停止广播");
         exchangeBleCoreServiceErrorToBleServiceError(e);
-        callAndDrop(connectInterruptHandle_, nullptr, e);
+        callAndDrop(connectInterruptHandle_, e);
     }
 }
 
 void BleService::interruptCMDAndClearResponseHandleForConnectionInterrupt() {
     const ErrorPtr e = linkInterruptedError();
-    callAndDrop(connectHandle_, nullptr, e);
-    callAndDrop(responseHandle_, std::nullopt, e);
-    callAndDrop(connectInterruptHandle_, nullptr, e);
+    callAndDrop(connectHandle_, e);
+    callAndDrop(responseHandle_, e);
+    callAndDrop(connectInterruptHandle_, e);
 }

@@ -11,15 +11,20 @@
 #include <vector>
 
 #include "Classes/Ble/BleCoreService.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/SharedSelf.h"
 
 class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<BleService> {
   public:
-    using ScanHandler =
-        std::function<void(const std::vector<BleDevicePtr>& devices, platform::ErrorPtr error)>;
-    using DeviceHandler = std::function<void(const BleDevicePtr& device, platform::ErrorPtr error)>;
-    using ResponseHandler =
-        std::function<void(const std::optional<platform::Bytes>& reply, platform::ErrorPtr error)>;
+    // Each scan update: the devices seen so far; or the error that ended the scan (time-out, adapter
+    // state, another owner's scan).
+    using ScanHandler = std::function<void(platform::Result<std::vector<BleDevicePtr>> devices)>;
+    // Connect: the device once its link is ready, or why not. Interruption: the link ended before it
+    // was let go, the device when it closed in order, else the reason. Disconnect: the device whose
+    // link ended (none when there was none to end), or why not.
+    using DeviceHandler = std::function<void(platform::Result<BleDevicePtr> device)>;
+    // The reply's bytes, or why none came (not sent, pushed aside, time-out, link lost).
+    using ResponseHandler = std::function<void(platform::Result<platform::Bytes> reply)>;
     // Who stored a scan or connect handler (any stable address of the caller; null is one owner too).
     using Owner = const void*;
 

@@ -20,14 +20,15 @@ class WIFIRecordVCModel : public WIFISetupVCModel {
     // The device of the running (or last) operation.
     std::shared_ptr<Record> lockerModel;
 
-    // The device's networks, the connected one first: (list, none), or (none, the base's error).
+    // The device's networks, the connected one first, or the listing's failure.
     void getConnectWIFIAndWIFIListFor(const std::shared_ptr<Record>& record, ListFinish finish) {
         listNetworksAt(use(record), std::move(finish));
     }
-    // The networks in range only; without a record (none, none) at once and nothing else.
+    // The networks in range only; without a record an error of `kNoDeviceDomain` at once and nothing
+    // else.
     void getWIFIListFor(const std::shared_ptr<Record>& record, ListFinish finish) {
         if (!record) {
-            if (finish) finish(std::nullopt, nullptr);
+            if (finish) finish(platform::makeError(0, kNoDeviceDomain));
             return;
         }
         listInRangeAt(use(record), std::move(finish));

@@ -111,7 +111,7 @@ void WIFISetupVCModel::listInRangeAt(const std::string& address, ListFinish fini
                  [finish](WIFISetupVCModel& self, std::uint64_t, std::optional<std::vector<WIFIItem>> list) {
                      if (!list) return self.getWIFIListFailWithMessage(kListOnlyFailed);
                      self.finishHandle = nullptr;
-                     if (finish) finish(std::move(list), nullptr);
+                     if (finish) finish(std::move(*list));
                      self.getWIFIListSucessWithMessage(kListed);
                  });
 }
@@ -121,7 +121,7 @@ void WIFISetupVCModel::startListing(const std::string& address, const ListFinish
     const auto operation = begin(
         address,
         [finish](bool, platform::ErrorPtr error) {
-            if (finish) finish(std::nullopt, std::move(error));
+            if (finish) finish(platform::Failure{std::move(error)});
         },
         profile_.listAction);
     auto weak = weakAs<WIFISetupVCModel>();
@@ -174,7 +174,7 @@ void WIFISetupVCModel::afterList(std::uint64_t operation, ListFinish finish, std
             auto merged = mergeConnectedNetwork(list, connected.value_or(std::vector<WIFIItem>{}));
             const bool empty = merged.empty();
             self->finishHandle = nullptr;
-            if (finish) finish(std::move(merged), nullptr);
+            if (finish) finish(std::move(merged));
             self->getWIFIListSucessWithMessage(empty ? kListEmpty : kListed);
         });
 }

@@ -7,7 +7,7 @@
 //   class HFSettingWIFIVCModel : public WIFISetupVCModel {
 //       HFSettingWIFIVCModel() : WIFISetupVCModel(lockProfile()) {}
 //   };
-//   model->listNetworksAt("10.0.2.1", [](std::optional<std::vector<WIFIItem>> list, ErrorPtr) { ... });
+//   model->listNetworksAt("10.0.2.1", [](platform::Result<std::vector<WIFIItem>> list) { ... });
 //
 // - One operation at a time: starting one replaces the one under way, whose steps then do nothing
 //   and whose completion never runs. A model let go of mid-operation never calls back.
@@ -16,8 +16,8 @@
 //   dismissed; the completion does not wait for it), and the completion runs.
 // - A listing hands its list to the caller just before its ending, the network the device is on at
 //   the top, and is not told again. A refused query counts as no networks, and an empty list still
-//   succeeds, its dialog saying "获取WIFI列表失败，请稍后重试". A listing fails, (none, error), with
-//   "未发现设备" when the device is not found and "连接设备失败" when the link fails or is lost.
+//   succeeds, its dialog saying "获取WIFI列表失败，请稍后重试". A listing fails with "未发现设备" when
+//   the device is not found and "连接设备失败" when the link fails or is lost.
 // - A setting succeeds with "设置WIFI成功" once the device reports its link up. It fails with
 //   "未发现设备", "设置WIFI密码失败" (the pair refused, or one the line cannot carry), "WIFI连接失败"
 //   (no link within the profile's poll limit) or the profile's text when the outcome is not
@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "Classes/Ble/BaseCMDVCModel.h"
+#include "Classes/Ble/BleCmdHelper.h"
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Result.h"
 #include "Protocol/BleCmdAck.h"
-
-class BleService;
 
 struct WIFISetupProfile {
     double listReplyTimeout = 15;       // seconds the device has to answer 0x6010 and 0x601B
@@ -50,9 +50,10 @@ struct WIFISetupProfile {
 
 class WIFISetupVCModel : public BaseCMDVCModel {
   public:
-    // The list, or none for a failure.
-    using ListFinish =
-        std::function<void(std::optional<std::vector<WIFIItem>> list, platform::ErrorPtr error)>;
+    // The list, or the failure after its dialog (the error carries no text to show). `kNoDeviceDomain`:
+    // no device was named, nothing was sent or shown.
+    using ListFinish = std::function<void(platform::Result<std::vector<WIFIItem>> list)>;
+    static constexpr const char* kNoDeviceDomain = "WIFISetupNoDevice";
     // A step's result: the networks, or none.
     using ListStep = std::function<void(std::optional<std::vector<WIFIItem>> list)>;
     using Step = std::function<void(bool ok, platform::ErrorPtr error)>;
@@ -104,8 +105,8 @@ class WIFISetupVCModel : public BaseCMDVCModel {
   protected:
     explicit WIFISetupVCModel(WIFISetupProfile profile) : profile_(std::move(profile)) {}
 
-    // The networks in range only: (list, none) for an accepted reply, possibly empty, then
-    // "获取WIFI列表成功"; else (none, the base's error) after "获取WIFI列表失败，请稍后重试!".
+    // The networks in range only: the list of an accepted reply, possibly empty, then
+    // "获取WIFI列表成功"; else a failure after "获取WIFI列表失败，请稍后重试!".
     void listInRangeAt(const std::string& address, ListFinish finish);
 
   private:
@@ -128,8 +129,8 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     void commandFrame(const char* action);
     // connectLock answering once, whatever the link reports later.
     void connectOnce(Done finish);
-    using NetworkQuery = void (*)(const std::optional<BleBytes>&, const std::shared_ptr<BleService>&,
-                                  std::function<void(const std::optional<BleBytes>&, platform::ErrorPtr)>);
+    // A sender of BleCmdHelper, whose reply keeps that front's (bytes, error) shape.
+    using NetworkQuery = void (*)(const BleCmdHelper::Bytes&, const BleCmdHelper::Service&, BleCmdHelper::Response);
     // 0x6010 or 0x601B under the profile's reply wait: the networks of an accepted reply.
     void queryNetworks(NetworkQuery send, std::int32_t replyCode, bool statusOneToo, ListStep finish);
     void afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list);

@@ -187,14 +187,14 @@ void AddLockerProgressVC::startAddLockWithProgress() {
     progressMessageLabel->setText(localized("LockerScanningKey"));
     auto weak = weakAs<AddLockerProgressVC>();
     BleService::sharedInstance()->scanMorvanesUpdateHandle(
-        [weak](const std::vector<BleDevicePtr>&, ErrorPtr error) {
+        [weak](platform::Result<std::vector<BleDevicePtr>> scanned) {
             auto self = weak.lock();
             if (!self) return;
             auto ble = BleService::sharedInstance();
-            if (error) {
+            if (!scanned) {
                 ble->stopMorvanesScan();
                 if (self->alertController) return;
-                self->showDialog(error->localizedDescription(), kDialogForever, [weak] {
+                self->showDialog(scanned.error()->localizedDescription(), kDialogForever, [weak] {
                     if (auto self = weak.lock()) self->restartAddLockWithProgress();
                 });
                 return;
@@ -429,13 +429,13 @@ void AddLockerProgressVC::connectToDevice(const BleDevicePtr& device) {
     auto weak = weakAs<AddLockerProgressVC>();
     BleService::sharedInstance()->connect(
         device,
-        [weak, run, device](const BleDevicePtr&, ErrorPtr error) {
+        [weak, run, device](platform::Result<BleDevicePtr> connected) {
             auto self = weak.lock();
             if (!self || !self->inRun(run)) return;
             self->progressMessageLabel->setText(localized("IsSendingCMDToLockerKey"));
-            if (error) {
+            if (!connected) {
                 ++self->run_;
-                DDLoggerHelper::logForConnectError(error, "安装门锁失败-门锁连接失败", "");
+                DDLoggerHelper::logForConnectError(connected.error(), "安装门锁失败-门锁连接失败", "");
                 self->cancelCurrentBindForUnexpectedErrorMessage("设备连接失败");
                 self->restartAddLockWithProgress();
                 return;
@@ -445,7 +445,7 @@ void AddLockerProgressVC::connectToDevice(const BleDevicePtr& device) {
             self->initializeBleCmdHelper();
             self->sendFetchKeyCmd();
         },
-        [weak, run](const BleDevicePtr&, ErrorPtr) {
+        [weak, run](platform::Result<BleDevicePtr>) {
             auto self = weak.lock();
             if (!self || !self->inRun(run)) return;
             ++self->run_;
@@ -617,7 +617,7 @@ void AddLockerProgressVC::sendResetCmdForDevice(const BleDevicePtr& device, cons
     // The lock is normally still connected, which the connect call reports as an error.
     BleService::sharedInstance()->connect(
         device,
-        [command, finish](const BleDevicePtr&, ErrorPtr) {
+        [command, finish](platform::Result<BleDevicePtr>) {
             BleCmdHelper::sendResetCmd(
                 command, BleService::sharedInstance(),
                 [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
@@ -653,7 +653,7 @@ void AddLockerProgressVC::sendGetPowerCMDForLock(const BleDevicePtr& device,
                                                  std::function<void(std::optional<int>)> finish) {
     BleService::sharedInstance()->connect(
         device,
-        [finish](const BleDevicePtr&, ErrorPtr) {
+        [finish](platform::Result<BleDevicePtr>) {
             BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
                                           [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
                                               if (finish) finish(HFBindVCModel::powerLevelOf(reply, error));
@@ -704,7 +704,7 @@ void AddLockerProgressVC::disconnectConnectedDevice() {
     // Without a connected lock there is nothing to end (and no Bluetooth alert to raise).
     auto ble = BleService::sharedInstance();
     if (auto device = ble->connectedDevice())
-        ble->cancleconnect(device, [](const BleDevicePtr&, ErrorPtr) {});
+        ble->cancleconnect(device, [](platform::Result<BleDevicePtr>) {});
 }
 
 void AddLockerProgressVC::bindLockWithSetNameViewController() {

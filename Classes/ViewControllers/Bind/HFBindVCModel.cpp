@@ -332,7 +332,7 @@ void HFBindVCModel::clearCurrentConnectFinish(std::function<void()> finish) {
     auto service = BleService::sharedInstance();
     service->clearResopnseHandle();
     // Bluetooth off answers at once with its error, which changes nothing here.
-    service->cancleconnect(service->connectedDevice(), [finish](const BleDevicePtr&, ErrorPtr) {
+    service->cancleconnect(service->connectedDevice(), [finish](platform::Result<BleDevicePtr>) {
         if (finish) finish();
     });
 }

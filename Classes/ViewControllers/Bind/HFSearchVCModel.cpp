@@ -30,11 +30,11 @@ void HFSearchVCModel::startBleScanAndFilteLock() {
     service->bleCoreService()->setCustomScanWaitingTimeOut(kScanTimeout);
     auto weak = weakAs<HFSearchVCModel>();
     service->scanMorvanesUpdateHandle(
-        [weak](const Devices&, platform::ErrorPtr error) {
+        [weak](platform::Result<Devices> scanned) {
             auto self = weak.lock();
             if (!self) return;
-            if (error) {
-                self->call(error);
+            if (!scanned) {
+                self->call(scanned.error());
                 self->stopBleScanAndFilteLock();
                 return;
             }

@@ -113,12 +113,12 @@ void HFWIFIListBaseViewCtr::refreshData() {
     model.hideLoadAlert = true;
     model.backForFinish = false;
     showHUB();
-    fetchNetworks([weak](std::optional<std::vector<WIFIItem>> list, platform::ErrorPtr) {
+    fetchNetworks([weak](platform::Result<std::vector<WIFIItem>> list) {
         if (auto self = weak.lock()) self->showNetworks(list);
     });
 }
 
-void HFWIFIListBaseViewCtr::showNetworks(const std::optional<std::vector<WIFIItem>>& list) {
+void HFWIFIListBaseViewCtr::showNetworks(const platform::Result<std::vector<WIFIItem>>& list) {
     if (list && !list->empty()) {
         dataArray.clear();
         for (const auto& network : *list) dataArray.push_back(rowFor(network));

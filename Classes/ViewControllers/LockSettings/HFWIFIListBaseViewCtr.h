@@ -100,7 +100,7 @@ class HFWIFIListBaseViewCtr : public HFBaseViewController,
   private:
     void createViews();
     void setUpRefresh();
-    void showNetworks(const std::optional<std::vector<WIFIItem>>& list);
+    void showNetworks(const platform::Result<std::vector<WIFIItem>>& list);
     void startSet(const WIFIRow& row, const std::string& password);
     void setFinished(const WIFIRow& row, bool success);
     void dismissPasswordView();

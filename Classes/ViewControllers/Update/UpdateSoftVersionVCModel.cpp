@@ -61,8 +61,7 @@ void UpdateSoftVersionVCModel::searchUpdateSoftLockForIpString(const std::string
     // Scan updates keep coming until the scan stops: the search answers once.
     auto answered = std::make_shared<bool>(false);
     BleService::sharedInstance()->scanMorvanesUpdateHandle(
-        [weak, ipString, finish, answered](const std::vector<BleDevicePtr>& devices,
-                                           platform::ErrorPtr error) {
+        [weak, ipString, finish, answered](platform::Result<std::vector<BleDevicePtr>> devices) {
             auto self = weak.lock();
             if (!self || *answered) return;
             auto answer = [&](platform::Result<BleDevicePtr> device) {
@@ -71,8 +70,8 @@ void UpdateSoftVersionVCModel::searchUpdateSoftLockForIpString(const std::string
                 if (finish) finish(std::move(device));
             };
             if (self->currentLock()) return answer(self->currentLock());
-            if (error) return answer(error);
-            for (const auto& device : devices) {
+            if (!devices) return answer(devices.error());
+            for (const auto& device : *devices) {
                 if (device && device->ipString == ipString) {
                     self->changeCurrentLock(device);
                     return answer(device);

@@ -113,14 +113,14 @@ struct Calls {
     std::vector<platform::Micros> at;
 
     BleService::DeviceHandler deviceHandler() {
-        return [this](const BleDevicePtr& d, ErrorPtr e) {
-            device.emplace_back(d, e);
+        return [this](platform::Result<BleDevicePtr> d) {
+            device.emplace_back(d.valueOr(nullptr), d.error());
             at.push_back(platform::RunLoop::main().now());
         };
     }
     BleService::ResponseHandler replyHandler() {
-        return [this](const std::optional<Bytes>& r, ErrorPtr e) {
-            reply.emplace_back(r, e);
+        return [this](platform::Result<Bytes> r) {
+            reply.emplace_back(r ? std::optional<Bytes>(*r) : std::nullopt, r.error());
             at.push_back(platform::RunLoop::main().now());
         };
     }
@@ -150,8 +150,8 @@ class BleLinkTest : public testing_support::LockAppTest {
     // Scans until the lock's address is seen; the device found.
     BleDevicePtr find(const std::string& ipString = "10.0.0.7") {
         BleDevicePtr found;
-        service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr) {
-            for (const auto& d : devices) {
+        service->scanMorvanesUpdateHandle([&](platform::Result<std::vector<BleDevicePtr>> devices) {
+            for (const auto& d : devices.valueOr({})) {
                 if (d->ipString == ipString) found = d;
             }
         });

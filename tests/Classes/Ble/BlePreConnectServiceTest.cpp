@@ -72,9 +72,9 @@ TEST_F(BlePreConnectTest, EndForAnotherAddressAnswersNothingAndStillLetsGo) {
     pre->startPerConnectFor("10.0.0.7");
     ASSERT_TRUE(runUntil([&] { return pre->currentConnectedDevice() != nullptr; }, 15));
     std::vector<BlePreConnectService::EndResult> results;
-    pre->endPerConnectFor("10.0.0.9", [&](const BlePreConnectService::EndResult& r, ErrorPtr e) {
-        results.push_back(r);
-        EXPECT_FALSE(e);
+    pre->endPerConnectFor("10.0.0.9", [&](platform::Result<BlePreConnectService::EndResult> r) {
+        ASSERT_TRUE(r);
+        results.push_back(*r);
     });
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(results[0]));
@@ -92,7 +92,7 @@ TEST_F(BlePreConnectTest, EndForItsOwnAddressAnswersOnceTheLinkHasEnded) {
     auto device = pre->currentDevice();
     std::vector<BlePreConnectService::EndResult> results;
     pre->endPerConnectFor("10.0.0.7",
-                          [&](const BlePreConnectService::EndResult& r, ErrorPtr) { results.push_back(r); });
+                          [&](platform::Result<BlePreConnectService::EndResult> r) { results.push_back(r.valueOr({})); });
     ASSERT_TRUE(runUntil([&] { return !results.empty(); }, 5));
     ASSERT_TRUE(std::holds_alternative<BleDevicePtr>(results[0]));
     EXPECT_EQ(std::get<BleDevicePtr>(results[0]), device);
@@ -102,7 +102,7 @@ TEST_F(BlePreConnectTest, EndForItsOwnAddressAnswersOnceTheLinkHasEnded) {
     pre->startPerConnectFor("10.0.0.9");
     results.clear();
     pre->endPerConnectFor("10.0.0.9",
-                          [&](const BlePreConnectService::EndResult& r, ErrorPtr) { results.push_back(r); });
+                          [&](platform::Result<BlePreConnectService::EndResult> r) { results.push_back(r.valueOr({})); });
     ASSERT_EQ(results.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<std::string>(results[0]));
     EXPECT_EQ(std::get<std::string>(results[0]), "10.0.0.9");
@@ -112,9 +112,9 @@ TEST_F(BlePreConnectTest, TwoFindsInARowByOneOwnerLeaveTheSecondWaiting) {
     addLock();
     std::vector<std::pair<BleDevicePtr, ErrorPtr>> first, second;
     pre->findLockByScanForIpString("10.0.0.7",
-                                   [&](const BleDevicePtr& d, ErrorPtr e) { first.emplace_back(d, e); });
+                                   [&](platform::Result<BleDevicePtr> d) { first.emplace_back(d.valueOr(nullptr), d.error()); });
     pre->findLockByScanForIpString("10.0.0.7",
-                                   [&](const BleDevicePtr& d, ErrorPtr e) { second.emplace_back(d, e); });
+                                   [&](platform::Result<BleDevicePtr> d) { second.emplace_back(d.valueOr(nullptr), d.error()); });
     ASSERT_TRUE(runUntil([&] { return !second.empty(); }, 15));
     EXPECT_TRUE(first.empty());
     EXPECT_TRUE(second[0].first);

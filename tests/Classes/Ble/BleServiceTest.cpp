@@ -71,8 +71,8 @@ TEST_F(BleLinkTest, ScanWithBluetoothOffWaitsForPowerOn) {
     radio->setAdapterState(bt::ManagerState::PoweredOff);
     runFor(0.01);
     std::vector<std::pair<std::size_t, ErrorPtr>> updates;
-    service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr e) {
-        updates.emplace_back(devices.size(), e);
+    service->scanMorvanesUpdateHandle([&](platform::Result<std::vector<BleDevicePtr>> devices) {
+        updates.emplace_back(devices ? devices->size() : 0, devices.error());
     });
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].second->code, -205);
@@ -157,9 +157,9 @@ TEST_F(BleLinkTest, AScanRightAfterAnAskedDisconnectionWaitsForTheNewCentralsSta
     service->connect(device, connect.deviceHandler());
     ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
     std::vector<std::pair<std::size_t, ErrorPtr>> updates;
-    service->cancleconnect(device, [&](const BleDevicePtr&, ErrorPtr) {
-        service->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, ErrorPtr e) {
-            updates.emplace_back(devices.size(), e);
+    service->cancleconnect(device, [&](platform::Result<BleDevicePtr>) {
+        service->scanMorvanesUpdateHandle([&](platform::Result<std::vector<BleDevicePtr>> devices) {
+            updates.emplace_back(devices ? devices->size() : 0, devices.error());
         });
     });
     ASSERT_TRUE(runUntil([&] { return !updates.empty(); }, 5));
@@ -343,20 +343,20 @@ TEST_F(BleLinkTest, AReplacedHandlerOfAnotherOwnerIsToldAndOneOfTheSameOwnerIsNo
     int ownerA = 0, ownerB = 0;
     std::vector<ErrorPtr> first, second, third;
     service->scanMorvanesUpdateHandle(
-        [&](const std::vector<BleDevicePtr>&, ErrorPtr e) { first.push_back(e); }, &ownerA);
+        [&](platform::Result<std::vector<BleDevicePtr>> devices) { first.push_back(devices.error()); }, &ownerA);
     service->scanMorvanesUpdateHandle(
-        [&](const std::vector<BleDevicePtr>&, ErrorPtr e) { second.push_back(e); }, &ownerB);
+        [&](platform::Result<std::vector<BleDevicePtr>> devices) { second.push_back(devices.error()); }, &ownerB);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0]->code, 102);
     EXPECT_EQ(first[0]->domain, "当前已连接，并在通讯中，请稍后在试。");
     // The same owner again: its earlier search is replaced silently.
     service->scanMorvanesUpdateHandle(
-        [&](const std::vector<BleDevicePtr>&, ErrorPtr e) { third.push_back(e); }, &ownerB);
+        [&](platform::Result<std::vector<BleDevicePtr>> devices) { third.push_back(devices.error()); }, &ownerB);
     EXPECT_TRUE(second.empty());
     runFor(0.2);
     EXPECT_FALSE(third.empty());
     // A handler that has been answered already is replaced silently too.
-    service->scanMorvanesUpdateHandle([](const std::vector<BleDevicePtr>&, ErrorPtr) {}, &ownerA);
+    service->scanMorvanesUpdateHandle([](platform::Result<std::vector<BleDevicePtr>>) {}, &ownerA);
     EXPECT_TRUE(std::all_of(third.begin(), third.end(), [](const ErrorPtr& e) { return !e; }));
     service->stopMorvanesScan();
 

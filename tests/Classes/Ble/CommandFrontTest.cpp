@@ -224,7 +224,7 @@ TEST_F(SimLockTest, KeyExchangeFailures) {
         EXPECT_EQ(error->code, -100) << c.name;
         EXPECT_EQ(error->domain, c.error) << c.name;
         Reply closed;
-        service->cancleconnect(device, [&](const BleDevicePtr&, ErrorPtr) { closed.done = true; });
+        service->cancleconnect(device, [&](platform::Result<BleDevicePtr>) { closed.done = true; });
         runUntil([&] { return closed.done; }, 10);
         radio->remove(lock);
     }

@@ -241,7 +241,7 @@ TEST_P(FirmwareUploadByType, AnUploadWhoseLinkIsTakenEndsOnce) {
             EXPECT_EQ(ack->cmdType(), kBleCmdGetPower - kBleReplyOffset);
         }
         Reply closed;
-        service->cancleconnect(device, [&](const BleDevicePtr&, ErrorPtr) { closed.done = true; });
+        service->cancleconnect(device, [&](platform::Result<BleDevicePtr>) { closed.done = true; });
         runUntil([&] { return closed.done; }, 10);
         radio->remove(lock);
         runFor(1);

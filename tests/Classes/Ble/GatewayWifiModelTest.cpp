@@ -97,9 +97,9 @@ TEST_F(GatewayWifiModelTest, ListQueriesWaitThirtySecondsThenTheDefaultComesBack
     faults().replyDelayFor = {{kBleCmdQueryWifiSSID, 20}, {kBleCmdQueryWifiSSIDNow, 20}};
     bool done = false;
     std::optional<std::vector<WIFIItem>> got;
-    model->getConnectWIFIAndWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+    model->getConnectWIFIAndWIFIListFor(record, [&](platform::Result<std::vector<WIFIItem>> l) {
         done = true;
-        got = std::move(l);
+        if (l) got = std::move(*l);
     });
     runUntil([&] { return !received(kBleCmdQueryWifiSSID).empty(); }, 60);
     EXPECT_EQ(replyWait(), 30);
@@ -136,9 +136,9 @@ TEST_F(GatewayWifiModelTest, TheNetworksInRangeOnly) {
         const auto connectedQueries = received(kBleCmdQueryWifiSSIDNow).size();
         int calls = 0;
         std::optional<std::vector<WIFIItem>> got;
-        model->getWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+        model->getWIFIListFor(record, [&](platform::Result<std::vector<WIFIItem>> l) {
             ++calls;
-            got = std::move(l);
+            if (l) got = std::move(*l);
         });
         EXPECT_EQ(pressDialog(), c.dialog);
         EXPECT_EQ(calls, 1);
@@ -149,8 +149,8 @@ TEST_F(GatewayWifiModelTest, TheNetworksInRangeOnly) {
     // Without a gateway: (none, none) at once, nothing sent, nothing shown.
     const auto alerts = screens->alerts.size();
     std::vector<bool> answered;
-    model->getWIFIListFor(nullptr, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr error) {
-        answered.push_back(l.has_value() || error);
+    model->getWIFIListFor(nullptr, [&](platform::Result<std::vector<WIFIItem>> l) {
+        answered.push_back(l.ok() || l.error()->domain != WIFISetupVCModel::kNoDeviceDomain);
     });
     EXPECT_EQ(answered, std::vector<bool>{false});
     runFor(5);
@@ -233,9 +233,9 @@ TEST_F(GatewayWifiModelTest, ALinkLostDuringAReadEndsItOnce) {
     faults().replyDelayFor = {{kBleCmdQueryWifiSSID, 5}};
     int calls = 0;
     std::optional<std::vector<WIFIItem>> got;
-    model->getConnectWIFIAndWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+    model->getConnectWIFIAndWIFIListFor(record, [&](platform::Result<std::vector<WIFIItem>> l) {
         ++calls;
-        got = std::move(l);
+        if (l) got = std::move(*l);
     });
     runUntil([&] { return !received(kBleCmdQueryWifiSSID).empty(); }, 60);
     radio->dropLink(lock);
@@ -253,9 +253,9 @@ TEST_F(GatewayWifiModelTest, ALinkLostDuringAReadEndsItOnce) {
     faults().replyDelayFor = {{kBleCmdQueryWifiSSIDNow, 5}};
     calls = 0;
     const auto queries = received(kBleCmdQueryWifiSSIDNow).size();
-    model->getConnectWIFIAndWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+    model->getConnectWIFIAndWIFIListFor(record, [&](platform::Result<std::vector<WIFIItem>> l) {
         ++calls;
-        got = std::move(l);
+        if (l) got = std::move(*l);
     });
     runUntil([&] { return received(kBleCmdQueryWifiSSIDNow).size() > queries; }, 60);
     radio->dropLink(lock);
@@ -309,9 +309,9 @@ TEST_F(GatewayWifiModelTest, ARunWhoseLinkIsCutAtAnyEventEndsOnce) {
                     succeeded += ok;
                 });
             } else {
-                model->getConnectWIFIAndWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+                model->getConnectWIFIAndWIFIListFor(record, [&](platform::Result<std::vector<WIFIItem>> l) {
                     ++calls;
-                    succeeded += l.has_value();
+                    succeeded += l.ok();
                 });
             }
             ASSERT_TRUE(runUntil([&] { return calls > 0; }, 300)) << "the run never ended";

@@ -99,9 +99,9 @@ TEST_F(LockWifiModelTest, ListQueriesWaitFifteenSecondsThenTheDefaultComesBack) 
     faults().replyDelayFor = {{kBleCmdQueryWifiSSID, 14}};
     bool done = false;
     std::optional<std::vector<WIFIItem>> got;
-    model->getConnectWIFIAndWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+    model->getConnectWIFIAndWIFIListFor(record, [&](platform::Result<std::vector<WIFIItem>> l) {
         done = true;
-        got = std::move(l);
+        if (l) got = std::move(*l);
     });
     runUntil([&] { return !lock->engine().receivedPackets(kBleCmdQueryWifiSSID).empty(); }, 60);
     EXPECT_EQ(replyWait(), 15);

@@ -81,9 +81,9 @@ class WifiModelTest : public ble_test::SimLockTest {
     Listed list(const std::shared_ptr<Record>& which) {
         Listed out;
         model->getConnectWIFIAndWIFIListFor(which,
-                                            [&](std::optional<std::vector<WIFIItem>> l, platform::ErrorPtr) {
+                                            [&](platform::Result<std::vector<WIFIItem>> l) {
                                                 ++out.calls;
-                                                out.list = std::move(l);
+                                                if (l) out.list = std::move(*l);
                                             });
         out.dialog = pressDialog();
         return out;

@@ -33,7 +33,7 @@ class SimulatedLockTest : public ble_test::BleLinkTest {
 
     std::pair<BleDevicePtr, ErrorPtr> connect(const BleDevicePtr& device) {
         std::optional<std::pair<BleDevicePtr, ErrorPtr>> result;
-        service->connect(device, [&](const BleDevicePtr& d, ErrorPtr e) { result.emplace(d, e); });
+        service->connect(device, [&](platform::Result<BleDevicePtr> d) { result.emplace(d.valueOr(nullptr), d.error()); });
         runUntil([&] { return result.has_value(); }, 120);
         return result.value_or(std::pair<BleDevicePtr, ErrorPtr>{});
     }
@@ -41,7 +41,9 @@ class SimulatedLockTest : public ble_test::BleLinkTest {
     // Sends the bytes and parses the reply as the command models do.
     std::shared_ptr<BleCmdAck> exchange(const Bytes& bytes, int type, Bytes* raw = nullptr) {
         std::optional<std::pair<std::optional<Bytes>, ErrorPtr>> result;
-        service->send(bytes, [&](const std::optional<Bytes>& r, ErrorPtr e) { result.emplace(r, e); });
+        service->send(bytes, [&](platform::Result<Bytes> r) {
+            result.emplace(r ? std::optional<Bytes>(*r) : std::nullopt, r.error());
+        });
         runUntil([&] { return result.has_value(); }, 20);
         if (!result || !result->first) return nullptr;
         if (raw) *raw = *result->first;
@@ -143,7 +145,7 @@ TEST_F(SimulatedLockTest, AnswersCommandsOfEveryWireFormatThroughTheLink) {
         EXPECT_EQ(power->power(), 87);
 
         std::optional<ErrorPtr> done;
-        service->cancleconnect(connected, [&](const BleDevicePtr&, ErrorPtr e) { done = e; });
+        service->cancleconnect(connected, [&](platform::Result<BleDevicePtr> d) { done = d.error(); });
         ASSERT_TRUE(runUntil([&] { return done.has_value(); }, 5));
         platform::bt::SimulatedRadio::shared()->remove(lock);
     }
@@ -183,7 +185,9 @@ TEST_F(SimulatedLockTest, DropMuteAndAnswerByRequestCode) {
                                                          std::array<std::uint8_t, 8>{}.data(), 0);
     const auto sendAndWait = [&](const Bytes& bytes) {
         std::optional<std::pair<std::optional<Bytes>, ErrorPtr>> result;
-        service->send(bytes, [&](const std::optional<Bytes>& r, ErrorPtr e) { result.emplace(r, e); });
+        service->send(bytes, [&](platform::Result<Bytes> r) {
+            result.emplace(r ? std::optional<Bytes>(*r) : std::nullopt, r.error());
+        });
         runUntil([&] { return result.has_value(); }, 30);
         return result;
     };

@@ -132,8 +132,8 @@ class BindTest : public testing_support::ServiceScreenTest {
     BleDevicePtr scanFor(const std::string& address) {
         auto ble = BleService::sharedInstance();
         BleDevicePtr found;
-        ble->scanMorvanesUpdateHandle([&](const std::vector<BleDevicePtr>& devices, platform::ErrorPtr) {
-            for (const auto& d : devices) {
+        ble->scanMorvanesUpdateHandle([&](platform::Result<std::vector<BleDevicePtr>> devices) {
+            for (const auto& d : devices.valueOr({})) {
                 if (d->ipString == address) found = d;
             }
         });

@@ -332,7 +332,7 @@ class OlderSetNameTest : public OlderBindRunTest {
         EXPECT_TRUE(device) << address;
         auto ble = BleService::sharedInstance();
         bool connected = false;
-        ble->connect(device, [&](const BleDevicePtr&, platform::ErrorPtr error) { connected = !error; });
+        ble->connect(device, [&](platform::Result<BleDevicePtr> link) { connected = link.ok(); });
         EXPECT_TRUE(runUntil([&] { return connected; }, 10));
         BaseCMDVCModel::initializeBleCmdHelperForLockIp(address);
         bool fetched = false;

@@ -275,7 +275,7 @@ TEST_F(DoorCardEnrolmentTest, EachFailureEndsTheRunOnceWithItsDialog) {
             ble->cancleconnect(ble->connectedDevice(), nullptr);
             runFor(1);
             radio->remove(simLock);
-            ble->scanMorvanesUpdateHandle([](auto, auto) {});  // a new scan forgets what the last one saw
+            ble->scanMorvanesUpdateHandle([](auto) {});  // a new scan forgets what the last one saw
             ble->stopMorvanesScan();
             release(kRegister);
             runUntil([&] { return !finished.calls.empty(); }, 120);

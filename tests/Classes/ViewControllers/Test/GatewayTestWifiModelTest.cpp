@@ -59,8 +59,8 @@ TEST_F(GatewayTestWifiModelTest, TheGatewayOfALockRecordKeepsTheGatewaysTypeAndT
 
     // Without a record: (none, none) or NO at once, nothing sent.
     std::vector<bool> answered;
-    model->getWIFIListFor(nullptr, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr e) {
-        answered.push_back(l.has_value() || e);
+    model->getWIFIListFor(nullptr, [&](platform::Result<std::vector<WIFIItem>> l) {
+        answered.push_back(l.ok() || l.error()->domain != WIFISetupVCModel::kNoDeviceDomain);
     });
     model->setWIFIFor(network("Home-5G"), nullptr, "x", [&](bool ok, ErrorPtr) { answered.push_back(ok); });
     EXPECT_EQ(answered, (std::vector<bool>{false, false}));
@@ -89,9 +89,9 @@ TEST_F(GatewayTestWifiModelTest, AScanAnsweredAfterTwentySecondsGivesAnEmptyList
     faults().replyDelayFor = {{kBleCmdQueryWifiSSID, 20}, {kBleCmdQueryWifiSSIDNow, 10}};
     bool done = false;
     std::optional<std::vector<WIFIItem>> got;
-    model->getConnectWIFIAndWIFIListFor(record, [&](std::optional<std::vector<WIFIItem>> l, ErrorPtr) {
+    model->getConnectWIFIAndWIFIListFor(record, [&](platform::Result<std::vector<WIFIItem>> l) {
         done = true;
-        got = std::move(l);
+        if (l) got = std::move(*l);
     });
     runUntil([&] { return !received(kBleCmdQueryWifiSSID).empty(); }, 60);
     const auto scanSent = loop().now();
