@@ -20,6 +20,8 @@ class BleCoreServiceDelegate {
     virtual void bleCoreServiceDidupdataScanDeviceError(platform::ErrorPtr) {}
     virtual void bleCoreServiceDidConnectDevice(const BleDevicePtr&, platform::ErrorPtr) {}
     virtual void bleCoreServiceCanReadOrWriteValueForConnectDevice(const BleDevicePtr&) {}
+    // An event, not a completion: the device's link ended; the error is why it was lost, none for an
+    // orderly end.
     virtual void bleCoreServiceDidDisconnectDevice(const BleDevicePtr&, platform::ErrorPtr) {}
     virtual void bleCoreServiceFailToConnectDevice(const BleDevicePtr&, platform::ErrorPtr) {}
     virtual void bleCoreServiceHasWrite(bool, platform::ErrorPtr) {}

@@ -16,8 +16,8 @@
 
 class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<BleService> {
   public:
-    // Each scan update: the devices seen so far; or the error that ended the scan (time-out, adapter
-    // state, another owner's scan).
+    // Each scan update: the devices seen so far; or an error (the time-out, which keeps the handler;
+    // the adapter's state; another owner's scan, which pushed this one aside).
     using ScanHandler = std::function<void(platform::Result<std::vector<BleDevicePtr>> devices)>;
     // Connect: the device once its link is ready, or why not. Interruption: the link ended before it
     // was let go, the device when it closed in order, else the reason. Disconnect: the device whose
@@ -42,6 +42,7 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     static platform::ErrorPtr errorForBleServiceCentralManagerState(int state);
 
     void scanMorvanesUpdateHandle(ScanHandler handler, Owner owner = nullptr);
+    // Drops the scan handler without calling it.
     void stopMorvanesScan();
     BleDevicePtr findDevicesWithIpString(const std::string& ipString) {
         return bleCoreService_->findDevicesWithIpString(ipString);
