@@ -252,8 +252,10 @@ void LockSettingMenuViewController::lgoutLocker() {
         if (!self) return;
         self->hideHUB();
         if (!answer) {
-            if (!service::unanswered(answer))
-                AlertViewHelp::showAletrViews(service::refusal(answer)->description, self, nullptr);
+            // A lost session is told by the session drop's own alert.
+            const auto refusal = service::refusal(answer);
+            if (!service::unanswered(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+                AlertViewHelp::showAletrViews(refusal->description, self, nullptr);
             return;
         }
         self->showDialog(kLeft, kDialogForever, [weak] {

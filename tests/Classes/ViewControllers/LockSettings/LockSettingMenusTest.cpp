@@ -347,6 +347,22 @@ TEST_F(LockSettingMenusTest, TheServiceRefusesAnOwnerWithAStaleMemberRoleAndAMis
     EXPECT_EQ(tabNav->topViewController(), menu);
 }
 
+// A lost session is told by the session drop's own alert; the menu adds no empty one after it.
+TEST_F(LockSettingMenusTest, LeavingWithALostSessionShowsOnlyTheSessionDropsAlert) {
+    signIn("member", "8");
+    auto menu = openMenu(namedLock("5", "2", "30", "前门"));
+    ASSERT_TRUE(menu);
+    service.setNextReply("lock/exit_lock.do", "CM0001", "登录失效");
+    askToLeave();
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 5)) << ui.dump();
+    EXPECT_TRUE(alertShows("登录失效")) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    EXPECT_TRUE(serviceHasGrant(5, 8));
+    EXPECT_TRUE(posted.empty());
+}
+
 TEST_F(LockSettingMenusTest, TheLongPressDeletesTheLockOnTheServerAndOnlyItsCachedCommands) {
     signIn("owner", "7");
     KeyCmdDB commands;
