@@ -100,7 +100,7 @@ struct ThousandLocks {
         LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
             serviceURL("%@common/user/login"),
             {{"account", kAccount}, {"password", kPassword}, {"phone_sn", "SN"}},
-            [&](std::optional<nlohmann::json> reply, platform::ErrorPtr) {
+            [&](platform::Result<nlohmann::json> reply) {
                 done = true;
                 if (!reply || reply->value("rlt_code", "") != "KX0000") return;
                 const auto& data = (*reply)["data"];

@@ -47,7 +47,7 @@ void roundTrip(const std::string& url, const nlohmann::json& params, benchmark::
     bool done = false;
     bool ok = false;
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, params, [&](std::optional<nlohmann::json> reply, platform::ErrorPtr) {
+        url, params, [&](platform::Result<nlohmann::json> reply) {
             done = true;
             ok = reply && reply->value("rlt_code", "") == "KX0000";
         });

@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string url = serviceURL("%@blm/lock/list.do");
     bool answered = false;
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-        url, {{"v", reply}}, [&](std::optional<nlohmann::json> parsed, platform::ErrorPtr error) {
+        url, {{"v", reply}}, [&](platform::Result<nlohmann::json> parsed) {
             answered = true;
-            const nlohmann::json value = parsed.value_or(nlohmann::json());
+            const nlohmann::json value = parsed.valueOr(nlohmann::json());
+            const platform::ErrorPtr error = parsed.error();
             const auto cleaned = platform::json::pretty(DDLoggerHelper::removeTokenParamForParams(value));
             if (DDLoggerHelper::jsonTextWithoutSecrets(value) != cleaned.value_or("")) std::abort();
             (void)NetWorkRemind::netWorkRemind(platform::json::textOf(value, "rlt_code"),

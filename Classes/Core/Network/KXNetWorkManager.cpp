@@ -129,7 +129,7 @@ void KXNetWorkManager::sendMessageToBaseURL(const std::string& url, const json& 
                                             const json& dataDictionary, bool, FinishCallback finish) {
     finishCallbackBlock_ = std::move(finish);
     if (!isNetworkConnect_) {
-        this->finish(std::nullopt, platform::makeError(-1005, "Network disconnection"));
+        this->finish(platform::makeError(-1005, "Network disconnection"));
         return;
     }
     storeDataKey_ = url;
@@ -160,20 +160,20 @@ void KXNetWorkManager::sendMessageToBaseURL(const std::string& url, const json& 
             if (!self) return;
             self->currentConnection_.reset();
             if (response.error) {
-                self->finish(std::nullopt, response.error);
+                self->finish(response.error);
+            } else if (isValidUtf8(response.data)) {
+                self->finish(std::move(response.data));
             } else {
-                std::optional<std::string> text;
-                if (isValidUtf8(response.data)) text = std::move(response.data);
-                self->finish(std::move(text), nullptr);
+                self->finish(platform::makeError(0, kNotTextDomain));
             }
         });
 }
 
-void KXNetWorkManager::finish(std::optional<std::string> text, platform::ErrorPtr error) {
+void KXNetWorkManager::finish(platform::Result<std::string> text) {
     storeDataKey_.clear();
     auto callback = std::move(finishCallbackBlock_);
     finishCallbackBlock_ = nullptr;
-    if (callback) callback(std::move(text), std::move(error));
+    if (callback) callback(std::move(text));
 }
 
 void KXNetWorkManager::cancelRequest() {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/SharedSelf.h"
 #include "Platform/Foundation/URLSession.h"
 
@@ -18,8 +19,10 @@ class KXNetWorkManager : public platform::SharedSelf<KXNetWorkManager> {
   public:
     enum Method { kGet = 0, kFormPost = 1, kJsonPost = 2 };
     static constexpr double kTimeout = 15;
-    // The reply text (absent when it is not UTF-8 or the request failed) and the failure.
-    using FinishCallback = std::function<void(std::optional<std::string>, platform::ErrorPtr)>;
+    // The reply text, or the failure: the transport's, or for a reply that is not UTF-8 an error of
+    // kNotTextDomain.
+    using FinishCallback = std::function<void(platform::Result<std::string>)>;
+    static constexpr const char* kNotTextDomain = "LockServiceReplyNotText";
 
     // Runs the reachability test and keeps its result.
     static std::shared_ptr<KXNetWorkManager> create();
@@ -44,7 +47,7 @@ class KXNetWorkManager : public platform::SharedSelf<KXNetWorkManager> {
 
   private:
     KXNetWorkManager() = default;
-    void finish(std::optional<std::string> text, platform::ErrorPtr error);
+    void finish(platform::Result<std::string> text);
 
     bool isNetworkConnect_ = false;
     FinishCallback finishCallbackBlock_;

@@ -49,27 +49,32 @@ void LKNetworkManagerHelper::kxNetworkWithToBaseURL(const std::string& url, cons
     std::weak_ptr<KXNetWorkManager> weakManager = manager;
     manager->sendMessageToBaseURL(
         url, params, KXNetWorkManager::kFormPost, nullptr, head,
-        [weak, url, weakManager](std::optional<std::string> text, platform::ErrorPtr error) {
-            if (auto self = weak.lock())
-                self->handleReply(url, weakManager.lock(), std::move(text), std::move(error));
+        [weak, url, weakManager](platform::Result<std::string> text) {
+            if (auto self = weak.lock()) self->handleReply(url, weakManager.lock(), std::move(text));
         });
 }
 
 void LKNetworkManagerHelper::handleReply(const std::string& url,
                                          const std::shared_ptr<KXNetWorkManager>& manager,
-                                         std::optional<std::string> text, platform::ErrorPtr error) {
+                                         platform::Result<std::string> text) {
     auto it = pending_.find(url);
     if (it == pending_.end() || it->second.manager != manager) return;  // cancelled meanwhile
     Pending pending = std::move(it->second);
     pending_.erase(it);
 
+    // A reply that is not UTF-8 text counts as one that is not JSON.
+    const bool transportFailed = !text && text.error()->domain != KXNetWorkManager::kNotTextDomain;
+    const platform::ErrorPtr error = transportFailed ? text.error() : nullptr;
     if (error) showDailogForError(error);
-    std::optional<json> reply;
+    std::optional<json> parsed;
     if (text) {
-        reply = platform::json::parse(*text);
-        if (reply) removeNullObjectValues(*reply);
+        parsed = platform::json::parse(*text);
+        if (parsed) removeNullObjectValues(*parsed);
     }
-    DDLoggerHelper::logForRequesetEndWithUrl(url, pending.params, reply, error);
+    DDLoggerHelper::logForRequesetEndWithUrl(url, pending.params, parsed, error);
+    platform::Result<json> reply =
+        parsed ? platform::Result<json>(std::move(*parsed))
+               : platform::Failure{error ? error : platform::makeError(0, kNotJsonDomain)};
     // The last caller that shares the reply is handed it; those before it get copies.
     auto last = pending.callers.end();
     for (auto c = pending.callers.begin(); c != pending.callers.end(); ++c) {
@@ -80,9 +85,9 @@ void LKNetworkManagerHelper::handleReply(const std::string& url,
         if (!c->sharesReply) {
             answerUnsent(c->finish);
         } else if (c == last) {
-            c->finish(std::move(reply), error);
+            c->finish(std::move(reply));
         } else {
-            c->finish(reply, error);
+            c->finish(reply);
         }
     }
 }
@@ -111,13 +116,7 @@ void LKNetworkManagerHelper::cancel(const std::string& url,
 }
 
 void LKNetworkManagerHelper::answerUnsent(const FinishCallback& finish) {
-    // Counted, not set: a callback may cancel another request while it runs.
-    ++answeringUnsent_;
-    struct Done {
-        int& count;
-        ~Done() { --count; }
-    } done{answeringUnsent_};
-    finish(std::nullopt, nullptr);
+    finish(platform::Failure{platform::makeError(0, kUnsentDomain)});
 }
 
 void LKNetworkManagerHelper::cancelRequestForBaseUrl(const std::string& url) {

@@ -1,8 +1,8 @@
 #pragma once
 // Every request to the lock service goes through here. At most one request per URL is in flight; a
 // later call for a pending URL is not sent: with the same parameters it shares the pending reply, with
-// other parameters it is answered (absent, absent) when the pending request ends. Every caller is
-// answered exactly once, unless its owner cancels it first (then it gets (absent, absent) at once).
+// other parameters it is answered as unsent when the pending request ends. Every caller is answered
+// exactly once, unless its owner cancels it first (then it is answered as unsent at once).
 
 #include <functional>
 #include <map>
@@ -15,12 +15,17 @@
 
 #include "Classes/Core/Network/KXNetWorkManager.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/SharedSelf.h"
 
 class LKNetworkManagerHelper : public platform::SharedSelf<LKNetworkManagerHelper> {
   public:
-    // The reply dictionary without null values (absent when there was no JSON reply), and the failure.
-    using FinishCallback = std::function<void(std::optional<nlohmann::json>, platform::ErrorPtr)>;
+    // The reply without null values in its dictionaries, or the failure: the transport's, an error of
+    // kNotJsonDomain for a reply that is not JSON, or one of kUnsentDomain for a request cancelled or
+    // never sent.
+    using FinishCallback = std::function<void(platform::Result<nlohmann::json>)>;
+    static constexpr const char* kNotJsonDomain = "LockServiceReplyNotJSON";
+    static constexpr const char* kUnsentDomain = "LockServiceUnanswered";
     // Who a request was sent for (a screen); only its identity is used.
     using Owner = const void*;
 
@@ -36,14 +41,10 @@ class LKNetworkManagerHelper : public platform::SharedSelf<LKNetworkManagerHelpe
     void sendRequestToBaseURL(const std::string& url, const nlohmann::json& params, FinishCallback finish,
                               Owner owner = nullptr);
 
-    // Answers every caller of the URL with (absent, absent) and aborts its request.
+    // Answers every caller of the URL as unsent and aborts its request.
     void cancelRequestForBaseUrl(const std::string& url);
     // Answers and forgets the owner's callers only; aborts the request when no caller is left.
     void cancelRequestForBaseUrl(const std::string& url, Owner owner);
-
-    // True while a caller is answered (absent, absent) because its request was cancelled or never
-    // sent, as against a reply that was not JSON.
-    bool answeringUnsent() const { return answeringUnsent_ > 0; }
 
     std::shared_ptr<KXNetWorkManager> requestManagerFor(const std::string& url) const;
     bool isPending(const std::string& url) const { return pending_.count(url) != 0; }
@@ -67,11 +68,10 @@ class LKNetworkManagerHelper : public platform::SharedSelf<LKNetworkManagerHelpe
     void kxNetworkWithToBaseURL(const std::string& url, const nlohmann::json& params, bool head,
                                 Caller first);
     void handleReply(const std::string& url, const std::shared_ptr<KXNetWorkManager>& manager,
-                     std::optional<std::string> text, platform::ErrorPtr error);
+                     platform::Result<std::string> text);
     void cancel(const std::string& url, const std::function<bool(const Caller&)>& matches);
 
-    void answerUnsent(const FinishCallback& finish);
+    static void answerUnsent(const FinishCallback& finish);
 
     std::map<std::string, Pending> pending_;
-    int answeringUnsent_ = 0;
 };

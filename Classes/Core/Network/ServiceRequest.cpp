@@ -43,21 +43,21 @@ void send(const Owner& owner, const std::string& url, const json& params, Done d
     std::weak_ptr<BaseViewController> weakScreen = screen;
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         url, params,
-        [url, weakScreen, options = std::move(options), done = std::move(done)](std::optional<json> reply,
-                                                                               platform::ErrorPtr error) {
+        [url, weakScreen, options = std::move(options), done = std::move(done)](Answer reply) {
             // Untracked first: `done` may send for the same URL again.
             if (auto screen = weakScreen.lock()) screen->removeRequestUrl(url);
-            if (done) {
-                if (!reply && !error && LKNetworkManagerHelper::shareHelper()->answeringUnsent()) {
-                    done(platform::Failure{failedRequest(kUnansweredDomain)});
-                } else if (options.judge) {
-                    // A reply that was not JSON is judged as one without a result code.
-                    done(judged(url, options, std::move(reply), error));
-                } else if (reply) {
-                    done(std::move(*reply));
-                } else {
-                    done(platform::Failure{error ? error : failedRequest(kNotJsonDomain)});
-                }
+            if (!done) return;
+            const std::string failure = reply ? std::string() : reply.error()->domain;
+            if (failure == kUnansweredDomain) {
+                done(platform::Failure{failedRequest(kUnansweredDomain)});
+            } else if (options.judge) {
+                // A reply that was not JSON is judged as one without a result code.
+                if (reply) return done(judged(url, options, std::move(*reply), nullptr));
+                done(judged(url, options, std::nullopt, failure == kNotJsonDomain ? nullptr : reply.error()));
+            } else if (failure == kNotJsonDomain) {
+                done(platform::Failure{failedRequest(kNotJsonDomain)});
+            } else {
+                done(std::move(reply));
             }
         },
         screen ? screen->requestOwner() : nullptr);

@@ -37,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Platform/Foundation/Result.h"
 
@@ -51,8 +52,8 @@ using Answer = platform::Result<nlohmann::json>;
 using Done = std::function<void(Answer)>;
 
 // The domains of the errors made here: a request cancelled or not sent, a reply that is not JSON.
-inline constexpr const char* kUnansweredDomain = "LockServiceUnanswered";
-inline constexpr const char* kNotJsonDomain = "LockServiceReplyNotJSON";
+inline constexpr const char* kUnansweredDomain = LKNetworkManagerHelper::kUnsentDomain;
+inline constexpr const char* kNotJsonDomain = LKNetworkManagerHelper::kNotJsonDomain;
 
 struct Nobody {};
 inline constexpr Nobody nobody{};

@@ -44,11 +44,11 @@ class RequestLayerTest : public testing_support::LockAppTest {
     }
 
     LKNetworkManagerHelper::FinishCallback recorder(Answer& answer) {
-        return [&answer](std::optional<json> reply, ErrorPtr error) {
+        return [&answer](Result<json> reply) {
             answer.called = true;
             ++answer.calls;
-            answer.reply = std::move(reply);
-            answer.error = std::move(error);
+            if (reply) answer.reply = std::move(*reply);
+            answer.error = reply.error();
         };
     }
     std::map<std::string, std::string> sentFields(size_t index = 0) {
@@ -161,7 +161,7 @@ TEST_F(RequestLayerTest, OneRequestPerUrlAndEveryCallerIsAnswered) {
     EXPECT_EQ(same.reply, first.reply);  // the one handed the reply and the one given a copy
     EXPECT_TRUE(other.called);
     EXPECT_FALSE(other.reply);
-    EXPECT_FALSE(other.error);
+    EXPECT_EQ(other.error->domain, LKNetworkManagerHelper::kUnsentDomain);
     EXPECT_EQ(first.calls + same.calls + other.calls, 3);
     EXPECT_FALSE(helper().isPending(url));
 }
@@ -181,7 +181,8 @@ TEST_F(RequestLayerTest, CancelByOwnerAnswersOnlyThatOwnerAndAbortsWhenNoCallerI
 
     helper().cancelRequestForBaseUrl(url, &screenB);
     EXPECT_TRUE(b.called);
-    EXPECT_FALSE(b.reply || b.error);
+    EXPECT_FALSE(b.reply);
+    EXPECT_EQ(b.error->domain, LKNetworkManagerHelper::kUnsentDomain);
     EXPECT_EQ(transport->abortedCount(), 1u);
     EXPECT_FALSE(helper().isPending(url));
     held[0].respond(200, "{}");  // a cancelled transfer reports nothing
@@ -256,7 +257,8 @@ TEST_F(RequestLayerTest, RepliesThatAreNotJsonObjects) {
         helper().sendRequestToBaseURL(url, {}, recorder(a));
         ASSERT_TRUE(runUntil([&] { return a.called; })) << c.text;
         EXPECT_EQ(a.reply, c.expected) << c.text;
-        EXPECT_FALSE(a.error);
+        EXPECT_EQ(a.error ? a.error->domain : "", c.expected ? "" : LKNetworkManagerHelper::kNotJsonDomain)
+            << c.text;
     }
 }
 

@@ -395,7 +395,7 @@ TEST_F(LockServiceIntegrationTest, SignInRefreshCheckAndLogOut) {
     std::optional<Json> reply;
     LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
         serviceURL("%@common/user/view.do"), {{"access_token", *token}, {"phone_sn", "DEVICE-SN"}},
-        [&](std::optional<Json> r, ErrorPtr) { reply = r.value_or(Json::object()); });
+        [&](platform::Result<Json> r) { reply = r.valueOr(Json::object()); });
     ASSERT_TRUE(runUntil([&] { return reply.has_value(); }, 30));
     EXPECT_EQ(reply->value("rlt_code", ""), "CM0001");
 }
@@ -441,7 +441,7 @@ TEST_F(LockServiceIntegrationTest, ProgramSwitchIssuesExpiredOpenDoorCommands) {
         std::optional<Json> reply;
         LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
             serviceURL(path), params,
-            [&](std::optional<Json> r, ErrorPtr) { reply = r.value_or(Json::object()); });
+            [&](platform::Result<Json> r) { reply = r.valueOr(Json::object()); });
         EXPECT_TRUE(runUntil([&] { return reply.has_value(); }, 30));
         return reply.value_or(Json::object());
     };
