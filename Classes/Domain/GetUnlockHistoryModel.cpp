@@ -12,7 +12,7 @@ void GetUnlockHistoryModel::requestOpenListFromServersForLockID(const std::strin
                                                                 std::int32_t pageSize, RawFinish finish) {
     const auto token = SaveUserDataHelp::storedToken();
     if (!token) {
-        if (finish) finish(std::nullopt, record_page::noSessionError());
+        if (finish) finish(record_page::noSessionError());
         return;
     }
     json params = {{"access_token", *token}, {"lock_id", lockId},           {"search_time_start", start},
@@ -26,20 +26,19 @@ void GetUnlockHistoryModel::readOpenListFromServersForLockID(const std::string& 
     auto weak = weakAs<GetUnlockHistoryModel>();
     requestOpenListFromServersForLockID(
         lockId, start, end, currentPage, pageSize,
-        [weak, finish = std::move(finish)](std::optional<json> reply, platform::ErrorPtr error) {
+        [weak, finish = std::move(finish)](service::Answer reply) {
             auto self = weak.lock();
-            if (!self) {
-                if (finish) finish(std::nullopt, error);
-                return;
-            }
+            if (!self) return;
             // A request without a usable answer is judged too: the caller gets the judged failure.
             const json body = reply && reply->is_object() ? *reply : json::object();
-            auto result = record_page::judge(*self, body, serviceURL(kOpenListURL), error);
-            std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list;
+            const auto transportError = reply || service::unanswered(reply) ? nullptr : reply.error();
+            auto result = record_page::judge(*self, body, serviceURL(kOpenListURL), transportError);
+            if (!finish) return;
+            if (!result->isSuccess()) return finish(platform::Failure{result});
             const json data = body.value("data", json());
-            if (result && result->isSuccess() && data.is_object() && data.contains("rows"))
-                list = parseDataToModel(data["rows"]);
-            if (finish) finish(std::move(list), result);
+            finish(data.is_object() && data.contains("rows")
+                       ? parseDataToModel(data["rows"])
+                       : std::vector<std::shared_ptr<UnlockHistoryModel>>());
         });
 }
 

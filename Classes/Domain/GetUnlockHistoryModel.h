@@ -23,6 +23,7 @@
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Models/RecordModels.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Platform/Foundation/Error.h"
 #include "Protocol/BleCmdAck.h"
 
@@ -33,11 +34,11 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     static constexpr const char* kClassName = "GetUnlockHistoryModel";
     static constexpr std::size_t kMaxUploadRows = 102;
 
-    // (the reply dictionary, the transport error), unjudged.
-    using RawFinish = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
-    // (the records, or none; the judged result, or the transport error).
-    using ListFinish = std::function<void(
-        std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list, platform::ErrorPtr error)>;
+    // The reply, unjudged, or the failure (service::unanswered for a request cancelled or not sent).
+    using RawFinish = std::function<void(service::Answer reply)>;
+    // The page's records, or the judged failure (a NetWorkRemindResult, as service::refusal finds it).
+    using ListFinish =
+        std::function<void(platform::Result<std::vector<std::shared_ptr<UnlockHistoryModel>>> list)>;
     using ReadBlock = std::function<void(bool ok, int count)>;
     using RowsHandler = std::function<void(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows)>;
     // Whether the server took the upload (false also when nothing was sent).
@@ -58,12 +59,13 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     // One page of the server's list: POST "%@lock/open_lock_his_list.do" with "access_token" (the
     // stored "token"), "lock_id", "search_time_start", "search_time_end" (milliseconds, passed on),
     // "current_page" and "page_size". Without a stored token nothing is sent and the block gets
-    // (none, a request error).
+    // a request error.
     void requestOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
                                              std::int32_t currentPage, std::int32_t pageSize,
                                              RawFinish finish);
-    // The same page judged (op_type "0"): the records of "data"."rows" (none without rows) and the
-    // judged result; the server's message is shown on a failure other than a failed request.
+    // The same page judged (op_type "0"): the records of "data"."rows" (an empty list without rows),
+    // or the judged failure, an unanswered request judged as one without a reply; the server's
+    // message is shown on a failure other than a failed request. Nothing once the model has gone.
     void readOpenListFromServersForLockID(const std::string& lockId, std::int64_t start, std::int64_t end,
                                           std::int32_t currentPage, std::int32_t pageSize, ListFinish finish);
     // One local-style record per row: its time (op_time, milliseconds → seconds), way (op_way) and

@@ -45,7 +45,7 @@ void HFHomeVCModel::post(const std::string& url, const json& params, const std::
 
 void HFHomeVCModel::refuseUnlock(const std::string& message, const UnlockFinish& finish) {
     ScreenServices::shared().showDialog(message, currentViewController());
-    if (finish) finish(false, platform::makeError(kUnlockErrorCode, kUnlockErrorDomain, message));
+    if (finish) finish(platform::makeError(kUnlockErrorCode, kUnlockErrorDomain, message));
 }
 
 void HFHomeVCModel::startUnlockForModel(const std::shared_ptr<MainDataModel>& lock, UnlockFinish finish) {
@@ -74,9 +74,11 @@ void HFHomeVCModel::unlockForModel(const std::shared_ptr<MainDataModel>& lock,
     unlockModel_ = UnlockVCModel::create();
     unlockModel_->dataModel = lock;
     auto weak = weakAs<HFHomeVCModel>();
-    auto done = [weak, finish](bool success, platform::ErrorPtr error) {
+    auto done = [weak, finish](bool success, platform::ErrorPtr) {
         if (auto self = weak.lock()) ScreenServices::shared().hideBusy(self->currentViewController());
-        if (finish) finish(success, std::move(error));
+        if (!finish) return;
+        if (success) return finish({});
+        finish(platform::makeError(kUnlockFailedCode, kUnlockErrorDomain, "开锁失败"));
     };
     // Refused only without a lock: no opening runs on a new model.
     if (!unlockModel_->openLockWith(lock, command, done)) done(false, nullptr);

@@ -35,10 +35,12 @@ class HFHomeVCModel : public BaseVCModel {
     // An opening of the lock with a model that has no screen of its own: the screen shows only this
     // entry's busy indicator and its refusals. Refused with "门锁已打开" within 5 seconds of the
     // lock's last successful opening, and with "初始化开门指令失败" when no command can be had;
-    // both give (false, an error of "unlock_error_domain", code -100, the message).
-    using UnlockFinish = std::function<void(bool success, platform::ErrorPtr error)>;
+    // both fail with an error of "unlock_error_domain", code -100, the message. A failed opening
+    // fails with code -101, "开锁失败" (its reason was the opening model's to show).
+    using UnlockFinish = std::function<void(platform::Status opened)>;
     static constexpr const char* kUnlockErrorDomain = "unlock_error_domain";
     static constexpr int kUnlockErrorCode = -100;
+    static constexpr int kUnlockFailedCode = -101;
     void startUnlockForModel(const std::shared_ptr<MainDataModel>& lock, UnlockFinish finish);
     void unlockForModel(const std::shared_ptr<MainDataModel>& lock,
                         const std::shared_ptr<KeyCMDModel>& command, UnlockFinish finish);

@@ -14,14 +14,7 @@ platform::ErrorPtr noSessionError() {
 
 void send(const BaseVCModel& model, const std::string& url, const json& params, Reply reply) {
     // Unjudged: whether a reply is judged depends on the model still being there.
-    service::send(
-        model, url, params,
-        [reply = std::move(reply)](service::Answer answer) {
-            if (!reply) return;
-            if (answer) return reply(std::move(*answer), nullptr);
-            reply(std::nullopt, service::unanswered(answer) ? nullptr : answer.error());
-        },
-        {.judge = false});
+    service::send(model, url, params, std::move(reply), {.judge = false});
 }
 
 NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const std::string& url,
@@ -34,13 +27,13 @@ NetWorkRemindResultPtr judge(const BaseVCModel& model, const json& reply, const 
 
 Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish) {
     return [model = std::move(model), url = std::move(url), finish = std::move(finish)](
-               std::optional<json> reply, platform::ErrorPtr error) {
+               service::Answer reply) {
         auto self = model.lock();
         if (!self || !reply || !reply->is_object()) {
-            if (finish) finish(std::nullopt, error);
+            if (finish) finish(std::nullopt, reply || service::unanswered(reply) ? nullptr : reply.error());
             return;
         }
-        auto result = judge(*self, *reply, url, error);
+        auto result = judge(*self, *reply, url, nullptr);
         std::optional<json> data;
         if (result && result->isSuccess()) data = reply->value("data", json());
         if (finish) finish(std::move(data), result);

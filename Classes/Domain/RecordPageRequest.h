@@ -12,11 +12,13 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Platform/Foundation/Error.h"
 
 namespace record_page {
 
-using Reply = std::function<void(std::optional<nlohmann::json> reply, platform::ErrorPtr error)>;
+// The reply, unjudged, or the failure (service::unanswered when the request was cancelled or not sent).
+using Reply = std::function<void(service::Answer reply)>;
 // (the reply's "data" on a success, null when absent, else none; the judged result or transport error).
 using DataReply = std::function<void(std::optional<nlohmann::json> data, platform::ErrorPtr error)>;
 
@@ -34,8 +36,9 @@ NetWorkRemindResultPtr judge(const BaseVCModel& model, const nlohmann::json& rep
                              const platform::ErrorPtr& transportError);
 
 // The reply handler of a page request of the model: once the model has gone, or without a dictionary
-// reply, `finish` hears (none, the transport error) and nothing is judged; otherwise the reply is
-// judged as above and `finish` hears its "data" on a success, none on a failure.
+// reply, `finish` hears (none, the transport error; none for an unanswered request or a reply that
+// is no dictionary) and nothing is judged; otherwise the reply is judged as above and `finish`
+// hears its "data" on a success, none on a failure.
 Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish);
 
 }  // namespace record_page

@@ -75,7 +75,7 @@ void UnlockVCModel::requestDeletePWDCmdForLockId(const std::string& lockId, Repl
 void UnlockVCModel::requestAndSaveDeletePWDCmdListForLockId(const std::string& lockId, OkHandler finish) {
     requestDeletePWDCmdForLockId(lockId, [lockId, finish](platform::Result<json> reply) {
         if (!reply) {
-            if (finish) finish(false, nullptr);
+            if (finish) finish(reply.error());
             return;
         }
         const json& body = *reply;
@@ -89,7 +89,7 @@ void UnlockVCModel::requestAndSaveDeletePWDCmdListForLockId(const std::string& l
             model->lock_id = lockId;
             helper.saveDeleteUnlockKeyModel(model);
         }
-        if (finish) finish(true, nullptr);
+        if (finish) finish({});
     });
 }
 
@@ -328,7 +328,7 @@ void UnlockVCModel::startChain() {
         if (!self || !self->current(opening)) return;
         const auto lockId = idOf(self->lockDataModel);
         if (level) self->uploadLockPower(*level, lockId, self->currentLock());
-        self->deletePWDCmdListWithLockId(lockId, [weak, opening](std::optional<bool>, platform::ErrorPtr) {
+        self->deletePWDCmdListWithLockId(lockId, [weak, opening] {
             auto self = weak.lock();
             if (self && self->current(opening)) self->chainAfterDeletions();
         });
@@ -351,7 +351,7 @@ void UnlockVCModel::chainAfterDeletions() {
     sendClearUnlockHisCacheCMDForLock(currentLock(), [weak, opening, last](bool) {
         auto self = weak.lock();
         if (!self || !self->current(opening)) return;
-        self->readAndUploadOpenHistoryListFinish([weak, opening, last](bool, platform::ErrorPtr) {
+        self->readAndUploadOpenHistoryListFinish([weak, opening, last] {
             auto self = weak.lock();
             if (!self || !self->current(opening)) return;
             platform::dispatch::after(kSecondClearDelay, last);
@@ -412,12 +412,12 @@ std::vector<std::shared_ptr<DeleteKeyCMDModel>> UnlockVCModel::getNeedDeleteCMDL
     return MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(lockId);
 }
 
-void UnlockVCModel::deletePWDCmdListWithLockId(const std::string& lockId, DeletionHandler finish) {
+void UnlockVCModel::deletePWDCmdListWithLockId(const std::string& lockId, Finish finish) {
     finishDeletePW = false;
     auto list = getNeedDeleteCMDList(lockId);
     if (list.empty()) {
         finishDeletePW = true;
-        if (finish) finish(true, nullptr);
+        if (finish) finish();
         return;
     }
     DDLoggerHelper::logForActionStartWithMainActionMessage("删除门锁上待删密码", "");
@@ -425,11 +425,11 @@ void UnlockVCModel::deletePWDCmdListWithLockId(const std::string& lockId, Deleti
 }
 
 void UnlockVCModel::deleteCMDForCMDList(const std::vector<std::shared_ptr<DeleteKeyCMDModel>>& list,
-                                        const std::string& lockId, DeletionHandler finish) {
+                                        const std::string& lockId, Finish finish) {
     // A relay still waiting for a reply (its opening was cancelled) is dropped: its replies must not
     // walk this list, and its caller hears that it is over.
     ++relayRun_;
-    if (auto superseded = std::move(relayFinish_)) superseded(std::nullopt, nullptr);
+    if (auto superseded = std::move(relayFinish_)) superseded();
     relayList_ = list;
     relayDone_.clear();
     relayLockId_ = lockId;
@@ -437,7 +437,7 @@ void UnlockVCModel::deleteCMDForCMDList(const std::vector<std::shared_ptr<Delete
     if (relayList_.empty()) {
         auto block = std::move(relayFinish_);
         relayFinish_ = nullptr;
-        if (block) block(std::nullopt, nullptr);
+        if (block) block();
         return requestForDeleteCMDSucess({}, lockId, nullptr);
     }
     relayNext(0);
@@ -465,7 +465,7 @@ void UnlockVCModel::relayNext(std::size_t index) {
             if (index + 1 < self->relayList_.size()) return self->relayNext(index + 1);
             auto block = std::move(self->relayFinish_);
             self->relayFinish_ = nullptr;
-            if (block) block(std::nullopt, nullptr);
+            if (block) block();
             self->requestForDeleteCMDSucess(self->relayDone_, self->relayLockId_, nullptr);
         });
 }
@@ -473,16 +473,16 @@ void UnlockVCModel::relayNext(std::size_t index) {
 void UnlockVCModel::requestForDeleteCMDSucess(const std::vector<std::string>& ids, const std::string& lockId,
                                               OkHandler finish) {
     auto weak = weakAs<UnlockVCModel>();
-    auto done = [weak, finish](bool ok) {
+    auto done = [weak, finish](platform::Status reported) {
         auto self = weak.lock();
         if (self) {
             self->finishDeletePW = true;
             // The opening ends once both the chain and this report are over.
             if (self->running_ && !self->ended_ && self->chainDone_) self->unlockSucessWithmessage("");
         }
-        if (finish) finish(ok, nullptr);
+        if (finish) finish(std::move(reported));
     };
-    if (ids.empty()) return done(true);
+    if (ids.empty()) return done({});
     const std::string reportedId = lockDataModel && lockDataModel->Id ? *lockDataModel->Id : lockId;
     SendKeyVCModel().requestForPWDFK_Delete_SucessWithLock_id(
         reportedId, ids, [ids, reportedId, done](std::optional<json>, platform::ErrorPtr error) {
@@ -492,7 +492,7 @@ void UnlockVCModel::requestForDeleteCMDSucess(const std::vector<std::string>& id
             } else {
                 MorvaneDeleteUnlockKeyHelper().deleteKeyCMDForKeyModelFor(reportedId);
             }
-            done(!error);
+            done(error ? platform::Status(error) : platform::Status());
         });
 }
 
@@ -528,9 +528,9 @@ void UnlockVCModel::sendClearUnlockHisCacheCMDForLock(const BleDevicePtr& lock,
         });
 }
 
-void UnlockVCModel::readAndUploadOpenHistoryListFinish(OkHandler finish) {
+void UnlockVCModel::readAndUploadOpenHistoryListFinish(Finish finish) {
     if (!dataModel) {
-        if (finish) finish(true, nullptr);
+        if (finish) finish();
         return;
     }
     const auto lockNo = dataModel->lock_no.value_or("");
@@ -546,7 +546,7 @@ void UnlockVCModel::readAndUploadOpenHistoryListFinish(OkHandler finish) {
         lockNo, [weakHistory, lockNo, finish](bool, platform::ErrorPtr) {
             DDLoggerHelper::logForActionEndWithMainActionMessage("获取开门记录", lockNo);
             DDLoggerHelper::logForActionStartWithMainActionMessage("上传开门记录", lockNo);
-            if (finish) finish(true, nullptr);
+            if (finish) finish();
             if (auto history = weakHistory.lock()) {
                 history->readOpenListFromSqlite([lockNo](const auto&) {
                     DDLoggerHelper::logForActionEndWithMainActionMessage("上传开门记录", lockNo);

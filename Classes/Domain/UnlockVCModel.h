@@ -30,12 +30,11 @@ class ViewController;
 
 class UnlockVCModel : public BaseCMDVCModel {
   public:
-    using OkHandler = std::function<void(bool ok, platform::ErrorPtr error)>;
+    // Done, or the failure that stopped it.
+    using OkHandler = std::function<void(platform::Status done)>;
     using ReplyHandler = std::function<void(platform::Result<nlohmann::json> reply)>;
     using CommandHandler = std::function<void(std::shared_ptr<KeyCMDModel> command)>;
     using PowerHandler = std::function<void(std::optional<int> level)>;
-    // (YES at once when none are stored; (none, none) after the last relay reply).
-    using DeletionHandler = std::function<void(std::optional<bool> ok, platform::ErrorPtr error)>;
 
     static constexpr const char* kDeleteListURL = "%@pwd/del_list.do";
     static constexpr const char* kPowerUploadURL = "%@lock/power_his_upload.do";
@@ -59,8 +58,9 @@ class UnlockVCModel : public BaseCMDVCModel {
     bool isUnlocking() const { return running_; }
 
     // --- before the opening ---
-    // Fetches and stores the lock's pending password deletions; (YES when the server answered
-    // "KX0000", nil). Without a lock id nothing is sent and the block gets NO.
+    // Fetches and stores the lock's pending password deletions: done when the server answered
+    // "KX0000", else its judged refusal (already shown). Without a lock id nothing is sent and the
+    // block gets the missing-argument error.
     void requestAndSaveDeletePWDCmdListForLockId(const std::string& lockId, OkHandler finish);
     void requestDeletePWDCmdForLockId(const std::string& lockId, ReplyHandler finish);
     // The cached command of the lock, else the server's (cached on the way); none on failure.
@@ -93,15 +93,20 @@ class UnlockVCModel : public BaseCMDVCModel {
     void finishUploadPowerForIpString(const std::string& ipString);
     // Registers its own request with the screen and unregisters it; other requests are left alone.
     void uploadLockPower(int level, const std::string& lockId, const BleDevicePtr& lock);
-    void deletePWDCmdListWithLockId(const std::string& lockId, DeletionHandler finish);
+    // Relays the lock's stored deletions; `finish` is told once they are over: at once when none are
+    // stored, after the last relay reply, or when a later relay takes over. What the lock took goes to
+    // the server's report, not to `finish`.
+    void deletePWDCmdListWithLockId(const std::string& lockId, Finish finish);
     std::vector<std::shared_ptr<DeleteKeyCMDModel>> getNeedDeleteCMDList(const std::string& lockId);
     void deleteCMDForCMDList(const std::vector<std::shared_ptr<DeleteKeyCMDModel>>& list,
-                             const std::string& lockId, DeletionHandler finish);
+                             const std::string& lockId, Finish finish);
+    // Done, or the failed report; done at once without ids.
     void requestForDeleteCMDSucess(const std::vector<std::string>& ids, const std::string& lockId,
                                    OkHandler finish);
     // True only when the lock confirmed the stored clear record.
     void sendClearUnlockHisCacheCMDForLock(const BleDevicePtr& lock, std::function<void(bool)> finish);
-    void readAndUploadOpenHistoryListFinish(OkHandler finish);
+    // Told once the records were read (whatever the read's outcome); the upload goes on after it.
+    void readAndUploadOpenHistoryListFinish(Finish finish);
 
   protected:
     UnlockVCModel() = default;
@@ -130,6 +135,6 @@ class UnlockVCModel : public BaseCMDVCModel {
     std::vector<std::shared_ptr<DeleteKeyCMDModel>> relayList_;
     std::vector<std::string> relayDone_;
     std::string relayLockId_;
-    DeletionHandler relayFinish_;
+    Finish relayFinish_;
     unsigned relayRun_ = 0;
 };

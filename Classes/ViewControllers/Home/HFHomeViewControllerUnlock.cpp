@@ -27,8 +27,8 @@ void HFHomeViewController::bleAvailable() {
 void HFHomeViewController::getCurrentKeyDeleteListCommandFinish(std::function<void(bool)> finish) {
     auto lock = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
     const std::string lockId = lock ? lock->Id.value_or("") : std::string();
-    unlockVCModel()->requestAndSaveDeletePWDCmdListForLockId(lockId, [finish](bool ok, platform::ErrorPtr) {
-        if (finish) finish(ok);
+    unlockVCModel()->requestAndSaveDeletePWDCmdListForLockId(lockId, [finish](platform::Status fetched) {
+        if (finish) finish(fetched.ok());
     });
 }
 

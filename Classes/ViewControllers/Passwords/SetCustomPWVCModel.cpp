@@ -115,8 +115,8 @@ void SetCustomPWVCModel::deletePWCMDList() {
         self->finishDeletePW = true;
         self->setCustomPWSucessWithMessage("");
     };
-    unlockModel->requestAndSaveDeletePWDCmdListForLockId(lockId, [weak, lockId, lockNo, ended](
-                                                                     bool, platform::ErrorPtr) {
+    unlockModel->requestAndSaveDeletePWDCmdListForLockId(lockId, [weak, lockId, lockNo,
+                                                                  ended](platform::Status) {
         auto self = weak.lock();
         if (!self) return;
         self->findLockForIpString(lockNo, [weak, lockId, ended] {
@@ -126,8 +126,7 @@ void SetCustomPWVCModel::deletePWCMDList() {
                 auto self = weak.lock();
                 if (!self) return;
                 if (!connected) return ended();
-                self->unlockModel->deletePWDCmdListWithLockId(
-                    lockId, [ended](std::optional<bool>, platform::ErrorPtr) { ended(); });
+                self->unlockModel->deletePWDCmdListWithLockId(lockId, ended);
             });
         });
     });

@@ -21,10 +21,10 @@ class HomeUnlockEntryTest : public UnlockTest {
         auto home = HFHomeVCModel::create();
         home->setCurrentViewController(screen);
         Outcome out;
-        home->startUnlockForModel(lock, [&](bool ok, platform::ErrorPtr e) {
+        home->startUnlockForModel(lock, [&](platform::Status opened) {
             out.called = true;
-            out.success = ok;
-            out.error = e;
+            out.success = opened.ok();
+            out.error = opened.error();
         });
         runUntil([&] { return out.called; }, 120);
         return out;

@@ -192,9 +192,9 @@ TEST_F(RecordRequestsTest, TheBaseListGivesLocalStyleRecords) {
         {"data", {{"rows", {{{"op_time", 1262275200123LL}, {"op_way", 2}, {"pwd_no", 3}}, json::object()}}}}};
     std::optional<std::vector<std::shared_ptr<UnlockHistoryModel>>> list;
     bool called = false;
-    base->readOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto rows, platform::ErrorPtr) {
+    base->readOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto rows) {
         called = true;
-        list = std::move(rows);
+        if (rows) list = std::move(*rows);
     });
     runUntil([&] { return called; });
     ASSERT_TRUE(list);

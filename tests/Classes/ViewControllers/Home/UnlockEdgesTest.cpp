@@ -94,18 +94,18 @@ TEST_F(UnlockTest, AnEmptyPendingListForgetsTheLocksStoredDeletions) {
     stored->command_val = "AA==";
     MorvaneDeleteUnlockKeyHelper().saveDeleteUnlockKeyModel(stored);
     std::optional<bool> ok;
-    model->requestAndSaveDeletePWDCmdListForLockId("6", [&](bool result, ErrorPtr) { ok = result; });
+    model->requestAndSaveDeletePWDCmdListForLockId("6", [&](platform::Status result) { ok = result.ok(); });
     runUntil([&] { return ok.has_value(); }, 30);
     EXPECT_EQ(ok, true);
     EXPECT_TRUE(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("6")).empty());
 
     // Lock 5 has two waiting on the server; a lock id it does not know is refused and stores nothing.
     ok.reset();
-    model->requestAndSaveDeletePWDCmdListForLockId("5", [&](bool result, ErrorPtr) { ok = result; });
+    model->requestAndSaveDeletePWDCmdListForLockId("5", [&](platform::Status result) { ok = result.ok(); });
     runUntil([&] { return ok.has_value(); }, 30);
     EXPECT_EQ(MorvaneDeleteUnlockKeyHelper().getAllDeleteKeyCommandsForLockId(std::string("5")).size(), 2u);
     ok.reset();
-    model->requestAndSaveDeletePWDCmdListForLockId("", [&](bool result, ErrorPtr) { ok = result; });
+    model->requestAndSaveDeletePWDCmdListForLockId("", [&](platform::Status result) { ok = result.ok(); });
     EXPECT_EQ(ok, false);
 }
 

@@ -140,7 +140,7 @@ class UnlockTest : public SimLockTest {
         model->dataModel = lock;
         bool deletions = false;
         model->requestAndSaveDeletePWDCmdListForLockId(lock->Id.value_or(""),
-                                                       [&](bool, ErrorPtr) { deletions = true; });
+                                                       [&](platform::Status) { deletions = true; });
         runUntil([&] { return deletions; }, 30);
         auto command = fetchCommand(lock);
         if (!command) return "no command";

@@ -163,8 +163,7 @@ TEST_F(UnlockRequestsTest, ARefusedPendingListShowsTheServersMessage) {
     replies["pwd/del_list.do"] = {{"rlt_code", "UL0003"}, {"rlt_msg", "您没有该门锁的钥匙"}};
     auto model = UnlockVCModel::create();
     std::optional<bool> ok;
-    model->requestAndSaveDeletePWDCmdListForLockId("5",
-                                                   [&](bool result, platform::ErrorPtr) { ok = result; });
+    model->requestAndSaveDeletePWDCmdListForLockId("5", [&](platform::Status result) { ok = result.ok(); });
     runUntil([&] { return ok.has_value(); }, 10);
     EXPECT_EQ(ok, false);
     ASSERT_EQ(screens->alerts.size(), 1u);
@@ -177,10 +176,10 @@ TEST_F(UnlockRequestsTest, AnUnansweredRecordListIsJudged) {
     auto model = GetUnlockHistoryModel::create();
     bool called = false;
     platform::ErrorPtr judged;
-    model->readOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto rows, platform::ErrorPtr error) {
+    model->readOpenListFromServersForLockID("5", 0, 1, 1, 20, [&](auto rows) {
         called = true;
         EXPECT_FALSE(rows);
-        judged = error;
+        judged = rows.error();
     });
     runUntil([&] { return called; }, 10);
     ASSERT_TRUE(judged);

@@ -331,7 +331,7 @@ TEST_F(UnlockTest, ACancelledRelaySendsNoMore) {
     makeCurrent(front);
     model->dataModel = front;
     bool fetched = false;
-    model->requestAndSaveDeletePWDCmdListForLockId("5", [&](bool, ErrorPtr) { fetched = true; });
+    model->requestAndSaveDeletePWDCmdListForLockId("5", [&](platform::Status) { fetched = true; });
     runUntil([&] { return fetched; }, 30);
     auto command = fetchCommand(front);
     ASSERT_TRUE(command);
