@@ -155,7 +155,7 @@ void AppDelegate::didEnterBackground() {
 void AppDelegate::willEnterForeground() {
     if (sessionStored()) {
         std::weak_ptr<Window> weakWindow = window;
-        TouchIDManager::sharedInstance().touchIDSecurityVerify([weakWindow](bool passed, platform::ErrorPtr) {
+        TouchIDManager::sharedInstance().touchIDSecurityVerify([weakWindow](platform::Status passed) {
             if (passed) return;
             platform::RunLoop::main().post([weakWindow] {
                 TokenVaild::defaultTokenVaildHelper()->backToRootViewController();

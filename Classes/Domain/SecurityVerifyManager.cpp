@@ -66,7 +66,10 @@ void SecurityVerifyManager::securityVerifyOption(long long option, bool canCance
     }
     switch (option) {
         case kOptionTouchID:
-            TouchIDManager::sharedInstance().touchIDSecurityVerify(std::move(finish));
+            TouchIDManager::sharedInstance().touchIDSecurityVerify([finish = std::move(finish)](
+                                                                       platform::Status passed) {
+                finish(passed.ok(), passed.error());
+            });
             return;
         case kOptionGesture: {
             if (!CLLockVC::hasPwd()) break;

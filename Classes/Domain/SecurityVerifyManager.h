@@ -43,7 +43,8 @@ class SecurityVerifyManager {
     static constexpr const char* kForgetPwdErrorDescription = "安全验证失败,忘记密码";
     static platform::ErrorPtr forgetPwdError();
 
-    using Finish = TouchIDManager::Finish;
+    // Both parts: NO without an error (no session, no screen to ask on) is an answer of its own.
+    using Finish = std::function<void(bool passed, platform::ErrorPtr error)>;
 
     // The gate; the user may leave the gesture screen with its back button.
     static void securityVerifyOption(long long option, Finish finish);

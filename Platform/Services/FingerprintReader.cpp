@@ -9,15 +9,14 @@ FingerprintReader& FingerprintReader::shared() {
     return *Registry::shared<FingerprintReader>();
 }
 
-bool FingerprintReader::canEvaluate(ErrorPtr* error) {
+Status FingerprintReader::canEvaluate() {
     int code = availability;
     if (!nextAvailability.empty()) {
         code = nextAvailability.front();
         nextAvailability.pop_front();
     }
-    if (code == 0) return true;
-    if (error) *error = makeError(code, kErrorDomain);
-    return false;
+    if (code == 0) return {};
+    return makeError(code, kErrorDomain);
 }
 
 void FingerprintReader::evaluate(const std::string& reason, Completion completion) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 
 namespace platform {
 
@@ -32,8 +33,8 @@ class FingerprintReader {
     // that becomes impossible between two questions).
     std::deque<int> nextAvailability;
 
-    // Whether a check can run; the error tells why not.
-    bool canEvaluate(ErrorPtr* error = nullptr);
+    // Done when a check can run, else the error that tells why not.
+    Status canEvaluate();
     // Starts a check with the reason shown to the user. A check already waiting is cancelled.
     void evaluate(const std::string& reason, Completion completion);
     bool isEvaluating() const { return static_cast<bool>(pending_); }

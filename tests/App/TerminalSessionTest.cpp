@@ -162,7 +162,7 @@ TEST_F(TerminalSessionTest, FingerprintSwitchAndReaderState) {
     // With the switch on, the check prompts until a finger matches.
     ASSERT_TRUE(session.run("fingerprint on").ok);
     std::optional<bool> passed;
-    manager.touchIDSecurityVerify([&](bool ok, platform::ErrorPtr) { passed = ok; });
+    manager.touchIDSecurityVerify([&](platform::Status ok) { passed = ok.ok(); });
     ASSERT_TRUE(session.run("fingerprint cancel").ok);
     EXPECT_FALSE(passed);
     ASSERT_TRUE(session.run("fingerprint pass").ok);

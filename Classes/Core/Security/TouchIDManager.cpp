@@ -15,13 +15,13 @@ TouchIDManager& TouchIDManager::sharedInstance() {
     return *platform::Registry::shared<TouchIDManager>();
 }
 
-bool TouchIDManager::touchIDAvaliable(platform::ErrorPtr* error) {
-    platform::ErrorPtr refusal;
-    if (FingerprintReader::shared().canEvaluate(&refusal)) {
+platform::Status TouchIDManager::touchIDAvaliable() {
+    auto available = FingerprintReader::shared().canEvaluate();
+    if (available) {
         status_ = kAvailable;
-        return true;
+        return available;
     }
-    switch (refusal->code) {
+    switch (available.error()->code) {
         case FingerprintReader::kErrorBiometryNotEnrolled:
             status_ = kNotEnrolled;
             break;
@@ -31,8 +31,7 @@ bool TouchIDManager::touchIDAvaliable(platform::ErrorPtr* error) {
         default:
             status_ = kOtherReason;
     }
-    if (error) *error = refusal;
-    return false;
+    return available;
 }
 
 bool TouchIDManager::securityVerifyStatusOpen() {
@@ -47,7 +46,7 @@ void TouchIDManager::setSecurityVerifyStatusOpen(bool open) {
 
 void TouchIDManager::touchIDSecurityVerify(Finish finish) {
     if (!securityVerifyStatusOpen()) {
-        finish(true, nullptr);
+        finish({});
         return;
     }
     prompt(std::make_shared<Finish>(std::move(finish)));
@@ -63,20 +62,20 @@ void TouchIDManager::prompt(std::shared_ptr<Finish> finish) {
     auto removeCover = [cover] {
         if (cover) cover->removeFromSuperview();
     };
-    platform::ErrorPtr refusal;
-    if (!touchIDAvaliable(&refusal)) {
-        (*finish)(false, refusal);
+    if (auto refusal = touchIDAvaliable(); !refusal) {
+        (*finish)(std::move(refusal));
         removeCover();
         return;
     }
-    FingerprintReader::shared().evaluate(
-        kReason, [weak = weakAs<TouchIDManager>(), finish, removeCover](bool passed, platform::ErrorPtr) {
-            removeCover();
-            auto self = weak.lock();
-            // A manager gone with its prompt up (the program ending) fails the check closed.
-            if (passed || !self) return (*finish)(passed, nullptr);
-            self->prompt(finish);
-        });
+    FingerprintReader::shared().evaluate(kReason, [weak = weakAs<TouchIDManager>(), finish, removeCover](
+                                                      bool passed, platform::ErrorPtr error) {
+        removeCover();
+        if (passed) return (*finish)({});
+        // A manager gone with its prompt up (the program ending) fails the check closed.
+        auto self = weak.lock();
+        if (!self) return (*finish)(platform::Failure{error});
+        self->prompt(finish);
+    });
 }
 
 std::string TouchIDManager::keychainErrorToString(long long status) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/SharedSelf.h"
 
 namespace platform::ui {
@@ -22,8 +23,9 @@ class TouchIDManager : public platform::SharedSelf<TouchIDManager> {
 
     static TouchIDManager& sharedInstance();
 
-    // Asks the reader whether a check can run; sets touchIDstatu from its answer.
-    bool touchIDAvaliable(platform::ErrorPtr* error = nullptr);
+    // Asks the reader whether a check can run (done, or the reader's refusal); sets touchIDstatu from
+    // its answer.
+    platform::Status touchIDAvaliable();
     long long touchIDstatu() const { return status_; }
 
     // Off whenever no check can run; else the stored switch (off when absent).
@@ -34,9 +36,9 @@ class TouchIDManager : public platform::SharedSelf<TouchIDManager> {
     // The check: passes at once when the switch reads off (switched off, or no check can run
     // now); else prompts until a finger matches. Once prompting, it fails closed: when the reader
     // refuses a prompt (locked out after wrong fingers, no finger enrolled any more) the check fails
-    // with the reader's error. Called back exactly once, on the main loop. The application window
-    // is covered while a prompt shows.
-    using Finish = std::function<void(bool passed, platform::ErrorPtr error)>;
+    // with the reader's error. Called back exactly once, on the main loop, with done for a pass. The
+    // application window is covered while a prompt shows.
+    using Finish = std::function<void(platform::Status passed)>;
     void touchIDSecurityVerify(Finish finish);
 
     // A secure-store status as text: "SUCCESS", "ERROR_ITEM_ALREADY_EXISTS",

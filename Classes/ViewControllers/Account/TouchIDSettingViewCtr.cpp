@@ -44,7 +44,7 @@ void TouchIDSettingViewCtr::switchAction(Control& sender) {
         });
         return;
     }
-    manager.touchIDSecurityVerify([weak](bool passed, platform::ErrorPtr) {
+    manager.touchIDSecurityVerify([weak](platform::Status passed) {
         if (passed) TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(false);
         if (auto self = weak.lock()) self->initData();
     });

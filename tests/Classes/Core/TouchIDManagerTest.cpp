@@ -23,9 +23,9 @@ class TouchIDManagerTest : public testing_support::LockAppTest {
         window->makeKeyAndVisible();
     }
     void verify() {
-        TouchIDManager::sharedInstance().touchIDSecurityVerify([this](bool ok, platform::ErrorPtr) {
+        TouchIDManager::sharedInstance().touchIDSecurityVerify([this](platform::Status ok) {
             ++finishes;
-            passed = ok;
+            passed = ok.ok();
         });
     }
     FingerprintReader& reader() { return FingerprintReader::shared(); }
@@ -40,10 +40,10 @@ TEST_F(TouchIDManagerTest, AvailabilityCodesGiveTheStatus) {
     const std::pair<int, long long> cases[] = {{0, 0}, {-7, 1}, {-6, 2}, {-8, 3}, {-5, 3}};
     for (auto [code, status] : cases) {
         reader().availability = code;
-        platform::ErrorPtr error;
-        EXPECT_EQ(manager.touchIDAvaliable(&error), code == 0);
+        auto available = manager.touchIDAvaliable();
+        EXPECT_EQ(available.ok(), code == 0);
         EXPECT_EQ(manager.touchIDstatu(), status) << code;
-        EXPECT_EQ(error ? error->code : 0, code);
+        EXPECT_EQ(available ? 0 : available.error()->code, code);
     }
 }
 
@@ -112,10 +112,10 @@ TEST_F(TouchIDManagerTest, ACheckThatCannotPromptAgainFailsWithTheReadersError) 
         const auto viewsBefore = window->subviews().size();
         finishes = 0;
         platform::ErrorPtr error;
-        TouchIDManager::sharedInstance().touchIDSecurityVerify([&](bool ok, platform::ErrorPtr e) {
+        TouchIDManager::sharedInstance().touchIDSecurityVerify([&](platform::Status ok) {
             ++finishes;
-            passed = ok;
-            error = e;
+            passed = ok.ok();
+            error = ok.error();
         });
         reader().answer(FingerprintReader::Answer::Fail);
         reader().availability = code;

@@ -13,10 +13,10 @@ TEST_F(FingerprintReaderTest, AvailabilityCarriesThePlatformCode) {
     auto& reader = FingerprintReader::shared();
     EXPECT_TRUE(reader.canEvaluate());
     reader.availability = FingerprintReader::kErrorBiometryNotEnrolled;
-    platform::ErrorPtr error;
-    EXPECT_FALSE(reader.canEvaluate(&error));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->code, -7);
+    auto available = reader.canEvaluate();
+    EXPECT_FALSE(available);
+    ASSERT_TRUE(available.error());
+    EXPECT_EQ(available.error()->code, -7);
 }
 
 TEST_F(FingerprintReaderTest, EachAnswerCompletesOnceOnTheLoop) {
