@@ -109,10 +109,9 @@ void FeedbackClient::writeThread(const FeedbackThread& thread) const {
                         kPrivateFile);
 }
 
-void FeedbackClient::fetchThread(std::function<void(std::optional<FeedbackThread>, ErrorPtr)> completion) {
+void FeedbackClient::fetchThread(std::function<void(Result<FeedbackThread>)> completion) {
     if (failRequests) {
-        dispatch::async_main(
-            [completion = std::move(completion)] { completion(std::nullopt, networkError()); });
+        dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
         return;
     }
     auto current = thread();
@@ -122,11 +121,11 @@ void FeedbackClient::fetchThread(std::function<void(std::optional<FeedbackThread
         m.read = true;
     }
     if (unread) writeThread(current);
-    dispatch::async_main([completion = std::move(completion), current] { completion(current, nullptr); });
+    dispatch::async_main([completion = std::move(completion), current] { completion(current); });
 }
 
 void FeedbackClient::sendMessage(const std::string& content, const std::string& contact,
-                                 std::function<void(ErrorPtr)> completion) {
+                                 std::function<void(Status)> completion) {
     if (failRequests) {
         dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
         return;
@@ -135,7 +134,7 @@ void FeedbackClient::sendMessage(const std::string& content, const std::string& 
     current.contact = contact;
     current.messages.push_back({FeedbackMessage::Kind::User, content, RunLoop::main().nowMillis(), true});
     writeThread(current);
-    dispatch::async_main([completion = std::move(completion)] { completion(nullptr); });
+    dispatch::async_main([completion = std::move(completion)] { completion({}); });
 }
 
 void FeedbackClient::setContact(const std::string& contact) {
@@ -151,9 +150,9 @@ void FeedbackClient::addReply(const std::string& content) {
     writeThread(current);
 }
 
-void FeedbackClient::countUnreadFeedbackThreads(std::function<void(int, ErrorPtr)> completion) {
+void FeedbackClient::countUnreadFeedbackThreads(std::function<void(Result<int>)> completion) {
     if (failRequests) {
-        dispatch::async_main([completion = std::move(completion)] { completion(0, networkError()); });
+        dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
         return;
     }
     const auto messages = thread().messages;
@@ -161,7 +160,7 @@ void FeedbackClient::countUnreadFeedbackThreads(std::function<void(int, ErrorPtr
         return m.kind == FeedbackMessage::Kind::Reply && !m.read;
     });
     dispatch::async_main(
-        [completion = std::move(completion), unread] { completion(unread ? 1 : 0, nullptr); });
+        [completion = std::move(completion), unread] { completion(unread ? 1 : 0); });
 }
 
 void FeedbackClient::saveFile(const FeedbackFilePtr& file, FeedbackFile::Completion completion,

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Bytes.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 
 namespace platform {
 
@@ -99,16 +100,17 @@ class FeedbackClient {
     // --- The thread. Answers come on the main queue.
     // The stored thread as it is now.
     FeedbackThread thread() const;
-    // The thread; fetching it marks the replies read.
-    void fetchThread(std::function<void(std::optional<FeedbackThread>, ErrorPtr)> completion);
-    // Adds the user's message (and the contact given with it).
+    // The thread, or the request's failure; fetching it marks the replies read.
+    void fetchThread(std::function<void(Result<FeedbackThread>)> completion);
+    // Adds the user's message (and the contact given with it): done, or the request's failure (then
+    // nothing is stored).
     void sendMessage(const std::string& content, const std::string& contact,
-                     std::function<void(ErrorPtr)> completion);
+                     std::function<void(Status)> completion);
     void setContact(const std::string& contact);
     // The service's side: a reply to the user, unread.
     void addReply(const std::string& content);
-    // The number of threads with unread replies.
-    void countUnreadFeedbackThreads(std::function<void(int count, ErrorPtr)> completion);
+    // The number of threads with unread replies, or the request's failure.
+    void countUnreadFeedbackThreads(std::function<void(Result<int> count)> completion);
 
     // --- Files.
     void saveFile(const FeedbackFilePtr& file, FeedbackFile::Completion completion,

@@ -60,9 +60,9 @@ void FeedbackThreadViewController::viewDidLoad() {
 
 void FeedbackThreadViewController::loadFeedbackThread() {
     std::weak_ptr<FeedbackThreadViewController> weak = selfAs<FeedbackThreadViewController>();
-    FeedbackClient::shared().fetchThread([weak](std::optional<FeedbackThread> thread, ErrorPtr error) {
+    FeedbackClient::shared().fetchThread([weak](Result<FeedbackThread> thread) {
         auto self = weak.lock();
-        if (!self || !self->filterError(error) || !thread) return;
+        if (!self || !self->filterError(thread.error()) || !thread) return;
         self->showThread(*thread);
     });
 }
@@ -78,9 +78,9 @@ void FeedbackThreadViewController::sendButtonClicked(Control&) {
     if (isBlank(text)) return;
     if (contactField->isEditing()) contact_ = contactField->text();
     std::weak_ptr<FeedbackThreadViewController> weak = selfAs<FeedbackThreadViewController>();
-    FeedbackClient::shared().sendMessage(text, contact_, [weak, text](ErrorPtr error) {
+    FeedbackClient::shared().sendMessage(text, contact_, [weak, text](Status sent) {
         auto self = weak.lock();
-        if (!self || !self->filterError(error) || error) return;
+        if (!self || !self->filterError(sent.error()) || !sent) return;
         // The input may have changed meanwhile; only the text sent goes.
         if (self->inputTextField->text() == text) self->inputTextField->setText("");
         self->loadFeedbackThread();

@@ -178,7 +178,7 @@ void CustomDrawerToggleVC::headImageEditButtonClicked(Control&) {
 }
 
 void CustomDrawerToggleVC::feedUnReadMessage() {
-    platform::FeedbackClient::shared().countUnreadFeedbackThreads([](int, platform::ErrorPtr) {});
+    platform::FeedbackClient::shared().countUnreadFeedbackThreads([](platform::Result<int>) {});
 }
 
 json CustomDrawerToggleVC::getModelDataForModel(const CustomDrawerDataModel& model) const {

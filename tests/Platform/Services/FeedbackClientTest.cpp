@@ -43,7 +43,7 @@ class FeedbackClientTest : public uikit_test::UIKitTest {
     }
     int unreadCount() {
         int count = -1;
-        client().countUnreadFeedbackThreads([&](int n, ErrorPtr) { count = n; });
+        client().countUnreadFeedbackThreads([&](Result<int> n) { count = n.valueOr(0); });
         runFor(0.1);
         return count;
     }
@@ -96,7 +96,7 @@ TEST_F(FeedbackClientTest, TheFaultKnobMakesSavesFailAndStoresNothing) {
 TEST_F(FeedbackClientTest, TheThreadIsKeptAndRepliesCountUntilFetched) {
     EXPECT_EQ(unreadCount(), 0);
     ErrorPtr sendError = makeError(1, "not called");
-    client().sendMessage("门锁连不上", "13800138000", [&](ErrorPtr error) { sendError = error; });
+    client().sendMessage("门锁连不上", "13800138000", [&](Status sent) { sendError = sent.error(); });
     runFor(0.1);
     EXPECT_FALSE(sendError);
     client().addReply("请靠近门锁再试");
@@ -115,14 +115,14 @@ TEST_F(FeedbackClientTest, TheThreadIsKeptAndRepliesCountUntilFetched) {
 
     client().failRequests = true;
     ErrorPtr fetchError;
-    client().fetchThread([&](std::optional<FeedbackThread> thread, ErrorPtr error) {
+    client().fetchThread([&](Result<FeedbackThread> thread) {
         EXPECT_FALSE(thread);
-        fetchError = error;
+        fetchError = thread.error();
     });
     runFor(0.1);
     ASSERT_TRUE(fetchError);
     EXPECT_EQ(unreadCount(), 0) << "a failed count answers 0";
-    client().sendMessage("再试", "", [&](ErrorPtr error) { sendError = error; });
+    client().sendMessage("再试", "", [&](Status sent) { sendError = sent.error(); });
     runFor(0.1);
     EXPECT_TRUE(sendError);
     EXPECT_EQ(client().thread().messages.size(), 2u) << "a failed send stores nothing";
@@ -130,7 +130,9 @@ TEST_F(FeedbackClientTest, TheThreadIsKeptAndRepliesCountUntilFetched) {
     client().failRequests = false;
     EXPECT_EQ(unreadCount(), 1) << "a failed fetch reads nothing";
     std::optional<FeedbackThread> fetched;
-    client().fetchThread([&](std::optional<FeedbackThread> thread, ErrorPtr) { fetched = thread; });
+    client().fetchThread([&](Result<FeedbackThread> thread) {
+        if (thread) fetched = *thread;
+    });
     runFor(0.1);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->messages.size(), 2u);
@@ -141,7 +143,7 @@ class FeedbackThreadScreenTest : public FeedbackClientTest {
   protected:
     void SetUp() override {
         FeedbackClientTest::SetUp();
-        client().sendMessage("第一条", "13800138000", [](ErrorPtr) {});
+        client().sendMessage("第一条", "13800138000", [](Status) {});
         client().addReply("收到");
         runFor(0.1);
     }
