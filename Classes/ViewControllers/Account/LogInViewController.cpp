@@ -148,27 +148,22 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
     platform::PushClient::shared().setAlias(userId.value_or(""));
     if (!token) return;
     auto weak = weakAs<LogInViewController>();
-    getUserInfoForToken(*token, [weak](bool, platform::ErrorPtr) {
+    getUserInfoForToken(*token, [weak](platform::Status) {
         if (auto self = weak.lock()) self->enterHomeFirstMainView();
     });
 }
 
 void LogInViewController::getUserInfoForToken(const std::string& token,
-                                              std::function<void(bool, platform::ErrorPtr)> finish) {
+                                              std::function<void(platform::Status)> finish) {
     const auto mobile = iphoneField->text();
     const auto password = passwordField->text();
     auto weak = weakAs<LogInViewController>();
     // The session keeper's profile fetch stores the profile keys; the login adds what it typed.
     TokenVaild::create()->getUserInfoForToken(
         token, [weak, mobile, password, finish](platform::Status profile) {
-            const bool ok = profile.ok();
-            const auto error = profile.error();
             if (auto self = weak.lock()) self->hideHUB();
             SaveUserDataHelp::saveUserMessage(mobile, "iphoneNumber");
-            if (ok) SaveUserDataHelp::saveUserMessage(password, "password");
-            if (!finish) return;
-            // The server's refusal is no transport error.
-            auto transport = error && error->code == NetWorkRemindResult::kRequestFailed ? error : nullptr;
-            finish(ok, ok ? nullptr : transport);
+            if (profile) SaveUserDataHelp::saveUserMessage(password, "password");
+            if (finish) finish(std::move(profile));
         });
 }

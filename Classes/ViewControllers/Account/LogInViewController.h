@@ -28,8 +28,8 @@ class LogInViewController : public AccountFormViewController {
     void enterAction(platform::ui::Control& sender);
     void forgetPasswordAction(platform::ui::Control& sender);
     void registerAction(platform::ui::Control& sender);
-    // Fetches and stores the profile; the completion gets (success, transport error or none).
-    void getUserInfoForToken(const std::string& token, std::function<void(bool, platform::ErrorPtr)> finish);
+    // Fetches and stores the profile; the completion gets done, or the profile request's failure.
+    void getUserInfoForToken(const std::string& token, std::function<void(platform::Status)> finish);
     void createTextField();
     void resigneAllTextField() { resignFormFields(); }
 

@@ -111,9 +111,9 @@ void CurrentPasswordFormViewCtr::alert(const std::string& message) {
 // --- The password now set
 
 void CurrentPasswordFormViewCtr::getOldPasswordShowHUD(bool showHUD,
-                                                       std::function<void(platform::ErrorPtr)> finish) {
+                                                       std::function<void(platform::Status)> finish) {
     if (!oldPassword.empty()) {
-        if (finish) finish(nullptr);
+        if (finish) finish({});
         return;
     }
     if (showHUD) showHUB();
@@ -129,7 +129,7 @@ void CurrentPasswordFormViewCtr::getOldPasswordShowHUD(bool showHUD,
             auto self = weak.lock();
             if (!self) return;
             auto judged = keypad_password::judgedReply(reply, error, url, opType);
-            platform::ErrorPtr outcome;
+            platform::Status outcome;
             if (judged->code == NetWorkRemindResult::kSuccess) {
                 const auto data = reply->value("data", json());
                 const auto text = data.is_object() ? server_reply::textOf(data, "pwd_text").value_or("") : "";
@@ -154,10 +154,10 @@ void CurrentPasswordFormViewCtr::showOldPWActionForActionSender() {
     if (isRequestOldPW) return;
     isRequestOldPW = true;
     auto weak = weakAs<CurrentPasswordFormViewCtr>();
-    getOldPasswordShowHUD(true, [weak](platform::ErrorPtr error) {
+    getOldPasswordShowHUD(true, [weak](platform::Status fetched) {
         auto self = weak.lock();
         if (!self) return;
-        if (!error) self->showFetched();
+        if (fetched) self->showFetched();
         self->isRequestOldPW = false;
     });
 }

@@ -46,9 +46,9 @@ class CurrentPasswordFormViewCtr : public BaseViewController,
     void buttonClicked(platform::ui::Control& sender) override;
     void leftBarAction(platform::ui::Control& sender) override { buttonClicked(sender); }
 
-    // Calls `finish` (when given) with none once the password now set is known, else fetches it: found
-    // or not set, none; a failure shows its dialog and gives its error.
-    void getOldPasswordShowHUD(bool showHUD, std::function<void(platform::ErrorPtr)> finish);
+    // Calls `finish` (when given) with done once the password now set is known, else fetches it: found
+    // or not set, done; a failure shows its dialog and gives its error.
+    void getOldPasswordShowHUD(bool showHUD, std::function<void(platform::Status)> finish);
     // "查看" after the identity check, "隐藏" at once.
     void showOldPWButtonClicked(platform::ui::Control& sender);
     void showOldPWActionForActionSender();
