@@ -51,7 +51,7 @@ double uploadOnce(int lockType, std::optional<FlowFloor>& floor) {
     if (lockType == 16) {
         bool exchanged = false;
         H::startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(
-            service, [&](bool ok, platform::ErrorPtr) { exchanged = ok; });
+            service, [&](platform::Status done) { exchanged = done.ok(); });
         loop.runUntil([&] { return exchanged; }, 30);
     }
     H::initParams(state.address, 0, 0, std::array<std::uint8_t, 8>{}.data(), 0);
@@ -59,10 +59,10 @@ double uploadOnce(int lockType, std::optional<FlowFloor>& floor) {
     bool done = false, ok = false;
     const auto start = loop.now();
     H::sendExecUpdateCmdForService(service, device, BleBytes(kImageBytes, 0xA5),
-                                   [&](double progress, platform::ErrorPtr error) {
-                                       if (error || progress == 1.0) {
+                                   [&](platform::Result<double> progress) {
+                                       if (!progress || *progress == 1.0) {
                                            done = true;
-                                           ok = !error;
+                                           ok = progress.ok();
                                        }
                                    });
     loop.runUntil([&] { return done; }, 3600);

@@ -137,8 +137,8 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, Done finish) {
                 return;
             }
             BleCmdHelper::startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(
-                BleService::sharedInstance(), [finish](bool ok, platform::ErrorPtr error) {
-                    if (finish) finish(ok ? platform::Status{} : notConnected(error));
+                BleService::sharedInstance(), [finish](platform::Status exchanged) {
+                    if (finish) finish(exchanged ? platform::Status{} : notConnected(exchanged.error()));
                 });
         },
         // An orderly end has no error: the operation still failed.

@@ -21,9 +21,7 @@ void sendThrough(const BleCmdHelper::Service& service, const BleBytes& bytes,
                  BleCmdHelper::Response response) {
     service->send(bytes, [response = std::move(response)](platform::Result<BleBytes> reply) {
         if (!response) return;
-        platform::RunLoop::main().post([response, reply = std::move(reply)] {
-            response(reply ? std::optional<BleBytes>(*reply) : std::nullopt, reply.error());
-        });
+        platform::RunLoop::main().post([response, reply = std::move(reply)] { response(reply); });
     });
 }
 
@@ -43,7 +41,7 @@ void sendRelayed(const char* debugText, const BleCmdHelper::Bytes& bytes,
                  const BleCmdHelper::Service& service, BleCmdHelper::Response response) {
     BleDebugLog("%s", debugText);
     if (!bytes || bytes->empty()) {
-        if (response) response(std::nullopt, BleCmdHelper::paramError());
+        if (response) response(BleCmdHelper::paramError());
         return;
     }
     BleCmdHelper::sendCmd(bytes, service, std::move(response));
@@ -235,7 +233,7 @@ void BleCmdHelper::sendBeginUpdateCmd(const Bytes& bytes, const Service& service
 
 void BleCmdHelper::sendCmd(const Bytes& bytes, const Service& service, Response response) {
     if (!bytes || bytes->empty() || !service) {
-        if (response) response(std::nullopt, paramError());
+        if (response) response(paramError());
         return;
     }
     BleDebugLog("发送指令");
@@ -245,7 +243,7 @@ void BleCmdHelper::sendCmd(const Bytes& bytes, const Service& service, Response 
 void BleCmdHelper::sendCmd(const BleBytes& bytes, const Device& device, const Service& service,
                            Response response) {
     if (!service) {
-        if (response) response(std::nullopt, paramError());
+        if (response) response(paramError());
         return;
     }
     const std::optional<int> type = device ? device->lockType : std::nullopt;
@@ -262,7 +260,7 @@ void BleCmdHelper::sendCmd(const BleBytes& bytes, const Device& device, const Se
 void BleCmdHelper::sendCmdDecorator(const BleBytes& bytes, const Service& service, int lockType,
                                     Response response) {
     if (!service) {
-        if (response) response(std::nullopt, paramError());
+        if (response) response(paramError());
         return;
     }
     sendThrough(service, cmdDecorator(bytes, lockType, linkOf(service)), std::move(response));
@@ -279,7 +277,7 @@ BleLinkExchange& BleCmdHelper::linkOf(const Service& service) {
 }
 
 std::shared_ptr<BleCmdAck> BleCmdHelper::parseReply(const Service& service,
-                                                    const std::optional<BleBytes>& reply) {
+                                                    const platform::Result<BleBytes>& reply) {
     if (!service || !reply || reply->empty()) return nullptr;
     return parseData(*reply, connectedLockType(service), linkOf(service));
 }
@@ -289,9 +287,9 @@ std::shared_ptr<BleCmdAck> BleCmdHelper::parseReply(const Service& service,
 namespace {
 
 // One step of the exchange: the reply must be `code` with status 0, and its values must take on the link.
-bool exchangeStepTook(const BleCmdHelper::Service& service, const std::optional<BleBytes>& reply,
-                      const platform::ErrorPtr& error, std::uint16_t code) {
-    if (error || !service) return false;
+bool exchangeStepTook(const BleCmdHelper::Service& service, const platform::Result<BleBytes>& reply,
+                      std::uint16_t code) {
+    if (!reply || !service) return false;
     auto ack = BleCmdHelper::parseReply(service, reply);
     if (!ack || ack->cmdType() != code || ack->status() != 0) return false;
     return BleCmdHelper::linkOf(service).acceptExchangeFrame(reply->data(), reply->size());
@@ -302,7 +300,9 @@ bool exchangeStepTook(const BleCmdHelper::Service& service, const std::optional<
 void BleCmdHelper::startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(
     const Service& service, ExchangeResponse response) {
     auto report = [response](bool ok, const char* failure) {
-        if (response) response(ok, ok ? nullptr : platform::makeError(kErrorCode, failure));
+        if (!response) return;
+        if (ok) return response({});
+        response(platform::makeError(kErrorCode, failure));
     };
     if (!service) {
         report(false, kExchangeHelloError);
@@ -310,15 +310,15 @@ void BleCmdHelper::startSecretExchangeAndSendPublicKeyBeforeLockOperationForServ
     }
     std::weak_ptr<BleService> weak = service;
     sendStartSecretExchangeForService(
-        service, [weak, report](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+        service, [weak, report](const platform::Result<BleBytes>& reply) {
             auto service = weak.lock();
-            if (!exchangeStepTook(service, reply, error, kBleFramePrimeCode)) {
+            if (!exchangeStepTook(service, reply, kBleFramePrimeCode)) {
                 report(false, kExchangeHelloError);
                 return;
             }
             sendPublicKeyForService(
-                service, [weak, report](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-                    const bool ok = exchangeStepTook(weak.lock(), reply, error, kBleFramePeerCode);
+                service, [weak, report](const platform::Result<BleBytes>& reply) {
+                    const bool ok = exchangeStepTook(weak.lock(), reply, kBleFramePeerCode);
                     report(ok, kExchangeKeyError);
                 });
         });
@@ -326,7 +326,7 @@ void BleCmdHelper::startSecretExchangeAndSendPublicKeyBeforeLockOperationForServ
 
 void BleCmdHelper::sendStartSecretExchangeForService(const Service& service, Response response) {
     if (!service) {
-        if (response) response(std::nullopt, paramError());
+        if (response) response(paramError());
         return;
     }
     sendThrough(service, startSecretExchange(), std::move(response));
@@ -334,12 +334,12 @@ void BleCmdHelper::sendStartSecretExchangeForService(const Service& service, Res
 
 void BleCmdHelper::sendPublicKeyForService(const Service& service, Response response) {
     if (!service) {
-        if (response) response(std::nullopt, paramError());
+        if (response) response(paramError());
         return;
     }
     BleBytes frame = sendPublicKey(linkOf(service));
     if (frame.empty()) {
-        if (response) response(std::nullopt, paramError());
+        if (response) response(paramError());
         return;
     }
     sendThrough(service, frame, std::move(response));

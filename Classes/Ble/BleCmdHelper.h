@@ -18,6 +18,7 @@
 #include <span>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 #include "Protocol/BleCmdAck.h"
 #include "Protocol/BleLinkCipher.h"
 
@@ -31,10 +32,13 @@ class BleCmdHelper {
     using Service = std::shared_ptr<BleService>;
     using Device = std::shared_ptr<BleDevice>;
     using Bytes = std::optional<BleBytes>;
-    // BleService's reply callback, passed through unchanged: (reply bytes or nothing, error or nothing).
-    using Response = std::function<void(const std::optional<BleBytes>& reply, platform::ErrorPtr error)>;
-    using ExchangeResponse = std::function<void(bool ok, platform::ErrorPtr error)>;
-    using Progress = std::function<void(double progress, platform::ErrorPtr error)>;
+    // The lock's reply bytes, or the error of the send (the parameter error when nothing was sent).
+    using Response = std::function<void(platform::Result<BleBytes> reply)>;
+    // Done once both exchange steps took on the link, or the step's error.
+    using ExchangeResponse = std::function<void(platform::Status done)>;
+    // Called several times: the share of packets the lock accepted so far (1 ends the upload), or the
+    // error that ended it (the share reached is the last one given).
+    using Progress = std::function<void(platform::Result<double> progress)>;
 
     static constexpr int kErrorCode = -100;
     static constexpr const char* kParamError = "参数错误";
@@ -122,7 +126,7 @@ class BleCmdHelper {
                                    std::uint16_t hardwareVersion, Response response);
 
     // ---- sending ----
-    // With bytes and a service: to the service's connected device. Otherwise (nothing, parameter error).
+    // With bytes and a service: to the service's connected device. Otherwise the parameter error.
     static void sendCmd(const Bytes& bytes, const Service& service, Response response);
     // Wrapped by the device's lock type (16, 160, 32 and 128 through the decorator).
     static void sendCmd(const BleBytes& bytes, const Device& device, const Service& service,
@@ -132,7 +136,7 @@ class BleCmdHelper {
 
     // ---- key exchange ----
     // Hello, then public key; each reply's 0x11/0x12 values are applied to the link once. The response
-    // gets (true, nothing) or (false, "SecretExchangeFail"/"sendPublicKeyFail" −100).
+    // gets done, or the error "SecretExchangeFail"/"sendPublicKeyFail" −100.
     static void startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(const Service& service,
                                                                                  ExchangeResponse response);
     static void sendStartSecretExchangeForService(const Service& service, Response response);
@@ -143,7 +147,7 @@ class BleCmdHelper {
     // share of packets the lock accepted; 1 comes once, when the lock accepted the last packet. 20
     // failures in a row (a lost link counts as 20) end it with the last error; a cancel (the service's
     // `cancelSendData`, read before each packet) ends it with "取消门锁固件升级". An empty image or one
-    // of more than 65,535 packets gets (0, parameter error) at once. Without a service nothing happens.
+    // of more than 65,535 packets gets the parameter error at once. Without a service nothing happens.
     static void sendExecUpdateCmdForService(const Service& service, const Device& device,
                                             const BleBytes& image, Progress response);
     static void sendPerExecUpdateCmdForService(const Service& service, const Device& device,
@@ -157,7 +161,7 @@ class BleCmdHelper {
     static BleLinkExchange& linkOf(const Service& service);
     // A reply parsed as the connected lock speaks.
     static std::shared_ptr<BleCmdAck> parseReply(const Service& service,
-                                                 const std::optional<BleBytes>& reply);
+                                                 const platform::Result<BleBytes>& reply);
     static platform::ErrorPtr paramError();
 
     // Protocol for a lock type: 1 within 0x03 (an absent type counts as 0), else 16.

@@ -38,16 +38,16 @@ class FirmwareUpload : public std::enable_shared_from_this<FirmwareUpload> {
   private:
     double progressNow() const { return static_cast<double>(accepted_) / static_cast<double>(packets_); }
 
-    void finish(const BleCmdHelper::Service& service, double progress, platform::ErrorPtr error) {
+    // The end: 1, or the error that stopped the upload.
+    void finish(const BleCmdHelper::Service& service, platform::Result<double> end) {
         service->setReceiveDataTimeOutInterval(0);
         service->setCancelSendData(false);
-        if (progress_) progress_(progress, std::move(error));
+        if (progress_) progress_(std::move(end));
     }
 
     void sendNext(const BleCmdHelper::Service& service) {
         if (service->cancelSendData()) {
-            finish(service, progressNow(),
-                   platform::makeError(BleCmdHelper::kErrorCode, BleCmdHelper::kUpdateCancelled));
+            finish(service, platform::makeError(BleCmdHelper::kErrorCode, BleCmdHelper::kUpdateCancelled));
             return;
         }
         const std::size_t seq = accepted_ + 1;
@@ -60,19 +60,19 @@ class FirmwareUpload : public std::enable_shared_from_this<FirmwareUpload> {
             service, device_, kUpdatePackType, static_cast<std::uint16_t>(seq), last ? 1 : 0,
             last ? static_cast<std::uint16_t>(length) : 0,
             std::span<const std::uint8_t>(image_).subspan(offset, length),
-            [self, weakService](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-                if (auto service = weakService.lock()) self->replied(service, reply, std::move(error));
+            [self, weakService](const platform::Result<BleBytes>& reply) {
+                if (auto service = weakService.lock()) self->replied(service, reply);
             });
     }
 
-    void replied(const BleCmdHelper::Service& service, const std::optional<BleBytes>& reply,
-                 platform::ErrorPtr error) {
+    void replied(const BleCmdHelper::Service& service, const platform::Result<BleBytes>& reply) {
+        platform::ErrorPtr error = reply.error();
         // A lock that took the last packet installs the image and restarts, and the link may go before
         // its reply does: the image is sent, and the wait for the restarted lock tells by the version it
         // advertises whether it took it.
         if (error && error->code == BleCmdHelper::kLinkLostCode && accepted_ + 1 == packets_) {
             BleDebugLog("最后一包的应答随连接断开而丢失");
-            finish(service, 1.0, nullptr);
+            finish(service, 1.0);
             return;
         }
         // No retry helps when the link went, or when another exchange has it (it took the link before the
@@ -96,14 +96,14 @@ class FirmwareUpload : public std::enable_shared_from_this<FirmwareUpload> {
         if (!error) ++accepted_;
         BleDebugLog("已发送包数：%zu 总包数：%zu 进度：%.4f", accepted_, packets_, progressNow());
         if (failures_ >= BleCmdHelper::kUpdateFailureLimit) {
-            finish(service, progressNow(), std::move(error));
+            finish(service, std::move(error));
             return;
         }
         if (accepted_ == packets_) {
-            finish(service, 1.0, nullptr);
+            finish(service, 1.0);
             return;
         }
-        if (progress_) progress_(progressNow(), nullptr);
+        if (progress_) progress_(progressNow());
         sendNext(service);
     }
 
@@ -147,7 +147,7 @@ void BleCmdHelper::sendExecUpdateCmdForService(const Service& service, const Dev
     if (!service) return;
     auto upload = std::make_shared<FirmwareUpload>(service, device, image, response);
     if (image.empty() || upload->packets() > kMaxUpdatePackets) {
-        if (response) response(0, paramError());
+        if (response) response(paramError());
         return;
     }
     upload->start(service);

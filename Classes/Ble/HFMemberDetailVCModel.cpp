@@ -148,11 +148,11 @@ void HFMemberDetailVCModel::sendDelCardCmdWith(const std::shared_ptr<KeyCMDModel
     auto weak = weakAs<HFMemberDetailVCModel>();
     BleCmdHelper::sendResetCmd(
         *bytes, BleService::sharedInstance(),
-        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-            DDLoggerHelper::logForSendCMDError(error, "删除门卡失败-发送指令失败", kAction);
+        [weak, finish](const platform::Result<BleBytes>& reply) {
+            DDLoggerHelper::logForSendCMDError(reply.error(), "删除门卡失败-发送指令失败", kAction);
             auto self = weak.lock();
-            if (error) {
-                if (finish) finish(error);
+            if (!reply) {
+                if (finish) finish(reply.error());
                 // The failure above has ended the deletion: this second end does not run.
                 if (self) self->memberOpFailWithMessage(kDeleteFailed);
                 return;
@@ -209,7 +209,7 @@ void HFMemberDetailVCModel::sendDeleCardResult(std::uint32_t status, Done finish
             *sent = true;
             BleCmdHelper::sendSetOpCardResultCmd(
                 std::nullopt, status, BleService::sharedInstance(),
-                [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+                [weak, finish](const platform::Result<BleBytes>& reply) {
                     auto self = weak.lock();
                     if (!self) return;
                     auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);

@@ -114,13 +114,13 @@ void PasswordCommandVCModel::sendResetCmdCommandData(const BleBytes& bytes, Done
     const bool asLockType16 = parseAsLockType16_;
     BleCmdHelper::sendResetCmd(
         bytes, BleService::sharedInstance(),
-        [weak, texts, asLockType16, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-            DDLoggerHelper::logForSendCMDError(error, texts.sendFailedLog, texts.action);
+        [weak, texts, asLockType16, finish](const platform::Result<BleBytes>& reply) {
+            DDLoggerHelper::logForSendCMDError(reply.error(), texts.sendFailedLog, texts.action);
             auto fail = [&](platform::ErrorPtr cause, const char* debugMessage) {
                 if (finish) finish(cause);
                 if (auto self = weak.lock()) self->relayFailed(texts.failed, debugMessage);
             };
-            if (error) return fail(error, "重置密码的响应指令无响应");
+            if (!reply) return fail(reply.error(), "重置密码的响应指令无响应");
             auto service = BleService::sharedInstance();
             auto ack = !asLockType16 ? BleCmdHelper::parseReply(service, reply)
                        : reply && !reply->empty()

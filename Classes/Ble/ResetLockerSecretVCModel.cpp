@@ -98,10 +98,10 @@ void ResetLockerSecretVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shar
 BleCmdHelper::Response ResetLockerSecretVCModel::stepReply(const char* detail, StepJudge judge) {
     // The step in flight keeps the model alive until its answer is handled.
     auto self = selfAs<ResetLockerSecretVCModel>();
-    return [self, detail, judge](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+    return [self, detail, judge](const platform::Result<BleBytes>& reply) {
         if (self->endClaimed()) return;
-        if (error) {
-            DDLoggerHelper::logForSendCMDError(error, kSendFailed, detail);
+        if (!reply) {
+            DDLoggerHelper::logForSendCMDError(reply.error(), kSendFailed, detail);
             self->setInitKeyCMDFailWithMessage(kFailed);
             return;
         }

@@ -28,16 +28,19 @@ constexpr double kDefaultReplyWait = 0;
 
 // The typed reply of that code, or none.
 template <class T = BleCmdAck>
-std::shared_ptr<T> typedReply(const std::optional<BleBytes>& reply, std::int32_t code) {
+std::shared_ptr<T> typedReply(const platform::Result<BleBytes>& reply, std::int32_t code) {
     auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
     auto typed = ack ? std::dynamic_pointer_cast<T>(ack->handleResponseCMD()) : nullptr;
     return typed && typed->cmdType() == code ? typed : nullptr;
 }
 
-// The reply of a code that has no typed form, acknowledged with status 0.
-bool acknowledged(const std::optional<BleBytes>& reply, std::int32_t code) {
+// The reply of a code that has no typed form, acknowledged with status 0: done, the send's error, or
+// the wrong-reply error.
+platform::Status acknowledged(const platform::Result<BleBytes>& reply, std::int32_t code) {
+    if (!reply) return reply.error();
     auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-    return ack && ack->cmdType() == code && ack->status() == 0;
+    if (ack && ack->cmdType() == code && ack->status() == 0) return {};
+    return platform::makeError(BleCmdHelper::kReplyWrongCode, BleCmdHelper::kReplyErrorDomain);
 }
 
 bool holdsLineBreak(const std::string& text) {
@@ -211,7 +214,7 @@ void WIFISetupVCModel::queryNetworks(NetworkQuery send, std::int32_t replyCode, 
     service->setReceiveDataTimeOutInterval(profile_.listReplyTimeout);
     auto weak = weakAs<WIFISetupVCModel>();
     send(std::nullopt, service,
-         [weak, replyCode, statusOneToo, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+         [weak, replyCode, statusOneToo, finish](const platform::Result<BleBytes>& reply) {
              BleService::sharedInstance()->setReceiveDataTimeOutInterval(kDefaultReplyWait);
              std::optional<std::vector<WIFIItem>> list;
              if (auto ack = typedReply<BleQueryWifiSSIDAck>(reply, replyCode)) {
@@ -238,14 +241,14 @@ void WIFISetupVCModel::setNetworkAt(const WIFIItem& network, const std::string& 
         self->connectOnce([weak, operation, ssid, password](platform::Status) {
             auto self = weak.lock();
             if (!self || !self->running(operation)) return;
-            self->sendSetWIFICMDWith(ssid, password, [weak, operation](bool ok, platform::ErrorPtr) {
+            self->sendSetWIFICMDWith(ssid, password, [weak, operation](platform::Status set) {
                 auto self = weak.lock();
                 if (!self || !self->running(operation)) return;
-                if (!ok) return self->getWIFIListFailWithMessage(kSetFailed);
+                if (!set) return self->getWIFIListFailWithMessage(kSetFailed);
                 const auto start = platform::RunLoop::main().now();
-                self->pollLink(operation, start, [weak, operation](bool linked, platform::ErrorPtr) {
+                self->pollLink(operation, start, [weak, operation](platform::Status linked) {
                     if (auto self = weak.lock(); self && self->running(operation))
-                        self->reportResult(operation, linked);
+                        self->reportResult(operation, linked.ok());
                 });
             });
         });
@@ -264,19 +267,19 @@ std::optional<BleBytes> WIFISetupVCModel::getWIFIInfoData(const std::string& ssi
 void WIFISetupVCModel::sendSetWIFICMDWith(const std::string& ssid, const std::string& password, Step finish) {
     auto data = getWIFIInfoData(ssid, password);
     if (!data) {
-        if (finish) finish(false, BleCmdHelper::paramError());
+        if (finish) finish(BleCmdHelper::paramError());
         return;
     }
     commandFrame(kSendAction);
     auto weak = weakAs<WIFISetupVCModel>();
     BleCmdHelper::sendSetWifiPwdCmd(
         std::nullopt, static_cast<std::uint16_t>(data->size()), *data, BleService::sharedInstance(),
-        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-            const bool ok = acknowledged(reply, kBleReplySetWifiPwd);
-            if (ok) {
+        [weak, finish](const platform::Result<BleBytes>& reply) {
+            auto done = acknowledged(reply, kBleReplySetWifiPwd);
+            if (done) {
                 if (auto self = weak.lock()) self->hidHUD();
             }
-            if (finish) finish(ok, ok ? nullptr : error);
+            if (finish) finish(std::move(done));
         });
 }
 
@@ -288,7 +291,7 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
     if (operation != operation_) return;
     const auto elapsed = platform::RunLoop::main().now() - start;
     if (elapsed > static_cast<platform::Micros>(profile_.linkPollLimit * platform::kMicrosPerSecond)) {
-        if (finish) finish(false, platform::makeError(kLinkErrorCode, kLinkErrorDomain));
+        if (finish) finish(platform::makeError(kLinkErrorCode, kLinkErrorDomain));
         return;
     }
     commandFrame(kSendAction);
@@ -297,13 +300,13 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
         if (!weak.lock()) return;
         BleCmdHelper::sendQueryWifiLinkStatusCmd(
             std::nullopt, BleService::sharedInstance(),
-            [weak, operation, start, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+            [weak, operation, start, finish](const platform::Result<BleBytes>& reply) {
                 auto self = weak.lock();
                 if (!self) return;
                 auto ack = typedReply<BleQuerySetWifiPWResultAck>(reply, kBleReplyQueryWifiLinkStatus);
                 if (ack && ack->status() == 0 && ack->ble_status() <= 1) {
                     self->hidHUD();
-                    if (finish) finish(true, nullptr);
+                    if (finish) finish({});
                     return;
                 }
                 platform::RunLoop::main().postAfter(kPollInterval, [weak, operation, start, finish] {
@@ -316,10 +319,10 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
 void WIFISetupVCModel::reportResult(std::uint64_t operation, bool linked) {
     auto weak = weakAs<WIFISetupVCModel>();
     sendSetWIFIResultCMDStatus(
-        linked ? kResultLinked : kResultGaveUp, [weak, operation, linked](bool ok, platform::ErrorPtr) {
+        linked ? kResultLinked : kResultGaveUp, [weak, operation, linked](platform::Status taken) {
             auto self = weak.lock();
             if (!self || !self->running(operation)) return;
-            if (!ok) return self->getWIFIListFailWithMessage(self->profile_.resultNotAcknowledged);
+            if (!taken) return self->getWIFIListFailWithMessage(self->profile_.resultNotAcknowledged);
             if (linked) return self->getWIFIListSucessWithMessage(kSetDone);
             self->getWIFIListFailWithMessage(kLinkErrorDomain);
         });
@@ -332,12 +335,12 @@ void WIFISetupVCModel::sendSetWIFIResultCMDStatus(std::uint32_t status, Step fin
         if (!weak.lock()) return;
         BleCmdHelper::sendSetWifiResultCmd(
             std::nullopt, status, BleService::sharedInstance(),
-            [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-                const bool ok = acknowledged(reply, kBleReplySetWifiResult);
-                if (ok) {
+            [weak, finish](const platform::Result<BleBytes>& reply) {
+                auto done = acknowledged(reply, kBleReplySetWifiResult);
+                if (done) {
                     if (auto self = weak.lock()) self->hidHUD();
                 }
-                if (finish) finish(ok, ok ? nullptr : error);
+                if (finish) finish(std::move(done));
             });
     });
 }

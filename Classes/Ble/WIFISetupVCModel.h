@@ -56,7 +56,9 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     static constexpr const char* kNoDeviceDomain = "WIFISetupNoDevice";
     // A step's result: the networks, or none.
     using ListStep = std::function<void(std::optional<std::vector<WIFIItem>> list)>;
-    using Step = std::function<void(bool ok, platform::ErrorPtr error)>;
+    // Done, or why not: the send's error, the link error, or a reply not acknowledged (code 110 of
+    // BleCmdHelper::kReplyErrorDomain).
+    using Step = std::function<void(platform::Status done)>;
 
     static constexpr double kPollInterval = 3;
     static constexpr const char* kLinkErrorDomain = "WIFI连接失败";
@@ -78,12 +80,12 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     // --- Steps of the running operation.
     void sendQueryWIFIListCMDFinish(ListStep finish);
     void sendQueryWIFINowCMDFinish(ListStep finish);
-    // (true, none) once the device acknowledged the pair; a pair the line cannot carry is not sent.
+    // Done once the device acknowledged the pair; a pair the line cannot carry is not sent (parameter error).
     void sendSetWIFICMDWith(const std::string& ssid, const std::string& password, Step finish);
     // The bytes of "name,password\r\n", UTF-8; none when a part holds CR or LF or the text is longer
     // than 0x6011 carries.
     static std::optional<BleBytes> getWIFIInfoData(const std::string& ssid, const std::string& password);
-    // One poll; (true, none) once the link is up, (false, the link error) when it starts past the limit.
+    // One poll; done once the link is up, the link error when it starts past the limit.
     // Later polls follow on their own, `start` being the moment the pair was acknowledged.
     void sendQueryWifiLinkStatusCmdStartTime(platform::Micros start, Step finish);
     void sendSetWIFIResultCMDStatus(std::uint32_t status, Step finish);
@@ -129,7 +131,7 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     void commandFrame(const char* action);
     // connectLock answering once, whatever the link reports later.
     void connectOnce(Done finish);
-    // A sender of BleCmdHelper, whose reply keeps that front's (bytes, error) shape.
+    // A sender of BleCmdHelper.
     using NetworkQuery = void (*)(const BleCmdHelper::Bytes&, const BleCmdHelper::Service&, BleCmdHelper::Response);
     // 0x6010 or 0x601B under the profile's reply wait: the networks of an accepted reply.
     void queryNetworks(NetworkQuery send, std::int32_t replyCode, bool statusOneToo, ListStep finish);

@@ -108,11 +108,11 @@ void GetUnlockHistoryModel::readPage(ReadBlock finish) {
     auto weak = weakAs<GetUnlockHistoryModel>();
     BleCmdHelper::sendGetHistoryCmd(
         std::nullopt, BleService::sharedInstance(),
-        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-            DDLoggerHelper::logForSendCMDError(error, "获取开门记录失败-发送指令失败", "获取开门记录密码");
+        [weak, finish](const platform::Result<BleBytes>& reply) {
+            DDLoggerHelper::logForSendCMDError(reply.error(), "获取开门记录失败-发送指令失败", "获取开门记录密码");
             auto self = weak.lock();
             if (!self) return;
-            if (error) return self->setReadHistoryFailWithMessage("获取开门记录失败", "发送指令失败");
+            if (!reply) return self->setReadHistoryFailWithMessage("获取开门记录失败", "发送指令失败");
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
             if (!ack || ack->cmdType() != kBleReplyGetHistory) return finish(false, 0);
             auto history = std::dynamic_pointer_cast<BleHistoryAck>(ack->handleResponseCMD());
@@ -130,7 +130,7 @@ void GetUnlockHistoryModel::queryMore(ReadBlock finish) {
     auto weak = weakAs<GetUnlockHistoryModel>();
     BleCmdHelper::sendQueryHistoryCmd(
         std::nullopt, BleService::sharedInstance(),
-        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+        [weak, finish](const platform::Result<BleBytes>& reply) {
             auto self = weak.lock();
             if (!self) return;
             // A missing or wrong answer ends the read with what it has read so far.

@@ -190,13 +190,14 @@ void UnlockVCModel::sendUnlockCMDForLock() {
     const unsigned opening = opening_;
     BleCmdHelper::sendUnlockCmd(
         *bytes, BleService::sharedInstance(),
-        [weak, opening](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+        [weak, opening](const platform::Result<BleBytes>& reply) {
             auto self = weak.lock();
-            if (self && self->current(opening)) self->handleUnlockReply(reply, error);
+            if (self && self->current(opening)) self->handleUnlockReply(reply);
         });
 }
 
-void UnlockVCModel::handleUnlockReply(const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+void UnlockVCModel::handleUnlockReply(const platform::Result<BleBytes>& reply) {
+    const platform::ErrorPtr& error = reply.error();
     DDLoggerHelper::logForSendCMDError(error, kSendFailed, "开锁");
     auto fail = [this](const char* eventId, const std::string& message, const std::string& debugMessage) {
         if (eventId) event(eventId);
@@ -366,9 +367,9 @@ void UnlockVCModel::sendGetPowerCMDForLock(const BleDevicePtr& lock, PowerHandle
     }
     BleCmdHelper::sendGetPowerCmd(
         std::nullopt, BleService::sharedInstance(),
-        [finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+        [finish](const platform::Result<BleBytes>& reply) {
             std::optional<int> level;
-            auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+            auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
             auto power =
                 ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
             if (power && power->cmdType() == kBleReplyGetPower && power->status() == 0)
@@ -453,10 +454,10 @@ void UnlockVCModel::relayNext(std::size_t index) {
     const unsigned run = relayRun_;
     BleCmdHelper::sendCmd(
         bytes, BleService::sharedInstance(),
-        [weak, index, item, run](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+        [weak, index, item, run](const platform::Result<BleBytes>& reply) {
             auto self = weak.lock();
             if (!self || run != self->relayRun_) return;
-            auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+            auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
             if (ack && ack->status() == 0 &&
                 (ack->cmdType() == kBleReplyDeletePassword || ack->cmdType() == kBleReplySetFuncPW) && item &&
                 item->Id) {
@@ -511,9 +512,9 @@ void UnlockVCModel::sendClearUnlockHisCacheCMDForLock(const BleDevicePtr& lock,
     if (!bytes || bytes->empty()) return report(false);
     BleCmdHelper::sendGetSetCmdSuc(
         std::nullopt, 0, static_cast<std::uint16_t>(bytes->size()), *bytes, BleService::sharedInstance(),
-        [lockId, report](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-            if (error) {
-                DDLoggerHelper::logForSendCMDError(error, "发送清除开门记录指令失败", "清除开门记录");
+        [lockId, report](const platform::Result<BleBytes>& reply) {
+            if (!reply) {
+                DDLoggerHelper::logForSendCMDError(reply.error(), "发送清除开门记录指令失败", "清除开门记录");
                 return report(false);
             }
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);

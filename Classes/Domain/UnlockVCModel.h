@@ -115,7 +115,7 @@ class UnlockVCModel : public BaseCMDVCModel {
     void findLockAndUnlockForIpString(const std::string& ipString);
     void startUnlock();
     void sendUnlockCMDForLock();
-    void handleUnlockReply(const std::optional<BleBytes>& reply, platform::ErrorPtr error);
+    void handleUnlockReply(const platform::Result<BleBytes>& reply);
     void startChain();
     void chainAfterDeletions();
     void relayNext(std::size_t index);

@@ -466,12 +466,12 @@ void AddLockerProgressVC::sendFetchKeyCmd() {
     auto weak = weakAs<AddLockerProgressVC>();
     BleCmdHelper::sendFetchKeyCmd(
         std::nullopt, BleService::sharedInstance(),
-        [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+        [weak, run](const platform::Result<BleBytes>& reply) {
             auto self = weak.lock();
             if (!self || !self->inRun(run)) return;
-            if (error) {
+            if (!reply) {
                 self->bindLockFail();
-                DDLoggerHelper::logForSendCMDError(error, kFetchKeyFailedLog, "获取秘钥");
+                DDLoggerHelper::logForSendCMDError(reply.error(), kFetchKeyFailedLog, "获取秘钥");
                 return;
             }
             self->setProgressValue(0.7);
@@ -539,10 +539,10 @@ void AddLockerProgressVC::sendResetTimeCmd() {
     const unsigned run = run_;
     auto weak = weakAs<AddLockerProgressVC>();
     BleCmdHelper::sendSetTimeCmd(std::nullopt, BleService::sharedInstance(),
-                                 [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                 [weak, run](const platform::Result<BleBytes>& reply) {
                                      auto self = weak.lock();
                                      if (!self || !self->inRun(run)) return;
-                                     if (error || !HFBindVCModel::acceptedReply(reply, kBleReplySetTime)) {
+                                     if (!reply || !HFBindVCModel::acceptedReply(reply, kBleReplySetTime)) {
                                          self->bindLockFail();
                                          return;
                                      }
@@ -556,11 +556,11 @@ void AddLockerProgressVC::sendFetchKeySuccCmd() {
     auto weak = weakAs<AddLockerProgressVC>();
     BleCmdHelper::sendFetchKeySuccCmd(
         std::nullopt, BleService::sharedInstance(), 1,
-        [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+        [weak, run](const platform::Result<BleBytes>& reply) {
             auto self = weak.lock();
             if (!self || !self->inRun(run)) return;
-            if (error) {
-                DDLoggerHelper::logForSendCMDError(error, kKeySuccFailedLog, "获取秘钥成功");
+            if (!reply) {
+                DDLoggerHelper::logForSendCMDError(reply.error(), kKeySuccFailedLog, "获取秘钥成功");
                 self->bindLockFail();
                 return;
             }
@@ -620,8 +620,8 @@ void AddLockerProgressVC::sendResetCmdForDevice(const BleDevicePtr& device, cons
         [command, finish](platform::Result<BleDevicePtr>) {
             BleCmdHelper::sendResetCmd(
                 command, BleService::sharedInstance(),
-                [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                    if (finish) finish(!error && HFBindVCModel::acceptedReply(reply, kBleReplySetFuncPW));
+                [finish](const platform::Result<BleBytes>& reply) {
+                    if (finish) finish(reply && HFBindVCModel::acceptedReply(reply, kBleReplySetFuncPW));
                 });
         },
         nullptr, this);
@@ -655,8 +655,8 @@ void AddLockerProgressVC::sendGetPowerCMDForLock(const BleDevicePtr& device,
         device,
         [finish](platform::Result<BleDevicePtr>) {
             BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
-                                          [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                                              if (finish) finish(HFBindVCModel::powerLevelOf(reply, error));
+                                          [finish](const platform::Result<BleBytes>& reply) {
+                                              if (finish) finish(HFBindVCModel::powerLevelOf(reply));
                                           });
         },
         nullptr, this);

@@ -104,11 +104,11 @@ void AddLockerSetNameVC::sendAndJudge(const Sender& send, std::int32_t replyCode
     showHUB();
     auto weak = weakAs<AddLockerSetNameVC>();
     send(std::nullopt, BleService::sharedInstance(),
-         [weak, replyCode, next](const std::optional<BleBytes>& reply, ErrorPtr error) {
+         [weak, replyCode, next](const platform::Result<BleBytes>& reply) {
              auto self = weak.lock();
              if (!self) return;
              self->hideHUB();
-             if (error || !HFBindVCModel::acceptedReply(reply, replyCode)) return self->bindLockFail();
+             if (!reply || !HFBindVCModel::acceptedReply(reply, replyCode)) return self->bindLockFail();
              ((*self).*next)();
          });
 }

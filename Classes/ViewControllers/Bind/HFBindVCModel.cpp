@@ -25,7 +25,7 @@ constexpr const char* kInstalled = "门锁已被安装";
 
 }  // namespace
 
-std::shared_ptr<BleCmdAck> HFBindVCModel::parsedReply(const std::optional<BleBytes>& reply) {
+std::shared_ptr<BleCmdAck> HFBindVCModel::parsedReply(const platform::Result<BleBytes>& reply) {
     return BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
 }
 
@@ -33,8 +33,8 @@ bool HFBindVCModel::acceptedReply(const std::shared_ptr<BleCmdAck>& ack, std::in
     return ack && ack->cmdType() == code && ack->status() == 0;
 }
 
-std::optional<int> HFBindVCModel::powerLevelOf(const std::optional<BleBytes>& reply, const ErrorPtr& error) {
-    auto ack = error ? nullptr : parsedReply(reply);
+std::optional<int> HFBindVCModel::powerLevelOf(const platform::Result<BleBytes>& reply) {
+    auto ack = parsedReply(reply);
     auto power = ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
     if (power && acceptedReply(power, kBleReplyGetPower)) return power->power();
     return std::nullopt;
@@ -97,12 +97,12 @@ void HFBindVCModel::sendFetchKeyCmd() {
     const unsigned run = run_;
     BleCmdHelper::sendFetchKeyCmd(
         std::nullopt, BleService::sharedInstance(),
-        [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+        [weak, run](const platform::Result<BleBytes>& reply) {
             auto self = weak.lock();
             if (!self || !self->current(run)) return;
-            if (error) {
+            if (!reply) {
                 self->bindLockFail("发送获取秘钥指令失败！");
-                DDLoggerHelper::logForSendCMDError(error, "安装门锁失败-获取门锁秘钥失败", "获取秘钥");
+                DDLoggerHelper::logForSendCMDError(reply.error(), "安装门锁失败-获取门锁秘钥失败", "获取秘钥");
                 return;
             }
             auto ack = parsedReply(reply);
@@ -208,10 +208,10 @@ void HFBindVCModel::sendResetTimeCmd() {
         auto self = weak.lock();
         if (!self || !self->current(run)) return;
         BleCmdHelper::sendSetTimeCmd(std::nullopt, BleService::sharedInstance(),
-                                     [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                     [weak, run](const platform::Result<BleBytes>& reply) {
                                          auto self = weak.lock();
                                          if (!self || !self->current(run)) return;
-                                         if (error) return self->bindLockFail("发送校时指令失败");
+                                         if (!reply) return self->bindLockFail("发送校时指令失败");
                                          if (!acceptedReply(reply, kBleReplySetTime))
                                              return self->bindLockFail("校准门锁时间失败");
                                          self->sendFetchKeySuccCmd();
@@ -223,12 +223,12 @@ void HFBindVCModel::sendFetchKeySuccCmd() {
     auto weak = weakAs<HFBindVCModel>();
     const unsigned run = run_;
     BleCmdHelper::sendFetchKeySuccCmd(std::nullopt, BleService::sharedInstance(), 1,
-                                      [weak, run](const std::optional<BleBytes>& reply, ErrorPtr error) {
+                                      [weak, run](const platform::Result<BleBytes>& reply) {
                                           auto self = weak.lock();
                                           if (!self || !self->current(run)) return;
-                                          if (error) {
+                                          if (!reply) {
                                               DDLoggerHelper::logForSendCMDError(
-                                                  error, "安装门锁失败-发送获取秘钥成功的指令失败",
+                                                  reply.error(), "安装门锁失败-发送获取秘钥成功的指令失败",
                                                   "获取秘钥成功");
                                               return self->bindLockFail("发送获取秘钥成功的指令失败");
                                           }
@@ -312,8 +312,8 @@ void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std:
                                           std::function<void(bool)> finish) {
     connectLock(device, [command, finish](platform::Status) {
         BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
-                                   [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                                       if (finish) finish(!error && acceptedReply(reply, kBleReplySetFuncPW));
+                                   [finish](const platform::Result<BleBytes>& reply) {
+                                       if (finish) finish(reply && acceptedReply(reply, kBleReplySetFuncPW));
                                    });
     });
 }
@@ -322,8 +322,8 @@ void HFBindVCModel::sendGetPowerCMDForLock(const BleDevicePtr& device,
                                            std::function<void(std::optional<int>)> finish) {
     connectLock(device, [finish](platform::Status) {
         BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
-                                      [finish](const std::optional<BleBytes>& reply, ErrorPtr error) {
-                                          if (finish) finish(powerLevelOf(reply, error));
+                                      [finish](const platform::Result<BleBytes>& reply) {
+                                          if (finish) finish(powerLevelOf(reply));
                                       });
     });
 }

@@ -51,15 +51,14 @@ class HFBindVCModel : public BaseCMDVCModel {
     static constexpr const char* kBlockedCode = "BLM03107";
 
     // A lock's reply parsed under the connected lock's type; none when it does not parse.
-    static std::shared_ptr<BleCmdAck> parsedReply(const std::optional<BleBytes>& reply);
+    static std::shared_ptr<BleCmdAck> parsedReply(const platform::Result<BleBytes>& reply);
     // The reply has the code and status 0.
     static bool acceptedReply(const std::shared_ptr<BleCmdAck>& ack, std::int32_t code);
-    static bool acceptedReply(const std::optional<BleBytes>& reply, std::int32_t code) {
+    static bool acceptedReply(const platform::Result<BleBytes>& reply, std::int32_t code) {
         return acceptedReply(parsedReply(reply), code);
     }
     // The level of a get-power reply with code 0x2007 and status 0; none otherwise.
-    static std::optional<int> powerLevelOf(const std::optional<BleBytes>& reply,
-                                           const platform::ErrorPtr& error);
+    static std::optional<int> powerLevelOf(const platform::Result<BleBytes>& reply);
     // The key of a fetch-key reply in standard Base64; empty without one.
     static std::string keyTextOf(const std::shared_ptr<BleCmdAck>& ack);
     // The registration's lock fields: "lock_key" and a version the advertisement lacked left out.

@@ -23,7 +23,7 @@ constexpr const char* kSoundFindError = "未发现门锁";
 constexpr int kSoundStepErrorCode = -100;
 
 // The reply as the connected lock speaks it, when it carries that code with status 0.
-std::shared_ptr<BleCmdAck> soundReply(const std::optional<BleBytes>& bytes, std::int32_t code) {
+std::shared_ptr<BleCmdAck> soundReply(const platform::Result<BleBytes>& bytes, std::int32_t code) {
     auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), bytes);
     return ack && ack->cmdType() == code && ack->status() == 0 ? ack : nullptr;
 }
@@ -142,7 +142,7 @@ void HFLockerSoundVCModel::sendQueryLockAudioModeCMDFinish(ModeHandler finish) {
     auto weak = weakAs<HFLockerSoundVCModel>();
     BleCmdHelper::sendQueryLockAudioModeCmd(
         std::nullopt, BleService::sharedInstance(),
-        [weak, finish](const std::optional<BleBytes>& bytes, platform::ErrorPtr) {
+        [weak, finish](const platform::Result<BleBytes>& bytes) {
             auto self = weak.lock();
             if (!self) return;
             self->hidHUD();
@@ -162,7 +162,7 @@ void HFLockerSoundVCModel::sendSetLockAudioModeCMDWithAudio_mode(std::uint32_t m
     auto weak = weakAs<HFLockerSoundVCModel>();
     BleCmdHelper::sendSetLockAudioModeCmd(
         std::nullopt, mode, BleService::sharedInstance(),
-        [weak, finish](const std::optional<BleBytes>& bytes, platform::ErrorPtr) {
+        [weak, finish](const platform::Result<BleBytes>& bytes) {
             auto self = weak.lock();
             if (!self) return;
             self->hidHUD();

@@ -60,10 +60,11 @@ void LockTimeCalibrationVCModel::sendResetTimeWithFinish(Finish finish) {
     auto weak = weakAs<LockTimeCalibrationVCModel>();
     BleCmdHelper::sendSetTimeCmd(
         std::nullopt, BleService::sharedInstance(),
-        [weak, calibration, finish](const std::optional<BleBytes>& bytes, platform::ErrorPtr error) {
+        [weak, calibration, finish](const platform::Result<BleBytes>& bytes) {
             auto self = weak.lock();
             if (!self || !self->running(calibration)) return;
-            if (error) {
+            if (!bytes) {
+                const platform::ErrorPtr& error = bytes.error();
                 DDLoggerHelper::logForSendCMDError(error, "校准门锁时间失败", "");
                 if (error->code == kNoReplyCode) StatisticsHelper::clickLogEventWithEventID("030504");
                 if (error->code == kWriteTimeoutCode) StatisticsHelper::clickLogEventWithEventID("030503");

@@ -138,11 +138,11 @@ void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>
     auto weak = weakAs<HFAddDoorCardVCModel>();
     BleCmdHelper::sendResetCmd(
         *bytes, BleService::sharedInstance(),
-        [weak, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
-            DDLoggerHelper::logForSendCMDError(error, "添加门卡失败-发送指令失败", kAction);
-            platform::ErrorPtr failure = error;
+        [weak, finish](const platform::Result<BleBytes>& reply) {
+            DDLoggerHelper::logForSendCMDError(reply.error(), "添加门卡失败-发送指令失败", kAction);
+            platform::ErrorPtr failure = reply.error();
             const char* message = kAddFailed;
-            if (!error) {
+            if (reply) {
                 auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 if (!ack) {
                     failure = replyError(BleCmdHelper::kReplyIncompleteCode);
@@ -176,10 +176,10 @@ void HFAddDoorCardVCModel::sendQueryAddCardStartTime(double startSeconds, CardHa
         *sent = true;
         BleCmdHelper::sendQueryOpLockCardCmd(
             std::nullopt, BleService::sharedInstance(),
-            [weak, startSeconds, finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+            [weak, startSeconds, finish](const platform::Result<BleBytes>& reply) {
                 auto self = weak.lock();
                 if (!self) return;
-                auto parsed = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                auto parsed = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 auto ack = std::dynamic_pointer_cast<BleQueryCardOpertaionAck>(
                     parsed ? parsed->handleResponseCMD() : nullptr);
                 if (!ack || ack->cmdType() != kBleReplyQueryOpLockCard || ack->status() != 0 ||
@@ -257,11 +257,10 @@ void HFAddDoorCardVCModel::tellResult(std::uint32_t status, const std::string& d
         *sent = true;
         BleCmdHelper::sendSetOpCardResultCmd(
             std::nullopt, status, BleService::sharedInstance(),
-            [weak, status, device_id, again, finish](const std::optional<BleBytes>& reply,
-                                                     platform::ErrorPtr error) {
+            [weak, status, device_id, again, finish](const platform::Result<BleBytes>& reply) {
                 auto self = weak.lock();
                 if (!self) return;
-                auto ack = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 if (ack && ack->cmdType() == kBleReplySetOpCardResult && ack->status() == 0) {
                     if (finish) finish({});
                     return;
@@ -284,11 +283,10 @@ void HFAddDoorCardVCModel::askLockAfterLostResult(std::uint32_t status, const st
         *sent = true;
         BleCmdHelper::sendQueryOpLockCardCmd(
             std::nullopt, BleService::sharedInstance(),
-            [weak, status, device_id, again, finish](const std::optional<BleBytes>& reply,
-                                                     platform::ErrorPtr error) {
+            [weak, status, device_id, again, finish](const platform::Result<BleBytes>& reply) {
                 auto self = weak.lock();
                 if (!self) return;
-                auto parsed = error ? nullptr : BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
+                auto parsed = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 auto ack = std::dynamic_pointer_cast<BleQueryCardOpertaionAck>(
                     parsed ? parsed->handleResponseCMD() : nullptr);
                 // Unknown: the registration stays, so that a card the lock may hold stays listed.

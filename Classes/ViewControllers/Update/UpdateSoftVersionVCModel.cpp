@@ -158,9 +158,9 @@ void UpdateSoftVersionVCModel::sendUpdateSoftCMDForLock(const BleDevicePtr&, std
                                                         std::uint16_t hardwareVersion, Done finish) {
     BleCmdHelper::sendBeginUpdateCmd(
         std::nullopt, BleService::sharedInstance(), softVersion, hardwareVersion,
-        [finish](const std::optional<BleBytes>& reply, platform::ErrorPtr error) {
+        [finish](const platform::Result<BleBytes>& reply) {
             if (!finish) return;
-            if (error) return finish(error);
+            if (!reply) return finish(reply.error());
             auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
             if (ack && ack->cmdType() == kBleReplyBeginUpdate && ack->status() == 0) return finish({});
             if (ack && ack->cmdType() == kBleReplyBeginUpdate)
@@ -174,19 +174,19 @@ void UpdateSoftVersionVCModel::sendExecSoftCMDForLock(const BleDevicePtr&, const
     auto weak = weakAs<UpdateSoftVersionVCModel>();
     auto service = BleService::sharedInstance();
     BleCmdHelper::sendExecUpdateCmdForService(service, currentLock(), image,
-                                              [weak, response](double progress, platform::ErrorPtr error) {
-                                                  const auto q = static_cast<float>(progress * 0.9 + 0.1);
+                                              [weak, response](platform::Result<double> progress) {
                                                   if (response) {
-                                                      if (error)
-                                                          response(error);
+                                                      if (!progress)
+                                                          response(progress.error());
                                                       else
-                                                          response(q);
+                                                          response(static_cast<float>(*progress * 0.9 + 0.1));
                                                   }
                                                   auto self = weak.lock();
                                                   if (!self) return;
-                                                  if (error)
-                                                      return self->failWithError(error, "更新失败,error:%@");
-                                                  if (progress >= 1.0) self->updateSucessWithmessage("");
+                                                  if (!progress)
+                                                      return self->failWithError(progress.error(),
+                                                                                 "更新失败,error:%@");
+                                                  if (*progress >= 1.0) self->updateSucessWithmessage("");
                                               });
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 using H = BleCmdHelper;
 
+// A failure is recorded with the share reached, the last one reported.
 struct Report {
     double progress;
     ErrorPtr error;
@@ -36,8 +37,8 @@ class FirmwareUploadTest : public SimLockTest {
     // Starts the upload; `onReport` runs on every report before it is recorded.
     void upload(const BleBytes& image, std::function<void(const Report&)> onReport = nullptr) {
         reports.clear();
-        H::sendExecUpdateCmdForService(service, device, image, [this, onReport](double p, ErrorPtr e) {
-            reports.push_back({p, e});
+        H::sendExecUpdateCmdForService(service, device, image, [this, onReport](platform::Result<double> p) {
+            reports.push_back({p.valueOr(reports.empty() ? 0.0 : reports.back().progress), p.error()});
             if (onReport) onReport(reports.back());
         });
     }
@@ -236,7 +237,8 @@ TEST_P(FirmwareUploadByType, AnUploadWhoseLinkIsTakenEndsOnce) {
             EXPECT_EQ(lock->engine().state().updateBytes, 256u * 3);
             ASSERT_TRUE(other.done);
             EXPECT_FALSE(other.error);
-            auto ack = BleCmdHelper::parseReply(service, other.bytes);
+            ASSERT_TRUE(other.bytes);
+            auto ack = BleCmdHelper::parseReply(service, *other.bytes);
             ASSERT_TRUE(ack);
             EXPECT_EQ(ack->cmdType(), kBleCmdGetPower - kBleReplyOffset);
         }
@@ -288,7 +290,7 @@ TEST_F(FirmwareUploadTest, EmptyAndOversizedImagesAreRefusedAtOnce) {
     EXPECT_EQ(radio->stats().writes, writes);
     // Without a service nothing happens at all.
     bool called = false;
-    H::sendExecUpdateCmdForService(nullptr, device, image(10), [&](double, ErrorPtr) { called = true; });
+    H::sendExecUpdateCmdForService(nullptr, device, image(10), [&](platform::Result<double>) { called = true; });
     EXPECT_FALSE(called);
 }
 

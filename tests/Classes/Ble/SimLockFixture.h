@@ -45,10 +45,10 @@ struct Reply {
     std::optional<BleBytes> bytes;
     ErrorPtr error;
     BleCmdHelper::Response handler() {
-        return [this](const std::optional<BleBytes>& r, ErrorPtr e) {
+        return [this](const platform::Result<BleBytes>& r) {
             done = true;
-            bytes = r;
-            error = e;
+            if (r) bytes = *r;
+            error = r.error();
         };
     }
 };
@@ -87,14 +87,14 @@ class SimLockTest : public BleLinkTest {
     // Sends through a sender and waits for its reply; the parsed reply, or nothing.
     std::shared_ptr<BleCmdAck> await(Reply& reply, double timeout = 30) {
         runUntil([&] { return reply.done; }, timeout);
-        return BleCmdHelper::parseReply(service, reply.bytes);
+        return reply.bytes ? BleCmdHelper::parseReply(service, *reply.bytes) : nullptr;
     }
 
     // Runs the key exchange; its (ok, error).
     std::pair<bool, ErrorPtr> exchange() {
         std::optional<std::pair<bool, ErrorPtr>> result;
         BleCmdHelper::startSecretExchangeAndSendPublicKeyBeforeLockOperationForService(
-            service, [&](bool ok, ErrorPtr error) { result.emplace(ok, error); });
+            service, [&](platform::Status done) { result.emplace(done.ok(), done.error()); });
         runUntil([&] { return result.has_value(); }, 30);
         return result.value_or(std::pair<bool, ErrorPtr>{false, nullptr});
     }

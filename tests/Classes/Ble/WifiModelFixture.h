@@ -161,7 +161,7 @@ class WifiModelTest : public ble_test::SimLockTest {
         const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
         const auto limitMicros = static_cast<platform::Micros>(limit * platform::kMicrosPerSecond);
         std::vector<std::pair<bool, platform::ErrorPtr>> results;
-        auto step = [&](bool ok, platform::ErrorPtr error) { results.emplace_back(ok, error); };
+        auto step = [&](platform::Status done) { results.emplace_back(done.ok(), done.error()); };
         model->sendQueryWifiLinkStatusCmdStartTime(loop().now() - limitMicros - 1, step);
         ASSERT_EQ(results.size(), 1u);
         EXPECT_FALSE(results[0].first);

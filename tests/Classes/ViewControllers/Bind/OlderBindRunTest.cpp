@@ -337,7 +337,7 @@ class OlderSetNameTest : public OlderBindRunTest {
         BaseCMDVCModel::initializeBleCmdHelperForLockIp(address);
         bool fetched = false;
         BleCmdHelper::sendFetchKeyCmd(std::nullopt, ble,
-                                      [&](const std::optional<BleBytes>& reply, platform::ErrorPtr) {
+                                      [&](const platform::Result<BleBytes>& reply) {
                                           screen->cmdAck = BleCmdHelper::parseReply(ble, reply);
                                           fetched = true;
                                       });
