@@ -47,19 +47,16 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
 }
 
 void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
-                  const json& params,
-                  std::function<void(const json& reply, NetWorkRemindResultPtr failure)> finish) {
+                  const json& params, std::function<void(platform::Result<json> reply)> finish) {
     std::weak_ptr<platform::ui::ViewController> weakScreen = model.currentViewController();
     auto handle = [weakScreen, finish = std::move(finish)](service::Answer answer,
                                                                     NetWorkRemindResultPtr judged) {
-        json body;
         if (judged->isSuccess()) {
-            body = std::move(*answer);
-            judged = nullptr;
-        } else {
-            showFailure(*judged, !service::unanswered(answer), weakScreen.lock());
+            if (finish) finish(std::move(*answer));
+            return;
         }
-        if (finish) finish(body, judged);
+        showFailure(*judged, !service::unanswered(answer), weakScreen.lock());
+        if (finish) finish(platform::Failure{std::move(judged)});
     };
     if (judgedURL == url) {
         service::send(model, url, params, [handle](service::Answer answer) {
@@ -79,12 +76,12 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
 }
 
 void requestRows(const BaseVCModel& model, const std::string& url, const json& params,
-                 std::function<void(const json& rows, NetWorkRemindResultPtr failure)> finish,
-                 json (*rowsIn)(const json& reply)) {
-    requestReply(model, url, url, params,
-                 [rowsIn, finish = std::move(finish)](const json& reply, NetWorkRemindResultPtr failure) {
-                     if (finish) finish(failure ? json::array() : rowsIn(reply), std::move(failure));
-                 });
+                 std::function<void(platform::Result<json> rows)> finish, json (*rowsIn)(const json& reply)) {
+    requestReply(model, url, url, params, [rowsIn, finish = std::move(finish)](platform::Result<json> reply) {
+        if (!finish) return;
+        if (!reply) return finish(platform::Failure{reply.error()});
+        finish(rowsIn(*reply));
+    });
 }
 
 }  // namespace list_request

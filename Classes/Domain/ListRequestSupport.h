@@ -12,6 +12,7 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/UIKit/ViewController.h"
 
 namespace list_request {
@@ -30,16 +31,16 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
                  const std::shared_ptr<platform::ui::ViewController>& screen);
 
 // Sends the request on behalf of the model's screen (which tracks the URL while it is under way) and
-// judges the reply as one of `judgedURL` (whose usage event it records): `finish` hears the reply and
-// no failure on success, else a null reply and the failure, whose message has been shown over the
-// screen.
+// judges the reply as one of `judgedURL` (whose usage event it records): `finish` hears the reply, or
+// the failure (a NetWorkRemindResult, `isUnanswered` when nobody answered), whose message has been
+// shown over the screen.
 void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
                   const nlohmann::json& params,
-                  std::function<void(const nlohmann::json& reply, NetWorkRemindResultPtr failure)> finish);
+                  std::function<void(platform::Result<nlohmann::json> reply)> finish);
 // The same for a list request judged under its own URL: `finish` hears the rows (`rowsIn` of the
-// reply), or no rows and the failure.
+// reply), or the failure.
 void requestRows(const BaseVCModel& model, const std::string& url, const nlohmann::json& params,
-                 std::function<void(const nlohmann::json& rows, NetWorkRemindResultPtr failure)> finish,
+                 std::function<void(platform::Result<nlohmann::json> rows)> finish,
                  nlohmann::json (*rowsIn)(const nlohmann::json& reply) = rowsOf);
 // The models of the rows, each filled from its row.
 template <class Model>

@@ -17,25 +17,27 @@ void HFGatewayListVCModel::getSpecifiedGatewayListForPage(std::int64_t page, std
     json params = {{"current_page", std::to_string(page)},
                    {"page_size", std::to_string(std::max(pageSize, kMinPageSize))},
                    {"keyword", keyword}};
-    requestGatewayListForParam(params, [finish](GatewayList rows, NetWorkRemindResultPtr) {
-        if (finish) finish(std::move(rows));
+    requestGatewayListForParam(params, [finish](platform::Result<GatewayList> rows) {
+        if (finish) finish(rows.valueOr(GatewayList{}));
     });
 }
 
 void HFGatewayListVCModel::requestGatewayListForParam(
-    const json& params, std::function<void(GatewayList, NetWorkRemindResultPtr)> finish) {
+    const json& params, std::function<void(platform::Result<GatewayList>)> finish) {
     const auto url = serviceURL(kListURL);
     auto token = SaveUserDataHelp::storedToken();
     if (!token) {
         auto error = std::make_shared<NetWorkRemindResult>();
         error->code = NetWorkRemindResult::kRequestFailed;
         error->domain = kNetWorkRemindErrorDomain;
-        if (finish) finish({}, error);
+        if (finish) finish(platform::Failure{std::move(error)});
         return;
     }
     json sent = params;
     sent["access_token"] = *token;
-    list_request::requestRows(*this, url, sent, [finish](const json& rows, NetWorkRemindResultPtr failure) {
-        if (finish) finish(list_request::modelsOf<HFUserGatewayListModel>(rows), failure);
+    list_request::requestRows(*this, url, sent, [finish](platform::Result<json> rows) {
+        if (!finish) return;
+        if (!rows) return finish(platform::Failure{rows.error()});
+        finish(list_request::modelsOf<HFUserGatewayListModel>(*rows));
     });
 }

@@ -12,6 +12,7 @@
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/GatewayRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Platform/Foundation/Result.h"
 
 using GatewayList = std::vector<std::shared_ptr<HFUserGatewayListModel>>;
 
@@ -25,7 +26,7 @@ class HFGatewayListVCModel : public BaseVCModel {
                                           std::function<void(GatewayList)> finish);
     void getSpecifiedGatewayListForPage(std::int64_t page, std::int64_t pageSize, const std::string& keyword,
                                         std::function<void(GatewayList)> finish);
-    // The error is absent on success; without a session nothing is sent.
+    // The gateways, or the failure (a NetWorkRemindResult); without a session nothing is sent.
     void requestGatewayListForParam(const nlohmann::json& params,
-                                    std::function<void(GatewayList, NetWorkRemindResultPtr)> finish);
+                                    std::function<void(platform::Result<GatewayList>)> finish);
 };

@@ -49,11 +49,15 @@ void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, s
         if (finish) finish({}, true);
         return;
     }
-    requestForLockListParam(*params, [finish](LockerList rows, NetWorkRemindResultPtr error) {
+    requestForLockListParam(*params, [finish](platform::Result<LockerList> rows) {
+        if (rows) {
+            if (finish) finish(std::move(*rows), false);
+            return;
+        }
         // A lost session shows nothing of its account: the cache is for an unreachable service.
-        if (error && rows.empty() && error->code != NetWorkRemindResult::kSessionLost)
-            rows = getLockersListFromDB();
-        if (finish) finish(std::move(rows), error != nullptr);
+        auto error = std::dynamic_pointer_cast<const NetWorkRemindResult>(rows.error());
+        const bool sessionLost = error && error->code == NetWorkRemindResult::kSessionLost;
+        if (finish) finish(sessionLost ? LockerList{} : getLockersListFromDB(), true);
     });
 }
 
@@ -70,8 +74,8 @@ void HFLockersListVCModel::searchUserLockersListForPage(
         return;
     }
     (*params)["keyword"] = *keyword;
-    requestForLockListParam(*params, [finish](LockerList rows, NetWorkRemindResultPtr) {
-        if (finish) finish(std::move(rows));
+    requestForLockListParam(*params, [finish](platform::Result<LockerList> rows) {
+        if (finish) finish(rows.valueOr(LockerList{}));
     });
 }
 
@@ -82,12 +86,16 @@ LockerList HFLockersListVCModel::getLockersListFromDB() {
 }
 
 void HFLockersListVCModel::requestForLockListParam(
-    const json& params, std::function<void(LockerList, NetWorkRemindResultPtr)> finish) {
+    const json& params, std::function<void(platform::Result<LockerList>)> finish) {
     const auto url = serviceURL(kListURL);
     list_request::requestRows(*this, url, params,
-                              [params, finish](const json& entries, NetWorkRemindResultPtr failure) {
-                                  auto rows = list_request::modelsOf<HFUserLockerModel>(entries);
-                                  if (!failure) updateCache(params, rows);
-                                  if (finish) finish(std::move(rows), failure);
+                              [params, finish](platform::Result<json> entries) {
+                                  if (!entries) {
+                                      if (finish) finish(platform::Failure{entries.error()});
+                                      return;
+                                  }
+                                  auto rows = list_request::modelsOf<HFUserLockerModel>(*entries);
+                                  updateCache(params, rows);
+                                  if (finish) finish(std::move(rows));
                               });
 }

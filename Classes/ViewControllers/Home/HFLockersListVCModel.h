@@ -17,6 +17,7 @@
 #include "Classes/Core/Models/LockRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Domain/LockListSupport.h"
+#include "Platform/Foundation/Result.h"
 
 class HFLockersListVCModel : public BaseVCModel {
   public:
@@ -39,11 +40,11 @@ class HFLockersListVCModel : public BaseVCModel {
                                       std::function<void(std::optional<LockerList>)> finish);
     // The cached locks, by `Id` descending.
     static LockerList getLockersListFromDB();
-    // The shared request ("current_page", "page_size", optional "keyword" in `params`). The error is
-    // absent on success. A request the layer never answered (not sent, or cancelled) gives an empty
-    // list and the error, and shows nothing.
+    // The shared request ("current_page", "page_size", optional "keyword" in `params`): the locks, or
+    // the failure (a NetWorkRemindResult). A request the layer never answered (not sent, or
+    // cancelled) fails and shows nothing.
     void requestForLockListParam(const nlohmann::json& params,
-                                 std::function<void(LockerList, NetWorkRemindResultPtr)> finish);
+                                 std::function<void(platform::Result<LockerList>)> finish);
 
     // The form fields of a page (the page size raised to kMinPageSize), absent without a session.
     static std::optional<nlohmann::json> pageParams(std::int64_t page, std::int64_t pageSize);

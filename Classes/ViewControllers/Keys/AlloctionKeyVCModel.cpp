@@ -18,8 +18,8 @@ std::vector<std::shared_ptr<MainDataModel>> authorisable(std::vector<std::shared
 
 void AlloctionKeyVCModel::gainLockListMassageWithDic(const json& params, RowsHandler finish) {
     list_request::requestRows(*this, serviceURL(kListPath), params,
-                              [finish = std::move(finish)](const json& rows, NetWorkRemindResultPtr failure) {
-                                  if (finish) finish(failure ? std::nullopt : std::optional<json>(rows));
+                              [finish = std::move(finish)](platform::Result<json> rows) {
+                                  if (finish) finish(rows ? std::optional<json>(*rows) : std::nullopt);
                               });
 }
 

@@ -20,10 +20,10 @@ std::optional<MyUseringKeyVCModel::Role> MyUseringKeyVCModel::roleOf(const MyUse
 void MyUseringKeyVCModel::gainLockListMassageDic(const json& params, DataHandler finish) {
     list_request::requestReply(
         *this, serviceURL(kHoldersPath), serviceURL(kJudgedPath), params,
-        [finish = std::move(finish)](const json& reply, NetWorkRemindResultPtr failure) {
+        [finish = std::move(finish)](platform::Result<json> reply) {
             if (!finish) return;
-            if (failure || !reply.contains("data")) return finish(std::nullopt);
-            finish(reply["data"]);
+            if (!reply || !reply->contains("data")) return finish(std::nullopt);
+            finish((*reply)["data"]);
         });
 }
 

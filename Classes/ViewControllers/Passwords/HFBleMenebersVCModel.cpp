@@ -37,13 +37,7 @@ void HFBleMenebersVCModel::request(const char* path, json params, EntriesBlock f
         return;
     }
     params["access_token"] = *token;
-    list_request::requestRows(
-        *this, url, params,
-        [finish = std::move(finish)](const json& entries, NetWorkRemindResultPtr failure) {
-            if (failure) return finish(platform::Failure{std::move(failure)});
-            finish(entries);
-        },
-        list_request::dataArrayOf);
+    list_request::requestRows(*this, url, params, std::move(finish), list_request::dataArrayOf);
 }
 
 void HFBleMenebersVCModel::requestForMembersListWith(const std::string& lockId,
