@@ -30,13 +30,14 @@ Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataRe
                service::Answer reply) {
         auto self = model.lock();
         if (!self || !reply || !reply->is_object()) {
-            if (finish) finish(std::nullopt, reply || service::unanswered(reply) ? nullptr : reply.error());
-            return;
+            if (!finish) return;
+            if (reply || service::unanswered(reply)) return finish(json());
+            return finish(platform::Failure{reply.error()});
         }
         auto result = judge(*self, *reply, url, nullptr);
-        std::optional<json> data;
-        if (result && result->isSuccess()) data = reply->value("data", json());
-        if (finish) finish(std::move(data), result);
+        if (!finish) return;
+        if (result && result->isSuccess()) return finish(reply->value("data", json()));
+        finish(platform::Failure{result});
     };
 }
 

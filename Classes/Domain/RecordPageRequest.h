@@ -19,8 +19,9 @@ namespace record_page {
 
 // The reply, unjudged, or the failure (service::unanswered when the request was cancelled or not sent).
 using Reply = std::function<void(service::Answer reply)>;
-// (the reply's "data" on a success, null when absent, else none; the judged result or transport error).
-using DataReply = std::function<void(std::optional<nlohmann::json> data, platform::ErrorPtr error)>;
+// The reply's "data" on a success (null when absent, or when nothing was judged), or the judged
+// failure or the transport error.
+using DataReply = std::function<void(platform::Result<nlohmann::json> data)>;
 
 // The error a request gets when no session token is stored: it is not sent.
 platform::ErrorPtr noSessionError();
@@ -36,9 +37,9 @@ NetWorkRemindResultPtr judge(const BaseVCModel& model, const nlohmann::json& rep
                              const platform::ErrorPtr& transportError);
 
 // The reply handler of a page request of the model: once the model has gone, or without a dictionary
-// reply, `finish` hears (none, the transport error; none for an unanswered request or a reply that
-// is no dictionary) and nothing is judged; otherwise the reply is judged as above and `finish`
-// hears its "data" on a success, none on a failure.
+// reply, nothing is judged and `finish` hears the transport error (null data for an unanswered
+// request or a reply that is no dictionary); otherwise the reply is judged as above and `finish`
+// hears its "data" on a success, the judged result on a failure.
 Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataReply finish);
 
 }  // namespace record_page

@@ -29,9 +29,9 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
     record_page::send(*this, url, params,
                       record_page::judgedData(
                           weak_from_this(), url,
-                          [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+                          [finish = std::move(finish)](platform::Result<json> data) {
                               if (!finish) return;
-                              if (!data && error) return finish(error);
+                              if (!data) return finish(data.error());
                               std::optional<Messages> messages;
                               if (data && data->is_object() && data->contains("rows"))
                                   messages = hfParseDataToModel((*data)["rows"]);

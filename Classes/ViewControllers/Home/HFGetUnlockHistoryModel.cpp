@@ -13,9 +13,9 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
         lockId, start, end, currentPage, pageSize,
         record_page::judgedData(
             weakAs<HFGetUnlockHistoryModel>(), serviceURL(kOpenListURL),
-            [finish = std::move(finish)](std::optional<json> data, platform::ErrorPtr error) {
+            [finish = std::move(finish)](platform::Result<json> data) {
                 if (!finish) return;
-                if (!data && error) return finish(error);
+                if (!data) return finish(data.error());
                 if (!data || !data->is_object() || data->empty())
                     return finish(platform::makeError(0, kNoRecordsDomain));
                 finish(hfParseDataToModel(*data));
