@@ -30,12 +30,10 @@ bool FingerprintReader::answer(Answer answer) {
     if (!pending_) return false;
     auto completion = std::move(pending_);
     pending_ = nullptr;
-    ErrorPtr error;
-    if (answer == Answer::Fail) error = makeError(kErrorAuthenticationFailed, kErrorDomain);
-    if (answer == Answer::Cancel) error = makeError(kErrorUserCancel, kErrorDomain);
-    RunLoop::main().post([completion = std::move(completion), passed = answer == Answer::Pass, error] {
-        completion(passed, error);
-    });
+    Status passed;
+    if (answer == Answer::Fail) passed = makeError(kErrorAuthenticationFailed, kErrorDomain);
+    if (answer == Answer::Cancel) passed = makeError(kErrorUserCancel, kErrorDomain);
+    RunLoop::main().post([completion = std::move(completion), passed] { completion(passed); });
     return true;
 }
 

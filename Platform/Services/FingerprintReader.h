@@ -23,7 +23,8 @@ class FingerprintReader {
     static constexpr const char* kErrorDomain = "LAErrorDomain";
 
     enum class Answer { Pass, Fail, Cancel };
-    using Completion = std::function<void(bool passed, ErrorPtr error)>;
+    // Done when the finger passed, else the failed or cancelled check's error.
+    using Completion = std::function<void(Status passed)>;
 
     static FingerprintReader& shared();
 

@@ -131,7 +131,7 @@ TEST_F(TerminalSessionTest, PushLifeCycleAndFingerprint) {
 
     auto& reader = platform::FingerprintReader::shared();
     std::optional<bool> passed;
-    reader.evaluate("验证指纹", [&](bool ok, platform::ErrorPtr) { passed = ok; });
+    reader.evaluate("验证指纹", [&](platform::Status ok) { passed = ok.ok(); });
     ASSERT_TRUE(session.run("fingerprint fail").ok);
     EXPECT_EQ(passed, false);
 }

@@ -68,12 +68,12 @@ void TouchIDManager::prompt(std::shared_ptr<Finish> finish) {
         return;
     }
     FingerprintReader::shared().evaluate(kReason, [weak = weakAs<TouchIDManager>(), finish, removeCover](
-                                                      bool passed, platform::ErrorPtr error) {
+                                                      platform::Status passed) {
         removeCover();
         if (passed) return (*finish)({});
         // A manager gone with its prompt up (the program ending) fails the check closed.
         auto self = weak.lock();
-        if (!self) return (*finish)(platform::Failure{error});
+        if (!self) return (*finish)(std::move(passed));
         self->prompt(finish);
     });
 }

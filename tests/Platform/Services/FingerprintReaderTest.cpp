@@ -32,10 +32,10 @@ TEST_F(FingerprintReaderTest, EachAnswerCompletesOnceOnTheLoop) {
         int calls = 0;
         bool passed = !c.passed;
         int code = 0;
-        reader.evaluate("验证指纹", [&](bool ok, platform::ErrorPtr error) {
+        reader.evaluate("验证指纹", [&](platform::Status ok) {
             ++calls;
-            passed = ok;
-            code = error ? error->code : 0;
+            passed = ok.ok();
+            code = ok ? 0 : ok.error()->code;
         });
         EXPECT_TRUE(reader.isEvaluating());
         EXPECT_EQ(reader.reason(), "验证指纹");
@@ -52,8 +52,8 @@ TEST_F(FingerprintReaderTest, EachAnswerCompletesOnceOnTheLoop) {
 TEST_F(FingerprintReaderTest, ANewCheckCancelsTheWaitingOne) {
     auto& reader = FingerprintReader::shared();
     int firstCode = 0;
-    reader.evaluate("a", [&](bool, platform::ErrorPtr error) { firstCode = error->code; });
-    reader.evaluate("b", [](bool, platform::ErrorPtr) {});
+    reader.evaluate("a", [&](platform::Status passed) { firstCode = passed.error()->code; });
+    reader.evaluate("b", [](platform::Status) {});
     runFor(0);
     EXPECT_EQ(firstCode, FingerprintReader::kErrorUserCancel);
     EXPECT_EQ(reader.evaluations(), 2);
