@@ -204,7 +204,9 @@ void FeedbackClient::saveFile(const FeedbackFilePtr& file, FeedbackFile::Complet
                 job->file->objectId_ = job->objectId;
                 if (progress) progress(100);
             }
-            if (completion) completion(!job->error, job->error);
+            if (!completion) return;
+            if (job->error) return completion(job->error);
+            completion({});
         });
 }
 

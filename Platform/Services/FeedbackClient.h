@@ -47,7 +47,8 @@ struct FeedbackStoredFile {
 // A file for the service, made from a name and bytes, with a metadata dictionary.
 class FeedbackFile : public std::enable_shared_from_this<FeedbackFile> {
   public:
-    using Completion = std::function<void(bool succeeded, ErrorPtr error)>;
+    // Done once saved (the file then has its objectId), else the failed save's error.
+    using Completion = std::function<void(Status saved)>;
     using Progress = std::function<void(int percentDone)>;
 
     static std::shared_ptr<FeedbackFile> fileWithName(std::string name, Bytes data);

@@ -236,7 +236,8 @@ void FeedbackViewController::uploadLogInfoWithMetaData(const json& metaData) {
     file->metaData = metaData;
     auto weak = weakAs<FeedbackViewController>();
     file->saveInBackground(
-        [weak](bool succeeded, platform::ErrorPtr) {
+        [weak](platform::Status saved) {
+            const bool succeeded = saved.ok();
             if (succeeded) DDLoggerHelper::shareHelper()->clearlogFile();
             auto self = weak.lock();
             if (!self) return;

@@ -32,10 +32,10 @@ class FeedbackClientTest : public uikit_test::UIKitTest {
     std::shared_ptr<Saved> save(const FeedbackFilePtr& file) {
         auto saved = std::make_shared<Saved>();
         file->saveInBackground(
-            [saved](bool ok, ErrorPtr error) {
+            [saved](Status ok) {
                 saved->done = true;
-                saved->succeeded = ok;
-                saved->error = std::move(error);
+                saved->succeeded = ok.ok();
+                saved->error = ok.error();
                 saved->completedOn = std::this_thread::get_id();
             },
             [saved](int percent) { saved->progress.push_back(percent); });
