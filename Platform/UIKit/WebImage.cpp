@@ -135,8 +135,9 @@ void WebImageManager::finish(const std::string& url, const URLResponse& response
             error = makeError(web_image_error::kNotAnImage, web_image_error::kDomain,
                               "the downloaded data is no image");
     }
+    const Result<ImagePtr> loaded = error ? Result<ImagePtr>(error) : Result<ImagePtr>(image);
     for (auto& [token, c] : waiters)
-        if (c) c(image, error);
+        if (c) c(loaded);
 }
 
 // --- Image view -----------------------------------------------------------------------------
@@ -157,17 +158,17 @@ void WebImageView::setImageWithURL(const std::string& url, ImagePtr placeholder,
     url_ = url;
     if (auto cached = url.empty() ? nullptr : WebImageCache::shared()->imageFor(url)) {
         image = cached;
-        if (completion) completion(cached, nullptr);
+        if (completion) completion(cached);
         return;
     }
     image = std::move(placeholder);
     std::weak_ptr<View> weak = shared_from_this();
-    token_ = WebImageManager::shared()->load(url, [weak, completion](ImagePtr loaded, ErrorPtr error) {
+    token_ = WebImageManager::shared()->load(url, [weak, completion](Result<ImagePtr> loaded) {
         auto self = std::static_pointer_cast<WebImageView>(weak.lock());
         if (!self) return;
         self->token_ = 0;
-        if (loaded) self->image = loaded;
-        if (completion) completion(loaded, error);
+        if (loaded) self->image = *loaded;
+        if (completion) completion(std::move(loaded));
     });
 }
 

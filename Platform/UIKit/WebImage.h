@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "Platform/Foundation/Error.h"
+#include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/UIKit/Controls.h"
 
@@ -47,7 +48,8 @@ class WebImageCache {
 // Downloads images, one request per URL however many views wait for it.
 class WebImageManager : public std::enable_shared_from_this<WebImageManager> {
   public:
-    using Completion = std::function<void(ImagePtr, ErrorPtr)>;
+    // The decoded image, or why it could not be had (transport, status, data that is no image).
+    using Completion = std::function<void(Result<ImagePtr> image)>;
     using Token = std::uint64_t;
     static std::shared_ptr<WebImageManager> shared();
     ~WebImageManager();

@@ -52,9 +52,9 @@ TEST_F(WebImageTest, ThePlaceholderShowsUntilTheImageComesThenTheCacheServesIt) 
     const std::string url = "https://img.example.com/head/1.png?size=big";
     ErrorPtr error;
     ImagePtr got;
-    view->setImageWithURL(url, placeholder, [&](ImagePtr i, ErrorPtr e) {
-        got = i;
-        error = e;
+    view->setImageWithURL(url, placeholder, [&](Result<ImagePtr> i) {
+        got = i.valueOr(nullptr);
+        error = i.error();
     });
     EXPECT_EQ(view->image, placeholder);
     EXPECT_TRUE(view->isLoading());
@@ -80,7 +80,7 @@ TEST_F(WebImageTest, ThePlaceholderShowsUntilTheImageComesThenTheCacheServesIt) 
     WebImageCache::shared()->clearMemory();
     auto third = WebImageView::create();
     bool called = false;
-    third->setImageWithURL(url, placeholder, [&](ImagePtr i, ErrorPtr) { called = i != nullptr; });
+    third->setImageWithURL(url, placeholder, [&](Result<ImagePtr> i) { called = i && *i != nullptr; });
     EXPECT_TRUE(called);
     EXPECT_EQ(third->image->size(), (Size{80, 60}));
     EXPECT_EQ(transport->requests().size(), 1u);
@@ -98,9 +98,9 @@ TEST_F(WebImageTest, AFailedLoadLeavesThePlaceholder) {
           Case{"http://img.example.com/plain.png", url_error::kSecureConnectionRequired, url_error::kDomain},
           Case{"ftp://img.example.com/a.png", url_error::kUnsupportedURL, url_error::kDomain}}) {
         ErrorPtr error;
-        view->setImageWithURL(c.url, placeholder, [&](ImagePtr i, ErrorPtr e) {
-            EXPECT_EQ(i, nullptr);
-            error = e;
+        view->setImageWithURL(c.url, placeholder, [&](Result<ImagePtr> i) {
+            EXPECT_FALSE(i.ok());
+            error = i.error();
         });
         ASSERT_TRUE(runUntil([&] { return error != nullptr; })) << c.url;
         EXPECT_EQ(error->code, c.code) << c.url;
@@ -116,7 +116,7 @@ TEST_F(WebImageTest, ViewsWaitingForOneURLShareOneRequestAndANewURLReplacesTheOl
     auto other = WebImageView::create();
     int firstCalls = 0;
     view->setImageWithURL("https://img.example.com/a.png", placeholder,
-                          [&](ImagePtr, ErrorPtr) { ++firstCalls; });
+                          [&](Result<ImagePtr>) { ++firstCalls; });
     other->setImageWithURL("https://img.example.com/a.png", placeholder);
     runFor(0);
     EXPECT_EQ(held.size(), 1u);
