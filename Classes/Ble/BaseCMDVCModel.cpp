@@ -16,7 +16,7 @@ bool peripheralIn(const BleDevicePtr& device, platform::bt::PeripheralState stat
 
 // A failed connection, with the link's error when it gave one.
 platform::Status notConnected(platform::ErrorPtr error) {
-    if (!error) error = platform::makeError(0, BaseCMDVCModel::kNoLinkReasonDomain);
+    if (!error) error = platform::quietError("the link gave no reason");
     return platform::Failure{std::move(error)};
 }
 
@@ -151,11 +151,6 @@ void BaseCMDVCModel::connectLock(const BleDevicePtr& device, Done finish) {
             if (report && finish) finish(notConnected(error));
         },
         this);
-}
-
-platform::ErrorPtr BaseCMDVCModel::linkReason(const platform::Status& connected) {
-    if (connected || connected.error()->domain == kNoLinkReasonDomain) return nullptr;
-    return connected.error();
 }
 
 void BaseCMDVCModel::needDisConnection(bool close, bool /*success*/, Ended finish) {

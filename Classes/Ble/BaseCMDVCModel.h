@@ -28,9 +28,6 @@ class BaseCMDVCModel : public BaseVCModel {
     // Whether a link was ended (true: closed, or kept as asked; false: there was none to end: no lock,
     // a borrowed link, one already gone), or the error closing it gave.
     using Ended = std::function<void(platform::Result<bool> ended)>;
-    // The domain of a connection that failed, or a link that went, without a reason from the link (no
-    // device to connect, an orderly end); `linkReason` leaves it out, as the logs do.
-    static constexpr const char* kNoLinkReasonDomain = "BaseCMDNoLinkReason";
     // (success, error) of the subclass's operation.
     using FinishHandle = std::function<void(bool success, platform::ErrorPtr error)>;
 
@@ -66,11 +63,10 @@ class BaseCMDVCModel : public BaseVCModel {
     void findLockFromScandHistoryForIpString(const std::string& ipString);
     void findLockByScanForIpString(const std::string& ipString, Finish finish);
 
-    // Done once connected (and exchanged where the type asks for it), else the error. A link dropped
-    // before the operation ended fails a second time.
+    // Done once connected (and exchanged where the type asks for it), else the error: a quiet one
+    // when the link gave no reason (no device to connect, an orderly end). A link dropped before the
+    // operation ended fails a second time.
     void connectLock(const BleDevicePtr& device, Done finish);
-    // The link's reason for a failed connection: none after a success, or when the link gave none.
-    static platform::ErrorPtr linkReason(const platform::Status& connected);
 
     // End closing the link, or keeping it.
     void disConnectionLockForFinish(Ended finish) { needDisConnection(true, true, std::move(finish)); }

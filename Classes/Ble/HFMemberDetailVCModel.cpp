@@ -49,7 +49,7 @@ void HFMemberDetailVCModel::requestForDeleteCardCMDWithLock(const std::shared_pt
                                                             const std::string& device_id,
                                                             CommandHandler finish) {
     if (!lock || !lock->Id || lock->Id->empty() || device_id.empty()) {
-        if (finish) finish(platform::makeError(0, kNoCommandDomain));
+        if (finish) finish(platform::quietError("no lock or card to delete"));
         return;
     }
     requestForCardOptation(
@@ -58,7 +58,7 @@ void HFMemberDetailVCModel::requestForDeleteCardCMDWithLock(const std::shared_pt
             if (!finish) return;
             if (!data) return finish(data.error());
             auto command = parseKeyCMDModelForLock(lock, *data);
-            if (!command) return finish(platform::makeError(0, kNoCommandDomain));
+            if (!command) return finish(platform::quietError("no deletion command in the reply"));
             finish(std::move(command));
         });
 }
@@ -79,9 +79,7 @@ void HFMemberDetailVCModel::requestForDeleteCardSucessWithDevice_id(const std::s
                                                                     service::Done finish) {
     if (device_id.empty()) {
         // As the request layer tells a request it did not send.
-        if (finish)
-            finish(platform::Failure{
-                platform::makeError(NetWorkRemindResult::kRequestFailed, service::kUnansweredDomain)});
+        if (finish) finish(platform::Failure{platform::quietError("no card id")});
         return;
     }
     json params = {{"device_id", device_id}};

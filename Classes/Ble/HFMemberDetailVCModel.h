@@ -30,10 +30,9 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
     static constexpr const char* kCardDeletedPath = "%@lock/fk_device_del_success.do";
     static constexpr const char* kDeleteCardOpType = "1";
 
-    // The deletion frame, or the judged failure; nothing sent, or a reply without a frame, fails with
-    // an error of kNoCommandDomain, which has nothing to show.
+    // The deletion frame, or the judged failure; nothing sent, or a reply without a frame, fails
+    // quietly (platform::quiet).
     using CommandHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> command)>;
-    static constexpr const char* kNoCommandDomain = "HFMemberDetailNoCommand";
     // The reply's "data" (null when it has none), or the judged failure.
     using DataHandler = std::function<void(platform::Result<nlohmann::json> data)>;
 

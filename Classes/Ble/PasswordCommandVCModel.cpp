@@ -38,7 +38,7 @@ void PasswordCommandVCModel::requestCommand(const RequestShape& shape, const std
         lockId, shape.opType, extra,
         [lockId, judgeWithoutData, finish](std::optional<json> reply, platform::ErrorPtr error) {
             if (!finish) return;
-            const auto saidNothing = platform::makeError(0, kNoRecordDomain);
+            const auto saidNothing = platform::quietError("no command record in the reply");
             if (!reply || !reply->is_object()) return finish(saidNothing);
             const auto data = reply->value("data", json());
             if (!data.is_object() || data.empty())
@@ -84,7 +84,7 @@ void PasswordCommandVCModel::connectAndSend(const std::shared_ptr<KeyCMDModel>& 
         if (!self || self->endClaimed()) return;
         const auto texts = self->texts_;
         if (!connected) {
-            const auto error = linkReason(connected);
+            const auto error = platform::reasonOf(connected);
             DDLoggerHelper::logForConnectError(error, texts.connectFailedLog, "");
             self->relayFailed(connectFailureMessage(error), {});
             return;

@@ -22,10 +22,9 @@ inline constexpr int kBSErrorReplyWrong = 110;
 class PasswordCommandVCModel : public BaseCMDVCModel {
   public:
     // The service's command record, or why there is none: its judged refusal (a refused reply's record
-    // is dropped), the missing-values error, or one of kNoRecordDomain when the service said nothing to
-    // show (no dictionary; no usable "data" where the shape does not judge it).
+    // is dropped), the missing-values error, or a quiet failure (platform::quiet) when the service said
+    // nothing to show (no dictionary; no usable "data" where the shape does not judge it).
     using RecordHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> record)>;
-    static constexpr const char* kNoRecordDomain = "PasswordCommandNoRecord";
 
     // 6 to 16 decimal digits.
     static bool validatePassword(const std::string& text);

@@ -80,7 +80,7 @@ void ResetLockerSecretVCModel::startSetLockerPWCMDForKeyCMDModel(const std::shar
         auto self = weak.lock();
         if (!self || self->endClaimed()) return;
         if (!connected) {
-            const auto error = linkReason(connected);
+            const auto error = platform::reasonOf(connected);
             DDLoggerHelper::logForConnectError(error, "删除门锁所有密码失败-门锁连接失败", "");
             self->setInitKeyCMDFailWithMessage(connectFailureMessage(error));
             return;

@@ -84,7 +84,7 @@ void SendKeyVCModel::requestForPWDViewWithWithLock_id(const std::string& lockId,
             if (!finish) return;
             if (answer) return finish(std::move(*answer), nullptr);
             // Nothing at all when nobody answered.
-            finish(std::nullopt, service::unanswered(answer) ? nullptr : answer.error());
+            finish(std::nullopt, platform::reasonOf(answer));
         },
         {.judge = false});
 }

@@ -40,7 +40,7 @@ void SetLockerPWVCModel::requestForSetLockerPWCMDForKeyId(const std::string& key
         service::nobody, url, {{"lock_index", keyId}, {"funcpasswd", funcpasswd}},
         [finish](service::Answer answer) {
             if (!finish) return;
-            if (answer || service::unanswered(answer)) return finish(platform::makeError(0, kNoRecordDomain));
+            if (answer || platform::quiet(answer)) return finish(platform::quietError("no command record in the reply"));
             finish(answer.error());
         },
         {.judge = false});

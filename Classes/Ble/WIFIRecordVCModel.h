@@ -24,11 +24,10 @@ class WIFIRecordVCModel : public WIFISetupVCModel {
     void getConnectWIFIAndWIFIListFor(const std::shared_ptr<Record>& record, ListFinish finish) {
         listNetworksAt(use(record), std::move(finish));
     }
-    // The networks in range only; without a record an error of `kNoDeviceDomain` at once and nothing
-    // else.
+    // The networks in range only; without a record a quiet failure at once and nothing else.
     void getWIFIListFor(const std::shared_ptr<Record>& record, ListFinish finish) {
         if (!record) {
-            if (finish) finish(platform::makeError(0, kNoDeviceDomain));
+            if (finish) finish(platform::quietError("no device"));
             return;
         }
         listInRangeAt(use(record), std::move(finish));

@@ -50,10 +50,9 @@ struct WIFISetupProfile {
 
 class WIFISetupVCModel : public BaseCMDVCModel {
   public:
-    // The list, or the failure after its dialog (the error carries no text to show). `kNoDeviceDomain`:
-    // no device was named, nothing was sent or shown.
+    // The list, or the failure after its dialog (the error carries no text to show); a quiet failure
+    // (platform::quiet) when no device was named, and nothing was sent or shown.
     using ListFinish = std::function<void(platform::Result<std::vector<WIFIItem>> list)>;
-    static constexpr const char* kNoDeviceDomain = "WIFISetupNoDevice";
     // A step's result: the networks, or none.
     using ListStep = std::function<void(std::optional<std::vector<WIFIItem>> list)>;
     // Done, or why not: the send's error, the link error, or a reply not acknowledged (code 110 of

@@ -36,7 +36,7 @@ void submit(BaseViewController& screen, const char* path, const json& params, se
             if (!self) return;
             self->hideHUB();
             const auto refusal = service::refusal(answer);
-            if (!answer && !service::unanswered(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+            if (!answer && !platform::quiet(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
                 alert(*self, refusal->message);
             if (done) done(std::move(answer));
         });

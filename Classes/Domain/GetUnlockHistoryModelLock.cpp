@@ -83,7 +83,7 @@ void GetUnlockHistoryModel::startReadHistory() {
         // A link lost later reports here again; the read's own sends see it.
         if (!self || self->endClaimed() || self->connected_) return;
         if (!connected) {
-            const auto error = linkReason(connected);
+            const auto error = platform::reasonOf(connected);
             DDLoggerHelper::logForConnectError(error, kReadAction, "");
             return self->setReadHistoryFailWithMessage(connectFailureMessage(error));
         }

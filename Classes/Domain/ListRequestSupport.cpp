@@ -55,7 +55,7 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
             if (finish) finish(std::move(*answer));
             return;
         }
-        showFailure(*judged, !service::unanswered(answer), weakScreen.lock());
+        showFailure(*judged, !platform::quiet(answer), weakScreen.lock());
         if (finish) finish(platform::Failure{std::move(judged)});
     };
     if (judgedURL == url) {

@@ -31,7 +31,7 @@ Reply judgedData(std::weak_ptr<const BaseVCModel> model, std::string url, DataRe
         auto self = model.lock();
         if (!self || !reply || !reply->is_object()) {
             if (!finish) return;
-            if (reply || service::unanswered(reply)) return finish(json());
+            if (reply || platform::quiet(reply)) return finish(json());
             return finish(platform::Failure{reply.error()});
         }
         auto result = judge(*self, *reply, url, nullptr);

@@ -169,7 +169,7 @@ void UnlockVCModel::startUnlock() {
         self->connected_ = true;
         BLTCUnlockCountTest::sharedInstance()->finishConnectForStatus(connected.ok());
         if (connected) return self->sendUnlockCMDForLock();
-        const auto error = linkReason(connected);
+        const auto error = platform::reasonOf(connected);
         DDLoggerHelper::logForConnectError(error, "开锁失败-门锁连接失败", "");
         const int code = error ? error->code : 0;
         if (code == kLinkLostCode) return self->unlockFailWithMessage("连接门锁中断", "连接门锁异常断开");

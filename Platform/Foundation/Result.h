@@ -13,6 +13,7 @@
 #include <cassert>
 #include <concepts>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -82,5 +83,24 @@ class Result<void> {
 };
 
 using Status = Result<void>;
+
+// A failure with nothing to show: the work was cancelled, not sent, or found nothing to answer with.
+// Callers test it with `quiet()` and say nothing; `why` is for logs and tests only.
+//
+//   if (!lock) return done(platform::quietError("no lock"));
+//   ...
+//   if (!result && !platform::quiet(result)) show(result.error()->localizedDescription());
+inline constexpr const char* kQuietDomain = "platform.Quiet";
+inline ErrorPtr quietError(std::string why) { return makeError(0, kQuietDomain, std::move(why)); }
+inline bool quiet(const ErrorPtr& error) { return error && error->domain == kQuietDomain; }
+template <class T>
+bool quiet(const Result<T>& result) {
+    return !result && quiet(result.error());
+}
+// The error a failure has to tell (to a log, a screen): none after a success or a quiet failure.
+template <class T>
+ErrorPtr reasonOf(const Result<T>& result) {
+    return result || quiet(result) ? nullptr : result.error();
+}
 
 }  // namespace platform

@@ -116,7 +116,7 @@ void LKNetworkManagerHelper::cancel(const std::string& url,
 }
 
 void LKNetworkManagerHelper::answerUnsent(const FinishCallback& finish) {
-    finish(platform::Failure{platform::makeError(0, kUnsentDomain)});
+    finish(platform::Failure{platform::quietError("request cancelled or not sent")});
 }
 
 void LKNetworkManagerHelper::cancelRequestForBaseUrl(const std::string& url) {

@@ -21,11 +21,10 @@
 class LKNetworkManagerHelper : public platform::SharedSelf<LKNetworkManagerHelper> {
   public:
     // The reply without null values in its dictionaries, or the failure: the transport's, an error of
-    // kNotJsonDomain for a reply that is not JSON, or one of kUnsentDomain for a request cancelled or
-    // never sent.
+    // kNotJsonDomain for a reply that is not JSON, or a quiet one (platform::quiet) for a request
+    // cancelled or never sent.
     using FinishCallback = std::function<void(platform::Result<nlohmann::json>)>;
     static constexpr const char* kNotJsonDomain = "LockServiceReplyNotJSON";
-    static constexpr const char* kUnsentDomain = "LockServiceUnanswered";
     // Who a request was sent for (a screen); only its identity is used.
     using Owner = const void*;
 

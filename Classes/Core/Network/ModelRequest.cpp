@@ -17,7 +17,7 @@ void send(const BaseVCModel& model, const std::string& url, const json& params, 
         model, url, params,
         [weakOwner, done = std::move(done), showAfter = std::move(showAfter)](service::Answer answer) {
             auto owner = weakOwner.lock();
-            const bool failed = !service::unanswered(answer) &&
+            const bool failed = !platform::quiet(answer) &&
                                 service::refusal(answer)->code == NetWorkRemindResult::kRequestFailed && owner;
             if (failed && !showAfter) ScreenServices::shared().showDialog(kRequestFailedMessage, owner);
             if (done) done(std::move(answer));

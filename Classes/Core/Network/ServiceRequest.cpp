@@ -19,10 +19,12 @@ Owner::Owner(const BaseVCModel& model) : Owner(model.currentViewController()) {}
 
 namespace {
 
-NetWorkRemindResultPtr failedRequest(const char* domain) {
+// A failure judged by nobody: code 10000 and no message.
+NetWorkRemindResultPtr failedRequest(const char* domain, std::string why = {}) {
     auto result = std::make_shared<NetWorkRemindResult>();
     result->code = NetWorkRemindResult::kRequestFailed;
     result->domain = domain;
+    result->description = std::move(why);
     return result;
 }
 
@@ -48,8 +50,8 @@ void send(const Owner& owner, const std::string& url, const json& params, Done d
             if (auto screen = weakScreen.lock()) screen->removeRequestUrl(url);
             if (!done) return;
             const std::string failure = reply ? std::string() : reply.error()->domain;
-            if (failure == kUnansweredDomain) {
-                done(platform::Failure{failedRequest(kUnansweredDomain)});
+            if (platform::quiet(reply)) {
+                done(platform::Failure{failedRequest(platform::kQuietDomain, reply.error()->description)});
             } else if (options.judge) {
                 // A reply that was not JSON is judged as one without a result code.
                 if (reply) return done(judged(url, options, std::move(*reply), nullptr));
@@ -61,10 +63,6 @@ void send(const Owner& owner, const std::string& url, const json& params, Done d
             }
         },
         screen ? screen->requestOwner() : nullptr);
-}
-
-bool unanswered(const Answer& answer) {
-    return !answer && answer.error()->domain == kUnansweredDomain;
 }
 
 NetWorkRemindResultPtr refusal(const Answer& answer) {
@@ -80,7 +78,7 @@ NetWorkRemindResultPtr refusal(const Answer& answer) {
 
 NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType) {
     const Options options{.judge = true, .opType = opType};
-    if (unanswered(unjudged) || (!unjudged && unjudged.error()->domain == kNotJsonDomain))
+    if (platform::quiet(unjudged) || (!unjudged && unjudged.error()->domain == kNotJsonDomain))
         return refusal(judged(url, options, std::nullopt, nullptr));
     if (unjudged) return refusal(judged(url, options, *unjudged, nullptr));
     return refusal(judged(url, options, std::nullopt, unjudged.error()));

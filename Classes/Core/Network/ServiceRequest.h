@@ -26,9 +26,9 @@
 //   A reply that is not JSON is judged as one without a result code (10000, "请求异常，请稍后重试！").
 // - not judged: the reply whatever its result code; else the transport's error, or for a reply
 //   that is not JSON an error of `kNotJsonDomain` (code 10000, no message).
-// - either way, `unanswered(answer)` when the request was cancelled, or not sent (a second one for
-//   a URL in flight, with other parameters). Nobody judged it; its refusal has code 10000 and no
-//   message, so it shows nothing.
+// - either way, a quiet failure (`platform::quiet(answer)`) when the request was cancelled, or not
+//   sent (a second one for a URL in flight, with other parameters). Nobody judged it; its refusal
+//   has code 10000 and no message, so it shows nothing.
 
 #include <concepts>
 #include <functional>
@@ -51,8 +51,7 @@ namespace service {
 using Answer = platform::Result<nlohmann::json>;
 using Done = std::function<void(Answer)>;
 
-// The domains of the errors made here: a request cancelled or not sent, a reply that is not JSON.
-inline constexpr const char* kUnansweredDomain = LKNetworkManagerHelper::kUnsentDomain;
+// The domain of a reply that is not JSON.
 inline constexpr const char* kNotJsonDomain = LKNetworkManagerHelper::kNotJsonDomain;
 
 struct Nobody {};
@@ -84,10 +83,9 @@ struct Options {
 void send(const Owner& owner, const std::string& url, const nlohmann::json& params, Done done,
           Options options = {});
 
-bool unanswered(const Answer& answer);
 // The answer as the service's judge sees it: its code (1000 success, 1006 session lost, 10000 no
 // answer, else the service's refusal), its message and the service's code. For an error judged by
-// nobody (not judged, or unanswered): code 10000, and no message. Never null.
+// nobody (not judged, or quiet): code 10000, and no message. Never null.
 NetWorkRemindResultPtr refusal(const Answer& answer);
 // For the few callers that read a refused reply too, or that tell an unanswered request as a failed
 // one: they send with {.judge = false} and judge the answer here as the layer would have (usage

@@ -197,7 +197,7 @@ void TokenVaild::logOutWithToken() {
              auto result = service::refusal(answer);
              if (result->isSuccess()) {
                  self->backToRootViewController();
-             } else if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost) {
+             } else if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost) {
                  // A lost session has had its message from the judge already.
                  ScreenServices::shared().showStandardAlert(result->message);
              }

@@ -90,7 +90,7 @@ void UpToNewVersionHelp::updateToNewVersion() {
             auto result = service::refusal(reply);
             // Never cancelled and never a second one: unanswered is a reply that was not JSON, and the
             // user who asked still hears that the check failed.
-            if (service::unanswered(reply)) NetWorkRemind::addStatisticsCount(url, "03");
+            if (platform::quiet(reply)) NetWorkRemind::addStatisticsCount(url, "03");
             if (result->isSuccess()) {
                 self->showAlertViews(*reply);
                 return;

@@ -33,7 +33,7 @@ void GetCodeImageVCModel::post(const std::string& url, const json& params, Reply
                   [self, url, finish = std::move(finish)](service::Answer reply) {
                       // Nobody judges an unanswered request: it shows nothing.
                       auto judged =
-                          service::unanswered(reply) ? service::refusal(reply) : service::judge(url, reply);
+                          platform::quiet(reply) ? service::refusal(reply) : service::judge(url, reply);
                       if (showsFailure(*judged)) ScreenServices::shared().showStandardAlert(judged->message);
                       if (finish) finish(reply ? std::optional<json>(*reply) : std::nullopt, judged);
                   },

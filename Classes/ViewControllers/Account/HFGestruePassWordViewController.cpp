@@ -289,7 +289,7 @@ void HFGestruePassWordViewController::loginReply(const service::Answer& reply) {
         flowOf(*this, &HFGestruePassWordViewController::addData).setNew();
         return;
     }
-    if (service::unanswered(reply)) return;
+    if (platform::quiet(reply)) return;
     showAlert(kTitle, code ? text("rlt_msg").value_or("") : "网络请求失败", {kOK});
 }
 

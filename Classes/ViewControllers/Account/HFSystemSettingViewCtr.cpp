@@ -168,7 +168,7 @@ void HFSystemSettingVCModel::userLogoutParam(const json& params,
             json data;
             if (answer) {
                 data = answer->value("data", json());
-            } else if (result->code == NetWorkRemindResult::kSessionLost || service::unanswered(answer)) {
+            } else if (result->code == NetWorkRemindResult::kSessionLost || platform::quiet(answer)) {
                 // The session drop shows its own message; an unanswered request shows nothing.
             } else if (result->code == NetWorkRemindResult::kRequestFailed ||
                        StringNull::isBlankString(result->message)) {

@@ -134,7 +134,7 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
     const auto judged = service::judge(url, reply);
     if (!judged->isSuccess()) {
         TokenVaild::create()->closePushService();
-        if (!service::unanswered(reply)) showStandardAlert(judged->message);
+        if (!platform::quiet(reply)) showStandardAlert(judged->message);
         return;
     }
     const json data =

@@ -78,8 +78,7 @@ void VerifyCodeBlock::gbverAction(Control&) {
             auto error = std::dynamic_pointer_cast<const NetWorkRemindResult>(sent.error());
             if (error && error->code == NetWorkRemindResult::kSessionLost) return;
             // The model has shown the server's refusal already; an unanswered request shows nothing.
-            if (error && !GetCodeImageVCModel::showsFailure(*error) &&
-                error->domain != service::kUnansweredDomain)
+            if (error && !GetCodeImageVCModel::showsFailure(*error) && !platform::quiet(error))
                 AlertViewHelp().showAletrViews(error->message, screen);
             self->getImageCode();
         });

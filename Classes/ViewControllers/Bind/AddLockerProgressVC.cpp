@@ -41,13 +41,9 @@ std::string localized(const char* key) {
     return platform::Bundle::localizedStringForKey(key);
 }
 
-// A request the layer never answered (a cancel, or a call it did not send): no reply, and a failed
-// request the judge gave no message.
+// A request the layer never answered (a cancel, or a call it did not send).
 bool unanswered(const std::optional<json>& reply, const ErrorPtr& error) {
-    if (reply) return false;
-    if (!error) return true;
-    const auto* judged = AddLockerProgressVC::judgedResultOf(error);
-    return judged && judged->code == NetWorkRemindResult::kRequestFailed && judged->message.empty();
+    return !reply && (!error || platform::quiet(error));
 }
 
 }  // namespace

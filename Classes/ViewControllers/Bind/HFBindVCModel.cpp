@@ -78,7 +78,7 @@ void HFBindVCModel::connectToDevice(const BleDevicePtr& lock) {
         auto self = weak.lock();
         if (!self || !self->current(run) || self->connected_) return;
         if (!connected) {
-            DDLoggerHelper::logForConnectError(linkReason(connected), "安装门锁失败-门锁连接失败", "");
+            DDLoggerHelper::logForConnectError(platform::reasonOf(connected), "安装门锁失败-门锁连接失败", "");
             self->bindLockFail("设备连接失败");
             return;
         }

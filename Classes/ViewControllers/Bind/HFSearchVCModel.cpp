@@ -112,7 +112,7 @@ void HFSearchVCModel::sendJudged(const std::string& url, json form, ReplyHandler
         *this, url, form,
         [url, finish = std::move(finish)](service::Answer answer) {
             if (!finish) return;
-            if (service::unanswered(answer)) return finish(std::nullopt, nullptr);
+            if (platform::quiet(answer)) return finish(std::nullopt, nullptr);
             auto judged = service::judge(url, answer);
             std::optional<json> reply;
             if (answer) reply = std::move(*answer);

@@ -19,7 +19,7 @@ void HFGatewayDetailsVCModel::requestForDeleteGatewayWithGateway_id(const std::s
 void HFGatewayDetailsVCModel::send(const char* path, const std::string& gatewayId, FinishBlock finish) {
     const auto token = SaveUserDataHelp::readUserText("token");
     if (gatewayId.empty() || !token) {
-        if (finish) finish(platform::Failure{platform::makeError(0, kNotSentDomain)});
+        if (finish) finish(platform::Failure{platform::quietError("no gateway or session")});
         return;
     }
     const auto url = serviceURL(path);

@@ -1,7 +1,7 @@
 #pragma once
 // The details and the deletion of one gateway, each a form POST with the stored token and the
 // gateway's "node_id". Neither is tracked by the screen, so leaving it does not cancel them. Without
-// an id or a token the block runs at once with kNotSentDomain, and nothing is sent.
+// an id or a token the block runs at once with a quiet failure, and nothing is sent.
 
 #include <functional>
 #include <string>
@@ -13,10 +13,9 @@ class HFGatewayDetailsVCModel : public BaseVCModel {
   public:
     static constexpr const char* kViewURL = "%@node/view.do";
     static constexpr const char* kDeleteURL = "%@node/delete.do";
-    static constexpr const char* kNotSentDomain = "GatewayRequestNotSent";
     // The reply whatever its result code (judged here for its usage event and a lost session: the
     // screens read a refusal's text), or no reply: the transport's error, a reply that is not JSON,
-    // a request nobody answered (service::unanswered), or kNotSentDomain.
+    // or a quiet failure (platform::quiet) for a request not sent or nobody answered.
     using FinishBlock = std::function<void(service::Answer reply)>;
 
     void requestForGatewayInfoWithGateway_id(const std::string& gatewayId, FinishBlock finish);

@@ -311,9 +311,7 @@ void HFGatewayDetailsViewController::deleteGateway() {
             self->hideHUB();
             if (!reply) {
                 // Nothing sent, or nobody answered: nothing to say.
-                if (!service::unanswered(reply) &&
-                    reply.error()->domain != HFGatewayDetailsVCModel::kNotSentDomain)
-                    self->showDialog(kRequestFailed, kDialogForever);
+                if (!platform::quiet(reply)) self->showDialog(kRequestFailed, kDialogForever);
                 return;
             }
             const json& body = *reply;

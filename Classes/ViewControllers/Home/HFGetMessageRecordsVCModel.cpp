@@ -35,7 +35,7 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
                               std::optional<Messages> messages;
                               if (data && data->is_object() && data->contains("rows"))
                                   messages = hfParseDataToModel((*data)["rows"]);
-                              if (!messages) return finish(platform::makeError(0, kNoMessagesDomain));
+                              if (!messages) return finish(platform::quietError("no messages"));
                               finish(std::move(*messages));
                           }));
 }

@@ -18,10 +18,9 @@ class HFGetMessageRecordsVCModel : public BaseVCModel {
   public:
     static constexpr const char* kMessageListURL = "%@lock/push_msg_list.do";
     using Messages = std::vector<HFPushMeassageDataModelPtr>;
-    // The page's messages, or the judged failure or transport error; kNoMessagesDomain when the page
+    // The page's messages, or the judged failure or transport error; a quiet failure when the page
     // had none, or the request was cancelled (nothing to show either way).
     using Finish = std::function<void(platform::Result<Messages> messages)>;
-    static constexpr const char* kNoMessagesDomain = "HFGetMessageRecordsNoMessages";
 
     static std::shared_ptr<HFGetMessageRecordsVCModel> create() {
         return std::shared_ptr<HFGetMessageRecordsVCModel>(new HFGetMessageRecordsVCModel);
@@ -29,7 +28,7 @@ class HFGetMessageRecordsVCModel : public BaseVCModel {
 
     // POST "%@lock/push_msg_list.do" with "access_token" (the stored "token"), "lock_id",
     // "search_time_start", "search_time_end", "current_page" and "page_size". On success the messages
-    // of "data"."rows" (kNoMessagesDomain when there are none); on a failure the judged result, after
+    // of "data"."rows" (a quiet failure when there are none); on a failure the judged result, after
     // the server's message was shown (not for a failed request); without a reply dictionary the
     // transport error. Without a stored token nothing is sent.
     void hfReadMessageRecordsListFromServersForLockID(const std::string& lockId, std::int64_t start,

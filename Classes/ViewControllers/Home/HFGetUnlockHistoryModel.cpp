@@ -17,7 +17,7 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
                 if (!finish) return;
                 if (!data) return finish(data.error());
                 if (!data || !data->is_object() || data->empty())
-                    return finish(platform::makeError(0, kNoRecordsDomain));
+                    return finish(platform::quietError("no records"));
                 finish(hfParseDataToModel(*data));
             }));
 }

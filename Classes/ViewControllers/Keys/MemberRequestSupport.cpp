@@ -19,7 +19,7 @@ void send(BaseViewController& screen, const std::string& url, const json& params
                       self->hideHUB();
                       if (answer) return succeeded(*self, *answer);
                       const auto refusal = service::refusal(answer);
-                      if (!service::unanswered(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+                      if (!platform::quiet(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
                           AlertViewHelp().showAletrViews(refusal->message, self);
                   },
                   {.opType = opType});

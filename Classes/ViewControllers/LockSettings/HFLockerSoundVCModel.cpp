@@ -106,7 +106,7 @@ void HFLockerSoundVCModel::setLockerAudioMode(std::uint32_t mode,
 void HFLockerSoundVCModel::getLockerAudioModeForLockerMode(const std::shared_ptr<HFUserLockerModel>& lock,
                                                            ModeHandler finish) {
     if (!lock) {
-        if (finish) finish(platform::makeError(0, kNoLockDomain));
+        if (finish) finish(platform::quietError("no lock"));
         return;
     }
     const auto operation = begin(lock);
@@ -123,7 +123,7 @@ void HFLockerSoundVCModel::getLockerAudioModeForLockerMode(const std::shared_ptr
                 auto self = weak.lock();
                 if (!self) return;
                 if (!connected) {
-                    if (finish) finish(platform::Failure{linkReason(connected)});
+                    if (finish) finish(connected.error());
                     return;
                 }
                 self->sendQueryLockAudioModeCMDFinish(finish);

@@ -34,9 +34,9 @@ class HFLockerSoundVCModel : public BaseCMDVCModel {
     static constexpr const char* kQueryFailed = "查询门锁语音模式失败";
     static constexpr const char* kMissingArguments = "参数不全";
 
-    // The lock's voice mode, or why it could not be read (kNoLockDomain: no lock was given).
+    // The lock's voice mode, or why it could not be read (a quiet failure: no lock was given, or the
+    // link gave no reason).
     using ModeHandler = std::function<void(platform::Result<std::uint32_t> mode)>;
-    static constexpr const char* kNoLockDomain = "HFLockerSoundNoLock";
     // The judged answer; a failure's error is its NetWorkRemindResult.
     using ReplyHandler = service::Done;
 

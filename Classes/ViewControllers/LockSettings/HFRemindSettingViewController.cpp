@@ -85,7 +85,7 @@ std::string HFRemindSettingViewController::getCurrentLockerData() const {
 bool HFRemindSettingViewController::judged(const service::Answer& answer, std::function<void()> afterAlert) {
     if (answer) return true;
     auto result = service::refusal(answer);
-    if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost)
+    if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost)
         AlertViewHelp::showAletrViews(result->message, selfAs<ViewController>(), std::move(afterAlert));
     return false;
 }
@@ -180,7 +180,7 @@ void HFRemindSettingViewController::updataData() {
                       if (!self) return;
                       self->hideHUB();
                       // Nothing to tell: the settings stay to be saved again.
-                      if (service::unanswered(reply)) {
+                      if (platform::quiet(reply)) {
                           self->saving_ = false;
                           return;
                       }

@@ -180,7 +180,7 @@ void HFTurnOverFormViewController::send(const std::string& path, const json& par
 bool HFTurnOverFormViewController::judged(const service::Answer& answer) {
     if (answer) return true;
     auto result = service::refusal(answer);
-    if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost)
+    if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost)
         AlertViewHelp().showAletrViews(result->message, selfAs<ViewController>());
     return false;
 }

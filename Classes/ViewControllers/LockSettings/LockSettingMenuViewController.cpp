@@ -254,7 +254,7 @@ void LockSettingMenuViewController::lgoutLocker() {
         if (!answer) {
             // A lost session is told by the session drop's own alert.
             const auto refusal = service::refusal(answer);
-            if (!service::unanswered(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+            if (!platform::quiet(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
                 AlertViewHelp::showAletrViews(refusal->description, self, nullptr);
             return;
         }

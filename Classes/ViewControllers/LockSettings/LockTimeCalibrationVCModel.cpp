@@ -43,7 +43,7 @@ void LockTimeCalibrationVCModel::startSetLockerTime() {
         if (std::exchange(*answered, true)) return;
         auto self = weak.lock();
         if (!self || !self->running(calibration)) return;
-        const auto error = linkReason(connected);
+        const auto error = platform::reasonOf(connected);
         DDLoggerHelper::logForConnectError(error, "校准门锁时间失败-门锁连接失败", "");
         if (!connected) {
             const bool noService = error && error->code == kNoServiceCode;

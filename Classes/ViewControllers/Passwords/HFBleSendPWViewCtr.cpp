@@ -429,7 +429,7 @@ bool HFBleSendPWViewCtr::sent(const service::Answer& answer) {
     if (answer) return true;
     // The session drop shows its own alert; an unanswered request shows nothing.
     const auto result = service::refusal(answer);
-    if (!service::unanswered(answer) && result->code != NetWorkRemindResult::kSessionLost)
+    if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost)
         AlertViewHelp().showAletrViews(result->message, shared_from_this());
     return false;
 }

@@ -14,7 +14,7 @@ namespace {
 // answered (cancelled, or overlapping) has nothing to show.
 void showFailure(const service::Answer& answer, const std::shared_ptr<platform::ui::ViewController>& screen) {
     const auto failure = service::refusal(answer);
-    if (!screen || service::unanswered(answer) || failure->code == NetWorkRemindResult::kSessionLost) return;
+    if (!screen || platform::quiet(answer) || failure->code == NetWorkRemindResult::kSessionLost) return;
     ScreenServices::shared().showStandardAlert(failure->message, screen);
 }
 

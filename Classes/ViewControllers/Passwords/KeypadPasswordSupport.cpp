@@ -30,8 +30,7 @@ void changeCustomPassword(BaseViewController& screen, const std::shared_ptr<SetC
                 return;
             }
             self->hideHUB();
-            const bool saidNothing = command.error()->domain == PasswordCommandVCModel::kNoRecordDomain;
-            const platform::ErrorPtr error = saidNothing ? nullptr : command.error();
+            const platform::ErrorPtr error = platform::reasonOf(command);
             // A success without a command carries the judged "成功": no text of a failure.
             const bool judgedSuccess = error && error->domain == kNetWorkRemindErrorDomain &&
                                        error->code == NetWorkRemindResult::kSuccess;

@@ -166,7 +166,7 @@ void HFOPenDoorPassWordVCModel::requestForSetLockerPWCMDForKeyId(const std::stri
     service::send(*this, url, {{"key_id", keyId}, {"passwd", cuspasswd}},
                   [url, keyId, finish](service::Answer reply) {
                       if (!finish) return;
-                      if (!reply) return finish(platform::makeError(0, kNoRecordDomain));
+                      if (!reply) return finish(platform::quietError("no command record in the reply"));
                       platform::ErrorPtr judged = service::judge(url, reply);
                       if (judged && judged->code != NetWorkRemindResult::kSuccess) return finish(judged);
                       auto record = std::make_shared<KeyCMDModel>();

@@ -79,7 +79,7 @@ void HFUpdateVersionViewController::addData() {
                       if (!self) return;
                       self->hideHUB();
                       if (answer) return self->showReply(*answer);
-                      if (service::unanswered(answer)) return;
+                      if (platform::quiet(answer)) return;
                       AlertViewHelp().showAletrViews(service::refusal(answer)->message,
                                                      self->selfAs<ViewController>());
                   });

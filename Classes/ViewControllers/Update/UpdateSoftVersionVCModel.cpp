@@ -124,11 +124,11 @@ void UpdateSoftVersionVCModel::startUpdateSoftForIpString(const std::string& ipS
             auto self = weak.lock();
             if (!self || self->endClaimed() || *answered) return;
             *answered = true;
-            const auto error = linkReason(connected);
+            const auto error = platform::reasonOf(connected);
             if (!connected) {
                 // Reported twice, as the connect step and as the attempt's end.
-                if (finish) finish(platform::Failure{error});
-                if (finish) finish(platform::Failure{error});
+                if (finish) finish(connected.error());
+                if (finish) finish(connected.error());
                 self->updateFailWithMessage(kUpdateFailed, "连接设备失败");
                 DDLoggerHelper::logForConnectError(error, kActionFailed, "连接设备失败");
                 return;

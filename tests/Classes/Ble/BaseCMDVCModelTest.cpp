@@ -248,9 +248,8 @@ TEST_F(BaseCMDVCModelTest, NoDeviceFailsWithoutALinkReason) {
     model->connectLock(nullptr, [&](platform::Status done) { connected = done; });
     ASSERT_TRUE(connected);
     ASSERT_FALSE(*connected);
-    EXPECT_EQ(connected->error()->domain, BaseCMDVCModel::kNoLinkReasonDomain);
-    EXPECT_FALSE(BaseCMDVCModel::linkReason(*connected));
-    EXPECT_FALSE(BaseCMDVCModel::linkReason(platform::Status{}));
+    EXPECT_TRUE(platform::quiet(*connected));
+    EXPECT_FALSE(platform::reasonOf(*connected));  // what the logs are given
 }
 
 TEST_F(BaseCMDVCModelTest, EndClosingTheLinkPopsTheScreenOnceAfterTheCompletion) {

@@ -240,8 +240,7 @@ TEST_F(CardDeletionTest, NoLockNoCommandNoDialog) {
     canned[kCommand] = {{"rlt_code", "KX0000"}, {"data", {{"device_id", "1"}}}};
     ErrorPtr error;
     EXPECT_FALSE(requestCommand(&error));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain, HFMemberDetailVCModel::kNoCommandDomain);
+    EXPECT_TRUE(platform::quiet(error));
     EXPECT_TRUE(screens->alerts.empty());
 
     // Without a lock id or device id nothing is sent.
@@ -250,7 +249,7 @@ TEST_F(CardDeletionTest, NoLockNoCommandNoDialog) {
     model->requestForDeleteCardCMDWithLock(
         std::make_shared<HFUserLockerModel>(), "1",
         [&](platform::Result<std::shared_ptr<KeyCMDModel>> c) {
-            answered = !c && c.error()->domain == HFMemberDetailVCModel::kNoCommandDomain;
+            answered = platform::quiet(c);
         });
     EXPECT_TRUE(answered);
     EXPECT_EQ(paths.size(), before);
@@ -292,7 +291,7 @@ TEST_F(CardDeletionTest, AFailedRequestIsShownOnceAndTheCallerGetsTheError) {
     EXPECT_TRUE(screens->alerts.empty());
     bool noDevice = true;
     rollBack->requestForDeleteCardSucessWithDevice_id(
-        "", [&](service::Answer answer) { noDevice = service::unanswered(answer); });
+        "", [&](service::Answer answer) { noDevice = platform::quiet(answer); });
     EXPECT_TRUE(noDevice);
 }
 

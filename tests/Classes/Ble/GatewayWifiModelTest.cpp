@@ -150,7 +150,7 @@ TEST_F(GatewayWifiModelTest, TheNetworksInRangeOnly) {
     const auto alerts = screens->alerts.size();
     std::vector<bool> answered;
     model->getWIFIListFor(nullptr, [&](platform::Result<std::vector<WIFIItem>> l) {
-        answered.push_back(l.ok() || l.error()->domain != WIFISetupVCModel::kNoDeviceDomain);
+        answered.push_back(!platform::quiet(l));
     });
     EXPECT_EQ(answered, std::vector<bool>{false});
     runFor(5);

@@ -41,8 +41,7 @@ class PasswordCommandTest : public SimLockTest {
     // The command a model asks for (none when none came), with the error it was given (none where the
     // service said nothing to show).
     static ErrorPtr failureOf(const platform::Result<std::shared_ptr<KeyCMDModel>>& record) {
-        if (record || record.error()->domain == PasswordCommandVCModel::kNoRecordDomain) return nullptr;
-        return record.error();
+        return platform::reasonOf(record);
     }
     template <class Model>
     std::shared_ptr<KeyCMDModel> requestRecord(Model& model, const std::string& lockId,

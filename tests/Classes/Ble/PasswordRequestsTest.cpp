@@ -92,8 +92,7 @@ TEST_F(PasswordRequestsTest, CommandRequestBuildsTheRecordOfASuccessAndGivesARef
         std::optional<std::pair<std::shared_ptr<KeyCMDModel>, ErrorPtr>> result;
         model->requestForSetLockerPWCMDForLockId(
             "5", "123456", [&](platform::Result<std::shared_ptr<KeyCMDModel>> r) {
-                const bool saidNothing = !r && r.error()->domain == PasswordCommandVCModel::kNoRecordDomain;
-                result.emplace(r.valueOr(nullptr), saidNothing ? nullptr : r.error());
+                result.emplace(r.valueOr(nullptr), platform::reasonOf(r));
             });
         runUntil([&] { return result.has_value(); }, 10);
         ASSERT_TRUE(result) << c.reply.dump();

@@ -232,7 +232,7 @@ TEST_F(BaseViewControllerTest, RequestUrlsAreCancelledForThisScreenWhenItGoesAwa
     EXPECT_TRUE(second->requestUrls().empty());
     service::send(second, url, {{"page", 1}}, [&](service::Answer answer) {
         ++secondAnswers;
-        secondEmpty = service::unanswered(answer);
+        secondEmpty = platform::quiet(answer);
     });
     second->addRequestUrl(url);
     EXPECT_EQ(second->requestUrls(), std::vector<std::string>{url});

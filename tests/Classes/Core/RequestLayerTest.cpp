@@ -161,7 +161,7 @@ TEST_F(RequestLayerTest, OneRequestPerUrlAndEveryCallerIsAnswered) {
     EXPECT_EQ(same.reply, first.reply);  // the one handed the reply and the one given a copy
     EXPECT_TRUE(other.called);
     EXPECT_FALSE(other.reply);
-    EXPECT_EQ(other.error->domain, LKNetworkManagerHelper::kUnsentDomain);
+    EXPECT_TRUE(platform::quiet(other.error));
     EXPECT_EQ(first.calls + same.calls + other.calls, 3);
     EXPECT_FALSE(helper().isPending(url));
 }
@@ -182,7 +182,7 @@ TEST_F(RequestLayerTest, CancelByOwnerAnswersOnlyThatOwnerAndAbortsWhenNoCallerI
     helper().cancelRequestForBaseUrl(url, &screenB);
     EXPECT_TRUE(b.called);
     EXPECT_FALSE(b.reply);
-    EXPECT_EQ(b.error->domain, LKNetworkManagerHelper::kUnsentDomain);
+    EXPECT_TRUE(platform::quiet(b.error));
     EXPECT_EQ(transport->abortedCount(), 1u);
     EXPECT_FALSE(helper().isPending(url));
     held[0].respond(200, "{}");  // a cancelled transfer reports nothing

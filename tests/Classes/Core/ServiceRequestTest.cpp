@@ -55,7 +55,7 @@ TEST_F(ServiceRequestTest, AnswersAsTheJudgeSeesThem) {
         c.reply.empty() ? held[0].fail(transportError) : held[0].respond(200, c.reply);
         ASSERT_TRUE(runUntil([&] { return answer.has_value(); }, 5));
         EXPECT_EQ(answer->ok(), c.ok);
-        EXPECT_EQ(service::unanswered(*answer), c.unanswered);
+        EXPECT_EQ(platform::quiet(*answer), c.unanswered);
         const auto refusal = service::refusal(*answer);
         EXPECT_EQ(refusal->code, c.code);
         EXPECT_EQ(refusal->message, c.message);
@@ -110,7 +110,7 @@ TEST_F(ServiceRequestTest, AScreenOwnsItsRequestsAndAModelSendsForItsScreen) {
     nav->pop(false);
     ui.settle();
     ASSERT_EQ(secondAnswers.size(), 1u) << "leaving cancels the screen's caller at once";
-    EXPECT_TRUE(service::unanswered(secondAnswers[0]));
+    EXPECT_TRUE(platform::quiet(secondAnswers[0]));
     EXPECT_TRUE(firstAnswers.empty()) << "another screen's caller of the URL is not cancelled";
 
     ASSERT_TRUE(runUntil([&] { return !held.empty(); }, 5));

@@ -60,7 +60,7 @@ TEST_F(GatewayTestWifiModelTest, TheGatewayOfALockRecordKeepsTheGatewaysTypeAndT
     // Without a record: (none, none) or NO at once, nothing sent.
     std::vector<bool> answered;
     model->getWIFIListFor(nullptr, [&](platform::Result<std::vector<WIFIItem>> l) {
-        answered.push_back(l.ok() || l.error()->domain != WIFISetupVCModel::kNoDeviceDomain);
+        answered.push_back(!platform::quiet(l));
     });
     model->setWIFIFor(network("Home-5G"), nullptr, "x", [&](bool ok, ErrorPtr) { answered.push_back(ok); });
     EXPECT_EQ(answered, (std::vector<bool>{false, false}));
