@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Registry.h"
@@ -219,7 +220,17 @@ void XTAlertController::keyboardWillHide() {
 // --- XTAlertControllerManager
 
 std::shared_ptr<XTAlertControllerManager> XTAlertControllerManager::shareManager() {
-    return platform::Registry::shared<XTAlertControllerManager>();
+    auto manager = platform::Registry::shared<XTAlertControllerManager>();
+    if (!manager->observing_) {
+        // The pop-ups belong to the session's screens, which the way back to the login replaces.
+        manager->observing_ = true;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            manager, AppScreenServices::kBackToLoginNotification,
+            [weak = std::weak_ptr<XTAlertControllerManager>(manager)](const platform::Notification&) {
+                if (auto self = weak.lock()) self->closeAll();
+            });
+    }
+    return manager;
 }
 
 XTAlertControllerManager::~XTAlertControllerManager() {
@@ -252,6 +263,17 @@ void XTAlertControllerManager::showNewAlertView(const XTAlertViewPtr& view, std:
         view->viewDidAppear();
         if (finish) finish();
     });
+}
+
+void XTAlertControllerManager::closeAll() {
+    if (alertController_) {
+        auto current = std::dynamic_pointer_cast<XTAlertView>(alertController_->contentAlertView());
+        if (current) current->viewWillDisAppear();
+        alertController_->takeDown();
+        alertController_.reset();
+        if (current) current->viewDidDisAppear();
+    }
+    alertViews_.clear();
 }
 
 void XTAlertControllerManager::dismissFinish(std::function<void()> finish) {

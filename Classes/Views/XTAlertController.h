@@ -99,6 +99,8 @@ class XTAlertControllerManager : public std::enable_shared_from_this<XTAlertCont
     void showAlertView(const XTAlertViewPtr& view) { showAlertView(view, nullptr); }
     void showAlertView(const XTAlertViewPtr& view, std::function<void()> finish);
     void dismissFinish(std::function<void()> finish);
+    // Takes every pop-up down at once (the one on screen is told it disappears).
+    void closeAll();
 
     // The stack, bottom first, and the controller on screen (none when nothing is shown).
     const std::vector<XTAlertViewPtr>& alertViews() const { return alertViews_; }
@@ -108,4 +110,5 @@ class XTAlertControllerManager : public std::enable_shared_from_this<XTAlertCont
     void showNewAlertView(const XTAlertViewPtr& view, std::function<void()> finish);
     std::vector<XTAlertViewPtr> alertViews_;
     XTAlertControllerPtr alertController_;
+    bool observing_ = false;
 };

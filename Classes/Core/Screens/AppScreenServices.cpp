@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/XTDialogHelper.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/UIKit/Alerts.h"
 
 using namespace platform::ui;
@@ -109,6 +110,7 @@ void AppScreenServices::showBottomMessage(const std::string& message, double del
 }
 
 void AppScreenServices::backToLoginScreen() {
+    platform::NotificationCenter::defaultCenter().post(kBackToLoginNotification);
     auto window = applicationWindow();
     if (!window) return;
     auto root = window->rootViewController();

@@ -31,8 +31,11 @@ class AppScreenServices : public ScreenServices {
     void showBottomMessage(const std::string& message, double delay = 1.0,
                            std::function<void()> completion = nullptr) override;
     // Pan-back off on the window's root; pop to the first "LogInViewController" of its stack, else a
-    // new BaseNavigationController with a new login screen (pan-back off) becomes the root.
+    // new BaseNavigationController with a new login screen (pan-back off) becomes the root. Posts
+    // kBackToLoginNotification first, so what the session's screens left open (a pop-up in a
+    // window of its own) closes with them.
     void backToLoginScreen() override;
+    static constexpr const char* kBackToLoginNotification = "LockAppBackToLoginScreen";
     void openURL(const std::string& url) override;
     // Only the top screen of its stack: a screen the user has already left is never popped for it.
     void popScreen(const ScreenRef& screen) override;

@@ -98,6 +98,8 @@ void HFSearchAndAddGatewayViewCtr::save(const BleDevicePtr& gateway) {
             self->adding_ = false;
             if (!reply && !error) return;
             if (error && error->code == NetWorkRemindResult::kSuccess) return self->added(gateway);
+            // The session drop shows its own alert.
+            if (error && error->code == NetWorkRemindResult::kSessionLost) return;
             ScreenServices::shared().showStandardAlert(error ? error->localizedDescription() : "",
                                                        self->shared_from_this());
         });

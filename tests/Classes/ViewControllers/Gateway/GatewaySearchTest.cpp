@@ -316,6 +316,22 @@ TEST_F(GatewaySearchTest, ARefusedAddIsShownAndTheNodeNumberStandsForAnEmptyRema
     EXPECT_TRUE(wifiListOptions.empty());
 }
 
+TEST_F(GatewaySearchTest, AnAddWithALostSessionShowsOnlyTheSessionDropsAlert) {
+    addGateway(kGwFree);
+    auto screen = openGatewaySearch();
+    ASSERT_TRUE(ui.waitUntil([&] { return listed(*screen, kGwFree); }, 10));
+    fillAddPopUp(kGwFree, "", true, "中关村1号");
+    service.setNextReply("node/add.do", "CM0001", "登录失效");
+    ASSERT_TRUE(ui.tap("saveButton"));
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 10));
+    EXPECT_EQ(ui.alertText(), alert("登录失效"));
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    EXPECT_FALSE(ui.exists("HFAddGatewayAlertView")) << ui.dump();  // it went with the session's screens
+    EXPECT_TRUE(wifiListOptions.empty());
+}
+
 TEST_F(GatewaySearchTest, AGoodAddOpensTheWifiListAndTheSearchStartsAgainOnTheWayBack) {
     locksim::LockState state;
     state.address = static_cast<std::uint32_t>(ipToInt(kGwFree99));
