@@ -40,7 +40,8 @@ void SetLockerPWVCModel::requestForSetLockerPWCMDForKeyId(const std::string& key
         service::nobody, url, {{"lock_index", keyId}, {"funcpasswd", funcpasswd}},
         [finish](service::Answer answer) {
             if (!finish) return;
-            if (answer || platform::quiet(answer)) return finish(platform::quietError("no command record in the reply"));
+            if (answer || platform::quiet(answer))
+                return finish(platform::quietError("no command record in the reply"));
             finish(answer.error());
         },
         {.judge = false});

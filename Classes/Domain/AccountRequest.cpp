@@ -35,9 +35,7 @@ void submit(BaseViewController& screen, const char* path, const json& params, se
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            const auto refusal = service::refusal(answer);
-            if (!answer && !platform::quiet(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
-                alert(*self, refusal->message);
+            if (const auto refusal = service::refusalToShow(answer)) alert(*self, refusal->message);
             if (done) done(std::move(answer));
         });
 }

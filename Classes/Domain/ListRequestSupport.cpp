@@ -25,12 +25,6 @@ json dataArrayOf(const json& reply) {
     return reply["data"];
 }
 
-bool isUnanswered(const platform::ErrorPtr& error) {
-    auto failure = std::dynamic_pointer_cast<const NetWorkRemindResult>(error);
-    return failure && failure->code == NetWorkRemindResult::kRequestFailed && failure->message.empty() &&
-           !failure->serverCode;
-}
-
 void showFailure(const NetWorkRemindResult& result, bool answered,
                  const std::shared_ptr<platform::ui::ViewController>& screen) {
     if (!answered || result.isSuccess() || result.code == NetWorkRemindResult::kSessionLost) return;

@@ -21,9 +21,6 @@ namespace list_request {
 nlohmann::json rowsOf(const nlohmann::json& reply);
 // The rows of the lists that are not paged: "data" itself when it is an array, else an empty array.
 nlohmann::json dataArrayOf(const nlohmann::json& reply);
-// The failure (a NetWorkRemindResult) of a request the layer never answered (cancelled, or a later
-// request of a URL in flight): it says nothing of the list.
-bool isUnanswered(const platform::ErrorPtr& failure);
 // The failure's message over the screen: "网络请求出错了" (until dismissed) for a failed request or
 // an empty message, else the server's message in the standard alert; nothing for a lost session
 // or an unanswered request. Without a screen only the older alert view can show a message.
@@ -32,8 +29,8 @@ void showFailure(const NetWorkRemindResult& result, bool answered,
 
 // Sends the request on behalf of the model's screen (which tracks the URL while it is under way) and
 // judges the reply as one of `judgedURL` (whose usage event it records): `finish` hears the reply, or
-// the failure (a NetWorkRemindResult, `isUnanswered` when nobody answered), whose message has been
-// shown over the screen.
+// the failure (a NetWorkRemindResult, quiet when nobody answered: cancelled, or a later request of a
+// URL in flight, which says nothing of the list), whose message has been shown over the screen.
 void requestReply(const BaseVCModel& model, const std::string& url, const std::string& judgedURL,
                   const nlohmann::json& params,
                   std::function<void(platform::Result<nlohmann::json> reply)> finish);

@@ -76,6 +76,12 @@ NetWorkRemindResultPtr refusal(const Answer& answer) {
     return failedRequest(kNetWorkRemindErrorDomain);
 }
 
+NetWorkRemindResultPtr refusalToShow(const platform::ErrorPtr& failure) {
+    if (!failure || platform::quiet(failure)) return nullptr;
+    auto result = refusal(platform::Failure{failure});
+    return result->code == NetWorkRemindResult::kSessionLost ? nullptr : result;
+}
+
 NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType) {
     const Options options{.judge = true, .opType = opType};
     if (platform::quiet(unjudged) || (!unjudged && unjudged.error()->domain == kNotJsonDomain))

@@ -87,6 +87,13 @@ void send(const Owner& owner, const std::string& url, const nlohmann::json& para
 // answer, else the service's refusal), its message and the service's code. For an error judged by
 // nobody (not judged, or quiet): code 10000, and no message. Never null.
 NetWorkRemindResultPtr refusal(const Answer& answer);
+// The refusal to tell the user, or none: after a success (a null error), a quiet failure, or a lost
+// session, whose drop has shown its own alert. A failure the judge did not make has no message.
+NetWorkRemindResultPtr refusalToShow(const platform::ErrorPtr& failure);
+template <class T>
+NetWorkRemindResultPtr refusalToShow(const platform::Result<T>& result) {
+    return result ? nullptr : refusalToShow(result.error());
+}
 // For the few callers that read a refused reply too, or that tell an unanswered request as a failed
 // one: they send with {.judge = false} and judge the answer here as the layer would have (usage
 // event, session drop). An unanswered request is judged too, as a reply without a result code

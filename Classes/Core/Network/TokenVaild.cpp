@@ -194,11 +194,9 @@ void TokenVaild::logOutWithToken() {
     service::send(service::nobody, url, {{"access_token", *token}, {"source", "24"}},
          [self](service::Answer answer) {
              ScreenServices::shared().hideBusy();
-             auto result = service::refusal(answer);
-             if (result->isSuccess()) {
+             if (answer) {
                  self->backToRootViewController();
-             } else if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost) {
-                 // A lost session has had its message from the judge already.
+             } else if (const auto result = service::refusalToShow(answer)) {
                  ScreenServices::shared().showStandardAlert(result->message);
              }
          });

@@ -163,13 +163,13 @@ void HFSystemSettingVCModel::userLogoutParam(const json& params,
         *this, serviceURL(HFSystemSettingViewCtr::kLogoutPath), params,
         [weakScreen = std::weak_ptr<BaseViewController>(service::Owner(*this).screen()),
          finishBlock = std::move(finishBlock)](service::Answer answer) {
-            const auto result = service::refusal(answer);
+            const auto result = service::refusalToShow(answer);
             auto screen = weakScreen.lock();
             json data;
             if (answer) {
                 data = answer->value("data", json());
-            } else if (result->code == NetWorkRemindResult::kSessionLost || platform::quiet(answer)) {
-                // The session drop shows its own message; an unanswered request shows nothing.
+            } else if (!result) {
+                // Nothing to tell (a lost session has its own alert).
             } else if (result->code == NetWorkRemindResult::kRequestFailed ||
                        StringNull::isBlankString(result->message)) {
                 if (screen) screen->showDialog("网络请求出错了", BaseViewController::kDialogForever);

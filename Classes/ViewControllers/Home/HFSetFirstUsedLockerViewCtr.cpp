@@ -1,6 +1,6 @@
 #include "Classes/ViewControllers/Home/HFSetFirstUsedLockerViewCtr.h"
 
-#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -240,8 +240,8 @@ void HFSetFirstUsedLockerViewCtr::setFirstUsedLockedForModel(const std::shared_p
             if (!self) return;
             self->hideHUB();
             if (!done) {
-                auto error = std::dynamic_pointer_cast<const NetWorkRemindResult>(done.error());
-                self->showDialog(error && !error->message.empty() ? error->message : kChangeFailed);
+                if (const auto error = service::refusalToShow(done))
+                    self->showDialog(!error->message.empty() ? error->message : kChangeFailed);
                 return;
             }
             auto helper = SaveUserDataHelp::sharedLockDataHelper();

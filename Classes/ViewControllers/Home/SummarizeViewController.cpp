@@ -116,7 +116,8 @@ void SummarizeViewController::loadData() {
 void SummarizeViewController::showReply(const service::Answer& reply) {
     if (auto header = summarizeTableView->refreshControl()) header->endRefreshing();
     if (!reply) {
-        if (!platform::quiet(reply)) AlertViewHelp().showAletrViews(service::refusal(reply)->message, shared_from_this());
+        if (const auto refusal = service::refusalToShow(reply))
+            AlertViewHelp().showAletrViews(refusal->message, shared_from_this());
         return;
     }
     const json& body = *reply;

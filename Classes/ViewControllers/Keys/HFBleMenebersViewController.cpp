@@ -249,7 +249,7 @@ void HFBleMenebersViewController::getMembersList() {
             auto self = weak.lock();
             if (!self) return;
             // Another screen's request of the URL was out: the list says nothing, the sections stay.
-            if (list_request::isUnanswered(list.error())) {
+            if (platform::quiet(list)) {
                 self->finishLoad();
                 self->membersLoadEnded();
                 return;
@@ -280,7 +280,7 @@ void HFBleMenebersViewController::getExpiredMembersList() {
         [weak](platform::Result<Members> list) {
             auto self = weak.lock();
             if (!self) return;
-            if (!list_request::isUnanswered(list.error())) {
+            if (!platform::quiet(list)) {
                 const bool none = !list || list->empty();
                 self->watchExpiredUserBtn->setTitleColor(
                     HFColorsHelper::colorForType(none ? kTabExpiredColour : 0));
@@ -314,12 +314,12 @@ void HFBleMenebersViewController::getPasswordsList() {
             self->vcModel()->requestForPasswordsListWith(
                 lockId, HFBleMenebersVCModel::kPeriodPasswords,
                 [weak, oneTime = firstOf(oneTime.valueOr(Passwords{}), kLatestPasswords),
-                 oneTimeUnanswered = list_request::isUnanswered(oneTime.error())](
+                 oneTimeUnanswered = platform::quiet(oneTime)](
                     platform::Result<Passwords> period) {
                     auto self = weak.lock();
                     if (!self) return;
                     // Another screen's request of the URL was out: the sections stay.
-                    if (!oneTimeUnanswered && !list_request::isUnanswered(period.error())) {
+                    if (!oneTimeUnanswered && !platform::quiet(period)) {
                         self->sendPWDataArray.clear();
                         if (!oneTime.empty()) self->sendPWDataArray.push_back({kOneTimePasswords, oneTime});
                         auto latest = firstOf(period.valueOr(Passwords{}), kLatestPasswords);

@@ -18,8 +18,7 @@ void send(BaseViewController& screen, const std::string& url, const json& params
                       if (!self) return;
                       self->hideHUB();
                       if (answer) return succeeded(*self, *answer);
-                      const auto refusal = service::refusal(answer);
-                      if (!platform::quiet(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+                      if (const auto refusal = service::refusalToShow(answer))
                           AlertViewHelp().showAletrViews(refusal->message, self);
                   },
                   {.opType = opType});

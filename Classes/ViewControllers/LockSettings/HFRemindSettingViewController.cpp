@@ -84,8 +84,7 @@ std::string HFRemindSettingViewController::getCurrentLockerData() const {
 
 bool HFRemindSettingViewController::judged(const service::Answer& answer, std::function<void()> afterAlert) {
     if (answer) return true;
-    auto result = service::refusal(answer);
-    if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost)
+    if (const auto result = service::refusalToShow(answer))
         AlertViewHelp::showAletrViews(result->message, selfAs<ViewController>(), std::move(afterAlert));
     return false;
 }

@@ -179,8 +179,7 @@ void HFTurnOverFormViewController::send(const std::string& path, const json& par
 
 bool HFTurnOverFormViewController::judged(const service::Answer& answer) {
     if (answer) return true;
-    auto result = service::refusal(answer);
-    if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost)
+    if (const auto result = service::refusalToShow(answer))
         AlertViewHelp().showAletrViews(result->message, selfAs<ViewController>());
     return false;
 }

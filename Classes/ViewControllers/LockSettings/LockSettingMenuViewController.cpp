@@ -252,9 +252,7 @@ void LockSettingMenuViewController::lgoutLocker() {
         if (!self) return;
         self->hideHUB();
         if (!answer) {
-            // A lost session is told by the session drop's own alert.
-            const auto refusal = service::refusal(answer);
-            if (!platform::quiet(answer) && refusal->code != NetWorkRemindResult::kSessionLost)
+            if (const auto refusal = service::refusalToShow(answer))
                 AlertViewHelp::showAletrViews(refusal->description, self, nullptr);
             return;
         }

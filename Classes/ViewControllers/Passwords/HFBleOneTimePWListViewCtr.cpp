@@ -38,7 +38,7 @@ void HFBleOneTimePWListViewCtr::getOneTimePWListForCurrentPage(std::int64_t) {
         auto self = weak.lock();
         if (!self) return;
         // A request the layer left unanswered (the other list's request in flight) says nothing.
-        if (!list_request::isUnanswered(passwords.error())) self->dataArray = passwords.valueOr(Passwords{});
+        if (!platform::quiet(passwords)) self->dataArray = passwords.valueOr(Passwords{});
         self->tableView->reloadData();
         endRefreshing(*self->tableView);
     });

@@ -156,8 +156,6 @@ void HFBlePWDetailViewCtr::changeFinished(const service::Answer& answer) {
 }
 
 void HFBlePWDetailViewCtr::showFailure(const service::Answer& answer) {
-    // A lost session has shown its own alert and left the screens; an unanswered request shows nothing.
-    const auto error = service::refusal(answer);
-    if (platform::quiet(answer) || error->code == NetWorkRemindResult::kSessionLost) return;
-    ScreenServices::shared().showStandardAlert(error->message, shared_from_this());
+    if (const auto error = service::refusalToShow(answer))
+        ScreenServices::shared().showStandardAlert(error->message, shared_from_this());
 }

@@ -427,9 +427,7 @@ std::optional<std::string> HFBleSendPWViewCtr::checkedLockId(const TextFieldPtr&
 bool HFBleSendPWViewCtr::sent(const service::Answer& answer) {
     hideHUB();
     if (answer) return true;
-    // The session drop shows its own alert; an unanswered request shows nothing.
-    const auto result = service::refusal(answer);
-    if (!platform::quiet(answer) && result->code != NetWorkRemindResult::kSessionLost)
+    if (const auto result = service::refusalToShow(answer))
         AlertViewHelp().showAletrViews(result->message, shared_from_this());
     return false;
 }

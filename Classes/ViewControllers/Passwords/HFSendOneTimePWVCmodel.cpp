@@ -10,12 +10,10 @@ using server_reply::textOf;
 
 namespace {
 
-// The failure's message over the screen; a lost session shows its own, and a call the layer never
-// answered (cancelled, or overlapping) has nothing to show.
+// The failure's message over the screen, if it has one to tell.
 void showFailure(const service::Answer& answer, const std::shared_ptr<platform::ui::ViewController>& screen) {
-    const auto failure = service::refusal(answer);
-    if (!screen || platform::quiet(answer) || failure->code == NetWorkRemindResult::kSessionLost) return;
-    ScreenServices::shared().showStandardAlert(failure->message, screen);
+    const auto failure = service::refusalToShow(answer);
+    if (screen && failure) ScreenServices::shared().showStandardAlert(failure->message, screen);
 }
 
 }  // namespace

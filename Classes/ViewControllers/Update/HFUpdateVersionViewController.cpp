@@ -79,9 +79,8 @@ void HFUpdateVersionViewController::addData() {
                       if (!self) return;
                       self->hideHUB();
                       if (answer) return self->showReply(*answer);
-                      if (platform::quiet(answer)) return;
-                      AlertViewHelp().showAletrViews(service::refusal(answer)->message,
-                                                     self->selfAs<ViewController>());
+                      if (const auto refusal = service::refusalToShow(answer))
+                          AlertViewHelp().showAletrViews(refusal->message, self->selfAs<ViewController>());
                   });
 }
 

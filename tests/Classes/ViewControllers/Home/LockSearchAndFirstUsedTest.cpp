@@ -143,6 +143,24 @@ TEST_F(DeviceListTest, FirstUsedChoiceSetsClearsAndRefusesOutsideTheWindow) {
     EXPECT_FALSE(SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData());
 }
 
+TEST_F(DeviceListTest, FirstUsedChoiceWithALostSessionShowsOnlyTheSessionDropsAlert) {
+    openList();
+    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton")) << ui.error();
+    ui.settle();
+    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+    waitLoaded(choice->tableView);
+    ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
+    service.setNextReply("lock/fav_lock_set.do", "CM0001", "登录失效");
+    ASSERT_TRUE(ui.tap("确认"));
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 10));
+    EXPECT_NE(ui.alertText().find("登录失效"), std::string::npos) << ui.alertText();
+    EXPECT_FALSE(ui.exists(HFSetFirstUsedLockerViewCtr::kChangeFailed)) << ui.dump();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    EXPECT_FALSE(ui.exists(HFSetFirstUsedLockerViewCtr::kChangeFailed)) << ui.dump();
+}
+
 TEST_F(DeviceListTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
     ASSERT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
     openList();

@@ -105,6 +105,18 @@ TEST_F(OlderSummaryTest, WithoutALockIdItSaysOtherErrorAndAFailureKeepsTheRows) 
     EXPECT_EQ(head(*summary, "topLabelName"), "前门");
 }
 
+TEST_F(OlderSummaryTest, ALostSessionShowsOnlyTheSessionDropsAlert) {
+    auto summary = openSummary();
+    ui.pressAlert("确定");
+    canned[kSummaryPath] = {{"rlt_code", "CM0001"}, {"rlt_msg", "登录失效"}};
+    ASSERT_TRUE(ui.pullToRefresh());
+    waitLoaded(summary);
+    EXPECT_EQ(ui.alertText(), alert("登录失效"));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+}
+
 TEST_F(OlderSummaryTest, TheOneTimePasswordRowChecksTheWindowThenPushesTheSendKeyScreen) {
     auto summary = openSummary();
     // The first two rows only deselect.

@@ -216,6 +216,6 @@ TEST_F(MemberListRequestsTest, ARequestCancelledWithItsScreenShowsNothing) {
     ui.settle();
     ASSERT_TRUE(answer.called);
     EXPECT_FALSE(answer.list);
-    EXPECT_TRUE(list_request::isUnanswered(answer.error));
+    EXPECT_TRUE(platform::quiet(answer.error));
     EXPECT_TRUE(screens->log.empty());
 }

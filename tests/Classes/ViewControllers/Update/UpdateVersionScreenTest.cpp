@@ -101,6 +101,18 @@ TEST_F(UpdateVersionScreenTest, AReplyWithoutAVersionShowsAnEmptyOne) {
     EXPECT_EQ(ui.dump().find("null"), std::string::npos);
 }
 
+TEST_F(UpdateVersionScreenTest, ALostSessionShowsOnlyTheSessionDropsAlert) {
+    hold(kLatestVersion);
+    auto screen = open();
+    ASSERT_TRUE(screen);
+    release(kLatestVersion, Json{{"rlt_code", "CM0001"}, {"rlt_msg", "登录失效"}});
+    ui.settle();
+    EXPECT_EQ(ui.alertText(), alert("登录失效"));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+}
+
 TEST_F(UpdateVersionScreenTest, AFailedRequestShowsItsMessageAndLeavesTheRowsEmpty) {
     struct Case {
         const char* name;
