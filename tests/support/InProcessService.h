@@ -65,6 +65,12 @@ class InProcessService {
                 answerFromService(service, kBase, h.request, h.reply);
         }
     }
+    // Lets the held requests of the path go with a body that is not JSON (a proxy's error page).
+    void releaseText(const std::string& path, const std::string& body) {
+        auto waiting = std::move(held[path]);
+        held.erase(path);
+        for (auto& h : waiting) h.reply.respond(200, body);
+    }
     // Lets the held request at `index` go with the service's answer; the others stay held.
     void releaseOne(const std::string& path, std::size_t index) {
         auto& waiting = held[path];

@@ -93,7 +93,9 @@ void HFRemindSoundViewController::loadData() {
             if (!self) return;
             self->hideHUB();
             const auto judged = service::judge(url, reply);
-            const auto error = reply ? nullptr : reply.error();
+            // A reply that is not JSON is no transport failure: it has the judge's text.
+            const auto error =
+                reply || reply.error()->domain == service::kNotJsonDomain ? nullptr : reply.error();
             if (judged->isSuccess()) {
                 const json& body = *reply;
                 const auto data = body.find("data");

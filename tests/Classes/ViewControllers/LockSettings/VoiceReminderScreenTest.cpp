@@ -165,10 +165,12 @@ TEST_F(VoiceReminderScreenTest, AFailedLoadShowsItsTextAndTheRowsComeFromWhatIsS
         const char* what;
         std::optional<Json> reply;  // null: the transfer fails
         const char* shown;
+        const char* page = nullptr;  // a reply that is not JSON instead
     };
     const Case cases[] = {
         {"refused", Json{{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}}, "无权操作该门锁"},
         {"transport", Json(nullptr), "offline"},
+        {"not JSON", std::nullopt, "请求异常，请稍后重试！", "<html>502 Bad Gateway</html>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,7 +180,10 @@ TEST_F(VoiceReminderScreenTest, AFailedLoadShowsItsTextAndTheRowsComeFromWhatIsS
         auto screen = open();
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->numberOfRows(*screen->remindSoundTableView, 0), 0);  // nothing until the answer
-        release(kVoiceList, c.reply);
+        if (c.page)
+            releaseText(kVoiceList, c.page);
+        else
+            release(kVoiceList, c.reply);
         ASSERT_TRUE(ui.waitFor(c.shown)) << ui.dump();
         ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
         ui.settle();
