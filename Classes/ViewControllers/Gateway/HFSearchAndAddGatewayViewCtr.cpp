@@ -4,6 +4,7 @@
 
 #include "Classes/Core/Models/GatewayRecords.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -92,16 +93,13 @@ void HFSearchAndAddGatewayViewCtr::save(const BleDevicePtr& gateway) {
     auto weak = weakAs<HFSearchAndAddGatewayViewCtr>();
     model->requestForInstallNodeQryStatusWith(
         addParameters(*gateway, form),
-        [weak, gateway](std::optional<nlohmann::json> reply, platform::ErrorPtr error) {
+        [weak, gateway](std::optional<nlohmann::json>, platform::ErrorPtr error) {
             auto self = weak.lock();
             if (!self) return;
             self->adding_ = false;
-            if (!reply && !error) return;
             if (error && error->code == NetWorkRemindResult::kSuccess) return self->added(gateway);
-            // The session drop shows its own alert.
-            if (error && error->code == NetWorkRemindResult::kSessionLost) return;
-            ScreenServices::shared().showStandardAlert(error ? error->localizedDescription() : "",
-                                                       self->shared_from_this());
+            if (const auto refusal = service::refusalToShow(error))
+                ScreenServices::shared().showStandardAlert(refusal->localizedDescription(), self->shared_from_this());
         });
 }
 

@@ -106,7 +106,7 @@ void HFRemindSoundViewController::loadData() {
                     SaveUserDataHelp::saveUserMessage(hasData ? transformStr(value.value_or("")) : "1",
                                                       reminder.preferenceKey);
                 }
-            } else if (!platform::quiet(reply) && judged->code != NetWorkRemindResult::kSessionLost) {
+            } else if (!platform::quiet(reply) && service::refusalToShow(judged)) {
                 // A transport failure shows its own text; the judged one otherwise.
                 std::string text = judged->message;
                 if (error)

@@ -2,6 +2,7 @@
 
 #include "Classes/Ble/SendKeyVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
@@ -136,8 +137,8 @@ void CurrentPasswordFormViewCtr::getOldPasswordShowHUD(bool showHUD,
                 if (!text.empty()) self->oldPassword = text;
             } else {
                 outcome = judged;
-                if (judged->code != NetWorkRemindResult::kSessionLost)
-                    self->showDialog(judged->description, kDialogForever);
+                if (const auto shown = service::refusalToShow(judged))
+                    self->showDialog(shown->description, kDialogForever);
             }
             self->hideHUB();
             if (finish) finish(outcome);
