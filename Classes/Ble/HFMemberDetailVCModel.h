@@ -60,7 +60,7 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
     static std::shared_ptr<KeyCMDModel> parseKeyCMDModelForLock(
         const std::shared_ptr<HFUserLockerModel>& lock, const nlohmann::json& data);
     // Tells the service the lock dropped the card: the judged answer. Without a device id nothing is
-    // sent and the answer is unanswered (service::unanswered).
+    // sent and the answer is a quiet failure.
     void requestForDeleteCardSucessWithDevice_id(const std::string& device_id, service::Done finish);
 
     // --- Lock work.

@@ -19,9 +19,9 @@ class SetLockerPWVCModel : public PasswordCommandVCModel {
     // 6 to 16 decimal digits.
     static bool validateFuncpasswd(const std::string& text) { return validatePassword(text); }
 
-    // Asks the server for the command. Without a lock id, a password or a stored session token: (none,
-    // "参数不全") and nothing is sent. A reply without a data object: (none, none). Otherwise the record
-    // and the judged error (none on success).
+    // Asks the server for the command. Without a lock id, a password or a stored session token:
+    // "参数不全", and nothing is sent. A reply without a data object: a quiet failure. Otherwise the
+    // record, or the judged refusal.
     void requestForSetLockerPWCMDForLockId(const std::string& lockId, const std::string& funcpasswd,
                                            RecordHandler finish);
     // The older form keyed by the key id; sent only when both are present.

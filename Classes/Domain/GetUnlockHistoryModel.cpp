@@ -31,7 +31,7 @@ void GetUnlockHistoryModel::readOpenListFromServersForLockID(const std::string& 
             if (!self) return;
             // A request without a usable answer is judged too: the caller gets the judged failure.
             const json body = reply && reply->is_object() ? *reply : json::object();
-            const auto transportError = reply || platform::quiet(reply) ? nullptr : reply.error();
+            const auto transportError = platform::reasonOf(reply);
             auto result = record_page::judge(*self, body, serviceURL(kOpenListURL), transportError);
             if (!finish) return;
             if (!result->isSuccess()) return finish(platform::Failure{result});

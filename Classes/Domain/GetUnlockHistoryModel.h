@@ -34,7 +34,7 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     static constexpr const char* kClassName = "GetUnlockHistoryModel";
     static constexpr std::size_t kMaxUploadRows = 102;
 
-    // The reply, unjudged, or the failure (service::unanswered for a request cancelled or not sent).
+    // The reply, unjudged, or the failure (a quiet one for a request cancelled or not sent).
     using RawFinish = std::function<void(service::Answer reply)>;
     // The page's records, or the judged failure (a NetWorkRemindResult, as service::refusal finds it).
     using ListFinish =

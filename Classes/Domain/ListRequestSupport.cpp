@@ -25,18 +25,18 @@ json dataArrayOf(const json& reply) {
     return reply["data"];
 }
 
-void showFailure(const NetWorkRemindResult& result, bool answered,
-                 const std::shared_ptr<platform::ui::ViewController>& screen) {
-    if (!answered || result.isSuccess() || result.code == NetWorkRemindResult::kSessionLost) return;
-    const bool blank = result.message.find_first_not_of(" \t\r\n") == std::string::npos;
-    if (result.code == NetWorkRemindResult::kRequestFailed || blank) {
+void showFailure(const NetWorkRemindResultPtr& judged, const std::shared_ptr<platform::ui::ViewController>& screen) {
+    const auto result = service::refusalToShow(judged);
+    if (!result || result->isSuccess()) return;
+    const bool blank = result->message.find_first_not_of(" \t\r\n") == std::string::npos;
+    if (result->code == NetWorkRemindResult::kRequestFailed || blank) {
         if (screen) ScreenServices::shared().showDialog(kRequestFailedMessage, screen);
         return;
     }
     if (screen) {
-        ScreenServices::shared().showStandardAlert(result.message, screen);
+        ScreenServices::shared().showStandardAlert(result->message, screen);
     } else {
-        AlertViewHelp().showAletrViews(result.message, nullptr);
+        AlertViewHelp().showAletrViews(result->message, nullptr);
     }
 }
 
@@ -49,7 +49,7 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
             if (finish) finish(std::move(*answer));
             return;
         }
-        showFailure(*judged, !platform::quiet(answer), weakScreen.lock());
+        showFailure(judged, weakScreen.lock());
         if (finish) finish(platform::Failure{std::move(judged)});
     };
     if (judgedURL == url) {
@@ -63,7 +63,7 @@ void requestReply(const BaseVCModel& model, const std::string& url, const std::s
     service::send(
         model, url, params,
         [handle, judgedURL](service::Answer answer) {
-            auto judged = service::judge(judgedURL, answer);
+            auto judged = service::judgeAnswered(judgedURL, answer);
             handle(std::move(answer), std::move(judged));
         },
         {.judge = false});

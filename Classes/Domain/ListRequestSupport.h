@@ -23,9 +23,8 @@ nlohmann::json rowsOf(const nlohmann::json& reply);
 nlohmann::json dataArrayOf(const nlohmann::json& reply);
 // The failure's message over the screen: "网络请求出错了" (until dismissed) for a failed request or
 // an empty message, else the server's message in the standard alert; nothing for a lost session
-// or an unanswered request. Without a screen only the older alert view can show a message.
-void showFailure(const NetWorkRemindResult& result, bool answered,
-                 const std::shared_ptr<platform::ui::ViewController>& screen);
+// or a quiet failure. Without a screen only the older alert view can show a message.
+void showFailure(const NetWorkRemindResultPtr& judged, const std::shared_ptr<platform::ui::ViewController>& screen);
 
 // Sends the request on behalf of the model's screen (which tracks the URL while it is under way) and
 // judges the reply as one of `judgedURL` (whose usage event it records): `finish` hears the reply, or

@@ -17,7 +17,7 @@
 
 namespace record_page {
 
-// The reply, unjudged, or the failure (service::unanswered when the request was cancelled or not sent).
+// The reply, unjudged, or the failure (a quiet one when the request was cancelled or not sent).
 using Reply = std::function<void(service::Answer reply)>;
 // The reply's "data" on a success (null when absent, or when nothing was judged), or the judged
 // failure or the transport error.

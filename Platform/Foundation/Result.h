@@ -85,13 +85,22 @@ class Result<void> {
 using Status = Result<void>;
 
 // A failure with nothing to show: the work was cancelled, not sent, or found nothing to answer with.
-// Callers test it with `quiet()` and say nothing; `why` is for logs and tests only.
+// Callers test it with `quiet()` and say nothing. Its description is empty, as a failure without a
+// text of its own; `why` is for logs and debugging only.
 //
 //   if (!lock) return done(platform::quietError("no lock"));
 //   ...
 //   if (!result && !platform::quiet(result)) show(result.error()->localizedDescription());
 inline constexpr const char* kQuietDomain = "platform.Quiet";
-inline ErrorPtr quietError(std::string why) { return makeError(0, kQuietDomain, std::move(why)); }
+struct QuietError : Error {
+    std::string why;
+};
+inline ErrorPtr quietError(std::string why) {
+    auto error = std::make_shared<QuietError>();
+    error->domain = kQuietDomain;
+    error->why = std::move(why);
+    return error;
+}
 inline bool quiet(const ErrorPtr& error) { return error && error->domain == kQuietDomain; }
 template <class T>
 bool quiet(const Result<T>& result) {

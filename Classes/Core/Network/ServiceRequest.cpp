@@ -20,11 +20,10 @@ Owner::Owner(const BaseVCModel& model) : Owner(model.currentViewController()) {}
 namespace {
 
 // A failure judged by nobody: code 10000 and no message.
-NetWorkRemindResultPtr failedRequest(const char* domain, std::string why = {}) {
+NetWorkRemindResultPtr failedRequest(const char* domain) {
     auto result = std::make_shared<NetWorkRemindResult>();
     result->code = NetWorkRemindResult::kRequestFailed;
     result->domain = domain;
-    result->description = std::move(why);
     return result;
 }
 
@@ -51,7 +50,7 @@ void send(const Owner& owner, const std::string& url, const json& params, Done d
             if (!done) return;
             const std::string failure = reply ? std::string() : reply.error()->domain;
             if (platform::quiet(reply)) {
-                done(platform::Failure{failedRequest(platform::kQuietDomain, reply.error()->description)});
+                done(platform::Failure{failedRequest(platform::kQuietDomain)});
             } else if (options.judge) {
                 // A reply that was not JSON is judged as one without a result code.
                 if (reply) return done(judged(url, options, std::move(*reply), nullptr));
@@ -73,7 +72,7 @@ NetWorkRemindResultPtr refusal(const Answer& answer) {
         return success;
     }
     if (auto judged = std::dynamic_pointer_cast<const NetWorkRemindResult>(answer.error())) return judged;
-    return failedRequest(kNetWorkRemindErrorDomain);
+    return failedRequest(platform::quiet(answer) ? platform::kQuietDomain : kNetWorkRemindErrorDomain);
 }
 
 NetWorkRemindResultPtr refusalToShow(const platform::ErrorPtr& failure) {
@@ -88,6 +87,10 @@ NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, con
         return refusal(judged(url, options, std::nullopt, nullptr));
     if (unjudged) return refusal(judged(url, options, *unjudged, nullptr));
     return refusal(judged(url, options, std::nullopt, unjudged.error()));
+}
+
+NetWorkRemindResultPtr judgeAnswered(const std::string& url, const Answer& unjudged, const std::string& opType) {
+    return platform::quiet(unjudged) ? refusal(unjudged) : judge(url, unjudged, opType);
 }
 
 }  // namespace service

@@ -99,5 +99,8 @@ NetWorkRemindResultPtr refusalToShow(const platform::Result<T>& result) {
 // event, session drop). An unanswered request is judged too, as a reply without a result code
 // (code 10000, "请求异常，请稍后重试！", its usage event).
 NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType = "0");
+// `judge`, except that a quiet answer stays quiet: nobody answered, so nothing is judged or recorded.
+NetWorkRemindResultPtr judgeAnswered(const std::string& url, const Answer& unjudged,
+                                     const std::string& opType = "0");
 
 }  // namespace service

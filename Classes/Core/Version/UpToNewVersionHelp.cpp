@@ -88,8 +88,8 @@ void UpToNewVersionHelp::updateToNewVersion() {
         service::nobody, url, {{"app_os", "2"}, {"app_id", identifier}}, [self, hud, url](service::Answer reply) {
             if (hud) hud->hideHUD();
             auto result = service::refusal(reply);
-            // Never cancelled and never a second one: unanswered is a reply that was not JSON, and the
-            // user who asked still hears that the check failed.
+            // Never cancelled; a second check while one is under way is not sent: it counts as a failed
+            // transfer, and the user who asked still hears that the check failed.
             if (platform::quiet(reply)) NetWorkRemind::addStatisticsCount(url, "03");
             if (result->isSuccess()) {
                 self->showAlertViews(*reply);

@@ -31,9 +31,8 @@ void GetCodeImageVCModel::post(const std::string& url, const json& params, Reply
     // Judged here: the sign of a refused reply is still used.
     service::send(*this, url, params,
                   [self, url, finish = std::move(finish)](service::Answer reply) {
-                      // Nobody judges an unanswered request: it shows nothing.
-                      auto judged =
-                          platform::quiet(reply) ? service::refusal(reply) : service::judge(url, reply);
+                      // An unanswered request stays quiet: it shows nothing.
+                      auto judged = service::judgeAnswered(url, reply);
                       if (showsFailure(*judged)) ScreenServices::shared().showStandardAlert(judged->message);
                       if (finish) finish(reply ? std::optional<json>(*reply) : std::nullopt, judged);
                   },

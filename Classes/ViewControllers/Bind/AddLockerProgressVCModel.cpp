@@ -16,7 +16,7 @@ void postReply(const BaseVCModel& model, const char* urlTemplate, const json& pa
     service::send(
         model, url, params,
         [url, finish = std::move(finish)](service::Answer answer) {
-            auto judged = platform::quiet(answer) ? service::refusal(answer) : service::judge(url, answer);
+            auto judged = service::judgeAnswered(url, answer);
             std::optional<json> reply;
             if (answer) reply = std::move(*answer);
             if (finish) finish(std::move(reply), std::move(judged));

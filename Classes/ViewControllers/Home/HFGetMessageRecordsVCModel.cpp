@@ -33,7 +33,7 @@ void HFGetMessageRecordsVCModel::hfReadMessageRecordsListFromServersForLockID(
                               if (!finish) return;
                               if (!data) return finish(data.error());
                               std::optional<Messages> messages;
-                              if (data && data->is_object() && data->contains("rows"))
+                              if (data->is_object() && data->contains("rows"))
                                   messages = hfParseDataToModel((*data)["rows"]);
                               if (!messages) return finish(platform::quietError("no messages"));
                               finish(std::move(*messages));

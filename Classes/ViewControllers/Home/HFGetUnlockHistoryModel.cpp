@@ -16,7 +16,7 @@ void HFGetUnlockHistoryModel::hfReadOpenListFromServersForLockID(const std::stri
             [finish = std::move(finish)](platform::Result<json> data) {
                 if (!finish) return;
                 if (!data) return finish(data.error());
-                if (!data || !data->is_object() || data->empty())
+                if (!data->is_object() || data->empty())
                     return finish(platform::quietError("no records"));
                 finish(hfParseDataToModel(*data));
             }));

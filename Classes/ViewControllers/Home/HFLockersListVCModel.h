@@ -26,8 +26,8 @@ class HFLockersListVCModel : public BaseVCModel {
     // Shown over the screen for a failed request without a message of the server's.
     static constexpr const char* kRequestFailedMessage = "网络请求出错了";
 
-    // One page of the user's locks; a failed request without rows gives the cached locks (none when
-    // the session was lost).
+    // One page of the user's locks; a failed request gives the cached locks (none when the session
+    // was lost).
     void getCurrentUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
                                           std::function<void(LockerList)> finish);
     // The same, also telling whether the request failed (the rows are then the cached ones).

@@ -47,9 +47,7 @@ void HFAddDoorCardVCModel::requesetForAddCardCmdFor(const std::shared_ptr<HFUser
             if (!finish) return;
             if (!reply) return finish(reply.error());
             if (auto command = MainModel::parseKeyCMDModelForLock(lock.get(), *reply)) return finish(command);
-            auto none = std::make_shared<platform::Error>();
-            none->domain = kNoCommandDomain;
-            finish(platform::ErrorPtr(std::move(none)));
+            finish(platform::makeError(0, kNoCommandDomain));
         });
 }
 

@@ -37,7 +37,7 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     static constexpr int kTimeOutCode = -1000;
     static constexpr const char* kMissingValueDomain = "请求参数不能为空";
     static constexpr int kMissingValueCode = -100;
-    // A reply that holds no add-card command; the error has no message of its own.
+    // A reply that holds no add-card command; the screen shows it as a failed request.
     static constexpr const char* kNoCommandDomain = "添加门卡指令为空";
 
     // The command, or the failure: the judged one of the request, or kNoCommandDomain.

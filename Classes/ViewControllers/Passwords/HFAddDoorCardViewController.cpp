@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -109,9 +110,9 @@ void HFAddDoorCardViewController::addCardButtonClicked(Control&) {
             auto self = weak.lock();
             if (!self) return;
             if (command) return self->showRenameView(lock, *command);
-            const auto& error = command.error();
-            ScreenServices::shared().showStandardAlert(
-                !error->description.empty() ? error->description : kRequestFailed, self);
+            if (const auto refusal = service::refusalToShow(command))
+                ScreenServices::shared().showStandardAlert(
+                    !refusal->description.empty() ? refusal->description : kRequestFailed, self);
         });
 }
 

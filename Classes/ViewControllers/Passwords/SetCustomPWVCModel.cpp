@@ -161,14 +161,13 @@ void HFOPenDoorPassWordVCModel::requestForSetLockerPWCMDForKeyId(const std::stri
         if (finish) finish(SendKeyVCModel::missingArguments(url));
         return;
     }
-    // Judged here, and only a reply: a failed transfer is nobody's usage event, and a refusal still
-    // brings its command.
+    // Judged here, and only a reply: a failed transfer is nobody's usage event.
     service::send(*this, url, {{"key_id", keyId}, {"passwd", cuspasswd}},
                   [url, keyId, finish](service::Answer reply) {
                       if (!finish) return;
-                      if (!reply) return finish(platform::quietError("no command record in the reply"));
+                      if (!reply) return finish(platform::quietError("no reply"));
                       platform::ErrorPtr judged = service::judge(url, reply);
-                      if (judged && judged->code != NetWorkRemindResult::kSuccess) return finish(judged);
+                      if (judged->code != NetWorkRemindResult::kSuccess) return finish(judged);
                       auto record = std::make_shared<KeyCMDModel>();
                       record->key_id = keyId;
                       record->command = server_reply::textOf(*reply, "command");

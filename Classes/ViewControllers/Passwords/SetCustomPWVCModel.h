@@ -33,7 +33,7 @@ class SetCustomPWVCModel : public PasswordCommandVCModel {
     static bool validateCustompasswd(const std::string& text) { return validatePassword(text); }
 
     // Asks the server for the command of the lock. Without a lock id or a password (or, where the
-    // request carries it, a stored token): (none, "参数不全") and nothing is sent.
+    // request carries it, a stored token): "参数不全", and nothing is sent.
     void requestForSetLockerPWCMDForLockId(const std::string& lockId, const std::string& cuspasswd,
                                            RecordHandler finish);
     // A new operation: finds the lock (remembered devices first), connects and relays; `finish`
@@ -96,9 +96,9 @@ class HFOPenDoorPassWordVCModel : public SetCustomPWVCModel {
         return std::shared_ptr<HFOPenDoorPassWordVCModel>(new HFOPenDoorPassWordVCModel);
     }
 
-    // The older request keyed by the key id ("key_id", "passwd"). Without either: (none, "参数不全").
-    // A reply: the record of the key id with the reply's "command" and the judged error (none on
-    // success); no reply: (none, none).
+    // The older request keyed by the key id ("key_id", "passwd"). Without either: "参数不全". A success:
+    // the record of the key id with the reply's "command"; a refusal: its judged result; no reply: a
+    // quiet failure.
     void requestForSetLockerPWCMDForKeyId(const std::string& keyId, const std::string& cuspasswd,
                                           RecordHandler finish);
 
