@@ -1,7 +1,7 @@
 #pragma once
 // The lock home screen's two requests on one lock: its details ("%@lock/view.do") and an edit of
 // them ("%@lock/edit.do"). The caller gets the raw reply and the judged result (code 1000 success)
-// and reads the fields it needs; missing arguments give (none, none) at once and send nothing.
+// and reads the fields it needs; missing arguments fail at once with "参数不全" and send nothing.
 
 #include <functional>
 #include <memory>

@@ -71,7 +71,7 @@ void HFSearchVCModel::filteLockForAvilableLockWith(const Devices& seen) {
         auto self = weak.lock();
         if (!self || search != self->search_) return;
         self->querying_ = false;
-        if (!reply && !error) return;
+        if (platform::quiet(error)) return;
         self->applyReply(reply, error, asked);
         if (!self->searching_) return;
         const auto& seen = BleService::sharedInstance()->devicesForScaned();
@@ -106,14 +106,13 @@ void HFSearchVCModel::sendJudged(const std::string& url, json form, ReplyHandler
         return;
     }
     form["access_token"] = *token;
-    // Unjudged by the layer: the reply comes with its judged result, and nothing at all when nobody
-    // answered.
+    // Unjudged by the layer: the reply comes with its judged result (a quiet one when nobody
+    // answered).
     service::send(
         *this, url, form,
         [url, finish = std::move(finish)](service::Answer answer) {
             if (!finish) return;
-            if (platform::quiet(answer)) return finish(std::nullopt, nullptr);
-            auto judged = service::judge(url, answer);
+            auto judged = service::judgeAnswered(url, answer);
             std::optional<json> reply;
             if (answer) reply = std::move(*answer);
             finish(std::move(reply), std::move(judged));

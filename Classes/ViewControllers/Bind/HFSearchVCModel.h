@@ -9,7 +9,7 @@
 //
 // One status request is in flight at a time: scan updates meanwhile send nothing. Once its reply is
 // applied, a lock heard since it was sent is asked for at once, with every lock seen. A request the
-// request layer answered without sending (absent, absent) is dropped silently; only a sent request
+// request layer answered without sending (a quiet failure) is dropped silently; only a sent request
 // without a usable reply gives the -100 error. A reply applies its "data" whatever its "rlt_code".
 //
 //   model->startBleScanAndFilteLockWithFinish([weak](platform::Result<HFSearchVCModel::Devices> devices) {
@@ -64,7 +64,7 @@ class HFSearchVCModel : public BaseVCModel {
     // Asks for the status of the locks (nothing when the list is empty or a request is in flight).
     void filteLockForAvilableLockWith(const Devices& devices);
     // Without a lock number or a stored token: (none, "参数不全") at once and nothing sent. Otherwise the
-    // reply and the judged result; (absent, absent) when the layer answered without sending.
+    // reply and the judged result, a quiet one when the layer answered without sending.
     void requestForLockQryStatusWith(const std::vector<std::string>& lockNos, ReplyHandler finish);
     // "00" 0, "10" 1, "20" 2, "30" 3, "99" 4; any other text leaves the status as it is.
     static void setDeviceStatusWith(BleDevice& device, const std::string& status);
@@ -82,7 +82,7 @@ class HFSearchVCModel : public BaseVCModel {
     // order) and gives the list handed on: both lists emptied, then grouped.
     virtual Devices listReplied(const Devices& replied);
     void requestStatusWith(const std::vector<std::string>& numbers, ReplyHandler finish);
-    // Sends the form with the stored token; (the reply, the judged result), or (absent, absent) when the
+    // Sends the form with the stored token; (the reply, the judged result), the result quiet when the
     // layer answered without sending. Without a token: (none, "参数不全") at once.
     void sendJudged(const std::string& url, nlohmann::json form, ReplyHandler finish);
 

@@ -99,7 +99,8 @@ void HFSearchAndAddGatewayViewCtr::save(const BleDevicePtr& gateway) {
             self->adding_ = false;
             if (error && error->code == NetWorkRemindResult::kSuccess) return self->added(gateway);
             if (const auto refusal = service::refusalToShow(error))
-                ScreenServices::shared().showStandardAlert(refusal->localizedDescription(), self->shared_from_this());
+                ScreenServices::shared().showStandardAlert(refusal->localizedDescription(),
+                                                           self->shared_from_this());
         });
 }
 

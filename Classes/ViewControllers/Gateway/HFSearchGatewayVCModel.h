@@ -23,7 +23,7 @@ class HFSearchGatewayVCModel : public HFSearchVCModel {
         requestStatusWith(nodeNos, std::move(finish));
     }
     // The add request with the screen's fields. Without a stored token: (none, "参数不全") at once and
-    // nothing sent; otherwise (the reply, the judged result; code 1000 is success), or (absent, absent)
+    // nothing sent; otherwise (the reply, the judged result; code 1000 is success), the result quiet
     // when the request layer answered without sending (one already in flight).
     void requestForInstallNodeQryStatusWith(const std::map<std::string, std::string>& params,
                                             ReplyHandler finish);

@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/LockSettings/HFBleDeleteAllMembersAndPWViewController.h"
 
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -193,8 +194,8 @@ void HFBleDeleteAllMembersAndPWViewController::resetLockerSecret() {
             if (!self) return;
             self->hideHUB();
             if (!command) {
-                const auto& error = command.error();
-                self->showDialog(error && !error->description.empty() ? error->description : kNoNetwork);
+                if (const auto refusal = service::refusalToShow(command))
+                    self->showDialog(!refusal->description.empty() ? refusal->description : kNoNetwork);
                 return;
             }
             self->setSecretModel_->findLockAndInitKeyPWForIpString(

@@ -146,7 +146,7 @@ TEST_F(GatewayWifiModelTest, TheNetworksInRangeOnly) {
         if (got) EXPECT_EQ(names(*got), c.visible);  // nothing marked, nothing merged
         EXPECT_EQ(received(kBleCmdQueryWifiSSIDNow).size(), connectedQueries);
     }
-    // Without a gateway: (none, none) at once, nothing sent, nothing shown.
+    // Without a gateway: a quiet failure at once, nothing sent, nothing shown.
     const auto alerts = screens->alerts.size();
     std::vector<bool> answered;
     model->getWIFIListFor(nullptr, [&](platform::Result<std::vector<WIFIItem>> l) {

@@ -111,6 +111,11 @@ TEST_F(ServiceRequestTest, AScreenOwnsItsRequestsAndAModelSendsForItsScreen) {
     ui.settle();
     ASSERT_EQ(secondAnswers.size(), 1u) << "leaving cancels the screen's caller at once";
     EXPECT_TRUE(platform::quiet(secondAnswers[0]));
+    // Nothing a screen could show: no message and no description of its own.
+    const auto refusal = service::refusal(secondAnswers[0]);
+    EXPECT_EQ(refusal->code, NetWorkRemindResult::kRequestFailed);
+    EXPECT_TRUE(refusal->message.empty());
+    EXPECT_TRUE(refusal->description.empty());
     EXPECT_TRUE(firstAnswers.empty()) << "another screen's caller of the URL is not cancelled";
 
     ASSERT_TRUE(runUntil([&] { return !held.empty(); }, 5));

@@ -41,9 +41,10 @@ class FeedbackClientTest : public uikit_test::UIKitTest {
             [saved](int percent) { saved->progress.push_back(percent); });
         return saved;
     }
+    // The count, or -2 for a failed count (-1: no answer).
     int unreadCount() {
         int count = -1;
-        client().countUnreadFeedbackThreads([&](Result<int> n) { count = n.valueOr(0); });
+        client().countUnreadFeedbackThreads([&](Result<int> n) { count = n ? *n : -2; });
         runFor(0.1);
         return count;
     }
@@ -121,7 +122,7 @@ TEST_F(FeedbackClientTest, TheThreadIsKeptAndRepliesCountUntilFetched) {
     });
     runFor(0.1);
     ASSERT_TRUE(fetchError);
-    EXPECT_EQ(unreadCount(), 0) << "a failed count answers 0";
+    EXPECT_EQ(unreadCount(), -2) << "a failed count answers its failure";
     client().sendMessage("再试", "", [&](Status sent) { sendError = sent.error(); });
     runFor(0.1);
     EXPECT_TRUE(sendError);

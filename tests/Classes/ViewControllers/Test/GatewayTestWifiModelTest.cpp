@@ -57,7 +57,7 @@ TEST_F(GatewayTestWifiModelTest, TheGatewayOfALockRecordKeepsTheGatewaysTypeAndT
     ASSERT_TRUE(model->currentLock());
     EXPECT_EQ(model->currentLock()->lockType, 160);
 
-    // Without a record: (none, none) or NO at once, nothing sent.
+    // Without a record: a quiet failure or NO at once, nothing sent.
     std::vector<bool> answered;
     model->getWIFIListFor(nullptr, [&](platform::Result<std::vector<WIFIItem>> l) {
         answered.push_back(!platform::quiet(l));
