@@ -28,7 +28,9 @@ void HFGatewayDetailsVCModel::send(const char* path, const std::string& gatewayI
     service::send(service::nobody, url, {{"node_id", gatewayId}, {"access_token", *token}},
                   [url, finish = std::move(finish)](service::Answer reply) {
                       if (!finish) return;
-                      service::judge(url, reply);
+                      // A lost session has had its alert from the judge: nothing more to show.
+                      if (service::judge(url, reply)->code == NetWorkRemindResult::kSessionLost)
+                          return finish(platform::Failure{platform::quietError("session lost")});
                       finish(std::move(reply));
                   },
                   {.judge = false});

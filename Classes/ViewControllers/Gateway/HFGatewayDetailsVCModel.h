@@ -15,7 +15,7 @@ class HFGatewayDetailsVCModel : public BaseVCModel {
     static constexpr const char* kDeleteURL = "%@node/delete.do";
     // The reply whatever its result code (judged here for its usage event and a lost session: the
     // screens read a refusal's text), or no reply: the transport's error, a reply that is not JSON,
-    // or a quiet failure (platform::quiet) for a request not sent or nobody answered.
+    // or a quiet failure (platform::quiet) for a request not sent, nobody answered or a lost session.
     using FinishBlock = std::function<void(service::Answer reply)>;
 
     void requestForGatewayInfoWithGateway_id(const std::string& gatewayId, FinishBlock finish);

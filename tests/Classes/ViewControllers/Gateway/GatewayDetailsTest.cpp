@@ -344,6 +344,21 @@ TEST_F(GatewayDetailsTest, AnUnansweredDeletionShowsTheRequestFailureOrNothing) 
     }
 }
 
+TEST_F(GatewayDetailsTest, ADeletionWithALostSessionShowsOnlyTheSessionDropsAlert) {
+    auto screen = open("1");
+    ASSERT_TRUE(screen);
+    hold("node/delete.do");
+    answerDeletePopUp("ensureButton");
+    ASSERT_TRUE(ui.waitUntil([&] { return !held["node/delete.do"].empty(); }, 5));
+    release("node/delete.do", Json{{"rlt_code", "CM0001"}, {"rlt_msg", "登录失效"}});
+    ui.wait(1);
+    EXPECT_NE(ui.alertText().find("登录失效"), std::string::npos) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+    EXPECT_TRUE(onService("1"));
+}
+
 TEST_F(GatewayDetailsTest, WifiAndHandOverGetTheirRecords) {
     auto screen = open("1");
     ASSERT_TRUE(screen);
