@@ -493,7 +493,7 @@ void UnlockVCModel::requestForDeleteCMDSucess(const std::vector<std::string>& id
             } else {
                 MorvaneDeleteUnlockKeyHelper().deleteKeyCMDForKeyModelFor(reportedId);
             }
-            done(error ? platform::Status(error) : platform::Status());
+            done(platform::statusOf(error));
         });
 }
 

@@ -84,6 +84,10 @@ class Result<void> {
 
 using Status = Result<void>;
 
+// Done when `error` is null, else that failure (a null error given to Status itself is an unknown
+// failure).
+inline Status statusOf(ErrorPtr error) { return error ? Status(std::move(error)) : Status(); }
+
 // A failure with nothing to show: the work was cancelled, not sent, or found nothing to answer with.
 // Callers test it with `quiet()` and say nothing. Its description is empty, as a failure without a
 // text of its own; `why` is for logs and debugging only.

@@ -152,7 +152,7 @@ void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>
                     if (ack->status() == 2) message = "添加门卡失败，门卡添加已满";
                 }
             }
-            if (finish) finish(failure ? platform::Status(failure) : platform::Status());
+            if (finish) finish(platform::statusOf(failure));
             // Within a run the completion has ended it already: this report then changes nothing.
             auto self = weak.lock();
             if (failure && self) self->addCardFailWithMessage(message);
