@@ -53,13 +53,20 @@ size_t appendData(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// curl sends a request again by itself when a kept connection ends without a reply, though the
+// service may have read it and carried it out, and every request changes something there. A later
+// attempt goes out only while the earlier ones wrote nothing (their connection failed before the
+// request); else the transfer ends as a lost connection.
+int refuseAfterAWrite(void* easy, char*, char*, int, int) {
+    long written = 0;  // by every attempt so far
+    curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_REQUEST_SIZE, &written);
+    return written == 0 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
 }  // namespace
 
 struct CurlTransport::Impl {
     struct Transfer {
-        URLRequest request;
-        // Sent again on a fresh connection after a kept one failed it.
-        bool retried = false;
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;
         curl_mime* mime = nullptr;
@@ -108,12 +115,10 @@ struct CurlTransport::Impl {
         transfer.mime = nullptr;
     }
 
-    // Hands the transfer's request to curl on a new easy handle (on a new connection when `fresh`);
-    // on failure the transfer ends with an error soon.
-    void start(std::map<TransferId, Transfer>::iterator pos, bool fresh) {
+    // Hands the request to curl on a new easy handle; on failure the transfer ends with an error soon.
+    void start(std::map<TransferId, Transfer>::iterator pos, const URLRequest& request) {
         const TransferId id = pos->first;
         auto& stored = pos->second;
-        const auto& request = stored.request;
         CURL* easy = stored.easy = curl_easy_init();
         if (!easy) {
             failSoon(std::move(stored.done), url_error::kNetworkConnectionLost);
@@ -128,9 +133,10 @@ struct CurlTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         // A connection idle this long is not used again: a peer may let go of it any moment (the
-        // emulator after five seconds), and a request sent on it then may never be answered.
+        // emulator after five seconds), and a request sent on it then is lost.
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
-        if (fresh) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &refuseAfterAWrite);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, easy);
         // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
         // virtual clock stands still.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
@@ -169,19 +175,6 @@ struct CurlTransport::Impl {
             transfers.erase(pos);
             failSoon(std::move(done), url_error::kNetworkConnectionLost);
         }
-    }
-
-    // A transfer that failed on a kept connection before any of its reply came may have met a
-    // connection the peer had let go (closed or hung): it goes out once more, on a new connection.
-    static bool worthRetrying(const Transfer& transfer, CURLcode result) {
-        if (transfer.retried) return false;
-        if (result != CURLE_GOT_NOTHING && result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR &&
-            result != CURLE_OPERATION_TIMEDOUT)
-            return false;
-        long connects = 0, headerBytes = 0;
-        curl_easy_getinfo(transfer.easy, CURLINFO_NUM_CONNECTS, &connects);
-        curl_easy_getinfo(transfer.easy, CURLINFO_HEADER_SIZE, &headerBytes);
-        return connects == 0 && headerBytes == 0 && transfer.data.empty();
     }
 
     static int onSocketChange(CURL*, curl_socket_t fd, int what, void* user, void*) {
@@ -243,12 +236,6 @@ struct CurlTransport::Impl {
             auto id = static_cast<TransferId>(reinterpret_cast<std::uintptr_t>(priv));
             auto it = transfers.find(id);
             if (it == transfers.end()) continue;
-            if (worthRetrying(it->second, msg->data.result)) {
-                release(it->second);
-                it->second.retried = true;
-                start(it, true);
-                continue;
-            }
             URLResponse response;
             if (msg->data.result == CURLE_OK) {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &response.status);
@@ -281,11 +268,10 @@ URLTransport::TransferId CurlTransport::begin(const URLRequest& request, URLComp
     auto& impl = *impl_;
     const TransferId id = impl.next++;
     Impl::Transfer transfer;
-    transfer.request = request;
     transfer.done = std::move(done);
     auto [pos, inserted] = impl.transfers.emplace(id, std::move(transfer));
     pos->second.work = impl.loop->beginWork();
-    impl.start(pos, false);
+    impl.start(pos, request);
     return id;
 }
 

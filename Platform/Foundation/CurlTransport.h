@@ -1,8 +1,8 @@
 #pragma once
 // The libcurl transport: one multi handle driven by the main run loop (sockets through
 // RunLoop::watch). Each transfer counts as outstanding work of the loop, so a virtual clock does
-// not jump while a reply is on its way. A request that a kept connection failed before any reply
-// came goes out once more on a fresh connection.
+// not jump while a reply is on its way. A request reaches the service at most once: it goes out again,
+// on a fresh connection, only when a kept one failed before any of it was written.
 
 #include <map>
 #include <memory>

@@ -293,20 +293,22 @@ TEST_F(CurlSessionTest, EveryEndOfATransferLetsTheClockJumpAgain) {
     }
 }
 
-// ---- kept-alive connections the peer has let go
+// ---- kept-alive connections that end without a reply
 
 namespace {
 
-// A loopback peer that answers each connection's first request with a kept-alive reply naming the
-// connection, then closes it, or (silent) keeps it open and never answers on it again, as a
-// service that hangs does.
-class OneShotPeer {
+// A loopback peer that takes one connection at a time. It answers each connection's first request
+// at once, with a kept-alive reply naming the connection (counting those that brought a request),
+// and then, as `Then` says: closes it; reads the next request whole and lets the connection go
+// without a reply; or reads the next request whole and answers it only after the client has given up
+// on it (closed its end).
+class KeptConnectionPeer {
   public:
-    explicit OneShotPeer(bool silent) : silent_(silent) {
+    enum class Then { Closes, DropsTheNext, AnswersTheNextLate };
+
+    explicit KeptConnectionPeer(Then then) : then_(then) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in addr = loopback(0);
         EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         socklen_t len = sizeof addr;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
@@ -314,52 +316,103 @@ class OneShotPeer {
         ::listen(listener_, 8);
         thread_ = std::thread([this] { serve(); });
     }
-    ~OneShotPeer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        thread_.join();
+    ~KeptConnectionPeer() {
+        if (thread_.joinable()) received();
         ::close(listener_);
-        for (int fd : kept_) ::close(fd);
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    // Until the peer has answered (and, unless silent, closed) `n` connections: on the loopback its
-    // close has then reached this end.
+    // Until the peer has answered `n` connections' first requests (and closed them, when it closes
+    // them): on the loopback its close has then reached this end.
     void awaitAnswered(int n) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return answered_ >= n; });
     }
+    // The bodies of the requests read whole, in order, once the peer is done with every connection
+    // made before this call (the client must have closed its kept ones); the peer then stops.
+    std::vector<std::string> received() {
+        // A last connection, behind every earlier one in the queue, is the sign to stop.
+        const int last = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr = loopback(port_);
+        EXPECT_EQ(::connect(last, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        (void)!::write(last, "STOP", 4);
+        thread_.join();
+        ::close(last);
+        return received_;
+    }
 
   private:
+    static sockaddr_in loopback(int port) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return addr;
+    }
+    // The next request's body, once read whole; none when the client let go or the peer is to stop.
+    std::optional<std::string> readRequest(int fd, std::string& bytes) {
+        char chunk[4096];
+        while (true) {
+            if (bytes.starts_with("STOP")) return std::nullopt;
+            if (const auto end = bytes.find("\r\n\r\n"); end != std::string::npos) {
+                const auto length = bytes.find("Content-Length: ");
+                const size_t size = length < end ? std::stoul(bytes.substr(length + 16)) : 0;
+                if (bytes.size() >= end + 4 + size) {
+                    std::string body = bytes.substr(end + 4, size);
+                    bytes.erase(0, end + 4 + size);
+                    return body;
+                }
+            }
+            const auto got = ::read(fd, chunk, sizeof chunk);
+            if (got <= 0) return std::nullopt;
+            bytes.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    void reply(int fd, int connection) {
+        const std::string body = "connection " + std::to_string(connection);
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                                  "\r\nConnection: keep-alive\r\n\r\n" + body;
+        (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
     void serve() {
-        for (int n = 1;; ++n) {
+        for (int connections = 0;;) {
             const int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0) return;
-            std::string request;
-            char chunk[1024];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const auto got = ::read(fd, chunk, sizeof chunk);
-                if (got <= 0) break;
-                request.append(chunk, static_cast<size_t>(got));
-            }
-            const std::string body = "connection " + std::to_string(n);
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                      "\r\nConnection: keep-alive\r\n\r\n" + body;
-            (void)!::write(fd, reply.data(), reply.size());
-            if (silent_) {
-                kept_.push_back(fd);
-            } else {
+            // So that a test that failed half-way, leaving a client connection open, still ends.
+            const timeval wait{10, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            std::string bytes;
+            auto first = readRequest(fd, bytes);
+            if (!first) {
+                const bool stop = bytes.starts_with("STOP");
                 ::close(fd);
+                if (stop) return;
+                continue;
             }
+            const int n = ++connections;
+            received_.push_back(*first);
+            reply(fd, n);
+            if (then_ == Then::Closes) ::close(fd);
             {
                 std::lock_guard lock(mutex_);
                 answered_ = n;
             }
             changed_.notify_all();
+            if (then_ == Then::Closes) continue;
+            if (auto next = readRequest(fd, bytes)) {
+                received_.push_back(*next);
+                if (then_ == Then::AnswersTheNextLate) {
+                    while (auto more = readRequest(fd, bytes)) received_.push_back(*more);
+                    reply(fd, n);
+                }
+            }
+            ::close(fd);
         }
     }
-    bool silent_;
+
+    Then then_;
     int listener_ = -1;
     int port_ = 0;
-    std::vector<int> kept_;
+    std::vector<std::string> received_;  // the peer's thread's until it stops
     std::mutex mutex_;
     std::condition_variable changed_;
     int answered_ = 0;
@@ -368,25 +421,61 @@ class OneShotPeer {
 
 }  // namespace
 
-// A request that goes out on a kept connection the peer has closed or no longer answers on is sent
-// again, once, on a fresh connection: the reply comes from the next connection, not an error.
-TEST_F(URLSessionTest, ARequestOnAKeptConnectionThePeerLetGoGoesOutAgainOnAFreshOne) {
-    for (const bool silent : {false, true}) {
-        SCOPED_TRACE(silent ? "silent" : "closed");
-        URLSession::shared().setTransport(std::make_unique<CurlTransport>());
-        OneShotPeer peer(silent);
-        for (int round = 1; round <= 3; ++round) {
-            SCOPED_TRACE(round);
-            URLRequest request(peer.url(), "POST");
-            request.body = "a=1";
-            // Short: a silent kept connection is given up after this long.
-            request.timeout = 1;
-            auto result = send(request);
-            ASSERT_TRUE(result);
-            ASSERT_FALSE(result->error) << result->error->code;
-            EXPECT_EQ(result->data, "connection " + std::to_string(round));
-            peer.awaitAnswered(round);
+// Every request changes something at the service, so none goes out twice. A kept connection the peer
+// closed is left for a fresh one before the request is written; a request whose kept connection ends
+// without a reply after it was written, or that times out, fails, and the peer has it once. The next
+// request goes out on a fresh connection.
+TEST_F(URLSessionTest, ARequestReachesThePeerOnceWhateverItsKeptConnectionDoes) {
+    using Then = KeptConnectionPeer::Then;
+    struct Outcome {
+        std::string reply;
+        int error = 0;
+    };
+    const struct {
+        const char* name;
+        Then then;
+        std::vector<Outcome> rounds;
+    } cases[] = {
+        {"closes", Then::Closes, {{"connection 1"}, {"connection 2"}, {"connection 3"}}},
+        {"drops the next",
+         Then::DropsTheNext,
+         {{"connection 1"}, {"", url_error::kNetworkConnectionLost}, {"connection 2"}}},
+        {"answers the next late",
+         Then::AnswersTheNextLate,
+         {{"connection 1"}, {"", url_error::kTimedOut}, {"connection 2"}}},
+    };
+    for (const auto& c : cases) {
+        for (const bool multipart : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (multipart ? ", multipart" : ", form"));
+            URLSession::shared().setTransport(std::make_unique<CurlTransport>());
+            KeptConnectionPeer peer(c.then);
+            std::vector<std::string> sent;
+            for (size_t round = 1; round <= c.rounds.size(); ++round) {
+                SCOPED_TRACE(round);
+                const auto& expected = c.rounds[round - 1];
+                URLRequest request(peer.url(), "POST");
+                const std::string mark = "round-" + std::to_string(round);
+                sent.push_back(mark);
+                if (multipart) {
+                    request.parts = {{"round", mark, "", ""}};
+                } else {
+                    request.body = formEncode({{"round", mark}});
+                }
+                // Short: the late answer comes after this long.
+                request.timeout = 1;
+                auto result = send(request);
+                ASSERT_TRUE(result);
+                EXPECT_EQ(result->error ? result->error->code : 0, expected.error);
+                EXPECT_EQ(result->data, expected.reply);
+                if (c.then == Then::Closes) peer.awaitAnswered(static_cast<int>(round));
+            }
+            URLSession::shared().setTransport(nullptr);  // closes the kept connections
+            std::vector<std::string> received;  // the round of each request the peer read
+            for (const auto& body : peer.received()) {
+                const auto at = body.find("round-");
+                received.push_back(at == std::string::npos ? body : body.substr(at, 7));
+            }
+            EXPECT_EQ(received, sent);
         }
-        URLSession::shared().setTransport(nullptr);
     }
 }
