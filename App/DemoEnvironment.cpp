@@ -458,8 +458,10 @@ bool DemoEnvironment::setServiceUp(bool up) {
         return true;
     }
     if (service_->isRunning()) return true;
-    if (service_->start(port_) < 0) {
-        error_ = "the lock service cannot listen on port " + std::to_string(port_) + " again";
+    std::error_code failure;
+    if (service_->start(port_, failure) < 0) {
+        error_ = "the lock service cannot listen on port " + std::to_string(port_) +
+                 " again: " + failure.message();
         return false;
     }
     return true;

@@ -1,7 +1,6 @@
 #include "Peers/LockService/HttpServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -267,16 +266,28 @@ HttpServer::~HttpServer() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-int HttpServer::bindLoopback(int port) {
-    const int bound =
-        port == 0 ? bind_to_any_port("127.0.0.1") : (bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound < 0) return -1;
-    // The library listens with a backlog of 5: a burst of connections beyond it waits a second for
-    // the SYN to be sent again. The backlog is where newcomers wait while every connection held is
-    // being served.
-    ::listen(svr_sock_, SOMAXCONN);
-    ::fcntl(svr_sock_, F_SETFL, ::fcntl(svr_sock_, F_GETFL) | O_NONBLOCK);
-    return bound;
+int HttpServer::bindLoopback(int port, std::error_code& failure) {
+    // Not through the library, whose sockets share their port (SO_REUSEPORT): a second server on it
+    // would start and take every other connection. SO_REUSEADDR only lets a restart bind past the
+    // connections it closed.
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    // The backlog is where newcomers wait while every connection held is being served.
+    if (sock < 0 || ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(sock, SOMAXCONN) != 0 ||
+        ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        failure.assign(errno, std::generic_category());
+        if (sock >= 0) ::close(sock);
+        return -1;
+    }
+    svr_sock_ = sock;
+    return ntohs(address.sin_port);
 }
 
 void HttpServer::start() {

@@ -18,6 +18,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,8 +32,9 @@ class HttpServer : public httplib::Server {
     explicit HttpServer(ConnectionLimits limits);
     ~HttpServer() override;
 
-    // Binds to 127.0.0.1 (port 0: a free one); the port, or -1.
-    int bindLoopback(int port);
+    // Binds to 127.0.0.1 (port 0: a free one); the port, or -1 with `failure` set. A port another
+    // server holds is never shared.
+    int bindLoopback(int port, std::error_code& failure);
     // Serves on the bound port from threads of its own until `shutdown`.
     void start();
     // Stops accepting, lets every connection go and ends the threads.

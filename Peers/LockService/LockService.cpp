@@ -551,7 +551,8 @@ void LockService::setLinkBaseURL(const std::string& base) {
     linkBaseURL_ = base;
 }
 
-int LockService::start(int port) {
+int LockService::start(int port, std::error_code& failure) {
+    failure.clear();
     if (server_) return port_;
     server_ = std::make_unique<HttpServer>(options_.connections);
     server_->set_payload_max_length(kMaxBodyBytes);
@@ -603,7 +604,7 @@ int LockService::start(int port) {
             std::fprintf(stderr, "%s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);
         });
     }
-    port_ = server_->bindLoopback(port);
+    port_ = server_->bindLoopback(port, failure);
     if (port_ < 0) {
         server_.reset();  // not running: a later start may try again
         return -1;

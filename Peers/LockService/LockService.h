@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -115,8 +116,13 @@ class LockService {
     bool seedFile(const std::string& path);
 
     // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1 (and
-    // stays stopped). Running already: its port.
-    int start(int port = 0);
+    // stays stopped, `failure` saying why: std::errc::address_in_use for a port another server holds,
+    // as none is shared). Running already: its port.
+    int start(int port, std::error_code& failure);
+    int start(int port = 0) {
+        std::error_code ignored;
+        return start(port, ignored);
+    }
     void stop();
     bool isRunning() const { return server_ != nullptr; }
     int port() const { return port_; }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 #include "Peers/LockService/LockService.h"
@@ -42,9 +43,18 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, [](int) { stopRequested = 1; });
     std::signal(SIGINT, [](int) { stopRequested = 1; });
-    const int bound = service.start(port);
+    std::error_code failure;
+    const int bound = service.start(port, failure);
     if (bound < 0) {
-        std::fprintf(stderr, "lockservice: cannot listen on 127.0.0.1:%d\n", port);
+        if (failure == std::errc::address_in_use) {
+            std::fprintf(stderr,
+                         "lockservice: 127.0.0.1:%d is in use (another lockservice?): give another --port, "
+                         "or 0 for a free one\n",
+                         port);
+        } else {
+            std::fprintf(stderr, "lockservice: cannot listen on 127.0.0.1:%d: %s\n", port,
+                         failure.message().c_str());
+        }
         return 1;
     }
     std::printf("listening on 127.0.0.1:%d\n", bound);

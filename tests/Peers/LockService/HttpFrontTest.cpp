@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -384,10 +385,17 @@ TEST_F(HttpFrontTest, ARouteThatFailsAnswersTheGenericErrorAsJson) {
     EXPECT_EQ(codeOf(got), "CM9999");
 }
 
-// A start on a port something else holds fails and leaves the service stopped, so it can be tried
-// again; once the port is free, the stopped service listens there again with its records.
+// A start on a port something else holds fails, saying so, and leaves the service stopped, so it can
+// be tried again; once the port is free, the stopped service listens there again with its records.
+// A second emulator on the port of a running one fails too: two would split the connections between
+// their databases.
 TEST_F(HttpFrontTest, AStartOnATakenPortFailsAndCanBeTriedAgain) {
     const int port = service.port();
+    LockService second;
+    std::error_code failure;
+    EXPECT_EQ(second.start(port, failure), -1);
+    EXPECT_EQ(failure, std::errc::address_in_use);
+    EXPECT_FALSE(second.isRunning());
     service.stop();
     EXPECT_FALSE(service.isRunning());
     EXPECT_FALSE(RawConnection(port).connected());
@@ -401,7 +409,8 @@ TEST_F(HttpFrontTest, AStartOnATakenPortFailsAndCanBeTriedAgain) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(holder, 1), 0);
-    EXPECT_EQ(service.start(port), -1);
+    EXPECT_EQ(service.start(port, failure), -1);
+    EXPECT_EQ(failure, std::errc::address_in_use);
     EXPECT_FALSE(service.isRunning());
     ::close(holder);
     ASSERT_EQ(service.start(port), port);

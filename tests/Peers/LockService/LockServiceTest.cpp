@@ -400,6 +400,17 @@ TEST_F(LockServiceIntegrationTest, SignInRefreshCheckAndLogOut) {
     EXPECT_EQ(reply->value("rlt_code", ""), "CM0001");
 }
 
+// A second program on the port of a running one stops at once with status 1 and says why, instead of
+// serving half the connections from a database of its own.
+TEST_F(LockServiceIntegrationTest, ASecondProgramOnAPortInUseSaysSoAndExitsWithOne) {
+    EmulatorProcess first(seed);
+    ASSERT_GT(first.port(), 0);
+    const auto port = std::to_string(first.port());
+    const auto run = runProgram({"--port", port, "--seed", seed.string()}, 20);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("127.0.0.1:" + port + " is in use"), std::string::npos) << run.errors;
+}
+
 TEST_F(LockServiceIntegrationTest, WrongPasswordIsRefusedWithTheServersMessage) {
     EmulatorProcess emulator(seed);
     useEmulator(emulator);
