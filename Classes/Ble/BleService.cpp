@@ -62,7 +62,6 @@ void BleService::clearResopnseHandle() {
     scanUpdateValueHandle_ = nullptr;
     connectHandle_ = nullptr;
     connectInterruptHandle_ = nullptr;
-    disConnectHandle_ = nullptr;
     responseHandle_ = nullptr;
 }
 
@@ -173,12 +172,11 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
             disConnectHandle(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
         return;
     }
-    disConnectHandle_ = std::move(disConnectHandle);
     // The owner gives the lock up: a connection waiting for its link to close is not made.
     if (connectAfterClose_ && device && connectAfterClose_->peripheral() == device->peripheral())
         dropConnectAfterClose();
     if (!device) {
-        callAndDrop(disConnectHandle_, BleDevicePtr());
+        if (disConnectHandle) disConnectHandle(BleDevicePtr());
         return;
     }
     bleLinkLog("cancleconnect " + device->description());
@@ -186,8 +184,25 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
     // A link that was not up (already lost, or still being set up) ends without a notice to wait for.
     if (!device->peripheral() ||
         device->peripheral()->state() == platform::bt::PeripheralState::Disconnected) {
-        callAndDrop(disConnectHandle_, device);
+        if (disConnectHandle) disConnectHandle(device);
+        return;
     }
+    if (disConnectHandle) awaitedEnds_.push_back({device->identifier(), std::move(disConnectHandle)});
+}
+
+std::vector<BleService::DeviceHandler> BleService::takeEndsOf(const BleDevicePtr& device) {
+    std::vector<DeviceHandler> taken;
+    if (!device) return taken;
+    std::vector<AwaitedEnd> kept;
+    for (auto& end : awaitedEnds_) {
+        if (end.link == device->identifier()) {
+            taken.push_back(std::move(end.handler));
+        } else {
+            kept.push_back(std::move(end));
+        }
+    }
+    awaitedEnds_ = std::move(kept);
+    return taken;
 }
 
 void BleService::send(const Bytes& bytes, ResponseHandler response) {
@@ -320,8 +335,9 @@ void BleService::bleCoreServiceDidUpdateState(int state) {
     callAndDrop(scanUpdateValueHandle_, e);
     callAndDrop(connectHandle_, e);
     callAndDrop(responseHandle_, e);
-    if (disConnectHandle_) {
-        callAndDrop(disConnectHandle_, e);
+    const auto ends = std::exchange(awaitedEnds_, {});
+    for (const auto& end : ends) end.handler(e);
+    if (!ends.empty()) {
         callAndDrop(connectInterruptHandle_, e);
     } else {
         connectInterruptHandle_ = nullptr;
@@ -359,18 +375,20 @@ void BleService::bleCoreServiceDidDisconnectDevice(const BleDevicePtr& device, E
             if (self && self->closeWait_ == wait) self->connectAfterClose(false);
         });
     }
+    const auto ends = takeEndsOf(device);
     if (error) {
-        if (waiting) return callAndDrop(responseHandle_, linkInterruptedError());
-        interruptCMDAndClearResponseHandleForConnectionInterrupt();
-        return;
+        if (waiting) {
+            callAndDrop(responseHandle_, linkInterruptedError());
+        } else {
+            interruptCMDAndClearResponseHandleForConnectionInterrupt();
+        }
+    } else {
+        // An orderly end leaves a sent command without its answer: it hears that the link went.
+        callAndDrop(responseHandle_, linkInterruptedError());
+        if (ends.empty() && !waiting) callAndDrop(connectInterruptHandle_, device);
     }
-    // An orderly end leaves a sent command without its answer: it hears that the link went.
-    callAndDrop(responseHandle_, linkInterruptedError());
-    if (disConnectHandle_) {
-        callAndDrop(disConnectHandle_, device);
-    } else if (!waiting) {
-        callAndDrop(connectInterruptHandle_, device);
-    }
+    // Every owner that let this link go hears that it has ended, however it ended.
+    for (const auto& end : ends) end(device);
 }
 
 void BleService::bleCoreServiceHasWrite(bool ok, ErrorPtr error) {

@@ -1,7 +1,8 @@
 #pragma once
-// The one object through which the application uses the Bluetooth LE link: scanning, connecting,
-// disconnecting and one request-reply exchange, each with one pending handler per kind, and the
-// core's failures and the adapter's state turned into numbered errors with a message to show.
+// The one object through which the application uses the Bluetooth LE link: scanning, connecting and
+// one request-reply exchange, each with one pending handler per kind, disconnecting with a handler
+// per owner that let a link go, and the core's failures and the adapter's state turned into numbered
+// errors with a message to show.
 
 #include <cstdint>
 #include <functional>
@@ -54,12 +55,14 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     void connect(const BleDevicePtr& device, DeviceHandler connectHandle, Owner owner = nullptr) {
         connect(device, std::move(connectHandle), nullptr, owner);
     }
+    // Every owner that lets a link go hears its end, whoever connects or lets go after it.
     void cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle);
     void send(const platform::Bytes& bytes, ResponseHandler response);
     void setReceiveDataTimeOutInterval(double seconds) {
         bleCoreService_->setReceiveDataTimeOutInterval(seconds);
     }
-    // Drops every pending handler without calling it.
+    // Drops every pending scan, connect and send handler without calling it. An end already asked for
+    // is still heard: it belongs to the owner that let its link go.
     void clearResopnseHandle();
 
     bool cancelSendData() const { return cancelSendData_; }
@@ -92,6 +95,8 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     // fails when the wait is over first.
     void connectAfterClose(bool waitOver);
     void dropConnectAfterClose();
+    // Takes out the handlers of the ends asked for the device's link.
+    std::vector<DeviceHandler> takeEndsOf(const BleDevicePtr& device);
 
     std::shared_ptr<BleCoreService> bleCoreService_;
     ScanHandler scanUpdateValueHandle_;
@@ -103,7 +108,12 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     // The connection waiting for a link to close; its handlers are the connect handlers above.
     BleDevicePtr connectAfterClose_;
     std::uint64_t closeWait_ = 0;
-    DeviceHandler disConnectHandle_;
+    // The asked-for ends not heard yet, by the identifier of the link each waits for.
+    struct AwaitedEnd {
+        std::string link;
+        DeviceHandler handler;
+    };
+    std::vector<AwaitedEnd> awaitedEnds_;
     ResponseHandler responseHandle_;
     bool cancelSendData_ = false;
 };

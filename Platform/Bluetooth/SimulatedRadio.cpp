@@ -114,6 +114,10 @@ class SimulatedRadio::Session : public BackendSession {
             radio_->pending_.erase(it);
         }
         if (auto* link = radio_->link(peripheral); link && link->session == id_) {
+            if (auto p = radio_->peripheral(peripheral); p && p->faults.ignoreNextCancels > 0) {
+                --p->faults.ignoreNextCancels;
+                return;
+            }
             radio_->onLinkEvent(peripheral, [r = radio_.get(), peripheral](SimulatedPeripheral&, int) {
                 r->endLink(peripheral, nullptr, true);
             });

@@ -14,8 +14,8 @@
 //   metres a peripheral is out of range (not seen, not connected; a link is lost after the
 //   supervision time-out).
 // Faults a test can inject: the adapter's state, distance and range, a link lost at once or after a
-// number of link events, connection attempts that fail, writes that fail or are never confirmed, and
-// notifications that are lost (SimulatedPeripheral::Faults).
+// number of link events, connection attempts that fail, writes that fail or are never confirmed,
+// notifications that are lost and disconnections that never happen (SimulatedPeripheral::Faults).
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +50,9 @@ class SimulatedPeripheral : public std::enable_shared_from_this<SimulatedPeriphe
         int withholdNextWriteResponses = 0;  // writes that reach the device but are never confirmed
         int dropNextNotifications = 0;       // notifications lost on the air
         int dropLinkAfterEvents = -1;  // the link is lost (connection time-out) after that many more events
+        // Disconnections asked for that the link never carries out: it stays up, and the central
+        // waits for its end until the link is lost.
+        int ignoreNextCancels = 0;
     };
 
     // A random identifier when none is given.

@@ -2,6 +2,7 @@
 // scanned lock, connecting by lock type with the key exchange, relaying a server command, and the
 // ends of an operation.
 #include "tests/Classes/Ble/SimLockFixture.h"
+#include "tests/Classes/Ble/LinkCutSweep.h"
 
 #include "Classes/Ble/BaseCMDVCModel.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -275,6 +276,35 @@ TEST_F(BaseCMDVCModelTest, EndClosingTheLinkPopsTheScreenOnceAfterTheCompletion)
         EXPECT_FALSE(model->currentLock());
         EXPECT_EQ(outcome.calls.size(), 1u);
     }
+}
+
+// A flow that closes its link ends once, though a second model connects another lock while that link
+// closes and is let go (its screen left) before its connection is made; wherever the link is cut.
+TEST_F(BaseCMDVCModelTest, AFlowEndsThoughASecondModelConnectsAndGoesWhileItsLinkCloses) {
+    auto lock = addSimLock(1);
+    auto other = addSimLock(1, true, 2);
+    auto otherDevice = findWith(ipOf(other), false);
+    auto device = findWith(ipOf(lock), false);
+    ASSERT_TRUE(device && otherDevice);
+    Outcome closed;
+    LinkCutSweep sweep;
+    sweep.run = [&](int) {
+        closed.calls.clear();
+        Outcome connected;
+        model->connectLock(device, connected.handler());
+        ASSERT_TRUE(runUntil([&] { return !connected.calls.empty(); }, 60));
+        model->disConnectionLockForFinish(closed.ended());
+        BaseCMDVCModel::create()->connectLock(otherDevice, nullptr);
+        ASSERT_TRUE(runUntil([&] { return !closed.calls.empty(); }, 10));
+    };
+    sweep.settle = [&](int) {
+        runFor(10);
+        ASSERT_EQ(closed.calls.size(), 1u);
+        EXPECT_FALSE(closed.calls[0].second);
+        EXPECT_FALSE(lock->isConnected());
+        EXPECT_FALSE(other->isConnected());
+    };
+    EXPECT_GT(sweep.over(*lock), 3);
 }
 
 TEST_F(BaseCMDVCModelTest, EndsWithoutALockOrWhenBorrowing) {

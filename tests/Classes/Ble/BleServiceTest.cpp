@@ -209,16 +209,26 @@ TEST_F(BleLinkTest, ALinkLostWhileItClosesEndsTheAskedDisconnection) {
     }
 }
 
+// Two locks in range, both found: 10.0.0.7 and 10.0.0.8.
+class TwoLockLinkTest : public BleLinkTest {
+  protected:
+    void SetUp() override {
+        BleLinkTest::SetUp();
+        lock = addLock();
+        other = addLock(1, 0x0A000008);
+        device = find();
+        otherDevice = find("10.0.0.8");
+        ASSERT_TRUE(device && otherDevice);
+    }
+    std::shared_ptr<ReplyingLock> lock, other;
+    BleDevicePtr device, otherDevice;
+};
+
 // A connection asked for while a link still closes (a screen let its lock go just before) waits for
 // the end and then connects, also when the closing link is another lock's; the handlers of the link
 // that closes are not the new connection's. The wait is bounded, and Bluetooth switched off or the
 // owner's own cancel ends it.
-TEST_F(BleLinkTest, AConnectionAskedForWhileALinkClosesWaitsForItsEnd) {
-    auto lock = addLock();
-    auto other = addLock(1, 0x0A000008);
-    auto device = find();
-    auto otherDevice = find("10.0.0.8");
-    ASSERT_TRUE(device && otherDevice);
+TEST_F(TwoLockLinkTest, AConnectionAskedForWhileALinkClosesWaitsForItsEnd) {
     const auto closing = [](const BleDevicePtr& d) {
         return d->peripheral()->state() == bt::PeripheralState::Disconnecting;
     };
@@ -298,6 +308,97 @@ TEST_F(BleLinkTest, AConnectionAskedForWhileALinkClosesWaitsForItsEnd) {
         ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 30));
         EXPECT_FALSE(connect.device[0].second) << connect.device[0].second->domain;
         EXPECT_EQ(lock->connects, 9);
+    }
+}
+
+// Every owner that lets a link go hears its end once, whatever a second owner asks while it closes:
+// to connect another lock and give it up before it is made (a model let go of), to let the same link
+// go, to clear every handler before letting go of the link (a bind's start), to let go of no lock.
+TEST_F(TwoLockLinkTest, EveryOwnerThatLetsALinkGoHearsItsEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(BleService&, Calls& secondEnd)> second;
+        BleDevicePtr secondHears;  // the device the second owner's end names
+    };
+    const std::vector<Case> cases = {
+        {"another lock connected and given up",
+         [&](BleService& s, Calls& end) {
+             s.connect(otherDevice, nullptr);
+             s.cancleconnect(otherDevice, end.deviceHandler());
+         },
+         otherDevice},
+        {"the same link let go", [&](BleService& s, Calls& end) { s.cancleconnect(device, end.deviceHandler()); },
+         device},
+        {"every handler cleared, then the link let go",
+         [&](BleService& s, Calls& end) {
+             s.clearResopnseHandle();
+             s.cancleconnect(s.connectedDevice(), end.deviceHandler());
+         },
+         device},
+        {"no lock let go", [](BleService& s, Calls& end) { s.cancleconnect(nullptr, end.deviceHandler()); },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calls connect;
+        service->connect(device, connect.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+        Calls firstEnd, secondEnd;
+        service->cancleconnect(device, firstEnd.deviceHandler());
+        c.second(*service, secondEnd);
+        ASSERT_TRUE(runUntil([&] { return !firstEnd.device.empty(); }, 5));
+        runFor(5);
+        ASSERT_EQ(firstEnd.device.size(), 1u);
+        EXPECT_EQ(firstEnd.device[0].first, device);
+        EXPECT_FALSE(firstEnd.device[0].second);
+        ASSERT_EQ(secondEnd.device.size(), 1u);
+        EXPECT_EQ(secondEnd.device[0].first, c.secondHears);
+        EXPECT_FALSE(secondEnd.device[0].second);
+        EXPECT_FALSE(service->connectedDevice());
+    }
+    EXPECT_EQ(lock->connects, 4);
+    EXPECT_EQ(other->connects, 0);
+}
+
+// A closing link whose end never comes: a connection waiting for it fails once the wait is over,
+// kCloseWait seconds after it was asked for, with "连接门锁失败", whichever lock it was for. When the
+// link is lost at last, its owner hears its end, and the next connection is made.
+TEST_F(TwoLockLinkTest, AConnectionWaitingForALinkThatNeverEndsFailsWhenTheWaitIsOver) {
+    for (bool sameLock : {true, false}) {
+        SCOPED_TRACE(sameLock ? "the same lock" : "another lock");
+        Calls first;
+        service->connect(device, first.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !first.device.empty(); }, 10));
+        lock->faults.ignoreNextCancels = 1;
+        Calls end;
+        service->cancleconnect(device, end.deviceHandler());
+        const auto next = sameLock ? device : otherDevice;
+        Calls connect, interrupt;
+        const auto asked = platform::RunLoop::main().now();
+        service->connect(next, connect.deviceHandler(), interrupt.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+        EXPECT_EQ(connect.at[0] - asked, platform::toMicros(BleService::kCloseWait));
+        ASSERT_TRUE(connect.device[0].second);
+        EXPECT_EQ(connect.lastCode(), -102);
+        EXPECT_EQ(connect.device[0].second->domain, "连接门锁失败");
+        EXPECT_TRUE(end.device.empty());
+        EXPECT_TRUE(lock->isConnected());
+
+        radio->dropLink(lock);
+        ASSERT_TRUE(runUntil([&] { return !end.device.empty(); }, 5));
+        EXPECT_EQ(end.device[0].first, device);
+        EXPECT_FALSE(end.device[0].second);
+        runFor(1);
+        Calls again, gone;
+        service->connect(next, again.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !again.device.empty(); }, 20));
+        EXPECT_FALSE(again.device[0].second) << again.lastCode();
+        service->cancleconnect(next, gone.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !gone.device.empty(); }, 5));
+        runFor(1);
+        EXPECT_EQ(connect.device.size(), 1u);
+        EXPECT_EQ(end.device.size(), 1u);
+        EXPECT_TRUE(interrupt.device.empty());
     }
 }
 

@@ -321,6 +321,20 @@ TEST_F(SimulatedRadioTest, LinkFaults) {
     p->writeValue(Bytes{6}, writeC, WriteType::WithResponse);  // not connected: nothing happens
     runFor(1);
     EXPECT_EQ(recorder->events.size(), 2u);
+
+    // A disconnection that never happens: the link stays up until it is lost.
+    connectAndSubscribe();
+    lock->faults.ignoreNextCancels = 1;
+    recorder->events.clear();
+    central->cancelPeripheralConnection(p);
+    runFor(5);
+    EXPECT_EQ(p->state(), PeripheralState::Disconnecting);
+    EXPECT_TRUE(lock->isConnected());
+    EXPECT_TRUE(recorder->events.empty());
+    radio->dropLink(lock);
+    ASSERT_TRUE(runUntil([&] { return recorder->saw("disconnected"); }, 1));
+    EXPECT_EQ(p->state(), PeripheralState::Disconnected);
+    EXPECT_EQ(lock->faults.ignoreNextCancels, 0);
 }
 
 TEST_F(SimulatedRadioTest, DeviceEndsTheLinkAndConnectionAttemptsFail) {
