@@ -131,9 +131,9 @@ locksim::LockState frontDoorWifi() {
     return state;
 }
 
-// Both gateways see "Home-5G" and "Office", and a network they are given comes up 5 s later; the
-// living room's is on "Office", the new one on none.
-locksim::LockState gatewayWifi(bool onOffice) {
+// The gateways and the unbound networked lock see "Home-5G" and "Office", and a network they are
+// given comes up 5 s later; the living room's gateway is on "Office", the others on none.
+locksim::LockState wifiModule(bool onOffice) {
     auto state = frontDoorWifi();
     if (!onOffice) {
         state.wifiSsid.clear();
@@ -423,22 +423,35 @@ bool DemoEnvironment::start() {
     memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
     sideLock_ = inRange(kSideLockAddress, kSideLockType, sideDoor());
     gateLock_ = inRange(kGateLockAddress, kGateLockType);
-    locksim::LockState factory;
+    auto factory = wifiModule(false);
     factory.hardwareVersion = 2;
     factory.softwareVersion = 15;
     factoryLock_ = inRange(kFactoryLockAddress, kFactoryLockType, withKey(factory));
     factoryBleLock_ = inRange(kFactoryBleLockAddress, kFactoryBleLockType, withKey({}));
-    gateway_ = inRange(kGatewayAddress, kGatewayType, gatewayWifi(true));
-    factoryGateway_ = inRange(kFactoryGatewayAddress, kGatewayType, gatewayWifi(false));
+    gateway_ = inRange(kGatewayAddress, kGatewayType, wifiModule(true));
+    factoryGateway_ = inRange(kFactoryGatewayAddress, kGatewayType, wifiModule(false));
+    // A device that joins a network reports itself online to the service, as a real one does. The
+    // handlers go with the devices in stop(), before the service.
+    for (auto* device : devices()) {
+        (*device)->engine().setNetworkJoinedHandler(
+            [this, address = (*device)->ipString()](const locksim::WifiNetwork& network) {
+                if (service_) service_->networkJoined(address, network.strength);
+            });
+    }
     return true;
 }
 
+std::array<std::shared_ptr<locksim::SimulatedLock>*, 8> DemoEnvironment::devices() {
+    return {&lock_,        &memberLock_,     &sideLock_, &gateLock_,
+            &factoryLock_, &factoryBleLock_, &gateway_,  &factoryGateway_};
+}
+
 void DemoEnvironment::stop() {
-    for (auto* lock : {&lock_, &memberLock_, &sideLock_, &gateLock_, &factoryLock_, &factoryBleLock_,
-                       &gateway_, &factoryGateway_}) {
-        if (!*lock) continue;
-        if (auto radio = (*lock)->radio()) radio->remove(*lock);
-        lock->reset();
+    for (auto* device : devices()) {
+        if (!*device) continue;
+        (*device)->engine().setNetworkJoinedHandler(nullptr);
+        if (auto radio = (*device)->radio()) radio->remove(*device);
+        device->reset();
     }
     if (service_) {
         service_->stop();

@@ -1,8 +1,10 @@
 #pragma once
 // `lockapp --demo`: the lock service emulator on a free loopback port, with a fresh database in a
 // temporary folder outside the user's home and the fixed demo seed, and the demo's locks and gateways
-// in range on the simulated radio. The application is pointed at both; everything stops with the object.
+// in range on the simulated radio, each telling the service when it joins a Wi-Fi network. The
+// application is pointed at both; everything stops with the object.
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,8 +75,13 @@ class DemoEnvironment {
     std::shared_ptr<locksim::SimulatedLock> gateLock() const { return gateLock_; }
     std::shared_ptr<locksim::SimulatedLock> factoryLock() const { return factoryLock_; }
     std::shared_ptr<locksim::SimulatedLock> factoryBleLock() const { return factoryBleLock_; }
+    std::shared_ptr<locksim::SimulatedLock> gateway() const { return gateway_; }
+    std::shared_ptr<locksim::SimulatedLock> factoryGateway() const { return factoryGateway_; }
 
   private:
+    // Every simulated lock and gateway slot.
+    std::array<std::shared_ptr<locksim::SimulatedLock>*, 8> devices();
+
     std::filesystem::path folder_;
     std::unique_ptr<lockservice::LockService> service_;
     std::shared_ptr<locksim::SimulatedLock> lock_;

@@ -14,8 +14,6 @@ namespace lockservice {
 
 namespace {
 
-// A gateway added starts offline: its Wi-Fi is set up afterwards.
-constexpr const char* kGatewayOffline = "01";
 constexpr const char* kGatewayNoSignal = "-1";
 
 bool isRegistered(SQLite::Database& db, const std::string& nodeNo) {
@@ -52,11 +50,13 @@ Json addGateway(SQLite::Database& db, const Form& form, const Session& session) 
     SQLite::Transaction transaction(db);
     if (isRegistered(db, nodeNo)) return reply(kGatewayRegistered, "该网关已被添加");
     if (!factoryStatus(db, nodeNo)) return reply(kGatewayUnknown, "网关不存在");
+    // Offline until its Wi-Fi is set up, unless the service heard it online already.
+    const auto signal = heardSignalLevel(db, nodeNo);
     Json info = {{"remark_name", field(form, "remark_name")},
                  {"region_code", regionCode},
                  {"address", address},
-                 {"comu_status", kGatewayOffline},
-                 {"wifi_rssi", kGatewayNoSignal}};
+                 {"comu_status", signal ? kNetworkOnline : kGatewayOffline},
+                 {"wifi_rssi", signal.value_or(kGatewayNoSignal)}};
     for (const char* key : {"hardware_version", "software_version", "type"}) {
         if (const auto value = field(form, key); !value.empty()) info[key] = value;
     }

@@ -16,7 +16,6 @@ namespace {
 constexpr std::size_t kMinDigits = 6;
 constexpr std::size_t kMaxDigits = 16;
 constexpr std::int64_t kMaxPage = 1000000;
-constexpr const char* kOnline = "00";
 constexpr const char* kListedMaskedText = "******";
 
 // The fields of a keypad password, as stored and as listed: ids are shown as text, times (milliseconds)
@@ -227,7 +226,7 @@ Json badText() {
 }
 
 bool online(SQLite::Database& db, const LockRow& lock) {
-    return lockProfileText(db, lock.id, "comu_status") == kOnline;
+    return lockProfileText(db, lock.id, "comu_status") == kNetworkOnline;
 }
 
 // A new period password: "4" with drawn digits, "3" with the sender's while the lock is online.

@@ -108,18 +108,9 @@ void addLockDetailsRoutes(LockService& service) {
                 write.exec();
                 return success();
             }
-            Json info = Json::object();
-            SQLite::Statement read(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
-            read.bind(1, lockId);
-            if (read.executeStep()) {
-                auto stored = Json::parse(read.getColumn(0).getString(), nullptr, false);
-                if (stored.is_object()) info = stored;
-            }
-            for (const char* key : keys) info[key] = field(form, key);
-            SQLite::Statement write(db, "INSERT OR REPLACE INTO lock_profiles (lock_id, info) VALUES (?,?)");
-            write.bind(1, lockId);
-            write.bind(2, info.dump());
-            write.exec();
+            Json fields = Json::object();
+            for (const char* key : keys) fields[key] = field(form, key);
+            setLockProfileTexts(db, lockId, fields);
             return success();
         });
     });

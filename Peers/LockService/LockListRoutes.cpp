@@ -125,7 +125,7 @@ UserLock userLockOf(SQLite::Statement& q) {
     row["lock_id"] = id;
     row["lock_no"] = out.lock.address;
     if (!row.contains("name")) row["name"] = out.lock.address;
-    if (!row.contains("lock_kind")) row["lock_kind"] = out.kind == 1 ? "1" : "2";
+    if (!row.contains("lock_kind")) row["lock_kind"] = out.kind == kBluetoothOnlyKind ? "1" : "2";
     return out;
 }
 
@@ -251,7 +251,8 @@ void createLockListTables(SQLite::Database& db) {
         " remark_name TEXT NOT NULL, PRIMARY KEY (lock_id, user_id));"
         "CREATE TABLE IF NOT EXISTS lock_favourites (user_id INTEGER PRIMARY KEY, lock_id INTEGER NOT NULL);"
         "CREATE TABLE IF NOT EXISTS gateways (node_id INTEGER PRIMARY KEY, node_no TEXT NOT NULL,"
-        " owner INTEGER NOT NULL, info TEXT NOT NULL);");
+        " owner INTEGER NOT NULL, info TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS heard_online (address TEXT PRIMARY KEY, signal_level TEXT NOT NULL);");
 }
 
 void seedLockList(SQLite::Database& db, const Json& document) {
@@ -304,6 +305,56 @@ std::string lockProfileText(SQLite::Database& db, std::int64_t lockId, const cha
     if (!profile.executeStep()) return {};
     const auto info = parsedInfo(profile.getColumn(0).getString());
     return info.contains(key) ? text(info[key]) : std::string();
+}
+
+void setLockProfileTexts(SQLite::Database& db, std::int64_t lockId, const Json& fields) {
+    SQLite::Statement read(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
+    read.bind(1, lockId);
+    Json info = read.executeStep() ? parsedInfo(read.getColumn(0).getString()) : Json::object();
+    info.update(fields);
+    SQLite::Statement write(db, "INSERT OR REPLACE INTO lock_profiles (lock_id, info) VALUES (?,?)");
+    write.bind(1, lockId);
+    write.bind(2, info.dump());
+    write.exec();
+}
+
+void recordNetworkJoin(SQLite::Database& db, const std::string& address, int signalPercent) {
+    // The bands of the application's Wi-Fi list: up to 25 % is level 1, ..., up to 100 % level 4.
+    const auto level = std::to_string((std::clamp(signalPercent, 0, 100) + 24) / 25);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement heard(db, "INSERT OR REPLACE INTO heard_online (address, signal_level) VALUES (?,?)");
+    heard.bind(1, address);
+    heard.bind(2, level);
+    heard.exec();
+
+    std::vector<std::pair<std::int64_t, Json>> gateways;
+    SQLite::Statement gateway(db, "SELECT node_id, info FROM gateways WHERE node_no = ?");
+    gateway.bind(1, address);
+    while (gateway.executeStep())
+        gateways.emplace_back(gateway.getColumn(0).getInt64(), parsedInfo(gateway.getColumn(1).getString()));
+    for (auto& [nodeId, info] : gateways) {
+        info["comu_status"] = kNetworkOnline;
+        info["wifi_rssi"] = level;
+        SQLite::Statement update(db, "UPDATE gateways SET info = ? WHERE node_id = ?");
+        update.bind(1, info.dump());
+        update.bind(2, nodeId);
+        update.exec();
+    }
+
+    std::vector<std::int64_t> locks;
+    SQLite::Statement lock(db, "SELECT lock_id FROM locks WHERE address = ? AND kind != ?");
+    lock.bind(1, address);
+    lock.bind(2, kBluetoothOnlyKind);
+    while (lock.executeStep()) locks.push_back(lock.getColumn(0).getInt64());
+    for (const auto lockId : locks) setLockProfileTexts(db, lockId, {{"comu_status", kNetworkOnline}});
+    transaction.commit();
+}
+
+std::optional<std::string> heardSignalLevel(SQLite::Database& db, const std::string& address) {
+    SQLite::Statement q(db, "SELECT signal_level FROM heard_online WHERE address = ?");
+    q.bind(1, address);
+    if (!q.executeStep()) return std::nullopt;
+    return q.getColumn(0).getString();
 }
 
 bool rightsHoldNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId) {

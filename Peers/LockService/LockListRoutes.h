@@ -12,6 +12,12 @@
 
 namespace lockservice {
 
+// A lock's kind that has no network of its own (Bluetooth only); every other kind is networked.
+inline constexpr std::int64_t kBluetoothOnlyKind = 1;
+// The network state the lists show ("comu_status"): online, and a gateway not heard online.
+inline constexpr const char* kNetworkOnline = "00";
+inline constexpr const char* kGatewayOffline = "01";
+
 // Failure codes of the list endpoints.
 inline constexpr const char* kListParameterError = "LK0001";
 inline constexpr const char* kListNoSuchLock = "LK0002";
@@ -28,6 +34,17 @@ void seedLockList(SQLite::Database& db, const Json& document);
 std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, std::int64_t userId);
 // A field the seed gave the lock's list entry ("comu_status", ...), or "" when it has none.
 std::string lockProfileText(SQLite::Database& db, std::int64_t lockId, const char* key);
+// Sets fields of the lock's list entry, keeping the others.
+void setLockProfileTexts(SQLite::Database& db, std::int64_t lockId, const Json& fields);
+
+// The device of the address, a gateway or a lock, joined a Wi-Fi network with that signal (percent):
+// the lists show a gateway of that number online with the signal's level (its "wifi_rssi", 0 to 4)
+// and a networked lock of that address online. The service keeps what it heard, so a gateway added
+// or a networked lock bound later starts online. A Bluetooth-only lock has no network of its own: its
+// state stays as it is.
+void recordNetworkJoin(SQLite::Database& db, const std::string& address, int signalPercent);
+// The signal level heard from the device of the address, or none when it was never heard online.
+std::optional<std::string> heardSignalLevel(SQLite::Database& db, const std::string& address);
 // Whether the user's rights to the lock hold now: the owner's always, a member's inside the window of
 // the grant.
 bool rightsHoldNow(SQLite::Database& db, std::int64_t lockId, std::int64_t userId);

@@ -298,6 +298,10 @@ void LockService::seed(const Json& document) {
         issueExpiredCommands_ = flag->get<bool>();
 }
 
+void LockService::networkJoined(const std::string& address, int signalPercent) {
+    withDatabase([&](SQLite::Database& db) { recordNetworkJoin(db, address, signalPercent); });
+}
+
 bool LockService::seedFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) return false;

@@ -188,6 +188,11 @@ class LockService {
     void setNextReply(const std::string& path, const std::string& code, const std::string& message,
                       const Json& data = nullptr);
 
+    // What a gateway or lock reports once it joined a Wi-Fi network with that signal (percent): the
+    // service hears the device of the address online (recordNetworkJoin, LockListRoutes.h). The demo's
+    // simulated devices report through it, and tests.
+    void networkJoined(const std::string& address, int signalPercent);
+
     // The SMS texts sent, as (number, text), oldest first. Tests read them; no log sees them.
     using SmsMessage = std::pair<std::string, std::string>;
     void sendSms(const std::string& number, const std::string& text);

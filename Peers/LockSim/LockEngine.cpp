@@ -330,6 +330,8 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
             if (pending && param32(params) == kWifiResultLinked) {
                 state_.wifiSsid = pending->ssid;
                 state_.wifiPassword = pending->password;
+                const auto* network = joinableNetwork(*pending);
+                if (network && networkJoined_) networkJoined_(WifiNetwork(*network));
             }
             return {};
         }
@@ -487,14 +489,18 @@ LockEngine::Reply LockEngine::wifiList() const {
     return {kBleStatusOk, data};
 }
 
+const WifiNetwork* LockEngine::joinableNetwork(const PendingWifi& pair) const {
+    if (state_.wifiJoinFails) return nullptr;
+    const auto found =
+        std::find_if(state_.visibleNetworks.begin(), state_.visibleNetworks.end(), [&](const WifiNetwork& n) {
+            return n.ssid == pair.ssid && n.password == pair.password;
+        });
+    return found == state_.visibleNetworks.end() ? nullptr : &*found;
+}
+
 LockEngine::Reply LockEngine::wifiLinkStatus() const {
     const auto& pending = state_.pendingWifi;
-    const bool known =
-        pending &&
-        std::any_of(state_.visibleNetworks.begin(), state_.visibleNetworks.end(), [&](const WifiNetwork& n) {
-            return n.ssid == pending->ssid && n.password == pending->password;
-        });
-    const bool linked = known && !state_.wifiJoinFails &&
+    const bool linked = pending && joinableNetwork(*pending) &&
                         platform::RunLoop::main().now() - pending->since >=
                             static_cast<std::int64_t>(state_.wifiLinkDelay * platform::kMicrosPerSecond);
     BleBytes data;

@@ -163,6 +163,11 @@ class LockEngine {
     }
     // Told when a command of `cutLinkOn` came: the radio front ends the link.
     void setLinkCutHandler(std::function<void()> handler) { linkCut_ = std::move(handler); }
+    // Told when the lock joined a network: a 0x6013 with 0 put it on a pair that names a network in
+    // range with its password (and joining does not fail). Whoever stands for the service hears it
+    // online there; the lock knows nothing of the service.
+    using NetworkJoinedHandler = std::function<void(const WifiNetwork& network)>;
+    void setNetworkJoinedHandler(NetworkJoinedHandler handler) { networkJoined_ = std::move(handler); }
 
     // Bytes the phone wrote, a whole request or any piece of one. Each complete request is
     // answered through the reply handler, as the fault knobs say.
@@ -211,6 +216,8 @@ class LockEngine {
     Reply dropNamedRecords(const BleBytes& params);
     Reply wifiList() const;
     Reply wifiLinkStatus() const;
+    // The network in range that the pair names with its password, unless joining fails.
+    const WifiNetwork* joinableNetwork(const PendingWifi& pair) const;
     Reply cardQuery();
     void startEnrolment(const server_commands::CardAdd& add);
     void readCard(std::uint32_t card_num);
@@ -221,6 +228,7 @@ class LockEngine {
     ReplyHandler replyHandler_;
     std::function<void()> firmwareInstalled_;
     std::function<void()> linkCut_;
+    NetworkJoinedHandler networkJoined_;
     bool firmwareJustInstalled_ = false;
     BleBytes inbound_;
     std::size_t refused_ = 0;

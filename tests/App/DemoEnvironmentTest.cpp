@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Environment.h"
 #include "Utils/ServiceURL.h"
+#include "tests/Peers/LockSim/LockTestPhone.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ServiceTestSupport.h"
 
@@ -297,4 +298,53 @@ TEST_F(DemoEnvironmentTest, TheSideDoorsKeypadPasswords) {
     auto reveal = form;
     reveal["pwd_no"] = "1";
     EXPECT_EQ(service.call("pwd/pwd_no.do", reveal)["data"]["pwd_text"], "246810");
+}
+
+// The demo's devices tell the service when they join a network: the new gateway, once added, and the
+// unbound networked lock, once bound, are listed offline until their Wi-Fi is set up ("Home-5G",
+// 82 %), then online.
+TEST_F(DemoEnvironmentTest, ADeviceThatJoinsANetworkIsListedOnline) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    auto& service = *demo.service();
+    const auto form = [&](lockservice::Form fields) {
+        return testing_support::signedIn(service, DemoEnvironment::kMobile, std::move(fields),
+                                         DemoEnvironment::kPassword);
+    };
+    ASSERT_EQ(service.call("node/add.do", form({{"node_no", DemoEnvironment::kFactoryGatewayAddress},
+                                                {"remark_name", "书房网关"},
+                                                {"region_code", "110108"},
+                                                {"address", "中关村大街2号"}}))["rlt_code"],
+              "KX0000");
+    ASSERT_EQ(service.call("lock/add.do", form({{"lock_no", DemoEnvironment::kFactoryLockAddress},
+                                                {"remark_name", "车库门"}}))["rlt_code"],
+              "KX0000");
+    // The network state of the row of that number: "comu_status" and the gateway's "wifi_rssi".
+    const auto state = [&](const char* path, const char* numberKey, const char* number) {
+        const auto listed = service.call(path, form({}));
+        for (const auto& row : listed["data"]["rows"]) {
+            if (row[numberKey] != number) continue;
+            return row.value("comu_status", std::string("-")) + " " + row.value("wifi_rssi", std::string("-"));
+        }
+        return std::string("not listed");
+    };
+    const auto gateway = [&] { return state("node/list.do", "node_no", DemoEnvironment::kFactoryGatewayAddress); };
+    const auto lock = [&] { return state("lock/list.do", "lock_no", DemoEnvironment::kFactoryLockAddress); };
+    EXPECT_EQ(gateway(), "01 -1");
+    EXPECT_EQ(lock(), "- -");
+
+    for (const auto& device : {demo.factoryGateway(), demo.factoryLock()}) {
+        auto& engine = device->engine();
+        const std::uint8_t pre[8] = {};
+        locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(engine.state().address, 0, 0, pre, 0);
+        locksim_test::Phone phone(engine, engine.state().lockType);
+        ASSERT_TRUE(engine.state().lockType != 16 || phone.exchange());
+        const std::string pair = "Home-5G,home-2026\r\n";
+        ASSERT_TRUE(phone.send(locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiPwd(
+            static_cast<std::uint16_t>(pair.size()), BleBytes(pair.begin(), pair.end()))));
+        runFor(5);
+        ASSERT_TRUE(phone.send(locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiResult(0)));
+    }
+    EXPECT_EQ(gateway(), "00 4");
+    EXPECT_EQ(lock(), "00 -");
 }

@@ -121,6 +121,21 @@ TEST_F(BindRoutesTest, ABindWithoutKeyOrRemarkKeepsNeither) {
     EXPECT_EQ(row["lock_kind"], "1");
 }
 
+// A networked lock the service heard on a network before its bind is listed online from the bind
+// on; a Bluetooth-only one has no network state of its own.
+TEST_F(BindRoutesTest, ANetworkedLockHeardOnlineBeforeItsBindIsListedOnline) {
+    service.networkJoined("10.1.9.1", 64);
+    service.networkJoined("10.1.9.2", 64);
+    ASSERT_EQ(add("other", {{"lock_no", "10.1.9.1"}, {"remark_name", "车库门"}})["rlt_code"], "KX0000");
+    ASSERT_EQ(add("other", {{"lock_no", "10.1.9.2"}, {"remark_name", "仓库门"}})["rlt_code"], "KX0000");
+    auto rows = call("other", "lock/list.do", {})["data"]["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["lock_no"], "10.1.9.1");
+    EXPECT_EQ(rows[0]["comu_status"], "00");
+    EXPECT_EQ(rows[1]["lock_no"], "10.1.9.2");
+    EXPECT_FALSE(rows[1].contains("comu_status"));
+}
+
 TEST_F(BindRoutesTest, RefusedRegistrationsChangeNothing) {
     const auto before = snapshot();
     const std::pair<Form, const char*> cases[] = {

@@ -77,6 +77,15 @@ TEST_F(GatewayRoutesTest, AnAddedGatewayIsTheCallersOfflineAndRegistered) {
     EXPECT_EQ(again["rlt_msg"], "该网关已被添加");
 }
 
+// A gateway the service heard on a network before it was added starts online, with its signal level.
+TEST_F(GatewayRoutesTest, AGatewayHeardOnlineBeforeItIsAddedStartsOnline) {
+    service.networkJoined("10.9.0.1", 64);
+    ASSERT_EQ(add(addForm("10.9.0.1"))["rlt_code"], "KX0000");
+    auto row = call("owner", "node/list.do", {})["data"]["rows"][0];
+    EXPECT_EQ(row["comu_status"], "00");
+    EXPECT_EQ(row["wifi_rssi"], "3");
+}
+
 TEST_F(GatewayRoutesTest, RefusalsChangeNothing) {
     struct Case {
         const char* name;

@@ -221,3 +221,34 @@ TEST_F(LockListRoutesTest, GatewaysOfTheUserWithKeyword) {
     EXPECT_EQ(ids(call("node/list.do", {{"keyword", "10.9.0.2"}}), "node_id"),
               (std::vector<std::string>{"32"}));
 }
+
+// A device that joins a Wi-Fi network is heard online: the gateway of that number with its signal's
+// level, in the bands of the application's Wi-Fi list; the networked lock of that address. The
+// Bluetooth-only lock, the other gateways and locks stay as they were.
+TEST_F(LockListRoutesTest, ADeviceThatJoinsANetworkIsListedOnline) {
+    seed(2);
+    const auto rows = [&](const char* path) { return call(path, {})["data"]["rows"]; };
+    const auto gatewaysBefore = rows("node/list.do");
+    const auto locksBefore = rows("lock/list.do");
+    ASSERT_EQ(gatewaysBefore[1]["comu_status"], "01");
+    ASSERT_FALSE(locksBefore[0].contains("comu_status"));
+    const std::pair<int, const char*> levels[] = {{0, "0"},  {1, "1"},  {25, "1"},  {26, "2"},
+                                                  {64, "3"}, {82, "4"}, {100, "4"}, {130, "4"}};
+    for (const auto& [percent, level] : levels) {
+        SCOPED_TRACE(percent);
+        service.networkJoined("10.9.0.2", percent);
+        auto gateways = rows("node/list.do");
+        EXPECT_EQ(gateways[1]["comu_status"], "00");
+        EXPECT_EQ(gateways[1]["wifi_rssi"], level);
+        gateways[1] = gatewaysBefore[1];
+        EXPECT_EQ(gateways, gatewaysBefore);
+    }
+    EXPECT_EQ(rows("lock/list.do"), locksBefore);
+
+    service.networkJoined("10.0.0.1", 64);
+    service.networkJoined("10.0.1.1", 64);  // Bluetooth only: no network of its own
+    auto locks = rows("lock/list.do");
+    EXPECT_EQ(locks[0]["comu_status"], "00");
+    locks[0] = locksBefore[0];
+    EXPECT_EQ(locks, locksBefore);
+}

@@ -198,6 +198,35 @@ TEST_P(LockRoundTripTest, LinkStatusRules) {
     }
 }
 
+// Whoever stands for the service is told when the lock joins a network: on 0x6013 with 0 after a pair
+// that names a network in range with its password, once, with that network; never for a pair the
+// lock cannot join, a pair given up (0x6013 with 1) or no pair at all.
+TEST_P(LockRoundTripTest, JoiningANetworkIsTold) {
+    std::vector<std::string> told;
+    lock->setNetworkJoinedHandler([&](const locksim::WifiNetwork& network) {
+        told.push_back(network.ssid + " " + std::to_string(network.strength));
+    });
+    struct Case {
+        const char* pair;  // none: no 0x6011 before the 0x6013
+        bool joinFails;
+        std::uint32_t result;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"home,pa55word\r\n", false, 0, {"home 75"}}, {"office,office-pw\r\n", false, 0, {"office 40"}},
+        {"home,pa55word\r\n", false, 1, {}},          {"home,pa55wor\r\n", false, 0, {}},
+        {"gone,pa55word\r\n", false, 0, {}},          {"home,pa55word\r\n", true, 0, {}},
+        {nullptr, false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pair ? c.pair : "no pair");
+        told.clear();
+        lock->state().wifiJoinFails = c.joinFails;
+        if (c.pair) ASSERT_TRUE(phone->send(setWifi(c.pair)));
+        ASSERT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiResult(c.result)));
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 TEST_P(LockRoundTripTest, SoundModeAndStatus) {
     EXPECT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setLockAudioMode(2)));
     auto mode = phone->command<BleQueryLockerAudioModeAck>(
