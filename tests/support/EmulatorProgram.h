@@ -1,0 +1,120 @@
+#pragma once
+// The emulator as a program of its own (`lockservice`, whose path the including test program defines
+// as LOCKSERVICE_PROGRAM): started on a free loopback port for the length of a test, or run to its
+// end with what it wrote on standard error.
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Foundation/URLSession.h"
+
+namespace testing_support {
+
+// One account, 13800000000 (user 7), whose password needs escaping in a form.
+inline const nlohmann::json kProgramSeed = {{"users",
+                                              {{{"user_id", "7"},
+                                                {"account", "13800000000"},
+                                                {"mobile", "13800000000"},
+                                                {"password", "门锁 pass&word=1+1"},
+                                                {"name", "小王"},
+                                                {"role_code", "20"}}}}};
+
+// Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe:
+// the child's id and the pipe's reading end, or -1 for both.
+inline std::pair<pid_t, int> spawnProgram(std::vector<std::string> args, int stream) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {-1, -1};
+    args.insert(args.begin(), LOCKSERVICE_PROGRAM);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], stream);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
+// The `lockservice` program on a free loopback port, for the length of a test.
+class EmulatorProcess {
+  public:
+    EmulatorProcess(const std::filesystem::path& seed, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--port", "0", "--seed", seed.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        int output = -1;
+        std::tie(pid_, output) = spawnProgram(args, STDOUT_FILENO);
+        if (pid_ <= 0) return;
+        // "listening on 127.0.0.1:PORT", within a few seconds of real time.
+        std::string line;
+        pollfd p{output, POLLIN, 0};
+        char c;
+        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0 &&
+               ::read(output, &c, 1) == 1) {
+            line.push_back(c);
+        }
+        ::close(output);
+        auto colon = line.rfind(':');
+        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+    }
+    ~EmulatorProcess() {
+        if (pid_ <= 0) return;
+        // Closing curl's kept-alive connections first lets the server stop at once.
+        platform::URLSession::shared().setTransport(nullptr);
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    int port() const { return port_; }
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// A run of the `lockservice` program that should end by itself: its exit code (128 + the signal when
+// a signal ended it; killed after `limit` seconds of real time) and what it wrote on standard error.
+struct ProgramRun {
+    int status = -1;
+    std::string errors;
+};
+inline ProgramRun runProgram(const std::vector<std::string>& args, int limit) {
+    ProgramRun run;
+    const auto [pid, errors] = spawnProgram(args, STDERR_FILENO);
+    if (pid <= 0) return run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    pollfd p{errors, POLLIN, 0};
+    char buffer[512];
+    while (std::chrono::steady_clock::now() < deadline && ::poll(&p, 1, 100) >= 0) {
+        if (!(p.revents & (POLLIN | POLLHUP))) continue;
+        const auto n = ::read(errors, buffer, sizeof buffer);
+        if (n <= 0) break;
+        run.errors.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(errors);
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+}  // namespace testing_support
