@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -278,6 +280,61 @@ TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInTurn) {
         ASSERT_TRUE(reply) << expected;
         EXPECT_EQ(codeOf(reply), expected);
     }
+}
+
+TEST_F(HttpFrontTest, AClientThatStopsSendingGetsEveryAnswerBeforeTheClose) {
+    const auto form = uploadForm();
+    RawConnection connection(service.port());
+    ASSERT_TRUE(connection.connected());
+    ASSERT_TRUE(connection.send(post("lock/power_his_upload.do", formHeaders(form.size()), form) +
+                                post("lock/power_his_upload.do", formHeaders(form.size()), form)));
+    connection.finishSending();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(codeOf(connection.reply(milliseconds(5000))), "KX0000") << i;
+    EXPECT_TRUE(connection.closedBy(Clock::now() + milliseconds(5000)));
+    EXPECT_EQ(uploads(), 2);
+}
+
+// Clients of three kinds keep the service busy from threads of their own while it stops: ones that
+// keep their connection for several requests, ones that stop sending after their request, and ones
+// whose request trickles in. The stop returns, every client ends with answers or a closed
+// connection, and every upload answered as done was stored.
+TEST_F(HttpFrontTest, AStopUnderLoadLetsEveryClientGo) {
+    const auto form = uploadForm();
+    const auto request = post("lock/power_his_upload.do", formHeaders(form.size()), form);
+    const int port = service.port();
+    std::atomic<int> stored = 0;
+    std::atomic<bool> stopped = false;
+    const auto client = [&](int kind) {
+        // Bounded: a client that no stop ended gives up after this many connections.
+        for (int round = 0; round < 2000 && !stopped; ++round) {
+            RawConnection connection(port);
+            if (!connection.connected()) return;
+            for (int i = 0; i < (kind == 0 ? 3 : 1); ++i) {
+                if (kind == 2) {
+                    for (std::size_t at = 0; at < request.size(); at += request.size() / 4 + 1) {
+                        if (!connection.send(request.substr(at, request.size() / 4 + 1))) return;
+                        std::this_thread::sleep_for(milliseconds(1));
+                    }
+                } else if (!connection.send(request)) {
+                    break;
+                }
+                if (kind == 1) connection.finishSending();
+                const auto reply = connection.reply(milliseconds(5000));
+                if (!reply) break;
+                if (codeOf(reply) == "KX0000") ++stored;
+            }
+        }
+    };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 12; ++i) clients.emplace_back(client, i % 3);
+    const auto loaded = Clock::now() + milliseconds(20000);
+    while (stored < 60 && Clock::now() < loaded) std::this_thread::sleep_for(milliseconds(5));
+    EXPECT_GE(stored, 60);
+    service.stop();
+    stopped = true;
+    for (auto& thread : clients) thread.join();
+    EXPECT_FALSE(RawConnection(port).connected());
+    EXPECT_GE(uploads(), stored);
 }
 
 TEST_F(HttpFrontTest, AtTheConnectionLimitTheLongestIdleGivesWay) {
