@@ -155,30 +155,36 @@ function(lockapp_benchmark name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS bench FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
 endfunction()
 
-# lockapp_fuzzer(NAME SOURCE DEPS lib... [FORBID lib...]): a libFuzzer target, made by the sanitizer
-# build when LOCKAPP_FUZZERS is on (clang) and run there for a bounded time as a ctest test (label
-# fuzz). Seeds live in fuzz/seeds/NAME; new inputs go to a corpus folder in the build tree.
+# lockapp_fuzzer(NAME SOURCE DEPS lib... [FORBID lib...]): a fuzz target, run as a ctest test (label
+# fuzz) over its seeds (fuzz/seeds/NAME) and every input that ever crashed it (fuzz/crashes/NAME).
+# With LOCKAPP_FUZZERS (clang) it is a libFuzzer program that then fuzzes for a bounded time, new
+# inputs going to a corpus folder in the build tree; otherwise a plain program that replays the
+# inputs once (fuzz/Replay.cpp), so that every build compiles the targets and replays what broke them.
 # FORBID: libraries its DEPS must never reach (checked in every build).
 function(lockapp_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "DEPS;FORBID" ${ARGN})
   if(ARG_FORBID)
     lockapp_forbid_links("fuzzer ${name}" LIBS ${ARG_DEPS} FORBID ${ARG_FORBID})
   endif()
-  if(NOT LOCKAPP_FUZZERS)
-    return()
-  endif()
+  set(inputs "")
+  foreach(folder seeds crashes)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/fuzz/${folder}/${name})
+      list(APPEND inputs ${CMAKE_SOURCE_DIR}/fuzz/${folder}/${name})
+    endif()
+  endforeach()
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzzers ${name})
-  set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
-  file(MAKE_DIRECTORY ${corpus})
-  set(seeds ${CMAKE_SOURCE_DIR}/fuzz/seeds/${name})
-  if(NOT EXISTS ${seeds})
-    set(seeds "")
+  if(LOCKAPP_FUZZERS)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME ${name}
+      COMMAND ${name} -max_total_time=${LOCKAPP_FUZZ_SECONDS} -rss_limit_mb=2048 -print_final_stats=0
+              ${corpus} ${inputs})
+  else()
+    target_link_libraries(${name} PRIVATE fuzz_replay)
+    add_test(NAME ${name} COMMAND ${name} ${inputs})
   endif()
-  add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=${LOCKAPP_FUZZ_SECONDS} -rss_limit_mb=2048 -print_final_stats=0
-            ${corpus} ${seeds})
   set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
 endfunction()
