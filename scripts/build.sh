@@ -5,6 +5,7 @@
 #   asan     - the tests and the libFuzzer targets under AddressSanitizer + UndefinedBehaviorSanitizer,
 #              warnings as errors (clang)
 #   fuzz     - only the libFuzzer targets of the asan build
+#   tsan     - the tests under ThreadSanitizer, warnings as errors (clang)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}; shift || true
@@ -22,6 +23,8 @@ case "$kind" in
                  -DLOCKAPP_TEST_PROGRAMS="$([ "${LOCKAPP_PLAIN_TESTS:-0}" = 1 ] && echo ON || echo OFF)"
                  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DLOCKAPP_SANITIZE=ON -DLOCKAPP_WERROR=ON -DLOCKAPP_FUZZERS=ON
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DLOCKAPP_TSAN=ON -DLOCKAPP_WERROR=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the optimised build makes the program, the unit tests and the
-# benchmarks and runs the unit tests, the end-to-end scripts and each benchmark once briefly. With
-# LOCKAPP_SANITIZE=1 the sanitizer build (clang) then makes the unit tests and the fuzzers again and
-# runs them under AddressSanitizer and UndefinedBehaviorSanitizer: run it before merging a change to
-# memory handling; it is left out by default because it doubles a cold run's CPU time. Ends with
-# ctest's summary of the last run and the CPU time of each step (scripts/ci-cost.sh).
+# Sets up, builds and runs every test, as CI does on every landing:
+#   1. the optimised build (g++) makes the program, the unit tests, the benchmarks and the fuzz targets
+#      as plain programs, and runs the unit tests, the end-to-end scripts, each benchmark once briefly
+#      and each fuzz target over its seeds and every input that ever crashed it (fuzz/);
+#   2. the sanitizer job (clang, ASan + UBSan) makes the libraries where memory faults hide, their unit
+#      tests and their fuzz targets, runs the tests and fuzzes each target for a few seconds;
+#   3. the thread check (clang, ThreadSanitizer) runs the emulator's HTTP server tests.
+# With LOCKAPP_SANITIZE=1 the sanitizer job covers every library, unit test, fuzz target and
+# end-to-end script instead: run it before merging a change to memory handling in the application (it
+# builds the whole application a second time).
+# Ends with the count of tests passed and failed over all three, and the CPU time of each step
+# (scripts/ci-cost.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LOCKAPP_JOBS:-$(nproc)}
@@ -12,9 +18,24 @@ jobs=${LOCKAPP_JOBS:-$(nproc)}
 export LOCKAPP_UNITY_BATCH=${LOCKAPP_UNITY_BATCH:-0}
 "$root/scripts/setup.sh"
 
+# The sanitizer job's cut, chosen by cold CPU cost: the libraries that parse bytes from locks,
+# servers and clients (the codec, the helpers, the platform's foundation and radio, the peers) with
+# their unit tests and fuzz targets, about 6 CPU-minutes to build. The simulated lock's tests drive
+# the application's lock link, which would bring its core and screen layer (5 CPU-minutes more): the
+# lock is fuzzed here instead (ble_frame_parse). The application only with LOCKAPP_SANITIZE=1.
+sanitizer_tests=(test_protocol test_utils test_platform_foundation test_platform_bluetooth test_lockservice)
+sanitizer_fuzzers=(ble_packet_parse ble_frame_parse ble_reply_decode utils_server_text
+                   service_request_arrival service_image_check)
+# The thread check: the emulator's HTTP server (a watching thread and a pool of workers) under many,
+# slow, half-closed clients and a stop under load.
+thread_test=test_lockservice
+thread_filter='HttpFrontTest.*'
+
 mkdir -p "$root/build"
 cost_file="$root/build/ci-cost.txt"
+counts_file="$root/build/ci-counts.txt"
 : >"$cost_file"
+: >"$counts_file"
 # step NAME COMMAND...: runs the command and appends "NAME user sys wall" (seconds) to the cost file.
 step() {
   local name=$1 TIMEFORMAT
@@ -22,15 +43,35 @@ step() {
   TIMEFORMAT="$name %U %S %R"
   { time "$@" 2>&3; } 3>&2 2>>"$cost_file"
 }
+# run_tests BUILD [ctest options...]: ctest in build/BUILD, its summary line kept for the closing count.
+run_tests() {
+  local dir=$root/build/$1
+  shift
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" | tee "$dir/ctest-output.txt"
+  grep -E '^[0-9]+% tests passed' "$dir/ctest-output.txt" >>"$counts_file"
+}
+# exactly NAME...: a ctest regular expression that matches these test names only.
+exactly() { local IFS='|'; echo "^($*)\$"; }
 
-echo "== optimised build: the program, the unit tests and the benchmarks; every test once"
+echo "== optimised build: the program, the unit tests, the benchmarks and the fuzz targets; every test once"
 step release-build env LOCKAPP_PLAIN_TESTS=1 "$root/scripts/build.sh" release
-step release-tests ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure
+step release-tests run_tests release
 
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ "${LOCKAPP_SANITIZE:-0}" = 1 ]; then
-  echo "== sanitizer build (clang): the unit tests and the fuzzers"
+  echo "== sanitizer build (clang): every unit test, fuzz target and end-to-end script under ASan + UBSan"
   step sanitizer-build "$root/scripts/build.sh" asan
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    step sanitizer-tests ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure
+  step sanitizer-tests run_tests asan
+else
+  echo "== sanitizer job (clang): the codec, helpers, platform and peers, their tests and fuzzers under ASan + UBSan"
+  step sanitizer-build "$root/scripts/build.sh" asan "${sanitizer_tests[@]}" "${sanitizer_fuzzers[@]}"
+  step sanitizer-tests run_tests asan -R "$(exactly "${sanitizer_tests[@]}" "${sanitizer_fuzzers[@]}")"
 fi
+
+echo "== thread check (clang): the emulator's HTTP server tests under ThreadSanitizer"
+step thread-build "$root/scripts/build.sh" tsan "$thread_test"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER=$thread_filter \
+  step thread-tests run_tests tsan -R "$(exactly "$thread_test")"
+
 "$root/scripts/ci-cost.sh" "$cost_file"
+awk '{ n += $NF; failed += $4 } END { printf "total: %d passed, %d failed\n", n - failed, failed }' "$counts_file"
