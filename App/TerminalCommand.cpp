@@ -72,7 +72,7 @@ std::optional<long long> parseInteger(const std::string& text, long long low, lo
     return value;
 }
 
-// A lock's clock may run ahead or behind by up to ten years: its clock is 32-bit Unix seconds.
+// A clock may run ahead or behind by up to ten years: a lock's clock is 32-bit Unix seconds.
 constexpr long long kMaxClockSkew = 10LL * 365 * 24 * 3600;
 
 ParsedTerminalCommand parseSim(const std::string& rest) {
@@ -235,6 +235,8 @@ const char* const kTerminalCommandHelp =
     "                         the demo service answers the next request to PATH with that code and\n"
     "                         message, changing nothing (e.g. service refuse lock/add.do KX3016 已绑定)\n"
     "  service down|up        the demo service stops answering (connection refused) or answers again\n"
+    "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
+    "                         0: right again): the dates it reads move, its timers do not\n"
     "  photo FILE [ORIENTATION]\n"
     "                         pick the JPEG or PNG file in the photo picker that shows, taken in the\n"
     "                         orientation (up, down, left, right, or one of them -mirrored; default up);\n"
@@ -443,6 +445,13 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         return ok(command);
     }
     if (verb == "service") return parseService(rest);
+    if (verb == "clock") {
+        auto seconds = parseInteger(rest, -kMaxClockSkew, kMaxClockSkew);
+        if (!seconds) return fail("clock needs whole seconds, at most ten years either way");
+        command.kind = Kind::Clock;
+        command.payload = *seconds;
+        return ok(command);
+    }
     if (verb == "long-press") {
         command.kind = Kind::LongPress;
         command.target = unquote(rest);

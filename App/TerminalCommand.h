@@ -34,6 +34,7 @@ struct TerminalCommand {
         Sim,
         Bluetooth,
         Service,
+        Clock,
         LongPress,
         Photo,
         Background,
@@ -71,7 +72,7 @@ struct TerminalCommand {
     enum class Direction { ToText, Down, Up };
     Direction direction = Direction::ToText;
     // push; open (the options); sim (card: the number or null; clock: seconds; drop, mute: the request
-    // code; answer: [code, status]); service (clock: seconds; refuse: [code, message])
+    // code; answer: [code, status]); service (clock: seconds; refuse: [code, message]); clock (seconds)
     nlohmann::json payload;
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;

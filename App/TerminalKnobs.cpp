@@ -6,6 +6,7 @@
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace terminal_knobs {
 
@@ -31,6 +32,11 @@ std::string bluetooth(const std::string& state) {
                        : state == "unsupported" ? ManagerState::Unsupported
                                                 : ManagerState::Unauthorized;
     platform::bt::SimulatedRadio::shared()->setAdapterState(value);
+    return {};
+}
+
+std::string phoneClock(const TerminalCommand& command) {
+    platform::phone_clock::setOffset(command.payload.get<std::int64_t>() * platform::kMicrosPerSecond);
     return {};
 }
 

@@ -349,6 +349,8 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return knobResult(terminal_knobs::bluetooth(command.text));
         case Kind::Service:
             return knobResult(terminal_knobs::service(command, demo));
+        case Kind::Clock:
+            return knobResult(terminal_knobs::phoneClock(command));
         case Kind::LongPress:
             return driverResult(ui_.longPress(command.target, kLongPressSeconds));
         case Kind::Background:

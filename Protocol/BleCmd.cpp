@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ BleBytes Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey() {
     return serialize(ble_cmd_fetch_key(commandValues()));
 }
 BleBytes Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setTime() {
-    const auto now = static_cast<std::uint32_t>(platform::RunLoop::main().now() / platform::kMicrosPerSecond);
+    const auto now = static_cast<std::uint32_t>(platform::phone_clock::now() / platform::kMicrosPerSecond);
     return serialize(ble_cmd_set_time(commandValues(), now));
 }
 BleBytes Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_unlock() {

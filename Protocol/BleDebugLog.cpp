@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Environment.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace ble_debug {
 
@@ -18,7 +18,7 @@ bool enabled() {
 }
 
 std::string formatLine(const std::string& message) {
-    const platform::Micros now = platform::RunLoop::main().now();
+    const platform::Micros now = platform::phone_clock::now();
     const std::time_t seconds = static_cast<std::time_t>(now / platform::kMicrosPerSecond);
     std::tm local{};
     localtime_r(&seconds, &local);

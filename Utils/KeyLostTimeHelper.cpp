@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Text.h"
 #include "Utils/HFTimeHelper.h"
 #include "Utils/JsonString.h"
@@ -21,7 +21,7 @@ int shanghaiWeekday(platform::Micros date) {
 
 std::string KeyLostTimeHelper::keyLostTimeWithStrartTime(std::string_view startText,
                                                          std::string_view endText) {
-    const std::int64_t now = platform::RunLoop::main().nowMillis();
+    const std::int64_t now = platform::phone_clock::nowMillis();
     const std::int64_t start = platform::text::longLongValue(startText);
     const std::int64_t end = platform::text::longLongValue(endText);
     if (start < now && end > now) {
@@ -45,7 +45,7 @@ std::string KeyLostTimeHelper::getNowTime() {
 }
 
 std::string KeyLostTimeHelper::getNowTimeStr() {
-    return std::to_string(platform::RunLoop::main().nowMillis());
+    return std::to_string(platform::phone_clock::nowMillis());
 }
 
 std::string HFTimeHelper::weekdayStringFromDate(platform::Micros date) {

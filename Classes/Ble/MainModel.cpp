@@ -10,7 +10,7 @@
 #include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -59,7 +59,7 @@ std::shared_ptr<KeyCMDModel> MainModel::parseKeyCMDModelForLock(const MainDataMo
     model->lock_no = lock->lock_no;
     model->command = command;
     char created[64];
-    std::snprintf(created, sizeof created, "%f", platform::RunLoop::main().nowSeconds());
+    std::snprintf(created, sizeof created, "%f", platform::phone_clock::nowSeconds());
     model->cmd_create_time = created;
     return model;
 }

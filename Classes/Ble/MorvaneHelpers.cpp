@@ -1,6 +1,7 @@
 #include "Classes/Ble/MorvaneHelpers.h"
 
 #include "Classes/Core/Store/CommandTables.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Registry.h"
@@ -31,7 +32,9 @@ nlohmann::json uploadTimes() {
     return value && value->is_object() ? *value : nlohmann::json::object();
 }
 
-double now() {
+// An opening is timed on the loop's clock, which no setting of the phone's clock moves; the battery
+// uploads are dated on the phone's clock, as they are kept across launches.
+double loopSeconds() {
     return platform::RunLoop::main().nowSeconds();
 }
 
@@ -49,12 +52,12 @@ std::shared_ptr<MorvaneUnlockHelper> MorvaneUnlockHelper::sharedInstance() {
 }
 
 void MorvaneUnlockHelper::finishUnlockForLock_no(const std::string& lockNo) {
-    if (!lockNo.empty()) unlockDateMap[lockNo] = now();
+    if (!lockNo.empty()) unlockDateMap[lockNo] = loopSeconds();
 }
 
 bool MorvaneUnlockHelper::canUnlockForLock_no(const std::string& lockNo) const {
     auto it = unlockDateMap.find(lockNo);
-    return it == unlockDateMap.end() || now() - it->second > kRepeatInterval;
+    return it == unlockDateMap.end() || loopSeconds() - it->second > kRepeatInterval;
 }
 
 void MorvaneUnlockHelper::openAutoUnlock(bool on) {
@@ -102,7 +105,7 @@ std::optional<double> MorvaneUploadPowerHelper::lastUploadPowerDateForIpString(
 
 bool MorvaneUploadPowerHelper::canUploadDateForIpString(const std::string& ipString) const {
     auto last = lastUploadPowerDateForIpString(ipString);
-    return !last || now() - *last >= kUploadInterval;
+    return !last || platform::phone_clock::nowSeconds() - *last >= kUploadInterval;
 }
 
 void MorvaneUploadPowerHelper::resetUploadPowerDateForIpString(const std::string& ipString) {

@@ -2,12 +2,12 @@
 
 #include "Classes/Core/Store/RecordTables.h"
 #include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace {
 
 double nowMillis() {
-    return platform::RunLoop::main().nowSeconds() * 1000;
+    return platform::phone_clock::nowSeconds() * 1000;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace lock_list {
 
@@ -30,7 +30,7 @@ void LockGroups::append(const LockerList& rows, std::int64_t& currentPage) {
 std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock) {
     const auto start = BaseModel::integerValue(lock.auth_time_start) / 1000;
     const auto end = BaseModel::integerValue(lock.auth_time_end) / 1000;
-    const auto now = platform::RunLoop::main().nowSeconds();
+    const auto now = platform::phone_clock::nowSeconds();
     if (static_cast<double>(start) > now) return std::string("您的授权尚未生效");
     if (static_cast<double>(end) < now) return std::string("您的授权已过期");
     return std::nullopt;

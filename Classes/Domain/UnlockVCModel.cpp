@@ -19,7 +19,7 @@
 #include "Classes/Domain/BLTCUnlockCountTest.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -313,7 +313,7 @@ void UnlockVCModel::saveUnlockHistory() {
     row.userId = SaveUserDataHelp::readUserText("userId");
     row.lockerId = lockDataModel ? lockDataModel->Id : std::nullopt;
     row.unlockerType = 0;
-    row.unlockTime = static_cast<std::int64_t>(std::floor(platform::RunLoop::main().nowSeconds()));
+    row.unlockTime = static_cast<std::int64_t>(std::floor(platform::phone_clock::nowSeconds()));
     UnlockHistoryDB db;
     db.createDataBase();
     db.insertUnlockHistoryModel(row);
@@ -383,7 +383,7 @@ bool UnlockVCModel::canUploadPowerForIpString(const std::string& ipString) const
 }
 
 void UnlockVCModel::finishUploadPowerForIpString(const std::string& ipString) {
-    MorvaneUploadPowerHelper::sharedInstance()->currentUploadPowerDate(platform::RunLoop::main().nowSeconds(),
+    MorvaneUploadPowerHelper::sharedInstance()->currentUploadPowerDate(platform::phone_clock::nowSeconds(),
                                                                        ipString);
 }
 
@@ -400,7 +400,7 @@ void UnlockVCModel::uploadLockPower(int level, const std::string& lockId, const 
                 auto judged = service::judge(url, reply);
                 if (judged->isSuccess() && !ipString.empty())
                     MorvaneUploadPowerHelper::sharedInstance()->currentUploadPowerDate(
-                        platform::RunLoop::main().nowSeconds(), ipString);
+                        platform::phone_clock::nowSeconds(), ipString);
             }
             platform::NotificationCenter::defaultCenter().post(kPowerUploadedNotification);
         },

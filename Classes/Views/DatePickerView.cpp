@@ -1,6 +1,7 @@
 #include "Classes/Views/DatePickerView.h"
 
 #include "Classes/Views/ApplicationWindow.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 using namespace platform::ui;
 
@@ -37,7 +38,7 @@ void DatePickerView::didCreate() {
     datePicker_ = contentView_->add<DatePicker>({0, 40, w, 200});
     datePicker_->mode = DatePicker::Mode::Date;
     datePicker_->setBackgroundColor(Color::white());
-    datePicker_->setDate(platform::RunLoop::main().nowSeconds());
+    datePicker_->setDate(platform::phone_clock::nowSeconds());
     datePicker_->addTarget(
         [weak](Control&) {
             if (auto self = weak.lock()) self->datePickerValueChange();

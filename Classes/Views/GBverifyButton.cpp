@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 
 using namespace platform::ui;
@@ -20,7 +21,7 @@ std::string secondsText(const char* format, int seconds) {
 }
 
 long long nowWholeSeconds() {
-    return static_cast<long long>(std::floor(platform::RunLoop::main().nowSeconds()));
+    return static_cast<long long>(std::floor(platform::phone_clock::nowSeconds()));
 }
 
 }  // namespace

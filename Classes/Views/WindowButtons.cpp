@@ -1,6 +1,6 @@
 #include "Classes/Views/WindowButtons.h"
 
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Utils/WindowPresetHelper.h"
 
 using namespace platform::ui;
@@ -19,7 +19,7 @@ void show(const ButtonPtr& day, const ButtonPtr& time, platform::Micros when) {
 void preparePicker(DatePicker& picker, const std::string& endText, bool timeMode) {
     picker.mode = timeMode ? DatePicker::Mode::Time : DatePicker::Mode::Date;
     const auto shown = WindowPresetHelper::momentOf(endText);
-    picker.setDate(platform::toSeconds(shown.value_or(platform::RunLoop::main().now())));
+    picker.setDate(platform::toSeconds(shown.value_or(platform::phone_clock::now())));
 }
 
 void showPicked(const ButtonPtr& button, platform::Micros picked, bool timeMode) {

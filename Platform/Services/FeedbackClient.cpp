@@ -9,7 +9,7 @@
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace platform {
 
@@ -132,7 +132,7 @@ void FeedbackClient::sendMessage(const std::string& content, const std::string& 
     }
     auto current = thread();
     current.contact = contact;
-    current.messages.push_back({FeedbackMessage::Kind::User, content, RunLoop::main().nowMillis(), true});
+    current.messages.push_back({FeedbackMessage::Kind::User, content, phone_clock::nowMillis(), true});
     writeThread(current);
     dispatch::async_main([completion = std::move(completion)] { completion({}); });
 }
@@ -146,7 +146,7 @@ void FeedbackClient::setContact(const std::string& contact) {
 
 void FeedbackClient::addReply(const std::string& content) {
     auto current = thread();
-    current.messages.push_back({FeedbackMessage::Kind::Reply, content, RunLoop::main().nowMillis(), false});
+    current.messages.push_back({FeedbackMessage::Kind::Reply, content, phone_clock::nowMillis(), false});
     writeThread(current);
 }
 
@@ -180,7 +180,7 @@ void FeedbackClient::saveFile(const FeedbackFilePtr& file, FeedbackFile::Complet
     job->record = {{"objectId", job->objectId},
                    {"name", file->name()},
                    {"metaData", file->metaData},
-                   {"savedAt", RunLoop::main().nowMillis()},
+                   {"savedAt", phone_clock::nowMillis()},
                    {"sequence", ++saves_}};
     dispatch::async_background(
         [job] {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace platform {
 
@@ -37,7 +37,7 @@ fs::path StatisticsClient::file() const {
 
 void StatisticsClient::record(Record r) {
     if (!started_) return;
-    r.time = RunLoop::main().now();
+    r.time = phone_clock::now();
     nlohmann::json line = {{"kind", r.kind}, {"id", r.id}, {"label", r.label}, {"time", r.time / 1000}};
     if (r.kind == "eventDuration") line["duration"] = r.duration;
     std::ofstream(file(), std::ios::app) << line.dump() << '\n';

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -108,7 +109,7 @@ date::Components shownParts(double seconds) {
 }  // namespace
 
 DatePicker::DatePicker() {
-    date_ = Registry::has<RunLoop>() ? std::floor(RunLoop::main().nowSeconds()) : 0;
+    date_ = Registry::has<RunLoop>() ? std::floor(phone_clock::nowSeconds()) : 0;
 }
 
 std::shared_ptr<DatePicker> DatePicker::create(const Rect& frame) {

@@ -10,6 +10,7 @@
 
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/Loggers/IntervalRollingSink.h"
 #include "Utils/Loggers/LogTime.h"
@@ -83,7 +84,7 @@ void DDLoggerHelper::clearlogFile() {
 }
 
 std::string DDLoggerHelper::lineForMessage(const std::string& message) {
-    return log_time::lineStamp(platform::RunLoop::main().now()) + "  " + message;
+    return log_time::lineStamp(platform::phone_clock::now()) + "  " + message;
 }
 
 bool DDLoggerHelper::isWriting() {
@@ -93,7 +94,7 @@ bool DDLoggerHelper::isWriting() {
 void DDLoggerHelper::write(const std::string& message, bool warning) {
     auto helper = platform::Registry::has<DDLoggerHelper>() ? shareHelper() : nullptr;
     if (!helper || !helper->fileLogger_) return;
-    const auto now = platform::RunLoop::main().now();
+    const auto now = platform::phone_clock::now();
     const spdlog::log_clock::time_point when{std::chrono::microseconds(now)};
     helper->fileLogger_->logger_->log(when, spdlog::source_loc{},
                                       warning ? spdlog::level::warn : spdlog::level::info,

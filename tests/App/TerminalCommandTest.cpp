@@ -200,6 +200,8 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           Case{"bluetooth unauthorized", Kind::Bluetooth, "unauthorized", nullptr},
           Case{"service down", Kind::Service, "down", nullptr},
           Case{"service clock 301", Kind::Service, "clock", 301},
+          Case{"clock 7300", Kind::Clock, "", 7300},
+          Case{"clock -300", Kind::Clock, "", -300},
           Case{"service refuse lock/add.do 3016 该锁已被绑定",
                Kind::Service,
                "refuse",
@@ -221,7 +223,8 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           "sim 10.1.2.3 away now", "sim 10.9.0.2 wifi", "sim 10.9.0.2 wifi off",
           "sim 10.9.0.2 wifi never now", "bluetooth", "bluetooth maybe", "service", "service sideways",
           "service up now", "service clock x", "service refuse lock/add.do",
-          "service refuse lock/add.do 30;16", "long-press"}) {
+          "service refuse lock/add.do 30;16", "clock", "clock 1.5", "clock x", "clock 315360001",
+          "clock 60 s", "long-press"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;
@@ -347,6 +350,7 @@ TEST(TerminalCommandTest, HelpTellsAboutEveryCommandAndRefusesUnknownOnes) {
     } cases[] = {
         {"tap", "tap TEXT|NAME [xN]"},     {"wait-for", "wait-for [-t SECONDS]"},
         {"open", "open drawer"},           {"sim", "sim ADDRESS clock SECONDS"},
+        {"clock", "the phone's clock"},
         {"foreground", "background, fore"}, {"quit", "Ctrl-D"},
         {"help", "help [COMMAND]"},
     };

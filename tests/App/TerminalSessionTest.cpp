@@ -14,6 +14,7 @@
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
@@ -347,6 +348,26 @@ TEST_F(TerminalSessionTest, BluetoothSetsTheAdapterStateAndServiceNeedsTheDemo) 
     const auto refused = session.run("service down");
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("--demo"), std::string::npos);
+}
+
+// The phone's clock moves what the application reads as the date; the loop's clock, which its timers
+// and the peers keep, stays.
+TEST_F(TerminalSessionTest, ClockSetsThePhonesClockAndNotTheLoops) {
+    auto& loop = platform::RunLoop::main();
+    for (const auto& [line, seconds] : {std::pair{"clock 7300", 7300}, std::pair{"clock -300", -300}}) {
+        ASSERT_TRUE(session.run(line).ok) << line;
+        EXPECT_EQ(platform::phone_clock::now() - loop.now(), seconds * platform::kMicrosPerSecond) << line;
+    }
+    bool fired = false;
+    loop.postAfter(15, [&] { fired = true; });
+    loop.runFor(14.9);
+    EXPECT_FALSE(fired);
+    loop.runFor(0.1);
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(session.run("clock 1.5").ok);
+    EXPECT_EQ(platform::phone_clock::offset(), -300 * platform::kMicrosPerSecond);
+    ASSERT_TRUE(session.run("clock 0").ok);
+    EXPECT_EQ(platform::phone_clock::now(), loop.now());
 }
 
 // A screen whose maker reads its options as the real makers do (a wrong type throws).

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Text.h"
 
 namespace date = platform::date;
@@ -44,7 +44,7 @@ std::string PasswordTimeTexts::remainingText(double millis) {
 
 std::string PasswordTimeTexts::expiredText(const OptText& endMillis) {
     const auto end = momentOf(endMillis);
-    const auto now = platform::RunLoop::main().now();
+    const auto now = platform::phone_clock::now();
     const bool earlierYear = date::components(end).year < date::components(now).year;
     return date::format(end, earlierYear ? "yyyy-MM-dd" : "MM-dd/HH:mm", date::kShanghai);
 }
@@ -79,7 +79,7 @@ std::string HFBlePWDataModel::valid_time_end_format() const {
 }
 
 std::string HFBlePWDataModel::valid_time_left() const {
-    const double now = static_cast<double>(platform::RunLoop::main().now()) / 1000.0;
+    const double now = static_cast<double>(platform::phone_clock::now()) / 1000.0;
     const double left = static_cast<double>(integerValue(valid_time_end)) - now;
     return textForm(nlohmann::json(left)).value_or("0");
 }

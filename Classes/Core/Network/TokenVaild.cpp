@@ -9,7 +9,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Application.h"
 #include "Utils/ServiceURL.h"
@@ -56,7 +56,7 @@ void TokenVaild::saveReplyFields(const json& data, std::initializer_list<std::st
 
 std::string TokenVaild::nowText() {
     char text[64];
-    std::snprintf(text, sizeof text, "%f", platform::RunLoop::main().nowSeconds());
+    std::snprintf(text, sizeof text, "%f", platform::phone_clock::nowSeconds());
     return text;
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 // --- KeyCmdDB ---------------------------------------------------------------------------------
 
 std::vector<std::shared_ptr<KeyCMDModel>> KeyCmdDB::dropExpired(
     std::vector<std::shared_ptr<KeyCMDModel>> models) {
-    double now = platform::RunLoop::main().nowSeconds();
+    double now = platform::phone_clock::nowSeconds();
     std::vector<std::shared_ptr<KeyCMDModel>> valid;
     for (auto& model : models) {
         if (model->cmd_create_time) {

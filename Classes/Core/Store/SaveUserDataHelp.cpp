@@ -9,7 +9,7 @@
 #include "Classes/Core/Store/RecordTables.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ bool validateWindow(std::int64_t startMillis, std::int64_t endMillis, const Wind
     } else {
         std::int64_t s = startMillis / 1000;
         std::int64_t e = endMillis / 1000;
-        double t = platform::RunLoop::main().nowSeconds();
+        double t = platform::phone_clock::nowSeconds();
         if (s >= e) {
             reason = texts.wrong;
         } else if (static_cast<double>(s) > t) {

@@ -10,7 +10,7 @@
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/Json.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/UIKit/DrawerController.h"
 #include "Utils/DeviceTools.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -217,7 +217,7 @@ json FeedbackViewController::getMetaData() {
 void FeedbackViewController::uploadLogInfoWithMetaData(const json& metaData) {
     auto userId = platform::json::textOf(metaData, "user_id");
     if (!userId) userId = SaveUserDataHelp::readUserText("userId");
-    const auto stamp = std::to_string(platform::RunLoop::main().nowMillis());
+    const auto stamp = std::to_string(platform::phone_clock::nowMillis());
 
     auto logger = DDLoggerHelper::shareHelper()->fileLogger();
     if (!logger) return;

@@ -4,7 +4,7 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 
 using namespace platform::ui;
@@ -47,7 +47,7 @@ void AddLockerVC::serverTimeAnswered(const platform::Result<std::int64_t>& serve
         showDialog(kTimeFailed);
         return;
     }
-    if (!clockAgrees(*serverMillis, platform::RunLoop::main().nowSeconds())) {
+    if (!clockAgrees(*serverMillis, platform::phone_clock::nowSeconds())) {
         showUIAlertFor(serverTimeTitle(*serverMillis), kClockOffMessage);
         return;
     }

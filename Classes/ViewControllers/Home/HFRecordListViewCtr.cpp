@@ -10,7 +10,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/Date.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 
 using namespace platform::ui;
 namespace date = platform::date;
@@ -20,7 +20,7 @@ namespace {
 constexpr double kRecordSearchBarHeight = 50;
 
 double nowSeconds() {
-    return platform::RunLoop::main().nowSeconds();
+    return platform::phone_clock::nowSeconds();
 }
 
 // Start of the day a "yyyy-MM-dd" text names, in the device's zone (seconds).

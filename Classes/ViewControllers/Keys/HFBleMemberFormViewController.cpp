@@ -5,6 +5,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Keys/MemberRequestSupport.h"
 #include "Classes/Views/WindowButtons.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/WindowPresetHelper.h"
 
@@ -179,7 +180,7 @@ std::string HFBleMemberFormViewController::turnTime(const std::string& text) con
 }
 
 void HFBleMemberFormViewController::getNowTime(int type) {
-    const auto now = platform::RunLoop::main().now();
+    const auto now = platform::phone_clock::now();
     const auto begin = transformDate(getDateForTimeType(WindowPresetHelper::kUnchanged, now),
                                      WindowPresetHelper::kCleanSeconds, true);
     const auto finish =

@@ -13,6 +13,7 @@
 #include "Classes/Views/LocationTableViewCell.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Classes/Views/WindowButtons.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Utils/KeyLostTimeHelper.h"
 #include "Utils/ServiceURL.h"
 #include "Utils/SmsPasswordHelper.h"
@@ -355,7 +356,7 @@ std::string SendKeyViewController::turnTime(const std::string& text) const {
 }
 
 void SendKeyViewController::getNowTime(int type) {
-    const auto now = platform::RunLoop::main().now();
+    const auto now = platform::phone_clock::now();
     window_buttons::show(stratButton, stratMinthButton,
                          transformDate(getDateForTimeType(WindowPresetHelper::kUnchanged, now),
                                        WindowPresetHelper::kCleanSeconds, true));

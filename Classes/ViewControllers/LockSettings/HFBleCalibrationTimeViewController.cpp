@@ -12,6 +12,7 @@
 #include "Classes/Views/TableFooterButton.h"
 #include "Classes/Views/ViewCategories.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Application.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -190,7 +191,7 @@ void HFBleCalibrationTimeViewController::timeCalibrationButtonClicked(Control&) 
 }
 
 void HFBleCalibrationTimeViewController::resetLockerTime() {
-    const double now = platform::RunLoop::main().nowSeconds();
+    const double now = platform::phone_clock::nowSeconds();
     const double server = runningServerTime();
     if (now > server - kWindowSeconds && now < server + kWindowSeconds) {
         vcModel->findLockAndSetTimeForIpString(SaveUserDataHelp::readUserText("lock_no").value_or(""));

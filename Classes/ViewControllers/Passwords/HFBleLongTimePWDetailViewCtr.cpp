@@ -7,7 +7,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 #include "Classes/Views/WindowButtons.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Utils/WindowPresetHelper.h"
 
 using namespace platform::ui;
@@ -24,7 +24,7 @@ constexpr int kLongTimePresetTypes[] = {WindowPresetHelper::kCustom, WindowPrese
                                         WindowPresetHelper::kOneYear};
 
 platform::Micros longTimeNow() {
-    return platform::RunLoop::main().now();
+    return platform::phone_clock::now();
 }
 
 std::int64_t longTimeMillisOf(const std::string& text) {

@@ -10,7 +10,7 @@
 #include "Classes/ViewControllers/Passwords/PasswordScreenSupport.h"
 #include "Classes/Views/WindowButtons.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Text.h"
 #include "Utils/PhoneNumberValidate.h"
 #include "Utils/SmsPasswordHelper.h"
@@ -43,7 +43,7 @@ constexpr int kPresetTypes[] = {WindowPresetHelper::kCustom, WindowPresetHelper:
 constexpr const char* kPresetTitles[] = {"自定义", "一天", "一周", "一月", "一年"};
 
 platform::Micros now() {
-    return platform::RunLoop::main().now();
+    return platform::phone_clock::now();
 }
 
 // An icon and a caption, the left view of a form field.

@@ -2,7 +2,7 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/UIKit/Application.h"
 
 using namespace platform::ui;
@@ -34,7 +34,7 @@ void GetUnlockHistoryViewCtr::viewDidLoad() {
 
 void GetUnlockHistoryViewCtr::readHistoryListFromServers() {
     vcModel_->dataModel = dataModel;
-    const std::int64_t end = platform::RunLoop::main().nowMillis();
+    const std::int64_t end = platform::phone_clock::nowMillis();
     const std::int64_t start = end - kServerWindowSeconds * 1000;
     vcModel_->readOpenListFromServersForLockID(SaveUserDataHelp::readUserText("lock_id").value_or(""), start,
                                                end, 1, 20, nullptr);
