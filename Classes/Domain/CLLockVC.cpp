@@ -383,10 +383,11 @@ bool CLLockVC::verifyPattern(const std::string& pattern) {
     label->showWarnMsg(replaced(kWrong, "%ld", std::to_string(left)));
     if (count >= GesturePasswordStore::kMaxWrongCount) {
         auto weak = weakAs<CLLockVC>();
-        AlertViewHelp::showAletrViews(kTooManyWrong, shared_from_this(), [weak] {
-            TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
-            if (auto self = weak.lock()) self->dismiss();
-        });
+        AlertViewHelp::showAletrViews(kTooManyWrong, shared_from_this(),
+                                      [weak, drop = TokenVaild::dropOfCurrentSession()] {
+                                          drop();
+                                          if (auto self = weak.lock()) self->dismiss();
+                                      });
     }
     return false;
 }

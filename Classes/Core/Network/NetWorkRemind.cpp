@@ -74,8 +74,7 @@ NetWorkRemindResultPtr NetWorkRemind::netWorkRemind(const std::optional<std::str
 }
 
 void NetWorkRemind::backToLoginView(const std::string& message) {
-    ScreenServices::shared().showStandardAlert(message, nullptr,
-                                               [] { TokenVaild::create()->backToRootViewController(); });
+    ScreenServices::shared().showStandardAlert(message, nullptr, TokenVaild::dropOfCurrentSession());
 }
 
 std::string NetWorkRemind::endpointCode(const std::string& url, const std::string& opType) {

@@ -41,7 +41,7 @@ class NetWorkRemind {
                                                 const std::string& url, const platform::ErrorPtr& error) {
         return netWorkRemind(code, message, url, "0", error);
     }
-    // Shows the message; the session is dropped when the user confirms it.
+    // Shows the message; the session is dropped when the user confirms it, unless it has ended by then.
     static void backToLoginView(const std::string& message);
     static void addStatisticsCount(const std::string& url, const std::string& opType,
                                    const std::string& outcome);

@@ -1,5 +1,6 @@
 #include "Classes/Core/Network/TokenVaild.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "Classes/Core/Network/NetWorkRemind.h"
@@ -29,6 +30,22 @@ json tokenReplyData(const service::Answer& answer) {
 
 bool isEmpty(const std::optional<std::string>& text) {
     return !text || text->empty();
+}
+
+// Which session is in force: how many had ended before it, and its token. A service that gives a
+// new sign-in the old token still gets a new session.
+struct SessionMark {
+    std::uint64_t ended = 0;
+    std::optional<std::string> token;
+    bool operator==(const SessionMark&) const = default;
+};
+
+struct SessionsEnded {
+    std::uint64_t count = 0;
+};
+
+SessionMark currentSession() {
+    return {platform::Registry::shared<SessionsEnded>()->count, SaveUserDataHelp::readUserText("token")};
 }
 }  // namespace
 
@@ -61,9 +78,16 @@ std::string TokenVaild::nowText() {
 }
 
 void TokenVaild::backToRootViewController() {
+    ++platform::Registry::shared<SessionsEnded>()->count;
     removeAllMassage();
     closePushService();
     ScreenServices::shared().backToLoginScreen();
+}
+
+std::function<void()> TokenVaild::dropOfCurrentSession() {
+    return [asked = currentSession()] {
+        if (currentSession() == asked) create()->backToRootViewController();
+    };
 }
 
 void TokenVaild::removeAllMassage() {

@@ -1,7 +1,8 @@
 #pragma once
 // The user's session with the lock service: silent sign-in again, profile refresh, token check,
 // logout, push registration and alias, and the session drop every part of the application uses.
-// No state of its own: everything lives in the user preferences.
+// Everything lives in the user preferences but the count of sessions ended, which binds a drop that
+// waits (behind its alert) to the session it was asked for.
 
 #include <functional>
 #include <initializer_list>
@@ -22,8 +23,12 @@ class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
     static std::shared_ptr<TokenVaild> create();
     static std::shared_ptr<TokenVaild> defaultTokenVaildHelper();
 
-    // Wipes the user's data, clears the push alias and returns to the login screen.
+    // Wipes the user's data, clears the push alias and returns to the login screen: the session ends.
     void backToRootViewController();
+    // The drop of the session in force now, to run later (when its alert closes, or with the screen
+    // that queued the alert): it does nothing once that session has ended, by a drop or by a sign-in
+    // that stored another token, so a session ends once and nothing asked for it touches the next.
+    static std::function<void()> dropOfCurrentSession();
     void removeAllMassage();
     // Signs in again with the stored phone number and password.
     void iphoneBackgroundValid();

@@ -140,10 +140,7 @@ std::shared_ptr<HFMainTabberViewCtr> HFMainTabbarViewCtrHelper::loadNormalMainVi
 
 std::shared_ptr<HFMainTabberViewCtr> HFMainTabbarViewCtrHelper::loadMainView(std::int64_t viewType,
                                                                              std::int64_t lockType) {
-    if (currentTabbarVC_) {
-        currentTabbarVC_->delegate.reset();
-        currentTabbarVC_.reset();
-    }
+    if (auto previous = currentTabbarVC_.lock()) previous->delegate.reset();
     auto tabs = ViewController::create<HFMainTabberViewCtr>();
     // The view loads at creation, so its default tabs come first and this build is the one shown.
     tabs->view();

@@ -66,11 +66,13 @@ class HFMainTabbarViewCtrHelper : public platform::ui::TabBarControllerDelegate 
     static std::shared_ptr<HFMainTabbarViewCtrHelper> sharedInstance();
 
     // A new tab screen with view type 0 (home first) or 1 (normal), not yet shown; the one made
-    // before loses this helper as its delegate and is let go.
+    // before loses this helper as its delegate.
     std::shared_ptr<HFMainTabberViewCtr> loadHomeFirstMainViewWith(std::int64_t lockType);
     std::shared_ptr<HFMainTabberViewCtr> loadNormalMainViewWith(std::int64_t lockType);
 
-    const std::shared_ptr<HFMainTabberViewCtr>& currentTabbarVC() const { return currentTabbarVC_; }
+    // The newest tab screen while its stack holds it: the helper never keeps one alive, so a tab screen
+    // left (at the session's end too) goes with its requests and waiting alerts at once.
+    std::shared_ptr<HFMainTabberViewCtr> currentTabbarVC() const { return currentTabbarVC_.lock(); }
 
     bool shouldSelect(platform::ui::TabBarController& tabs,
                       const platform::ui::ViewControllerPtr& vc) override;
@@ -78,5 +80,5 @@ class HFMainTabbarViewCtrHelper : public platform::ui::TabBarControllerDelegate 
 
   private:
     std::shared_ptr<HFMainTabberViewCtr> loadMainView(std::int64_t viewType, std::int64_t lockType);
-    std::shared_ptr<HFMainTabberViewCtr> currentTabbarVC_;
+    std::weak_ptr<HFMainTabberViewCtr> currentTabbarVC_;
 };

@@ -154,10 +154,11 @@ void ChangeIphoneNmuberViewController::nextAction(Control&) {
         [weak = weakAs<ChangeIphoneNmuberViewController>(), fresh = iphoneNmberNew](service::Answer answer) {
             auto self = weak.lock();
             if (!self || !answer.ok()) return;
-            self->showDialog("修改手机号码成功", kDialogForever, [fresh] {
-                SaveUserDataHelp::saveUserMessage(fresh, "iphoneNumber");
-                platform::NotificationCenter::defaultCenter().post(kChangeIphoneNumberSucessNotification);
-                TokenVaild::create()->backToRootViewController();
-            });
+            self->showDialog(
+                "修改手机号码成功", kDialogForever, [fresh, drop = TokenVaild::dropOfCurrentSession()] {
+                    SaveUserDataHelp::saveUserMessage(fresh, "iphoneNumber");
+                    platform::NotificationCenter::defaultCenter().post(kChangeIphoneNumberSucessNotification);
+                    drop();
+                });
         });
 }

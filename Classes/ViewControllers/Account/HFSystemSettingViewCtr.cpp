@@ -151,7 +151,7 @@ void HFSystemSettingViewCtr::logOut() {
                                 auto self = weak.lock();
                                 if (!self || !answer) return;
                                 self->showDialog(kLoggedOut, kDialogForever,
-                                                 [] { TokenVaild::create()->backToRootViewController(); });
+                                                 TokenVaild::dropOfCurrentSession());
                             });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Services/PushClient.h"
@@ -39,6 +40,30 @@ TEST_F(SessionKeeperTest, SessionDropWipesClearsTheAliasAndGoesToLogin) {
     EXPECT_EQ(stored("iphoneNumber"), "13800000000");
     EXPECT_EQ(PushClient::shared().alias(), "");
     EXPECT_EQ(screens->loginScreens, 1);
+}
+
+// Two replies of one session ask for its drop: the first alert's drop ends it, and the second's, run
+// later (when its screen goes), touches neither the ended session nor the next, even one that got the
+// ended session's token again.
+TEST_F(SessionKeeperTest, ASessionEndsOnceAndADropAskedForItNeverTouchesTheNext) {
+    for (const char* nextToken : {"new-token", "old-token"}) {
+        SCOPED_TRACE(nextToken);
+        storeSession();
+        for (int reply = 0; reply < 2; ++reply)
+            NetWorkRemind::netWorkRemind(std::string("CM0003"), std::string("登录失效"), "x", nullptr);
+        ASSERT_EQ(screens->alerts.size(), 2u);
+        const int drops = screens->loginScreens;
+        ASSERT_TRUE(screens->pressAlert());
+        EXPECT_EQ(screens->loginScreens, drops + 1);
+        EXPECT_FALSE(stored("token"));
+
+        storeSession();  // signed in again
+        SaveUserDataHelp::saveUserMessage(nextToken, "token");
+        ASSERT_TRUE(screens->pressAlert());
+        EXPECT_EQ(screens->loginScreens, drops + 1);
+        EXPECT_EQ(stored("token"), nextToken);
+        EXPECT_EQ(stored("userId"), "7");
+    }
 }
 
 TEST_F(SessionKeeperTest, SilentSignInStoresTheNewSessionAndRefreshesTheProfile) {

@@ -1,5 +1,5 @@
-// The lock's tab screen: its tabs by lock type, the selection marker, the helper that keeps the
-// newest one, and the pan-back gesture of the stack that holds it.
+// The lock's tab screen: its tabs by lock type, the selection marker, the helper that knows the
+// newest one without keeping it, and the pan-back gesture of the stack that holds it.
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
@@ -101,7 +101,7 @@ TEST_F(TabBarTest, SelectionMarkerAndSeparators) {
     EXPECT_DOUBLE_EQ(tabs->selectImgView()->frame().x(), w + 20);
 }
 
-TEST_F(TabBarTest, TheHelperKeepsOnlyTheNewestTabScreen) {
+TEST_F(TabBarTest, TheHelperKnowsOnlyTheNewestTabScreen) {
     auto helper = HFMainTabbarViewCtrHelper::sharedInstance();
     auto first = helper->loadHomeFirstMainViewWith(1);
     EXPECT_EQ(first->homeViewType(), 0);
@@ -111,6 +111,16 @@ TEST_F(TabBarTest, TheHelperKeepsOnlyTheNewestTabScreen) {
     EXPECT_EQ(second->delegate.lock().get(), helper.get());
     EXPECT_EQ(helper->currentTabbarVC(), second);
     EXPECT_EQ(HFMainTabbarViewCtrHelper::sharedInstance(), helper);
+}
+
+// A tab screen left goes at once, with what it waits for: the helper holds none across a session.
+TEST_F(TabBarTest, ALeftTabScreenGoesAtOnce) {
+    std::weak_ptr<HFMainTabberViewCtr> left = openLock(lockRow("5", "2"), 1);
+    ASSERT_TRUE(left.lock());
+    nav->pop(false);
+    ui.settle();
+    EXPECT_FALSE(left.lock());
+    EXPECT_FALSE(HFMainTabbarViewCtrHelper::sharedInstance()->currentTabbarVC());
 }
 
 TEST_F(TabBarTest, HomeFirstTabScreenCannotBeSwipedAway) {
