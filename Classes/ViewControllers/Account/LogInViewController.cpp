@@ -131,10 +131,11 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
     SaveUserDataHelp::saveUserMessage(mobile, "iphoneNumber");
     // Whatever the reply says, the launch decides by it.
     SaveUserDataHelp::saveUserMessage(text("rlt_code"), "tokeState");
-    const auto judged = service::judge(url, reply);
+    const auto judged = service::judgeAnswered(url, reply);
     if (!judged->isSuccess()) {
         TokenVaild::create()->closePushService();
-        if (!platform::quiet(reply)) showStandardAlert(judged->message);
+        // A session code's drop has shown the message already.
+        if (const auto shown = service::refusalToShow(judged)) showStandardAlert(shown->message);
         return;
     }
     const json data =

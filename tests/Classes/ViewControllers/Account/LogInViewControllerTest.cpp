@@ -165,6 +165,24 @@ TEST_F(LogInViewControllerTest, AWrongPasswordIsRefusedWithTheServersMessage) {
     EXPECT_TRUE(login->requestUrls().empty());
 }
 
+// A session code's drop shows the message; the screen adds no alert of its own after it.
+TEST_F(LogInViewControllerTest, ASessionCodeShowsOnlyTheSessionDropsMessage) {
+    for (const char* code : {"CM0001", "CM0003"}) {
+        SCOPED_TRACE(code);
+        screens->alerts.clear();
+        replies["common/user/login"] = {{"rlt_code", code}, {"rlt_msg", "登录失效"}};
+        signIn(kMobile, kPassword);
+        runUntil([&] { return !screens->alerts.empty(); }, 10);
+        driver.settle();
+        EXPECT_EQ(driver.alertText(), "");
+        ASSERT_EQ(screens->alerts.size(), 1u);
+        EXPECT_EQ(screens->alerts.front().message, "登录失效");
+        EXPECT_TRUE(screens->pressAlert());
+        EXPECT_FALSE(stored("tokeState"));  // the drop ran
+        EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
+    }
+}
+
 TEST_F(LogInViewControllerTest, TheRightPasswordStoresTheSessionAndOpensTheDeviceList) {
     signIn(kMobile, kPassword);
     ASSERT_TRUE(driver.waitFor("设备列表")) << driver.dump();
