@@ -5,7 +5,6 @@
 #include "Classes/Core/ScreenServices.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Utils/ServiceURL.h"
-#include "Utils/StringNull.h"
 
 using nlohmann::json;
 
@@ -21,8 +20,8 @@ NetWorkRemindResultPtr localFailure(const char* message, const std::string& url)
 }  // namespace
 
 bool GetCodeImageVCModel::showsFailure(const NetWorkRemindResult& result) {
-    return result.code == NetWorkRemindResult::kServerFailure && result.serverCode != kLocalCode &&
-           !StringNull::isBlankString(result.message);
+    // Whatever its number: a "KX" code numbers its refusal by itself, any other code as kServerFailure.
+    return result.serverCode != kLocalCode && server_reply::messageToShow(result).has_value();
 }
 
 void GetCodeImageVCModel::post(const std::string& url, const json& params, ReplyFinish finish) {

@@ -53,7 +53,7 @@ class GetCodeImageVCModel : public BaseVCModel {
     void requestSMSwith(const std::string& mobile, const std::string& imageCode, const std::string& sign,
                         SmsFinish finish);
 
-    // Whether the model showed this failure itself: the server refused with a message.
+    // Whether the model showed this failure itself: the server refused with a message, whatever its code.
     static bool showsFailure(const NetWorkRemindResult& result);
 
   private:

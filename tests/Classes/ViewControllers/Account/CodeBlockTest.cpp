@@ -91,6 +91,19 @@ TEST_F(CodeBlockTest, ASignReplyWithAFailureCodeStillLoadsItsSign) {
     EXPECT_TRUE(dismissTheOnlyAlert());
 }
 
+// A refused sign says why, whether its code numbers the refusal ("KX…") or not.
+TEST_F(CodeBlockTest, ARefusedSignShowsTheServersMessageWhateverItsCode) {
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    for (const char* code : {"U02099", "KX2001"}) {
+        SCOPED_TRACE(code);
+        service.setNextReply(kSignPath, code, "动态码服务繁忙");
+        tapPicture();
+        EXPECT_EQ(alertMessage(), "动态码服务繁忙");
+        EXPECT_TRUE(dismissTheOnlyAlert());
+    }
+}
+
 TEST_F(CodeBlockTest, WithoutASignNothingIsSentAndANewPictureIsFetched) {
     hold(kPicturePath);
     ASSERT_TRUE(ui.tap("立即注册"));
@@ -128,6 +141,7 @@ TEST(GetCodeImageVCModelTest, OnlyTheServersRefusalsWithAMessageAreTheModelsToSh
         return r;
     };
     EXPECT_TRUE(GetCodeImageVCModel::showsFailure(result(1001, "动态码错误", "U02042")));
+    EXPECT_TRUE(GetCodeImageVCModel::showsFailure(result(2001, "动态码错误", "KX2001")));
     EXPECT_FALSE(GetCodeImageVCModel::showsFailure(result(1001, " \t", "U02042")));
     EXPECT_FALSE(GetCodeImageVCModel::showsFailure(result(1001, "参数不全", "00000")));
     EXPECT_FALSE(GetCodeImageVCModel::showsFailure(result(10000, "网络请求出错啦!", std::nullopt)));
