@@ -84,26 +84,30 @@ void MainModel::gainLockListMassageWithDic(const json& params, RowsHandler finis
                          textOf(params, "current_page").value_or("0") == "0";
     auto weak = weakAs<MainModel>();
     // Judged here: a reply that was not JSON is a failed request too.
-    service::send(
-        *this, url, params,
-        [weak, url, refresh, finish](service::Answer answer) {
-            auto judged = service::judge(url, answer);
-            auto self = weak.lock();
-            std::optional<json> rows;
-            if (judged->isSuccess()) {
-                const json& body = *answer;
-                if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
-                    rows = body["data"]["rows"];
-                if (refresh) {
-                    MianViewLockerListDB().deleteTable();
-                    KeyCmdDB().deleteTable();
-                }
-            } else if (judged->code == NetWorkRemindResult::kRequestFailed && self && service::Owner(*self).screen()) {
-                ScreenServices::shared().showDialog("网络请求出错了", self->currentViewController());
-            }
-            if (finish) finish(rows);
-        },
-        {.judge = false});
+    service::send(*this, url, params,
+                  [weak, url, refresh, finish](service::Answer answer) {
+                      auto judged = service::judgeAnswered(url, answer);
+                      if (!judged->isSuccess()) {
+                          auto self = weak.lock();
+                          const auto shown = service::refusalToShow(judged);
+                          if (shown && shown->code == NetWorkRemindResult::kRequestFailed && self &&
+                              service::Owner(*self).screen())
+                              ScreenServices::shared().showDialog("网络请求出错了",
+                                                                  self->currentViewController());
+                          if (finish) finish(platform::Failure{std::move(judged)});
+                          return;
+                      }
+                      const json& body = *answer;
+                      json rows;
+                      if (body.contains("data") && body["data"].is_object() && body["data"].contains("rows"))
+                          rows = body["data"]["rows"];
+                      if (refresh) {
+                          MianViewLockerListDB().deleteTable();
+                          KeyCmdDB().deleteTable();
+                      }
+                      if (finish) finish(std::move(rows));
+                  },
+                  {.judge = false});
 }
 
 std::vector<std::shared_ptr<MainDataModel>> MainModel::parsegainLockListMassageWithData(const json& rows) {

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,9 @@ class MainModel : public BaseVCModel {
   public:
     // (the reply when the judged code is 1000, else none; the judged error).
     using CommandHandler = std::function<void(platform::Result<nlohmann::json> reply)>;
-    using RowsHandler = std::function<void(std::optional<nlohmann::json> rows)>;
+    // The reply's "data"."rows" (null when it has none), or the failure: judged, or quiet when nobody
+    // answered (cancelled, or the list's URL already in flight with other fields).
+    using RowsHandler = std::function<void(platform::Result<nlohmann::json> rows)>;
 
     static constexpr const char* kCommandURL = "%@command/get_command.do";
     static constexpr const char* kOlderListURL = "%@blm/lock/list.do";
@@ -42,7 +43,8 @@ class MainModel : public BaseVCModel {
     // The lock's cached command while valid.
     static std::shared_ptr<KeyCMDModel> getKeyCommandFromDBWithKey(const MainDataModel& lock);
 
-    // One page of the older list; the fields are sent as given.
+    // One page of the older list; the fields are sent as given. A failed request shows "网络请求出错了"
+    // over the model's screen; a quiet one says nothing.
     void gainLockListMassageWithDic(const nlohmann::json& params, RowsHandler finish);
     // Every row as a lock record, each stored in the older list table, in order.
     static std::vector<std::shared_ptr<MainDataModel>> parsegainLockListMassageWithData(

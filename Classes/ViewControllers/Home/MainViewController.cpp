@@ -143,7 +143,7 @@ void MainViewController::endRefreshing() {
 }
 
 bool MainViewController::requestPage(std::int64_t page, std::int64_t pageSize,
-                                     std::function<void(std::optional<json>)> handle) {
+                                     MainModel::RowsHandler handle) {
     currentpage = page;
     auto params = older_list::requestFields(page);
     if (!params) {
@@ -157,12 +157,16 @@ bool MainViewController::requestPage(std::int64_t page, std::int64_t pageSize,
 }
 
 void MainViewController::loadData(std::int64_t page) {
-    requestPage(page, kPageSize, [weak = weakAs<MainViewController>(), page](std::optional<json> rows) {
-        if (auto self = weak.lock()) self->showLocks(page, rows);
+    requestPage(page, kPageSize, [weak = weakAs<MainViewController>(), page](platform::Result<json> rows) {
+        auto self = weak.lock();
+        if (!self) return;
+        // Nobody answered (a page of the list was under way already): the list stays as it is.
+        if (platform::quiet(rows)) return self->endRefreshing();
+        self->showLocks(page, rows);
     });
 }
 
-void MainViewController::showLocks(std::int64_t page, const std::optional<json>& rows) {
+void MainViewController::showLocks(std::int64_t page, const platform::Result<json>& rows) {
     dataArray = older_list::locksOrCache(rows);
     lockTableView->setTableFooterView(nullptr);
     if (dataArray.empty()) {
@@ -182,10 +186,10 @@ void MainViewController::showLocks(std::int64_t page, const std::optional<json>&
 }
 
 void MainViewController::loadMoreData(std::int64_t page) {
-    requestPage(page, kMorePageSize, [weak = weakAs<MainViewController>()](std::optional<json> rows) {
+    requestPage(page, kMorePageSize, [weak = weakAs<MainViewController>()](platform::Result<json> rows) {
         auto self = weak.lock();
         if (!self) return;
-        for (auto& lock : MainModel::parsegainLockListMassageWithData(rows.value_or(json())))
+        for (auto& lock : MainModel::parsegainLockListMassageWithData(rows.valueOr(json())))
             self->dataArray.push_back(lock);
         self->lockTableView->reloadData();
         if (auto footer = self->lockTableView->refreshControl(Edge::Bottom)) footer->endRefreshing();

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,13 +78,12 @@ class MainViewController : public BaseViewController,
     void createTableView();
     void setDownRefresh();
     void setUpLoadMore();
-    void showLocks(std::int64_t page, const std::optional<nlohmann::json>& rows);
+    void showLocks(std::int64_t page, const platform::Result<nlohmann::json>& rows);
     void refreshNow();
     void applicationDidBecomeActive();
     void endRefreshing();
     // False (and nothing sent) without the stored login.
-    bool requestPage(std::int64_t page, std::int64_t pageSize,
-                     std::function<void(std::optional<nlohmann::json>)> handle);
+    bool requestPage(std::int64_t page, std::int64_t pageSize, MainModel::RowsHandler handle);
 
     std::shared_ptr<SearchViewController> searchController_;
     std::vector<std::shared_ptr<MainDataModel>> searchResults_;

@@ -20,8 +20,8 @@ std::optional<json> requestFields(std::int64_t page) {
         {"access_token", *token}, {"user_id", *userId}, {"phone_sn", *phoneSn}, {"current_page", page}};
 }
 
-std::vector<std::shared_ptr<MainDataModel>> locksOrCache(const std::optional<json>& rows) {
-    auto locks = MainModel::parsegainLockListMassageWithData(rows.value_or(json()));
+std::vector<std::shared_ptr<MainDataModel>> locksOrCache(const platform::Result<json>& rows) {
+    auto locks = MainModel::parsegainLockListMassageWithData(rows.valueOr(json()));
     if (!locks.empty()) return locks;
     MianViewLockerListDB cached;
     cached.createDataBase();

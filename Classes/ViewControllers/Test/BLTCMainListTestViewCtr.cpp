@@ -73,12 +73,16 @@ void BLTCMainListTestViewCtr::loadData(std::int64_t page) {
     }
     (*params)["page_size"] = kPageSize;
     mainModel->gainLockListMassageWithDic(
-        *params, [weak = weakAs<BLTCMainListTestViewCtr>()](std::optional<json> rows) {
-            if (auto self = weak.lock()) self->showLocks(rows);
+        *params, [weak = weakAs<BLTCMainListTestViewCtr>()](platform::Result<json> rows) {
+            auto self = weak.lock();
+            if (!self) return;
+            // Nobody answered (the list was under way already): the list keeps what it shows.
+            if (platform::quiet(rows)) return self->endRefreshing();
+            self->showLocks(rows);
         });
 }
 
-void BLTCMainListTestViewCtr::showLocks(const std::optional<json>& rows) {
+void BLTCMainListTestViewCtr::showLocks(const platform::Result<json>& rows) {
     dataArray = older_list::locksOrCache(rows);
     lockTableView->reloadData();
     endRefreshing();

@@ -45,6 +45,6 @@ class BLTCMainListTestViewCtr : public BaseViewController,
 
   private:
     void reloadOnNotification() { loadData(0); }
-    void showLocks(const std::optional<nlohmann::json>& rows);
+    void showLocks(const platform::Result<nlohmann::json>& rows);
     void endRefreshing();
 };

@@ -155,6 +155,36 @@ TEST_F(OlderHomeListTest, AFailedRefreshShowsTheCachedRowsAndAnEmptySuccessTheEm
     EXPECT_EQ(topStandIn()->className(), "AddLockerVC");
 }
 
+// A refresh and a load-more overlap: the one asked for second is never sent (the list's URL is under
+// way), so it says nothing and leaves the rows; the one under way brings its page.
+TEST_F(OlderHomeListTest, OverlappingPagesShowNoFailureAndKeepTheRows) {
+    auto list = openList();
+    const std::vector<std::string> shown = {"5", "6"};
+    ASSERT_EQ(shownIds(list->dataArray), shown);
+    const std::function<void()> refresh = [&] { EXPECT_TRUE(ui.pullToRefresh()) << ui.error(); };
+    const std::function<void()> loadMore = [&] { list->loadMoreData(2); };
+    struct Case {
+        const char* name;
+        std::function<void()> underWay, second;
+    };
+    for (const auto& c : {Case{"a load-more under a refresh", refresh, loadMore},
+                          Case{"a refresh under a load-more", loadMore, refresh}}) {
+        SCOPED_TRACE(c.name);
+        const auto sent = count(kOlderListPath);
+        hold(kOlderListPath);
+        c.underWay();
+        c.second();
+        ui.settle();
+        EXPECT_EQ(count(kOlderListPath), sent + 1);
+        EXPECT_EQ(ui.alertText(), "");
+        EXPECT_EQ(shownIds(list->dataArray), shown);
+        release(kOlderListPath);
+        waitLoaded(list);
+        EXPECT_EQ(ui.alertText(), "");
+        EXPECT_EQ(shownIds(list->dataArray), shown);
+    }
+}
+
 TEST_F(OlderHomeListTest, AnInstallerSelectsTheRowForTheOlderUnlockScreen) {
     lockInRange();
     BleService::sharedInstance();

@@ -127,15 +127,12 @@ TEST_F(OlderListTest, ARefreshedListEmptiesTheCommandCacheAndALaterPageDoesNot) 
         MainModel::saveKeyCmd(std::make_shared<KeyCMDModel>(command));
     };
     auto page = [&](int number) {
-        std::optional<nlohmann::json> rows;
-        bool done = false;
-        MainModel::create()->gainLockListMassageWithDic({{"current_page", number}, {"page_size", 500}},
-                                                        [&](std::optional<nlohmann::json> r) {
-                                                            rows = r;
-                                                            done = true;
-                                                        });
-        runUntil([&] { return done; }, 30);
-        return rows;
+        std::optional<platform::Result<nlohmann::json>> rows;
+        MainModel::create()->gainLockListMassageWithDic(
+            {{"current_page", number}, {"page_size", 500}},
+            [&](platform::Result<nlohmann::json> r) { rows = r; });
+        runUntil([&] { return rows.has_value(); }, 30);
+        return rows.value_or(platform::quietError("no answer"));
     };
     fill();
     auto rows = page(1);

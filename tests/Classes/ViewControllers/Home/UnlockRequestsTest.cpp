@@ -140,15 +140,12 @@ TEST_F(UnlockRequestsTest, AFailedOlderListRefreshKeepsBothTables) {
             replies.erase("blm/lock/list.do");
         else
             replies["blm/lock/list.do"] = reply;
-        std::optional<json> rows = json();
-        bool done = false;
+        std::optional<platform::Result<json>> rows;
         model->gainLockListMassageWithDic({{"current_page", 0}, {"page_size", 500}},
-                                          [&](std::optional<json> r) {
-                                              rows = r;
-                                              done = true;
-                                          });
-        runUntil([&] { return done; }, 10);
-        EXPECT_FALSE(rows);
+                                          [&](platform::Result<json> r) { rows = r; });
+        runUntil([&] { return rows.has_value(); }, 10);
+        ASSERT_TRUE(rows);
+        EXPECT_FALSE(*rows);
         EXPECT_EQ(screens->alerts.empty() ? std::string() : screens->alerts.front().message, dialog);
         EXPECT_TRUE(list.getUser("5"));
         KeyCmdDB cache;
