@@ -478,6 +478,7 @@ void HFLockerFirmwareUpdateViewController::finalCheck() {
     const auto& lock = vcModel()->currentLock();
     const auto wanted = versionNumber(infoModel ? std::optional(infoModel->software_version) : std::nullopt);
     if (lock && lock->softVersion && *lock->softVersion == wanted) {
+        UpdateSoftVersionVCModel::recordUpdateSuccess();
         const auto version = *lock->softVersion;
         updateLockerHardwareInfo(version, version);
         updateLockSoftVersionInfo(std::to_string(version));

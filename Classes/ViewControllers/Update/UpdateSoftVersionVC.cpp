@@ -365,6 +365,7 @@ void UpdateSoftVersionVC::finalSearch() {
         const auto wanted =
             versionNumber(self->infoModel ? std::optional(self->infoModel->software_version) : std::nullopt);
         if (lock && lock->softVersion && *lock->softVersion == wanted) {
+            UpdateSoftVersionVCModel::recordUpdateSuccess();
             self->progressMessageLabel->setText("门锁更新软件完成");
             self->showDialog("更新成功！", kDialogForever, back);
             return;

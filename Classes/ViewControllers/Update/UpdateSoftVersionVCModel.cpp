@@ -214,6 +214,9 @@ void UpdateSoftVersionVCModel::updateFailWithMessage(const std::string& message,
 void UpdateSoftVersionVCModel::updateSucessWithmessage(const std::string& message,
                                                        const std::string& debugMessage) {
     if (!claimEnd()) return;
-    StatisticsHelper::clickLogEventWithEventID(kUpdateEvent);
     endAfterDialog(true, "", getMessage(message, debugMessage));
+}
+
+void UpdateSoftVersionVCModel::recordUpdateSuccess() {
+    StatisticsHelper::clickLogEventWithEventID(kUpdateEvent);
 }

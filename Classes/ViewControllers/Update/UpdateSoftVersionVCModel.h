@@ -69,8 +69,11 @@ class UpdateSoftVersionVCModel : public BaseCMDVCModel {
     void sendExecSoftCMDForLock(const BleDevicePtr& lock, const BleBytes& image, ProgressFinish response);
 
     void updateFailWithMessage(const std::string& message, const std::string& debugMessage = {});
-    // Records the usage event "030301".
+    // The transfer's end: the lock has every packet, or the reply to the last was lost with the link.
     void updateSucessWithmessage(const std::string& message, const std::string& debugMessage = {});
+    // The usage event "030301", once the restarted lock advertises the new version: only then is the
+    // update known to have taken (the end of a transfer leaves it open), so the screens record it.
+    static void recordUpdateSuccess();
     void cancelUpdate() { disConnectionLockForActionSuccess(false); }
     using BaseCMDVCModel::disConnectionLockForActionSuccess;
     void disConnectionLockForActionSuccess(bool success) {

@@ -4,6 +4,7 @@
 // lock 5 holds both versions and it offers firmware 274 for hardware "320", kind "2". The phone holds
 // what the lock's home screen stores (lock id, address, kind, both versions) with lock 5 current.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,26 @@ class FirmwareTest : public home_test::HomeTest {
         return "<alert>\n  \"" + message + "\"\n  [确定]\n";
     }
     bool idle() { return !screen->isUpdateSoft && screen->view()->userInteractionEnabled; }
+    // How often the update's success ("030301") was recorded.
+    long updateSuccesses() const {
+        const auto ids = events();
+        return std::count(ids.begin(), ids.end(), UpdateSoftVersionVCModel::kUpdateEvent);
+    }
+    // After a case of a test: its dialogs closed, the screen left, the lock out of range, and the lock's
+    // versions as at the start.
+    void startOver() {
+        dialogs();
+        if (nav->topViewController() == screen) nav->pop(false);
+        ui.settle();
+        screen.reset();
+        platform::bt::SimulatedRadio::shared()->remove(lock);
+        lock.reset();
+        runFor(3);
+        setProfile("273", "320");
+        SaveUserDataHelp::saveUserMessage(std::optional<std::string>("273"), "software_version");
+        shown.clear();
+        waitStarted = 0;
+    }
 
     std::shared_ptr<Screen> screen;
     platform::Bytes image_;

@@ -50,7 +50,7 @@ TEST_F(FirmwareTest, AWholeUpdateStreamsTheImageWaitsForTheRestartAndTellsTheSer
     EXPECT_EQ(rows(), (std::vector<std::string>{"1.1.2", "1.1.2"}));
     EXPECT_TRUE(runUntil([&] { return profileVersion() == "274"; }, 5));
     EXPECT_EQ(SaveUserDataHelp::readUserText("software_version"), std::optional<std::string>("274"));
-    EXPECT_NE(std::find(events().begin(), events().end(), "030301"), events().end());
+    EXPECT_EQ(updateSuccesses(), 1);
     // A rescan saw the restarted lock long before the 180 seconds ran out.
     EXPECT_GT(waitStarted, 0);
     EXPECT_LT(platform::RunLoop::main().nowSeconds() - waitStarted, 60);
@@ -100,25 +100,35 @@ TEST_F(FirmwareTest, ALockThatNeverComesBackFailsAfterTheWholeWait) {
     EXPECT_TRUE(idle());
 }
 
+// Whether the reply to its last packet came or went with the link (an image of one packet): no success
+// is recorded, since the restarted lock says the update did not take.
 TEST_F(FirmwareTest, ALockThatComesBackWithItsOldVersionFails) {
-    lockInRange();
-    lock->engine().faults().keepsOldVersion = true;
-    screen = openScreen();
-    check();
-    confirm();
-    EXPECT_GE(platform::RunLoop::main().nowSeconds() - waitStarted, 181);
-    EXPECT_EQ(ui.alertText(), alertOf("更新失败！"));
-    EXPECT_EQ(lock->engine().state().softwareVersion, kOldVersion);
-    EXPECT_EQ(profileVersion(), "273");
+    for (bool lastReplyLost : {false, true}) {
+        SCOPED_TRACE(lastReplyLost);
+        if (lastReplyLost) seedFirmware(imageOf(256));
+        lockInRange();
+        lock->engine().faults().keepsOldVersion = true;
+        if (lastReplyLost) lock->engine().faults().cutLinkOn = {kBleCmdExecUpdate};
+        screen = openScreen();
+        check();
+        confirm();
+        EXPECT_GE(platform::RunLoop::main().nowSeconds() - waitStarted, 181);
+        EXPECT_EQ(ui.alertText(), alertOf("更新失败！"));
+        EXPECT_EQ(lock->engine().state().softwareVersion, kOldVersion);
+        EXPECT_EQ(profileVersion(), "273");
+        EXPECT_EQ(updateSuccesses(), 0);
+        startOver();
+    }
 }
 
 // The last packet's reply lost, its link cut or merely unanswered (an image of one packet, so the knob's
 // next packet is the last): the lock installed the image and restarts, and the update ends as a whole
-// one does, with "更新成功！" and the service told.
+// one does, with "更新成功！", its success recorded once and the service told.
 TEST_F(FirmwareTest, ALostReplyToTheLastPacketStillEndsWithTheNewVersion) {
     seedFirmware(imageOf(256));
     for (bool cut : {true, false}) {
         SCOPED_TRACE(cut);
+        const auto successes = updateSuccesses();
         lockInRange();
         (cut ? lock->engine().faults().cutLinkOn : lock->engine().faults().muteNext) = {kBleCmdExecUpdate};
         screen = openScreen();
@@ -127,15 +137,8 @@ TEST_F(FirmwareTest, ALostReplyToTheLastPacketStillEndsWithTheNewVersion) {
         EXPECT_EQ(ui.alertText(), alertOf("更新成功！"));
         EXPECT_EQ(lock->engine().state().softwareVersion, kNewVersion);
         EXPECT_TRUE(runUntil([&] { return profileVersion() == "274"; }, 5));
-        dialogs();
-        if (nav->topViewController() == screen) nav->pop(false);
-        ui.settle();
-        screen.reset();
-        platform::bt::SimulatedRadio::shared()->remove(lock);
-        lock.reset();
-        runFor(3);
-        setProfile("273", "320");
-        SaveUserDataHelp::saveUserMessage(std::optional<std::string>("273"), "software_version");
+        EXPECT_EQ(updateSuccesses(), successes + 1);
+        startOver();
     }
 }
 

@@ -101,11 +101,24 @@ TEST_F(OlderFirmwareScreenTest, AnUpdateRunsTheRingThenWaitsTheWhole101SecondsAn
     EXPECT_EQ(lock->engine().state().firmwareImage, BleBytes(image_.begin(), image_.end()));
     EXPECT_EQ(editRequests(), 0);
     EXPECT_EQ(profileVersion(), "273");
+    EXPECT_EQ(updateSuccesses(), 1);
 
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
     EXPECT_NE(nav->topViewController(), older);
     EXPECT_FALSE(platform::ui::Application::shared().idleTimerDisabled);
+}
+
+// The transfer ends as a whole one does, but the restarted lock says the update did not take.
+TEST_F(OlderFirmwareScreenTest, ALockThatComesBackWithItsOldVersionFailsAndRecordsNoSuccess) {
+    lockInRange(kOldVersion, 5, 0x0A000201u, kTypeOne);
+    lock->engine().faults().keepsOldVersion = true;
+    ASSERT_TRUE(openOlder());
+    startUpdate();
+    runUpdate();
+    EXPECT_EQ(ui.alertText(), alertOf("更新失败！"));
+    EXPECT_EQ(lock->engine().state().softwareVersion, kOldVersion);
+    EXPECT_EQ(updateSuccesses(), 0);
 }
 
 TEST_F(OlderFirmwareScreenTest, AnAddressFromTheOpenerIsSearchedUpdatedAndSearchedAgain) {
