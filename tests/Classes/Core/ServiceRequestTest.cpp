@@ -59,8 +59,12 @@ TEST_F(ServiceRequestTest, AnswersAsTheJudgeSeesThem) {
         const auto refusal = service::refusal(*answer);
         EXPECT_EQ(refusal->code, c.code);
         EXPECT_EQ(refusal->message, c.message);
-        if (c.ok) EXPECT_EQ(answer->value()["rlt_code"], c.judge ? "KX0000" : "KX3016");
-        if (!c.judge && c.reply.empty()) EXPECT_EQ(answer->error(), transportError);
+        if (c.ok) {
+            EXPECT_EQ(answer->value()["rlt_code"], c.judge ? "KX0000" : "KX3016");
+        }
+        if (!c.judge && c.reply.empty()) {
+            EXPECT_EQ(answer->error(), transportError);
+        }
     }
 }
 

@@ -106,7 +106,9 @@ TEST_F(SimulatedLockTest, RestartsWithTheNewFirmware) {
         runFor(1);
         EXPECT_EQ(lock->isAdvertising(), comesBack);
         EXPECT_EQ(lock->isRestarting(), !comesBack);
-        if (comesBack) EXPECT_EQ(lock->advertisement.manufacturerData->at(4), 0x12);
+        if (comesBack) {
+            EXPECT_EQ(lock->advertisement.manufacturerData->at(4), 0x12);
+        }
     }
 }
 
@@ -193,7 +195,9 @@ TEST_F(SimulatedLockTest, DropMuteAndAnswerByRequestCode) {
     };
     const auto reconnect = [&] {
         runFor(5);
-        if (!service->connectedDevice()) ASSERT_FALSE(connect(device).second);
+        if (!service->connectedDevice()) {
+            ASSERT_FALSE(connect(device).second);
+        }
     };
     auto& clock = lock->engine().state().clockOffset;
 

@@ -116,7 +116,9 @@ TEST_F(NameEditTest, TypingLimitsCountUtf16Units) {
         EXPECT_EQ(field->replace({0, 0}, c.typed), c.accepted);
         EXPECT_EQ(field->text(), c.accepted ? c.typed : "");
         EXPECT_EQ(alertMessage(), c.alert);
-        if (*c.alert) ASSERT_TRUE(dismissTheOnlyAlert());
+        if (*c.alert) {
+            ASSERT_TRUE(dismissTheOnlyAlert());
+        }
         nav->pop(false);
         ui.settle();
     }
@@ -170,7 +172,9 @@ TEST_F(NameEditTest, ANicknameIsStoredOnlyOnceTheDialogCloses) {
     ASSERT_TRUE(screen);
     for (const char* blank : {"", "   "}) {
         ui.clear("nameTextField");
-        if (*blank) ASSERT_TRUE(ui.type("nameTextField", blank));
+        if (*blank) {
+            ASSERT_TRUE(ui.type("nameTextField", blank));
+        }
         ASSERT_TRUE(ui.tap("footerEnterButton"));
         EXPECT_EQ(alertMessage(), "备注不能为空");
         ASSERT_TRUE(dismissTheOnlyAlert());

@@ -211,7 +211,9 @@ TEST_F(OlderBindSearchTest, AfterAConnectionErrorOneListPopUpAtATime) {
         ASSERT_TRUE(runUntil([&] { return !ui.alertText().empty(); }, 30));
         EXPECT_EQ(ui.alertText(), dialog("设备连接失败"));
         EXPECT_FALSE(screen->currentSelectedDeviceForAdded);
-        if (dismissed) ASSERT_TRUE(ui.pressAlert("确定"));
+        if (dismissed) {
+            ASSERT_TRUE(ui.pressAlert("确定"));
+        }
         for (double t = 0; t < 12; t += 0.1) {
             runFor(0.1);
             ASSERT_LE(listPopUpsUp(), 1) << t;

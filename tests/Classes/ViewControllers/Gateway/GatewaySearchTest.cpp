@@ -69,14 +69,18 @@ class GatewaySearchTest : public BindTest {
         ASSERT_TRUE(ui.pickRow(address)) << ui.error();
         ui.settle();
         ASSERT_TRUE(ui.exists("HFAddGatewayAlertView")) << ui.dump();
-        if (!remark.empty()) ASSERT_TRUE(ui.type("remarkNameTF", remark));
+        if (!remark.empty()) {
+            ASSERT_TRUE(ui.type("remarkNameTF", remark));
+        }
         if (region) {
             ASSERT_TRUE(ui.tap("areaInfoTF")) << ui.error();
             ui.settle();
             ASSERT_TRUE(ui.tap("sureButton")) << ui.error() << ui.dump();
             ui.settle();
         }
-        if (!detail.empty()) ASSERT_TRUE(ui.type("detailLocationTF", detail));
+        if (!detail.empty()) {
+            ASSERT_TRUE(ui.type("detailLocationTF", detail));
+        }
     }
 
     std::vector<Json> wifiListOptions;

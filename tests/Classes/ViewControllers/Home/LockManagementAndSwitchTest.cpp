@@ -76,8 +76,9 @@ TEST_F(LockManagementTest, ARoutingTableForTheListWithoutAStoredLock) {
             EXPECT_TRUE(std::dynamic_pointer_cast<HFMainTabberViewCtr>(top));
         else
             EXPECT_EQ(top->className(), c.opens);
-        if (auto list = topStandIn(); list && std::string(c.opens) == "HFLockerListViewCtr")
+        if (auto list = topStandIn(); list && std::string(c.opens) == "HFLockerListViewCtr") {
             EXPECT_EQ(list->options(), (Json{{"hideBackButton", true}}));
+        }
         auto firstUsed = SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData();
         if (tabs) {
             ASSERT_TRUE(firstUsed);

@@ -195,7 +195,9 @@ TEST_F(BleMembersTabTest, PasswordSectionsAreCutToThreeWithMore) {
         EXPECT_EQ(passwordSections(tab), c.sections);
         EXPECT_EQ(footers(tab), c.footers);
         EXPECT_EQ(accessory(tab, 0), "add");
-        if (c.period > 0) EXPECT_EQ(accessory(tab, 1), HFBleLongTimePWListViewCtr::kHeaderAccessoryText);
+        if (c.period > 0) {
+            EXPECT_EQ(accessory(tab, 1), HFBleLongTimePWListViewCtr::kHeaderAccessoryText);
+        }
         EXPECT_TRUE(tab->expiredView->isHidden());
     }
     // The last case's period passwords: the ended one in palette colour 3.

@@ -115,7 +115,9 @@ TEST_F(LockChoiceScreenTest, WithoutALockToAuthoriseOnTheStoredOnesAreOffered) {
         ASSERT_TRUE(screen);
         EXPECT_EQ(rows(*screen), (Texts{"前门", "侧门"}));
         EXPECT_EQ(ui.alertText(), c.shown);
-        if (!c.shown.empty()) ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        if (!c.shown.empty()) {
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        }
         nav->popToRoot(false);
         ui.settle();
     }

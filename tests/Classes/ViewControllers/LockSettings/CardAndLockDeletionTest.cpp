@@ -161,7 +161,9 @@ TEST_F(CardAndLockDeletionTest, DeletingAllPasswordsAndCardsShowsTheModelsDialog
         runFor(5);
         EXPECT_EQ(tabNav->topViewController(), menu);
         EXPECT_EQ(nav->topViewController(), tabs);
-        if (c.inRange) EXPECT_TRUE(lock->engine().state().keyConfirmed);
+        if (c.inRange) {
+            EXPECT_TRUE(lock->engine().state().keyConfirmed);
+        }
         EXPECT_TRUE(serviceHasLock(5));
     }
 }

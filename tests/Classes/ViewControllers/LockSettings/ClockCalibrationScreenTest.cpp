@@ -201,7 +201,9 @@ TEST_F(ClockCalibrationScreenTest, EachOutcomeShowsItsDialogAndRecordsItsEvents)
         const auto before = events().size();
         EXPECT_EQ(calibrate(), std::string("<alert>\n  \"") + c.dialog + "\"\n  [确定]\n");
         EXPECT_EQ(eventsSince(before), c.events);
-        if (lock) EXPECT_EQ(lock->engine().state().clockOffset, c.lockClockSet ? 0 : -600);
+        if (lock) {
+            EXPECT_EQ(lock->engine().state().clockOffset, c.lockClockSet ? 0 : -600);
+        }
         ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
         ui.settle();
         if (lock) lock->engine().faults() = {};

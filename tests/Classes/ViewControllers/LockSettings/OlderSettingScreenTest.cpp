@@ -293,7 +293,9 @@ TEST_F(OlderSettingScreenTest, AFailedResetOrAMissingLockKeepsTheServerRecord) {
         EXPECT_EQ(count("lock/delete.do"), 0);
         EXPECT_TRUE(posted.empty());
         EXPECT_EQ(nav->topViewController(), tabs);
-        if (lock) EXPECT_TRUE(lock->engine().receivedPackets().empty());
+        if (lock) {
+            EXPECT_TRUE(lock->engine().receivedPackets().empty());
+        }
         nav->pop(false);
         ui.settle();
     }

@@ -77,7 +77,9 @@ class WifiListTest : public BindTest {
         ASSERT_TRUE(ui.pickRow(ssid)) << ui.error();
         ui.settle();
         ASSERT_TRUE(ui.exists("HFLockerSettingWIFIView")) << ui.dump();
-        if (!password.empty()) ASSERT_TRUE(ui.type("wifiPasswordTF", password)) << ui.error();
+        if (!password.empty()) {
+            ASSERT_TRUE(ui.type("wifiPasswordTF", password)) << ui.error();
+        }
     }
     // Chooses the network, types a password and cancels: the pop-up goes and nothing is sent.
     void expectCancelSendsNothing(const HFWIFIListBaseViewCtr& screen) {

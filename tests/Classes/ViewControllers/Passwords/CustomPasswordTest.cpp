@@ -237,7 +237,9 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
         ASSERT_EQ(finished.calls.size(), 1u);
         EXPECT_FALSE(finished.calls[0].first);
         // No deletion follows a failure.
-        if (lock) EXPECT_TRUE(lock->engine().receivedPackets(kBleCmdDeletePassword).empty());
+        if (lock) {
+            EXPECT_TRUE(lock->engine().receivedPackets(kBleCmdDeletePassword).empty());
+        }
         if (lock) radio->remove(lock);
         runFor(5);
         EXPECT_EQ(finished.calls.size(), 1u);

@@ -295,7 +295,9 @@ TEST_F(DoorCardEnrolmentTest, EachFailureEndsTheRunOnceWithItsDialog) {
             EXPECT_GT(ended - started, 30);
             EXPECT_LT(ended - started, 34);
         }
-        if (std::string(c.name) == "card enrolled already") EXPECT_LT(ended - started, 3);
+        if (std::string(c.name) == "card enrolled already") {
+            EXPECT_LT(ended - started, 3);
+        }
         reset();
     }
 }
@@ -472,7 +474,9 @@ TEST_F(DoorCardEnrolmentTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLeavesNoCar
         const auto listed = serviceCardNumbers();
         for (const auto& [card, stored] : simLock->engine().state().cards)
             EXPECT_EQ(listed.count(card), 1u) << "card " << card << " on the lock but on no list";
-        if (finished.calls[0].first) EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), 1u);
+        if (finished.calls[0].first) {
+            EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), 1u);
+        }
         EXPECT_EQ(screens->busyVisible, 0);
         // Back to the start with the same lock: the seeded card only, no card on the reader.
         while (screens->pressAlert()) {

@@ -312,7 +312,9 @@ TEST_F(PasswordListScreensTest, AFailureEmptiesTheOneTimeListKeepsThePeriodListA
         list->passwordListChanged();
         ui.settle();
         EXPECT_EQ(ui.alertText(), c.shown) << list->className();
-        if (!c.shown.empty()) ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        if (!c.shown.empty()) {
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        }
         EXPECT_EQ(list->dataArray.size(), c.rowsAfter) << list->className();
         EXPECT_EQ(list->tableView->numberOfRows(0), static_cast<int>(c.rowsAfter));
         EXPECT_FALSE(list->tableView->refreshControl(RefreshControl::Edge::Top)->isRefreshing());

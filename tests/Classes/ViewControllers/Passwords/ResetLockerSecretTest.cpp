@@ -290,8 +290,9 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
         // Up to the relay nothing reaches the lock, a command that decodes to nothing included.
         const std::string name = c.name;
         if (name == "lock not found" || name.rfind("connection failed", 0) == 0 ||
-            name == "undecodable command")
+            name == "undecodable command") {
             EXPECT_EQ(lock->engine().receivedPackets().size(), packets);
+        }
 
         reset.reset();
         lock->services = services;

@@ -69,8 +69,12 @@ class SendPasswordScreenTest : public passwords_test::PasswordsTest {
               const std::string& remark) {
         ASSERT_TRUE(ui.clear(phoneField)) << ui.error();
         ASSERT_TRUE(ui.clear(remarkField)) << ui.error();
-        if (!phone.empty()) ASSERT_TRUE(ui.type(phoneField, phone)) << ui.error();
-        if (!remark.empty()) ASSERT_TRUE(ui.type(remarkField, remark)) << ui.error();
+        if (!phone.empty()) {
+            ASSERT_TRUE(ui.type(phoneField, phone)) << ui.error();
+        }
+        if (!remark.empty()) {
+            ASSERT_TRUE(ui.type(remarkField, remark)) << ui.error();
+        }
     }
     void fillOneTime(const std::string& phone, const std::string& remark) {
         fill("sendOneTimePWPhoneNumberTF", phone, "sendOneTimePWUserRemarkNameTF", remark);

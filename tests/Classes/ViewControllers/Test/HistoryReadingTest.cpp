@@ -63,8 +63,9 @@ class HistoryReadingTest : public TestToolsTest {
         const auto message = ui.alertText();
         EXPECT_TRUE(ui.pressAlert("确定")) << ui.error();
         ui.settle();
-        if (!screen->dataArray.empty())
+        if (!screen->dataArray.empty()) {
             EXPECT_TRUE(ui.waitUntil([&] { return count(kHistoryUploadPath) == uploads + 1; }));
+        }
         ui.settle();
         return message;
     }

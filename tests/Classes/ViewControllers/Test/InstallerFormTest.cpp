@@ -117,7 +117,9 @@ TEST_F(InstallerFormTest, TheKeyboardLiftsExactlyTheCoveredPartOfTheField) {
         EXPECT_EQ(offset, (Point{0, std::max(0.0, bottom - keyboardTop)})) << field;
         EXPECT_EQ(form->currentEditingTF.lock(), tf);
         // The lifted field's bottom meets the keyboard's top.
-        if (bottom > keyboardTop) EXPECT_DOUBLE_EQ(tf->frameInWindow().maxY(), keyboardTop) << field;
+        if (bottom > keyboardTop) {
+            EXPECT_DOUBLE_EQ(tf->frameInWindow().maxY(), keyboardTop) << field;
+        }
         // A tap on the form beside the field ends editing: the keyboard goes and the offset returns
         // to (0, 0).
         ASSERT_TRUE(ui.tapAt({5, tf->frameInWindow().midY()})) << ui.error();

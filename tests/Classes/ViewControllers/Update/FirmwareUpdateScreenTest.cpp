@@ -257,7 +257,9 @@ TEST_F(FirmwareTest, TransferFailuresCloseThePopUpAndSayTheUpdateFailed) {
         EXPECT_TRUE(XTAlertControllerManager::shareManager()->alertViews().empty());
         EXPECT_EQ(profileVersion(), "273");
         EXPECT_EQ(lock->engine().state().softwareVersion, kOldVersion);
-        if (c.ready) EXPECT_EQ(lock->engine().state().updateBytes, 0u);
+        if (c.ready) {
+            EXPECT_EQ(lock->engine().state().updateBytes, 0u);
+        }
         nav->pop(false);
         ui.settle();
         screen.reset();

@@ -132,7 +132,9 @@ TEST_F(UpdateVersionScreenTest, AFailedRequestShowsItsMessageAndLeavesTheRowsEmp
         ui.settle();
         const auto shown = ui.alertText();
         EXPECT_NE(shown.find("温馨提示"), std::string::npos) << shown;
-        if (c.message) EXPECT_EQ(shown, alert(c.message));
+        if (c.message) {
+            EXPECT_EQ(shown, alert(c.message));
+        }
         EXPECT_TRUE(ui.pressAlert("确定"));
         ui.settle();
         ASSERT_TRUE(tenTaps()) << ui.error();
