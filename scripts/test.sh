@@ -15,6 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LOCKAPP_JOBS:-$(nproc)}
 # One compile a target: the cheapest cold build, and it finds any two units of a target that clash.
+# scripts/run.sh configures build/release alike: keep the two in step, or each rebuilds all.
 export LOCKAPP_UNITY_BATCH=${LOCKAPP_UNITY_BATCH:-0}
 "$root/scripts/setup.sh"
 
