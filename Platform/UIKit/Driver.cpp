@@ -126,6 +126,35 @@ ViewPtr fieldLabelledBy(const ViewPtr& label) {
     return beside ? beside : below;
 }
 
+// What lies over a view that a tap cannot reach, and how to be rid of it: an overlay with a role as
+// the dump prints it ("<guide>", the touch's or else the first of the window above) with the buttons
+// that may close it, else the view that takes the touch.
+std::string whatCovers(const ViewPtr& hit, const WindowPtr& hitWindow, bool windowAbove) {
+    if (!hit) return "nothing that takes touches";
+    ViewPtr overlay;
+    for (auto v = hit; v; v = v->superview())
+        if (!v->role.empty()) overlay = v;
+    if (!overlay && windowAbove)
+        forEachView(hitWindow, [&](const ViewPtr& v) {
+            if (!v->role.empty() && showsInWindow(v)) overlay = v;
+            return !overlay;
+        });
+    const std::string above = windowAbove ? " of a window above" : "";
+    if (!overlay) return hit->describe() + above;
+    std::string text = "<" + overlay->role + ">" + (overlay->name.empty() ? "" : " " + overlay->name) + above;
+    std::string buttons;
+    forEachView(overlay, [&](const ViewPtr& v) {
+        auto b = std::dynamic_pointer_cast<Button>(v);
+        if (b && b->isEnabled() && showsInWindow(b))
+            buttons += (buttons.empty() ? "" : " or ") +
+                       (b->currentTitle().empty() ? b->describe() : b->currentTitle());
+        return true;
+    });
+    if (buttons.empty()) return text + ": wait for it to go (wait-gone <" + overlay->role + ">)";
+    const bool alert = overlay->role == "alert" || overlay->role == "sheet";
+    return text + ": close it first (" + (alert ? "alert " : "tap ") + buttons + ")";
+}
+
 }  // namespace
 
 bool Driver::fail(std::string message) {
@@ -200,11 +229,8 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     bool reaches = hit && hitWindow == window &&
                    (hit->isDescendantOf(view.get()) || (plain && view->isDescendantOf(hit.get())) ||
                     (row && !std::dynamic_pointer_cast<Control>(hit) && hit->isDescendantOf(row.get())));
-    if (!reaches) {
-        return fail(view->describe() + " is covered by " +
-                    (hit ? hit->describe() + (hitWindow != window ? " of a window above" : "")
-                         : "nothing that takes touches"));
-    }
+    if (!reaches)
+        return fail(view->describe() + " is covered by " + whatCovers(hit, hitWindow, hitWindow != window));
     Point local{screen.x - window->frame().x(), screen.y - window->frame().y()};
     for (int i = 1; i <= taps; ++i) touchSequence(window, {local}, 0, i);
     settle();

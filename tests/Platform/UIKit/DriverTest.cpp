@@ -140,10 +140,37 @@ TEST_F(DriverTest, AWindowOfAHigherLevelBlocksTaps) {
     message->addSubview(label);
     message->makeKeyAndVisible();
     EXPECT_FALSE(ui.tap("登录"));
-    EXPECT_NE(ui.error().find("window above"), std::string::npos) << ui.error();
+    EXPECT_EQ(ui.error(),
+              "loginButton is covered by <message> of a window above: wait for it to go (wait-gone <message>)");
     message.reset();  // the window leaves the screen with its last owner
     EXPECT_TRUE(ui.tap("登录")) << ui.error();
     EXPECT_EQ(window, Application::shared().keyWindow());
+}
+
+// A tap that something covers is refused with what covers it, as the screen prints it, and how to be
+// rid of it: the buttons of an overlay (an alert's pressed with `alert`), else waiting for it to go (a
+// window above: AWindowOfAHigherLevelBlocksTaps).
+TEST_F(DriverTest, ARefusedTapSaysWhatCoversItAndHowToCloseIt) {
+    auto screen = showLogin();
+    ASSERT_TRUE(ui.tap("登录")) << ui.error();  // an alert over the screen, in its window
+    // A guide drawn over the whole window after the alert.
+    auto guide = View::create(window->bounds());
+    guide->role = "guide";
+    guide->name = "FirstUnlockGuide";
+    guide->add<Button>({100, 400, 120, 40}, "ensureButton", Button::Type::System)->setTitle("我知道了");
+    window->addSubview(guide);
+    auto busy = View::create(window->bounds());
+    busy->role = "busy";
+
+    EXPECT_FALSE(ui.pressAlert("确定"));
+    EXPECT_EQ(ui.error(), "button \"确定\" is covered by <guide> FirstUnlockGuide: close it first (tap 我知道了)");
+    guide->removeFromSuperview();
+    EXPECT_FALSE(ui.tap("loginButton"));
+    EXPECT_EQ(ui.error(), "loginButton is covered by <alert>: close it first (alert 确定)");
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    screen->view()->addSubview(busy);
+    EXPECT_FALSE(ui.tap("loginButton"));
+    EXPECT_EQ(ui.error(), "loginButton is covered by <busy>: wait for it to go (wait-gone <busy>)");
 }
 
 TEST_F(DriverTest, FindsByExactTextThenContainedTextThenNameThenRoleThenTag) {
