@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Platform/Services/ImagePicker.h"
+#include "Platform/UIKit/ScreenDump.h"
 
 namespace {
 
@@ -249,6 +250,18 @@ const char* const kTerminalCommandHelp =
     "The screen is printed once it has settled after every command (no request under way, no\n"
     "screen moving; at most 10 s), and again whenever it changes later. Texts may be put in\n"
     "double quotes. At the keyboard Ctrl-C cancels the line being typed or the command under way.\n";
+
+std::string terminalHelp() {
+    std::string out =
+        std::string(kTerminalCommandHelp) + "What a screen prints, each line indented under what holds it:\n";
+    constexpr std::size_t kColumn = 23;
+    for (const auto& m : platform::ui::dumpLegend()) {
+        const std::string marker = m.marker;
+        out += "  " + marker + std::string(marker.size() < kColumn ? kColumn - marker.size() : 1, ' ') +
+               m.meaning + "\n";
+    }
+    return out;
+}
 
 std::string terminalCommandHelp(const std::string& verb) {
     // An entry is a line indented by two blanks and the lines indented further below it.

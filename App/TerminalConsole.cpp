@@ -165,7 +165,7 @@ void TerminalConsole::carryOut(const std::string& line) {
              << "\n";
     if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Help) {
         const auto& verb = parsed.command->target;
-        out_ << (verb.empty() ? std::string(kTerminalCommandHelp) : terminalCommandHelp(verb)) << std::flush;
+        out_ << (verb.empty() ? terminalHelp() : terminalCommandHelp(verb)) << std::flush;
         if (options_.prompt && !editor_) out_ << kPrompt << std::flush;
         return;
     }

@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
                    "Default time-out of wait-for and wait-gone, in seconds (at most a day)")
         ->check(CLI::Validator(checkWaitTimeout, "SECONDS"));
     cli.add_flag("--version", version, "Print the version and exit");
-    cli.footer(std::string("\n") + kTerminalCommandHelp + kExitStatusHelp);
+    cli.footer("\n" + terminalHelp() + kExitStatusHelp);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -117,9 +117,21 @@ bool rowUnderBar(const View& table, const View& cell, const Rect& clip, const Ba
     return bars && bars->cover(table, cell.frameInWindow().intersection(clip));
 }
 
-// A row shows when its cell lies in the clip and not under a bar.
+// A row shows when its cell lies in the clip and not under a bar, and, when only part of it is in
+// view, something it holds shows besides its accessory mark (which runs the cell's whole height): one
+// whose texts lie out of view would print a bare "-", and counts among the rows out of view instead.
 bool rowShows(const View& table, const View& cell, const Rect& clip, const Bars* bars) {
-    return cell.isShown() && cell.frameInWindow().intersects(clip) && !rowUnderBar(table, cell, clip, bars);
+    if (!cell.isShown() || rowUnderBar(table, cell, clip, bars)) return false;
+    const Rect frame = cell.frameInWindow();
+    const Rect inView = frame.intersection(clip);
+    if (inView.isEmpty()) return false;
+    if (inView.width() >= frame.width() - 0.5 && inView.height() >= frame.height() - 0.5) return true;
+    std::vector<Item> shown;
+    std::size_t order = 0;
+    collect(cell, cell.clipsToBounds() ? inView : clip, shown, order, bars);
+    const std::string mark = TableViewCell::accessoryMark(static_cast<const TableViewCell&>(cell).accessoryType);
+    return std::any_of(shown.begin(), shown.end(),
+                       [&mark](const Item& it) { return it.lines.size() != 1 || it.lines[0] != mark; });
 }
 
 // The table's rows that do not show, before and after the part that does.
@@ -198,7 +210,7 @@ void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::
              const Bars* bars) {
     const bool list = dynamic_cast<const TableView*>(&parent) != nullptr;
     for (auto& s : parent.subviews())
-        if (s->isShown() && !(list && isCell(*s) && rowUnderBar(parent, *s, clip, bars)))
+        if (s->isShown() && !(list && isCell(*s) && !rowShows(parent, *s, clip, bars)))
             itemsOf(*s, clip, out, order, bars);
 }
 
@@ -228,7 +240,71 @@ ViewControllerPtr screenOf(Window& window) {
     return under ? under : shown;
 }
 
+// What a window that shows no screen holds, as the dump prints it: the outermost view of each role
+// ("<alert>"), in drawing order; else its first view's name or class.
+std::string heldBy(const Window& window) {
+    std::vector<std::string> roles;
+    std::string first;
+    std::function<void(const View&)> find = [&](const View& v) {
+        for (auto& s : v.subviews()) {
+            if (!s->isShown()) continue;
+            if (first.empty()) first = s->describe();
+            if (s->role.empty()) {
+                find(*s);
+            } else if (auto role = "<" + s->role + ">";
+                       std::find(roles.begin(), roles.end(), role) == roles.end()) {
+                roles.push_back(role);
+            }
+        }
+    };
+    find(window);
+    std::string held;
+    for (auto& r : roles) held += (held.empty() ? "" : " ") + r;
+    return held.empty() ? first : held;
+}
+
 }  // namespace
+
+std::span<const DumpMarker> dumpLegend() {
+    static constexpr DumpMarker kLegend[] = {
+        {"screen CLASS", "a screen, by its class: open CLASS makes one, CLASS.cpp is its code"},
+        {"window <alert>", "a window of its own over the screens, by what it holds"},
+        {"nav:", "the navigation bar: its buttons and title"},
+        {"tabs:", "the tab bar: tap a tab by its title"},
+        {"\"TEXT\"", "a text; texts side by side on a row print on one line"},
+        {"[TITLE]", "a button, by its title (its name or image when it has none)"},
+        {"field NAME (HINT)", "an empty text field: its name and placeholder (type NAME TEXT)"},
+        {"field NAME \"TEXT\"", "a text field and its text, a password's masked"},
+        {"text NAME \"TEXT\"", "a text view and its text"},
+        {"switch NAME on", "a switch, on or off (tap NAME flips it)"},
+        {"segments:", "a segmented control, the chosen segment *between stars* (tap one)"},
+        {"check boxes:", "check boxes, (•) ticked and ( ) not (tap one)"},
+        {"picker NAME:", "a picker: the row each wheel shows (choose TITLE)"},
+        {"date picker", "date wheels and the date they show (choose 2030-01-02)"},
+        {"pattern grid", "the gesture password's dots (draw DIGITS)"},
+        {"web", "a web page: its address, loading, failed, or its title"},
+        {"image", "an image that tells something: a signal's strength, a state"},
+        {"table", "a list; its rows follow"},
+        {"- ROW", "a row of a list and what it holds; * instead of -: the selected row"},
+        {">", "a row's arrow: it opens something; ✓ a checkmark, (i) a details button"},
+        {"(N more below)", "rows of the list out of view, or above: scroll down|up or scroll TEXT"},
+        {"(refreshing)", "a list reloading after a pull"},
+        {"(spinning)", "an activity spinner: something is under way"},
+        {"(disabled)", "a control or row that takes no touch, or whose title is greyed"},
+        {"(selected)", "a selected button or tab"},
+        {"(editing)", "the field being typed in"},
+        {"<alert>", "an alert: alert TITLE presses its button"},
+        {"<sheet>", "an action sheet: alert TITLE presses its button"},
+        {"<message>", "a message that goes by itself"},
+        {"<busy>", "the busy indicator: wait-gone <busy>"},
+        {"<hud>", "a progress indicator over the screen"},
+        {"<pop-up>", "a panel over the screen with fields and buttons of its own"},
+        {"<popover>", "a menu over the screen: tap an entry"},
+        {"<date sheet>", "date wheels in a sheet: choose a date, then 确定"},
+        {"<guide>", "a guide over the whole screen: its button closes it"},
+    };
+    return kLegend;
+}
 
 std::string dumpView(const ViewPtr& view, int indent) {
     if (!view || !view->isShown()) return {};
@@ -251,14 +327,9 @@ std::string dumpScreen() {
     for (auto& w : app.windows()) {
         if (w->alpha() <= 0.01) continue;
         // The class of the screen that shows (what `open` takes and the code is named by); a window
-        // without one by its level.
-        if (auto shown = screenOf(*w)) {
-            out += "screen " + shown->className() + "\n";
-        } else {
-            char header[48];
-            std::snprintf(header, sizeof header, "window %g\n", w->windowLevel());
-            out += header;
-        }
+        // without one by what it holds.
+        auto shown = screenOf(*w);
+        out += shown ? "screen " + shown->className() + "\n" : "window " + heldBy(*w) + "\n";
         std::vector<Item> items;
         std::size_t order = 0;
         const Bars bars(*w);

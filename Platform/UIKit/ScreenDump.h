@@ -1,7 +1,8 @@
 #pragma once
 // The screen dump: every visible window from the lowest level to the highest, each headed by the
-// class of the screen it shows (or its level) and then as indented text in reading order (top to
-// bottom, then left to right), stable from run to run:
+// class of the screen it shows (or, for a window of its own such as an alert's, by what it holds)
+// and then as indented text in reading order (top to bottom, then left to right), stable from run
+// to run:
 //
 //   screen LoginViewController
 //     nav: [< 登录] 设置
@@ -11,12 +12,11 @@
 //     [登录]
 //     [忘记密码 (disabled)]
 //     table
-//       section 0 "常用"
-//         - 门锁A  管理员 >
-//         - (disabled) "门锁地址"
+//       - "门锁A" "管理员" >
+//       - (disabled) "门锁地址"
 //       (3 more below)
 //       image TTV_dev_list_wifi_3
-//   window 2000
+//   window <alert>
 //     <alert>
 //       "温馨提示"
 //       "手机号不能为空"
@@ -27,8 +27,10 @@
 // they take no touch or their title is greyed, images only when they are marked as telling something);
 // texts side by side on one row print as one line ("门：" "已关闭"); views with a role are groups;
 // hidden, fully transparent and off-window views are left out; a table counts its rows scrolled out
-// of view, above and below the ones that show.
+// of view, above and below the ones that show, a row partly in view among them when none of what it
+// holds shows.
 
+#include <span>
 #include <string>
 
 #include "Platform/UIKit/View.h"
@@ -39,5 +41,13 @@ namespace platform::ui {
 std::string dumpScreen();
 // One view tree, from `view` down, indented by `indent` levels.
 std::string dumpView(const ViewPtr& view, int indent = 0);
+
+// Every marker the dump prints, with what it tells, for `help`: the README's legend names each one
+// (scripts/check-dump-legend.sh), so a view or role that prints a new one adds it here.
+struct DumpMarker {
+    const char* marker;
+    const char* meaning;
+};
+std::span<const DumpMarker> dumpLegend();
 
 }  // namespace platform::ui

@@ -201,12 +201,16 @@ void TableViewCell::touchesCancelled(const Touches&) {
     setHighlighted(false);
 }
 
+const char* TableViewCell::accessoryMark(Accessory accessory) {
+    return accessory == Accessory::DisclosureIndicator ? ">"
+           : accessory == Accessory::Checkmark         ? "✓"
+           : accessory == Accessory::None              ? ""
+                                                       : "(i)";
+}
+
 void TableViewCell::layoutSubviews() {
     Rect b = bounds();
-    const char* mark = accessoryType == Accessory::DisclosureIndicator ? ">"
-                       : accessoryType == Accessory::Checkmark         ? "✓"
-                       : accessoryType == Accessory::None              ? ""
-                                                                       : "(i)";
+    const char* mark = accessoryMark(accessoryType);
     double accessoryWidth = 0;
     if (accessoryView) {
         Rect f = accessoryView->frame();

@@ -122,6 +122,8 @@ class TableViewCell : public View {
     const LabelPtr& detailTextLabel();
     const ImageViewPtr& imageView();
     Accessory accessoryType = Accessory::None;
+    // What an accessory prints at the row's end (">", "✓", "(i)"; nothing for None).
+    static const char* accessoryMark(Accessory accessory);
     ViewPtr accessoryView;
     SelectionStyle selectionStyle = SelectionStyle::Default;
     ViewPtr backgroundView, selectedBackgroundView;

@@ -75,8 +75,40 @@ TEST_F(ScreenDumpTest, WindowsByLevelRolesStatesAndHiddenViews) {
               "  switch soundSwitch on\n"
               "  segments: 全部 | *门锁*\n"
               "  <busy>\n"
-              "window 3000\n"
+              "window <message>\n"
               "  <message> \"已删除\"\n");
+}
+
+// A window that shows no screen is headed by what it holds: the roles of its outermost views with one,
+// else its first view.
+TEST_F(ScreenDumpTest, AWindowWithoutAScreenIsHeadedByWhatItHolds) {
+    show(ViewController::create());
+    auto alerts = Window::create();
+    alerts->setWindowLevel(2001);
+    auto cover = View::create(alerts->bounds());  // no role: the roles below it name the window
+    auto alert = cover->add<View>({20, 200, 280, 100});
+    alert->role = "alert";
+    alert->add<Label>({10, 10, 260, 20})->setText("温馨提示");
+    auto inner = alert->add<View>({10, 40, 260, 20});
+    inner->role = "busy";  // inside the alert: not the window's own
+    alerts->addSubview(cover);
+    auto pop = View::create({20, 320, 280, 100});
+    pop->role = "pop-up";
+    alerts->addSubview(pop);
+    alerts->makeKeyAndVisible();
+    auto plain = Window::create();
+    plain->setWindowLevel(3000);
+    plain->add<Label>({20, 480, 280, 20}, "toastLabel")->setText("已保存");
+    plain->makeKeyAndVisible();
+    EXPECT_EQ(ui.dump(),
+              "screen ViewController\n"
+              "window <alert> <pop-up>\n"
+              "  <alert>\n"
+              "    \"温馨提示\"\n"
+              "    <busy>\n"
+              "  <pop-up>\n"
+              "window toastLabel\n"
+              "  \"已保存\"\n");
 }
 
 // Rows that take no touch or whose title is greyed say so; an image prints its name only when it tells

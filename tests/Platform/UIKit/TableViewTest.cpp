@@ -11,6 +11,8 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
   public:
     std::vector<std::vector<std::string>> sections;
     std::vector<std::string> headers;
+    // Cells with a subtitle when one is given.
+    std::string subtitle;
     int made = 0;
     std::vector<IndexPath> selected, displayed, pastTheEnd;
 
@@ -27,10 +29,12 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
         }
         auto cell = table.dequeueReusableCell("row");
         if (!cell) {
-            cell = TableViewCell::create(TableViewCell::Style::Default, "row");
+            cell = TableViewCell::create(
+                subtitle.empty() ? TableViewCell::Style::Default : TableViewCell::Style::Subtitle, "row");
             ++made;
         }
         cell->textLabel()->setText(sections[p.section][p.row]);
+        if (!subtitle.empty()) cell->detailTextLabel()->setText(subtitle);
         cell->accessoryType = TableViewCell::Accessory::DisclosureIndicator;
         return cell;
     }
@@ -94,6 +98,29 @@ TEST_F(TableViewTest, SectionsDumpAndPickARowBeyondTheScreen) {
     EXPECT_EQ(rows->selected, (std::vector<IndexPath>{{1, 7}}));
     EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 7}));
     EXPECT_FALSE(ui.pickRow("没有"));
+}
+
+// A row partly in view prints what of it shows; one whose texts lie wholly out of view, its arrow
+// alone in view, counts among the rows out of view rather than print a bare "-".
+TEST_F(TableViewTest, ARowPartlyInViewPrintsItsTextOrCountsOutOfView) {
+    rows->subtitle = "副标题";
+    rows->sections = {{"行0", "行1", "行2", "行3", "行4", "行5"}};
+    std::string fourRows;
+    for (int i = 0; i < 4; ++i) fourRows += "    - > \"行" + std::to_string(i) + "\" \"副标题\"\n";
+    const struct {
+        double inView;  // of the list, above the window's bottom edge: row 4 starts at 176, its title 2
+                        // points lower, its subtitle at 198
+        std::string rows;
+    } cases[] = {
+        {177, fourRows + "    (2 more below)\n"},
+        {190, fourRows + "    - > \"行4\"\n    (1 more below)\n"},
+        {200, fourRows + "    - > \"行4\" \"副标题\"\n    (1 more below)\n"},
+    };
+    for (const auto& c : cases) {
+        table->setFrame({0, Screen::height() - c.inView, 320, 400});
+        table->reloadData();
+        EXPECT_EQ(ui.dump(), "screen ViewController\n  table\n" + c.rows) << c.inView;
+    }
 }
 
 TEST_F(TableViewTest, PullToRefreshRunsTheRefreshControl) {
