@@ -221,7 +221,9 @@ TEST_P(LockRoundTripTest, JoiningANetworkIsTold) {
         SCOPED_TRACE(c.pair ? c.pair : "no pair");
         told.clear();
         lock->state().wifiJoinFails = c.joinFails;
-        if (c.pair) ASSERT_TRUE(phone->send(setWifi(c.pair)));
+        if (c.pair) {
+            ASSERT_TRUE(phone->send(setWifi(c.pair)));
+        }
         ASSERT_TRUE(phone->send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_setWifiResult(c.result)));
         EXPECT_EQ(told, c.told);
     }
