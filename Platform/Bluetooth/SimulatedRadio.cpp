@@ -127,6 +127,12 @@ class SimulatedRadio::Session : public BackendSession {
     void discoverServices(const std::string& peripheral, const std::vector<std::string>& filter) override {
         if (!mine(peripheral)) return;
         radio_->onLinkEvent(peripheral, [r = radio_.get(), filter](SimulatedPeripheral& p, int session) {
+            auto events = r->eventsOf(session);
+            if (r->link(p.identifier())->discoveryFails) {
+                if (events)
+                    events->onServicesDiscovered(p.identifier(), {}, makeATTError(ATTErrorUnlikelyError));
+                return;
+            }
             std::vector<std::string> found;
             for (const auto& s : p.services) {
                 const auto uuid = canonicalUUID(s.uuid);
@@ -135,8 +141,7 @@ class SimulatedRadio::Session : public BackendSession {
                     found.push_back(uuid);
                 }
             }
-            if (auto events = r->eventsOf(session))
-                events->onServicesDiscovered(p.identifier(), found, nullptr);
+            if (events) events->onServicesDiscovered(p.identifier(), found, nullptr);
         });
     }
 
@@ -378,6 +383,10 @@ void SimulatedRadio::onLinkEvent(const std::string& peripheral,
             return;
         }
         if (p->faults.dropLinkAfterEvents > 0) --p->faults.dropLinkAfterEvents;
+        if (l->endsAtFirstEvent) {
+            r->endLink(peripheral, makeCentralError(ErrorPeripheralDisconnected), true);
+            return;
+        }
         step(*p, l->session);
     });
 }
@@ -434,7 +443,16 @@ void SimulatedRadio::tryConnect(const std::string& id) {
             if (events) events->onConnectFailed(id, makeCentralError(ErrorConnectionFailed));
             return;
         }
-        r->links_[id] = Link{session, r->nextGeneration_++, RunLoop::main().now(), {}};
+        // Each fault counts the links it spoils.
+        const auto spoils = [](int& links) {
+            if (links <= 0) return false;
+            --links;
+            return true;
+        };
+        Link link{session, r->nextGeneration_++, RunLoop::main().now(), {}};
+        link.discoveryFails = spoils(p->faults.failDiscoveryOnNextLinks);
+        link.endsAtFirstEvent = spoils(p->faults.endNextLinksAtFirstEvent);
+        r->links_[id] = link;
         ++r->stats_.connections;
         p->didConnect();
         if (events) events->onConnected(id);

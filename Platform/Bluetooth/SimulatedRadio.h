@@ -14,8 +14,9 @@
 //   metres a peripheral is out of range (not seen, not connected; a link is lost after the
 //   supervision time-out).
 // Faults a test can inject: the adapter's state, distance and range, a link lost at once or after a
-// number of link events, connection attempts that fail, writes that fail or are never confirmed,
-// notifications that are lost and disconnections that never happen (SimulatedPeripheral::Faults).
+// number of link events, connection attempts that fail, links whose service discovery fails or that
+// the device ends at once, writes that fail or are never confirmed, notifications that are lost and
+// disconnections that never happen (SimulatedPeripheral::Faults).
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,12 @@ class SimulatedPeripheral : public std::enable_shared_from_this<SimulatedPeriphe
         // Disconnections asked for that the link never carries out: it stays up, and the central
         // waits for its end until the link is lost.
         int ignoreNextCancels = 0;
+        // The next N links made: every service discovery answers with an error (the device's
+        // attribute table cannot be read).
+        int failDiscoveryOnNextLinks = 0;
+        // The next N links made: the device ends the link at its first exchange, which is never
+        // carried out (the central sees "disconnected by the peripheral").
+        int endNextLinksAtFirstEvent = 0;
     };
 
     // A random identifier when none is given.
@@ -157,6 +164,9 @@ class SimulatedRadio : public Backend, public std::enable_shared_from_this<Simul
         std::uint64_t generation = 0;
         Micros lastEvent = 0;
         std::set<std::string> subscribed;  // characteristic UUIDs
+        // The faults it was made with (Faults::failDiscoveryOnNextLinks, endNextLinksAtFirstEvent).
+        bool discoveryFails = false;
+        bool endsAtFirstEvent = false;
     };
     struct Pending {
         int session = 0;

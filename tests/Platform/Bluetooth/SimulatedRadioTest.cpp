@@ -349,6 +349,51 @@ TEST_F(SimulatedRadioTest, DeviceEndsTheLinkAndConnectionAttemptsFail) {
     EXPECT_EQ(recorder->errors.back()->code, ErrorConnectionFailed);
 }
 
+// A link made while a fault counts links down is spoiled for its whole life; the link after it is not.
+TEST_F(SimulatedRadioTest, FaultsSpoilTheNextLinksMade) {
+    auto p = Peripheral::forIdentifier(lock->identifier());
+    p->setDelegate(recorder);
+    const auto linkUp = [&] {
+        recorder->events.clear();
+        recorder->errors.clear();
+        central->connect(p);
+        return runUntil([&] { return recorder->saw("connected"); }, 5);
+    };
+    const auto endLink = [&] {
+        central->cancelPeripheralConnection(p);
+        return runUntil([&] { return p->state() == PeripheralState::Disconnected; }, 5);
+    };
+
+    lock->faults.failDiscoveryOnNextLinks = 1;
+    ASSERT_TRUE(linkUp());
+    for (int twice = 0; twice < 2; ++twice) {
+        recorder->events.clear();
+        p->discoverServices({});
+        ASSERT_TRUE(runUntil([&] { return recorder->saw("services"); }, 1));
+        ASSERT_TRUE(recorder->errors.back());
+        EXPECT_EQ(recorder->errors.back()->code, ATTErrorUnlikelyError);
+        EXPECT_TRUE(p->services().empty());
+    }
+    ASSERT_TRUE(endLink());
+    ASSERT_TRUE(linkUp());
+    p->discoverServices({});
+    ASSERT_TRUE(runUntil([&] { return recorder->saw("services"); }, 1));
+    EXPECT_FALSE(recorder->errors.back());
+    EXPECT_EQ(p->services().size(), 1u);
+    ASSERT_TRUE(endLink());
+
+    lock->faults.endNextLinksAtFirstEvent = 1;
+    ASSERT_TRUE(linkUp());
+    p->discoverServices({});
+    ASSERT_TRUE(runUntil([&] { return recorder->saw("disconnected"); }, 1));
+    EXPECT_FALSE(recorder->saw("services"));
+    EXPECT_EQ(recorder->errors.back()->code, ErrorPeripheralDisconnected);
+    ASSERT_TRUE(linkUp());
+    p->discoverServices({});
+    ASSERT_TRUE(runUntil([&] { return recorder->saw("services"); }, 1));
+    EXPECT_FALSE(recorder->saw("disconnected"));
+}
+
 TEST_F(SimulatedRadioTest, RetrieveKnowsHostedPeripheralsOnlyAndDroppedCentralEndsItsLinks) {
     auto found = central->retrievePeripherals({"00000000-0000-0000-0000-000000000000", lock->identifier()});
     ASSERT_EQ(found.size(), 1u);
