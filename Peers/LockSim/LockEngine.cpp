@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::uint32_t kPrimes[] = {0xFFFFFFFB, 0xFFFFFFEF, 0xFFFFFFBF, 0xFFFFFF67};
 constexpr std::uint32_t kGenerator = 5;
+// Too small for a key exchange: a phone refuses it.
+constexpr std::uint32_t kDegeneratePrime = 2;
 constexpr std::size_t kHistoryEntryLength = 7;
 constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
 constexpr std::size_t kMaxHistoryEntries = (kMaxReplyData - 1) / kHistoryEntryLength;
@@ -33,6 +35,9 @@ constexpr std::uint32_t kWifiResultLinked = 0;
 constexpr std::uint32_t kFirstFreshCard = 0x7E5A0001;
 // 0x2015 data: step status, slot, card number, start, end.
 constexpr std::size_t kShortCardReply = 10;
+// What a damaged reply has flipped in its middle byte, and what a short one lacks.
+constexpr std::uint8_t kFlippedBits = 0x5A;
+constexpr std::size_t kCutBytes = 4;
 
 std::uint32_t param32(const BleBytes& params, std::size_t at = 0) {
     return params.size() >= at + 4 ? le32(params.data() + at) : 0;
@@ -144,7 +149,9 @@ std::optional<BleBytes> LockEngine::answerFrame(std::span<const std::uint8_t> by
 
     switch (frame->type) {
         case kBleFrameHello: {
-            prime_ = faults_.prime.value_or(kPrimes[platform::Random::uniform(std::size(kPrimes))]);
+            prime_ = std::exchange(faults_.degeneratePrimeNext, false)
+                         ? kDegeneratePrime
+                         : faults_.prime.value_or(kPrimes[platform::Random::uniform(std::size(kPrimes))]);
             generator_ = kGenerator;
             shared_.reset();
             BleBytes values;
@@ -197,13 +204,19 @@ std::optional<BleBytes> LockEngine::answerPacket(std::span<const std::uint8_t> b
     auto replyCode = static_cast<std::uint16_t>(request->code - kBleReplyOffset);
     if (auto other = faults_.replyCodeFor.find(request->code); other != faults_.replyCodeFor.end())
         replyCode = other->second;
+    const auto garble = faults_.garbleNext.extract(request->code);
+    if (garble && garble.mapped() == Garble::WrongCode) ++replyCode;
     BleBytes params;
     append32(params, reply.status);
     params.insert(params.end(), reply.data.begin(), reply.data.end());
+    if (garble && garble.mapped() == Garble::Short)
+        params.resize(params.size() - std::min(params.size(), kCutBytes));
     CMD_VALUES values;
     values.lock_id = state_.address;
     auto packet = ble_cmd_new(values, replyCode, params);
-    return wrapReply(packet->serialize());
+    auto wire = wrapReply(packet->serialize());
+    if (garble && garble.mapped() == Garble::Broken) wire[wire.size() / 2] ^= kFlippedBits;
+    return wire;
 }
 
 BleBytes LockEngine::wrapReply(const BleBytes& packet) const {
@@ -224,7 +237,7 @@ void LockEngine::deliver(BleBytes reply, double delay) {
     }
     if (faults_.corruptReplies > 0) {
         --faults_.corruptReplies;
-        reply[reply.size() / 2] ^= 0x5A;
+        reply[reply.size() / 2] ^= kFlippedBits;
     }
     std::vector<BleBytes> pieces;
     const std::size_t cut = faults_.splitReplyAt;
@@ -276,7 +289,7 @@ bool LockEngine::takesRequest(std::uint16_t code) {
 }
 
 LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params) {
-    if (auto once = faults_.statusOnNext.extract(code)) return {once.mapped(), {}};
+    if (auto once = faults_.statusOnNext.extract(code)) return once.mapped();
     bool doorOpenedAgain = false;
     if (auto forced = faults_.statusFor.find(code); forced != faults_.statusFor.end()) {
         doorOpenedAgain = code == kBleCmdUnlock && forced->second == kBleStatusDoorOpenedAgain;

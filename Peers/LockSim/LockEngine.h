@@ -21,6 +21,7 @@
 
 #include "Peers/LockSim/ServerCommands.h"
 #include "Protocol/BleCmdCodec.h"
+#include "Protocol/BleCodes.h"
 
 namespace locksim {
 
@@ -104,6 +105,17 @@ struct LockState {
     bool keyConfirmed = false;
 };
 
+// A reply's status and the data after it.
+struct LockReply {
+    std::uint32_t status = kBleStatusOk;
+    BleBytes data;
+    bool operator==(const LockReply&) const = default;
+};
+
+// How a reply is spoiled: it comes under another reply code (its own plus one), loses its last four
+// bytes (data, or the status of a reply without data), or has a byte flipped so that it never parses.
+enum class Garble { WrongCode, Short, Broken };
+
 struct LockFaults {
     int dropReplies = 0;     // the next N replies are never sent
     int corruptReplies = 0;  // the next N replies have a byte flipped
@@ -117,9 +129,11 @@ struct LockFaults {
     // The next N 0x2015 replies that carry a card read are cut to 10 bytes of data (no end time).
     int shortCardReplies = 0;
     // One time each, by request code: the next such command is carried out but never answered
-    // (`muteNext`), or answered with this status and not carried out (`statusOnNext`).
+    // (`muteNext`), answered with this reply and not carried out (`statusOnNext`), or carried out
+    // and its reply spoiled (`garbleNext`).
     std::set<std::uint16_t> muteNext;
-    std::map<std::uint16_t, std::uint32_t> statusOnNext;
+    std::map<std::uint16_t, LockReply> statusOnNext;
+    std::map<std::uint16_t, Garble> garbleNext;
     // Request code → the reply code it is answered with instead of its own (status and data unchanged).
     std::map<std::uint16_t, std::uint16_t> replyCodeFor;
     // Request code → the most reply data bytes (after the status) its reply carries.
@@ -134,6 +148,8 @@ struct LockFaults {
     // Key exchange: the prime the lock offers, and whether its 0x11/0x12 payloads are cut short.
     std::optional<std::uint32_t> prime;
     bool shortExchangePayload = false;
+    // The next hello is answered with the prime 2, which no phone takes (once).
+    bool degeneratePrimeNext = false;
     // Firmware: packet `refusePacket` (numbered from 1; 0 none) is refused the next
     // `refusePacketTimes` times it comes; after the last packet the lock never comes back, or comes
     // back with its old version.
@@ -197,10 +213,7 @@ class LockEngine {
     std::size_t exchangeCount() const { return exchanges_; }
 
   private:
-    struct Reply {
-        std::uint32_t status = kBleStatusOk;
-        BleBytes data;
-    };
+    using Reply = LockReply;
     std::optional<std::size_t> pendingRequestSize() const;
     std::optional<BleBytes> answerFrame(std::span<const std::uint8_t> bytes);
     std::optional<BleBytes> answerPacket(std::span<const std::uint8_t> bytes);

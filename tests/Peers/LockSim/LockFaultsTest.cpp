@@ -56,7 +56,7 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
     EXPECT_TRUE(phone.gathered().empty());
     EXPECT_EQ(cuts, 1);
     lock.state().passwords.clear();
-    lock.faults().statusOnNext = {{kBleCmdSetFuncPW, kBleStatusFailed}};
+    lock.faults().statusOnNext = {{kBleCmdSetFuncPW, {kBleStatusFailed}}};
     auto refused = phone.send(password);
     ASSERT_TRUE(refused);
     EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), kBleStatusFailed);
@@ -66,6 +66,65 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
     EXPECT_EQ(accepted->status(), 0);
     EXPECT_TRUE(lock.faults().cutLinkOn.empty() && lock.faults().muteNext.empty() &&
                 lock.faults().statusOnNext.empty());
+}
+
+// A one-time answer may carry data, as a key fetched before comes with the key.
+TEST_F(LockFaultsTest, AOneTimeAnswerCarriesItsData) {
+    auto lock = makeLock(16);
+    Phone phone(lock, 16);
+    const BleBytes key(16, 0x5A);
+    lock.faults().statusOnNext = {{kBleCmdFetchKey, {kBleStatusKeyFetchedBefore, key}}};
+    const BleBytes fetchKey = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey();
+    auto fetched = phone.command<BleFetchKeyAck>(fetchKey);
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(static_cast<std::uint32_t>(fetched->status()), kBleStatusKeyFetchedBefore);
+    EXPECT_EQ(fetched->keyPassword(), key);
+    EXPECT_EQ(phone.command<BleFetchKeyAck>(fetchKey)->status(), 0);
+    // As much data as a reply holds.
+    const BleBytes most(kBleCmdBodyCapacity - kBleCmdMinBodyLength, 0x33);
+    lock.faults().statusOnNext = {{kBleCmdGetPower, {kBleStatusOk, most}}};
+    auto whole = phone.send(power);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->extra(), most);
+}
+
+// A spoiled reply: the command is carried out all the same, and only the next one of its code is hit.
+TEST_F(LockFaultsTest, AGarbledReplyComesUnderAnotherCodeShortOrBroken) {
+    for (int type : {1, 16}) {
+        SCOPED_TRACE(type);
+        auto lock = makeLock(type);
+        Phone phone(lock, type);
+        if (type == 16) ASSERT_TRUE(phone.exchange());
+        using locksim::Garble;
+        lock.faults().garbleNext = {{kBleCmdGetPower, Garble::WrongCode}};
+        auto wrong = phone.send(power);
+        ASSERT_TRUE(wrong);
+        EXPECT_EQ(wrong->cmdType(), kBleReplyGetPower + 1);
+        EXPECT_EQ(wrong->status(), 0);
+        EXPECT_EQ(wrong->extra()->size(), 5u);
+
+        lock.faults().garbleNext = {{kBleCmdGetPower, Garble::Short}};
+        auto cut = phone.send(power);
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(cut->cmdType(), kBleReplyGetPower);
+        EXPECT_EQ(cut->extra()->size(), 1u);  // the level, not the time
+        // A reply of its status alone loses the status: it never parses.
+        lock.faults().garbleNext = {{kBleCmdQueryLockStatus, Garble::Short}};
+        EXPECT_FALSE(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryLockStatus()));
+        EXPECT_FALSE(phone.gathered().empty());
+
+        const auto opened = lock.state().records.size();
+        lock.faults().garbleNext = {{kBleCmdUnlock, Garble::Broken}};
+        EXPECT_FALSE(phone.send(sc::openDoor(CMD_VALUES{}, {now() - 1, now() + 1})));
+        EXPECT_FALSE(phone.gathered().empty());
+        EXPECT_EQ(lock.state().records.size(), opened + 1);
+
+        EXPECT_TRUE(lock.faults().garbleNext.empty());
+        auto whole = phone.send(power);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->cmdType(), kBleReplyGetPower);
+        EXPECT_EQ(whole->extra()->size(), 5u);
+    }
 }
 
 // The reply of the last firmware packet lost by a knob: the lock installed the image all the same and
@@ -313,6 +372,15 @@ TEST_F(LockFaultsTest, DegeneratePrimeIsRefusedByThePhone) {
     lock.faults().prime = 2;
     EXPECT_FALSE(phone.exchange());
     EXPECT_FALSE(phone.link().sharedValue());
+}
+
+TEST_F(LockFaultsTest, ADegeneratePrimeOnceSpoilsOneExchange) {
+    auto lock = makeLock(16);
+    Phone phone(lock, 16);
+    lock.faults().degeneratePrimeNext = true;
+    EXPECT_FALSE(phone.exchange());
+    EXPECT_FALSE(lock.faults().degeneratePrimeNext);
+    EXPECT_TRUE(phone.exchange());
 }
 
 TEST_F(LockFaultsTest, ShortExchangePayloadIsNeverRead) {
