@@ -263,6 +263,8 @@ void BleCoreService::bleCoreServicePeripheralDeviceManagerDidStartNotification(
 
 void BleCoreService::giveUpSetUp(const BleDevicePtr& device, ErrorPtr error) {
     device->autoConnectCount = 4;  // no reconnect step may follow
+    if (!peripheralDeviceManager()->setUpFoundService())
+        error = platform::makeError(kServiceNotFoundCode, "发现服务失败");
     deviceNeedToConnected_.reset();
     releaseDeviceManager();
     centralManager()->cancleconnect(device);

@@ -34,6 +34,12 @@ class BleCoreService : public BleCoreServiceCentralManagerDelegate,
                        public BleCoreServicePeripheralDeviceManagerDelegate,
                        public platform::SharedSelf<BleCoreService> {
   public:
+    // A set-up that never found the lock's service ("发现服务失败"; BleService reports it as 103).
+    static constexpr int kServiceNotFoundCode = 4;
+    // A set-up that never completes is given up after this many links: the connection and one
+    // cancel-and-reconnect cycle.
+    static constexpr int kSetUpLinks = 2;
+
     static std::shared_ptr<BleCoreService> sharedInstance();
     static std::shared_ptr<BleCoreService> create();
 
@@ -112,7 +118,8 @@ class BleCoreService : public BleCoreServiceCentralManagerDelegate,
     void releaseDeviceManager();
     // Ends a link without the owner asking (a set-up cycle, notifications stopped).
     void cancelLink(const BleDevicePtr& device);
-    // After the set-up retries and one cancel-and-reconnect cycle: the set-up failure goes upward.
+    // After the set-up retries and one cancel-and-reconnect cycle: the set-up failure goes upward, as
+    // kServiceNotFoundCode when the lock's service never showed.
     void giveUpSetUp(const BleDevicePtr& device, platform::ErrorPtr error);
     void later(double delay, std::function<void(BleCoreService&)> step);
 

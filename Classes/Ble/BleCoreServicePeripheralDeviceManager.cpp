@@ -53,6 +53,7 @@ void BleCoreServicePeripheralDeviceManager::setConnectedDevice(BleDevicePtr devi
     }
     connectedDevice_ = std::move(device);
     ++handOver_;
+    setUpFoundService_ = false;
     if (!connectedDevice_) {
         pause(readRSSITimer_);
         return;
@@ -107,6 +108,7 @@ void BleCoreServicePeripheralDeviceManager::peripheralDidDiscoverServices(const 
     const auto serviceUUID = serviceUUIDForLockerType(lockTypeOf(connectedDevice_));
     for (const auto& service : p->services()) {
         if (!bt::sameUUID(service->uuid(), serviceUUID)) continue;
+        setUpFoundService_ = true;
         arm(setNotifyTimeoutTimer_);
         p->discoverCharacteristics({}, service);
         connectedDevice_->setMainService(service);
@@ -178,7 +180,7 @@ void BleCoreServicePeripheralDeviceManager::setNotifyTimeout() {
     auto d = deviceManagerDelegate();
     if (!connectedDevice_ || !d) return;
     const char* text = "开启通知超时";
-    if (!connectedDevice_->mainService()) {
+    if (!setUpFoundService_) {
         text = "开启通知超时，发现服务失败";
     } else if (!connectedDevice_->mainCharacteristic) {
         text = "开启通知超时，发现特征失败";

@@ -90,6 +90,9 @@ class BleCoreServicePeripheralDeviceManager
                                platform::ErrorPtr error) override;
 
     static int lockTypeOf(const BleDevicePtr& device) { return device ? device->lockType.value_or(0) : 0; }
+    // Whether the set-up of the held device found the service of its profile on this link (a
+    // device keeps the service of an earlier link).
+    bool setUpFoundService() const { return setUpFoundService_; }
 
   protected:
     BleCoreServicePeripheralDeviceManager() = default;
@@ -127,4 +130,5 @@ class BleCoreServicePeripheralDeviceManager
     double setNotifyWaittingTimeoutInterval_ = 5;
     double readRSSIInterval_ = 0;
     std::uint64_t handOver_ = 0;
+    bool setUpFoundService_ = false;
 };

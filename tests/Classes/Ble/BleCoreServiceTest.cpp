@@ -62,21 +62,50 @@ TEST_F(BleLinkTest, SetUpThatStallsEndsWithTheSetUpErrorWithinItsTimeOut) {
     }
 }
 
+// The give-up says why: a lock whose service never showed (103) is told from one that never answered
+// on it (104).
 TEST_F(BleLinkTest, ReconnectsAreBoundedAfterSetUpRetriesAndOneCycle) {
-    auto lock = addLock();
-    lock->readAnswer.reset();  // notifications come on, the first value never does
-    auto device = find();
-    ASSERT_TRUE(device);
-    Calls calls;
-    service->connect(device, calls.deviceHandler());
-    ASSERT_TRUE(runUntil([&] { return !calls.device.empty(); }, 120));
-    EXPECT_EQ(calls.lastCode(), 104);
-    EXPECT_EQ(calls.device[0].second->domain, "开启通知失败");
-    EXPECT_EQ(lock->connects, 2);  // the first connection and one reconnect cycle
-    runFor(120);
-    EXPECT_EQ(calls.device.size(), 1u);
-    EXPECT_EQ(lock->connects, 2);
-    EXPECT_FALSE(lock->isConnected());
+    struct Case {
+        const char* name;
+        std::function<void(ReplyingLock&)> spoil;
+        int code;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"first value withheld", [](ReplyingLock& l) { l.readAnswer.reset(); }, 104, "开启通知失败"},
+        {"no lock service", [](ReplyingLock& l) { l.services[0].uuid = "FFE0"; }, 103, "发现服务失败"},
+        {"discovery fails",
+         [](ReplyingLock& l) { l.faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks; }, 103,
+         "发现服务失败"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lock = addLock(1, 0x0A000300u + static_cast<std::uint32_t>(++n));
+        auto device = find("10.0.3." + std::to_string(n));
+        ASSERT_TRUE(device);
+        // The lock's service found on an earlier link of the device does not count for this one.
+        Calls first, ended;
+        service->connect(device, first.deviceHandler(), ended.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !first.device.empty(); }, 10));
+        ASSERT_FALSE(first.device[0].second);
+        lock->disconnect();
+        ASSERT_TRUE(runUntil([&] { return !ended.device.empty(); }, 10));
+        const int connectsBefore = lock->connects;
+
+        c.spoil(*lock);
+        Calls calls;
+        service->connect(device, calls.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !calls.device.empty(); }, 120));
+        EXPECT_EQ(calls.lastCode(), c.code);
+        EXPECT_EQ(calls.device[0].second->domain, c.text);
+        EXPECT_EQ(lock->connects - connectsBefore, BleCoreService::kSetUpLinks);
+        runFor(120);
+        EXPECT_EQ(calls.device.size(), 1u);
+        EXPECT_EQ(lock->connects - connectsBefore, BleCoreService::kSetUpLinks);
+        EXPECT_FALSE(lock->isConnected());
+        radio->remove(lock);
+    }
 }
 
 TEST_F(BleLinkTest, OutOfRangeLockFailsAfterThreeReconnects) {

@@ -53,8 +53,8 @@ TEST_F(UnlockTest, FailuresBeforeSendingKeepTheCommandAndEndOnDismissal) {
              MainModel::saveKeyCmd(command);
          },
          "开锁失败", nullptr},
-        // Without the profile's service the link set-up times out: a plain connect failure.
-        {"no service", 1, [](RecordingLock& lock) { lock.services.clear(); }, "连接门锁失败", "030201"},
+        // Without the profile's service the link set-up is given up as "no service" (103).
+        {"no service", 1, [](RecordingLock& lock) { lock.services.clear(); }, "连接门锁失败", "030202"},
         {"link lost in the exchange", 16,
          [](RecordingLock& lock) { lock.dropLinkAt = [](int w) { return w == 0; }; }, "连接门锁中断",
          nullptr},
@@ -185,7 +185,7 @@ TEST_F(UnlockTest, TheLockReadEndsWithItsMessage) {
              lock->services.clear();
              return lock;
          },
-         "连接设备失败", false, false},
+         "连接设备无服务", false, false},
         {"exchange fails", [&](std::uint32_t n) { return addLock(16, n, /*advertiseType=*/false); },
          "连接设备失败", false, false},
         {"read refused",

@@ -199,10 +199,17 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
          },
          nullptr, "设置开锁密码失败", true},
         {"not found", [](std::uint32_t) { return nullptr; }, nullptr, "未发现设备", false},
-        {"no connection",
+        {"no service",
          [&](std::uint32_t n) {
              auto lock = addSimLock(1, true, n);
              lock->services.clear();
+             return lock;
+         },
+         nullptr, "连接设备无服务", true},
+        {"no connection",
+         [&](std::uint32_t n) {
+             auto lock = addSimLock(1, true, n);
+             lock->faults.failNextConnects = 100;
              return lock;
          },
          nullptr, "连接设备失败", true},
