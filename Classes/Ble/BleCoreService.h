@@ -59,6 +59,7 @@ class BleCoreService : public BleCoreServiceCentralManagerDelegate,
         return centralManager()->cbCentralManager();
     }
     int centralManagerState() { return centralManager()->centralManagerState(); }
+    bool centralManagerStateReported() { return centralManager()->centralManagerStateReported(); }
     const std::map<std::string, BleDevicePtr>& devicesMap() { return centralManager()->devicesMap(); }
     const std::vector<BleDevicePtr>& devicesForScaned() { return centralManager()->devicesForScaned(); }
     bool isScaning() { return centralManager()->isScaning(); }

@@ -69,6 +69,8 @@ class BleCoreServiceCentralManager : public platform::bt::CentralManagerDelegate
 
     bool checkBleStatus() const { return centralManagerState() == 5; }
     int centralManagerState() const;
+    // False until the adapter first reports (the state reads 0 before and after an "unknown" report).
+    bool centralManagerStateReported() const { return cbCentralManager_->hasReportedState(); }
     bool isScaning() const { return cbCentralManager_ && cbCentralManager_->isScanning(); }
 
     const std::map<std::string, BleDevicePtr>& devicesMap() const { return scanDevicesMap_; }

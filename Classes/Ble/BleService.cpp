@@ -13,8 +13,6 @@ using platform::makeError;
 namespace {
 
 constexpr const char* kBusyMessage = "当前已连接，并在通讯中，请稍后在试。";
-// The central's state before the adapter first reports it.
-constexpr int kStateNotReported = 0;
 ErrorPtr busyError() {
     return makeError(102, kBusyMessage);
 }
@@ -79,7 +77,7 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
     if (replaced) replaced(busyError());
     // A central made a moment ago (after every asked-for disconnection) has not heard the adapter's
     // state yet; its report starts the scan or answers it with the state's error.
-    if (bleCoreService_->centralManagerState() == kStateNotReported) return;
+    if (!bleCoreService_->centralManagerStateReported()) return;
     if (checkBleAvailable()) {
         bleCoreService_->startScan();
         return;

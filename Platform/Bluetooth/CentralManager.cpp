@@ -239,8 +239,9 @@ CharacteristicPtr CentralManager::findCharacteristic(const PeripheralPtr& p, con
 }
 
 void CentralManager::onStateChanged(ManagerState state) {
-    if (state == state_) return;
+    if (state == state_ && stateReported_) return;
     state_ = state;
+    stateReported_ = true;
     if (state != ManagerState::PoweredOn) {
         // The adapter took the scan and every link with it; the phone sends no disconnection notice.
         scanning_ = false;

@@ -128,6 +128,9 @@ class CentralManager : public std::enable_shared_from_this<CentralManager> {
     ~CentralManager();
 
     ManagerState state() const { return state_; }
+    // Whether the adapter has reported its state: until then the state is unknown for want of a report,
+    // afterwards because the adapter says so. Its first report always reaches the delegate.
+    bool hasReportedState() const { return stateReported_; }
     bool isScanning() const { return scanning_; }
     void setDelegate(std::weak_ptr<CentralManagerDelegate> delegate) { delegate_ = std::move(delegate); }
     std::shared_ptr<CentralManagerDelegate> delegate() const { return delegate_.lock(); }
@@ -177,6 +180,7 @@ class CentralManager : public std::enable_shared_from_this<CentralManager> {
     std::unique_ptr<BackendSession> session_;
     std::map<std::string, PeripheralPtr> peripherals_;
     ManagerState state_ = ManagerState::Unknown;
+    bool stateReported_ = false;
     bool scanning_ = false;
 };
 

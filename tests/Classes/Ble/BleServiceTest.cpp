@@ -168,6 +168,33 @@ TEST_F(BleLinkTest, AScanRightAfterAnAskedDisconnectionWaitsForTheNewCentralsSta
     EXPECT_TRUE(screens->alerts.empty());
 }
 
+// An adapter that reports its state as unknown is not one that has not reported yet: the scan is
+// answered at once, with the state's error and its alert. A central made afterwards (as after an
+// asked-for disconnection) waits for its first report, which says unknown too.
+TEST_F(BleLinkTest, AScanWithBluetoothInAnUnknownStateIsAnsweredAtOnce) {
+    radio->setAdapterState(bt::ManagerState::Unknown);
+    runFor(0.01);
+    std::vector<ErrorPtr> errors;
+    const auto scan = [&] {
+        service->scanMorvanesUpdateHandle(
+            [&](platform::Result<std::vector<BleDevicePtr>> devices) { errors.push_back(devices.error()); });
+    };
+    scan();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->code, -201);
+    EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
+
+    service->bleCoreService()->setCentralManager(nullptr);
+    service->bleCoreService()->centralManager();
+    scan();
+    EXPECT_EQ(errors.size(), 1u);  // it waits for the report
+    ASSERT_TRUE(runUntil([&] { return errors.size() > 1; }, 1));
+    EXPECT_EQ(errors[1]->code, -201);
+    scan();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[2]->code, -201);
+}
+
 // A link lost while its end was asked for has ended as asked: the disconnect handler hears it, a send
 // left without its reply hears the link went, and nothing brings the link back. Lost idle (time-out,
 // which the core would otherwise mend with a reconnect) or during an exchange (ended by the lock).

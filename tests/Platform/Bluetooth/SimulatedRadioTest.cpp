@@ -199,6 +199,16 @@ TEST_F(SimulatedRadioTest, AdapterStatesReachEveryCentralAndPowerOffEndsLinksWit
     runFor(0.01);
     EXPECT_EQ(second->events.back(), "state:5");
     EXPECT_EQ(recorder->events.back(), "state:5");
+
+    // A first report of "unknown" is a report too, told apart from none by hasReportedState.
+    radio->setAdapterState(ManagerState::Unknown);
+    auto third = std::make_shared<Recorder>();
+    auto unknown = CentralManager::create(third);
+    EXPECT_FALSE(unknown->hasReportedState());
+    runFor(0.01);
+    EXPECT_EQ(third->events, std::vector<std::string>{"state:0"});
+    EXPECT_TRUE(unknown->hasReportedState());
+    EXPECT_EQ(unknown->state(), ManagerState::Unknown);
 }
 
 TEST_F(SimulatedRadioTest, ConnectAndGattExchangeFollowTheConnectionInterval) {
