@@ -1,11 +1,14 @@
 #include "App/TerminalCommand.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/UIKit/ScreenDump.h"
+#include "Protocol/BleCmdCodec.h"
 
 namespace {
 
@@ -76,6 +79,20 @@ std::optional<long long> parseInteger(const std::string& text, long long low, lo
 // A clock may run ahead or behind by up to ten years: a lock's clock is 32-bit Unix seconds.
 constexpr long long kMaxClockSkew = 10LL * 365 * 24 * 3600;
 
+// The most data bytes a lock's reply carries after its status.
+constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
+
+// Pairs of hexadecimal digits, at most kMaxReplyData bytes; none otherwise.
+std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text) {
+    if (text.size() % 2 != 0 || text.size() > 2 * kMaxReplyData ||
+        text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = 0; at < text.size(); at += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16)));
+    return bytes;
+}
+
 ParsedTerminalCommand parseSim(const std::string& rest) {
     auto [address, afterAddress] = firstWord(rest);
     auto [what, values] = firstWord(afterAddress);
@@ -111,21 +128,40 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
         command.payload = *seconds;
         return ok(command);
     }
-    if (what == "drop" || what == "mute" || what == "answer") {
-        auto [codeText, statusText] = firstWord(values);
+    if (what == "fail") {
+        if (values != "103" && values != "106" && values != "exchange")
+            return fail("sim ADDRESS fail takes 103, 106 or exchange");
+        command.payload = values;
+        return ok(command);
+    }
+    if (what == "drop" || what == "mute" || what == "answer" || what == "garble") {
+        auto [codeText, rest] = firstWord(values);
         auto code = parseInteger(codeText, 0, 0xFFFF);
         if (!code) return fail("sim ADDRESS " + what + " needs a request code, e.g. 0x6011");
+        if (what == "garble") {
+            if (rest != "wrong" && rest != "short" && rest != "broken")
+                return fail("sim ADDRESS garble needs a request code and wrong, short or broken");
+            command.payload = nlohmann::json::array({*code, rest});
+            return ok(command);
+        }
         if (what != "answer") {
-            if (!statusText.empty()) return fail("sim ADDRESS " + what + " takes only a request code");
+            if (!rest.empty()) return fail("sim ADDRESS " + what + " takes only a request code");
             command.payload = *code;
             return ok(command);
         }
+        auto [statusText, hexText] = firstWord(rest);
         auto status = parseInteger(statusText, 0, 0xFFFFFFFFLL);
         if (!status) return fail("sim ADDRESS answer needs a request code and a status, e.g. 0x6014 0x8003");
-        command.payload = nlohmann::json::array({*code, *status});
+        auto data = parseHexBytes(hexText);
+        if (!data)
+            return fail(
+                "sim ADDRESS answer takes after the status nothing or its data bytes as pairs of "
+                "hexadecimal digits, at most " +
+                std::to_string(kMaxReplyData));
+        command.payload = nlohmann::json::array({*code, *status, *data});
         return ok(command);
     }
-    return fail("sim takes card, away, near, wifi, clock, drop, mute or answer (see help)");
+    return fail("sim takes card, away, near, wifi, clock, fail, drop, mute, answer or garble (see help)");
 }
 
 ParsedTerminalCommand parseService(const std::string& rest) {
@@ -213,7 +249,7 @@ const char* const kTerminalCommandHelp =
     "                         finish the open SMS composer with that outcome (its bar has no failed)\n"
     "  long-press TEXT|NAME   press a control or row for three seconds (longer than any press a screen\n"
     "                         waits for)\n"
-    "  bluetooth on|off|unsupported|unauthorized\n"
+    "  bluetooth on|off|resetting|unknown|unsupported|unauthorized\n"
     "                         the phone's Bluetooth: switched on or off, or a state the phone reports\n"
     "  sim ADDRESS card NUMBER|none\n"
     "                         put a card with that number (0 to 4294967295) on the reader of the\n"
@@ -223,12 +259,21 @@ const char* const kTerminalCommandHelp =
     "  sim ADDRESS wifi never|joins\n"
     "                         the lock or gateway never joins a Wi-Fi network it is given, even with\n"
     "                         the right password, or joins it again as usual\n"
+    "  sim ADDRESS fail 103|106|exchange\n"
+    "                         the next connection to the lock fails: 103, its service is never found\n"
+    "                         (after about a minute of retries); 106, the lock ends the link while it is\n"
+    "                         set up; exchange, the key exchange fails (a lock that runs one, type 16)\n"
     "  sim ADDRESS drop CODE  the next command with that request code (one the lock takes, e.g. 0x6011)\n"
     "                         is carried out, but the link drops before its reply\n"
     "  sim ADDRESS mute CODE  the next command with that request code is carried out, never answered\n"
-    "  sim ADDRESS answer CODE STATUS\n"
+    "  sim ADDRESS answer CODE STATUS [HEX]\n"
     "                         the next command with that request code is not carried out but answered\n"
-    "                         with STATUS (e.g. sim 10.1.2.3 answer 0x6004 0x1001: an expired opening)\n"
+    "                         with STATUS and the data bytes HEX, if given (e.g. sim 10.1.2.3 answer\n"
+    "                         0x6004 0x1001: an expired opening)\n"
+    "  sim ADDRESS garble CODE wrong|short|broken\n"
+    "                         the next command with that request code is carried out and its reply comes\n"
+    "                         under the wrong reply code, without its last four bytes, or damaged so that\n"
+    "                         it never parses\n"
     "  sim ADDRESS clock SECONDS\n"
     "                         the lock's clock runs SECONDS ahead of the true time (negative: behind)\n"
     "  service clock SECONDS  the demo service's clock runs SECONDS ahead (negative: behind)\n"
@@ -451,8 +496,9 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     }
     if (verb == "sim") return parseSim(rest);
     if (verb == "bluetooth") {
-        if (rest != "on" && rest != "off" && rest != "unsupported" && rest != "unauthorized")
-            return fail("bluetooth takes on, off, unsupported or unauthorized");
+        if (rest != "on" && rest != "off" && rest != "resetting" && rest != "unknown" &&
+            rest != "unsupported" && rest != "unauthorized")
+            return fail("bluetooth takes on, off, resetting, unknown, unsupported or unauthorized");
         command.kind = Kind::Bluetooth;
         command.text = rest;
         return ok(command);

@@ -61,9 +61,10 @@ struct TerminalCommand {
     enum class SmsOutcome { Sent, Failed, Cancelled };
 
     Kind kind = Kind::Nothing;
-    // tap, long-press, type and clear (the field), help (the command asked about), choose (the wheel row's title), alert, wait-for,
-    // wait-gone, scroll, open (the class), draw (the digits), sim (the device's address), swipe (what to
-    // swipe over; empty: the visible screen), photo (the file; empty: cancel), service refuse (the path)
+    // tap, long-press, type and clear (the field), help (the command asked about), choose (the wheel row's
+    // title), alert, wait-for, wait-gone, scroll, open (the class), draw (the digits), sim (the device's
+    // address), swipe (what to swipe over; empty: the visible screen), photo (the file; empty: cancel),
+    // service refuse (the path)
     std::string target;
     // type; sim, service and bluetooth (what to do); swipe (left or right); photo (the orientation's name)
     std::string text;
@@ -71,8 +72,9 @@ struct TerminalCommand {
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)
     enum class Direction { ToText, Down, Up };
     Direction direction = Direction::ToText;
-    // push; open (the options); sim (card: the number or null; clock: seconds; drop, mute: the request
-    // code; answer: [code, status]); service (clock: seconds; refuse: [code, message]); clock (seconds)
+    // push; open (the options); sim (card: the number or null; clock: seconds; fail: the failure;
+    // drop, mute: the request code; answer: [code, status, data bytes]; garble: [code, how]); service
+    // (clock: seconds; refuse: [code, message]); clock (seconds)
     nlohmann::json payload;
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;

@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "App/DemoEnvironment.h"
+#include "Classes/Ble/BleCoreService.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Protocol/BleSecureFrame.h"
 
 namespace terminal_knobs {
 
@@ -29,6 +31,8 @@ std::string bluetooth(const std::string& state) {
     using platform::bt::ManagerState;
     const auto value = state == "on"            ? ManagerState::PoweredOn
                        : state == "off"         ? ManagerState::PoweredOff
+                       : state == "resetting"   ? ManagerState::Resetting
+                       : state == "unknown"     ? ManagerState::Unknown
                        : state == "unsupported" ? ManagerState::Unsupported
                                                 : ManagerState::Unauthorized;
     platform::bt::SimulatedRadio::shared()->setAdapterState(value);
@@ -45,14 +49,17 @@ std::string simulate(const TerminalCommand& command) {
     if (!lock) return "no simulated lock or gateway is at " + command.target;
     auto& engine = lock->engine();
     const auto& what = command.text;
-    if (what == "drop" || what == "mute" || what == "answer") {
-        const auto code = (what == "answer" ? command.payload[0] : command.payload).get<std::uint16_t>();
+    if (what == "drop" || what == "mute" || what == "answer" || what == "garble") {
+        const auto code =
+            (command.payload.is_array() ? command.payload[0] : command.payload).get<std::uint16_t>();
         if (!locksim::LockEngine::takesRequest(code)) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%04X", code);
             return std::string("the simulated lock takes no request ") + hex;
         }
     }
+    if (what == "fail" && command.payload == "exchange" && engine.state().lockType != kBleProtocolSecure)
+        return "the simulated lock at " + command.target + " runs no key exchange (only type 16 does)";
     if (what == "card") {
         if (command.payload.is_null()) {
             engine.removeCard();
@@ -70,9 +77,26 @@ std::string simulate(const TerminalCommand& command) {
     } else if (what == "drop" || what == "mute") {
         auto& faults = engine.faults();
         (what == "drop" ? faults.cutLinkOn : faults.muteNext).insert(command.payload.get<std::uint16_t>());
+    } else if (what == "fail") {
+        const auto& failure = command.payload.get<std::string>();
+        if (failure == "103") {
+            // Every link of the next connection, until the lock link gives it up.
+            lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
+        } else if (failure == "106") {
+            lock->faults.endNextLinksAtFirstEvent = 1;
+        } else {
+            engine.faults().degeneratePrimeNext = true;
+        }
     } else if (what == "answer") {
-        engine.faults().statusOnNext[command.payload[0].get<std::uint16_t>()] =
-            command.payload[1].get<std::uint32_t>();
+        engine.faults().statusOnNext[command.payload[0].get<std::uint16_t>()] = {
+            command.payload[1].get<std::uint32_t>(), command.payload[2].get<BleBytes>()};
+    } else if (what == "garble") {
+        using locksim::Garble;
+        const auto& how = command.payload[1].get<std::string>();
+        engine.faults().garbleNext[command.payload[0].get<std::uint16_t>()] =
+            how == "wrong"   ? Garble::WrongCode
+            : how == "short" ? Garble::Short
+                             : Garble::Broken;
     }
     return {};
 }

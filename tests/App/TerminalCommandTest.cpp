@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "App/TerminalCommand.h"
+#include "Protocol/BleCmdCodec.h"
 
 namespace {
 
 using Kind = TerminalCommand::Kind;
+using nlohmann::json;
 
 struct Case {
     const char* line;
@@ -195,8 +197,10 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           Case{"sim 10.1.2.3 clock 0x10", Kind::Sim, "clock", 16},
           Case{"sim 10.1.2.3 drop 0x6011", Kind::Sim, "drop", 0x6011},
           Case{"sim 10.1.2.3 mute 24594", Kind::Sim, "mute", 24594},
-          Case{"sim 10.1.2.3 answer 0x6014 0x8003", Kind::Sim, "answer", {0x6014, 0x8003}},
+          Case{"sim 10.1.2.3 answer 0x6014 0x8003", Kind::Sim, "answer", {0x6014, 0x8003, json::array()}},
           Case{"bluetooth off", Kind::Bluetooth, "off", nullptr},
+          Case{"bluetooth resetting", Kind::Bluetooth, "resetting", nullptr},
+          Case{"bluetooth unknown", Kind::Bluetooth, "unknown", nullptr},
           Case{"bluetooth unauthorized", Kind::Bluetooth, "unauthorized", nullptr},
           Case{"service down", Kind::Service, "down", nullptr},
           Case{"service clock 301", Kind::Service, "clock", 301},
@@ -229,6 +233,41 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;
     }
+}
+
+// The link's faults: a failed connection, a reply with data, a spoiled reply.
+TEST(TerminalCommandTest, TheLinkFaultsTakeTheirValuesAndRefuseOthers) {
+    const std::pair<const char*, json> cases[] = {
+        {"sim 10.1.2.3 fail 103", "103"},
+        {"sim 10.1.2.3 fail 106", "106"},
+        {"sim 10.1.2.3 fail exchange", "exchange"},
+        {"sim 10.1.9.1 answer 0x6001 0x8002 00A1ff", {0x6001, 0x8002, {0x00, 0xA1, 0xFF}}},
+        {"sim 10.1.2.3 garble 0x6004 wrong", {0x6004, "wrong"}},
+        {"sim 10.1.2.3 garble 24597 short", {0x6015, "short"}},
+        {"sim 10.1.2.3 garble 0x6014 broken", {0x6014, "broken"}},
+    };
+    for (const auto& [line, payload] : cases) {
+        auto parsed = parseTerminalCommand(line);
+        ASSERT_TRUE(parsed.command) << line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->kind, Kind::Sim) << line;
+        EXPECT_EQ(parsed.command->payload, payload) << line;
+    }
+    for (const char* line :
+         {"sim 10.1.2.3 fail", "sim 10.1.2.3 fail 104", "sim 10.1.2.3 fail 103 now",
+          "sim 10.1.2.3 answer 0x6001 0x8002 0A1", "sim 10.1.2.3 answer 0x6001 0x8002 0xA1",
+          "sim 10.1.2.3 answer 0x6001 0x8002 zz", "sim 10.1.2.3 answer 0x6001 0x8002 00 11",
+          "sim 10.1.2.3 garble 0x6004", "sim 10.1.2.3 garble 0x6004 long", "sim 10.1.2.3 garble wrong",
+          "sim 10.1.2.3 garble 0x6004 short now", "bluetooth reset"}) {
+        auto parsed = parseTerminalCommand(line);
+        EXPECT_FALSE(parsed.command) << line;
+        EXPECT_FALSE(parsed.error.empty()) << line;
+    }
+    // As many data bytes as a lock's reply holds, and no more.
+    const std::string most(2 * (kBleCmdBodyCapacity - kBleCmdMinBodyLength), 'a');
+    auto whole = parseTerminalCommand("sim 10.1.2.3 answer 0x6001 0 " + most);
+    ASSERT_TRUE(whole.command) << whole.error;
+    EXPECT_EQ(whole.command->payload[2].size(), most.size() / 2);
+    EXPECT_FALSE(parseTerminalCommand("sim 10.1.2.3 answer 0x6001 0 " + most + "aa").command);
 }
 
 TEST(TerminalCommandTest, ScrollTakesADirectionOrAText) {

@@ -4,6 +4,7 @@
 
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
+#include "Classes/Ble/BleCoreService.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
@@ -313,7 +314,8 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
     EXPECT_TRUE(engine.state().wifiJoinFails);
     EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
     EXPECT_EQ(engine.faults().muteNext, std::set<std::uint16_t>{0x6012});
-    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, std::uint32_t>{{0x6014, 0x8003}}));
+    EXPECT_EQ(engine.faults().statusOnNext,
+              (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003}}}));
     ASSERT_TRUE(session.run("sim 10.1.2.3 near").ok);
     EXPECT_TRUE(radio->inRange(*lock));
     EXPECT_FALSE(other->engine().state().wifiJoinFails);
@@ -330,15 +332,59 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
         EXPECT_NE(refused.error.find("takes no request"), std::string::npos) << refused.error;
     }
     EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
-    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, std::uint32_t>{{0x6014, 0x8003}}));
+    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003}}}));
     radio->remove(lock);
     radio->remove(other);
+}
+
+// The link's faults reach the lock at the address (its radio front or its engine); a lock that runs no
+// key exchange refuses to fail one, and a refused line changes nothing.
+TEST_F(TerminalSessionTest, LinkFaultsActOnTheLockAtTheAddress) {
+    locksim::LockState state;
+    state.address = 0x0A010203;
+    state.lockType = 16;
+    auto lock = locksim::SimulatedLock::create(state);
+    state.address = 0x0A010205;
+    state.lockType = 1;
+    auto bare = locksim::SimulatedLock::create(state);
+    auto radio = platform::bt::SimulatedRadio::shared();
+    radio->add(lock);
+    radio->add(bare);
+    for (const char* line : {"sim 10.1.2.3 fail 103", "sim 10.1.2.3 fail 106", "sim 10.1.2.3 fail exchange",
+                             "sim 10.1.2.3 answer 0x6001 0x8002 5a5a", "sim 10.1.2.3 garble 0x6004 wrong",
+                             "sim 10.1.2.3 garble 0x6015 short", "sim 10.1.2.3 garble 0x6005 broken"})
+        ASSERT_TRUE(session.run(line).ok) << line;
+    auto& faults = lock->engine().faults();
+    EXPECT_EQ(lock->faults.failDiscoveryOnNextLinks, BleCoreService::kSetUpLinks);
+    EXPECT_EQ(lock->faults.endNextLinksAtFirstEvent, 1);
+    EXPECT_TRUE(faults.degeneratePrimeNext);
+    EXPECT_EQ(faults.statusOnNext,
+              (std::map<std::uint16_t, locksim::LockReply>{{0x6001, {0x8002, {0x5A, 0x5A}}}}));
+    using locksim::Garble;
+    EXPECT_EQ(faults.garbleNext,
+              (std::map<std::uint16_t, Garble>{
+                  {0x6004, Garble::WrongCode}, {0x6015, Garble::Short}, {0x6005, Garble::Broken}}));
+
+    for (const auto& [line, why] : {std::pair{"sim 10.1.2.5 fail exchange", "runs no key exchange"},
+                                    std::pair{"sim 10.1.2.9 fail 106", "no simulated lock"},
+                                    std::pair{"sim 10.1.2.5 garble 0x2004 wrong", "takes no request"}}) {
+        const auto refused = session.run(line);
+        EXPECT_FALSE(refused.ok) << line;
+        EXPECT_NE(refused.error.find(why), std::string::npos) << refused.error;
+    }
+    EXPECT_FALSE(bare->engine().faults().degeneratePrimeNext);
+    EXPECT_TRUE(bare->engine().faults().garbleNext.empty());
+    EXPECT_EQ(bare->faults.endNextLinksAtFirstEvent, 0);
+    radio->remove(lock);
+    radio->remove(bare);
 }
 
 TEST_F(TerminalSessionTest, BluetoothSetsTheAdapterStateAndServiceNeedsTheDemo) {
     auto radio = platform::bt::SimulatedRadio::shared();
     using platform::bt::ManagerState;
     for (const auto& [line, state] : {std::pair{"bluetooth off", ManagerState::PoweredOff},
+                                      std::pair{"bluetooth resetting", ManagerState::Resetting},
+                                      std::pair{"bluetooth unknown", ManagerState::Unknown},
                                       std::pair{"bluetooth unsupported", ManagerState::Unsupported},
                                       std::pair{"bluetooth unauthorized", ManagerState::Unauthorized},
                                       std::pair{"bluetooth on", ManagerState::PoweredOn}}) {
