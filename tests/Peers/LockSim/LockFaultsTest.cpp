@@ -94,7 +94,9 @@ TEST_F(LockFaultsTest, AGarbledReplyComesUnderAnotherCodeShortOrBroken) {
         SCOPED_TRACE(type);
         auto lock = makeLock(type);
         Phone phone(lock, type);
-        if (type == 16) ASSERT_TRUE(phone.exchange());
+        if (type == 16) {
+            ASSERT_TRUE(phone.exchange());
+        }
         using locksim::Garble;
         lock.faults().garbleNext = {{kBleCmdGetPower, Garble::WrongCode}};
         auto wrong = phone.send(power);
