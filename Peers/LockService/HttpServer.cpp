@@ -59,13 +59,15 @@ void addressOf(int sock, bool peer, std::string& ip, int& port) {
 // the rest of the request (not a time-out per read, so that trickling bytes cannot hold a worker).
 class DeadlineStream final : public httplib::Stream {
   public:
+    // While `silenced` holds, what is written goes nowhere.
     DeadlineStream(int sock, std::chrono::milliseconds writeTime, std::string readAhead, bool readsSocket,
-                   Clock::time_point readDeadline)
+                   Clock::time_point readDeadline, const bool& silenced)
         : sock_(sock),
           writeTime_(writeTime),
           buffer_(std::move(readAhead)),
           readsSocket_(readsSocket),
-          deadline_(readDeadline) {}
+          deadline_(readDeadline),
+          silenced_(silenced) {}
 
     // A read ran out of time or bytes, met the end or an error: the connection is done.
     bool failed() const { return failed_; }
@@ -97,6 +99,7 @@ class DeadlineStream final : public httplib::Stream {
     }
 
     ssize_t write(const char* ptr, size_t size) override {
+        if (silenced_) return static_cast<ssize_t>(size);
         if (!is_writable()) return fail(-1);
         const auto n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
         return n < 0 ? fail(n) : n;
@@ -122,6 +125,7 @@ class DeadlineStream final : public httplib::Stream {
     std::size_t begin_ = 0;
     bool readsSocket_;
     Clock::time_point deadline_;
+    const bool& silenced_;
     bool failed_ = false;
     bool ended_ = false;
 };
@@ -142,6 +146,7 @@ struct HttpServer::Connection {
     Clock::time_point since = Clock::now();
     std::size_t served = 0;
     bool closeAfterReply = false;
+    bool held = false;  // its request is left unanswered: watched only for the client's end
 };
 
 thread_local HttpServer::Connection* HttpServer::current_ = nullptr;
@@ -215,6 +220,10 @@ void HttpServer::closeAfterReply() {
     if (current_) current_->closeAfterReply = true;
 }
 
+void HttpServer::holdWithoutReply() {
+    if (current_) current_->held = true;
+}
+
 void HttpServer::wake() {
     const std::uint64_t one = 1;
     // A full counter has a wake pending already.
@@ -263,6 +272,7 @@ void HttpServer::watch() {
 }
 
 Clock::time_point HttpServer::deadlineOf(const Connection& connection) const {
+    if (connection.held) return connection.since + limits_.holdTime;
     return connection.since + (connection.readAhead.empty() ? limits_.idleTime : limits_.requestReadTime);
 }
 
@@ -270,10 +280,12 @@ bool HttpServer::readFrom(Connection& connection) {
     char bytes[kReadChunk];
     const auto n = ::recv(connection.sock, bytes, sizeof bytes, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
-    if (n < 0) {
+    if (n < 0 || (n == 0 && connection.held)) {
         close(connection);
         return false;
     }
+    // A client that sends on while its request hangs is not heard.
+    if (connection.held) return true;
     if (n == 0) {
         connection.ended = true;
     } else {
@@ -352,7 +364,13 @@ void HttpServer::takeBack() {
         }
         connection->state = Connection::State::Watched;
         connection->since = Clock::now();
-        judge(*connection);
+        // Held, it is watched for the client's end alone (a client that has ended its side already is
+        // let go at once).
+        if (connection->held) {
+            connection->readAhead.clear();
+        } else {
+            judge(*connection);
+        }
     }
 }
 
@@ -377,7 +395,7 @@ void HttpServer::work() {
 
 bool HttpServer::serve(Connection& connection) {
     DeadlineStream stream(connection.sock, limits_.writeTime, std::move(connection.readAhead), connection.handedOver,
-                          Clock::now() + limits_.requestReadTime);
+                          Clock::now() + limits_.requestReadTime, connection.held);
     connection.readAhead.clear();
     current_ = &connection;
     bool closed = false;
@@ -386,6 +404,7 @@ bool HttpServer::serve(Connection& connection) {
     current_ = nullptr;
     connection.readAhead = stream.leftover();
     connection.ended = connection.ended || stream.ended();
+    if (connection.held) return !stopping_;
     return handled && !closed && !stream.failed() && !connection.closeAfterReply && !last && !stopping_;
 }
 

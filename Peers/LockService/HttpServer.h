@@ -4,7 +4,7 @@
 // away. One thread accepts connections and watches them while they are idle or while a request comes
 // in, reading what arrives; a request read whole (or one whose framing only the request handling can
 // judge) is queued for a fixed pool of workers, which serve it and hand the connection back. So an
-// idle or stalled connection holds no worker: a request's headers and body must arrive within a
+// idle or stalled connection holds no worker, nor does one held without a reply: a request's headers and body must arrive within a
 // bound, an idle connection is let go after another, and past a bound on connections held the one
 // waiting longest gives way to a newcomer; when every one held is being served, newcomers wait to be
 // accepted.
@@ -45,6 +45,9 @@ class HttpServer : public httplib::Server {
     static bool serving();
     // The body could not be read whole, so the stream's framing is lost: close after the reply.
     static void closeAfterReply();
+    // The request is never answered: nothing of its reply is written, and the watcher holds the
+    // connection, reading nothing more, until the client closes it or the server stops.
+    static void holdWithoutReply();
 
   private:
     struct Connection;

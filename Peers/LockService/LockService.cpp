@@ -386,6 +386,20 @@ void LockService::setNextReply(const std::string& path, const std::string& code,
     nextReplies_[path] = reply(code, message, data);
 }
 
+void LockService::setNextMishap(const std::string& path, Mishap mishap) {
+    std::lock_guard lock(extrasMutex_);
+    nextMishaps_[path] = mishap;
+}
+
+std::optional<LockService::Mishap> LockService::takeNextMishap(const std::string& path) {
+    std::lock_guard lock(extrasMutex_);
+    auto next = nextMishaps_.find(path);
+    if (next == nextMishaps_.end()) return std::nullopt;
+    const auto mishap = next->second;
+    nextMishaps_.erase(next);
+    return mishap;
+}
+
 void LockService::setReportedTime(std::optional<std::int64_t> fixedMillis) {
     std::lock_guard lock(extrasMutex_);
     reportedTime_ = fixedMillis;
@@ -576,6 +590,11 @@ int LockService::start(int port, std::error_code& failure) {
                 tooLarge ? reply(kBodyTooLarge, "请求内容过大") : reply(kBodyIncomplete, "请求内容不完整");
         } else if (!HttpServer::serving()) {
             return;  // let go while its body came in: nobody would hear the outcome
+        } else if (const auto mishap = takeNextMishap(request.matches[1])) {
+            if (*mishap == Mishap::Hang) return HttpServer::holdWithoutReply();
+            response.status = kGarbledStatus;
+            response.set_content(kGarbledPage, kGarbledType);
+            return;
         } else {
             for (const auto& [key, value] : request.params) form.emplace(key, value);  // the query string
             answer = call(request.matches[1], form, files);

@@ -62,6 +62,12 @@ inline constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 // A route that failed, or whose answer could not be sent: the service's generic error, still in its
 // reply envelope (never an HTTP 5xx).
 inline constexpr const char* kInternalError = "CM9999";
+// A garbled reply: what a proxy in the way answers for a service it cannot reach.
+inline constexpr int kGarbledStatus = 502;
+inline constexpr const char* kGarbledType = "text/html";
+inline constexpr const char* kGarbledPage =
+    "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad Gateway</h1></center>\r\n"
+    "</body>\r\n</html>\r\n";
 // The refusal of a form whose text is not UTF-8, for routes of no feature with a parameter error of
 // its own.
 inline constexpr const char* kParameterError = "CM0422";
@@ -77,6 +83,9 @@ struct ConnectionLimits {
     std::chrono::milliseconds idleTime{5000};         // waiting for a connection's next request
     std::chrono::milliseconds writeTime{5000};        // each write of a reply
     std::size_t requestsPerConnection = 100;
+    // A request left unanswered on purpose (Mishap::Hang) keeps its connection this long at most,
+    // far past any client's time-out.
+    std::chrono::milliseconds holdTime{120000};
 };
 
 struct Options {
@@ -187,6 +196,15 @@ class LockService {
     // route (so it changes nothing); later requests run the route again.
     void setNextReply(const std::string& path, const std::string& code, const std::string& message,
                       const Json& data = nullptr);
+    // Tests and the demo: the next request of the path does not run its route either, and meets a
+    // fault of the way to the service instead, which the transport that carries it plays out (it
+    // takes the fault with `takeNextMishap` before it calls the route; `call` knows of none):
+    // Hang leaves it unanswered until the client gives up (the connection held, no worker kept);
+    // Garble answers it with a proxy's error page (kGarbledStatus, kGarbledPage), which is not JSON.
+    // A mishap comes before a reply set for the same path.
+    enum class Mishap { Hang, Garble };
+    void setNextMishap(const std::string& path, Mishap mishap);
+    std::optional<Mishap> takeNextMishap(const std::string& path);
 
     // What a gateway or lock reports once it joined a Wi-Fi network with that signal (percent): the
     // service hears the device of the address online (recordNetworkJoin, LockListRoutes.h). The demo's
@@ -241,6 +259,7 @@ class LockService {
     // send their SMS while they hold that one.
     mutable std::mutex extrasMutex_;
     std::map<std::string, Json> nextReplies_;
+    std::map<std::string, Mishap> nextMishaps_;
     std::vector<SmsMessage> smsOutbox_;
     std::string fixedImageCode_, fixedSmsCode_;
     std::string linkBaseURL_;

@@ -58,7 +58,7 @@ class RouteTest : public LockAppTest {
 
 // Answers a request the application sent to the service at `base` from the emulator in process: a GET
 // from its GET routes with the query's fields, anything else from its form routes (a multipart one
-// with its file parts).
+// with its file parts), or by the path's next mishap (a hung one is never answered).
 inline void answerFromService(lockservice::LockService& service, const std::string& base,
                               const platform::URLRequest& request,
                               const platform::InProcessTransport::Responder& reply) {
@@ -71,6 +71,11 @@ inline void answerFromService(lockservice::LockService& service, const std::stri
         }
         auto answer = service.get(path, decodeForm(query));
         return reply.respond(answer.status, answer.body);
+    }
+    if (auto mishap = service.takeNextMishap(path)) {
+        if (*mishap == lockservice::LockService::Mishap::Garble)
+            reply.respond(lockservice::kGarbledStatus, lockservice::kGarbledPage);
+        return;
     }
     if (request.parts.empty()) return reply.respond(200, service.call(path, decodeForm(request.body)).dump());
     lockservice::Form form;

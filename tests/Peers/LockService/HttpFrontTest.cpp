@@ -122,12 +122,16 @@ class HttpFrontTest : public ::testing::Test {
         token = testing_support::signInOn(service, "owner");
     }
     // A battery upload of the owner's lock: a request that stores a row when it runs.
-    std::string uploadForm() const { return "access_token=" + token + "&phone_sn=SN&lock_id=5&power=50"; }
-    std::int64_t uploads() {
-        return service.withDatabase([](SQLite::Database& db) {
+    static std::string uploadForm(const std::string& token) {
+        return "access_token=" + token + "&phone_sn=SN&lock_id=5&power=50";
+    }
+    std::string uploadForm() const { return uploadForm(token); }
+    static std::int64_t uploads(LockService& on) {
+        return on.withDatabase([](SQLite::Database& db) {
             return db.execAndGet("SELECT COUNT(*) FROM lock_power_history").getInt64();
         });
     }
+    std::int64_t uploads() { return uploads(service); }
 
     LockService service;
     std::string token;
@@ -480,5 +484,53 @@ TEST_F(HttpFrontTest, AStartOnATakenPortFailsAndCanBeTriedAgain) {
     const auto reply = connection.reply(milliseconds(10000));
     ASSERT_TRUE(reply);
     EXPECT_EQ(Json::parse(reply->body)["rlt_code"], "KX0000") << reply->body;
+    EXPECT_EQ(uploads(), 1);
+}
+
+// A hung request is never answered, and holds its connection but no worker: with a single worker the
+// same path is answered on another connection meanwhile. It does not run, outlives the idle bound,
+// and is let go at the hold bound, or at once when the service stops.
+TEST_F(HttpFrontTest, AHungRequestHoldsItsConnectionButNoWorker) {
+    service.stop();
+    lockservice::Options options;
+    options.connections.workers = 1;
+    options.connections.idleTime = milliseconds(200);
+    options.connections.holdTime = milliseconds(1500);
+    LockService single(options);
+    single.seed(testing_support::SeedWorld(2));
+    ASSERT_GT(single.start(), 0);
+    const auto form = uploadForm(testing_support::signInOn(single, "owner"));
+    const auto request = post("lock/power_his_upload.do", formHeaders(form.size()), form);
+
+    single.setNextMishap("lock/power_his_upload.do", LockService::Mishap::Hang);
+    RawConnection hung(single.port());
+    ASSERT_TRUE(hung.send(request));
+    EXPECT_EQ(codeOf(exchange(single.port(), "lock/power_his_upload.do", form)), "KX0000");
+    EXPECT_FALSE(hung.reply(milliseconds(500)));
+    EXPECT_FALSE(hung.closedBy(Clock::now())) << "let go at the idle bound";
+    EXPECT_EQ(uploads(single), 1);
+    EXPECT_TRUE(hung.closedBy(Clock::now() + milliseconds(5000))) << "held past the hold bound";
+
+    single.setNextMishap("lock/power_his_upload.do", LockService::Mishap::Hang);
+    RawConnection second(single.port());
+    ASSERT_TRUE(second.send(request));
+    EXPECT_FALSE(second.reply(milliseconds(300)));
+    const auto stopping = Clock::now();
+    single.stop();
+    EXPECT_LT(Clock::now() - stopping, milliseconds(1000));
+    EXPECT_TRUE(second.closedBy(Clock::now() + milliseconds(1000)));
+    EXPECT_EQ(uploads(single), 1);
+}
+
+// A garbled reply is a proxy's error page, and the request does not run; the next one does.
+TEST_F(HttpFrontTest, AGarbledReplyIsAPageThatIsNotJsonAndChangesNothing) {
+    service.setNextMishap("lock/power_his_upload.do", LockService::Mishap::Garble);
+    const auto garbled = exchange(service.port(), "lock/power_his_upload.do", uploadForm());
+    ASSERT_TRUE(garbled);
+    EXPECT_EQ(garbled->status, lockservice::kGarbledStatus);
+    EXPECT_EQ(garbled->body, lockservice::kGarbledPage);
+    EXPECT_TRUE(Json::parse(garbled->body, nullptr, false).is_discarded());
+    EXPECT_EQ(uploads(), 0);
+    EXPECT_EQ(codeOf(exchange(service.port(), "lock/power_his_upload.do", uploadForm())), "KX0000");
     EXPECT_EQ(uploads(), 1);
 }
