@@ -205,6 +205,10 @@ void Reachability::setOverride(std::optional<bool> reachable) {
     Registry::shared<ReachabilityOverride>()->value = reachable;
 }
 
+bool Reachability::forcedOff() {
+    return Registry::shared<ReachabilityOverride>()->value == false;
+}
+
 // ---- The session
 
 namespace {
@@ -297,6 +301,8 @@ std::shared_ptr<URLTask> URLSession::start(URLRequest request, URLCompletion com
         task->failSoon(url_error::make(url_error::kUnsupportedURL));
     } else if (parts->scheme == "http" && !isLoopbackHost(parts->host)) {
         task->failSoon(url_error::make(url_error::kSecureConnectionRequired));
+    } else if (Reachability::forcedOff()) {
+        task->failSoon(url_error::make(url_error::kNotConnectedToInternet));
     } else {
         task->begin(request);
     }

@@ -97,7 +97,8 @@ class URLSession {
     URLTransport& transport();
 
     // Starts the request. Plain http is refused (kSecureConnectionRequired) unless the host is a
-    // loopback host; anything but http and https is refused (kUnsupportedURL).
+    // loopback host; anything but http and https is refused (kUnsupportedURL); without network
+    // (Reachability) it fails with kNotConnectedToInternet.
     std::shared_ptr<URLTask> start(URLRequest request, URLCompletion completion);
 
     // Counts of requests started and of requests still running, for tests and benches.
@@ -128,12 +129,15 @@ std::string percentDecode(const std::string& text, bool plusIsBlank = false);
 std::string formEncode(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // Reachability of a host without sending anything: a loopback host is always reachable; any other
-// host is reachable while the machine has an interface that is up and not a loopback. Tests may
-// force the answer.
+// host is reachable while the machine has an interface that is up and not a loopback. Tests and the
+// terminal may force the answer. Forced to false, the phone has no network: the session fails every
+// request at once with kNotConnectedToInternet, as a phone does (the machine's own answer is left to
+// the transport, which meets the network as it is).
 class Reachability {
   public:
     static bool isReachable(const std::string& host);
     static void setOverride(std::optional<bool> reachable);
+    static bool forcedOff();
 };
 
 // Requests handed to a handler on the main loop, no sockets: for unit tests and benches.

@@ -77,6 +77,33 @@ TEST_F(URLSessionTest, LoopbackIsAlwaysReachableAndTestsMayForceTheAnswer) {
     EXPECT_TRUE(Reachability::isReachable("localhost"));
 }
 
+// Without network nothing goes out, loopback included, and the failure comes on the loop at once; with
+// the network back the next request goes out.
+TEST_F(URLSessionTest, WithoutNetworkARequestFailsAtOnceAndNothingIsSent) {
+    auto transport = InProcessTransport::install([](const URLRequest&, auto reply) { reply.respond(200, "ok"); });
+    Reachability::setOverride(false);
+    const Micros start = loop().now();
+    for (const char* url : {"https://service.test/x", "http://127.0.0.1:9/x"}) {
+        bool done = false;
+        URLResponse got;
+        URLSession::shared().start(URLRequest(url, "POST"), [&](URLResponse r) {
+            done = true;
+            got = std::move(r);
+        });
+        EXPECT_FALSE(done) << url;
+        runUntil([&] { return done; });
+        ASSERT_TRUE(got.error) << url;
+        EXPECT_EQ(got.error->code, url_error::kNotConnectedToInternet) << url;
+        EXPECT_EQ(got.error->domain, url_error::kDomain) << url;
+    }
+    EXPECT_EQ(loop().now(), start);
+    EXPECT_TRUE(transport->requests().empty());
+    Reachability::setOverride(std::nullopt);
+    auto result = send(URLRequest("https://service.test/x", "POST"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->data, "ok");
+}
+
 TEST_F(URLSessionTest, InProcessReplyArrivesOnTheLoopNeverInsideStart) {
     auto transport = InProcessTransport::install(
         [](const URLRequest& r, auto reply) { reply.respond(201, "echo:" + r.body); });
