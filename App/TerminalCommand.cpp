@@ -179,6 +179,12 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.payload = *seconds;
         return ok(command);
     }
+    if (what == "hang" || what == "garble") {
+        auto [path, after] = firstWord(values);
+        if (path.empty() || !after.empty()) return fail("service " + what + " needs a path and nothing after it");
+        command.target = path;
+        return ok(command);
+    }
     if (what == "refuse") {
         auto [path, afterPath] = firstWord(values);
         auto [code, message] = firstWord(afterPath);
@@ -190,7 +196,7 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
     }
-    return fail("service takes down, up, clock or refuse (see help)");
+    return fail("service takes down, up, clock, refuse, hang or garble (see help)");
 }
 
 }  // namespace
@@ -280,9 +286,13 @@ const char* const kTerminalCommandHelp =
     "  service refuse PATH CODE [MESSAGE]\n"
     "                         the demo service answers the next request to PATH with that code and\n"
     "                         message, changing nothing (e.g. service refuse lock/add.do KX3016 已绑定)\n"
+    "  service hang PATH      the demo service never answers the next request to PATH (it times out)\n"
+    "  service garble PATH    the demo service answers the next request to PATH with a proxy's error page,\n"
+    "                         not JSON; neither runs the request\n"
     "  service down|up        the demo service stops answering (connection refused) or answers again\n"
     "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
     "                         0: right again): the dates it reads move, its timers do not\n"
+    "  network off|on         the phone has no network (requests fail at once), or has it again\n"
     "  photo FILE [ORIENTATION]\n"
     "                         pick the JPEG or PNG file in the photo picker that shows, taken in the\n"
     "                         orientation (up, down, left, right, or one of them -mirrored; default up);\n"
@@ -509,6 +519,12 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         if (!seconds) return fail("clock needs whole seconds, at most ten years either way");
         command.kind = Kind::Clock;
         command.payload = *seconds;
+        return ok(command);
+    }
+    if (verb == "network") {
+        if (rest != "off" && rest != "on") return fail("network takes off or on");
+        command.kind = Kind::Network;
+        command.text = rest;
         return ok(command);
     }
     if (verb == "long-press") {

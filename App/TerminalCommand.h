@@ -35,6 +35,7 @@ struct TerminalCommand {
         Bluetooth,
         Service,
         Clock,
+        Network,
         LongPress,
         Photo,
         Background,
@@ -64,9 +65,9 @@ struct TerminalCommand {
     // tap, long-press, type and clear (the field), help (the command asked about), choose (the wheel row's
     // title), alert, wait-for, wait-gone, scroll, open (the class), draw (the digits), sim (the device's
     // address), swipe (what to swipe over; empty: the visible screen), photo (the file; empty: cancel),
-    // service refuse (the path)
+    // service refuse, hang and garble (the path)
     std::string target;
-    // type; sim, service and bluetooth (what to do); swipe (left or right); photo (the orientation's name)
+    // type; sim, service, bluetooth and network (what to do); swipe (left or right); photo (the orientation's name)
     std::string text;
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)

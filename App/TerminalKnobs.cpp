@@ -9,6 +9,7 @@
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Protocol/BleSecureFrame.h"
+#include "Platform/Foundation/URLSession.h"
 
 namespace terminal_knobs {
 
@@ -41,6 +42,12 @@ std::string bluetooth(const std::string& state) {
 
 std::string phoneClock(const TerminalCommand& command) {
     platform::phone_clock::setOffset(command.payload.get<std::int64_t>() * platform::kMicrosPerSecond);
+    return {};
+}
+
+std::string network(const std::string& state) {
+    // On: the machine's own answer again (the demo's service, on loopback, is always reachable).
+    platform::Reachability::setOverride(state == "off" ? std::optional(false) : std::nullopt);
     return {};
 }
 
@@ -111,8 +118,12 @@ std::string service(const TerminalCommand& command, DemoEnvironment* demo) {
         return {};
     }
     if (!lockService->hasRoute(command.target)) return "the service has no route \"" + command.target + "\"";
-    lockService->setNextReply(command.target, command.payload[0].get<std::string>(),
-                              command.payload[1].get<std::string>());
+    using Mishap = lockservice::LockService::Mishap;
+    if (what == "hang" || what == "garble")
+        lockService->setNextMishap(command.target, what == "hang" ? Mishap::Hang : Mishap::Garble);
+    else
+        lockService->setNextReply(command.target, command.payload[0].get<std::string>(),
+                                  command.payload[1].get<std::string>());
     return {};
 }
 

@@ -211,6 +211,10 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
                "refuse",
                {"3016", "该锁已被绑定"}},
           Case{"service refuse lock/add.do BLM03107", Kind::Service, "refuse", {"BLM03107", ""}},
+          Case{"service hang lock/list.do", Kind::Service, "hang", nullptr},
+          Case{"service garble common/user/login", Kind::Service, "garble", nullptr},
+          Case{"network off", Kind::Network, "off", nullptr},
+          Case{"network on", Kind::Network, "on", nullptr},
           Case{"long-press 删除门锁", Kind::LongPress, "", nullptr}}) {
         auto parsed = parseTerminalCommand(c.line);
         ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
@@ -219,6 +223,7 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
         EXPECT_EQ(parsed.command->payload, c.payload) << c.line;
     }
     EXPECT_EQ(parseTerminalCommand("service refuse lock/add.do 1 x").command->target, "lock/add.do");
+    EXPECT_EQ(parseTerminalCommand("service hang lock/list.do").command->target, "lock/list.do");
     EXPECT_EQ(parseTerminalCommand("long-press 删除门锁").command->target, "删除门锁");
     for (const char* line :
          {"sim 10.1.2.3 clock", "sim 10.1.2.3 clock 1.5", "sim 10.1.2.3 clock 999999999999",
@@ -227,8 +232,9 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           "sim 10.1.2.3 away now", "sim 10.9.0.2 wifi", "sim 10.9.0.2 wifi off",
           "sim 10.9.0.2 wifi never now", "bluetooth", "bluetooth maybe", "service", "service sideways",
           "service up now", "service clock x", "service refuse lock/add.do",
-          "service refuse lock/add.do 30;16", "clock", "clock 1.5", "clock x", "clock 315360001",
-          "clock 60 s", "long-press"}) {
+          "service refuse lock/add.do 30;16", "service hang", "service garble lock/list.do now",
+          "clock", "clock 1.5", "clock x", "clock 315360001", "clock 60 s", "network", "network down",
+          "long-press"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

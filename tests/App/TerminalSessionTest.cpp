@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "App/DemoEnvironment.h"
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
@@ -12,10 +13,12 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/CLLockView.h"
+#include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
@@ -414,6 +417,35 @@ TEST_F(TerminalSessionTest, ClockSetsThePhonesClockAndNotTheLoops) {
     EXPECT_EQ(platform::phone_clock::offset(), -300 * platform::kMicrosPerSecond);
     ASSERT_TRUE(session.run("clock 0").ok);
     EXPECT_EQ(platform::phone_clock::now(), loop.now());
+}
+
+TEST_F(TerminalSessionTest, NetworkTakesThePhonesNetworkAwayAndGivesItBack) {
+    ASSERT_TRUE(session.run("network off").ok);
+    EXPECT_TRUE(platform::Reachability::forcedOff());
+    EXPECT_FALSE(platform::Reachability::isReachable("127.0.0.1"));
+    ASSERT_TRUE(session.run("network on").ok);
+    EXPECT_FALSE(platform::Reachability::forcedOff());
+    EXPECT_TRUE(platform::Reachability::isReachable("127.0.0.1"));
+}
+
+TEST_F(TerminalSessionTest, TheServiceMishapsRefuseAPathWithoutARouteAndSetNothing) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    session.demo = &demo;
+    auto& service = *demo.service();
+    using Mishap = lockservice::LockService::Mishap;
+    for (const char* line : {"service hang lock/nothing.do", "service garble lock/nothing.do"}) {
+        const auto refused = session.run(line);
+        EXPECT_FALSE(refused.ok) << line;
+        EXPECT_NE(refused.error.find("no route \"lock/nothing.do\""), std::string::npos) << refused.error;
+    }
+    EXPECT_FALSE(service.takeNextMishap("lock/nothing.do"));
+    for (const auto& [line, mishap] : {std::pair{"service hang lock/list.do", Mishap::Hang},
+                                       std::pair{"service garble lock/list.do", Mishap::Garble}}) {
+        ASSERT_TRUE(session.run(line).ok) << line;
+        EXPECT_EQ(service.takeNextMishap("lock/list.do"), mishap) << line;
+        EXPECT_FALSE(service.takeNextMishap("lock/list.do")) << line << ": the next request only";
+    }
 }
 
 // A screen whose maker reads its options as the real makers do (a wrong type throws).
