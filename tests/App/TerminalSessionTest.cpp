@@ -318,7 +318,7 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
     EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
     EXPECT_EQ(engine.faults().muteNext, std::set<std::uint16_t>{0x6012});
     EXPECT_EQ(engine.faults().statusOnNext,
-              (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003}}}));
+              (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003, {}}}}));
     ASSERT_TRUE(session.run("sim 10.1.2.3 near").ok);
     EXPECT_TRUE(radio->inRange(*lock));
     EXPECT_FALSE(other->engine().state().wifiJoinFails);
@@ -335,7 +335,7 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
         EXPECT_NE(refused.error.find("takes no request"), std::string::npos) << refused.error;
     }
     EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
-    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003}}}));
+    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003, {}}}}));
     radio->remove(lock);
     radio->remove(other);
 }

@@ -56,7 +56,7 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
     EXPECT_TRUE(phone.gathered().empty());
     EXPECT_EQ(cuts, 1);
     lock.state().passwords.clear();
-    lock.faults().statusOnNext = {{kBleCmdSetFuncPW, {kBleStatusFailed}}};
+    lock.faults().statusOnNext = {{kBleCmdSetFuncPW, {kBleStatusFailed, {}}}};
     auto refused = phone.send(password);
     ASSERT_TRUE(refused);
     EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), kBleStatusFailed);
