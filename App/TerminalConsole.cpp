@@ -63,6 +63,7 @@ bool TerminalConsole::turn(platform::Micros limit) {
     return !finished_;
 }
 
+// The console's work on the loop is the world's: it drives the application and outlives it.
 // The input is watched only while the console waits for a line: a file is always readable, and a
 // line that came must wait for the command before it.
 void TerminalConsole::watchInput(bool on) {
@@ -70,7 +71,7 @@ void TerminalConsole::watchInput(bool on) {
     watching_ = on;
     auto& loop = platform::RunLoop::main();
     if (on)
-        loop.watch(input_, POLLIN, [this](int, short) { readInput(); });
+        loop.watch(platform::RunLoop::kWorld, input_, POLLIN, [this](int, short) { readInput(); });
     else
         loop.unwatch(input_);
 }
@@ -81,7 +82,8 @@ void TerminalConsole::watchInterrupts(bool on) {
     watchingInterrupts_ = on;
     auto& loop = platform::RunLoop::main();
     if (on)
-        loop.watch(options_.interruptFd, POLLIN, [this](int, short) { onInterrupt(); });
+        loop.watch(platform::RunLoop::kWorld, options_.interruptFd, POLLIN,
+                   [this](int, short) { onInterrupt(); });
     else
         loop.unwatch(options_.interruptFd);
 }
@@ -217,7 +219,7 @@ void TerminalConsole::printIfChanged() {
     if (notices.empty() && loop.now() < next) {
         // Only to wake the loop: the turn after it prints what shows then.
         if (!reprintTimer_ || !loop.isScheduled(reprintTimer_))
-            reprintTimer_ = loop.scheduleAt(next, [this] { reprintTimer_ = 0; });
+            reprintTimer_ = loop.scheduleAt(platform::RunLoop::kWorld, next, [this] { reprintTimer_ = 0; });
         return;
     }
     if (options_.prompt) out_ << "\n";

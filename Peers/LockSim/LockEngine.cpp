@@ -80,13 +80,14 @@ void LockEngine::startEnrolment(const sc::CardAdd& add) {
     if (cardOnReader_) return readCard(*cardOnReader_);
     if (!state_.freshCardAfter) return;
     std::weak_ptr<int> alive = alive_;
-    platform::RunLoop::main().postAfter(*state_.freshCardAfter, [this, alive, enrolment] {
-        // Only into the same enrolment, and never over a card put on the reader meanwhile.
-        if (alive.expired() || enrolment != enrolments_ || !enrolment_ || cardOnReader_) return;
-        std::uint32_t fresh = kFirstFreshCard;
-        while (state_.cards.count(fresh)) ++fresh;
-        presentCard(fresh);
-    });
+    platform::RunLoop::main().postAfter(
+        platform::RunLoop::kWorld, *state_.freshCardAfter, [this, alive, enrolment] {
+            // Only into the same enrolment, and never over a card put on the reader meanwhile.
+            if (alive.expired() || enrolment != enrolments_ || !enrolment_ || cardOnReader_) return;
+            std::uint32_t fresh = kFirstFreshCard;
+            while (state_.cards.count(fresh)) ++fresh;
+            presentCard(fresh);
+        });
 }
 
 // The size of the request at the front of the inbound bytes: nothing while too few bytes have come
@@ -250,7 +251,7 @@ void LockEngine::deliver(BleBytes reply, double delay) {
     auto handler = replyHandler_;
     if (!handler) return;
     if (delay > 0) {
-        platform::RunLoop::main().postAfter(delay, [handler, pieces] {
+        platform::RunLoop::main().postAfter(platform::RunLoop::kWorld, delay, [handler, pieces] {
             for (const auto& piece : pieces) handler(piece);
         });
     } else {

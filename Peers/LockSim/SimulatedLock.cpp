@@ -38,17 +38,18 @@ void SimulatedLock::restart() {
     setAdvertising(false);
     std::weak_ptr<bt::SimulatedPeripheral> weak = weak_from_this();
     auto& loop = platform::RunLoop::main();
-    loop.postAfter(kRestartDropDelay, [weak] {
+    loop.postAfter(platform::RunLoop::kWorld, kRestartDropDelay, [weak] {
         auto self = std::static_pointer_cast<SimulatedLock>(weak.lock());
         if (!self) return;
         if (self->isConnected()) self->disconnect();
-        platform::RunLoop::main().postAfter(self->engine_.state().restartTime.value_or(0), [weak] {
-            auto self = std::static_pointer_cast<SimulatedLock>(weak.lock());
-            if (!self || self->engine_.faults().neverComesBack) return;
-            self->restarting_ = false;
-            self->refresh();
-            self->setAdvertising(true);
-        });
+        platform::RunLoop::main().postAfter(
+            platform::RunLoop::kWorld, self->engine_.state().restartTime.value_or(0), [weak] {
+                auto self = std::static_pointer_cast<SimulatedLock>(weak.lock());
+                if (!self || self->engine_.faults().neverComesBack) return;
+                self->restarting_ = false;
+                self->refresh();
+                self->setAdvertising(true);
+            });
     });
 }
 

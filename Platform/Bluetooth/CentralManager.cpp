@@ -16,7 +16,9 @@ struct PeripheralTable {
     std::unordered_map<std::string, std::weak_ptr<Peripheral>> byIdentifier;
 };
 
+// The phone's Bluetooth stack, which outlives the application.
 struct InstalledBackend {
+    static constexpr bool kOutlivesApplication = true;
     std::shared_ptr<Backend> backend;
 };
 

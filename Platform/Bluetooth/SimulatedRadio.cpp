@@ -287,7 +287,7 @@ std::unique_ptr<BackendSession> SimulatedRadio::open(std::weak_ptr<BackendEvents
     sessions_[id] = session.get();
     // A new central learns the adapter's state shortly after it is made.
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    RunLoop::main().post([weak, id] {
+    RunLoop::main().post(RunLoop::kWorld, [weak, id] {
         auto r = weak.lock();
         if (!r) return;
         if (auto events = r->eventsOf(id)) events->onStateChanged(r->adapterState_);
@@ -351,7 +351,7 @@ void SimulatedRadio::setAdapterState(ManagerState state) {
         pending_.clear();
     }
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    RunLoop::main().post([weak, state] {
+    RunLoop::main().post(RunLoop::kWorld, [weak, state] {
         auto r = weak.lock();
         if (!r) return;
         std::vector<int> ids;
@@ -371,7 +371,7 @@ void SimulatedRadio::onLinkEvent(const std::string& peripheral,
     const Micros when = std::max(now, l->lastEvent) + toMicros(timing.connectionInterval);
     l->lastEvent = when;
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    loop.scheduleAt(when, [weak, peripheral, generation = l->generation, step = std::move(step)] {
+    loop.scheduleAt(RunLoop::kWorld, when, [weak, peripheral, generation = l->generation, step = std::move(step)] {
         auto r = weak.lock();
         if (!r) return;
         auto* l = r->link(peripheral, generation);
@@ -402,7 +402,7 @@ void SimulatedRadio::endLink(const std::string& peripheral, ErrorPtr error, bool
     }
     if (!notifyCentral) return;
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    RunLoop::main().post([weak, peripheral, session, error] {
+    RunLoop::main().post(RunLoop::kWorld, [weak, peripheral, session, error] {
         auto r = weak.lock();
         if (!r) return;
         if (auto events = r->eventsOf(session)) events->onDisconnected(peripheral, error, false);
@@ -424,7 +424,7 @@ void SimulatedRadio::tryConnect(const std::string& id) {
     const std::uint64_t attempt = nextGeneration_++;
     pit->second.attempt = attempt;
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    RunLoop::main().postAfter(p->advertisingInterval + timing.connectionInterval, [weak, id, attempt] {
+    RunLoop::main().postAfter(RunLoop::kWorld, p->advertisingInterval + timing.connectionInterval, [weak, id, attempt] {
         auto r = weak.lock();
         if (!r) return;
         auto pit = r->pending_.find(id);
@@ -465,7 +465,7 @@ void SimulatedRadio::peripheralChanged(SimulatedPeripheral& p) {
         // Out of range: the link is lost once the supervision time-out has passed.
         std::weak_ptr<SimulatedRadio> weak = weak_from_this();
         const auto generation = links_[id].generation;
-        RunLoop::main().postAfter(timing.supervisionTimeout, [weak, id, generation] {
+        RunLoop::main().postAfter(RunLoop::kWorld, timing.supervisionTimeout, [weak, id, generation] {
             auto r = weak.lock();
             auto p = r ? r->peripheral(id) : nullptr;
             if (!p || !r->link(id, generation) || r->inRange(*p)) return;
@@ -486,7 +486,7 @@ void SimulatedRadio::ensureAdvertising(const std::string& id) {
     if (!p) return;
     advertisingLoops_.insert(id);
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    RunLoop::main().postAfter(p->advertisingInterval / 2, [weak, id] {
+    RunLoop::main().postAfter(RunLoop::kWorld, p->advertisingInterval / 2, [weak, id] {
         if (auto r = weak.lock()) r->advertise(id);
     });
 }
@@ -519,7 +519,7 @@ void SimulatedRadio::advertise(const std::string& id) {
         }
     }
     std::weak_ptr<SimulatedRadio> weak = weak_from_this();
-    RunLoop::main().postAfter(p->advertisingInterval, [weak, id] {
+    RunLoop::main().postAfter(RunLoop::kWorld, p->advertisingInterval, [weak, id] {
         if (auto r = weak.lock()) r->advertise(id);
     });
 }

@@ -115,6 +115,9 @@ class SimulatedPeripheral : public std::enable_shared_from_this<SimulatedPeriphe
 
 class SimulatedRadio : public Backend, public std::enable_shared_from_this<SimulatedRadio> {
   public:
+    // The phone's adapter and the air around it outlive the application; a central that goes takes
+    // its links with it.
+    static constexpr bool kOutlivesApplication = true;
     struct Timing {
         TimeInterval connectionInterval = 0.030;
         TimeInterval supervisionTimeout = 1.0;

@@ -12,7 +12,9 @@
 namespace platform {
 
 namespace {
+// The phone's motor, which outlives the application.
 struct Vibrations {
+    static constexpr bool kOutlivesApplication = true;
     int count = 0;
 };
 

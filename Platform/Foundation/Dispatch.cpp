@@ -42,8 +42,10 @@ void async_background(Task task, Task then) {
         return;
     }
     // The job's work ends with the closure, after `then` is posted: the loop sees the result before
-    // it may move its clock again.
-    std::thread([loop, work = loop->beginWork(), task = std::move(task), then = std::move(then)]() mutable {
+    // it may move its clock again. What the job posts is for the application's run that started it.
+    std::thread([loop, owner = loop->applicationRun(), work = loop->beginWork(), task = std::move(task),
+                 then = std::move(then)]() mutable {
+        RunLoop::OnBehalf forStarter(owner);
         task();
         if (then) loop->post(std::move(then));
     }).detach();

@@ -13,6 +13,7 @@ namespace platform {
 
 namespace {
 struct HomeHolder {
+    static constexpr bool kOutlivesApplication = true;
     fs::path home;
 };
 

@@ -30,6 +30,8 @@ class Paths {
 // Program settings. Unknown keys read as their default.
 class Settings {
   public:
+    // The program's settings, not the application's: they outlive it (Registry.h).
+    static constexpr bool kOutlivesApplication = true;
     static Settings& shared();
     std::string get(const std::string& key, const std::string& fallback = {}) const;
     bool has(const std::string& key) const { return values_.count(key) != 0; }

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/Registry.h"
 
+#include <utility>
+
 namespace platform {
 
 Registry& Registry::self() {
@@ -7,22 +9,49 @@ Registry& Registry::self() {
     return registry;
 }
 
-void Registry::reset() {
+bool Registry::dropNewest(bool applicationOnly) {
     auto& r = self();
-    // Destroy outside the lock, newest first: a destructor may still reach older instances.
-    while (true) {
-        std::shared_ptr<void> victim;
-        {
-            std::lock_guard lock(r.mutex_);
-            if (r.order_.empty()) break;
-            auto key = r.order_.back();
-            r.order_.pop_back();
-            auto it = r.entries_.find(key);
-            if (it == r.entries_.end()) continue;
-            victim = std::move(it->second);
+    std::shared_ptr<void> victim;
+    {
+        std::lock_guard lock(r.mutex_);
+        auto key = r.order_.end();
+        while (true) {
+            if (key == r.order_.begin()) return false;
+            --key;
+            auto it = r.entries_.find(*key);
+            if (it == r.entries_.end()) break;
+            if (applicationOnly && it->second.outlivesApplication) continue;
+            victim = std::move(it->second.instance);
             r.entries_.erase(it);
+            break;
         }
-        victim.reset();
+        r.order_.erase(key);
+    }
+    // Destroyed outside the lock: a destructor may still reach older instances, or make new ones.
+    victim.reset();
+    return true;
+}
+
+void Registry::reset() {
+    while (dropNewest(false)) {
+    }
+}
+
+void Registry::endApplication() {
+    while (dropNewest(true)) {
+    }
+    std::vector<std::pair<std::shared_ptr<void>, std::function<void(void*)>>> kept;
+    {
+        auto& r = self();
+        std::lock_guard lock(r.mutex_);
+        for (const auto& key : r.order_)
+            if (auto it = r.entries_.find(key); it != r.entries_.end() && it->second.applicationEnded)
+                kept.emplace_back(it->second.instance, it->second.applicationEnded);
+    }
+    for (auto& [instance, forget] : kept) forget(instance.get());
+    kept.clear();
+    // What they forgot may have let go of the application's instances, or made new ones.
+    while (dropNewest(true)) {
     }
 }
 

@@ -1,6 +1,13 @@
 #pragma once
 // One process-wide registry for the single instances (sharedInstance, shareHelper, ...).
 // Tests reset it between cases so that no state leaks from one case to the next.
+//
+// Most single instances are the application's. Those of the phone and of the world around the
+// application (the run loop, the radio, the settings and the home, the fingerprint reader, ...) say
+// so in their class, and then outlive the application when it ends (a relaunch):
+//
+//     static constexpr bool kOutlivesApplication = true;
+//     void applicationEnded();   // optional: forget what the ended application asked of it
 
 #include <functional>
 #include <memory>
@@ -19,7 +26,7 @@ class Registry {
         auto& r = self();
         std::unique_lock lock(r.mutex_);
         auto it = r.entries_.find(std::type_index(typeid(T)));
-        if (it != r.entries_.end()) return std::static_pointer_cast<T>(it->second);
+        if (it != r.entries_.end()) return std::static_pointer_cast<T>(it->second.instance);
         lock.unlock();  // the maker may reach other single instances
         std::shared_ptr<T> made;
         if constexpr (requires { T::create(); }) {
@@ -28,9 +35,9 @@ class Registry {
             made = std::make_shared<T>();
         }
         lock.lock();
-        auto [pos, inserted] = r.entries_.emplace(std::type_index(typeid(T)), made);
+        auto [pos, inserted] = r.entries_.emplace(std::type_index(typeid(T)), entryOf(made));
         if (inserted) r.order_.push_back(pos->first);
-        return std::static_pointer_cast<T>(pos->second);
+        return std::static_pointer_cast<T>(pos->second.instance);
     }
 
     // Replaces (or installs) the instance of T, for tests and for settings made at start-up.
@@ -40,7 +47,7 @@ class Registry {
         std::lock_guard lock(r.mutex_);
         auto key = std::type_index(typeid(T));
         if (!r.entries_.count(key)) r.order_.push_back(key);
-        r.entries_[key] = std::move(instance);
+        r.entries_[key] = entryOf(std::move(instance));
     }
 
     template <class T>
@@ -52,11 +59,34 @@ class Registry {
 
     // Drops every instance, newest first.
     static void reset();
+    // The application ends: its instances go, newest first (with what their destructors make), and
+    // those that outlive it forget what it asked of them (applicationEnded).
+    static void endApplication();
 
   private:
+    struct Entry {
+        std::shared_ptr<void> instance;
+        bool outlivesApplication = false;
+        std::function<void(void*)> applicationEnded;
+    };
+    template <class T>
+    static Entry entryOf(std::shared_ptr<T> instance) {
+        Entry entry;
+        if constexpr (requires { T::kOutlivesApplication; }) {
+            static_assert(T::kOutlivesApplication, "only a class that outlives the application says so");
+            entry.outlivesApplication = true;
+            if constexpr (requires(T & t) { t.applicationEnded(); })
+                entry.applicationEnded = [](void* raw) { static_cast<T*>(raw)->applicationEnded(); };
+        }
+        entry.instance = std::move(instance);
+        return entry;
+    }
+    // Drops the newest instance (of the application alone, or any), outside the lock; false when none
+    // is left.
+    static bool dropNewest(bool applicationOnly);
     static Registry& self();
     std::mutex mutex_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> entries_;
+    std::unordered_map<std::type_index, Entry> entries_;
     std::vector<std::type_index> order_;
 };
 

@@ -11,6 +11,11 @@
 
 namespace platform {
 
+namespace {
+// The owner a background job's thread posts for (OnBehalf); the default owner on other threads.
+thread_local RunLoop::Owner onBehalfOf = RunLoop::kRunningApplication;
+}  // namespace
+
 Micros RealClock::now() const {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
@@ -43,10 +48,49 @@ void RunLoop::wake() {
     [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
 }
 
-void RunLoop::post(Task task) {
+RunLoop::OnBehalf::OnBehalf(Owner owner) : previous_(onBehalfOf) {
+    onBehalfOf = owner;
+}
+
+RunLoop::OnBehalf::~OnBehalf() {
+    onBehalfOf = previous_;
+}
+
+RunLoop::Owner RunLoop::ownerFor(Owner owner) const {
+    if (owner != kRunningApplication) return owner;
+    return onBehalfOf != kRunningApplication ? onBehalfOf : run_.load();
+}
+
+void RunLoop::endApplicationRun() {
+    const Owner ended = run_.load();
     {
         std::lock_guard lock(postMutex_);
-        posted_.push_back(std::move(task));
+        std::erase_if(posted_, [ended](const Posted& p) { return p.owner == ended; });
+        running_ = false;
+    }
+    std::erase_if(timers_, [this, ended](const auto& entry) {
+        const auto& [id, timer] = entry;
+        if (timer.owner != ended) return false;
+        timerOrder_.erase({timer.when, timer.seq, id});
+        return true;
+    });
+    std::erase_if(watched_, [ended](const auto& entry) { return entry.second.owner == ended; });
+}
+
+void RunLoop::beginApplicationRun() {
+    std::lock_guard lock(postMutex_);
+    if (running_.load()) return;
+    ++run_;
+    running_ = true;
+}
+
+void RunLoop::post(Owner owner, Task task) {
+    {
+        std::lock_guard lock(postMutex_);
+        owner = ownerFor(owner);
+        // A result that comes for an application that has ended is dropped.
+        if (!stillOwned(owner)) return;
+        posted_.push_back({std::move(task), owner});
     }
     // The loop checks for posted tasks after announcing that it may sleep, so a post it cannot see
     // there finds it announced here.
@@ -58,14 +102,16 @@ bool RunLoop::hasPosted() {
     return !posted_.empty();
 }
 
-RunLoop::TimerId RunLoop::postAfter(TimeInterval delay, Task task) {
-    return scheduleAt(now() + toMicros(delay < 0 ? 0 : delay), std::move(task));
+RunLoop::TimerId RunLoop::postAfter(Owner owner, TimeInterval delay, Task task) {
+    return scheduleAt(owner, now() + toMicros(delay < 0 ? 0 : delay), std::move(task));
 }
 
-RunLoop::TimerId RunLoop::scheduleAt(Micros when, Task task) {
+RunLoop::TimerId RunLoop::scheduleAt(Owner owner, Micros when, Task task) {
     TimerId id = nextTimerId_++;
+    owner = ownerFor(owner);
+    if (!stillOwned(owner)) return id;  // an application that has ended sets no timer
     std::uint64_t seq = nextSeq_++;
-    timers_.emplace(id, Timer{when, seq, std::move(task)});
+    timers_.emplace(id, Timer{when, seq, std::move(task), owner});
     timerOrder_.emplace(when, seq, id);
     return id;
 }
@@ -82,8 +128,10 @@ Micros RunLoop::nextTimerTime() const {
     return timerOrder_.empty() ? -1 : std::get<0>(*timerOrder_.begin());
 }
 
-void RunLoop::watch(int fd, short events, IoCallback callback) {
-    watched_[fd] = {events, std::make_shared<IoCallback>(std::move(callback))};
+void RunLoop::watch(Owner owner, int fd, short events, IoCallback callback) {
+    owner = ownerFor(owner);
+    if (!stillOwned(owner)) return;
+    watched_[fd] = {events, std::make_shared<IoCallback>(std::move(callback)), owner};
 }
 
 void RunLoop::unwatch(int fd) {
@@ -114,14 +162,16 @@ void RunLoop::Work::end() {
 }
 
 bool RunLoop::runReadyTasks() {
-    std::vector<Task> batch;
+    std::vector<Posted> batch;
     {
         std::lock_guard lock(postMutex_);
         batch.swap(posted_);
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
+        // A task before it in the batch may have ended the application.
+        if (!stillOwned(batch[i].owner)) continue;
         try {
-            batch[i]();
+            batch[i].task();
         } catch (...) {
             // A task must not throw; if one does, the tasks after it still run, in order.
             std::lock_guard lock(postMutex_);
@@ -161,8 +211,8 @@ bool RunLoop::pollIo(int timeoutMs) {
     sources.reserve(watched_.size());
     fds.push_back({wakeFd_, POLLIN, 0});
     for (auto& [fd, entry] : watched_) {
-        fds.push_back({fd, entry.first, 0});
-        sources.push_back({fd, entry.second});
+        fds.push_back({fd, entry.events, 0});
+        sources.push_back({fd, entry.callback});
     }
     if (timeoutMs != 0) {
         sleeping_.store(true);
@@ -182,7 +232,7 @@ bool RunLoop::pollIo(int timeoutMs) {
         // Skip a source unwatched by an earlier callback, or replaced by a new one on a reused fd.
         auto it = watched_.find(fds[i].fd);
         const auto& source = sources[i - 1];
-        if (it == watched_.end() || it->second.second != source.callback) continue;
+        if (it == watched_.end() || it->second.callback != source.callback) continue;
         any = true;
         (*source.callback)(fds[i].fd, fds[i].revents);
     }

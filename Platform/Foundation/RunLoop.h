@@ -4,6 +4,11 @@
 // With a virtual clock the loop jumps straight to the next due timer when it is idle. It is idle
 // only when no task is ready and no outstanding work is registered (a transfer under way, a job on
 // a background queue): while a loopback reply is on its way, virtual time stands still.
+//
+// Work on the loop has an owner: the application's run under way (the default), or the world around
+// the application (the simulated radio and locks, the terminal that drives the program). When the
+// application ends (a relaunch), whatever its run left on the loop is dropped unrun, as a process
+// that quits takes its timers with it, while the world's work runs on.
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +28,9 @@ namespace platform {
 
 class RunLoop : public std::enable_shared_from_this<RunLoop> {
   public:
+    // The program's loop: the application's work on it ends with the application
+    // (endApplicationRun), the loop does not.
+    static constexpr bool kOutlivesApplication = true;
     using Task = std::function<void()>;
     using TimerId = std::uint64_t;
     using IoCallback = std::function<void(int fd, short revents)>;
@@ -44,16 +52,52 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
     TimeInterval nowSeconds() const { return toSeconds(now()); }
     std::int64_t nowMillis() const { return now() / 1000; }
 
+    // Whose work a task, timer or watched socket is: the world's, or a run of the application
+    // (numbered from 1, one per launch).
+    using Owner = std::uint64_t;
+    static constexpr Owner kWorld = 0;
+    // The default owner: the application's run under way when the work is posted (from a background
+    // job's thread, the run that started the job: OnBehalf).
+    static constexpr Owner kRunningApplication = UINT64_MAX;
+    Owner applicationRun() const { return run_.load(); }
+    // Whether an application runs: from the start, and from beginApplicationRun to endApplicationRun.
+    bool applicationRunning() const { return running_.load(); }
+    // The application's run ends: its tasks, timers and watched sockets are dropped unrun, and work
+    // posted for it later (what its teardown posts, a background job's result) is dropped when it
+    // comes.
+    void endApplicationRun();
+    // The next run begins, when none runs; work posted from here on is its own.
+    void beginApplicationRun();
+    // While it lives, work this thread posts with the default owner is `owner`'s: a background job
+    // posts for the application's run that started it, even after that run has ended.
+    class OnBehalf {
+      public:
+        explicit OnBehalf(Owner owner);
+        ~OnBehalf();
+        OnBehalf(const OnBehalf&) = delete;
+        OnBehalf& operator=(const OnBehalf&) = delete;
+
+      private:
+        Owner previous_;
+    };
+
     // Runs the task on the loop's thread, after the tasks posted before it. Safe from any thread.
-    void post(Task task);
+    void post(Task task) { post(kRunningApplication, std::move(task)); }
+    void post(Owner owner, Task task);
 
     // Whether the caller runs on the loop's thread (the thread that made the loop or last ran it).
     bool isCurrent() const { return std::this_thread::get_id() == thread_.load(); }
 
     // One-shot timers, on the loop's thread only (from elsewhere, post a task that schedules).
     // Ids are never reused; cancelling a fired id is harmless.
-    TimerId postAfter(TimeInterval delay, Task task);
-    TimerId scheduleAt(Micros when, Task task);
+    TimerId postAfter(TimeInterval delay, Task task) {
+        return postAfter(kRunningApplication, delay, std::move(task));
+    }
+    TimerId postAfter(Owner owner, TimeInterval delay, Task task);
+    TimerId scheduleAt(Micros when, Task task) {
+        return scheduleAt(kRunningApplication, when, std::move(task));
+    }
+    TimerId scheduleAt(Owner owner, Micros when, Task task);
     bool cancel(TimerId id);
     bool isScheduled(TimerId id) const { return timers_.count(id) != 0; }
     // The time of the next due timer, or -1.
@@ -61,7 +105,10 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
 
     // Sockets: the callback runs on the loop when poll() reports the events (POLLIN, POLLOUT). On the
     // loop's thread only. Watching an fd again replaces its callback and events.
-    void watch(int fd, short events, IoCallback callback);
+    void watch(int fd, short events, IoCallback callback) {
+        watch(kRunningApplication, fd, events, std::move(callback));
+    }
+    void watch(Owner owner, int fd, short events, IoCallback callback);
     void unwatch(int fd);
 
     // Work under way outside the loop's tasks and timers (a transfer, a background job): while a
@@ -109,7 +156,23 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
         Micros when;
         std::uint64_t seq;
         Task task;
+        Owner owner;
     };
+    struct Posted {
+        Task task;
+        Owner owner;
+    };
+    struct Watched {
+        short events;
+        std::shared_ptr<IoCallback> callback;
+        Owner owner;
+    };
+    // The owner a post names: the default resolved to the run it stands for.
+    Owner ownerFor(Owner owner) const;
+    // Whether work of that owner may still run: the world's, or the run under way.
+    bool stillOwned(Owner owner) const {
+        return owner == kWorld || (running_.load() && owner == run_.load());
+    }
     bool runReadyTasks();
     bool fireDueTimers();
     bool hasPosted();
@@ -119,13 +182,15 @@ class RunLoop : public std::enable_shared_from_this<RunLoop> {
 
     std::shared_ptr<Clock> clock_;
     std::mutex postMutex_;
-    std::vector<Task> posted_;
+    std::vector<Posted> posted_;
     std::map<TimerId, Timer> timers_;
     std::set<std::tuple<Micros, std::uint64_t, TimerId>> timerOrder_;
     TimerId nextTimerId_ = 1;
     std::uint64_t nextSeq_ = 1;
-    std::unordered_map<int, std::pair<short, std::shared_ptr<IoCallback>>> watched_;
+    std::unordered_map<int, Watched> watched_;
     std::atomic<int> outstanding_{0};
+    std::atomic<Owner> run_{1};
+    std::atomic<bool> running_{true};
     int wakeFd_ = -1;
     // Set while the loop may block in poll(): only then does a post need to wake it.
     std::atomic<bool> sleeping_{false};

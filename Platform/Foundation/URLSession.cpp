@@ -175,7 +175,9 @@ std::string formEncode(const std::vector<std::pair<std::string, std::string>>& f
 // ---- Reachability
 
 namespace {
+// The phone's network, which outlives the application.
 struct ReachabilityOverride {
+    static constexpr bool kOutlivesApplication = true;
     std::optional<bool> value;
 };
 

@@ -38,6 +38,8 @@ constexpr int kAddressBookPhoneProperty = 3;
 
 class AddressBook {
   public:
+    // The phone's people and the access the user granted outlive the application.
+    static constexpr bool kOutlivesApplication = true;
     enum class Authorization { NotDetermined, Restricted, Denied, Authorized };
 
     static AddressBook& shared();

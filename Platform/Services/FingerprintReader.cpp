@@ -9,6 +9,11 @@ FingerprintReader& FingerprintReader::shared() {
     return *Registry::shared<FingerprintReader>();
 }
 
+void FingerprintReader::applicationEnded() {
+    pending_ = nullptr;
+    reason_.clear();
+}
+
 Status FingerprintReader::canEvaluate() {
     int code = availability;
     if (!nextAvailability.empty()) {

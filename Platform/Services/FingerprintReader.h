@@ -14,6 +14,10 @@ namespace platform {
 
 class FingerprintReader {
   public:
+    // The phone's reader outlives the application; a check the application was waiting for goes
+    // unanswered with it.
+    static constexpr bool kOutlivesApplication = true;
+    void applicationEnded();
     // The platform's codes of a refused or failed check.
     static constexpr int kErrorAuthenticationFailed = -1;
     static constexpr int kErrorUserCancel = -2;

@@ -10,6 +10,7 @@ namespace platform {
 
 class Pasteboard {
   public:
+    static constexpr bool kOutlivesApplication = true;  // the phone's
     static Pasteboard& generalPasteboard();
 
     void setString(const std::string& text) { strings_.push_back(text); }

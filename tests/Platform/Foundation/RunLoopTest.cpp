@@ -4,9 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -314,4 +318,75 @@ TEST_F(RunLoopTest, InlineBackgroundJobsRunAsPostedTasks) {
     EXPECT_TRUE(order.empty());
     loop().runUntilIdle();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+// An application that ends takes its work on the loop with it, whatever its kind (a posted task, a
+// timer, a watched socket, a job's result that comes later, what its teardown posts), while the
+// world's work runs on; the next run's work runs as usual.
+TEST_F(RunLoopTest, AnEndedApplicationsWorkNeverRunsAndTheWorldsRunsOn) {
+    std::vector<std::string> ran;
+    const auto note = [&ran](std::string what) { return [&ran, what] { ran.push_back(what); }; };
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    int worldSockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, worldSockets), 0);
+
+    loop().post(note("app task"));
+    loop().postAfter(1, note("app timer"));
+    loop().watch(sockets[0], POLLIN, [&](int, short) { ran.push_back("app socket"); });
+    loop().post(RunLoop::kWorld, note("world task"));
+    loop().postAfter(RunLoop::kWorld, 1, note("world timer"));
+    loop().watch(RunLoop::kWorld, worldSockets[0], POLLIN, [&](int fd, short) {
+        char byte;
+        EXPECT_EQ(::read(fd, &byte, 1), 1);
+        ran.push_back("world socket");
+    });
+    // A job of the application that reports after it has ended, from its thread and with its result.
+    dispatch::Semaphore ended;
+    std::atomic<bool> jobDone{false};
+    dispatch::async_background(
+        [&] {
+            ended.wait();
+            loop().post(note("job's post"));
+            jobDone = true;
+        },
+        note("job's result"));
+
+    loop().endApplicationRun();
+    EXPECT_FALSE(loop().applicationRunning());
+    loop().post(note("teardown's post"));
+    loop().postAfter(0.5, note("teardown's timer"));
+    ended.signal();
+    ASSERT_TRUE(runUntil([&] { return jobDone && loop().outstanding() == 0; }, 10));
+    ASSERT_EQ(::write(sockets[1], "x", 1), 1);
+    ASSERT_EQ(::write(worldSockets[1], "x", 1), 1);
+    runFor(2);
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<std::string>{"world socket", "world task", "world timer"}));
+
+    ran.clear();
+    const auto endedRun = loop().applicationRun();
+    loop().beginApplicationRun();
+    EXPECT_TRUE(loop().applicationRunning());
+    EXPECT_NE(loop().applicationRun(), endedRun);
+    loop().post(note("next run's task"));
+    loop().postAfter(1, note("next run's timer"));
+    loop().post(endedRun, note("for the ended run"));
+    runFor(2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"next run's task", "next run's timer"}));
+    loop().unwatch(worldSockets[0]);
+    for (int fd : {sockets[0], sockets[1], worldSockets[0], worldSockets[1]}) ::close(fd);
+}
+
+// A task that ends the application keeps the tasks posted with it from running.
+TEST_F(RunLoopTest, TasksOfTheSamePassAfterTheEndDoNotRun) {
+    std::vector<int> ran;
+    loop().post([&] {
+        ran.push_back(1);
+        loop().endApplicationRun();
+    });
+    loop().post([&] { ran.push_back(2); });
+    loop().post(RunLoop::kWorld, [&] { ran.push_back(3); });
+    loop().runUntilIdle();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
 }

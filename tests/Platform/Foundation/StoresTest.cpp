@@ -3,6 +3,8 @@
 
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -87,6 +89,51 @@ TEST_F(StoresTest, RegistryResetDropsSingleInstances) {
     EXPECT_EQ(Registry::shared<Counter>()->value, 5);
     Registry::reset();
     EXPECT_EQ(Registry::shared<Counter>()->value, 0);
+}
+
+namespace stores_registry {
+std::vector<std::string> events;
+// The phone's: it outlives the application and forgets what it was asked.
+struct Phone {
+    static constexpr bool kOutlivesApplication = true;
+    int asked = 0;
+    void applicationEnded() {
+        events.push_back("phone forgets " + std::to_string(asked));
+        asked = 0;
+    }
+};
+struct World {
+    static constexpr bool kOutlivesApplication = true;
+    int value = 0;
+};
+struct Helper {
+    ~Helper() { events.push_back("helper goes"); }
+};
+// The application's: its destructor reaches the phone, and makes a helper on its way out.
+struct Screen {
+    ~Screen() {
+        events.push_back("screen goes, phone asked " + std::to_string(Registry::shared<Phone>()->asked));
+        Registry::shared<Helper>();
+    }
+};
+}  // namespace stores_registry
+
+TEST_F(StoresTest, AnEndingApplicationTakesItsInstancesAndLeavesThePhonesAndTheWorlds) {
+    using namespace stores_registry;
+    events.clear();
+    Registry::shared<Phone>()->asked = 2;
+    Registry::shared<World>()->value = 7;
+    Registry::shared<Screen>();
+    Registry::endApplication();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"screen goes, phone asked 2", "helper goes", "phone forgets 2"}));
+    EXPECT_FALSE(Registry::has<Screen>());
+    EXPECT_FALSE(Registry::has<Helper>());
+    EXPECT_EQ(Registry::shared<World>()->value, 7);
+    EXPECT_EQ(Registry::shared<Phone>()->asked, 0);
+    // A reset, as between tests, takes everything.
+    Registry::reset();
+    EXPECT_EQ(Registry::shared<World>()->value, 0);
 }
 
 TEST_F(StoresTest, RandomUuidHasVersionFour) {
