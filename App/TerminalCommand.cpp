@@ -299,6 +299,8 @@ const char* const kTerminalCommandHelp =
     "                         a relative FILE is read from the script's folder\n"
     "  photo cancel           cancel the photo picker that shows\n"
     "  background, foreground the application leaves or comes back to the screen\n"
+    "  relaunch               the application is killed and opened again: a fresh start over the same\n"
+    "                         home (preferences, keychain, databases), phone and demo world\n"
     "  show                   print the screen\n"
     "  help [COMMAND]         list the commands, or say what one does\n"
     "  quit                   end the program (at the keyboard also Ctrl-D, or Ctrl-C twice)\n"
@@ -357,6 +359,7 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
                                                   {"refresh", Kind::Refresh},
                                                   {"background", Kind::Background},
                                                   {"foreground", Kind::Foreground},
+                                                  {"relaunch", Kind::Relaunch},
                                                   {"show", Kind::Show},
                                                   {"quit", Kind::Quit}};
     TerminalCommand command;

@@ -40,6 +40,7 @@ struct TerminalCommand {
         Photo,
         Background,
         Foreground,
+        Relaunch,
         Show,
         Help,
         Quit,

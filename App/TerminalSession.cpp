@@ -1,5 +1,6 @@
 #include "App/TerminalSession.h"
 
+#include "App/ApplicationLife.h"
 #include "App/TerminalKnobs.h"
 #include "App/TerminalScroll.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
@@ -360,6 +361,12 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(true);
         case Kind::Foreground:
             app.enterForeground();
+            return driverResult(true);
+        case Kind::Relaunch:
+            application_life::end();
+            // The gate's questions went with the application that asked them.
+            gates_ = std::make_shared<Gates>();
+            application_life::launch();
             return driverResult(true);
         case Kind::Show:
         case Kind::Help:

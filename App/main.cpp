@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "App/AppDelegate.h"
+#include "App/ApplicationLife.h"
 #include "App/DemoEnvironment.h"
 #include "App/TerminalCommand.h"
 #include "App/TerminalConsole.h"
@@ -179,9 +179,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
-    auto& application = platform::ui::Application::shared();
-    application.setDelegate(std::make_shared<AppDelegate>());
-    application.launch();
+    application_life::launch();
 
     TerminalSession session;
     session.waitForTimeout = waitTimeout;
@@ -200,12 +198,8 @@ int main(int argc, char** argv) {
         status = console.run();
     }
     if (input != STDIN_FILENO) ::close(input);
-    application.terminate();
-    // The window goes while the application object still lives.
-    application.setDelegate(nullptr);
-    // The single instances go now, newest first, while the ones their destructors reach still
-    // live (a screen kept by a helper deregisters from the notification centre; an alert still up
-    // goes with its window).
+    application_life::end();
+    // Then the world's single instances (the radio, the loop), newest first.
     platform::Registry::reset();
     return status;
 }

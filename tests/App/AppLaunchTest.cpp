@@ -1,9 +1,14 @@
-// The launch sequence: its order, the first screens under the splash, and the root replaced when
-// the background refresh is refused.
+// The launch sequence: its order, the first screens under the splash, the root replaced when
+// the background refresh is refused, and a second launch over the same home.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "App/AppDelegate.h"
+#include "App/ApplicationLife.h"
+#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
+#include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/LaunchViewController.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Services/FeedbackClient.h"
@@ -144,6 +149,44 @@ TEST_F(AppLaunchTest, ARefusedRefreshReplacesTheRootWithALoginScreenAlone) {
     runFor(1.01);
     EXPECT_FALSE(splash());
     EXPECT_TRUE(ui.alertText().empty());
+}
+
+// Killed and opened again over the same home: the new application starts from what the home holds,
+// and nothing of the old one acts on it: not its timer, not the reply on its way, not its alerts (one
+// shown, one queued behind it).
+TEST_F(AppLaunchTest, ARelaunchStartsFromTheHomeAndNothingOfTheOldApplicationActs) {
+    storeSession("KX0000");
+    SaveUserDataHelp::saveUserMessage(TokenVaild::nowText(), "getTokenTime");  // a token check
+    replies["blm/token/checktoken"] = {{"rlt_code", "KX4100"}};
+    launch();
+    ASSERT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "HFLockerListViewCtr"}));
+    // Its second alert waits behind the first.
+    auto list = std::dynamic_pointer_cast<BaseViewController>(rootNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    bool acted = false;
+    list->presentAlertWhenPossible("", "第一个", {"确定"}, 0, [&](int) { acted = true; });
+    list->presentAlertWhenPossible("", "排队的", {"确定"}, 0, [&](int) { acted = true; });
+    loop().postAfter(5, [&] { acted = true; });
+    ASSERT_EQ(requestedPaths(), std::vector<std::string>{"blm/token/checktoken"});  // its reply on its way
+    std::weak_ptr<BaseViewController> oldList = list;
+    std::weak_ptr<ui::Window> oldWindow = window;
+    list.reset();
+    window.reset();
+
+    application_life::end();
+    EXPECT_TRUE(oldList.expired());
+    EXPECT_TRUE(oldWindow.expired());
+    installTransport();
+    replies["blm/token/checktoken"] = {{"rlt_code", "KX0000"}};
+    application_life::launch();
+    window = std::static_pointer_cast<AppDelegate>(Application::shared().delegate())->window;
+    EXPECT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "HFLockerListViewCtr"}));
+    runFor(10);
+    EXPECT_FALSE(acted);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"LogInViewController", "HFLockerListViewCtr"}));
+    EXPECT_EQ(SaveUserDataHelp::readUserText("tokeState"), "KX0000");
+    const auto paths = requestedPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "blm/token/checktoken"), 1);
 }
 
 }  // namespace

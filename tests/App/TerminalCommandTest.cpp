@@ -40,6 +40,7 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
         {"wait-gone -t 3 \"<busy>\"", Kind::WaitGone, "<busy>", "", 3},
         {"background", Kind::Background, "", "", 0},
         {"foreground", Kind::Foreground, "", "", 0},
+        {"relaunch", Kind::Relaunch, "", "", 0},
         {"draw 0125", Kind::Draw, "0125", "", 0},
         {"draw   02 ", Kind::Draw, "02", "", 0},
         {"show", Kind::Show, "", "", 0},
@@ -234,7 +235,7 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           "service up now", "service clock x", "service refuse lock/add.do",
           "service refuse lock/add.do 30;16", "service hang", "service garble lock/list.do now",
           "clock", "clock 1.5", "clock x", "clock 315360001", "clock 60 s", "network", "network down",
-          "long-press"}) {
+          "long-press", "relaunch now"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

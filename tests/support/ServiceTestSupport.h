@@ -99,6 +99,12 @@ class ServiceTest : public LockAppTest {
         platform::Settings::shared().set(kServiceBaseURLSetting, kBase);
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
         StatisticsHelper().addStatisticsManual();
+        installTransport();
+    }
+
+    // The replies' transport, in the application's URL session (again after a relaunch, which made
+    // a new one).
+    void installTransport() {
         transport = platform::InProcessTransport::install(
             [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
                 const auto path = request.url.substr(std::string(kBase).size());

@@ -45,8 +45,10 @@ BaseViewController::~BaseViewController() {
     platform::NotificationCenter::defaultCenter().removeObserver(static_cast<const ViewController*>(this));
     requestUrls_.clear();
     xtHud_.reset();
-    // Alerts that never found a moment to show still owe their callers the callback.
+    // Alerts that never found a moment to show still owe their callers the callback, unless the
+    // application has ended: then nobody is owed anything, and nothing of it may act.
     auto queued = std::move(alertQueue_);
+    if (!platform::RunLoop::main().applicationRunning()) return;
     for (auto& alert : queued)
         if (alert.pressed) alert.pressed(0);
 }
