@@ -257,6 +257,8 @@ const char* const kTerminalCommandHelp =
     "                         waits for)\n"
     "  bluetooth on|off|resetting|unknown|unsupported|unauthorized\n"
     "                         the phone's Bluetooth: switched on or off, or a state the phone reports\n"
+    "  phone camera|sms none|present\n"
+    "                         the phone has no camera, or cannot send text messages; or has it again\n"
     "  sim ADDRESS card NUMBER|none\n"
     "                         put a card with that number (0 to 4294967295) on the reader of the\n"
     "                         demo's simulated lock at ADDRESS, e.g. sim 10.1.2.3 card 305419896; none:\n"
@@ -528,6 +530,15 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         if (rest != "off" && rest != "on") return fail("network takes off or on");
         command.kind = Kind::Network;
         command.text = rest;
+        return ok(command);
+    }
+    if (verb == "phone") {
+        auto [part, state] = firstWord(rest);
+        if ((part != "camera" && part != "sms") || (state != "none" && state != "present"))
+            return fail("phone takes camera or sms, then none or present");
+        command.kind = Kind::Phone;
+        command.target = part;
+        command.text = state;
         return ok(command);
     }
     if (verb == "long-press") {

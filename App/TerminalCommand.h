@@ -41,6 +41,7 @@ struct TerminalCommand {
         Background,
         Foreground,
         Relaunch,
+        Phone,
         Show,
         Help,
         Quit,
@@ -66,9 +67,10 @@ struct TerminalCommand {
     // tap, long-press, type and clear (the field), help (the command asked about), choose (the wheel row's
     // title), alert, wait-for, wait-gone, scroll, open (the class), draw (the digits), sim (the device's
     // address), swipe (what to swipe over; empty: the visible screen), photo (the file; empty: cancel),
-    // service refuse, hang and garble (the path)
+    // service refuse, hang and garble (the path), phone (camera or sms)
     std::string target;
-    // type; sim, service, bluetooth and network (what to do); swipe (left or right); photo (the orientation's name)
+    // type; sim, service, bluetooth and network (what to do); swipe (left or right); photo (the
+    // orientation's name); phone (none or present)
     std::string text;
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
     // scroll: a page down or up instead of to a text (a bare down or up; quoted, they are texts)

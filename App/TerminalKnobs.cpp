@@ -7,9 +7,12 @@
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/PhoneClock.h"
-#include "Protocol/BleSecureFrame.h"
 #include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/ImagePicker.h"
+#include "Platform/Services/MessageComposer.h"
+#include "Protocol/BleSecureFrame.h"
 
 namespace terminal_knobs {
 
@@ -48,6 +51,15 @@ std::string phoneClock(const TerminalCommand& command) {
 std::string network(const std::string& state) {
     // On: the machine's own answer again (the demo's service, on loopback, is always reachable).
     platform::Reachability::setOverride(state == "off" ? std::optional(false) : std::nullopt);
+    return {};
+}
+
+std::string phone(const TerminalCommand& command) {
+    const bool present = command.text == "present";
+    if (command.target == "camera")
+        platform::Settings::shared().set(platform::kPhotoCameraSetting, present ? "1" : "0");
+    else
+        platform::MessageComposeViewController::setCanSendText(present);
     return {};
 }
 

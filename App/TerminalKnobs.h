@@ -1,7 +1,7 @@
 #pragma once
-// The terminal's switches on the world around the application: the phone's Bluetooth, clock and
-// network, the demo's simulated locks and its lock service. Each refuses an unknown address, code or path
-// and then changes nothing.
+// The terminal's switches on the world around the application: the phone's Bluetooth, clock, network,
+// camera and text messages, the demo's simulated locks and its lock service. Each refuses an unknown
+// address, code or path and then changes nothing.
 
 #include <string>
 
@@ -15,6 +15,7 @@ namespace terminal_knobs {
 std::string bluetooth(const std::string& state);
 std::string phoneClock(const TerminalCommand& command);
 std::string network(const std::string& state);
+std::string phone(const TerminalCommand& command);
 std::string simulate(const TerminalCommand& command);
 // The service knobs need the demo's service.
 std::string service(const TerminalCommand& command, DemoEnvironment* demo);

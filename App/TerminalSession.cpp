@@ -348,6 +348,8 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return knobResult(terminal_knobs::simulate(command));
         case Kind::Bluetooth:
             return knobResult(terminal_knobs::bluetooth(command.text));
+        case Kind::Phone:
+            return knobResult(terminal_knobs::phone(command));
         case Kind::Service:
             return knobResult(terminal_knobs::service(command, demo));
         case Kind::Clock:

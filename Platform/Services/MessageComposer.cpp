@@ -1,16 +1,12 @@
 #include "Platform/Services/MessageComposer.h"
 
-#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
 
 namespace platform {
 
 namespace {
-
-struct SmsCapability {
-    bool canSend = true;
-};
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string out;
@@ -57,11 +53,11 @@ std::shared_ptr<MessageComposeViewController> MessageComposeViewController::crea
 }
 
 bool MessageComposeViewController::canSendText() {
-    return Registry::shared<SmsCapability>()->canSend;
+    return Settings::shared().get(kTextMessagesSetting, "1") != "0";
 }
 
 void MessageComposeViewController::setCanSendText(bool can) {
-    Registry::shared<SmsCapability>()->canSend = can;
+    Settings::shared().set(kTextMessagesSetting, can ? "1" : "0");
 }
 
 std::string MessageComposeViewController::composerTitle() const {

@@ -14,6 +14,9 @@ namespace platform {
 
 class MessageComposeViewController;
 
+// Whether the device can send text messages is a setting: "0" means no, anything else yes.
+inline constexpr const char* kTextMessagesSetting = "textMessagesAvailable";
+
 enum class MessageComposeResult { Cancelled = 0, Sent = 1, Failed = 2 };
 
 class MessageComposeViewControllerDelegate {
@@ -26,7 +29,7 @@ class MessageComposeViewControllerDelegate {
 class MessageComposeViewController : public ui::NavigationController {
   public:
     static std::shared_ptr<MessageComposeViewController> create();
-    // Whether the device can send text messages (yes unless a test says otherwise).
+    // Whether the device can send text messages (the setting; yes unless set otherwise).
     static bool canSendText();
     static void setCanSendText(bool can);
 

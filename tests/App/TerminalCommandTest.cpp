@@ -41,6 +41,8 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
         {"background", Kind::Background, "", "", 0},
         {"foreground", Kind::Foreground, "", "", 0},
         {"relaunch", Kind::Relaunch, "", "", 0},
+        {"phone camera none", Kind::Phone, "camera", "none", 0},
+        {"phone sms present", Kind::Phone, "sms", "present", 0},
         {"draw 0125", Kind::Draw, "0125", "", 0},
         {"draw   02 ", Kind::Draw, "02", "", 0},
         {"show", Kind::Show, "", "", 0},
@@ -235,7 +237,8 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           "service up now", "service clock x", "service refuse lock/add.do",
           "service refuse lock/add.do 30;16", "service hang", "service garble lock/list.do now",
           "clock", "clock 1.5", "clock x", "clock 315360001", "clock 60 s", "network", "network down",
-          "long-press", "relaunch now"}) {
+          "long-press", "relaunch now", "phone", "phone camera", "phone camera off",
+          "phone gps none", "phone sms none now"}) {
         auto parsed = parseTerminalCommand(line);
         EXPECT_FALSE(parsed.command) << line;
         EXPECT_FALSE(parsed.error.empty()) << line;

@@ -448,6 +448,22 @@ TEST_F(TerminalSessionTest, TheServiceMishapsRefuseAPathWithoutARouteAndSetNothi
     }
 }
 
+TEST_F(TerminalSessionTest, PhoneTakesTheCameraAndTextMessagesAwayAndBack) {
+    using platform::ImagePickerController;
+    using platform::ImagePickerSourceType;
+    using platform::MessageComposeViewController;
+    ASSERT_TRUE(session.run("phone camera none").ok);
+    EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
+    EXPECT_TRUE(MessageComposeViewController::canSendText());
+    ASSERT_TRUE(session.run("phone sms none").ok);
+    EXPECT_FALSE(MessageComposeViewController::canSendText());
+    ASSERT_TRUE(session.run("phone camera present").ok);
+    ASSERT_TRUE(session.run("phone sms present").ok);
+    EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera));
+    EXPECT_TRUE(MessageComposeViewController::canSendText());
+}
+
 // A screen whose maker reads its options as the real makers do (a wrong type throws).
 class RecordsScreen : public ViewController {
   public:
