@@ -9,8 +9,10 @@ namespace platform::phone_clock {
 
 namespace {
 
-// Read from any thread (a background job may date what it makes).
+// Read from any thread (a background job may date what it makes). The phone's: it outlives the
+// application.
 struct PhoneClockSetting {
+    static constexpr bool kOutlivesApplication = true;
     std::atomic<Micros> offset{0};
 };
 
