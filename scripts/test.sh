@@ -51,12 +51,19 @@ run_tests() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" | tee "$dir/ctest-output.txt"
   grep -E '^[0-9]+% tests passed' "$dir/ctest-output.txt" >>"$counts_file"
 }
+# The optimised build's tests: the end-to-end scripts apart, many at once, as they mostly wait (their
+# time-outs and the locks' radio run on the real clock) and would otherwise hold a 2-core run for long.
+e2e_jobs=${LOCKAPP_E2E_JOBS:-16}
+release_tests() {
+  run_tests release -LE e2e
+  run_tests release -L e2e -j "$e2e_jobs"
+}
 # exactly NAME...: a ctest regular expression that matches these test names only.
 exactly() { local IFS='|'; echo "^($*)\$"; }
 
 echo "== optimised build: the program, the unit tests, the benchmarks and the fuzz targets; every test once"
 step release-build env LOCKAPP_PLAIN_TESTS=1 "$root/scripts/build.sh" release
-step release-tests run_tests release
+step release-tests release_tests
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ "${LOCKAPP_SANITIZE:-0}" = 1 ]; then
