@@ -77,7 +77,7 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
     if (replaced) replaced(busyError());
     // A central made a moment ago (after every asked-for disconnection) has not heard the adapter's
     // state yet; its report starts the scan or answers it with the state's error.
-    if (!bleCoreService_->centralManagerStateReported()) return;
+    if (awaitFirstState()) return;
     if (checkBleAvailable()) {
         bleCoreService_->startScan();
         return;
@@ -96,7 +96,8 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
                          DeviceHandler connectInterruptHandle, Owner owner) {
     bleLinkLog("connect to Peripheral :" +
                (device && device->peripheral() ? device->peripheral()->identifier() : std::string("(null)")));
-    if (!checkBleAvailable()) {
+    const bool stateKnown = bleCoreService_->centralManagerStateReported();
+    if (stateKnown && !checkBleAvailable()) {
         if (connectHandle)
             connectHandle(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
         return;
@@ -112,7 +113,21 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
     connectInterruptHandle_ = std::move(connectInterruptHandle);
     dropConnectAfterClose();
     if (replaced) replaced(busyError());
+    // As a scan does, the connection waits for a new central's first report of the adapter's state.
+    if (awaitFirstState()) {
+        connectOnFirstState_ = device;
+        return;
+    }
+    connectNow(device);
+}
 
+bool BleService::awaitFirstState() {
+    if (bleCoreService_->centralManagerStateReported()) return false;
+    firstStateAwaited_ = true;
+    return true;
+}
+
+void BleService::connectNow(const BleDevicePtr& device) {
     if (linkClosing(device)) return waitForClosingLink(device);
     if (device->peripheral() && device->peripheral()->state() == platform::bt::PeripheralState::Connected) {
         DeviceHandler handler = std::move(connectHandle_);
@@ -161,6 +176,7 @@ void BleService::connectAfterClose(bool waitOver) {
 
 void BleService::dropConnectAfterClose() {
     connectAfterClose_.reset();
+    connectOnFirstState_.reset();
     ++closeWait_;
 }
 
@@ -171,8 +187,9 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
         return;
     }
     // The owner gives the lock up: a connection waiting for its link to close is not made.
-    if (connectAfterClose_ && device && connectAfterClose_->peripheral() == device->peripheral())
-        dropConnectAfterClose();
+    for (const auto* waiting : {&connectAfterClose_, &connectOnFirstState_}) {
+        if (*waiting && device && (*waiting)->peripheral() == device->peripheral()) dropConnectAfterClose();
+    }
     if (!device) {
         if (disConnectHandle) disConnectHandle(BleDevicePtr());
         return;
@@ -322,12 +339,16 @@ bool BleServiceUtil::checkBleAvailableForState(int state) {
 // ---- Core reports
 
 void BleService::bleCoreServiceDidUpdateState(int state) {
+    auto keep = shared_from_this();
+    const bool awaited = std::exchange(firstStateAwaited_, false);
     if (state == 5) {
         cancelSendData_ = false;
         if (scanUpdateValueHandle_) bleCoreService_->startScan();
+        if (auto device = std::exchange(connectOnFirstState_, nullptr)) connectNow(device);
         return;
     }
-    auto keep = shared_from_this();
+    // What waited for the report hears the state as it would have at once: with its alert.
+    if (awaited && (scanUpdateValueHandle_ || connectHandle_)) BleServiceUtil::checkBleAvailableForState(state);
     dropConnectAfterClose();
     const ErrorPtr e = errorForBleServiceCentralManagerState(state);
     callAndDrop(scanUpdateValueHandle_, e);

@@ -91,6 +91,9 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     // A link closing: the device's own, or the one the central still holds.
     bool linkClosing(const BleDevicePtr& device) const;
     void waitForClosingLink(const BleDevicePtr& device);
+    // True when the central has not reported the adapter's state yet: the caller waits for the report.
+    bool awaitFirstState();
+    void connectNow(const BleDevicePtr& device);
     // A link has ended, or the wait is over: the waiting connection starts once nothing closes, and
     // fails when the wait is over first.
     void connectAfterClose(bool waitOver);
@@ -107,6 +110,9 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     DeviceHandler connectInterruptHandle_;
     // The connection waiting for a link to close; its handlers are the connect handlers above.
     BleDevicePtr connectAfterClose_;
+    // The connection waiting for a new central's first state report; the same handlers.
+    BleDevicePtr connectOnFirstState_;
+    bool firstStateAwaited_ = false;
     std::uint64_t closeWait_ = 0;
     // The asked-for ends not heard yet, by the identifier of the link each waits for.
     struct AwaitedEnd {

@@ -148,30 +148,51 @@ TEST_F(BleLinkTest, AskedDisconnectAnswersTheDisconnectHandlerNotTheInterrupt) {
 }
 
 // An asked-for disconnection makes a new central, which learns the adapter's state a moment later: a
-// scan started in that moment (the next flow's search) waits for the state instead of failing with
-// "手机蓝牙状态未知" and a Bluetooth alert.
-TEST_F(BleLinkTest, AScanRightAfterAnAskedDisconnectionWaitsForTheNewCentralsState) {
+// scan or a connection started in that moment (the next flow's step) waits for the state instead of
+// failing with "手机蓝牙状态未知" and a Bluetooth alert.
+TEST_F(BleLinkTest, AScanOrConnectionRightAfterAnAskedDisconnectionWaitsForTheNewCentralsState) {
     addLock();
     auto device = find();
-    Calls connect;
-    service->connect(device, connect.deviceHandler());
-    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
-    std::vector<std::pair<std::size_t, ErrorPtr>> updates;
-    service->cancleconnect(device, [&](platform::Result<BleDevicePtr>) {
-        service->scanMorvanesUpdateHandle([&](platform::Result<std::vector<BleDevicePtr>> devices) {
-            updates.emplace_back(devices ? devices->size() : 0, devices.error());
+    for (const bool scan : {true, false}) {
+        SCOPED_TRACE(scan ? "scan" : "connect");
+        Calls connect;
+        service->connect(device, connect.deviceHandler());
+        ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+        ASSERT_FALSE(connect.device[0].second);
+        std::vector<std::pair<std::size_t, ErrorPtr>> updates;
+        Calls again;
+        service->cancleconnect(device, [&](platform::Result<BleDevicePtr>) {
+            if (scan) {
+                service->scanMorvanesUpdateHandle([&](platform::Result<std::vector<BleDevicePtr>> devices) {
+                    updates.emplace_back(devices ? devices->size() : 0, devices.error());
+                });
+            } else {
+                service->connect(device, again.deviceHandler());
+            }
         });
-    });
-    ASSERT_TRUE(runUntil([&] { return !updates.empty(); }, 5));
-    EXPECT_FALSE(updates[0].second) << updates[0].second->domain;
-    EXPECT_EQ(updates[0].first, 1u);
-    EXPECT_TRUE(screens->alerts.empty());
+        ASSERT_TRUE(runUntil([&] { return !updates.empty() || !again.device.empty(); }, 10));
+        if (scan) {
+            EXPECT_FALSE(updates[0].second) << updates[0].second->domain;
+            EXPECT_EQ(updates[0].first, 1u);
+            service->stopMorvanesScan();
+        } else {
+            EXPECT_FALSE(again.device[0].second) << again.device[0].second->domain;
+            EXPECT_EQ(again.device[0].first, device);
+            Calls gone;
+            service->cancleconnect(device, gone.deviceHandler());
+            ASSERT_TRUE(runUntil([&] { return !gone.device.empty(); }, 5));
+        }
+        EXPECT_TRUE(screens->alerts.empty());
+    }
 }
 
 // An adapter that reports its state as unknown is not one that has not reported yet: the scan is
 // answered at once, with the state's error and its alert. A central made afterwards (as after an
-// asked-for disconnection) waits for its first report, which says unknown too.
-TEST_F(BleLinkTest, AScanWithBluetoothInAnUnknownStateIsAnsweredAtOnce) {
+// asked-for disconnection) waits for its first report, which says unknown too: the scan or connection
+// that waited hears it with the same alert.
+TEST_F(BleLinkTest, BluetoothInAnUnknownStateAnswersAScanOrConnectionWithItsAlert) {
+    addLock();
+    auto device = find();
     radio->setAdapterState(bt::ManagerState::Unknown);
     runFor(0.01);
     std::vector<ErrorPtr> errors;
@@ -179,20 +200,31 @@ TEST_F(BleLinkTest, AScanWithBluetoothInAnUnknownStateIsAnsweredAtOnce) {
         service->scanMorvanesUpdateHandle(
             [&](platform::Result<std::vector<BleDevicePtr>> devices) { errors.push_back(devices.error()); });
     };
-    scan();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0]->code, -201);
-    EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
+    const auto connect = [&] {
+        service->connect(device, [&](platform::Result<BleDevicePtr> d) { errors.push_back(d.error()); });
+    };
+    for (const auto& attempt : {std::function<void()>(scan), std::function<void()>(connect)}) {
+        errors.clear();
+        screens->alerts.clear();
+        attempt();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0]->code, -201);
+        EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
 
-    service->bleCoreService()->setCentralManager(nullptr);
-    service->bleCoreService()->centralManager();
-    scan();
-    EXPECT_EQ(errors.size(), 1u);  // it waits for the report
-    ASSERT_TRUE(runUntil([&] { return errors.size() > 1; }, 1));
-    EXPECT_EQ(errors[1]->code, -201);
-    scan();
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[2]->code, -201);
+        service->bleCoreService()->setCentralManager(nullptr);
+        service->bleCoreService()->centralManager();
+        screens->alerts.clear();
+        attempt();
+        EXPECT_EQ(errors.size(), 1u);  // it waits for the report
+        ASSERT_TRUE(runUntil([&] { return errors.size() > 1; }, 1));
+        EXPECT_EQ(errors[1]->code, -201);
+        ASSERT_EQ(screens->alerts.size(), 1u);
+        EXPECT_EQ(screens->lastAlertMessage(), "蓝牙服务出现异常，请稍后重试");
+        attempt();
+        ASSERT_EQ(errors.size(), 3u);
+        EXPECT_EQ(errors[2]->code, -201);
+        service->stopMorvanesScan();  // an answered scan keeps its handler
+    }
 }
 
 // A link lost while its end was asked for has ended as asked: the disconnect handler hears it, a send
