@@ -19,6 +19,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "Peers/LockService/LockService.h"
+#include "Peers/LockService/SmsCodeRoutes.h"
 #include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
