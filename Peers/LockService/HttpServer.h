@@ -4,10 +4,10 @@
 // away. One thread accepts connections and watches them while they are idle or while a request comes
 // in, reading what arrives; a request read whole (or one whose framing only the request handling can
 // judge) is queued for a fixed pool of workers, which serve it and hand the connection back. So an
-// idle or stalled connection holds no worker, nor does one held without a reply: a request's headers and body must arrive within a
-// bound, an idle connection is let go after another, and past a bound on connections held the one
-// waiting longest gives way to a newcomer; when every one held is being served, newcomers wait to be
-// accepted.
+// idle or stalled connection holds no worker, nor does one held without a reply: a request's headers
+// and body must arrive within a bound, an idle connection is let go after another, and past a bound
+// on connections held the one waiting longest gives way to a newcomer; when every one held is being
+// served, newcomers wait to be accepted.
 
 #include <httplib.h>
 
