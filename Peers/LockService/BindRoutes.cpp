@@ -260,11 +260,11 @@ Installed installLock(SQLite::Database& db, const Session& session, const Instal
     insert.bind(4, lock.owner);
     insert.exec();
 
-    const bool networked = entry->kind != kBluetoothOnlyKind;
-    Json profile = {{"remark_name", installation.remarkName}, {"lock_kind", networked ? "2" : "1"}};
+    Json profile = {{"remark_name", installation.remarkName}, {"lock_kind", lockKindText(entry->kind)}};
     if (!installation.remarkName.empty()) profile["name"] = installation.remarkName;
     // A networked lock the service heard on a network already is online from its bind on.
-    if (networked && heardSignalLevel(db, installation.address)) profile["comu_status"] = kNetworkOnline;
+    if (entry->kind != kBluetoothOnlyKind && heardSignalLevel(db, installation.address))
+        profile["comu_status"] = kNetworkOnline;
     if (installation.hardwareVersion)
         profile["hardware_version"] = std::to_string(*installation.hardwareVersion);
     if (installation.softwareVersion)

@@ -30,6 +30,13 @@ Json parsedInfo(const std::string& stored) {
     return info.is_object() ? info : Json::object();
 }
 
+// The lock's list entry as stored, or an empty one.
+Json storedLockProfile(SQLite::Database& db, std::int64_t lockId) {
+    SQLite::Statement profile(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
+    profile.bind(1, lockId);
+    return profile.executeStep() ? parsedInfo(profile.getColumn(0).getString()) : Json::object();
+}
+
 std::string millisText(std::int64_t seconds) {
     return std::to_string(windowMillis(seconds));
 }
@@ -125,7 +132,7 @@ UserLock userLockOf(SQLite::Statement& q) {
     row["lock_id"] = id;
     row["lock_no"] = out.lock.address;
     if (!row.contains("name")) row["name"] = out.lock.address;
-    if (!row.contains("lock_kind")) row["lock_kind"] = out.kind == kBluetoothOnlyKind ? "1" : "2";
+    if (!row.contains("lock_kind")) row["lock_kind"] = lockKindText(out.kind);
     return out;
 }
 
@@ -300,17 +307,12 @@ std::optional<Json> lockRowForUser(SQLite::Database& db, std::int64_t lockId, st
 }
 
 std::string lockProfileText(SQLite::Database& db, std::int64_t lockId, const char* key) {
-    SQLite::Statement profile(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
-    profile.bind(1, lockId);
-    if (!profile.executeStep()) return {};
-    const auto info = parsedInfo(profile.getColumn(0).getString());
+    const auto info = storedLockProfile(db, lockId);
     return info.contains(key) ? text(info[key]) : std::string();
 }
 
 void setLockProfileTexts(SQLite::Database& db, std::int64_t lockId, const Json& fields) {
-    SQLite::Statement read(db, "SELECT info FROM lock_profiles WHERE lock_id = ?");
-    read.bind(1, lockId);
-    Json info = read.executeStep() ? parsedInfo(read.getColumn(0).getString()) : Json::object();
+    Json info = storedLockProfile(db, lockId);
     info.update(fields);
     SQLite::Statement write(db, "INSERT OR REPLACE INTO lock_profiles (lock_id, info) VALUES (?,?)");
     write.bind(1, lockId);

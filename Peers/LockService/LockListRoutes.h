@@ -14,6 +14,10 @@ namespace lockservice {
 
 // A lock's kind that has no network of its own (Bluetooth only); every other kind is networked.
 inline constexpr std::int64_t kBluetoothOnlyKind = 1;
+// The lists' "lock_kind" of a lock's kind: "1" Bluetooth only, "2" networked.
+inline const char* lockKindText(std::int64_t kind) {
+    return kind == kBluetoothOnlyKind ? "1" : "2";
+}
 // The network state the lists show ("comu_status"): online, and a gateway not heard online.
 inline constexpr const char* kNetworkOnline = "00";
 inline constexpr const char* kGatewayOffline = "01";
