@@ -56,7 +56,7 @@ ErrorPtr BleService::errorForBleServiceCentralManagerState(int state) {
 }
 
 void BleService::clearResopnseHandle() {
-    dropConnectAfterClose();
+    dropWaitingConnection();
     scanUpdateValueHandle_ = nullptr;
     connectHandle_ = nullptr;
     connectInterruptHandle_ = nullptr;
@@ -111,7 +111,7 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
     connectHandle_ = std::move(connectHandle);
     connectOwner_ = owner;
     connectInterruptHandle_ = std::move(connectInterruptHandle);
-    dropConnectAfterClose();
+    dropWaitingConnection();
     if (replaced) replaced(busyError());
     // As a scan does, the connection waits for a new central's first report of the adapter's state.
     if (awaitFirstState()) {
@@ -162,7 +162,7 @@ void BleService::connectAfterClose(bool waitOver) {
     // Another link's end: this one is still awaited.
     if (!waitOver && linkClosing(connectAfterClose_)) return;
     BleDevicePtr device = std::move(connectAfterClose_);
-    dropConnectAfterClose();
+    dropWaitingConnection();
     if (!linkClosing(device)) {
         bleCoreService_->connect(device);
         return;
@@ -174,7 +174,7 @@ void BleService::connectAfterClose(bool waitOver) {
     callAndDrop(connectHandle_, e);
 }
 
-void BleService::dropConnectAfterClose() {
+void BleService::dropWaitingConnection() {
     connectAfterClose_.reset();
     connectOnFirstState_.reset();
     ++closeWait_;
@@ -186,10 +186,12 @@ void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConn
             disConnectHandle(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
         return;
     }
-    // The owner gives the lock up: a connection waiting for its link to close is not made.
-    for (const auto* waiting : {&connectAfterClose_, &connectOnFirstState_}) {
-        if (*waiting && device && (*waiting)->peripheral() == device->peripheral()) dropConnectAfterClose();
-    }
+    // The owner gives the lock up: a connection to it that waits (for a link to close, or for the
+    // adapter's first state) is not made.
+    const auto isThisLock = [&](const BleDevicePtr& waiting) {
+        return waiting && device && waiting->peripheral() == device->peripheral();
+    };
+    if (isThisLock(connectAfterClose_) || isThisLock(connectOnFirstState_)) dropWaitingConnection();
     if (!device) {
         if (disConnectHandle) disConnectHandle(BleDevicePtr());
         return;
@@ -273,7 +275,7 @@ void BleService::exchangeBleCoreServiceErrorToBleServiceError(ErrorPtr& error) {
             message = "连接门锁超时";
             code = -102;
             break;
-        case 4:
+        case BleCoreService::kServiceNotFoundCode:
         case 5:
             message = "发现服务失败";
             code = 103;
@@ -349,7 +351,7 @@ void BleService::bleCoreServiceDidUpdateState(int state) {
     }
     // What waited for the report hears the state as it would have at once: with its alert.
     if (awaited && (scanUpdateValueHandle_ || connectHandle_)) BleServiceUtil::checkBleAvailableForState(state);
-    dropConnectAfterClose();
+    dropWaitingConnection();
     const ErrorPtr e = errorForBleServiceCentralManagerState(state);
     callAndDrop(scanUpdateValueHandle_, e);
     callAndDrop(connectHandle_, e);

@@ -97,7 +97,8 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     // A link has ended, or the wait is over: the waiting connection starts once nothing closes, and
     // fails when the wait is over first.
     void connectAfterClose(bool waitOver);
-    void dropConnectAfterClose();
+    // Forgets the connection waiting for a link to close or for the first state report.
+    void dropWaitingConnection();
     // Takes out the handlers of the ends asked for the device's link.
     std::vector<DeviceHandler> takeEndsOf(const BleDevicePtr& device);
 
