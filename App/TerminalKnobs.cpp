@@ -107,7 +107,7 @@ std::string simulate(const TerminalCommand& command) {
             engine.faults().degeneratePrimeNext = true;
         }
     } else if (what == "answer") {
-        engine.faults().statusOnNext[command.payload[0].get<std::uint16_t>()] = {
+        engine.faults().answerOnNext[command.payload[0].get<std::uint16_t>()] = {
             command.payload[1].get<std::uint32_t>(), command.payload[2].get<BleBytes>()};
     } else if (what == "garble") {
         using locksim::Garble;

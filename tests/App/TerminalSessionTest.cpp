@@ -317,7 +317,7 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
     EXPECT_TRUE(engine.state().wifiJoinFails);
     EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
     EXPECT_EQ(engine.faults().muteNext, std::set<std::uint16_t>{0x6012});
-    EXPECT_EQ(engine.faults().statusOnNext,
+    EXPECT_EQ(engine.faults().answerOnNext,
               (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003, {}}}}));
     ASSERT_TRUE(session.run("sim 10.1.2.3 near").ok);
     EXPECT_TRUE(radio->inRange(*lock));
@@ -335,7 +335,7 @@ TEST_F(TerminalSessionTest, SimSwitchesActOnTheLockAtTheAddress) {
         EXPECT_NE(refused.error.find("takes no request"), std::string::npos) << refused.error;
     }
     EXPECT_EQ(engine.faults().cutLinkOn, std::set<std::uint16_t>{0x6011});
-    EXPECT_EQ(engine.faults().statusOnNext, (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003, {}}}}));
+    EXPECT_EQ(engine.faults().answerOnNext, (std::map<std::uint16_t, locksim::LockReply>{{0x6014, {0x8003, {}}}}));
     radio->remove(lock);
     radio->remove(other);
 }
@@ -361,7 +361,7 @@ TEST_F(TerminalSessionTest, LinkFaultsActOnTheLockAtTheAddress) {
     EXPECT_EQ(lock->faults.failDiscoveryOnNextLinks, BleCoreService::kSetUpLinks);
     EXPECT_EQ(lock->faults.endNextLinksAtFirstEvent, 1);
     EXPECT_TRUE(faults.degeneratePrimeNext);
-    EXPECT_EQ(faults.statusOnNext,
+    EXPECT_EQ(faults.answerOnNext,
               (std::map<std::uint16_t, locksim::LockReply>{{0x6001, {0x8002, {0x5A, 0x5A}}}}));
     using locksim::Garble;
     EXPECT_EQ(faults.garbleNext,

@@ -56,7 +56,7 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
     EXPECT_TRUE(phone.gathered().empty());
     EXPECT_EQ(cuts, 1);
     lock.state().passwords.clear();
-    lock.faults().statusOnNext = {{kBleCmdSetFuncPW, {kBleStatusFailed, {}}}};
+    lock.faults().answerOnNext = {{kBleCmdSetFuncPW, {kBleStatusFailed, {}}}};
     auto refused = phone.send(password);
     ASSERT_TRUE(refused);
     EXPECT_EQ(static_cast<std::uint32_t>(refused->status()), kBleStatusFailed);
@@ -65,7 +65,7 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->status(), 0);
     EXPECT_TRUE(lock.faults().cutLinkOn.empty() && lock.faults().muteNext.empty() &&
-                lock.faults().statusOnNext.empty());
+                lock.faults().answerOnNext.empty());
 }
 
 // A one-time answer may carry data, as a key fetched before comes with the key.
@@ -73,7 +73,7 @@ TEST_F(LockFaultsTest, AOneTimeAnswerCarriesItsData) {
     auto lock = makeLock(16);
     Phone phone(lock, 16);
     const BleBytes key(16, 0x5A);
-    lock.faults().statusOnNext = {{kBleCmdFetchKey, {kBleStatusKeyFetchedBefore, key}}};
+    lock.faults().answerOnNext = {{kBleCmdFetchKey, {kBleStatusKeyFetchedBefore, key}}};
     const BleBytes fetchKey = Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_fetchKey();
     auto fetched = phone.command<BleFetchKeyAck>(fetchKey);
     ASSERT_TRUE(fetched);
@@ -82,7 +82,7 @@ TEST_F(LockFaultsTest, AOneTimeAnswerCarriesItsData) {
     EXPECT_EQ(phone.command<BleFetchKeyAck>(fetchKey)->status(), 0);
     // As much data as a reply holds.
     const BleBytes most(kBleCmdBodyCapacity - kBleCmdMinBodyLength, 0x33);
-    lock.faults().statusOnNext = {{kBleCmdGetPower, {kBleStatusOk, most}}};
+    lock.faults().answerOnNext = {{kBleCmdGetPower, {kBleStatusOk, most}}};
     auto whole = phone.send(power);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->extra(), most);
