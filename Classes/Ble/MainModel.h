@@ -18,7 +18,7 @@
 
 class MainModel : public BaseVCModel {
   public:
-    // (the reply when the judged code is 1000, else none; the judged error).
+    // The reply when the judged code is 1000, else the judged failure.
     using CommandHandler = std::function<void(platform::Result<nlohmann::json> reply)>;
     // The reply's "data"."rows" (null when it has none), or the failure: judged, or quiet when nobody
     // answered (cancelled, or the list's URL already in flight with other fields).
@@ -33,7 +33,7 @@ class MainModel : public BaseVCModel {
 
     static std::shared_ptr<MainModel> create() { return std::shared_ptr<MainModel>(new MainModel); }
 
-    // Without a lock id the block gets (none, "参数不全") and nothing is sent. The access window and
+    // Without a lock id the block gets the failure "参数不全" and nothing is sent. The access window and
     // user id go along when stored; the server decides the command's window from its own records.
     void gainKeyCmdForLockId(const std::string& lockId, const std::string& opType, CommandHandler finish);
     // None without a lock, a reply or "data"."command_val".
