@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "Platform/Foundation/Json.h"
-#include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Utils/Loggers/IntervalRollingSink.h"
 #include "Utils/Loggers/LogTime.h"

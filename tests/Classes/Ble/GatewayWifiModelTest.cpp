@@ -144,8 +144,8 @@ TEST_F(GatewayWifiModelTest, TheNetworksInRangeOnly) {
         EXPECT_EQ(calls, 1);
         ASSERT_EQ(got.has_value(), c.listed);
         if (got) {
-            EXPECT_EQ(names(*got), c.visible);
-        }  // nothing marked, nothing merged
+            EXPECT_EQ(names(*got), c.visible);  // nothing marked, nothing merged
+        }
         EXPECT_EQ(received(kBleCmdQueryWifiSSIDNow).size(), connectedQueries);
     }
     // Without a gateway: a quiet failure at once, nothing sent, nothing shown.

@@ -246,8 +246,8 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
         // No deletion follows a failure.
         if (lock) {
             EXPECT_TRUE(lock->engine().receivedPackets(kBleCmdDeletePassword).empty());
+            radio->remove(lock);
         }
-        if (lock) radio->remove(lock);
         runFor(5);
         EXPECT_EQ(finished.calls.size(), 1u);
         EXPECT_TRUE(screens->alerts.empty());
