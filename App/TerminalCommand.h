@@ -100,9 +100,9 @@ constexpr double kTerminalMaxSeconds = 24 * 3600;
 // A number of seconds from 0 to kTerminalMaxSeconds, the whole text; none otherwise.
 std::optional<double> parseTerminalSeconds(const std::string& text);
 
-// The language.
+// The commands, an entry each: what terminalHelp and terminalCommandHelp print from.
 extern const char* const kTerminalCommandHelp;
-// What --help and help print: the language, then what each marker of a printed screen means.
+// What --help and help print: the commands, then what each marker of a printed screen means.
 std::string terminalHelp();
 // What `help COMMAND` prints: the lines of kTerminalCommandHelp about that command; empty when no
 // command has that name.
