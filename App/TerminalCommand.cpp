@@ -79,6 +79,16 @@ std::optional<long long> parseInteger(const std::string& text, long long low, lo
 // A clock may run ahead or behind by up to ten years: a lock's clock is 32-bit Unix seconds.
 constexpr long long kMaxClockSkew = 10LL * 365 * 24 * 3600;
 
+// The command with how far a clock runs ahead (negative: behind) as its payload; `usage` names the
+// command in the refusal.
+ParsedTerminalCommand withClockSkew(TerminalCommand command, const std::string& text,
+                                    const std::string& usage) {
+    auto seconds = parseInteger(text, -kMaxClockSkew, kMaxClockSkew);
+    if (!seconds) return fail(usage + " needs whole seconds, at most ten years either way");
+    command.payload = *seconds;
+    return ok(command);
+}
+
 // The most data bytes a lock's reply carries after its status.
 constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
 
@@ -122,12 +132,7 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
         command.payload = values;
         return ok(command);
     }
-    if (what == "clock") {
-        auto seconds = parseInteger(values, -kMaxClockSkew, kMaxClockSkew);
-        if (!seconds) return fail("sim ADDRESS clock needs whole seconds, at most ten years either way");
-        command.payload = *seconds;
-        return ok(command);
-    }
+    if (what == "clock") return withClockSkew(command, values, "sim ADDRESS clock");
     if (what == "fail") {
         if (values != "103" && values != "106" && values != "exchange")
             return fail("sim ADDRESS fail takes 103, 106 or exchange");
@@ -173,15 +178,11 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         if (!values.empty()) return fail("service " + what + " takes nothing after it");
         return ok(command);
     }
-    if (what == "clock") {
-        auto seconds = parseInteger(values, -kMaxClockSkew, kMaxClockSkew);
-        if (!seconds) return fail("service clock needs whole seconds, at most ten years either way");
-        command.payload = *seconds;
-        return ok(command);
-    }
+    if (what == "clock") return withClockSkew(command, values, "service clock");
     if (what == "hang" || what == "garble") {
         auto [path, after] = firstWord(values);
-        if (path.empty() || !after.empty()) return fail("service " + what + " needs a path and nothing after it");
+        if (path.empty() || !after.empty())
+            return fail("service " + what + " needs a path and nothing after it");
         command.target = path;
         return ok(command);
     }
@@ -520,11 +521,8 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     }
     if (verb == "service") return parseService(rest);
     if (verb == "clock") {
-        auto seconds = parseInteger(rest, -kMaxClockSkew, kMaxClockSkew);
-        if (!seconds) return fail("clock needs whole seconds, at most ten years either way");
         command.kind = Kind::Clock;
-        command.payload = *seconds;
-        return ok(command);
+        return withClockSkew(command, rest, "clock");
     }
     if (verb == "network") {
         if (rest != "off" && rest != "on") return fail("network takes off or on");
