@@ -1,14 +1,13 @@
 #include "App/TerminalCommand.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <map>
 #include <optional>
-#include <vector>
 
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Protocol/BleCmdCodec.h"
+#include "Utils/NSStringHex.h"
 
 namespace {
 
@@ -93,14 +92,11 @@ ParsedTerminalCommand withClockSkew(TerminalCommand command, const std::string& 
 constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
 
 // Pairs of hexadecimal digits, at most kMaxReplyData bytes; none otherwise.
-std::optional<std::vector<std::uint8_t>> parseHexBytes(const std::string& text) {
-    if (text.size() % 2 != 0 || text.size() > 2 * kMaxReplyData ||
+std::optional<platform::Bytes> parseHexBytes(const std::string& text) {
+    if (text.size() > 2 * kMaxReplyData ||
         text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t at = 0; at < text.size(); at += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(at, 2), nullptr, 16)));
-    return bytes;
+    return stringToHex(text);  // none for an odd length
 }
 
 ParsedTerminalCommand parseSim(const std::string& rest) {
