@@ -91,8 +91,11 @@ void BleCoreService::connect(const BleDevicePtr& device) {
 }
 
 void BleCoreService::cancleconnect(const BleDevicePtr& device) {
-    // Only a link that is up ends with a report; a pending connection just stops.
-    if (device && device->peripheral() && device->peripheral()->state() == bt::PeripheralState::Connected)
+    // Only a link that is up, or already closing (a set-up given up, a cycle), ends with a report; a
+    // pending connection just stops.
+    if (device && device->peripheral() &&
+        (device->peripheral()->state() == bt::PeripheralState::Connected ||
+         device->peripheral()->state() == bt::PeripheralState::Disconnecting))
         closing_ = device->peripheral();
     cancelLink(device);
 }

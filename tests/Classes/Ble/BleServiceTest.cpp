@@ -560,6 +560,31 @@ TEST_F(BleLinkTest, DebugLinesGoToStandardErrorWithoutFrameBytes) {
     EXPECT_TRUE(testing::internal::GetCapturedStderr().empty());
 }
 
+// A set-up given up (the lock's service never found) leaves its link closing on the core's own
+// cancel: an owner that lets it go at that moment still hears its end, and the lock connects again.
+TEST_F(BleLinkTest, LettingGoOfALinkWhoseSetUpWasGivenUpHearsItsEnd) {
+    auto lock = addLock();
+    auto device = find();
+    ASSERT_TRUE(device);
+    lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
+    Calls connect, disconnect;
+    service->connect(device, [&](platform::Result<BleDevicePtr> link) {
+        connect.deviceHandler()(link);
+        service->cancleconnect(service->connectedDevice(), disconnect.deviceHandler());
+    });
+    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 120));
+    EXPECT_EQ(connect.lastCode(), 103);
+    ASSERT_TRUE(runUntil([&] { return !disconnect.device.empty(); }, 5));
+    EXPECT_FALSE(disconnect.device[0].second);
+    runFor(10);
+    EXPECT_EQ(disconnect.device.size(), 1u);
+    EXPECT_FALSE(lock->isConnected());
+    Calls again;
+    service->connect(device, again.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !again.device.empty(); }, 10));
+    EXPECT_EQ(again.device[0].first, device);
+}
+
 TEST_F(BleLinkTest, DisconnectingALinkThatIsNotUpAnswersAtOnce) {
     auto lock = addLock();
     auto device = find();

@@ -150,6 +150,22 @@ TEST_F(BindModelTest, EachFailureEndsOnceWithItsMessageAndWithdrawsOnlyARegistra
     EXPECT_EQ(count("pwd/fk_del_fail.do"), 0);
 }
 
+// The lock layer gives the set-up up and closes the link itself: the run still ends, registers
+// nothing, and the next run binds the lock.
+TEST_F(BindModelTest, ALockWhoseServiceIsNeverFoundFailsTheRunAndIsBoundRightAfter) {
+    auto lock = addLock(kFactory16, 16);
+    lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
+    auto failed = bind(scanFor(kFactory16));
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.message, "设备连接失败");
+    EXPECT_EQ(count("lock/add.do"), 0);
+    EXPECT_EQ(lockIdAt(kFactory16), 0);
+    EXPECT_FALSE(lock->isConnected());
+    auto bound = bind(scanFor(kFactory16));
+    ASSERT_TRUE(bound.success) << bound.message;
+    expectBound(*lock, kFactory16);
+}
+
 TEST_F(BindModelTest, ANewRunWithdrawsNothingAnEarlierRunRegistered) {
     auto lock = addLock(kFactory16, 16);
     auto device = scanFor(kFactory16);
