@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
@@ -53,24 +55,50 @@ size_t appendData(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// curl sends a request again by itself when a kept connection ends without a reply, though the
-// service may have read it and carried it out, and every request changes something there. A later
-// attempt goes out only while the earlier ones wrote nothing (their connection failed before the
-// request); else the transfer ends as a lost connection.
-int refuseAfterAWrite(void* easy, char*, char*, int, int) {
-    long written = 0;  // by every attempt so far
-    curl_easy_getinfo(static_cast<CURL*>(easy), CURLINFO_REQUEST_SIZE, &written);
-    return written == 0 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
-}
-
 }  // namespace
 
 struct CurlTransport::Impl {
+    // curl sends a request again by itself when a kept connection ends without a reply, though the
+    // service may have read it and carried it out, and every request changes something there. A later
+    // attempt goes out only while the earlier ones wrote nothing of the request; else the transfer ends
+    // as a lost connection. CURLINFO_REQUEST_SIZE also counts what opening a connection wrote (a
+    // proxy's CONNECT request), so an attempt's share is what the count gained from its start until a
+    // new connection opens or the next attempt starts.
+    struct WriteGuard {
+        CURL* easy = nullptr;
+        long written = 0;               // of the request, by the attempts that have ended
+        std::optional<long> attemptAt;  // the count when the attempt under way started
+
+        long count() const {
+            long bytes = 0;
+            curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &bytes);
+            return bytes;
+        }
+        void endAttempt() {
+            if (attemptAt) written += count() - *attemptAt;
+            attemptAt.reset();
+        }
+    };
+
+    static int onNewSocket(void* guard, curl_socket_t, curlsocktype) {
+        static_cast<WriteGuard*>(guard)->endAttempt();
+        return CURL_SOCKOPT_OK;
+    }
+
+    static int refuseAfterAWrite(void* user, char*, char*, int, int) {
+        auto& guard = *static_cast<WriteGuard*>(user);
+        guard.endAttempt();
+        if (guard.written != 0) return CURL_PREREQFUNC_ABORT;
+        guard.attemptAt = guard.count();
+        return CURL_PREREQFUNC_OK;
+    }
+
     struct Transfer {
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;
         curl_mime* mime = nullptr;
         std::string data;
+        WriteGuard guard;
         URLCompletion done;
         // Held from the moment curl has the transfer until its entry is erased, whatever the path.
         RunLoop::Work work;
@@ -132,11 +160,18 @@ struct CurlTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (const auto authorities = Settings::shared().get(kCAFileSetting); !authorities.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
+        }
         // A connection idle this long is not used again: a peer may let go of it any moment (the
         // emulator after five seconds), and a request sent on it then is lost.
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
+        // Like the buffer below, the guard lives in the map entry.
+        stored.guard.easy = easy;
         curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &refuseAfterAWrite);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, easy);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &stored.guard);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &onNewSocket);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &stored.guard);
         // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
         // virtual clock stands still.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));

@@ -2,7 +2,8 @@
 // The libcurl transport: one multi handle driven by the main run loop (sockets through
 // RunLoop::watch). Each transfer counts as outstanding work of the loop, so a virtual clock does
 // not jump while a reply is on its way. A request reaches the service at most once: it goes out again,
-// on a fresh connection, only when a kept one failed before any of it was written.
+// on a fresh connection, only when a kept one failed before any of it was written. Proxies are
+// libcurl's (https_proxy and its like), except for a loopback service, which is always reached directly.
 
 #include <map>
 #include <memory>
@@ -12,6 +13,10 @@
 namespace platform {
 
 class RunLoop;
+
+// The setting naming a PEM file of the certificate authorities HTTPS peers are checked against
+// (libcurl's CA bundle), for a service whose certificate an authority of its own signed.
+inline constexpr const char* kCAFileSetting = "caFile";
 
 class CurlTransport : public URLTransport {
   public:

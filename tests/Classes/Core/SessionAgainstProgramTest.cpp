@@ -20,6 +20,7 @@
 #include "Utils/ServiceURL.h"
 #include "tests/support/EmulatorProgram.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ProxiedService.h"
 #include "tests/support/RecordingScreenServices.h"
 
 using Json = nlohmann::json;
@@ -53,6 +54,20 @@ class SessionAgainstProgramTest : public testing_support::LockAppTest {
     bool idle() {
         return !LKNetworkManagerHelper::shareHelper()->isPending(serviceURL("%@common/user/login")) &&
                !LKNetworkManagerHelper::shareHelper()->isPending(serviceURL("%@common/user/view.do"));
+    }
+
+    // The service's reply to a request through the application's network helper ({} when it failed).
+    Json post(const std::string& path, const Json& params) {
+        std::optional<Json> reply;
+        LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
+            serviceURL(path), params, [&](platform::Result<Json> r) { reply = r.valueOr(Json::object()); });
+        EXPECT_TRUE(runUntil([&] { return reply.has_value(); }, 30));
+        return reply.value_or(Json::object());
+    }
+    void seedWithLock() {
+        Json withLock = kProgramSeed;
+        withLock["locks"] = {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", "2"}, {"owner", "7"}}};
+        std::ofstream(seed) << withLock.dump();
     }
 
     std::filesystem::path seed;
@@ -120,20 +135,29 @@ TEST_F(SessionAgainstProgramTest, ExpiredTokenDropsTheSession) {
     EXPECT_EQ(StatisticsClient::shared().eventIds().back(), "011402");
 }
 
+// Behind a proxy (https_proxy) the service is reached over HTTPS through the proxy's CONNECT tunnels,
+// each request on a new tunnel or a kept one: the sign-in and the lock list go through.
+TEST_F(SessionAgainstProgramTest, SignInAndLockListOverHttpsThroughAProxy) {
+    seedWithLock();
+    EmulatorProcess emulator(seed);
+    ASSERT_GT(emulator.port(), 0);
+    testing_support::ProxiedService proxied(emulator.port(), home());
+    Settings::shared().set(kServiceBaseURLSetting, proxied.url());
+    storeCredentials("门锁 pass&word=1+1");
+    TokenVaild::create()->iphoneBackgroundValid();
+    ASSERT_TRUE(runUntil([&] { return stored("nickName").has_value(); }, 30));
+    EXPECT_EQ(stored("tokeState"), "KX0000");
+    const auto list = post("%@lock/list.do", {{"access_token", *stored("token")}, {"phone_sn", "DEVICE-SN"}});
+    EXPECT_EQ(list.value("rlt_code", ""), "KX0000") << list.dump();
+    EXPECT_NE(list.dump().find("10.0.2.1"), std::string::npos) << list.dump();
+    EXPECT_GT(proxied.proxy().tunnels(), 0);
+    platform::URLSession::shared().setTransport(nullptr);  // lets the tunnels go before the proxy stops
+}
+
 TEST_F(SessionAgainstProgramTest, ProgramSwitchIssuesExpiredOpenDoorCommands) {
-    Json withLock = kProgramSeed;
-    withLock["locks"] = {{{"lock_id", "5"}, {"address", "10.0.2.1"}, {"kind", "2"}, {"owner", "7"}}};
-    std::ofstream(seed) << withLock.dump();
+    seedWithLock();
     EmulatorProcess emulator(seed, {"--issue-expired-commands"});
     useEmulator(emulator);
-    auto post = [&](const std::string& path, const Json& params) {
-        std::optional<Json> reply;
-        LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(
-            serviceURL(path), params,
-            [&](platform::Result<Json> r) { reply = r.valueOr(Json::object()); });
-        EXPECT_TRUE(runUntil([&] { return reply.has_value(); }, 30));
-        return reply.value_or(Json::object());
-    };
     auto in = post("%@common/user/login",
                    {{"account", "13800000000"}, {"password", "门锁 pass&word=1+1"}, {"phone_sn", "SN"}});
     ASSERT_EQ(in.value("rlt_code", ""), "KX0000");

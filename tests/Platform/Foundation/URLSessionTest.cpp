@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "Platform/Foundation/CurlTransport.h"
+#include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ProxiedService.h"
 
 using namespace platform;
 using testing_support::LockAppTest;
@@ -348,6 +350,7 @@ class KeptConnectionPeer {
         ::close(listener_);
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    int port() const { return port_; }
     // Until the peer has answered `n` connections' first requests (and closed them, when it closes
     // them): on the loopback its close has then reached this end.
     void awaitAnswered(int n) {
@@ -451,7 +454,8 @@ class KeptConnectionPeer {
 // Every request changes something at the service, so none goes out twice. A kept connection the peer
 // closed is left for a fresh one before the request is written; a request whose kept connection ends
 // without a reply after it was written, or that times out, fails, and the peer has it once. The next
-// request goes out on a fresh connection.
+// request goes out on a fresh connection. Alike through a proxy, whose CONNECT request is written on
+// each new connection before the request.
 TEST_F(URLSessionTest, ARequestReachesThePeerOnceWhateverItsKeptConnectionDoes) {
     using Then = KeptConnectionPeer::Then;
     struct Outcome {
@@ -472,15 +476,19 @@ TEST_F(URLSessionTest, ARequestReachesThePeerOnceWhateverItsKeptConnectionDoes) 
          {{"connection 1"}, {"", url_error::kTimedOut}, {"connection 2"}}},
     };
     for (const auto& c : cases) {
-        for (const bool multipart : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (multipart ? ", multipart" : ", form"));
+        for (const auto& [multipart, proxied] :
+             {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+            SCOPED_TRACE(std::string(c.name) + (multipart ? ", multipart" : ", form") +
+                         (proxied ? ", proxied" : ""));
             URLSession::shared().setTransport(std::make_unique<CurlTransport>());
             KeptConnectionPeer peer(c.then);
+            std::optional<testing_support::ProxiedService> proxy;
+            if (proxied) proxy.emplace(peer.port(), home());
             std::vector<std::string> sent;
             for (size_t round = 1; round <= c.rounds.size(); ++round) {
                 SCOPED_TRACE(round);
                 const auto& expected = c.rounds[round - 1];
-                URLRequest request(peer.url(), "POST");
+                URLRequest request(proxy ? proxy->url() : peer.url(), "POST");
                 const std::string mark = "round-" + std::to_string(round);
                 sent.push_back(mark);
                 if (multipart) {
@@ -494,9 +502,16 @@ TEST_F(URLSessionTest, ARequestReachesThePeerOnceWhateverItsKeptConnectionDoes) 
                 ASSERT_TRUE(result);
                 EXPECT_EQ(result->error ? result->error->code : 0, expected.error);
                 EXPECT_EQ(result->data, expected.reply);
-                if (c.then == Then::Closes) peer.awaitAnswered(static_cast<int>(round));
+                if (c.then == Then::Closes && !result->error) {
+                    peer.awaitAnswered(static_cast<int>(round));
+                    // Its close has reached this end when the proxy has let the tunnel go.
+                    if (proxy) proxy->proxy().awaitEnded(static_cast<int>(round));
+                }
             }
             URLSession::shared().setTransport(nullptr);  // closes the kept connections
+            if (proxy) {
+                EXPECT_GE(proxy->proxy().tunnels(), 2);
+            }
             std::vector<std::string> received;  // the round of each request the peer read
             for (const auto& body : peer.received()) {
                 const auto at = body.find("round-");
