@@ -273,6 +273,36 @@ TEST_F(CurlSessionTest, HttpsIsNeverDowngradedToPlainText) {
     EXPECT_TRUE(lastParams_.empty());
 }
 
+// Through a proxy the service's certificate is still checked: it counts only when the setting caFile
+// names its authority; with the system's authorities or another one the request fails as untrusted and
+// nothing reaches the service.
+TEST_F(CurlSessionTest, AServicesCertificateCountsOnlyFromTheAuthorityTrusted) {
+    testing_support::ProxiedService proxied(port_, home());
+    testing_support::TestAuthority other(testing_support::kProxiedServiceName);
+    ASSERT_TRUE(other.writeCertificate(home() / "other.pem"));
+    const struct {
+        const char* name;
+        std::string caFile;
+        int error;
+    } cases[] = {
+        {"its authority", (home() / "ca.pem").string(), 0},
+        {"the system's", "", url_error::kServerCertificateUntrusted},
+        {"another", (home() / "other.pem").string(), url_error::kServerCertificateUntrusted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLSession::shared().setTransport(std::make_unique<CurlTransport>());  // no connection kept
+        Settings::shared().set(kCAFileSetting, c.caFile);
+        lastParams_.clear();
+        URLRequest request(proxied.url() + "form", "POST");
+        request.body = formEncode({{"k", "v"}});
+        auto result = send(request);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->error ? result->error->code : 0, c.error);
+        EXPECT_EQ(lastParams_.size(), c.error ? 0u : 1u);
+    }
+}
+
 TEST_F(CurlSessionTest, CancelledTransferReportsNothing) {
     bool called = false;
     auto task =
