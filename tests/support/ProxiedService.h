@@ -1,7 +1,7 @@
 #pragma once
 // A service reached over HTTPS through a company's proxy, all on 127.0.0.1: a certificate authority
 // made for the test, a TLS face for a plain HTTP service (the emulator speaks plain HTTP), and an HTTP
-// proxy that opens CONNECT tunnels to the names it serves. Each part serves from threads of its own,
+// proxy that opens CONNECT tunnels to the service's name alone. Each part serves from threads of its own,
 // holds a bounded number of connections, lets one go after a silence, and stops with its object.
 
 #include <arpa/inet.h>
@@ -18,11 +18,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -230,10 +230,10 @@ class LoopbackServer {
             threads_.emplace_back([this, fd] {
                 // A write to a client that let go fails instead of ending the process (TLS writes
                 // take no MSG_NOSIGNAL).
-                sigset_t pipe;
-                sigemptyset(&pipe);
-                sigaddset(&pipe, SIGPIPE);
-                ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+                sigset_t blocked;
+                sigemptyset(&blocked);
+                sigaddset(&blocked, SIGPIPE);
+                ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
                 serve_(*this, fd);
                 ::close(fd);
                 --running_;
