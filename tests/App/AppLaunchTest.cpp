@@ -145,7 +145,9 @@ TEST_F(AppLaunchTest, ARefusedRefreshReplacesTheRootWithALoginScreenAlone) {
     ASSERT_TRUE(runUntil([&] { return window->rootViewController() != first; }, 10));
     EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
     EXPECT_TRUE(splash());  // shown again over the new root
-    EXPECT_EQ(SaveUserDataHelp::readUserText("tokeState"), "U02031");
+    // The refused session has ended: nothing of it is left for the next launch.
+    EXPECT_FALSE(SaveUserDataHelp::readUserText("tokeState"));
+    EXPECT_FALSE(SaveUserDataHelp::readUserText("token"));
     runFor(1.01);
     EXPECT_FALSE(splash());
     EXPECT_TRUE(ui.alertText().empty());

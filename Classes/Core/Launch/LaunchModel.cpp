@@ -77,7 +77,8 @@ void LaunchModel::launchFinshWithRootViewController(Completion completion) {
         return;
     }
     if (*state != "KX0000") {
-        TokenVaild::create()->closePushService();
+        // A session refused before this launch ends as a dropped one does.
+        TokenVaild::create()->endSession();
         completion(loginScreen(), nullptr);
         return;
     }
@@ -97,6 +98,7 @@ void LaunchModel::signInAgain(const Completion& completion) {
     if (!phoneSn || !password || !mobile) return;
     const json params = {{"mobile", *mobile}, {"password", *password}, {"phone_sn", *phoneSn}};
     refresh(kSignInPath, params, "0101", completion, [sent = *password](const json& data) {
+        TokenVaild::signedInAs(platform::json::textOf(data, "user_id"));
         TokenVaild::create()->openPushService();
         platform::PushClient::shared().setAlias(platform::json::textOf(data, "user_id").value_or(""));
         TokenVaild::saveReplyFields(
@@ -131,7 +133,9 @@ void LaunchModel::refresh(const char* path, const json& params, const std::strin
             accepted(dataOf(reply));
             StatisticsHelper::clickLogEventWithEventID(event + "01");
         } else if (code && !code->empty()) {
-            TokenVaild::create()->closePushService();
+            // Refused: the session ends here, not at the next launch, so nothing of it is left for
+            // whoever signs in next on this phone.
+            TokenVaild::create()->endSession();
             StatisticsHelper::clickLogEventWithEventID(event + "02");
             completion(loginScreen(), nullptr);
         } else {

@@ -77,11 +77,33 @@ std::string TokenVaild::nowText() {
     return text;
 }
 
-void TokenVaild::backToRootViewController() {
+void TokenVaild::endSession() {
     ++platform::Registry::shared<SessionsEnded>()->count;
     removeAllMassage();
     closePushService();
+}
+
+void TokenVaild::backToRootViewController() {
+    endSession();
     ScreenServices::shared().backToLoginScreen();
+}
+
+void TokenVaild::signedInAs(const std::optional<std::string>& userId) {
+    const auto session = SaveUserDataHelp::readUserText("userId");
+    // Before this key was kept, the stored session named the account.
+    auto owner = SaveUserDataHelp::readUserText(SaveUserDataHelp::kDataOwnerKey);
+    if (!owner) owner = session;
+    const bool sameAccount = owner && owner == userId && (!session || session == userId);
+    if (!sameAccount) {
+        // The phone's identifier and the state this sign-in was answered with are not the old account's.
+        const auto device = SaveUserDataHelp::readUserText("uniqueIdentification");
+        const auto state = SaveUserDataHelp::readUserText("tokeState");
+        create()->endSession();
+        SaveUserDataHelp::removeAccountData();
+        SaveUserDataHelp::saveUserMessage(device, "uniqueIdentification");
+        SaveUserDataHelp::saveUserMessage(state, "tokeState");
+    }
+    SaveUserDataHelp::saveUserMessage(userId, SaveUserDataHelp::kDataOwnerKey);
 }
 
 std::function<void()> TokenVaild::dropOfCurrentSession() {
@@ -130,6 +152,7 @@ void TokenVaild::iphoneBackgroundValid() {
             const auto data = tokenReplyData(reply);
             const auto userId = platform::json::textOf(data, "user_id");
             const auto token = platform::json::textOf(data, "access_token");
+            signedInAs(userId);
             saveReplyFields(data, {"userId", "token"});
             SaveUserDataHelp::saveUserMessage(json(sent), "password");
             self->openPushService();

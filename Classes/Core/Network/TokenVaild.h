@@ -23,8 +23,15 @@ class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
     static std::shared_ptr<TokenVaild> create();
     static std::shared_ptr<TokenVaild> defaultTokenVaildHelper();
 
-    // Wipes the user's data, clears the push alias and returns to the login screen: the session ends.
+    // The one end of a session, however it ends (a drop, a sign-out, a refusal at launch): the user's
+    // data wiped, the push alias cleared, and every drop still asked for that session made void.
+    void endSession();
+    // Ends the session and returns to the login screen.
     void backToRootViewController();
+    // A sign-in accepted for the user: when the phone holds another account's data (a session not
+    // ended, or what an ended one keeps for its own account's next sign-in), that session ends here
+    // and what it kept goes too. The phone's identifier stays.
+    static void signedInAs(const std::optional<std::string>& userId);
     // The drop of the session in force now, to run later (when its alert closes, or with the screen
     // that queued the alert): it does nothing once that session has ended, by a drop or by a sign-in
     // that stored another token, so a session ends once and nothing asked for it touches the next.

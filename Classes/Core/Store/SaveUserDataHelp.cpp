@@ -248,6 +248,16 @@ void SaveUserDataHelp::removeAllMassage() {
     std::filesystem::remove_all(platform::Paths::documents() / "image", ignored);
 }
 
+void SaveUserDataHelp::removeAccountData() {
+    UnlockHistoryDB().deleteTable();
+    HFUnlockHisClearModelDB().deleteTable();
+    HFNeedDeleteCardCacheDB().deleteTable();
+    for (const char* key : {"mobile", "certificate_id", "email", "authorUserRemark", "lock_kind", "comu_status",
+                            kDataOwnerKey}) {
+        removeUser(key);
+    }
+}
+
 // --- Role and access window -------------------------------------------------------------------
 
 std::optional<std::string> SaveUserDataHelp::userLeftHeadImageFor(bool large) {

@@ -46,6 +46,12 @@ class SaveUserDataHelp {
     // The logout wipe: the user's tables, session, profile and current-lock keys, the secrets, the
     // gesture password's wrong count (not the pattern) and the cached head images.
     static void removeAllMassage();
+    // The user id of the account whose data the phone holds; it outlives that account's sessions.
+    static constexpr const char* kDataOwnerKey = "dataOwnerId";
+    // What the logout wipe keeps for the same account's next sign-in: the records and clear-history
+    // commands waiting for upload, the cards waiting for deletion, and the profile and lock keys the
+    // wipe leaves. Gone when another account signs in.
+    static void removeAccountData();
 
     // "landlord_2", "authorization_1", ... for the current lock's role, or absent.
     static std::optional<std::string> userLeftHeadImageFor(bool large);

@@ -142,6 +142,7 @@ void LogInViewController::loginReply(const std::string& url, const std::string& 
         reply->contains("data") && (*reply)["data"].is_object() ? (*reply)["data"] : json::object();
     const auto userId = platform::json::textOf(data, "user_id");
     const auto token = platform::json::textOf(data, "access_token");
+    TokenVaild::signedInAs(userId);
     SaveUserDataHelp::saveUserMessage(userId, "userId");
     SaveUserDataHelp::saveUserMessage(token, "token");
     SaveUserDataHelp::saveUserMessage(password, "password");

@@ -107,6 +107,12 @@ TEST_F(LaunchModelTest, DecisionTable) {
         else
             EXPECT_TRUE(paths.empty());
         EXPECT_EQ(PushClient::shared().alias(), c.aliasCleared ? "" : "old-alias");
+        // A session refused before this launch is ended as a dropped one; its number stays for the login.
+        if (c.session && !c.lockList) {
+            EXPECT_FALSE(stored("token"));
+            EXPECT_FALSE(stored("tokeState"));
+            EXPECT_EQ(stored("iphoneNumber"), "13800000000");
+        }
     }
 }
 
@@ -196,10 +202,17 @@ TEST_F(LaunchModelTest, RefreshReplies) {
         } else {
             EXPECT_EQ(PushClient::shared().alias(), "7");
         }
-        const auto code = c.reply ? std::optional<std::string>(c.reply->value("rlt_code", "")) : std::nullopt;
-        EXPECT_EQ(stored("tokeState"), code);
-        // A refused refresh leaves the other session keys for the next launch to judge.
-        EXPECT_EQ(stored("token"), "tok-1");
+        // A refused refresh ends the session as a drop does; otherwise the session stays as it was.
+        if (c.secondCall) {
+            EXPECT_FALSE(stored("token"));
+            EXPECT_FALSE(stored("tokeState"));
+            EXPECT_FALSE(stored("password"));
+        } else {
+            const auto code =
+                c.reply ? std::optional<std::string>(c.reply->value("rlt_code", "")) : std::nullopt;
+            EXPECT_EQ(stored("tokeState"), code);
+            EXPECT_EQ(stored("token"), "tok-1");
+        }
         EXPECT_TRUE(screens->alerts.empty());
     }
 }

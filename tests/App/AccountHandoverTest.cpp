@@ -1,0 +1,295 @@
+// One phone, two accounts: the demo owner uses the phone, his session ends, and the installer signs in
+// next. However the owner's session ended, the installer meets nothing of his: no lock, command,
+// record, key, card or password. The owner signing in again finds what the phone keeps for him.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "App/AppDelegate.h"
+#include "App/ApplicationLife.h"
+#include "App/DemoEnvironment.h"
+#include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/LockerTables.h"
+#include "Classes/Core/Store/RecordTables.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/UIKit/Driver.h"
+#include "Platform/UIKit/UIKit.h"
+#include "tests/support/InProcessService.h"
+
+namespace {
+
+using platform::ui::Application;
+
+constexpr const char* kFrontDoorId = "1";
+constexpr const char* kOwnersCard = "card-1";
+constexpr const char* kGarbled = "<html>502 Bad Gateway</html>";
+
+class AccountHandoverTest : public testing_support::LockAppTest, protected testing_support::InProcessService {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
+        service.seed(DemoEnvironment::seed(static_cast<std::int64_t>(platform::phone_clock::nowSeconds()) * 1000));
+        installService();
+        application_life::launch();
+        ui.settle();
+    }
+    void TearDown() override {
+        platform::Reachability::setOverride(std::nullopt);
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
+        application_life::end();
+        uninstallService();
+        LockAppTest::TearDown();
+    }
+
+    // Killed and opened again over the same home (the URL session is the new application's).
+    void relaunch() {
+        application_life::end();
+        installService();
+        application_life::launch();
+        ui.settle();
+    }
+    std::vector<std::string> stack() {
+        std::vector<std::string> names;
+        auto delegate = std::static_pointer_cast<AppDelegate>(Application::shared().delegate());
+        auto nav = delegate && delegate->window
+                       ? std::dynamic_pointer_cast<platform::ui::NavigationController>(
+                             delegate->window->rootViewController())
+                       : nullptr;
+        if (nav)
+            for (auto& vc : nav->viewControllers()) names.push_back(vc->className());
+        return names;
+    }
+    bool loginAlone() {
+        return runUntil([&] { return stack() == std::vector<std::string>{"LogInViewController"}; }, 30);
+    }
+    void typeAndSignIn(const std::string& mobile, const std::string& password) {
+        ASSERT_TRUE(ui.waitFor("iphoneField")) << ui.dump();
+        ASSERT_TRUE(ui.clear("iphoneField")) << ui.error();
+        ASSERT_TRUE(ui.type("iphoneField", mobile)) << ui.error();
+        ASSERT_TRUE(ui.type("passwordField", password)) << ui.error();
+        ASSERT_TRUE(ui.tap("登录")) << ui.error();
+    }
+    void signInOwner() {
+        typeAndSignIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword);
+        ASSERT_TRUE(ui.waitFor("前门")) << ui.dump();
+    }
+    // The installer signs in and his first lock list fails (a proxy's page instead of JSON).
+    void signInInstallerWhoseListFails() {
+        hold("lock/list.do");
+        typeAndSignIn(DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword);
+        ASSERT_TRUE(runUntil([&] { return !held["lock/list.do"].empty(); })) << ui.dump();
+        releaseText("lock/list.do", kGarbled);
+        ASSERT_TRUE(ui.waitFor("设备列表")) << ui.dump();
+        ui.settle();
+        while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+        }
+        ui.settle();
+    }
+
+    // A table as the application opens it.
+    template <class Table>
+    static Table table() {
+        Table opened;
+        opened.createDataBase();
+        return opened;
+    }
+
+    // What using the phone leaves besides the lock list: the front door's open-door command, an
+    // unlock record and a clear-records command waiting for upload, a password deletion and a card
+    // waiting for the lock, and profile keys.
+    static void leaveOwnersTraces() {
+        KeyCMDModel command;
+        command.key_id = command.lock_id = kFrontDoorId;
+        command.lock_no = DemoEnvironment::kLockAddress;
+        command.command = "AAEC";
+        command.cmd_create_time = TokenVaild::nowText();
+        table<KeyCmdDB>().updateKeyCMDWithKeyCMDModel(command);
+        UnlockHistoryModel record;
+        record.lockerId = kFrontDoorId;
+        record.userId = SaveUserDataHelp::readUserText("userId");
+        record.unlockerType = 0;
+        record.unlockTime = static_cast<std::int64_t>(platform::phone_clock::nowSeconds());
+        table<UnlockHistoryDB>().insertUnlockHistoryModel(record);
+        HFUnlockHisClearModel clear;
+        clear.lock_id = kFrontDoorId;
+        clear.base64DataString = "AQID";
+        table<HFUnlockHisClearModelDB>().updateModelInfoWithEntity(clear);
+        DeleteKeyCMDModel deletion;
+        deletion.lock_id = kFrontDoorId;
+        deletion.Id = "71";
+        deletion.command_val = "AQID";
+        table<DeleteKeyCmdDB>().updateKeyCMDWithKeyCMDModel(deletion);
+        HFCardDataModel card;
+        card.ID = kOwnersCard;
+        card.name = "张三的卡";
+        table<HFNeedDeleteCardCacheDB>().updateCardInfoWithEntity(card);
+        SaveUserDataHelp::saveUserMessage("owner@example.com", "email");
+        SaveUserDataHelp::saveUserMessage("110101199001011234", "certificate_id");
+        SaveUserDataHelp::saveUserMessage("张三", "authorUserRemark");
+    }
+
+    // What of the owner the phone still gives: every trace by name.
+    std::vector<std::string> ownersTraces() {
+        std::vector<std::string> found;
+        auto note = [&](bool present, const char* what) {
+            if (present) found.push_back(what);
+        };
+        for (const auto& lock : table<HFUserLockersListDB>().getAllLockers())
+            note(lock->Id != "4", "lock in the list");  // 院门 is the installer's too
+        note(table<HFUserFirstUsedLockerDB>().getFirstUsedLocker() != nullptr, "first-used lock");
+        note(!table<MianViewLockerListDB>().getAllUsers().empty(), "lock in the older list");
+        note(!table<KeyCmdDB>().getAllKeyCommands().empty(), "open-door command");
+        note(!table<UnlockHistoryDB>().getAllUnlockHistoryFor(kFrontDoorId).empty(), "unlock record");
+        note(table<HFUnlockHisClearModelDB>().modelIsExist(kFrontDoorId), "clear-records command");
+        note(!table<DeleteKeyCmdDB>().getAllDeleteKeyCommandsForLockId(kFrontDoorId).empty(), "password deletion");
+        note(table<HFNeedDeleteCardCacheDB>().cardIsExist(kOwnersCard), "card");
+        note(SaveUserDataHelp::readUserText("password") == DemoEnvironment::kPassword, "password");
+        note(SaveUserDataHelp::readUserText("lock_id") == kFrontDoorId, "current lock");
+        for (const char* key : {"email", "certificate_id", "authorUserRemark"})
+            note(SaveUserDataHelp::readUserText(key).has_value(), key);
+        const auto screen = ui.dump();
+        for (const char* name : {"前门", "侧门", "后门"})
+            note(screen.find(name) != std::string::npos, name);
+        return found;
+    }
+
+    platform::ui::Driver ui;
+};
+
+// The owner opened the front door (its command is stored); at the next launch the token check is
+// refused. The installer signs in on the same phone and his first list fails: he sees none of the
+// owner's locks and the owner's command is gone.
+TEST_F(AccountHandoverTest, ALaunchRefusalLeavesNothingOfTheOwnerToTheInstaller) {
+    signInOwner();
+    leaveOwnersTraces();
+    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
+    relaunch();
+    ASSERT_TRUE(loginAlone()) << ui.dump();
+    // The same account would sign in again: its number stays on the login screen.
+    ASSERT_TRUE(ui.waitFor("iphoneField")) << ui.dump();
+    EXPECT_NE(ui.dump().find(DemoEnvironment::kMobile), std::string::npos) << ui.dump();
+    signInInstallerWhoseListFails();
+    EXPECT_EQ(ownersTraces(), std::vector<std::string>{}) << ui.dump();
+    EXPECT_EQ(SaveUserDataHelp::readUserText("userId"), "3");
+}
+
+// After the launch's refusal a sign-in is tried with no network; the launch after it shows the login
+// screen alone, not the refused session's list.
+TEST_F(AccountHandoverTest, AnOfflineSignInAfterALaunchRefusalKeepsTheNextLaunchOnTheLoginScreen) {
+    signInOwner();
+    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
+    relaunch();
+    ASSERT_TRUE(loginAlone()) << ui.dump();
+    platform::Reachability::setOverride(false);
+    typeAndSignIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword);
+    ASSERT_TRUE(runUntil([&] { return !ui.alertText().empty(); })) << ui.dump();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    platform::Reachability::setOverride(std::nullopt);
+    canned.clear();
+    relaunch();
+    runFor(5);
+    EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"}) << ui.dump();
+}
+
+// Each way a session ends, then the installer's sign-in.
+enum class Ending { StoredState, TokenCheck, SignInAtLaunch, SessionCodeInReply, SignOut, SilentSignIn };
+
+struct EndCase {
+    const char* name;
+    Ending ending;
+    const char* code;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionEndingTest : public AccountHandoverTest, public testing::WithParamInterface<EndCase> {
+  protected:
+    void endOwnersSession(const EndCase& c) {
+        const lockservice::Json refused = {{"rlt_code", c.code}, {"rlt_msg", "会话已结束"}};
+        switch (c.ending) {
+            case Ending::StoredState:
+                SaveUserDataHelp::saveUserMessage(c.code, "tokeState");
+                relaunch();
+                break;
+            case Ending::TokenCheck:
+                canned["blm/token/checktoken"] = refused;
+                relaunch();
+                break;
+            case Ending::SignInAtLaunch:
+                SaveUserDataHelp::saveUserMessage("1.000000", "getTokenTime");
+                canned["system/user/login"] = refused;
+                relaunch();
+                break;
+            case Ending::SessionCodeInReply:
+                canned["lock/list.do"] = refused;
+                ASSERT_TRUE(ui.pullToRefresh()) << ui.error();
+                break;
+            case Ending::SignOut:
+                TokenVaild::create()->logOutWithToken();
+                break;
+            case Ending::SilentSignIn:
+                canned["common/user/login"] = refused;
+                TokenVaild::create()->iphoneBackgroundValid();
+                break;
+        }
+        ASSERT_TRUE(runUntil([&] {
+            if (!ui.alertText().empty()) ui.pressAlert("确定");
+            return stack() == std::vector<std::string>{"LogInViewController"};
+        })) << ui.dump();
+        canned.clear();
+    }
+};
+
+TEST_P(SessionEndingTest, TheNextAccountReadsNothingOfTheOldOne) {
+    signInOwner();
+    leaveOwnersTraces();
+    endOwnersSession(GetParam());
+    signInInstallerWhoseListFails();
+    EXPECT_EQ(ownersTraces(), std::vector<std::string>{}) << ui.dump();
+}
+
+const EndCase kEndings[] = {
+    {"StoredRefusalAtLaunch", Ending::StoredState, "KX4101"},
+    {"StoredSessionCodeAtLaunch", Ending::StoredState, "CM0001"},
+    {"TokenCheckKX4100", Ending::TokenCheck, "KX4100"},
+    {"TokenCheckKX4101", Ending::TokenCheck, "KX4101"},
+    {"TokenCheckCM0001", Ending::TokenCheck, "CM0001"},
+    {"TokenCheckCM0003", Ending::TokenCheck, "CM0003"},
+    {"SignInAtLaunchU02031", Ending::SignInAtLaunch, "U02031"},
+    {"SignInAtLaunchKX4101", Ending::SignInAtLaunch, "KX4101"},
+    {"ReplyCM0001", Ending::SessionCodeInReply, "CM0001"},
+    {"ReplyCM0003", Ending::SessionCodeInReply, "CM0003"},
+    {"SignOut", Ending::SignOut, ""},
+    {"SilentSignInU02031", Ending::SilentSignIn, "U02031"},
+    {"SilentSignInRefused", Ending::SilentSignIn, "U02032"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, SessionEndingTest, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// The same account signing in again after its session ended finds the records and the card it left
+// waiting for upload.
+TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
+    signInOwner();
+    leaveOwnersTraces();
+    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
+    relaunch();
+    ASSERT_TRUE(loginAlone()) << ui.dump();
+    canned.clear();
+    signInOwner();
+    const auto traces = ownersTraces();
+    for (const char* kept : {"unlock record", "clear-records command", "card"})
+        EXPECT_NE(std::find(traces.begin(), traces.end(), std::string(kept)), traces.end()) << kept;
+}
+
+}  // namespace
