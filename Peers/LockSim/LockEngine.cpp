@@ -199,6 +199,7 @@ std::optional<BleBytes> LockEngine::answerPacket(std::span<const std::uint8_t> b
     received_.emplace_back(bytes.begin(), bytes.end());
     if (request->lock_id != state_.address) return std::nullopt;
     lastRequestCode_ = request->code;
+    if (faults_.beforeRequest) faults_.beforeRequest(request->code);
     Reply reply = perform(request->code, request->params);
     if (auto limit = faults_.replyDataLimitFor.find(request->code); limit != faults_.replyDataLimitFor.end())
         reply.data.resize(std::min(reply.data.size(), limit->second));

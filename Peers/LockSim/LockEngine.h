@@ -140,6 +140,9 @@ struct LockFaults {
     std::map<std::uint16_t, std::size_t> replyDataLimitFor;
     // Request codes the lock carries out and never answers.
     std::set<std::uint16_t> muted;
+    // Told of each request for this lock before it is carried out, by its code: a test may arm a
+    // one-time fault above for exactly this request, whatever came of that code before.
+    std::function<void(std::uint16_t code)> beforeRequest;
     // Request codes whose next command the lock carries out and then, instead of answering, ends its
     // link (once per code; the engine asks its link-cut handler).
     std::set<std::uint16_t> cutLinkOn;

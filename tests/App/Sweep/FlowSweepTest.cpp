@@ -1,0 +1,626 @@
+// Every flow ends once under every fault at every step. A flow (a row of kFlows: how to reach it and
+// the touches that make it) runs once clean while its commands to the locks and its requests to the
+// service are recorded; then, from a fresh world each time, it runs again with one fault armed at
+// one of those steps (or at its link's set-up), and the case is judged: it ends once, with no success
+// text on a failure and nothing left busy, nothing sent to the service more often than the clean run
+// sent it, the lock and the service agree, and with the fault cleared the user succeeds right after.
+// A new step in a flow is swept without editing the table.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "App/ApplicationLife.h"
+#include "App/DemoEnvironment.h"
+#include "App/TerminalSession.h"
+#include "Classes/Ble/BleCoreService.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/ScreenDump.h"
+#include "tests/support/LockAppTest.h"
+#include "tests/support/ServiceTestSupport.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using platform::bt::ManagerState;
+
+// The longest a flow may take to end, in virtual seconds: a link given up after its retries, a
+// request's time-out and the alert after them.
+constexpr double kLongest = 180;
+// How long nothing new may happen before a flow counts as ended.
+constexpr double kQuiet = 20;
+// How often the screens are looked at for alerts and messages, in virtual seconds.
+constexpr double kSampleEvery = 0.25;
+
+enum class Fault {
+    // The link's set-up, for the flow's first link.
+    Fail103,
+    Fail106,
+    Exchange,
+    // A command to a lock: its reply never comes, is of the wrong type, short or broken; the link is
+    // cut instead of the reply; the lock goes out of range or Bluetooth goes off, unknown or resetting
+    // as it comes.
+    Mute,
+    Wrong,
+    Short,
+    Broken,
+    Cut,
+    Away,
+    BluetoothOff,
+    BluetoothUnknown,
+    BluetoothResetting,
+    // A request to the service: never answered, answered with a page that is not JSON, refused, or
+    // the network goes off as it is made.
+    Hang,
+    NotJson,
+    Refused,
+    NetworkOff,
+    // At a command or a request: the application is killed and opened again.
+    Relaunch,
+};
+
+const char* nameOf(Fault fault) {
+    switch (fault) {
+        case Fault::Fail103: return "fail 103";
+        case Fault::Fail106: return "fail 106";
+        case Fault::Exchange: return "fail exchange";
+        case Fault::Mute: return "reply never comes";
+        case Fault::Wrong: return "reply of the wrong type";
+        case Fault::Short: return "reply short";
+        case Fault::Broken: return "reply broken";
+        case Fault::Cut: return "link cut for the reply";
+        case Fault::Away: return "lock out of range";
+        case Fault::BluetoothOff: return "Bluetooth off";
+        case Fault::BluetoothUnknown: return "Bluetooth unknown";
+        case Fault::BluetoothResetting: return "Bluetooth resetting";
+        case Fault::Hang: return "service hangs";
+        case Fault::NotJson: return "service answers no JSON";
+        case Fault::Refused: return "service refuses";
+        case Fault::NetworkOff: return "network off";
+        case Fault::Relaunch: return "relaunch";
+    }
+    return "?";
+}
+
+const std::vector<Fault> kAtSetUp = {Fault::Fail103, Fault::Fail106, Fault::Exchange};
+const std::vector<Fault> kAtCommand = {Fault::Mute,         Fault::Wrong,           Fault::Short,
+                                       Fault::Broken,       Fault::Cut,             Fault::Away,
+                                       Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting,
+                                       Fault::Relaunch};
+const std::vector<Fault> kAtRequest = {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff,
+                                       Fault::Relaunch};
+
+struct Flow {
+    const char* name;
+    // From the device list to the screen the flow starts on; never faulted.
+    Lines to;
+    // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
+    // comes. It ends with the success shown and closed.
+    Lines act;
+    // The text only a success shows.
+    const char* success;
+    // The device whose link the set-up faults hit.
+    const char* device = DemoEnvironment::kLockAddress;
+    // Texts of alerts and messages the flow shows on its way (a question, a step done).
+    Lines along = {};
+};
+
+// clang-format off
+const Flow kFlows[] = {
+    {"unlock on the lock's home screen",
+     {"tap 前门", "wait-for unlockButton"},
+     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
+     "开锁成功"},
+    {"unlock the first-used lock",
+     {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 前门", "tap 确认", "wait 3", "open HFAddLockerViewCtr",
+      "wait-for unlockButton"},
+     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
+     "开锁成功"},
+    {"bind a lock",
+     {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
+     {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
+      "wait-for 安装门锁成功！", "alert 确定"},
+     "安装门锁成功", DemoEnvironment::kFactoryLockAddress},
+    {"bind a lock on the older screens",
+     {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
+      "wait-for 10.1.9.2"},
+     {"tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField", "type renameTextField 库房", "tap 确定",
+      "wait-for 绑定成功", "tap 确定"},
+     "绑定成功", DemoEnvironment::kFactoryBleLockAddress},
+    {"add a door card",
+     {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
+     {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
+     "添加门卡成功"},
+    {"calibrate the lock's clock",
+     {"tap 侧门", "wait-for 主页", "open HFBleCalibrationTimeViewController", "wait-for 当前时间"},
+     {"tap 校准", "wait-for 校准时间成功", "alert 确定"},
+     "校准时间成功", DemoEnvironment::kSideLockAddress},
+    {"delete all passwords",
+     {"tap 前门", "wait-for 主页", "open ResetLockerSecretViewCtr", "wait-for 删除门锁所有密码"},
+     {"tap 确定", "wait-for 点击确定将删除所有门锁密码", "alert 确定", "wait-for 删除所有密码成功", "alert 确定"},
+     "删除所有密码成功", DemoEnvironment::kLockAddress, {"点击确定将删除所有门锁密码"}},
+    {"delete a lock",
+     {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":1})",
+      "wait-for bottomButton"},
+     {"tap bottomButton", "wait-for 删除门锁需要在门锁旁边", "alert 删除", "wait-for 删除成功", "alert 确定"},
+     "删除成功", DemoEnvironment::kSideLockAddress, {"删除门锁需要在门锁旁边"}},
+    {"set a lock's Wi-Fi",
+     {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll wifi设置", "tap wifi设置",
+      "wait-for WiFi设置说明"},
+     {"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
+      "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
+      "alert 确定"},
+     "设置WIFI成功", DemoEnvironment::kLockAddress, {"获取WIFI列表成功"}},
+    {"update a lock's firmware",
+     {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "scroll 门锁升级", "tap 门锁升级",
+      "wait-for 1.1.2"},
+     {"tap bottomUpdateButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
+     "更新成功", DemoEnvironment::kLockAddress, {"发现新版本系统"}},
+    {"add a gateway and set its Wi-Fi",
+     {"tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
+      "wait-for 10.9.0.2"},
+     {"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
+      "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
+      "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G", "wait-for wifiPasswordTF",
+      "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"},
+     "设置WIFI成功", DemoEnvironment::kFactoryGatewayAddress, {"获取WIFI列表成功"}},
+    {"send a one-time password over Bluetooth",
+     {"tap 侧门", "wait-for 主页", "open HFBleSendPWViewCtr", "wait-for 发送密码"},
+     {"clear sendOneTimePWPhoneNumberTF", "type sendOneTimePWPhoneNumberTF 13900001111",
+      "clear sendOneTimePWUserRemarkNameTF", "type sendOneTimePWUserRemarkNameTF 小李", "tap 下发",
+      "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
+     "【岚启智能】您的开锁密码是：", DemoEnvironment::kSideLockAddress},
+};
+// clang-format on
+
+// A step of the clean run a fault is armed at.
+struct Step {
+    enum Kind { SetUp, Command, Request } kind;
+    int index = 0;       // the command's or the request's, in the flow's clean run
+    std::string what;    // the command's device and code, or the request's path
+};
+
+struct Announcement {
+    double at;
+    std::string text;
+    bool alert;
+};
+
+class FlowSweepTest : public testing_support::LockAppTest, public ::testing::WithParamInterface<Flow> {
+  protected:
+    void SetUp() override {
+        LockAppTest::SetUp();
+        startWorld();
+    }
+    void TearDown() override {
+        endWorld();
+        LockAppTest::TearDown();
+    }
+
+    double now() const { return platform::RunLoop::main().now() / double(platform::kMicrosPerSecond); }
+
+    // The demo's world in force at the machine's moment (its seed's windows are around it), the
+    // application launched over it and signed in.
+    void startWorld() {
+        using namespace std::chrono;
+        clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+        demo = std::make_unique<DemoEnvironment>();
+        ASSERT_TRUE(demo->start()) << demo->error();
+        for (auto lock : {demo->lock(), demo->memberLock(), demo->sideLock(), demo->gateLock(),
+                          demo->factoryLock(), demo->factoryBleLock(), demo->gateway(), demo->factoryGateway()}) {
+            lock->engine().faults().beforeRequest = [this, address = lock->ipString()](std::uint16_t code) {
+                onCommand(address, code);
+            };
+        }
+        installTransport();
+        application_life::launch();
+        session = std::make_unique<TerminalSession>();
+        session->demo = demo.get();
+        session->waitForTimeout = kLongest;
+        startSampling();
+        for (const auto* line : {"wait 1.5", "wait-for 登录", "type iphoneField 13800138000",
+                                 "type passwordField lock2026", "tap 登录", "wait-for 设备列表", "wait-for 前门"}) {
+            auto done = session->run(line);
+            ASSERT_TRUE(done.ok) << line << ": " << done.error << "\n" << session->dump();
+        }
+        // The first opening's guide is not what is swept.
+        HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
+    }
+    void endWorld() {
+        sampling.reset();
+        session.reset();
+        application_life::end();
+        platform::URLSession::shared().setTransport(nullptr);
+        hung.clear();
+        demo.reset();
+    }
+    void freshWorld() {
+        endWorld();
+        LockAppTest::TearDown();
+        LockAppTest::SetUp();
+        commands.clear();
+        requests.clear();
+        announcements.clear();
+        shown.clear();
+        armed.reset();
+        startWorld();
+    }
+
+    // Every request goes to the demo's service in process, and is counted; the armed fault may take it.
+    void installTransport() {
+        transport = platform::InProcessTransport::install(
+            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
+                const auto base = demo->baseURL();
+                auto path = request.url.substr(base.size());
+                path.resize(std::min(path.find('?'), path.size()));
+                requests.push_back(path);
+                if (armed && armed->step.kind == Step::Request &&
+                    armed->step.index + actRequests == int(requests.size()) - 1 && !armed->fired) {
+                    armed->fired = true;
+                    armed->firedAt = now();
+                    switch (armed->fault) {
+                        case Fault::Hang:
+                            hung.push_back(reply);
+                            return;
+                        case Fault::NotJson:
+                            return reply.respond(lockservice::kGarbledStatus, lockservice::kGarbledPage);
+                        case Fault::Refused:
+                            return reply.respond(200, R"({"rlt_code":"KX9001","rlt_msg":"服务繁忙，请稍后再试"})");
+                        case Fault::NetworkOff:
+                            platform::Reachability::setOverride(false);
+                            return reply.fail(platform::url_error::make(platform::url_error::kNotConnectedToInternet));
+                        case Fault::Relaunch:
+                            hung.push_back(reply);
+                            relaunchSoon();
+                            return;
+                        default:
+                            break;
+                    }
+                }
+                testing_support::answerFromService(*demo->service(), base, request, reply);
+            });
+    }
+
+    void onCommand(const std::string& address, std::uint16_t code) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s 0x%04X", address.c_str(), code);
+        commands.push_back(text);
+        if (!armed || armed->fired || armed->step.kind != Step::Command ||
+            armed->step.index + actCommands != int(commands.size()) - 1)
+            return;
+        armed->fired = true;
+        armed->firedAt = now();
+        auto lock = deviceAt(address);
+        auto& faults = lock->engine().faults();
+        auto radio = platform::bt::SimulatedRadio::shared();
+        auto later = [](std::function<void()> task) {
+            platform::RunLoop::main().post(platform::RunLoop::kWorld, std::move(task));
+        };
+        switch (armed->fault) {
+            case Fault::Mute: faults.muteNext.insert(code); break;
+            case Fault::Wrong: faults.garbleNext[code] = locksim::Garble::WrongCode; break;
+            case Fault::Short: faults.garbleNext[code] = locksim::Garble::Short; break;
+            case Fault::Broken: faults.garbleNext[code] = locksim::Garble::Broken; break;
+            case Fault::Cut: faults.cutLinkOn.insert(code); break;
+            case Fault::Away:
+                later([lock, radio] { lock->setDistance(2 * radio->timing.range); });
+                break;
+            case Fault::BluetoothOff:
+            case Fault::BluetoothUnknown:
+            case Fault::BluetoothResetting: {
+                const auto state = armed->fault == Fault::BluetoothOff       ? ManagerState::PoweredOff
+                                   : armed->fault == Fault::BluetoothUnknown ? ManagerState::Unknown
+                                                                              : ManagerState::Resetting;
+                later([radio, state] { radio->setAdapterState(state); });
+                break;
+            }
+            case Fault::Relaunch: relaunchSoon(); break;
+            default: break;
+        }
+    }
+
+    std::shared_ptr<locksim::SimulatedLock> deviceAt(const std::string& address) {
+        for (auto lock : {demo->lock(), demo->memberLock(), demo->sideLock(), demo->gateLock(),
+                          demo->factoryLock(), demo->factoryBleLock(), demo->gateway(), demo->factoryGateway()})
+            if (lock->ipString() == address) return lock;
+        return nullptr;
+    }
+
+    // The application killed and opened again over the same home, phone and world, once the step
+    // under way has returned to the loop.
+    void relaunchSoon() {
+        platform::RunLoop::main().post(platform::RunLoop::kWorld, [this] { relaunch(); });
+    }
+    void relaunch() {
+        application_life::end();
+        installTransport();
+        application_life::launch();
+        relaunched = true;
+    }
+
+    // Looks at the screens every kSampleEvery seconds (and before each line of a flow), and keeps
+    // each alert and message once, as it first shows.
+    void startSampling() {
+        sampling = std::make_shared<int>(0);
+        sample(sampling);
+    }
+    void sample(const std::weak_ptr<int>& alive) {
+        if (alive.expired()) return;
+        look();
+        platform::RunLoop::main().postAfter(platform::RunLoop::kWorld, kSampleEvery,
+                                            [this, alive] { sample(alive); });
+    }
+    void look() {
+        for (const auto& window : platform::ui::Application::shared().windows()) {
+            platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& view) {
+                if (!view->isShown()) return true;
+                if (view->role != "alert" && view->role != "message") return true;
+                for (const auto& known : shown)
+                    if (known.lock() == view) return true;
+                shown.push_back(view);
+                announcements.push_back({now(), platform::ui::dumpView(view), view->role == "alert"});
+                return true;
+            });
+        }
+    }
+
+    bool busy() { return session->driver().exists("<busy>") || session->driver().exists("<hud>"); }
+
+    // Runs the lines; false (with the line and why) at the first that cannot be done. A wait for a
+    // text gives up as soon as an alert without it shows.
+    // With `fromHere`, a first line that cannot be done is no failure of the flow: the failure
+    // left the user elsewhere (`failed` stays empty).
+    bool run(const Lines& lines, std::string& failed, bool fromHere = false) {
+        for (const auto& line : lines) {
+            if (fromHere && &line != &lines.front()) fromHere = false;
+            look();
+            if (line.rfind("wait-for ", 0) == 0) {
+                const auto text = line.substr(9);
+                const double until = now() + kLongest;
+                bool found = false;
+                while (now() < until) {
+                    if ((found = session->driver().exists(text))) break;
+                    const auto alert = session->driver().alertText();
+                    if (!alert.empty() && alert.find(text) == std::string::npos) break;
+                    runFor(kSampleEvery);
+                }
+                if (!found) {
+                    if (!fromHere) failed = line;
+                    return false;
+                }
+                session->driver().settle();
+                continue;
+            }
+            auto done = session->run(line);
+            if (!done.ok) {
+                if (!fromHere) failed = line + ": " + done.error;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Closes each alert as it comes (its cancel when it has one), until nothing has come and nothing
+    // is busy for kQuiet seconds, or kLongest has passed.
+    void drain() {
+        const double until = now() + kLongest;
+        double quietSince = now();
+        while (now() < until && now() - quietSince < kQuiet) {
+            runFor(kSampleEvery);
+            look();
+            if (const auto text = session->driver().alertText(); !text.empty()) {
+                const bool cancel = text.find("[取消]") != std::string::npos;
+                if (!cancel) {
+                    const auto open = text.find('[');
+                    const auto close = text.find(']', open);
+                    if (open == std::string::npos || close == std::string::npos) break;
+                    session->driver().pressAlert(text.substr(open + 1, close - open - 1));
+                } else {
+                    session->driver().pressAlert("取消");
+                }
+                runFor(kSampleEvery);
+                quietSince = now();
+            } else if (busy()) {
+                quietSince = now();
+            }
+        }
+    }
+
+    // Lifts every fault the case may have left.
+    void clearFaults() {
+        armed.reset();
+        hung.clear();
+        platform::Reachability::setOverride(std::nullopt);
+        auto radio = platform::bt::SimulatedRadio::shared();
+        radio->setAdapterState(ManagerState::PoweredOn);
+        for (auto lock : {demo->lock(), demo->memberLock(), demo->sideLock(), demo->gateLock(),
+                          demo->factoryLock(), demo->factoryBleLock(), demo->gateway(), demo->factoryGateway()}) {
+            lock->setDistance(1);
+            auto& faults = lock->engine().faults();
+            faults.muteNext.clear();
+            faults.garbleNext.clear();
+            faults.cutLinkOn.clear();
+            faults.degeneratePrimeNext = false;
+            lock->faults.failDiscoveryOnNextLinks = 0;
+            lock->faults.endNextLinksAtFirstEvent = 0;
+        }
+        runFor(2);
+    }
+
+    // What the case broke, one line each.
+    std::vector<std::string> judge(const Flow& flow, bool succeeded, const std::map<std::string, int>& cleanCounts,
+                                   std::size_t firstAnnouncement, double startedAt) {
+        std::vector<std::string> broken;
+        int successes = 0, others = 0;
+        bool afterSuccess = false;
+        double last = startedAt;
+        for (std::size_t i = firstAnnouncement; i < announcements.size(); ++i) {
+            const auto& a = announcements[i];
+            last = a.at;
+            if (std::any_of(flow.along.begin(), flow.along.end(),
+                            [&](const std::string& t) { return a.text.find(t) != std::string::npos; }))
+                continue;
+            if (a.text.find(flow.success) != std::string::npos) {
+                ++successes;
+            } else {
+                ++others;
+                afterSuccess = afterSuccess || successes > 0;
+            }
+        }
+        if (successes > 1) broken.push_back("the success showed " + std::to_string(successes) + " times");
+        if (afterSuccess) broken.push_back("a failure showed after the success");
+        if (!succeeded && successes == 0 && others != 1 && !relaunched)
+            broken.push_back("the failure was reported " + std::to_string(others) + " times");
+        if (last - startedAt > kLongest)
+            broken.push_back("it ended " + std::to_string(int(last - startedAt)) + " s after it started");
+        if (busy()) broken.push_back("a busy indicator stays");
+        std::map<std::string, int> counts;
+        for (std::size_t i = actRequests; i < requests.size(); ++i) ++counts[requests[i]];
+        for (const auto& [path, count] : counts) {
+            auto clean = cleanCounts.find(path);
+            if (clean != cleanCounts.end() && count > clean->second)
+                broken.push_back(path + " sent " + std::to_string(count) + " times (clean: " +
+                                 std::to_string(clean->second) + ")");
+        }
+        return broken;
+    }
+
+    // The alerts and messages shown since `from`, one a line, a repeated one once with its count.
+    std::string announced(std::size_t from) const {
+        std::string out;
+        for (std::size_t i = from; i < announcements.size();) {
+            std::size_t same = i + 1;
+            while (same < announcements.size() && announcements[same].text == announcements[i].text) ++same;
+            auto text = announcements[i].text;
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            out += "\n      " + text + (same - i > 1 ? " ×" + std::to_string(same - i) : "");
+            i = same;
+        }
+        return out;
+    }
+
+    struct Armed {
+        Step step;
+        Fault fault;
+        bool fired = false;
+        double firedAt = 0;
+    };
+
+    std::unique_ptr<DemoEnvironment> demo;
+    std::unique_ptr<TerminalSession> session;
+    std::shared_ptr<platform::InProcessTransport> transport;
+    std::vector<platform::InProcessTransport::Responder> hung;
+    std::shared_ptr<int> sampling;
+    std::vector<std::weak_ptr<platform::ui::View>> shown;
+    std::vector<Announcement> announcements;
+    bool relaunched = false;
+    std::vector<std::string> commands;  // "10.1.2.3 0x6004", as the locks took them
+    std::vector<std::string> requests;  // paths, as the service got them
+    int actCommands = 0, actRequests = 0;  // where the flow's own began
+    std::optional<Armed> armed;
+};
+
+TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
+    const Flow& flow = GetParam();
+    std::string failed;
+    // The clean run, which gives the steps.
+    ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump() << announced(0);
+    actCommands = int(commands.size());
+    actRequests = int(requests.size());
+    const auto cleanFrom = announcements.size();
+    ASSERT_TRUE(run(flow.act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
+    std::vector<Step> steps = {{Step::SetUp, 0, flow.device}};
+    // Of a run of the same command (a firmware image's packets), its first two and its last.
+    for (int i = actCommands; i < int(commands.size()); ++i) {
+        const bool repeated = i - 2 >= actCommands && commands[i - 2] == commands[i] &&
+                              i + 1 < int(commands.size()) && commands[i + 1] == commands[i];
+        if (!repeated) steps.push_back({Step::Command, i - actCommands, commands[i]});
+    }
+    std::map<std::string, int> cleanCounts;
+    for (int i = actRequests; i < int(requests.size()); ++i) {
+        steps.push_back({Step::Request, i - actRequests, requests[i]});
+        ++cleanCounts[requests[i]];
+    }
+    if (std::getenv("SWEEP_CLEAN")) {
+        for (const auto& step : steps) std::printf("  step %d %s\n", step.index, step.what.c_str());
+        std::printf("  shown:%s\n", announced(cleanFrom).c_str());
+        return;
+    }
+    std::ostringstream log;
+    log << flow.name << ": " << steps.size() << " steps";
+    int cases = 0, faulty = 0;
+    for (const auto& step : steps) {
+        const auto& faults = step.kind == Step::SetUp ? kAtSetUp : step.kind == Step::Command ? kAtCommand : kAtRequest;
+        for (const auto fault : faults) {
+            freshWorld();
+            if (HasFatalFailure()) return;
+            const auto lock = deviceAt(flow.device);
+            if (fault == Fault::Exchange && lock->engine().state().lockType != DemoEnvironment::kLockType) continue;
+            const std::string name = std::string(flow.name) + " / " +
+                                     (step.kind == Step::SetUp ? "set-up of " : step.kind == Step::Command ? "command " : "request ") +
+                                     step.what + " #" + std::to_string(step.index) + " / " + nameOf(fault);
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump();
+            actCommands = int(commands.size());
+            actRequests = int(requests.size());
+            relaunched = false;
+            armed = Armed{step, fault};
+            if (step.kind == Step::SetUp) {
+                armed->fired = true;
+                if (fault == Fault::Fail103) lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
+                if (fault == Fault::Fail106) lock->faults.endNextLinksAtFirstEvent = 1;
+                if (fault == Fault::Exchange) lock->engine().faults().degeneratePrimeNext = true;
+            }
+            const auto from = announcements.size();
+            const double startedAt = now();
+            const bool succeeded = run(flow.act, failed);
+            drain();
+            auto broken = judge(flow, succeeded, cleanCounts, from, startedAt);
+            const bool fired = armed && armed->fired;
+            clearFaults();
+            // With the fault gone the user tries again from where the failure left them, or when
+            // the flow cannot start there, from the device list (after a relaunch, from there).
+            if (!succeeded) {
+                const auto retryFrom = announcements.size();
+                std::string again;
+                const bool here = !relaunched && run(flow.act, again, true);
+                if (!here && again.empty()) {
+                    for (int i = 0; i < 5 && !session->driver().exists("设备列表"); ++i) session->run("back");
+                    Lines all = flow.to;
+                    all.insert(all.end(), flow.act.begin(), flow.act.end());
+                    run(all, again);
+                }
+                if (!again.empty()) broken.push_back("the next try failed at " + again + announced(retryFrom));
+            }
+            if (!fired) continue;
+            ++cases;
+            if (!broken.empty()) {
+                ++faulty;
+                std::string all;
+                for (const auto& b : broken) all += "\n    " + b;
+                ADD_FAILURE() << name << (succeeded ? " (went through)" : " (failed at " + failed + ")") << all
+                              << "\n    shown:" << announced(from) << "\n" << session->dump();
+            }
+        }
+    }
+    log << ", " << cases << " cases, " << faulty << " broken";
+    std::printf("%s\n", log.str().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
+                         [](const ::testing::TestParamInfo<Flow>& info) { return "flow" + std::to_string(info.index); });
+
+}  // namespace
