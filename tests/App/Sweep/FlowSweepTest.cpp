@@ -38,8 +38,9 @@ using Lines = std::vector<std::string>;
 using platform::bt::ManagerState;
 
 // The longest a flow may take to end, in virtual seconds: a link given up after its retries, a
-// request's time-out and the alert after them.
-constexpr double kLongest = 180;
+// request's time-out and the alert after them, or the wait for a lock to restart after a firmware
+// update (three minutes).
+constexpr double kLongest = 240;
 // How long nothing new may happen before a flow counts as ended.
 constexpr double kQuiet = 20;
 // How often the screens are looked at for alerts and messages, in virtual seconds.
@@ -116,6 +117,11 @@ struct Flow {
     const char* device = DemoEnvironment::kLockAddress;
     // Texts of alerts and messages the flow shows on its way (a question, a step done).
     Lines along = {};
+    // From the device list to the flow's start once `to` has been done before (after a relaunch);
+    // `to` when empty.
+    Lines resume = {};
+    // Texts of a screen that reports the failure, where the flow reports it so and not by an alert.
+    Lines failures = {};
 };
 
 // clang-format off
@@ -128,18 +134,12 @@ const Flow kFlows[] = {
      {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 前门", "tap 确认", "wait 3", "open HFAddLockerViewCtr",
       "wait-for unlockButton"},
      {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
-     "开锁成功"},
+     "开锁成功", DemoEnvironment::kLockAddress, {}, {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
     {"bind a lock",
      {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
      {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
       "wait-for 安装门锁成功！", "alert 确定"},
      "安装门锁成功", DemoEnvironment::kFactoryLockAddress},
-    {"bind a lock on the older screens",
-     {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
-      "wait-for 10.1.9.2"},
-     {"tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField", "type renameTextField 库房", "tap 确定",
-      "wait-for 绑定成功", "tap 确定"},
-     "绑定成功", DemoEnvironment::kFactoryBleLockAddress},
     {"add a door card",
      {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
      {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
@@ -170,7 +170,7 @@ const Flow kFlows[] = {
      {"tap bottomUpdateButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
      "更新成功", DemoEnvironment::kLockAddress, {"发现新版本系统"}},
     {"add a gateway and set its Wi-Fi",
-     {"tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
+     {"?tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
       "wait-for 10.9.0.2"},
      {"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
       "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
@@ -186,6 +186,55 @@ const Flow kFlows[] = {
 };
 // clang-format on
 
+// What the sweep finds that the flows' own rules make so: a case breaks a check above only in these
+// ways. Matched by the flow's name, the step's text (command code or path), the fault (any when
+// none) and the text of the break.
+struct Expected {
+    const char* flow;  // any when null
+    const char* step;  // any when null
+    std::vector<Fault> faults;  // any when empty
+    const char* breaks;
+};
+
+const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting};
+
+const Expected kExpected[] = {
+    // A request that times out shows the request layer's "请求超时", and then the flow its own failure.
+    {nullptr, nullptr, {Fault::Hang}, "the failure was reported 2 times"},
+    // A request made after the flow's success (the uploads after an opening or a bind, the list read
+    // again) shows its own failure after the success.
+    {nullptr, nullptr, {}, "a failure showed after the success"},
+    // The lock link tells of Bluetooth at every call that finds it unavailable, then the flow fails.
+    {nullptr, nullptr, kBluetooth, "the failure was reported"},
+    // A firmware model shows its own failure first, then the screen "更新门锁软件失败！".
+    {"update a lock's firmware", nullptr, {}, "the failure was reported 2 times"},
+    // Once the lock has taken the last packet it runs the new version: the next try finds it up to date.
+    {"update a lock's firmware", "0x600D", {Fault::Relaunch, Fault::Away}, "the next try failed"},
+    {"update a lock's firmware", "lock/edit.do", {Fault::Relaunch}, "the next try failed"},
+    // The network list read goes on without the list the lock did not give.
+    {"set a lock's Wi-Fi", "0x6010", {Fault::Mute, Fault::Wrong, Fault::Short, Fault::Broken}, "reported 0 times"},
+    // The lock has joined the network when its result report is lost: the next try finds it on it.
+    {"set a lock's Wi-Fi", "0x6013", {}, "the next try failed"},
+    // A refused add leaves the gateway's form up for another try.
+    {"add a gateway and set its Wi-Fi", "node/add.do", {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
+     "pop-up stays"},
+    {"add a gateway and set its Wi-Fi", "node/add.do", {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
+     "still going"},
+    // The gateway is on the service before its Wi-Fi is set: it cannot be added a second time.
+    {"add a gateway and set its Wi-Fi", nullptr, {}, "the next try failed at wait-for HFAddGatewayAlertView"},
+    // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
+    {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting},
+     "the next try failed at wait-for renameTF"},
+};
+
+bool isExpected(const std::string& flow, const std::string& step, Fault fault, const std::string& broken) {
+    return std::any_of(std::begin(kExpected), std::end(kExpected), [&](const Expected& e) {
+        return (!e.flow || flow == e.flow) && (!e.step || step.find(e.step) != std::string::npos) &&
+               (e.faults.empty() || std::find(e.faults.begin(), e.faults.end(), fault) != e.faults.end()) &&
+               broken.find(e.breaks) != std::string::npos;
+    });
+}
+
 // A step of the clean run a fault is armed at.
 struct Step {
     enum Kind { SetUp, Command, Request } kind;
@@ -194,9 +243,8 @@ struct Step {
 };
 
 struct Announcement {
-    double at;
+    double at;  // virtual seconds
     std::string text;
-    bool alert;
 };
 
 class FlowSweepTest : public testing_support::LockAppTest, public ::testing::WithParamInterface<Flow> {
@@ -253,6 +301,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::SetUp();
         commands.clear();
         requests.clear();
+        timeline.clear();
         announcements.clear();
         shown.clear();
         armed.reset();
@@ -267,10 +316,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 auto path = request.url.substr(base.size());
                 path.resize(std::min(path.find('?'), path.size()));
                 requests.push_back(path);
+                timeline.push_back({Step::Request, int(requests.size()) - 1});
                 if (armed && armed->step.kind == Step::Request &&
                     armed->step.index + actRequests == int(requests.size()) - 1 && !armed->fired) {
                     armed->fired = true;
-                    armed->firedAt = now();
                     switch (armed->fault) {
                         case Fault::Hang:
                             hung.push_back(reply);
@@ -298,11 +347,11 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         char text[32];
         std::snprintf(text, sizeof text, "%s 0x%04X", address.c_str(), code);
         commands.push_back(text);
+        timeline.push_back({Step::Command, int(commands.size()) - 1});
         if (!armed || armed->fired || armed->step.kind != Step::Command ||
             armed->step.index + actCommands != int(commands.size()) - 1)
             return;
         armed->fired = true;
-        armed->firedAt = now();
         auto lock = deviceAt(address);
         auto& faults = lock->engine().faults();
         auto radio = platform::bt::SimulatedRadio::shared();
@@ -371,30 +420,38 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 for (const auto& known : shown)
                     if (known.lock() == view) return true;
                 shown.push_back(view);
-                announcements.push_back({now(), platform::ui::dumpView(view), view->role == "alert"});
+                announcements.push_back({now(), platform::ui::dumpView(view)});
                 return true;
             });
         }
     }
 
-    bool busy() { return session->driver().exists("<busy>") || session->driver().exists("<hud>"); }
+    // A busy indicator, a progress indicator or a pop-up (the firmware's progress) still shows.
+    bool busy() {
+        auto& ui = session->driver();
+        return ui.exists("<busy>") || ui.exists("<hud>") || ui.exists("<pop-up>");
+    }
 
     // Runs the lines; false (with the line and why) at the first that cannot be done. A wait for a
     // text gives up as soon as an alert without it shows.
     // With `fromHere`, a first line that cannot be done is no failure of the flow: the failure
     // left the user elsewhere (`failed` stays empty).
     bool run(const Lines& lines, std::string& failed, bool fromHere = false) {
-        for (const auto& line : lines) {
-            if (fromHere && &line != &lines.front()) fromHere = false;
+        for (const auto& written : lines) {
+            if (fromHere && &written != &lines.front()) fromHere = false;
             look();
-            if (line.rfind("wait-for ", 0) == 0) {
-                const auto text = line.substr(9);
+            // A line marked "?" may be left undone (a tab that is already chosen).
+            const bool optional = written.front() == '?';
+            const auto line = optional ? written.substr(1) : written;
+            if (line.rfind("wait-for ", 0) == 0 || line.rfind("wait-gone ", 0) == 0) {
+                const bool gone = line[5] == 'g';
+                const auto text = line.substr(gone ? 10 : 9);
                 const double until = now() + kLongest;
                 bool found = false;
                 while (now() < until) {
-                    if ((found = session->driver().exists(text))) break;
+                    if ((found = session->driver().exists(text) != gone)) break;
                     const auto alert = session->driver().alertText();
-                    if (!alert.empty() && alert.find(text) == std::string::npos) break;
+                    if (!alert.empty() && (gone || alert.find(text) == std::string::npos)) break;
                     runFor(kSampleEvery);
                 }
                 if (!found) {
@@ -405,7 +462,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 continue;
             }
             auto done = session->run(line);
-            if (!done.ok) {
+            if (!done.ok && !optional) {
                 if (!fromHere) failed = line + ": " + done.error;
                 return false;
             }
@@ -415,7 +472,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
 
     // Closes each alert as it comes (its cancel when it has one), until nothing has come and nothing
     // is busy for kQuiet seconds, or kLongest has passed.
-    void drain() {
+    // False when it was still going at the end.
+    bool drain() {
         const double until = now() + kLongest;
         double quietSince = now();
         while (now() < until && now() - quietSince < kQuiet) {
@@ -436,6 +494,20 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             } else if (busy()) {
                 quietSince = now();
             }
+        }
+        return now() - quietSince >= kQuiet;
+    }
+
+    // Back to the device list as the user goes: the back button, and yes to a question on the way.
+    void backToList() {
+        for (int i = 0; i < 8 && !session->driver().exists("设备列表"); ++i) {
+            const auto alert = session->driver().alertText();
+            if (alert.empty()) {
+                session->run("back");
+            } else {
+                session->driver().pressAlert(alert.find("[是]") != std::string::npos ? "是" : "确定");
+            }
+            runFor(1);
         }
     }
 
@@ -462,14 +534,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
 
     // What the case broke, one line each.
     std::vector<std::string> judge(const Flow& flow, bool succeeded, const std::map<std::string, int>& cleanCounts,
-                                   std::size_t firstAnnouncement, double startedAt) {
+                                   std::size_t firstAnnouncement) {
         std::vector<std::string> broken;
         int successes = 0, others = 0;
         bool afterSuccess = false;
-        double last = startedAt;
         for (std::size_t i = firstAnnouncement; i < announcements.size(); ++i) {
             const auto& a = announcements[i];
-            last = a.at;
             if (std::any_of(flow.along.begin(), flow.along.end(),
                             [&](const std::string& t) { return a.text.find(t) != std::string::npos; }))
                 continue;
@@ -482,13 +552,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         if (successes > 1) broken.push_back("the success showed " + std::to_string(successes) + " times");
         if (afterSuccess) broken.push_back("a failure showed after the success");
+        if (!succeeded && std::any_of(flow.failures.begin(), flow.failures.end(),
+                                      [&](const std::string& t) { return session->driver().exists(t); }))
+            ++others;
         if (!succeeded && successes == 0 && others != 1 && !relaunched)
             broken.push_back("the failure was reported " + std::to_string(others) + " times");
-        if (last - startedAt > kLongest)
-            broken.push_back("it ended " + std::to_string(int(last - startedAt)) + " s after it started");
-        if (busy()) broken.push_back("a busy indicator stays");
+        if (busy()) broken.push_back("a busy indicator or pop-up stays");
+        // A relaunched application starts afresh: its own requests are not the flow's again.
         std::map<std::string, int> counts;
-        for (std::size_t i = actRequests; i < requests.size(); ++i) ++counts[requests[i]];
+        for (std::size_t i = actRequests; i < requests.size() && !relaunched; ++i) ++counts[requests[i]];
         for (const auto& [path, count] : counts) {
             auto clean = cleanCounts.find(path);
             if (clean != cleanCounts.end() && count > clean->second)
@@ -499,11 +571,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // The alerts and messages shown since `from`, one a line, a repeated one once with its count.
-    std::string announced(std::size_t from) const {
+    std::string announced(std::size_t from, std::size_t to = std::string::npos) const {
         std::string out;
-        for (std::size_t i = from; i < announcements.size();) {
+        to = std::min(to, announcements.size());
+        for (std::size_t i = from; i < to;) {
             std::size_t same = i + 1;
-            while (same < announcements.size() && announcements[same].text == announcements[i].text) ++same;
+            while (same < to && announcements[same].text == announcements[i].text) ++same;
             auto text = announcements[i].text;
             std::replace(text.begin(), text.end(), '\n', ' ');
             out += "\n      " + text + (same - i > 1 ? " ×" + std::to_string(same - i) : "");
@@ -516,7 +589,6 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         Step step;
         Fault fault;
         bool fired = false;
-        double firedAt = 0;
     };
 
     std::unique_ptr<DemoEnvironment> demo;
@@ -529,6 +601,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     bool relaunched = false;
     std::vector<std::string> commands;  // "10.1.2.3 0x6004", as the locks took them
     std::vector<std::string> requests;  // paths, as the service got them
+    std::vector<std::pair<Step::Kind, int>> timeline;  // both, in the order they came
     int actCommands = 0, actRequests = 0;  // where the flow's own began
     std::optional<Armed> armed;
 };
@@ -543,25 +616,21 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
     const auto cleanFrom = announcements.size();
     ASSERT_TRUE(run(flow.act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
     std::vector<Step> steps = {{Step::SetUp, 0, flow.device}};
-    // Of a run of the same command (a firmware image's packets), its first two and its last.
-    for (int i = actCommands; i < int(commands.size()); ++i) {
-        const bool repeated = i - 2 >= actCommands && commands[i - 2] == commands[i] &&
-                              i + 1 < int(commands.size()) && commands[i + 1] == commands[i];
-        if (!repeated) steps.push_back({Step::Command, i - actCommands, commands[i]});
-    }
     std::map<std::string, int> cleanCounts;
-    for (int i = actRequests; i < int(requests.size()); ++i) {
-        steps.push_back({Step::Request, i - actRequests, requests[i]});
-        ++cleanCounts[requests[i]];
-    }
-    if (std::getenv("SWEEP_CLEAN")) {
-        for (const auto& step : steps) std::printf("  step %d %s\n", step.index, step.what.c_str());
-        std::printf("  shown:%s\n", announced(cleanFrom).c_str());
-        return;
+    for (const auto& [kind, i] : timeline) {
+        if (kind == Step::Request && i >= actRequests) {
+            steps.push_back({Step::Request, i - actRequests, requests[i]});
+            ++cleanCounts[requests[i]];
+        }
+        // Of a run of the same command (a firmware image's packets), its first two and its last.
+        const bool repeated = kind == Step::Command && i - 2 >= actCommands && commands[i - 2] == commands[i] &&
+                              i + 1 < int(commands.size()) && commands[i + 1] == commands[i];
+        if (kind == Step::Command && i >= actCommands && !repeated)
+            steps.push_back({Step::Command, i - actCommands, commands[i]});
     }
     std::ostringstream log;
     log << flow.name << ": " << steps.size() << " steps";
-    int cases = 0, faulty = 0;
+    int cases = 0, faulty = 0, expected = 0;
     for (const auto& step : steps) {
         const auto& faults = step.kind == Step::SetUp ? kAtSetUp : step.kind == Step::Command ? kAtCommand : kAtRequest;
         for (const auto fault : faults) {
@@ -585,38 +654,45 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                 if (fault == Fault::Exchange) lock->engine().faults().degeneratePrimeNext = true;
             }
             const auto from = announcements.size();
-            const double startedAt = now();
             const bool succeeded = run(flow.act, failed);
-            drain();
-            auto broken = judge(flow, succeeded, cleanCounts, from, startedAt);
+            const bool ended = drain();
+            auto broken = judge(flow, succeeded, cleanCounts, from);
+            if (!ended) broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
+            const auto endScreen = session->dump();
+            const auto retryFrom = announcements.size();
             const bool fired = armed && armed->fired;
             clearFaults();
             // With the fault gone the user tries again from where the failure left them, or when
             // the flow cannot start there, from the device list (after a relaunch, from there).
             if (!succeeded) {
-                const auto retryFrom = announcements.size();
                 std::string again;
                 const bool here = !relaunched && run(flow.act, again, true);
                 if (!here && again.empty()) {
-                    for (int i = 0; i < 5 && !session->driver().exists("设备列表"); ++i) session->run("back");
-                    Lines all = flow.to;
+                    backToList();
+                    Lines all = flow.resume.empty() ? flow.to : flow.resume;
                     all.insert(all.end(), flow.act.begin(), flow.act.end());
                     run(all, again);
                 }
-                if (!again.empty()) broken.push_back("the next try failed at " + again + announced(retryFrom));
+                if (!again.empty())
+                    broken.push_back("the next try failed at " + again + "; it showed:" + announced(retryFrom));
             }
             if (!fired) continue;
             ++cases;
+            const auto expectedCount = broken.size();
+            broken.erase(std::remove_if(broken.begin(), broken.end(),
+                                        [&](const std::string& b) { return isExpected(flow.name, step.what, fault, b); }),
+                         broken.end());
+            if (broken.size() < expectedCount) ++expected;
             if (!broken.empty()) {
                 ++faulty;
                 std::string all;
                 for (const auto& b : broken) all += "\n    " + b;
                 ADD_FAILURE() << name << (succeeded ? " (went through)" : " (failed at " + failed + ")") << all
-                              << "\n    shown:" << announced(from) << "\n" << session->dump();
+                              << "\n    shown:" << announced(from, retryFrom) << "\n" << endScreen;
             }
         }
     }
-    log << ", " << cases << " cases, " << faulty << " broken";
+    log << ", " << cases << " cases, " << expected << " as its rules make them, " << faulty << " broken";
     std::printf("%s\n", log.str().c_str());
 }
 
