@@ -75,31 +75,54 @@ enum class Fault {
 
 const char* nameOf(Fault fault) {
     switch (fault) {
-        case Fault::Fail103: return "fail 103";
-        case Fault::Fail106: return "fail 106";
-        case Fault::Exchange: return "fail exchange";
-        case Fault::Mute: return "reply never comes";
-        case Fault::Wrong: return "reply of the wrong type";
-        case Fault::Short: return "reply short";
-        case Fault::Broken: return "reply broken";
-        case Fault::Cut: return "link cut for the reply";
-        case Fault::Away: return "lock out of range";
-        case Fault::BluetoothOff: return "Bluetooth off";
-        case Fault::BluetoothUnknown: return "Bluetooth unknown";
-        case Fault::BluetoothResetting: return "Bluetooth resetting";
-        case Fault::Hang: return "service hangs";
-        case Fault::NotJson: return "service answers no JSON";
-        case Fault::Refused: return "service refuses";
-        case Fault::NetworkOff: return "network off";
-        case Fault::Relaunch: return "relaunch";
+        case Fault::Fail103:
+            return "fail 103";
+        case Fault::Fail106:
+            return "fail 106";
+        case Fault::Exchange:
+            return "fail exchange";
+        case Fault::Mute:
+            return "reply never comes";
+        case Fault::Wrong:
+            return "reply of the wrong type";
+        case Fault::Short:
+            return "reply short";
+        case Fault::Broken:
+            return "reply broken";
+        case Fault::Cut:
+            return "link cut for the reply";
+        case Fault::Away:
+            return "lock out of range";
+        case Fault::BluetoothOff:
+            return "Bluetooth off";
+        case Fault::BluetoothUnknown:
+            return "Bluetooth unknown";
+        case Fault::BluetoothResetting:
+            return "Bluetooth resetting";
+        case Fault::Hang:
+            return "service hangs";
+        case Fault::NotJson:
+            return "service answers no JSON";
+        case Fault::Refused:
+            return "service refuses";
+        case Fault::NetworkOff:
+            return "network off";
+        case Fault::Relaunch:
+            return "relaunch";
     }
     return "?";
 }
 
 const std::vector<Fault> kAtSetUp = {Fault::Fail103, Fault::Fail106, Fault::Exchange};
-const std::vector<Fault> kAtCommand = {Fault::Mute,         Fault::Wrong,           Fault::Short,
-                                       Fault::Broken,       Fault::Cut,             Fault::Away,
-                                       Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting,
+const std::vector<Fault> kAtCommand = {Fault::Mute,
+                                       Fault::Wrong,
+                                       Fault::Short,
+                                       Fault::Broken,
+                                       Fault::Cut,
+                                       Fault::Away,
+                                       Fault::BluetoothOff,
+                                       Fault::BluetoothUnknown,
+                                       Fault::BluetoothResetting,
                                        Fault::Relaunch};
 const std::vector<Fault> kAtRequest = {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff,
                                        Fault::Relaunch};
@@ -190,13 +213,14 @@ const Flow kFlows[] = {
 // ways. Matched by the flow's name, the step's text (command code or path), the fault (any when
 // none) and the text of the break.
 struct Expected {
-    const char* flow;  // any when null
-    const char* step;  // any when null
+    const char* flow;           // any when null
+    const char* step;           // any when null
     std::vector<Fault> faults;  // any when empty
     const char* breaks;
 };
 
-const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting};
+const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown,
+                                       Fault::BluetoothResetting};
 
 const Expected kExpected[] = {
     // A request that times out shows the request layer's "请求超时", and then the flow its own failure.
@@ -212,18 +236,27 @@ const Expected kExpected[] = {
     {"update a lock's firmware", "0x600D", {Fault::Relaunch, Fault::Away}, "the next try failed"},
     {"update a lock's firmware", "lock/edit.do", {Fault::Relaunch}, "the next try failed"},
     // The network list read goes on without the list the lock did not give.
-    {"set a lock's Wi-Fi", "0x6010", {Fault::Mute, Fault::Wrong, Fault::Short, Fault::Broken}, "reported 0 times"},
+    {"set a lock's Wi-Fi",
+     "0x6010",
+     {Fault::Mute, Fault::Wrong, Fault::Short, Fault::Broken},
+     "reported 0 times"},
     // The lock has joined the network when its result report is lost: the next try finds it on it.
     {"set a lock's Wi-Fi", "0x6013", {}, "the next try failed"},
     // A refused add leaves the gateway's form up for another try.
-    {"add a gateway and set its Wi-Fi", "node/add.do", {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
+    {"add a gateway and set its Wi-Fi",
+     "node/add.do",
+     {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
      "pop-up stays"},
-    {"add a gateway and set its Wi-Fi", "node/add.do", {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
+    {"add a gateway and set its Wi-Fi",
+     "node/add.do",
+     {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
      "still going"},
     // The gateway is on the service before its Wi-Fi is set: it cannot be added a second time.
     {"add a gateway and set its Wi-Fi", nullptr, {}, "the next try failed at wait-for HFAddGatewayAlertView"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
-    {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting},
+    {"bind a lock",
+     nullptr,
+     {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting},
      "the next try failed at wait-for renameTF"},
 };
 
@@ -238,8 +271,8 @@ bool isExpected(const std::string& flow, const std::string& step, Fault fault, c
 // A step of the clean run a fault is armed at.
 struct Step {
     enum Kind { SetUp, Command, Request } kind;
-    int index = 0;       // the command's or the request's, in the flow's clean run
-    std::string what;    // the command's device and code, or the request's path
+    int index = 0;     // the command's or the request's, in the flow's clean run
+    std::string what;  // the command's device and code, or the request's path
 };
 
 struct Announcement {
@@ -267,8 +300,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
         demo = std::make_unique<DemoEnvironment>();
         ASSERT_TRUE(demo->start()) << demo->error();
-        for (auto lock : {demo->lock(), demo->memberLock(), demo->sideLock(), demo->gateLock(),
-                          demo->factoryLock(), demo->factoryBleLock(), demo->gateway(), demo->factoryGateway()}) {
+        for (const auto& lock : devices()) {
             lock->engine().faults().beforeRequest = [this, address = lock->ipString()](std::uint16_t code) {
                 onCommand(address, code);
             };
@@ -279,8 +311,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         session->demo = demo.get();
         session->waitForTimeout = kLongest;
         startSampling();
-        for (const auto* line : {"wait 1.5", "wait-for 登录", "type iphoneField 13800138000",
-                                 "type passwordField lock2026", "tap 登录", "wait-for 设备列表", "wait-for 前门"}) {
+        for (const auto* line :
+             {"wait 1.5", "wait-for 登录", "type iphoneField 13800138000", "type passwordField lock2026",
+              "tap 登录", "wait-for 设备列表", "wait-for 前门"}) {
             auto done = session->run(line);
             ASSERT_TRUE(done.ok) << line << ": " << done.error << "\n" << session->dump();
         }
@@ -327,10 +360,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                         case Fault::NotJson:
                             return reply.respond(lockservice::kGarbledStatus, lockservice::kGarbledPage);
                         case Fault::Refused:
-                            return reply.respond(200, R"({"rlt_code":"KX9001","rlt_msg":"服务繁忙，请稍后再试"})");
+                            return reply.respond(200,
+                                                 R"({"rlt_code":"KX9001","rlt_msg":"服务繁忙，请稍后再试"})");
                         case Fault::NetworkOff:
                             platform::Reachability::setOverride(false);
-                            return reply.fail(platform::url_error::make(platform::url_error::kNotConnectedToInternet));
+                            return reply.fail(
+                                platform::url_error::make(platform::url_error::kNotConnectedToInternet));
                         case Fault::Relaunch:
                             hung.push_back(reply);
                             relaunchSoon();
@@ -359,11 +394,21 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             platform::RunLoop::main().post(platform::RunLoop::kWorld, std::move(task));
         };
         switch (armed->fault) {
-            case Fault::Mute: faults.muteNext.insert(code); break;
-            case Fault::Wrong: faults.garbleNext[code] = locksim::Garble::WrongCode; break;
-            case Fault::Short: faults.garbleNext[code] = locksim::Garble::Short; break;
-            case Fault::Broken: faults.garbleNext[code] = locksim::Garble::Broken; break;
-            case Fault::Cut: faults.cutLinkOn.insert(code); break;
+            case Fault::Mute:
+                faults.muteNext.insert(code);
+                break;
+            case Fault::Wrong:
+                faults.garbleNext[code] = locksim::Garble::WrongCode;
+                break;
+            case Fault::Short:
+                faults.garbleNext[code] = locksim::Garble::Short;
+                break;
+            case Fault::Broken:
+                faults.garbleNext[code] = locksim::Garble::Broken;
+                break;
+            case Fault::Cut:
+                faults.cutLinkOn.insert(code);
+                break;
             case Fault::Away:
                 later([lock, radio] { lock->setDistance(2 * radio->timing.range); });
                 break;
@@ -372,18 +417,25 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             case Fault::BluetoothResetting: {
                 const auto state = armed->fault == Fault::BluetoothOff       ? ManagerState::PoweredOff
                                    : armed->fault == Fault::BluetoothUnknown ? ManagerState::Unknown
-                                                                              : ManagerState::Resetting;
+                                                                             : ManagerState::Resetting;
                 later([radio, state] { radio->setAdapterState(state); });
                 break;
             }
-            case Fault::Relaunch: relaunchSoon(); break;
-            default: break;
+            case Fault::Relaunch:
+                relaunchSoon();
+                break;
+            default:
+                break;
         }
     }
 
+    // The demo's locks and gateways.
+    std::vector<std::shared_ptr<locksim::SimulatedLock>> devices() const {
+        return {demo->lock(),        demo->memberLock(),     demo->sideLock(), demo->gateLock(),
+                demo->factoryLock(), demo->factoryBleLock(), demo->gateway(),  demo->factoryGateway()};
+    }
     std::shared_ptr<locksim::SimulatedLock> deviceAt(const std::string& address) {
-        for (auto lock : {demo->lock(), demo->memberLock(), demo->sideLock(), demo->gateLock(),
-                          demo->factoryLock(), demo->factoryBleLock(), demo->gateway(), demo->factoryGateway()})
+        for (const auto& lock : devices())
             if (lock->ipString() == address) return lock;
         return nullptr;
     }
@@ -518,8 +570,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         platform::Reachability::setOverride(std::nullopt);
         auto radio = platform::bt::SimulatedRadio::shared();
         radio->setAdapterState(ManagerState::PoweredOn);
-        for (auto lock : {demo->lock(), demo->memberLock(), demo->sideLock(), demo->gateLock(),
-                          demo->factoryLock(), demo->factoryBleLock(), demo->gateway(), demo->factoryGateway()}) {
+        for (const auto& lock : devices()) {
             lock->setDistance(1);
             auto& faults = lock->engine().faults();
             faults.muteNext.clear();
@@ -533,7 +584,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // What the case broke, one line each.
-    std::vector<std::string> judge(const Flow& flow, bool succeeded, const std::map<std::string, int>& cleanCounts,
+    std::vector<std::string> judge(const Flow& flow, bool succeeded,
+                                   const std::map<std::string, int>& cleanCounts,
                                    std::size_t firstAnnouncement) {
         std::vector<std::string> broken;
         int successes = 0, others = 0;
@@ -564,8 +616,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (const auto& [path, count] : counts) {
             auto clean = cleanCounts.find(path);
             if (clean != cleanCounts.end() && count > clean->second)
-                broken.push_back(path + " sent " + std::to_string(count) + " times (clean: " +
-                                 std::to_string(clean->second) + ")");
+                broken.push_back(path + " sent " + std::to_string(count) +
+                                 " times (clean: " + std::to_string(clean->second) + ")");
         }
         return broken;
     }
@@ -599,10 +651,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<std::weak_ptr<platform::ui::View>> shown;
     std::vector<Announcement> announcements;
     bool relaunched = false;
-    std::vector<std::string> commands;  // "10.1.2.3 0x6004", as the locks took them
-    std::vector<std::string> requests;  // paths, as the service got them
+    std::vector<std::string> commands;                 // "10.1.2.3 0x6004", as the locks took them
+    std::vector<std::string> requests;                 // paths, as the service got them
     std::vector<std::pair<Step::Kind, int>> timeline;  // both, in the order they came
-    int actCommands = 0, actRequests = 0;  // where the flow's own began
+    int actCommands = 0, actRequests = 0;              // where the flow's own began
     std::optional<Armed> armed;
 };
 
@@ -623,8 +675,9 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             ++cleanCounts[requests[i]];
         }
         // Of a run of the same command (a firmware image's packets), its first two and its last.
-        const bool repeated = kind == Step::Command && i - 2 >= actCommands && commands[i - 2] == commands[i] &&
-                              i + 1 < int(commands.size()) && commands[i + 1] == commands[i];
+        const bool repeated = kind == Step::Command && i - 2 >= actCommands &&
+                              commands[i - 2] == commands[i] && i + 1 < int(commands.size()) &&
+                              commands[i + 1] == commands[i];
         if (kind == Step::Command && i >= actCommands && !repeated)
             steps.push_back({Step::Command, i - actCommands, commands[i]});
     }
@@ -632,14 +685,19 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
     log << flow.name << ": " << steps.size() << " steps";
     int cases = 0, faulty = 0, expected = 0;
     for (const auto& step : steps) {
-        const auto& faults = step.kind == Step::SetUp ? kAtSetUp : step.kind == Step::Command ? kAtCommand : kAtRequest;
+        const auto& faults = step.kind == Step::SetUp     ? kAtSetUp
+                             : step.kind == Step::Command ? kAtCommand
+                                                          : kAtRequest;
         for (const auto fault : faults) {
             freshWorld();
             if (HasFatalFailure()) return;
             const auto lock = deviceAt(flow.device);
-            if (fault == Fault::Exchange && lock->engine().state().lockType != DemoEnvironment::kLockType) continue;
+            if (fault == Fault::Exchange && lock->engine().state().lockType != DemoEnvironment::kLockType)
+                continue;
             const std::string name = std::string(flow.name) + " / " +
-                                     (step.kind == Step::SetUp ? "set-up of " : step.kind == Step::Command ? "command " : "request ") +
+                                     (step.kind == Step::SetUp     ? "set-up of "
+                                      : step.kind == Step::Command ? "command "
+                                                                   : "request ") +
                                      step.what + " #" + std::to_string(step.index) + " / " + nameOf(fault);
             SCOPED_TRACE(name);
             ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump();
@@ -649,7 +707,8 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             armed = Armed{step, fault};
             if (step.kind == Step::SetUp) {
                 armed->fired = true;
-                if (fault == Fault::Fail103) lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
+                if (fault == Fault::Fail103)
+                    lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
                 if (fault == Fault::Fail106) lock->faults.endNextLinksAtFirstEvent = 1;
                 if (fault == Fault::Exchange) lock->engine().faults().degeneratePrimeNext = true;
             }
@@ -657,7 +716,8 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             const bool succeeded = run(flow.act, failed);
             const bool ended = drain();
             auto broken = judge(flow, succeeded, cleanCounts, from);
-            if (!ended) broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
+            if (!ended)
+                broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
             const auto endScreen = session->dump();
             const auto retryFrom = announcements.size();
             const bool fired = armed && armed->fired;
@@ -674,21 +734,25 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                     run(all, again);
                 }
                 if (!again.empty())
-                    broken.push_back("the next try failed at " + again + "; it showed:" + announced(retryFrom));
+                    broken.push_back("the next try failed at " + again +
+                                     "; it showed:" + announced(retryFrom));
             }
             if (!fired) continue;
             ++cases;
             const auto expectedCount = broken.size();
             broken.erase(std::remove_if(broken.begin(), broken.end(),
-                                        [&](const std::string& b) { return isExpected(flow.name, step.what, fault, b); }),
+                                        [&](const std::string& b) {
+                                            return isExpected(flow.name, step.what, fault, b);
+                                        }),
                          broken.end());
             if (broken.size() < expectedCount) ++expected;
             if (!broken.empty()) {
                 ++faulty;
                 std::string all;
                 for (const auto& b : broken) all += "\n    " + b;
-                ADD_FAILURE() << name << (succeeded ? " (went through)" : " (failed at " + failed + ")") << all
-                              << "\n    shown:" << announced(from, retryFrom) << "\n" << endScreen;
+                ADD_FAILURE() << name << (succeeded ? " (went through)" : " (failed at " + failed + ")")
+                              << all << "\n    shown:" << announced(from, retryFrom) << "\n"
+                              << endScreen;
             }
         }
     }
@@ -697,6 +761,8 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
-                         [](const ::testing::TestParamInfo<Flow>& info) { return "flow" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<Flow>& info) {
+                             return "flow" + std::to_string(info.index);
+                         });
 
 }  // namespace
