@@ -59,15 +59,16 @@ void addressOf(int sock, bool peer, std::string& ip, int& port) {
 // the rest of the request (not a time-out per read, so that trickling bytes cannot hold a worker).
 class DeadlineStream final : public httplib::Stream {
   public:
-    // While `silenced` holds, what is written goes nowhere.
+    // While `silenced` holds, what is written goes nowhere. `written` is when the latest write began.
     DeadlineStream(int sock, std::chrono::milliseconds writeTime, std::string readAhead, bool readsSocket,
-                   Clock::time_point readDeadline, const bool& silenced)
+                   Clock::time_point readDeadline, const bool& silenced, Clock::time_point& written)
         : sock_(sock),
           writeTime_(writeTime),
           buffer_(std::move(readAhead)),
           readsSocket_(readsSocket),
           deadline_(readDeadline),
-          silenced_(silenced) {}
+          silenced_(silenced),
+          written_(written) {}
 
     // A read ran out of time or bytes, met the end or an error: the connection is done.
     bool failed() const { return failed_; }
@@ -100,6 +101,7 @@ class DeadlineStream final : public httplib::Stream {
 
     ssize_t write(const char* ptr, size_t size) override {
         if (silenced_) return static_cast<ssize_t>(size);
+        written_ = Clock::now();
         if (!is_writable()) return fail(-1);
         const auto n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
         return n < 0 ? fail(n) : n;
@@ -126,6 +128,7 @@ class DeadlineStream final : public httplib::Stream {
     bool readsSocket_;
     Clock::time_point deadline_;
     const bool& silenced_;
+    Clock::time_point& written_;
     bool failed_ = false;
     bool ended_ = false;
 };
@@ -141,8 +144,8 @@ struct HttpServer::Connection {
     std::string readAhead;  // read and not yet served
     bool ended = false;     // the client sends no more
     bool handedOver = false;  // queued before its request arrived whole: the worker reads the rest
-    // Since when the watcher waits for the next request's first byte, or has waited for the rest of
-    // the request since its first byte came.
+    // Since when the client may send its next request (its reply went out), or the watcher has waited
+    // for the rest of the request since its first byte came, or its request is held.
     Clock::time_point since = Clock::now();
     std::size_t served = 0;
     bool closeAfterReply = false;
@@ -363,10 +366,11 @@ void HttpServer::takeBack() {
             continue;
         }
         connection->state = Connection::State::Watched;
-        connection->since = Clock::now();
         // Held, it is watched for the client's end alone (a client that has ended its side already is
-        // let go at once).
+        // let go at once). Otherwise its wait began as its reply went out, which may be well before a
+        // busy watcher takes it back: the connections answered first have waited longest.
         if (connection->held) {
+            connection->since = Clock::now();
             connection->readAhead.clear();
         } else {
             judge(*connection);
@@ -395,7 +399,7 @@ void HttpServer::work() {
 
 bool HttpServer::serve(Connection& connection) {
     DeadlineStream stream(connection.sock, limits_.writeTime, std::move(connection.readAhead), connection.handedOver,
-                          Clock::now() + limits_.requestReadTime, connection.held);
+                          Clock::now() + limits_.requestReadTime, connection.held, connection.since);
     connection.readAhead.clear();
     current_ = &connection;
     bool closed = false;
