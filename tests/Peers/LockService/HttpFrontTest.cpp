@@ -390,14 +390,16 @@ TEST_F(HttpFrontTest, ARequestThatTricklesInIsCutOffAtTheReadBound) {
     // takes far longer than the bound.
     const auto request =
         post("common/user/view.do", "X-Padding: " + std::string(60, 'a') + "\r\n" + formHeaders(0));
-    const auto started = Clock::now();
+    // Cut off before its last byte, however slowly a busy machine runs either side (no bound on the
+    // time it took): only a bound on the request as a whole ends it early.
+    std::size_t sent = 0;
     bool cutOff = false;
-    for (std::size_t i = 0; i < request.size() && !cutOff; ++i) {
-        cutOff =
-            !connection.send(request.substr(i, 1)) || connection.closedBy(Clock::now() + milliseconds(50));
+    while (sent < request.size() && !cutOff) {
+        cutOff = !connection.send(request.substr(sent++, 1)) ||
+                 connection.closedBy(Clock::now() + milliseconds(50));
     }
     EXPECT_TRUE(cutOff);
-    EXPECT_LT(Clock::now() - started, milliseconds(2000));
+    EXPECT_LT(sent, request.size());
 }
 
 TEST_F(HttpFrontTest, TextThatIsNotUtf8IsRefusedAndBreaksNoLaterReply) {
@@ -490,37 +492,56 @@ TEST_F(HttpFrontTest, AStartOnATakenPortFailsAndCanBeTriedAgain) {
 
 // A hung request is never answered, and holds its connection but no worker: with a single worker the
 // same path is answered on another connection meanwhile. It does not run, outlives the idle bound,
-// and is let go at the hold bound, or at once when the service stops.
+// and is let go at the hold bound, or at once when the service stops. Each bound is told from the
+// other by setting one far away, never by how long a step took: a busy machine runs steps slowly.
 TEST_F(HttpFrontTest, AHungRequestHoldsItsConnectionButNoWorker) {
     service.stop();
-    lockservice::Options options;
-    options.connections.workers = 1;
-    options.connections.idleTime = milliseconds(200);
-    options.connections.holdTime = milliseconds(1500);
-    LockService single(options);
-    single.seed(testing_support::SeedWorld(2));
-    ASSERT_GT(single.start(), 0);
-    const auto form = uploadForm(testing_support::signInOn(single, "owner"));
-    const auto request = post("lock/power_his_upload.do", formHeaders(form.size()), form);
+    const auto single = [](milliseconds idle, milliseconds hold) {
+        lockservice::Options options;
+        options.connections.workers = 1;
+        options.connections.idleTime = idle;
+        options.connections.holdTime = hold;
+        auto started = std::make_unique<LockService>(options);
+        started->seed(testing_support::SeedWorld(2));
+        started->start();
+        return started;
+    };
+    // The owner's upload, and the next one on `on` hangs.
+    const auto hangNextUpload = [](LockService& on) {
+        on.setNextMishap("lock/power_his_upload.do", LockService::Mishap::Hang);
+        const auto form = uploadForm(testing_support::signInOn(on, "owner"));
+        return post("lock/power_his_upload.do", formHeaders(form.size()), form);
+    };
 
-    single.setNextMishap("lock/power_his_upload.do", LockService::Mishap::Hang);
-    RawConnection hung(single.port());
+    const milliseconds idleTime(200), holdTime = std::chrono::minutes(1);
+    const auto idling = single(idleTime, holdTime);
+    ASSERT_GT(idling->port(), 0);
+    const auto request = hangNextUpload(*idling);
+    RawConnection hung(idling->port());
     ASSERT_TRUE(hung.send(request));
-    EXPECT_EQ(codeOf(exchange(single.port(), "lock/power_his_upload.do", form)), "KX0000");
+    RawConnection other(idling->port());
+    ASSERT_TRUE(other.send(request));
+    EXPECT_EQ(codeOf(other.reply(milliseconds(5000))), "KX0000");
     EXPECT_FALSE(hung.reply(milliseconds(500)));
-    EXPECT_FALSE(hung.closedBy(Clock::now())) << "let go at the idle bound";
-    EXPECT_EQ(uploads(single), 1);
-    EXPECT_TRUE(hung.closedBy(Clock::now() + milliseconds(5000))) << "held past the hold bound";
-
-    single.setNextMishap("lock/power_his_upload.do", LockService::Mishap::Hang);
-    RawConnection second(single.port());
-    ASSERT_TRUE(second.send(request));
-    EXPECT_FALSE(second.reply(milliseconds(300)));
+    // A connection opened after it is let go at the idle bound; the hung one outlives it.
+    RawConnection idle(idling->port());
+    ASSERT_TRUE(idle.connected());
+    EXPECT_TRUE(idle.closedBy(Clock::now() + milliseconds(5000)));
+    EXPECT_FALSE(hung.closedBy(Clock::now() + idleTime)) << "let go at the idle bound";
+    EXPECT_EQ(uploads(*idling), 1);
     const auto stopping = Clock::now();
-    single.stop();
-    EXPECT_LT(Clock::now() - stopping, milliseconds(1000));
-    EXPECT_TRUE(second.closedBy(Clock::now() + milliseconds(1000)));
-    EXPECT_EQ(uploads(single), 1);
+    idling->stop();
+    EXPECT_TRUE(hung.closedBy(Clock::now() + milliseconds(5000)));
+    EXPECT_LT(Clock::now() - stopping, holdTime) << "the stop waited for the hold bound";
+    EXPECT_EQ(uploads(*idling), 1);
+
+    // The hold bound lets it go while the idle bound is a minute away.
+    const auto holding = single(std::chrono::minutes(1), milliseconds(300));
+    ASSERT_GT(holding->port(), 0);
+    RawConnection held(holding->port());
+    ASSERT_TRUE(held.send(hangNextUpload(*holding)));
+    EXPECT_TRUE(held.closedBy(Clock::now() + milliseconds(5000))) << "held past the hold bound";
+    EXPECT_EQ(uploads(*holding), 0);
 }
 
 // A garbled reply is a proxy's error page, and the request does not run; the next one does.
