@@ -25,10 +25,10 @@ TEST_F(RunLoopTest, TwoHourTimerRunsAtOnceOnTheVirtualClock) {
     const Micros start = loop().now();
     bool fired = false;
     loop().postAfter(7200, [&] { fired = true; });
-    auto realStart = std::chrono::steady_clock::now();
-    EXPECT_TRUE(runUntil([&] { return fired; }, 7300));
+    // A single pass: the idle loop jumps to the timer instead of sleeping until it is due.
+    EXPECT_TRUE(loop().runOnce(true));
+    EXPECT_TRUE(fired);
     EXPECT_EQ(loop().now() - start, 7200 * kMicrosPerSecond);
-    EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(1));
 }
 
 TEST_F(RunLoopTest, TasksRunInOrderAndTimersByTimeThenOrder) {
