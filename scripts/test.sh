@@ -10,7 +10,8 @@
 # end-to-end script instead: run it before merging a change to memory handling in the application (it
 # builds the whole application a second time).
 # Ends with the count of tests passed and failed over all three, and the CPU time of each step
-# (scripts/ci-cost.sh).
+# (scripts/ci-cost.sh); or, at the first step whose tests fail, with the failed tests' names and the
+# end of their output (scripts/ci-failures.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${LOCKAPP_JOBS:-$(nproc)}
@@ -45,11 +46,16 @@ step() {
   { time "$@" 2>&3; } 3>&2 2>>"$cost_file"
 }
 # run_tests BUILD [ctest options...]: ctest in build/BUILD, its summary line kept for the closing count.
+# When a test fails, the run ends with the failed tests' names and the end of their output.
 run_tests() {
-  local dir=$root/build/$1
+  local dir=$root/build/$1 status=0
   shift
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" | tee "$dir/ctest-output.txt"
-  grep -E '^[0-9]+% tests passed' "$dir/ctest-output.txt" >>"$counts_file"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" | tee "$dir/ctest-output.txt" || status=$?
+  grep -E '^[0-9]+% tests passed' "$dir/ctest-output.txt" >>"$counts_file" || true
+  if [ "$status" != 0 ]; then
+    "$root/scripts/ci-failures.sh" "$dir"
+    return "$status"
+  fi
 }
 # The optimised build's tests: the end-to-end scripts apart, many at once, as they mostly wait (their
 # time-outs and the locks' radio run on the real clock) and would otherwise hold a 2-core run for long.
