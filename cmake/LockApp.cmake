@@ -112,10 +112,12 @@ endfunction()
 set(LOCKAPP_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <chrono> <filesystem>
     ${CMAKE_SOURCE_DIR}/tests/support/LockAppTest.h ${CMAKE_SOURCE_DIR}/Platform/Foundation/RunLoop.h)
 
-# lockapp_test(NAME [DEPS lib...]): a GoogleTest program of every .cpp in the current folder,
-# run by ctest as one test. Tests get a fresh home and the virtual clock from tests/support.
+# lockapp_test(NAME [DEPS lib...] [TIMEOUT seconds] [SHARDS n]): a GoogleTest program of every .cpp
+# in the current folder, run by ctest as one test, or with SHARDS as n tests NAME/1..NAME/n that each
+# run their share of its cases, side by side under ctest -j. Tests get a fresh home and the virtual
+# clock from tests/support.
 function(lockapp_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -141,9 +143,18 @@ function(lockapp_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "LOCKAPP_SOURCE_DIR=${CMAKE_SOURCE_DIR};LOCKAPP_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set(environment LOCKAPP_SOURCE_DIR=${CMAKE_SOURCE_DIR} LOCKAPP_BINARY_DIR=${CMAKE_BINARY_DIR})
+  if(NOT ARG_SHARDS)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+    return()
+  endif()
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}/${shard} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # lockapp_benchmark(NAME SOURCES... DEPS lib...): a Google Benchmark program.

@@ -64,8 +64,8 @@ release_tests() {
   run_tests release -LE e2e
   run_tests release -L e2e -j "$e2e_jobs"
 }
-# exactly NAME...: a ctest regular expression that matches these test names only.
-exactly() { local IFS='|'; echo "^($*)\$"; }
+# exactly NAME...: a ctest regular expression that matches these tests only (or their shards, NAME/N).
+exactly() { local IFS='|'; echo "^($*)(/[0-9]+)?\$"; }
 
 echo "== optimised build: the program, the unit tests, the benchmarks and the fuzz targets; every test once"
 step release-build env LOCKAPP_PLAIN_TESTS=1 "$root/scripts/build.sh" release
