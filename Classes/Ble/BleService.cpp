@@ -96,10 +96,8 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
                          DeviceHandler connectInterruptHandle, Owner owner) {
     bleLinkLog("connect to Peripheral :" +
                (device && device->peripheral() ? device->peripheral()->identifier() : std::string("(null)")));
-    const bool stateKnown = bleCoreService_->centralManagerStateReported();
-    if (stateKnown && !checkBleAvailable()) {
-        if (connectHandle)
-            connectHandle(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+    if (auto refused = refusedByState()) {
+        if (connectHandle) connectHandle(refused);
         return;
     }
     if (!device) {
@@ -119,6 +117,11 @@ void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle
         return;
     }
     connectNow(device);
+}
+
+ErrorPtr BleService::refusedByState() {
+    if (!bleCoreService_->centralManagerStateReported() || checkBleAvailable()) return nullptr;
+    return errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState());
 }
 
 bool BleService::awaitFirstState() {
@@ -181,9 +184,8 @@ void BleService::dropWaitingConnection() {
 }
 
 void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle) {
-    if (!checkBleAvailable()) {
-        if (disConnectHandle)
-            disConnectHandle(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+    if (auto refused = refusedByState()) {
+        if (disConnectHandle) disConnectHandle(refused);
         return;
     }
     // The owner gives the lock up: a connection to it that waits (for a link to close, or for the
@@ -223,8 +225,8 @@ std::vector<BleService::DeviceHandler> BleService::takeEndsOf(const BleDevicePtr
 }
 
 void BleService::send(const Bytes& bytes, ResponseHandler response) {
-    if (!checkBleAvailable()) {
-        if (response) response(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
+    if (auto refused = refusedByState()) {
+        if (response) response(refused);
         return;
     }
     if (bleCoreService_->communitationStatus() != BleCoreServicePeripheralDeviceManager::Idle) {

@@ -91,6 +91,10 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     // A link closing: the device's own, or the one the central still holds.
     bool linkClosing(const BleDevicePtr& device) const;
     void waitForClosingLink(const BleDevicePtr& device);
+    // The adapter's state error, its alert shown, when the central has reported a state other than
+    // powered on. A central that has not reported yet (made after an asked-for disconnection) refuses
+    // nothing: a connection waits for its report, and it holds no link for a cancel or a send.
+    platform::ErrorPtr refusedByState();
     // True when the central has not reported the adapter's state yet: the caller waits for the report.
     bool awaitFirstState();
     void connectNow(const BleDevicePtr& device);

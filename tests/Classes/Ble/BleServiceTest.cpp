@@ -186,6 +186,28 @@ TEST_F(BleLinkTest, AScanOrConnectionRightAfterAnAskedDisconnectionWaitsForTheNe
     }
 }
 
+// Nor is a cancel or a send refused in that moment as if Bluetooth were in an unknown state: the new
+// central holds no link, so a cancel has nothing to end and a send has no link to go over.
+TEST_F(BleLinkTest, ACancelOrSendRightAfterAnAskedDisconnectionIsNotRefusedForTheNewCentralsState) {
+    addLock();
+    auto device = find();
+    Calls connect, gone, cancel, send;
+    service->connect(device, connect.deviceHandler());
+    ASSERT_TRUE(runUntil([&] { return !connect.device.empty(); }, 10));
+    service->cancleconnect(device, [&](platform::Result<BleDevicePtr> ended) {
+        gone.deviceHandler()(ended);
+        service->cancleconnect(device, cancel.deviceHandler());
+        service->send(requestPacket(4), send.replyHandler());
+    });
+    ASSERT_TRUE(runUntil([&] { return !gone.device.empty(); }, 5));
+    ASSERT_EQ(cancel.device.size(), 1u);
+    EXPECT_FALSE(cancel.device[0].second) << cancel.device[0].second->domain;
+    EXPECT_EQ(cancel.device[0].first, device);
+    ASSERT_EQ(send.reply.size(), 1u);
+    EXPECT_EQ(send.lastCode(), -104);
+    EXPECT_TRUE(screens->alerts.empty());
+}
+
 // An adapter that reports its state as unknown is not one that has not reported yet: the scan is
 // answered at once, with the state's error and its alert. A central made afterwards (as after an
 // asked-for disconnection) waits for its first report, which says unknown too: the scan or connection
