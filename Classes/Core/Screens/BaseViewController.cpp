@@ -1,6 +1,7 @@
 #include "Classes/Core/Screens/BaseViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
@@ -38,6 +39,12 @@ void addBarTitle(const ViewPtr& bar, const std::string& text, double fontSize, c
     label->textColor = color;
 }
 
+// The screens that queued alerts, oldest first (some may have shown them all since).
+std::vector<std::weak_ptr<BaseViewController>>& waitingScreens() {
+    static std::vector<std::weak_ptr<BaseViewController>> screens;
+    return screens;
+}
+
 }  // namespace
 
 BaseViewController::~BaseViewController() {
@@ -49,8 +56,7 @@ BaseViewController::~BaseViewController() {
     // application has ended: then nobody is owed anything, and nothing of it may act.
     auto queued = std::move(alertQueue_);
     if (!platform::RunLoop::main().applicationRunning()) return;
-    for (auto& alert : queued)
-        if (alert.pressed) alert.pressed(0);
+    for (auto& alert : queued) alert->close(0);
 }
 
 // --- Life cycle
@@ -195,19 +201,79 @@ void BaseViewController::showUIAlertFor(const std::string& title, const std::str
                              });
 }
 
+// One moment, one alert: the same alert asked for again while it shows (a check repeated by the next
+// step of the same attempt) is not queued to show once more after it; one still waiting is asked for
+// anew, here and now, rather than at its old screen's next appearance.
 void BaseViewController::presentAlertWhenPossible(const std::string& title, const std::string& message,
                                                   const std::vector<std::string>& buttons, double delay,
                                                   std::function<void(int)> pressed) {
-    alertQueue_.push_back({title, message, buttons, delay, std::move(pressed)});
+    auto& asked = askedAlerts();
+    std::erase_if(asked, [](const std::weak_ptr<QueuedAlert>& alert) { return alert.expired(); });
+    std::shared_ptr<QueuedAlert> alert;
+    for (const auto& weak : asked) {
+        auto same = weak.lock();
+        if (same && same->open() && same->title == title && same->message == message &&
+            same->buttons == buttons)
+            alert = std::move(same);
+    }
+    if (alert && alert->showing) {
+        if (pressed) alert->pressed.push_back(std::move(pressed));
+        return;
+    }
+    if (alert) {
+        for (const auto& weak : waitingScreens())
+            if (auto screen = weak.lock()) std::erase(screen->alertQueue_, alert);
+    } else {
+        alert = std::make_shared<QueuedAlert>();
+        std::tie(alert->title, alert->message, alert->buttons) = std::tie(title, message, buttons);
+        asked.push_back(alert);
+    }
+    alert->delay = delay;
+    if (pressed) alert->pressed.push_back(std::move(pressed));
+    queueAlert(std::move(alert));
     presentQueuedAlert();
+}
+
+std::vector<std::weak_ptr<BaseViewController::QueuedAlert>>& BaseViewController::askedAlerts() {
+    static std::vector<std::weak_ptr<QueuedAlert>> alerts;
+    return alerts;
+}
+
+bool BaseViewController::QueuedAlert::open() const {
+    if (closed) return false;
+    if (!showing) return true;  // held by a screen's queue
+    auto alert = shownAs.lock();
+    return alert && alert->presentingViewController();
+}
+
+void BaseViewController::QueuedAlert::close(int index) {
+    if (closed) return;
+    closed = true;
+    for (auto& callback : std::exchange(pressed, {})) callback(index);
+}
+
+void BaseViewController::queueAlert(std::shared_ptr<QueuedAlert> alert) {
+    if (alertQueue_.empty()) waitingScreens().push_back(weakAs<BaseViewController>());
+    alertQueue_.push_back(std::move(alert));
 }
 
 void BaseViewController::handQueuedAlertsTo(BaseViewController& other) {
     if (&other == this) return;
     auto queued = std::move(alertQueue_);
     alertQueue_.clear();
-    for (auto& alert : queued) other.alertQueue_.push_back(std::move(alert));
+    for (auto& alert : queued) other.queueAlert(std::move(alert));
     other.presentQueuedAlert();
+}
+
+void BaseViewController::presentWaitingAlerts(const std::shared_ptr<BaseViewController>& closing) {
+    if (closing) closing->presentQueuedAlert();
+    auto& screens = waitingScreens();
+    std::erase_if(screens, [](const std::weak_ptr<BaseViewController>& weak) {
+        auto screen = weak.lock();
+        return !screen || screen->alertQueue_.empty();
+    });
+    for (const auto& weak : std::vector(screens))
+        if (auto screen = weak.lock()) screen->presentQueuedAlert();
 }
 
 void BaseViewController::presentQueuedAlert() {
@@ -215,36 +281,35 @@ void BaseViewController::presentQueuedAlert() {
     auto item = std::move(alertQueue_.front());
     alertQueue_.pop_front();
 
-    // Held by the buttons' handlers and the timer; whichever closes the alert first runs the callback.
+    // Held by the buttons' handlers and the timer; whichever closes the alert first tells the callers.
     struct Shown {
-        std::function<void(int)> pressed;
+        std::shared_ptr<QueuedAlert> item;
         platform::RunLoop::TimerId timer = 0;
-        bool done = false;
     };
     auto shown = std::make_shared<Shown>();
-    shown->pressed = std::move(item.pressed);
+    shown->item = item;
     auto weak = weakAs<BaseViewController>();
     auto finish = [shown, weak](int index) {
-        if (shown->done) return;
-        shown->done = true;
+        if (shown->item->closed) return;
         if (shown->timer) platform::RunLoop::main().cancel(shown->timer);
         shown->timer = 0;
-        auto pressed = std::move(shown->pressed);
-        if (pressed) pressed(index);
-        if (auto self = weak.lock()) self->presentQueuedAlert();
+        shown->item->close(index);
+        presentWaitingAlerts(weak.lock());
     };
 
-    auto alert = AlertController::create(item.title, item.message, AlertController::Style::Alert);
-    for (std::size_t i = 0; i < item.buttons.size(); ++i)
-        alert->addAction(AlertAction::make(item.buttons[i], AlertAction::Style::Default,
+    auto alert = AlertController::create(item->title, item->message, AlertController::Style::Alert);
+    for (std::size_t i = 0; i < item->buttons.size(); ++i)
+        alert->addAction(AlertAction::make(item->buttons[i], AlertAction::Style::Default,
                                            [finish, i](AlertAction&) { finish(static_cast<int>(i)); }));
+    item->showing = true;
+    item->shownAs = alert;
     present(alert, true);
-    if (item.delay > 0) {
+    if (item->delay > 0) {
         std::weak_ptr<AlertController> weakAlert = alert;
-        shown->timer = platform::RunLoop::main().postAfter(item.delay, [weakAlert, shown, finish] {
+        shown->timer = platform::RunLoop::main().postAfter(item->delay, [weakAlert, shown, finish] {
             shown->timer = 0;
             auto a = weakAlert.lock();
-            if (!a || shown->done || !a->presentingViewController()) return;
+            if (!a || shown->item->closed || !a->presentingViewController()) return;
             a->dismiss(true, [finish] { finish(0); });
         });
     }

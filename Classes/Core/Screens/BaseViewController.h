@@ -240,12 +240,26 @@ class BaseViewController : public platform::ui::ViewController,
     BaseViewController() = default;
 
   private:
+    // An alert asked for and not closed yet, waiting in a screen's queue or showing. The same alert
+    // asked for meanwhile is not queued again: its caller is one more to hear the button.
     struct QueuedAlert {
         std::string title, message;
         std::vector<std::string> buttons;
         double delay = -1;
-        std::function<void(int)> pressed;
+        std::vector<std::function<void(int)>> pressed;
+        bool showing = false;
+        std::weak_ptr<platform::ui::ViewController> shownAs;
+        bool closed = false;
+        bool open() const;
+        // Every caller hears the button, once.
+        void close(int index);
     };
+    // Every alert asked for on any screen (an expired one has closed or gone with its screen).
+    static std::vector<std::weak_ptr<QueuedAlert>>& askedAlerts();
+    // An alert closed: the screens with alerts waiting show the next one where they now can, this
+    // screen first.
+    static void presentWaitingAlerts(const std::shared_ptr<BaseViewController>& closing);
+    void queueAlert(std::shared_ptr<QueuedAlert> alert);
     void presentQueuedAlert();
     platform::ui::ImageViewPtr makeBar(const platform::ui::Color& color);
     void setPanBackGesture(bool enable);
@@ -253,5 +267,5 @@ class BaseViewController : public platform::ui::ViewController,
     std::vector<std::string> requestUrls_;
     std::shared_ptr<XTProgressHUD> xtHud_;
     bool canShowDialog_ = false;
-    std::deque<QueuedAlert> alertQueue_;
+    std::deque<std::shared_ptr<QueuedAlert>> alertQueue_;
 };

@@ -213,6 +213,59 @@ TEST_F(BaseViewControllerTest, AlertWhilePresentingWaitsAndADestroyedScreenRunsT
     EXPECT_EQ(ui.alertText(), "");
 }
 
+// The same alert asked for again while it shows, from this screen or another, shows once and every
+// caller hears its button; one still waiting for a covered screen is asked for anew where it is asked
+// now. Asked for after it closed, it shows again.
+TEST_F(BaseViewControllerTest, TheSameAlertAskedWhileItShowsOrWaitsShowsOnce) {
+    auto first = ViewController::create<SampleScreen>();
+    auto nav = showInNavigation(first);
+    auto second = ViewController::create<SampleScreen>();
+    nav->push(second, false);
+    ui.settle();
+    std::vector<std::string> heard;
+    const auto ask = [&](SampleScreen& screen, const std::string& message, const std::string& caller) {
+        screen.presentAlertWhenPossible("提示", message, {"确定"}, -1,
+                                        [&heard, caller](int) { heard.push_back(caller); });
+    };
+    ask(*first, "等待", "first");
+    ask(*second, "显示", "second");
+    ask(*second, "显示", "again");
+    ask(*first, "显示", "below");
+    ask(*second, "等待", "above");
+    EXPECT_EQ(ui.alertText(), alertDump({"提示", "显示"}));
+    EXPECT_EQ(first->queuedAlertCount(), 0u);
+    EXPECT_EQ(second->queuedAlertCount(), 1u);
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "again", "below"}));
+    EXPECT_EQ(ui.alertText(), alertDump({"提示", "等待"}));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"second", "again", "below", "first", "above"}));
+    EXPECT_EQ(ui.alertText(), "");
+    ask(*second, "等待", "later");
+    EXPECT_EQ(ui.alertText(), alertDump({"提示", "等待"}));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(heard.back(), "later");
+}
+
+// A screen that goes while its alert shows uncovers one that queued an alert meanwhile: that one shows
+// as the first closes, not at the screen's next appearance.
+TEST_F(BaseViewControllerTest, AnAlertClosingShowsWhatTheScreenNowOnTopHasQueued) {
+    auto first = ViewController::create<SampleScreen>();
+    auto nav = showInNavigation(first);
+    auto second = ViewController::create<SampleScreen>();
+    nav->push(second, false);
+    ui.settle();
+    second->showDialog("上面");
+    nav->pop(true);
+    ui.settle();
+    first->showDialog("下面");
+    EXPECT_EQ(ui.alertText(), alertDump({"上面"}));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(ui.alertText(), alertDump({"下面"})) << ui.dump();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    EXPECT_EQ(first->queuedAlertCount(), 0u);
+}
+
 TEST_F(BaseViewControllerTest, RequestUrlsAreCancelledForThisScreenWhenItGoesAway) {
     platform::Settings::shared().set(kServiceBaseURLSetting, "http://127.0.0.1:1/");
     std::vector<platform::InProcessTransport::Responder> held;

@@ -272,15 +272,39 @@ TEST_F(BindScreensTest, CancelAnEmptyNameAFailureAndATapAgain) {
     EXPECT_EQ(topClass(), "HFSettingWIFIViewCtr");
 }
 
-TEST_F(BindScreensTest, BluetoothOffMakesTheSearchGoBack) {
-    radio->setAdapterState(bt::ManagerState::PoweredOff);
-    runFor(0.1);
-    openSearch();
-    EXPECT_EQ(topClass(), "HFAddLockerHelpViewCtr");
-    EXPECT_NE(ui.alertText().find("请到\"设置->蓝牙\"中打开蓝牙"), std::string::npos) << ui.alertText();
-    while (!ui.alertText().empty() && ui.pressAlert("确定")) {
+// Bluetooth unavailable: the search goes back at once and its own search fails too; the two ask for
+// the same alert, which shows once. Nothing of that attempt is left to show after a later search has
+// worked.
+TEST_F(BindScreensTest, BluetoothUnavailableMakesTheSearchGoBackWithOneAlert) {
+    addLock(kFactory16, 16);
+    const std::pair<bt::ManagerState, const char*> states[] = {
+        {bt::ManagerState::PoweredOff, "请到\"设置->蓝牙\"中打开蓝牙"},
+        {bt::ManagerState::Unknown, "蓝牙服务出现异常，请稍后重试"}};
+    for (const auto& [state, message] : states) {
+        SCOPED_TRACE(message);
+        radio->setAdapterState(state);
+        runFor(0.1);
+        openSearch();
+        ui.wait(1);  // the search's failure comes a moment later
+        EXPECT_EQ(topClass(), "HFAddLockerHelpViewCtr");
+        EXPECT_NE(ui.alertText().find(message), std::string::npos) << ui.dump();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.wait(1);
+        EXPECT_EQ(ui.alertText(), "") << ui.dump();
+
+        radio->setAdapterState(bt::ManagerState::PoweredOn);
+        runFor(0.1);
+        ASSERT_TRUE(ui.pickRow("开始添加")) << ui.error();
+        ui.settle();
+        auto screen = std::dynamic_pointer_cast<HFSearchAndAddLockerViewCtr>(nav->topViewController());
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(ui.waitUntil([&] { return listed(*screen, kFactory16); }, 10));
+        ASSERT_TRUE(ui.tap("back")) << ui.error();
+        ui.settle();
+        ui.wait(1);
+        EXPECT_EQ(topClass(), "HFAddLockerHelpViewCtr");
+        EXPECT_EQ(ui.alertText(), "") << ui.dump();
     }
-    radio->setAdapterState(bt::ManagerState::PoweredOn);
 }
 
 TEST_F(BindScreensTest, TheLockAddedScreensWaysOn) {
