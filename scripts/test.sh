@@ -46,14 +46,16 @@ step() {
   { time "$@" 2>&3; } 3>&2 2>>"$cost_file"
 }
 # run_tests BUILD [ctest options...]: ctest in build/BUILD, its summary line kept for the closing count.
-# When a test fails, the run ends with the failed tests' names and the end of their output.
+# When a test fails, the run stops, and ends with the failed tests' names and the end of their output.
+failed_build=
+trap '[ -z "$failed_build" ] || "$root/scripts/ci-failures.sh" "$failed_build"' EXIT
 run_tests() {
   local dir=$root/build/$1 status=0
   shift
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" | tee "$dir/ctest-output.txt" || status=$?
   grep -E '^[0-9]+% tests passed' "$dir/ctest-output.txt" >>"$counts_file" || true
   if [ "$status" != 0 ]; then
-    "$root/scripts/ci-failures.sh" "$dir"
+    failed_build=$dir
     return "$status"
   fi
 }
