@@ -145,6 +145,10 @@ struct Flow {
     Lines resume = {};
     // Texts of a screen that reports the failure, where the flow reports it so and not by an alert.
     Lines failures = {};
+    // What the flow makes, as the device list names it, and how it is used: whenever a case leaves it
+    // in the list (a relaunch after the service took it, a failure after that), it must work.
+    const char* made = nullptr;
+    Lines use = {};
 };
 
 // clang-format off
@@ -162,7 +166,15 @@ const Flow kFlows[] = {
      {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
      {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
       "wait-for 安装门锁成功！", "alert 确定"},
-     "安装门锁成功", DemoEnvironment::kFactoryLockAddress},
+     "安装门锁成功", DemoEnvironment::kFactoryLockAddress, {}, {}, {}, "车库门",
+     {"tap 车库门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"}},
+    {"bind a lock on the older screens",
+     {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
+      "wait-for 选择门锁"},
+     {"scroll 10.1.9.2", "tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField", "type renameTextField 库房", "tap 确定",
+      "wait-for 绑定成功", "tap 确定"},
+     "绑定成功", DemoEnvironment::kFactoryBleLockAddress, {}, {}, {"绑定失败"}, "库房",
+     {"tap 库房", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"}},
     {"add a door card",
      {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
      {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
@@ -253,6 +265,14 @@ const Expected kExpected[] = {
      "still going"},
     // The gateway is on the service before its Wi-Fi is set: it cannot be added a second time.
     {"add a gateway and set its Wi-Fi", nullptr, {}, "the next try failed at wait-for HFAddGatewayAlertView"},
+    // The older flow registers the lock before it sets the lock's clock: a failure after that leaves it
+    // installed (the search shows it so, and the check of `made` finds it listed and opening).
+    {"bind a lock on the older screens", nullptr, {}, "the next try failed at wait-for renameTextField"},
+    {"bind a lock on the older screens", "0x600", {Fault::Cut}, "the next try failed at wait-for 绑定成功"},
+    // Its refused registration shows the request layer's message, then the failure screen; a time-out
+    // its own alert as well.
+    {"bind a lock on the older screens", nullptr, {}, "the failure was reported 2 times"},
+    {"bind a lock on the older screens", "install.do", {Fault::Hang}, "the failure was reported 3 times"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
     {"bind a lock",
      nullptr,
@@ -610,9 +630,11 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (!succeeded && successes == 0 && others != 1 && !relaunched)
             broken.push_back("the failure was reported " + std::to_string(others) + " times");
         if (busy()) broken.push_back("a busy indicator or pop-up stays");
-        // A relaunched application starts afresh: its own requests are not the flow's again.
+        // A relaunched application starts afresh: its own requests are not the flow's again. A list
+        // read again changes nothing.
         std::map<std::string, int> counts;
-        for (std::size_t i = actRequests; i < requests.size() && !relaunched; ++i) ++counts[requests[i]];
+        for (std::size_t i = actRequests; i < requests.size() && !relaunched; ++i)
+            if (requests[i].find("list") == std::string::npos) ++counts[requests[i]];
         for (const auto& [path, count] : counts) {
             auto clean = cleanCounts.find(path);
             if (clean != cleanCounts.end() && count > clean->second)
@@ -722,6 +744,12 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             const auto retryFrom = announcements.size();
             const bool fired = armed && armed->fired;
             clearFaults();
+            if (flow.made && !succeeded) {
+                backToList();
+                std::string unusable;
+                if (session->driver().exists(flow.made) && !run(flow.use, unusable))
+                    broken.push_back(std::string(flow.made) + " is listed but does not work: " + unusable);
+            }
             // With the fault gone the user tries again from where the failure left them, or when
             // the flow cannot start there, from the device list (after a relaunch, from there).
             if (!succeeded) {
@@ -735,7 +763,7 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                 }
                 if (!again.empty())
                     broken.push_back("the next try failed at " + again +
-                                     "; it showed:" + announced(retryFrom));
+                                     "; it showed:" + announced(retryFrom) + "\n" + session->dump());
             }
             if (!fired) continue;
             ++cases;
