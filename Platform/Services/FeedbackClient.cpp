@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Platform/Foundation/PhoneClock.h"
 
 namespace platform {
@@ -38,6 +39,11 @@ const char* kindText(FeedbackMessage::Kind kind) {
 
 ErrorPtr networkError() {
     return makeError(FeedbackClient::kErrorNetwork, FeedbackClient::kErrorDomain, "网络连接失败");
+}
+
+// A request fails as a lost network fails it: by the fault knob, or when the phone has no network.
+bool offline(bool knob) {
+    return knob || Reachability::forcedOff();
 }
 
 }  // namespace
@@ -110,7 +116,7 @@ void FeedbackClient::writeThread(const FeedbackThread& thread) const {
 }
 
 void FeedbackClient::fetchThread(std::function<void(Result<FeedbackThread>)> completion) {
-    if (failRequests) {
+    if (offline(failRequests)) {
         dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
         return;
     }
@@ -126,7 +132,7 @@ void FeedbackClient::fetchThread(std::function<void(Result<FeedbackThread>)> com
 
 void FeedbackClient::sendMessage(const std::string& content, const std::string& contact,
                                  std::function<void(Status)> completion) {
-    if (failRequests) {
+    if (offline(failRequests)) {
         dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
         return;
     }
@@ -151,7 +157,7 @@ void FeedbackClient::addReply(const std::string& content) {
 }
 
 void FeedbackClient::countUnreadFeedbackThreads(std::function<void(Result<int>)> completion) {
-    if (failRequests) {
+    if (offline(failRequests)) {
         dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
         return;
     }
@@ -175,7 +181,7 @@ void FeedbackClient::saveFile(const FeedbackFilePtr& file, FeedbackFile::Complet
     };
     auto job = std::make_shared<Job>();
     job->file = file;
-    job->fail = failSaves;
+    job->fail = offline(failSaves);
     // The given name is data only: the files are named by the identifier.
     job->record = {{"objectId", job->objectId},
                    {"name", file->name()},

@@ -2,8 +2,8 @@
 // The cloud feedback client. The real backend is outside; this stand-in keeps the identifier and
 // key it was initialised with and whether its own logging is on, the user's feedback thread (the
 // user's messages and the service's replies, kept under the user's Library/Feedback), and the
-// files saved to the service with their metadata. Fault knobs make the thread's requests or the
-// file saves fail, as a lost network would.
+// files saved to the service with their metadata. Without network (Reachability) every request and
+// save fails, as the fault knobs make them fail.
 
 #include <cstdint>
 #include <functional>

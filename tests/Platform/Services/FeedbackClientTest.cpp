@@ -6,6 +6,7 @@
 #include <iterator>
 #include <thread>
 
+#include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "Platform/Services/FeedbackThreadViewController.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
@@ -92,6 +93,35 @@ TEST_F(FeedbackClientTest, TheFaultKnobMakesSavesFailAndStoresNothing) {
     EXPECT_TRUE(saved->progress.empty());
     EXPECT_FALSE(file->objectId());
     EXPECT_TRUE(client().savedFiles().empty());
+}
+
+// The phone without network: every request and save fails as the fault knobs make them fail, nothing
+// is stored, and with the network back they go through.
+TEST_F(FeedbackClientTest, WithoutNetworkEveryRequestAndSaveFails) {
+    Reachability::setOverride(false);
+    auto file = FeedbackFile::fileWithName("7-1.log", toBytes("x"));
+    auto saved = save(file);
+    ASSERT_TRUE(runUntil([&] { return saved->done; }));
+    EXPECT_FALSE(saved->succeeded);
+    ASSERT_TRUE(saved->error);
+    EXPECT_EQ(saved->error->code, FeedbackClient::kErrorNetwork);
+    EXPECT_FALSE(file->objectId());
+    EXPECT_TRUE(client().savedFiles().empty());
+
+    ErrorPtr sendError, fetchError;
+    client().sendMessage("门锁连不上", "13800138000", [&](Status sent) { sendError = sent.error(); });
+    client().fetchThread([&](Result<FeedbackThread> thread) { fetchError = thread.error(); });
+    EXPECT_EQ(unreadCount(), -2);
+    ASSERT_TRUE(sendError);
+    EXPECT_EQ(sendError->code, FeedbackClient::kErrorNetwork);
+    ASSERT_TRUE(fetchError);
+    EXPECT_TRUE(client().thread().messages.empty());
+
+    Reachability::setOverride(std::nullopt);
+    auto again = save(file);
+    ASSERT_TRUE(runUntil([&] { return again->done; }));
+    EXPECT_TRUE(again->succeeded);
+    EXPECT_EQ(client().savedFiles().size(), 1u);
 }
 
 TEST_F(FeedbackClientTest, TheThreadIsKeptAndRepliesCountUntilFetched) {

@@ -11,6 +11,7 @@
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
 #include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/Classes/Core/ScreenTestSupport.h"
@@ -167,17 +168,24 @@ TEST_F(FeedbackScreenTest, TheNewestLogGoesWithItsMetadataAndIsCleared) {
     EXPECT_EQ(client().savedFiles()[2].name.substr(0, 2), "7-");
 }
 
+// A save the service refuses, or one the phone cannot send without network.
 TEST_F(FeedbackScreenTest, AFailedUploadKeepsTheLog) {
-    logLine("要上传的日志");
-    const auto before = logFiles();
-    client().failSaves = true;
-    auto screen = open();
-    upload();
-    EXPECT_EQ(ui.alertText(), standardAlert(FeedbackViewController::kRequestFailed));
-    EXPECT_FALSE(screen->hud());
-    EXPECT_EQ(logFiles(), before);
-    EXPECT_NE(fileText(before.front()).find("要上传的日志"), std::string::npos);
-    EXPECT_TRUE(client().savedFiles().empty());
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "no network" : "refused");
+        logLine("要上传的日志");
+        const auto before = logFiles();
+        client().failSaves = !offline;
+        auto screen = open();
+        if (offline) platform::Reachability::setOverride(false);
+        upload();
+        EXPECT_EQ(ui.alertText(), standardAlert(FeedbackViewController::kRequestFailed));
+        EXPECT_FALSE(screen->hud());
+        EXPECT_EQ(logFiles(), before);
+        EXPECT_NE(fileText(before.front()).find("要上传的日志"), std::string::npos);
+        EXPECT_TRUE(client().savedFiles().empty());
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        platform::Reachability::setOverride(std::nullopt);
+    }
 }
 
 TEST_F(FeedbackScreenTest, AnUploadEndingAfterTheScreenWentStillClearsTheLog) {
