@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/URLSession.h"
@@ -31,28 +32,57 @@ inline const nlohmann::json kProgramSeed = {{"users",
                                                 {"name", "小王"},
                                                 {"role_code", "20"}}}}};
 
+// This environment, but that a sanitizer's report in the child ends it with an abort (signal 6),
+// which no exit status a test expects can be mistaken for.
+inline std::vector<std::string> childEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("UBSAN_OPTIONS=", 0) != 0)
+            env.push_back(entry);
+    }
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* given = std::getenv(name);
+        env.push_back(std::string(name) + "=" + (given ? std::string(given) + ":" : "") + "abort_on_error=1");
+    }
+    return env;
+}
+
 // Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe:
 // the child's id and the pipe's reading end, or -1 for both.
 inline std::pair<pid_t, int> spawnProgram(std::vector<std::string> args, int stream) {
     int fds[2];
     if (::pipe(fds) != 0) return {-1, -1};
     args.insert(args.begin(), LOCKSERVICE_PROGRAM);
+    // Made before the fork: the child of a process with threads may only exec.
+    auto env = childEnvironment();
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(fds[1], stream);
         ::close(fds[0]);
         ::close(fds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(fds[1]);
     return {pid, fds[0]};
 }
 
-// The `lockservice` program on a free loopback port, for the length of a test.
+// How a child ended, as a test reads it: "exit 0", "exit 1", "signal 6".
+inline std::string endOf(int status) {
+    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+// The `lockservice` program on a free loopback port, for the length of a test. Asked to stop, it
+// must end by itself with status 0: a crash, or a sanitizer's report (its own exit status or an
+// abort), fails the test.
 class EmulatorProcess {
   public:
     EmulatorProcess(const std::filesystem::path& seed, std::vector<std::string> extra = {}) {
@@ -80,6 +110,7 @@ class EmulatorProcess {
         ::kill(pid_, SIGTERM);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        EXPECT_EQ(endOf(status), "exit 0") << "the lockservice program ended abnormally";
     }
     int port() const { return port_; }
 
