@@ -88,12 +88,9 @@ ParsedTerminalCommand withClockSkew(TerminalCommand command, const std::string& 
     return ok(command);
 }
 
-// The most data bytes a lock's reply carries after its status.
-constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
-
-// Pairs of hexadecimal digits, at most kMaxReplyData bytes; none otherwise.
+// Pairs of hexadecimal digits, at most a reply's data bytes; none otherwise.
 std::optional<platform::Bytes> parseHexBytes(const std::string& text) {
-    if (text.size() > 2 * kMaxReplyData ||
+    if (text.size() > 2 * kBleCmdMaxReplyDataLength ||
         text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return std::nullopt;
     return stringToHex(text);  // none for an odd length
@@ -158,7 +155,7 @@ ParsedTerminalCommand parseSim(const std::string& rest) {
             return fail(
                 "sim ADDRESS answer takes after the status nothing or its data bytes as pairs of "
                 "hexadecimal digits, at most " +
-                std::to_string(kMaxReplyData));
+                std::to_string(kBleCmdMaxReplyDataLength));
         command.payload = nlohmann::json::array({*code, *status, *data});
         return ok(command);
     }

@@ -21,6 +21,8 @@ constexpr std::size_t kBleCmdHeaderLength = 15;
 constexpr std::size_t kBleCmdBodyCapacity = 1042;
 // Prefix (10 bytes) and code (2): the smallest reply, with its status, is 16 body bytes.
 constexpr std::size_t kBleCmdMinBodyLength = 16;
+// The most data bytes a reply carries after its status.
+constexpr std::size_t kBleCmdMaxReplyDataLength = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
 constexpr std::size_t kBleCmdMinPacketLength = kBleCmdHeaderLength + 12;
 constexpr std::size_t kBleCmdMaxPacketLength = kBleCmdHeaderLength + kBleCmdBodyCapacity;
 // The most network text a 0x6011 command carries.

@@ -22,8 +22,7 @@ constexpr std::uint32_t kGenerator = 5;
 // Too small for a key exchange: a phone refuses it.
 constexpr std::uint32_t kDegeneratePrime = 2;
 constexpr std::size_t kHistoryEntryLength = 7;
-constexpr std::size_t kMaxReplyData = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
-constexpr std::size_t kMaxHistoryEntries = (kMaxReplyData - 1) / kHistoryEntryLength;
+constexpr std::size_t kMaxHistoryEntries = (kBleCmdMaxReplyDataLength - 1) / kHistoryEntryLength;
 // 0x200B statuses: no more records, more wait; each with the battery level changed.
 constexpr std::uint32_t kHistoryDone = 0, kHistoryDonePowerChanged = 2;
 constexpr std::uint32_t kHistoryMore = 4, kHistoryMorePowerChanged = 6;
@@ -496,7 +495,7 @@ LockEngine::Reply LockEngine::wifiList() const {
     for (const auto& n : state_.visibleNetworks) {
         const std::string line =
             n.ssid + "," + n.bssid + "," + n.security + "," + std::to_string(n.strength) + "\r\n";
-        if (data.size() + line.size() > kMaxReplyData) break;
+        if (data.size() + line.size() > kBleCmdMaxReplyDataLength) break;
         data.insert(data.end(), line.begin(), line.end());
         ++count;
     }
