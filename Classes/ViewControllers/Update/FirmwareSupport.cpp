@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/ViewControllers/Update/UpdateSoftVersionVCModel.h"
 #include "Platform/UIKit/Application.h"
 #include "Utils/MD5EncodeHelper.h"
 
@@ -86,6 +88,21 @@ void confirmUpdate(const std::shared_ptr<BaseViewController>& screen, const BleD
                                              steps.fail("取消门锁软件升级！");
                                          }
                                      });
+}
+
+void finishAfterRestart(BaseViewController& screen, const BleDevicePtr& lock,
+                        const UpdateSoftVersionInfoModelPtr& record,
+                        const std::function<void(std::int64_t version)>& succeeded,
+                        const std::function<void()>& failed, std::function<void()> back) {
+    const auto wanted = versionNumber(record ? std::optional(record->software_version) : std::nullopt);
+    if (lock && lock->softVersion && *lock->softVersion == wanted) {
+        UpdateSoftVersionVCModel::recordUpdateSuccess();
+        succeeded(*lock->softVersion);
+        screen.showDialog("更新成功！", BaseViewController::kDialogForever, std::move(back));
+        return;
+    }
+    failed();
+    screen.showDialog("更新失败！", BaseViewController::kDialogForever, std::move(back));
 }
 
 void setTouchesAndPanBack(platform::ui::ViewController& screen, bool on) {

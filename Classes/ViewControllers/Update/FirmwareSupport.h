@@ -62,6 +62,14 @@ struct ConfirmSteps {
 void confirmUpdate(const std::shared_ptr<BaseViewController>& screen, const BleDevicePtr& device,
                    const UpdateSoftVersionInfoModelPtr& record, ConfirmSteps steps);
 
+// The update's end, once the restarted lock was searched for: it succeeded when the lock found reports
+// the record's version. A success is recorded, `succeeded` gets that version and "更新成功！" shows;
+// otherwise `failed` runs and "更新失败！" shows. Either dialog stays until closed, then `back` runs.
+void finishAfterRestart(BaseViewController& screen, const BleDevicePtr& lock,
+                        const UpdateSoftVersionInfoModelPtr& record,
+                        const std::function<void(std::int64_t version)>& succeeded,
+                        const std::function<void()>& failed, std::function<void()> back);
+
 // A transfer takes the screen's touches and, in a BaseNavigationController, its pan-back gesture.
 void setTouchesAndPanBack(platform::ui::ViewController& screen, bool on);
 

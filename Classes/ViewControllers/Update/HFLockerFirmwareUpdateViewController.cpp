@@ -475,20 +475,15 @@ void HFLockerFirmwareUpdateViewController::finalCheck() {
     auto back = [weak] {
         if (auto self = weak.lock()) self->leftBarButtonClicked(*self->bottomUpdateButton);
     };
-    const auto& lock = vcModel()->currentLock();
-    const auto wanted = versionNumber(infoModel ? std::optional(infoModel->software_version) : std::nullopt);
-    if (lock && lock->softVersion && *lock->softVersion == wanted) {
-        UpdateSoftVersionVCModel::recordUpdateSuccess();
-        const auto version = *lock->softVersion;
-        updateLockerHardwareInfo(version, version);
-        updateLockSoftVersionInfo(std::to_string(version));
-        isUpdateSoft = false;
-        firmware_update::setTouchesAndPanBack(*this, true);
-        showDialog("更新成功！", kDialogForever, back);
-        return;
-    }
-    finishUpdateSoftShowLog(false, "");
-    showDialog("更新失败！", kDialogForever, back);
+    firmware_update::finishAfterRestart(
+        *this, vcModel()->currentLock(), infoModel,
+        [this](std::int64_t version) {
+            updateLockerHardwareInfo(version, version);
+            updateLockSoftVersionInfo(std::to_string(version));
+            isUpdateSoft = false;
+            firmware_update::setTouchesAndPanBack(*this, true);
+        },
+        [this] { finishUpdateSoftShowLog(false, ""); }, back);
 }
 
 void HFLockerFirmwareUpdateViewController::finishUpdateSoftShowLog(bool success, const std::string& message) {

@@ -361,17 +361,11 @@ void UpdateSoftVersionVC::finalSearch() {
         auto back = [weak] {
             if (auto self = weak.lock()) self->goBack();
         };
-        const auto& lock = self->vcModel->currentLock();
-        const auto wanted =
-            versionNumber(self->infoModel ? std::optional(self->infoModel->software_version) : std::nullopt);
-        if (lock && lock->softVersion && *lock->softVersion == wanted) {
-            UpdateSoftVersionVCModel::recordUpdateSuccess();
-            self->progressMessageLabel->setText("门锁更新软件完成");
-            self->showDialog("更新成功！", kDialogForever, back);
-            return;
-        }
-        self->finishUpdateSoftShowLog(false, "");
-        self->showDialog("更新失败！", kDialogForever, back);
+        auto& screen = *self;
+        firmware_update::finishAfterRestart(
+            screen, screen.vcModel->currentLock(), screen.infoModel,
+            [&screen](std::int64_t) { screen.progressMessageLabel->setText("门锁更新软件完成"); },
+            [&screen] { screen.finishUpdateSoftShowLog(false, ""); }, back);
     });
 }
 
