@@ -463,6 +463,7 @@ void CLLockVC::manageGesturePassword() {
 }
 
 void CLLockVC::loginOtherAccount() {
+    // The user's choice ends the session in force when made: not a drop bound to an earlier one.
     TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
     dismiss();
 }

@@ -74,6 +74,8 @@ void PeopleCenterViewController::rigthBarAction(Control&) {
     StatisticsHelper::clickLogEventWithEventID("050601");
     presentAlertWhenPossible("温馨提示", kSignOutQuestion, {AlertViewHelp::kCancel, AlertViewHelp::kButton},
                              -1, [](int button) {
+                                 // The user's answer ends the session in force when given, even one
+                                 // a silent sign-in renewed meanwhile: not a drop bound to it.
                                  if (button == 1) TokenVaild::create()->backToRootViewController();
                              });
 }

@@ -495,6 +495,8 @@ TEST_F(UserCentreTest, TheOlderSignOutAsksThenDropsTheSessionWithoutARequest) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("token"), token);
 
     ASSERT_TRUE(ui.tap("退出")) << ui.error();
+    // A silent sign-in renews the token while the question is open: the answer still ends the session.
+    SaveUserDataHelp::saveUserMessage("renewed-token", "token");
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
     EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
