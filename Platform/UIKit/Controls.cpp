@@ -537,9 +537,13 @@ std::string Label::dumpLine() const {
     return text_.empty() ? std::string() : "\"" + text_ + "\"";
 }
 
+std::string Button::printedName() const {
+    if (auto title = currentTitle(); !title.empty()) return title;
+    return !name.empty() ? name : currentImage() ? currentImage()->describe() : "button";
+}
+
 std::string Button::dumpLine() const {
-    std::string text = currentTitle();
-    if (text.empty()) text = !name.empty() ? name : currentImage() ? currentImage()->describe() : "button";
+    std::string text = printedName();
     std::string flags;
     if (!isEnabled()) flags += " (disabled)";
     if (isSelected()) flags += " (selected)";
@@ -549,6 +553,7 @@ std::string Button::dumpLine() const {
 std::string TextField::dumpLine() const {
     std::string line = "field" + (name.empty() ? std::string() : " " + name);
     line += text_.empty() ? " (" + placeholder + ")" : " \"" + displayText() + "\"";
+    if (!isEnabled()) line += " (disabled)";
     if (isEditing()) line += " (editing)";
     return line;
 }

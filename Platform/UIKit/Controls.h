@@ -233,6 +233,8 @@ class Button : public Control {
     void layoutSubviews() override;
     Size sizeThatFits(Size) const override;
     std::string displayText() const override { return currentTitle(); }
+    // What a screen prints it by: its title, else its name, else its image's name.
+    std::string printedName() const;
     std::string dumpLine() const override;
     bool dumpsSubviews() const override { return false; }
     std::string describe() const override;

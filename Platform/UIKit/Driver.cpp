@@ -82,25 +82,27 @@ bool takesTapsItself(const ViewPtr& view) {
     return false;
 }
 
-// The control a plain label names, as a finger would read it: one the label lies on, or the one
+// The control a plain label names, as a finger would read it: one the label lies on, else the one
 // just above it (an icon with its name beneath). None for a label that takes taps itself.
 ViewPtr controlCaptionedBy(const ViewPtr& label) {
     if (takesTapsItself(label)) return nullptr;
     const Rect l = visibleFrame(label);
     const auto window = label->window();
     constexpr double kMaxGap = 16;
-    ViewPtr best;
-    double bestGap = kMaxGap + 1;
+    ViewPtr above;
+    double aboveGap = kMaxGap + 1;
     for (auto& v : visibleViews()) {
         if (v->window() != window || !std::dynamic_pointer_cast<Control>(v)) continue;
         const Rect c = visibleFrame(v);
+        // A control just above may touch the label's top and tie with the one under its centre.
+        if (c.contains(l.center())) return v;
         if (l.midX() < c.minX() || l.midX() > c.maxX()) continue;
-        const double gap = c.contains(l.center()) ? 0 : l.minY() - c.maxY();
-        if (gap < -l.height() / 2 || gap >= bestGap) continue;
-        best = v;
-        bestGap = gap;
+        const double gap = l.minY() - c.maxY();
+        if (gap < -l.height() / 2 || gap >= aboveGap) continue;
+        above = v;
+        aboveGap = gap;
     }
-    return best;
+    return above;
 }
 
 // The field a label names: the nearest on its row to its right, else the one just below it.
@@ -185,6 +187,12 @@ ViewPtr Driver::find(const std::string& query) {
         for (bool touchable : {true, false})
             if (auto v = first(hasText(exact, touchable))) return v;
     if (auto v = first([&](const View& v) { return v.name == query; })) return v;
+    // A button as printed by its image when it has no title or name: "[HF_back_button_icon]".
+    if (auto v = first([&](const View& v) {
+            auto* button = dynamic_cast<const Button*>(&v);
+            return button && button->printedName() == query;
+        }))
+        return v;
     // A role as the screen dump prints it: "<busy>".
     if (query.size() > 2 && query.front() == '<' && query.back() == '>') {
         const auto role = query.substr(1, query.size() - 2);

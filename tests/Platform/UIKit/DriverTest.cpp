@@ -269,6 +269,40 @@ TEST_F(DriverTest, ALabelNamesTheIconAboveItAndTheFieldBesideOrBelowIt) {
     EXPECT_FALSE(ui.type("远处的字", "x"));
 }
 
+// Two buttons stacked without a gap, each with its caption lying on it: the lower caption names the
+// button it lies on, not the one whose bottom touches its top.
+TEST_F(DriverTest, ACaptionNamesTheButtonItLiesOnBeforeTheOneAbove) {
+    auto screen = showLogin();
+    auto root = screen->view();
+    int upper = 0, lower = 0;
+    root->add<Button>({0, 380, 320, 48}, "upper")->addTarget([&upper](Control&) { ++upper; }, TouchUpInside);
+    root->add<Button>({0, 428, 320, 48}, "lower")->addTarget([&lower](Control&) { ++lower; }, TouchUpInside);
+    for (auto [y, text] : {std::pair{380.0, "添加设备"}, std::pair{428.0, "设置常用锁"}}) {
+        auto caption = Label::create({120, y, 120, 48}, text);
+        caption->userInteractionEnabled = false;
+        root->addSubview(caption);
+    }
+    ASSERT_TRUE(ui.tap("设置常用锁")) << ui.error();
+    EXPECT_EQ(lower, 1);
+    EXPECT_EQ(upper, 0);
+    ASSERT_TRUE(ui.tap("添加设备")) << ui.error();
+    EXPECT_EQ(upper, 1);
+    EXPECT_EQ(lower, 1);
+}
+
+// A button is tapped by what the screen prints for it: its image's name when it has neither title
+// nor name.
+TEST_F(DriverTest, AButtonPrintedByItsImageIsTappedByIt) {
+    auto screen = showLogin();
+    auto back = screen->view()->add<Button>({10, 380, 44, 44});
+    back->setImage(Image::named("HF_back_button_icon"));
+    int pressed = 0;
+    back->addTarget([&pressed](Control&) { ++pressed; }, TouchUpInside);
+    ASSERT_NE(ui.dump().find("[HF_back_button_icon]"), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.tap("HF_back_button_icon")) << ui.error();
+    EXPECT_EQ(pressed, 1);
+}
+
 TEST_F(DriverTest, ReturnKeyAsksTheDelegate) {
     auto screen = showLogin();
     bool ended = false;

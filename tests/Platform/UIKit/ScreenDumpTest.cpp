@@ -142,3 +142,22 @@ TEST_F(ScreenDumpTest, DisabledRowsAndImagesThatTellSomething) {
               "  - (disabled) \"门锁升级\"\n"
               "  image TTV_dev_list_wifi_3\n");
 }
+
+// Controls that take no touch say so, a text field as a button does.
+TEST_F(ScreenDumpTest, DisabledFieldsAndButtons) {
+    auto root = ViewController::create();
+    show(root);
+    auto& v = root->view();
+    auto address = v->add<TextField>({10, 10, 200, 30}, "addLocationTF");
+    address->placeholder = "安装地址";
+    address->setEnabled(false);
+    auto filled = v->add<TextField>({10, 50, 200, 30}, "remarkTF");
+    filled->setText("客厅");
+    filled->setEnabled(false);
+    v->add<Button>({10, 90, 44, 44}, "saveButton")->setEnabled(false);
+    EXPECT_EQ(ui.dump(),
+              "screen ViewController\n"
+              "  field addLocationTF (安装地址) (disabled)\n"
+              "  field remarkTF \"客厅\" (disabled)\n"
+              "  [saveButton (disabled)]\n");
+}
