@@ -167,7 +167,7 @@ ParsedTerminalCommand parseService(const std::string& rest) {
     TerminalCommand command;
     command.kind = Kind::Service;
     command.text = what;
-    if (what == "down" || what == "up") {
+    if (what == "down" || what == "up" || what == "paths") {
         if (!values.empty()) return fail("service " + what + " takes nothing after it");
         return ok(command);
     }
@@ -190,7 +190,7 @@ ParsedTerminalCommand parseService(const std::string& rest) {
         command.payload = nlohmann::json::array({code, unquote(message)});
         return ok(command);
     }
-    return fail("service takes down, up, clock, refuse, hang or garble (see help)");
+    return fail("service takes down, up, clock, refuse, hang, garble or paths (see help)");
 }
 
 }  // namespace
@@ -286,6 +286,7 @@ const char* const kTerminalCommandHelp =
     "  service garble PATH    the demo service answers the next request to PATH with a proxy's error page,\n"
     "                         not JSON; neither runs the request\n"
     "  service down|up        the demo service stops answering (connection refused) or answers again\n"
+    "  service paths          list the paths the demo service answers (for refuse, hang and garble)\n"
     "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
     "                         0: right again): the dates it reads move, its timers do not\n"
     "  network off|on         the phone has no network (requests fail at once), or has it again\n"
@@ -302,7 +303,9 @@ const char* const kTerminalCommandHelp =
     "  quit                   end the program (at the keyboard also Ctrl-D, or Ctrl-C twice)\n"
     "The screen is printed once it has settled after every command (no request under way, no\n"
     "screen moving; at most 10 s), and again whenever it changes later. Texts may be put in\n"
-    "double quotes. At the keyboard Ctrl-C cancels the line being typed or the command under way.\n";
+    "double quotes. At the keyboard Ctrl-C cancels the line being typed or the command under way.\n"
+    "A knob that acts once (sim fail, drop, mute, answer, garble; service refuse, hang, garble)\n"
+    "prints \"armed: KNOB\" when set and \"fired: KNOB\" once it has acted.\n";
 
 std::string terminalHelp() {
     std::string out =

@@ -1,6 +1,8 @@
 #include "App/TerminalKnobs.h"
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "App/DemoEnvironment.h"
 #include "Classes/Ble/BleCoreService.h"
@@ -27,6 +29,57 @@ std::shared_ptr<locksim::SimulatedLock> simulatedAt(const std::string& address) 
         if (lock && lock->ipString() == address) return lock;
     }
     return nullptr;
+}
+
+std::string codeText(std::uint16_t code) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", code);
+    return hex;
+}
+
+// The paths in lines of at most kWidth columns, under a heading.
+std::vector<std::string> pathLines(const std::vector<std::string>& paths) {
+    constexpr std::size_t kWidth = 100;
+    std::vector<std::string> lines = {"the service's paths (" + std::to_string(paths.size()) + "):"};
+    std::string line;
+    for (const auto& path : paths) {
+        if (!line.empty() && line.size() + 1 + path.size() > kWidth) lines.push_back(std::exchange(line, {}));
+        line += (line.empty() ? "  " : " ") + path;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The one-time knob just set on the lock, watched through the lock held weakly; none for a lasting one.
+std::optional<OneTimeKnob> oneTimeSimKnob(const TerminalCommand& command,
+                                          const std::shared_ptr<locksim::SimulatedLock>& lock,
+                                          std::uint16_t code) {
+    const auto& what = command.text;
+    using Waits = std::function<bool(locksim::SimulatedLock&)>;
+    Waits waits;
+    std::string detail = code ? codeText(code) : std::string();
+    if (what == "fail") {
+        detail = command.payload.get<std::string>();
+        waits = detail == "103"   ? Waits([](auto& l) { return l.faults.failDiscoveryOnNextLinks > 0; })
+                : detail == "106" ? Waits([](auto& l) { return l.faults.endNextLinksAtFirstEvent > 0; })
+                                  : Waits([](auto& l) { return l.engine().faults().degeneratePrimeNext; });
+    } else if (what == "drop") {
+        waits = [code](auto& l) { return l.engine().faults().cutLinkOn.count(code) != 0; };
+    } else if (what == "mute") {
+        waits = [code](auto& l) { return l.engine().faults().muteNext.count(code) != 0; };
+    } else if (what == "answer") {
+        waits = [code](auto& l) { return l.engine().faults().answerOnNext.count(code) != 0; };
+    } else if (what == "garble") {
+        waits = [code](auto& l) { return l.engine().faults().garbleNext.count(code) != 0; };
+        detail += " " + command.payload[1].get<std::string>();
+    } else {
+        return std::nullopt;
+    }
+    std::weak_ptr<locksim::SimulatedLock> weak = lock;
+    return OneTimeKnob{"sim " + command.target + " " + what + " " + detail, [weak, waits] {
+                           auto held = weak.lock();
+                           return held && waits(*held);
+                       }};
 }
 
 }  // namespace
@@ -63,19 +116,16 @@ std::string phone(const TerminalCommand& command) {
     return {};
 }
 
-std::string simulate(const TerminalCommand& command) {
+std::string simulate(const TerminalCommand& command, KnobReport& report) {
     auto lock = simulatedAt(command.target);
     if (!lock) return "no simulated lock or gateway is at " + command.target;
     auto& engine = lock->engine();
     const auto& what = command.text;
+    std::uint16_t code = 0;
     if (what == "drop" || what == "mute" || what == "answer" || what == "garble") {
-        const auto code =
-            (command.payload.is_array() ? command.payload[0] : command.payload).get<std::uint16_t>();
-        if (!locksim::LockEngine::takesRequest(code)) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%04X", code);
-            return std::string("the simulated lock takes no request ") + hex;
-        }
+        code = (command.payload.is_array() ? command.payload[0] : command.payload).get<std::uint16_t>();
+        if (!locksim::LockEngine::takesRequest(code))
+            return "the simulated lock takes no request " + codeText(code);
     }
     if (what == "fail" && command.payload == "exchange" && engine.state().lockType != kBleProtocolSecure)
         return "the simulated lock at " + command.target + " runs no key exchange (only type 16 does)";
@@ -117,10 +167,11 @@ std::string simulate(const TerminalCommand& command) {
             : how == "short" ? Garble::Short
                              : Garble::Broken;
     }
+    report.oneTime = oneTimeSimKnob(command, lock, code);
     return {};
 }
 
-std::string service(const TerminalCommand& command, DemoEnvironment* demo) {
+std::string service(const TerminalCommand& command, DemoEnvironment* demo, KnobReport& report) {
     auto* lockService = demo ? demo->service() : nullptr;
     if (!lockService) return "the service switches work on the demo's service (lockapp --demo)";
     const auto& what = command.text;
@@ -129,13 +180,29 @@ std::string service(const TerminalCommand& command, DemoEnvironment* demo) {
         lockService->setReportedTimeOffset(command.payload.get<std::int64_t>() * 1000);
         return {};
     }
-    if (!lockService->hasRoute(command.target)) return "the service has no route \"" + command.target + "\"";
+    if (what == "paths") {
+        report.lines = pathLines(lockService->routePaths());
+        return {};
+    }
+    const auto& path = command.target;
+    if (!lockService->hasRoute(path))
+        return "the service has no route \"" + path + "\" (service paths lists them)";
     using Mishap = lockservice::LockService::Mishap;
-    if (what == "hang" || what == "garble")
-        lockService->setNextMishap(command.target, what == "hang" ? Mishap::Hang : Mishap::Garble);
-    else
-        lockService->setNextReply(command.target, command.payload[0].get<std::string>(),
-                                  command.payload[1].get<std::string>());
+    const bool mishap = what == "hang" || what == "garble";
+    std::string name = "service " + what + " " + path;
+    if (mishap) {
+        lockService->setNextMishap(path, what == "hang" ? Mishap::Hang : Mishap::Garble);
+    } else {
+        const auto code = command.payload[0].get<std::string>();
+        lockService->setNextReply(path, code, command.payload[1].get<std::string>());
+        name += " " + code;
+    }
+    // The demo keeps its service while it is down: the knob waits for the next request all the same.
+    report.oneTime = OneTimeKnob{
+        std::move(name), [demo, path, mishap] {
+            auto* current = demo->service();
+            return current && (mishap ? current->nextMishapWaits(path) : current->nextReplyWaits(path));
+        }};
     return {};
 }
 

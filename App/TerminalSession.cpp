@@ -189,7 +189,14 @@ std::string gateAnswerText(bool passed, const platform::ErrorPtr& error) {
 }  // namespace
 
 std::vector<std::string> TerminalSession::takeNotices() {
-    return std::exchange(gates_->notices, {});
+    std::erase_if(armed_, [this](const terminal_knobs::OneTimeKnob& knob) {
+        if (knob.waiting()) return false;
+        knobNotices_.push_back("fired: " + knob.name);
+        return true;
+    });
+    auto notices = std::exchange(knobNotices_, {});
+    for (auto& notice : std::exchange(gates_->notices, {})) notices.push_back(std::move(notice));
+    return notices;
 }
 
 void TerminalSession::askGate(long long option) {
@@ -219,8 +226,18 @@ TerminalSession::Outcome TerminalSession::takeGateAnswer(bool passed) {
     return {};
 }
 
-TerminalSession::Outcome TerminalSession::knobResult(const std::string& error) {
+TerminalSession::Outcome TerminalSession::knobResult(const std::string& error,
+                                                     terminal_knobs::KnobReport report) {
     if (!error.empty()) return failure(error);
+    for (auto& line : report.lines) knobNotices_.push_back(std::move(line));
+    if (report.oneTime) {
+        // Set again before it acted: one knob, said once.
+        std::erase_if(armed_, [&](const terminal_knobs::OneTimeKnob& knob) {
+            return knob.name == report.oneTime->name;
+        });
+        knobNotices_.push_back("armed: " + report.oneTime->name);
+        armed_.push_back(std::move(*report.oneTime));
+    }
     return driverResult(true);
 }
 
@@ -344,14 +361,20 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
         case Kind::Photo:
             if (auto outcome = answerPhotoPicker(command, scriptFolder); !outcome.ok) return outcome;
             return driverResult(true);
-        case Kind::Sim:
-            return knobResult(terminal_knobs::simulate(command));
+        case Kind::Sim: {
+            terminal_knobs::KnobReport report;
+            auto error = terminal_knobs::simulate(command, report);
+            return knobResult(error, std::move(report));
+        }
         case Kind::Bluetooth:
             return knobResult(terminal_knobs::bluetooth(command.text));
         case Kind::Phone:
             return knobResult(terminal_knobs::phone(command));
-        case Kind::Service:
-            return knobResult(terminal_knobs::service(command, demo));
+        case Kind::Service: {
+            terminal_knobs::KnobReport report;
+            auto error = terminal_knobs::service(command, demo, report);
+            return knobResult(error, std::move(report));
+        }
         case Kind::Clock:
             return knobResult(terminal_knobs::phoneClock(command));
         case Kind::Network:

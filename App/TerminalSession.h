@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "App/TerminalCommand.h"
+#include "App/TerminalKnobs.h"
 #include "Platform/Foundation/Error.h"
 #include "Platform/UIKit/Driver.h"
 
@@ -47,8 +48,10 @@ class TerminalSession {
     bool interrupted() const { return interrupted_; }
     std::string dump() { return ui_.dump(); }
     platform::ui::Driver& driver() { return ui_; }
-    // Lines to print beside the screen since the last call: the security gate's answers as they
-    // came ("gate: YES", "gate: NO (SecurityVerifyErrorDomain -1000)").
+    // Lines to print beside the screen since the last call: what a knob tells when set ("armed:
+    // service hang lock/list.do", the service's paths), a one-time knob that has acted since ("fired:
+    // ..."), and the security gate's answers as they came ("gate: YES", "gate: NO
+    // (SecurityVerifyErrorDomain -1000)").
     std::vector<std::string> takeNotices();
 
   private:
@@ -66,10 +69,12 @@ class TerminalSession {
     // Runs the main loop until the condition holds, `seconds` pass or an interrupt comes.
     Waited waitUntil(const std::function<bool()>& condition, double seconds);
     Outcome driverResult(bool done);
-    Outcome knobResult(const std::string& error);
+    Outcome knobResult(const std::string& error, terminal_knobs::KnobReport report = {});
     void askGate(long long option);
     Outcome takeGateAnswer(bool passed);
     platform::ui::Driver ui_;
     std::shared_ptr<Gates> gates_ = std::make_shared<Gates>();
+    std::vector<std::string> knobNotices_;
+    std::vector<terminal_knobs::OneTimeKnob> armed_;  // set and not yet acted
     bool interrupted_ = false;
 };

@@ -400,6 +400,22 @@ std::optional<LockService::Mishap> LockService::takeNextMishap(const std::string
     return mishap;
 }
 
+bool LockService::nextReplyWaits(const std::string& path) const {
+    std::lock_guard lock(extrasMutex_);
+    return nextReplies_.count(path) != 0;
+}
+
+bool LockService::nextMishapWaits(const std::string& path) const {
+    std::lock_guard lock(extrasMutex_);
+    return nextMishaps_.count(path) != 0;
+}
+
+std::vector<std::string> LockService::routePaths() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, route] : routes_) paths.push_back(path);
+    return paths;
+}
+
 void LockService::setReportedTime(std::optional<std::int64_t> fixedMillis) {
     std::lock_guard lock(extrasMutex_);
     reportedTime_ = fixedMillis;

@@ -192,6 +192,8 @@ class LockService {
 
     // Whether a POST route of that path exists.
     bool hasRoute(const std::string& path) const { return routes_.count(path) != 0; }
+    // The paths of the POST routes, in order.
+    std::vector<std::string> routePaths() const;
     // Tests: the next request of the path is answered with this envelope instead of running its
     // route (so it changes nothing); later requests run the route again.
     void setNextReply(const std::string& path, const std::string& code, const std::string& message,
@@ -205,6 +207,9 @@ class LockService {
     enum class Mishap { Hang, Garble };
     void setNextMishap(const std::string& path, Mishap mishap);
     std::optional<Mishap> takeNextMishap(const std::string& path);
+    // Whether a reply or a mishap set for the path still waits for its next request.
+    bool nextReplyWaits(const std::string& path) const;
+    bool nextMishapWaits(const std::string& path) const;
 
     // What a gateway or lock reports once it joined a Wi-Fi network with that signal (percent): the
     // service hears the device of the address online (recordNetworkJoin, LockListRoutes.h). The demo's

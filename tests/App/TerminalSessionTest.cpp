@@ -448,6 +448,50 @@ TEST_F(TerminalSessionTest, TheServiceMishapsRefuseAPathWithoutARouteAndSetNothi
     }
 }
 
+// A one-time knob says when it is set and, once, when it has acted; one set again before it acted is
+// one knob. `service paths` lists what refuse, hang and garble take.
+TEST_F(TerminalSessionTest, OneTimeKnobsSayWhenArmedAndWhenFired) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    session.demo = &demo;
+    auto& service = *demo.service();
+    using Notices = std::vector<std::string>;
+    ASSERT_TRUE(session.run("service hang lock/list.do").ok);
+    ASSERT_TRUE(session.run("service hang lock/list.do").ok);
+    ASSERT_TRUE(session.run("service refuse lock/list.do KX3016 已绑定").ok);
+    EXPECT_EQ(session.takeNotices(),
+              (Notices{"armed: service hang lock/list.do", "armed: service hang lock/list.do",
+                       "armed: service refuse lock/list.do KX3016"}));
+    EXPECT_TRUE(session.takeNotices().empty()) << "nothing has acted";
+    ASSERT_TRUE(service.takeNextMishap("lock/list.do"));
+    EXPECT_EQ(session.takeNotices(), Notices{"fired: service hang lock/list.do"});
+    EXPECT_TRUE(session.takeNotices().empty()) << "said once";
+    service.call("lock/list.do", {});
+    EXPECT_EQ(session.takeNotices(), Notices{"fired: service refuse lock/list.do KX3016"});
+
+    auto lock = demo.lock();  // 10.1.2.3
+    ASSERT_TRUE(lock);
+    ASSERT_TRUE(session.run("sim 10.1.2.3 drop 0x6011").ok);
+    ASSERT_TRUE(session.run("sim 10.1.2.3 clock 5").ok);  // lasting: nothing to watch
+    EXPECT_EQ(session.takeNotices(), Notices{"armed: sim 10.1.2.3 drop 0x6011"});
+    lock->engine().faults().cutLinkOn.clear();
+    EXPECT_EQ(session.takeNotices(), Notices{"fired: sim 10.1.2.3 drop 0x6011"});
+
+    ASSERT_TRUE(session.run("service paths").ok);
+    const auto paths = session.takeNotices();
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[0], "the service's paths (" + std::to_string(service.routePaths().size()) + "):");
+    std::string listed;
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        EXPECT_LE(paths[i].size(), 100u);
+        listed += paths[i];
+    }
+    for (const auto& path : service.routePaths())
+        EXPECT_NE(listed.find(" " + path), std::string::npos) << path;
+    const auto refused = session.run("service hang lock/nothing.do");
+    EXPECT_NE(refused.error.find("service paths"), std::string::npos) << refused.error;
+}
+
 TEST_F(TerminalSessionTest, PhoneTakesTheCameraAndTextMessagesAwayAndBack) {
     using platform::ImagePickerController;
     using platform::ImagePickerSourceType;
