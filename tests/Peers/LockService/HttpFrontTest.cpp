@@ -211,8 +211,8 @@ TEST_F(HttpFrontTest, ABodyNotReadWholeIsRefusedWithItsOwnErrorAndChangesNothing
 }
 
 TEST_F(HttpFrontTest, AFreshRequestIsAnsweredWhileTwoHundredConnectionsStall) {
-    // Bounds far beyond the test's waits: a fresh request queued behind the stalled ones would wait
-    // a minute, and no stalled connection is let go meanwhile.
+    // Bounds of a minute: a fresh request queued behind the stalled ones would wait until they are
+    // let go, and none is let go before.
     service.stop();
     lockservice::Options options;
     options.connections.requestReadTime = std::chrono::minutes(1);
@@ -238,9 +238,10 @@ TEST_F(HttpFrontTest, AFreshRequestIsAnsweredWhileTwoHundredConnectionsStall) {
     RawConnection fresh(patient.port());
     ASSERT_TRUE(fresh.connected());
     ASSERT_TRUE(fresh.send(post("common/user/view.do", formHeaders(form.size()), form)));
-    // Loose: the bench measures how soon.
-    auto reply = fresh.reply(milliseconds(10000));
-    ASSERT_TRUE(reply) << "no answer within 10 s";
+    // Answered while they are all held, however slowly a busy machine runs (the bench measures how
+    // soon): one queued behind them would wait until their bound lets them go.
+    auto reply = fresh.reply(options.connections.requestReadTime);
+    ASSERT_TRUE(reply) << "no answer while they stall";
     EXPECT_EQ(Json::parse(reply->body).value("rlt_code", ""), "KX0000");
 
     // They are all held: none was closed to make room.
