@@ -192,6 +192,37 @@ const Flow kFlows[] = {
       "wait-for bottomButton"},
      {"tap bottomButton", "wait-for 删除门锁需要在门锁旁边", "alert 删除", "wait-for 删除成功", "alert 确定"},
      "删除成功", DemoEnvironment::kSideLockAddress, {"删除门锁需要在门锁旁边"}},
+    {"delete all passwords and cards from the settings",
+     {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 删除所有密码|门卡", "tap 删除所有密码|门卡",
+      "wait-for bottomButton"},
+     {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除", "wait-for 删除所有密码成功", "alert 确定"},
+     "删除所有密码成功", DemoEnvironment::kLockAddress, {"点击确定将删除所有门锁密码"}},
+    {"set the lock's reminders",
+     {"tap 前门", "wait-for 主页", "open HFRemindSoundViewController",
+      "wait-for selectSwitch-操作提醒 (密码操作、用户/门卡管理)"},
+     {R"x(tap "selectSwitch-操作提醒 (密码操作、用户/门卡管理)")x", "wait-for 设置成功", "alert 确定"},
+     "设置成功"},
+    {"set the function password",
+     {"tap 前门", "wait-for unlockButton", "open SetLockerPWViewCtr", "wait-for 设置功能密码"},
+     {"clear setNewPasswordTF", "type setNewPasswordTF 24681357", "clear ensureNewPasswordTF",
+      "type ensureNewPasswordTF 24681357", "tap setPWButton", "wait-for 设置功能密码成功", "alert 确定"},
+     "设置功能密码成功"},
+    {"set the unlock password",
+     {"tap 前门", "wait-for unlockButton", "open HFOPenDoorPassWordViewController", "wait-for 开锁密码页面"},
+     {"clear setNewPasswordTF", "type setNewPasswordTF 246810", "clear ensureNewPasswordTF",
+      "type ensureNewPasswordTF 246810", "tap entrueButton", "wait-for 设置开锁密码成功", "alert 确定"},
+     "设置开锁密码成功"},
+    {"delete a period password",
+     {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
+      "wait-for 时效密码详情"},
+     {"tap rightBarButton", "wait-for 确认删除该密码?", "alert 是", "wait-gone 时效密码详情"},
+     "删除成功", DemoEnvironment::kSideLockAddress, {"确认删除该密码?"}},
+    {"set a gateway's Wi-Fi",
+     {"?tap 网关列表", "wait-for 客厅网关", "tap 客厅网关", "wait-for WiFi设置"},
+     {"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
+      "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
+      "alert 确定"},
+     "设置WIFI成功", DemoEnvironment::kGatewayAddress, {"获取WIFI列表成功"}},
     {"set a lock's Wi-Fi",
      {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll wifi设置", "tap wifi设置",
       "wait-for WiFi设置说明"},
@@ -234,6 +265,10 @@ struct Expected {
 const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown,
                                        Fault::BluetoothResetting};
 
+const std::vector<Fault> kSpoiled = {Fault::Mute, Fault::Wrong, Fault::Short, Fault::Broken};
+const std::vector<Fault> kServiceFaults = {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff};
+
+// clang-format off
 const Expected kExpected[] = {
     // A request that times out shows the request layer's "请求超时", and then the flow its own failure.
     {nullptr, nullptr, {Fault::Hang}, "the failure was reported 2 times"},
@@ -247,22 +282,15 @@ const Expected kExpected[] = {
     // Once the lock has taken the last packet it runs the new version: the next try finds it up to date.
     {"update a lock's firmware", "0x600D", {Fault::Relaunch, Fault::Away}, "the next try failed"},
     {"update a lock's firmware", "lock/edit.do", {Fault::Relaunch}, "the next try failed"},
-    // The network list read goes on without the list the lock did not give.
-    {"set a lock's Wi-Fi",
-     "0x6010",
-     {Fault::Mute, Fault::Wrong, Fault::Short, Fault::Broken},
-     "reported 0 times"},
-    // The lock has joined the network when its result report is lost: the next try finds it on it.
+    // The network list read goes on without the list the device did not give.
+    {"set a lock's Wi-Fi", "0x6010", kSpoiled, "reported 0 times"},
+    {"set a gateway's Wi-Fi", "0x6010", kSpoiled, "reported 0 times"},
+    // The device has joined the network when its result report is lost: the next try finds it on it.
     {"set a lock's Wi-Fi", "0x6013", {}, "the next try failed"},
+    {"set a gateway's Wi-Fi", "0x6013", {}, "the next try failed"},
     // A refused add leaves the gateway's form up for another try.
-    {"add a gateway and set its Wi-Fi",
-     "node/add.do",
-     {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
-     "pop-up stays"},
-    {"add a gateway and set its Wi-Fi",
-     "node/add.do",
-     {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff},
-     "still going"},
+    {"add a gateway and set its Wi-Fi", "node/add.do", kServiceFaults, "pop-up stays"},
+    {"add a gateway and set its Wi-Fi", "node/add.do", kServiceFaults, "still going"},
     // The gateway is on the service before its Wi-Fi is set: it cannot be added a second time.
     {"add a gateway and set its Wi-Fi", nullptr, {}, "the next try failed at wait-for HFAddGatewayAlertView"},
     // The older flow registers the lock before it sets the lock's clock: a failure after that leaves it
@@ -274,11 +302,10 @@ const Expected kExpected[] = {
     {"bind a lock on the older screens", nullptr, {}, "the failure was reported 2 times"},
     {"bind a lock on the older screens", "install.do", {Fault::Hang}, "the failure was reported 3 times"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
-    {"bind a lock",
-     nullptr,
-     {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting},
+    {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting},
      "the next try failed at wait-for renameTF"},
 };
+// clang-format on
 
 bool isExpected(const std::string& flow, const std::string& step, Fault fault, const std::string& broken) {
     return std::any_of(std::begin(kExpected), std::end(kExpected), [&](const Expected& e) {
