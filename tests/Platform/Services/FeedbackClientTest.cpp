@@ -82,32 +82,29 @@ TEST_F(FeedbackClientTest, AFileIsSavedInTheBackgroundUnderANameOfItsOwn) {
     EXPECT_EQ(client().savedFiles()[1].objectId, *second->objectId());
 }
 
-TEST_F(FeedbackClientTest, TheFaultKnobMakesSavesFailAndStoresNothing) {
-    client().failSaves = true;
-    auto file = FeedbackFile::fileWithName("7-1.log", toBytes("x"));
-    auto saved = save(file);
-    ASSERT_TRUE(runUntil([&] { return saved->done; }));
-    EXPECT_FALSE(saved->succeeded);
-    ASSERT_TRUE(saved->error);
-    EXPECT_EQ(saved->error->code, FeedbackClient::kErrorNetwork);
-    EXPECT_TRUE(saved->progress.empty());
-    EXPECT_FALSE(file->objectId());
-    EXPECT_TRUE(client().savedFiles().empty());
+// The fault knob, or the phone without network.
+TEST_F(FeedbackClientTest, AFailedSaveStoresNothing) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "no network" : "fault knob");
+        client().failSaves = !offline;
+        if (offline) Reachability::setOverride(false);
+        auto file = FeedbackFile::fileWithName("7-1.log", toBytes("x"));
+        auto saved = save(file);
+        ASSERT_TRUE(runUntil([&] { return saved->done; }));
+        EXPECT_FALSE(saved->succeeded);
+        ASSERT_TRUE(saved->error);
+        EXPECT_EQ(saved->error->code, FeedbackClient::kErrorNetwork);
+        EXPECT_TRUE(saved->progress.empty());
+        EXPECT_FALSE(file->objectId());
+        EXPECT_TRUE(client().savedFiles().empty());
+    }
+    Reachability::setOverride(std::nullopt);
 }
 
-// The phone without network: every request and save fails as the fault knobs make them fail, nothing
-// is stored, and with the network back they go through.
-TEST_F(FeedbackClientTest, WithoutNetworkEveryRequestAndSaveFails) {
+// The phone without network: the thread's requests fail as the fault knob makes them fail, nothing is
+// stored, and with the network back a save goes through.
+TEST_F(FeedbackClientTest, WithoutNetworkTheThreadsRequestsFail) {
     Reachability::setOverride(false);
-    auto file = FeedbackFile::fileWithName("7-1.log", toBytes("x"));
-    auto saved = save(file);
-    ASSERT_TRUE(runUntil([&] { return saved->done; }));
-    EXPECT_FALSE(saved->succeeded);
-    ASSERT_TRUE(saved->error);
-    EXPECT_EQ(saved->error->code, FeedbackClient::kErrorNetwork);
-    EXPECT_FALSE(file->objectId());
-    EXPECT_TRUE(client().savedFiles().empty());
-
     ErrorPtr sendError, fetchError;
     client().sendMessage("门锁连不上", "13800138000", [&](Status sent) { sendError = sent.error(); });
     client().fetchThread([&](Result<FeedbackThread> thread) { fetchError = thread.error(); });
@@ -118,7 +115,7 @@ TEST_F(FeedbackClientTest, WithoutNetworkEveryRequestAndSaveFails) {
     EXPECT_TRUE(client().thread().messages.empty());
 
     Reachability::setOverride(std::nullopt);
-    auto again = save(file);
+    auto again = save(FeedbackFile::fileWithName("7-1.log", toBytes("x")));
     ASSERT_TRUE(runUntil([&] { return again->done; }));
     EXPECT_TRUE(again->succeeded);
     EXPECT_EQ(client().savedFiles().size(), 1u);
