@@ -216,6 +216,7 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           Case{"service refuse lock/add.do BLM03107", Kind::Service, "refuse", {"BLM03107", ""}},
           Case{"service hang lock/list.do", Kind::Service, "hang", nullptr},
           Case{"service garble common/user/login", Kind::Service, "garble", nullptr},
+          Case{"service paths", Kind::Service, "paths", nullptr},
           Case{"network off", Kind::Network, "off", nullptr},
           Case{"network on", Kind::Network, "on", nullptr},
           Case{"long-press 删除门锁", Kind::LongPress, "", nullptr}}) {
@@ -236,6 +237,7 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           "sim 10.9.0.2 wifi never now", "bluetooth", "bluetooth maybe", "service", "service sideways",
           "service up now", "service clock x", "service refuse lock/add.do",
           "service refuse lock/add.do 30;16", "service hang", "service garble lock/list.do now",
+          "service paths lock",
           "clock", "clock 1.5", "clock x", "clock 315360001", "clock 60 s", "network", "network down",
           "long-press", "relaunch now", "phone", "phone camera", "phone camera off",
           "phone gps none", "phone sms none now"}) {
