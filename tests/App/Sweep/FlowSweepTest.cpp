@@ -179,6 +179,10 @@ const Flow kFlows[] = {
      {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
      {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
      "添加门卡成功"},
+    {"delete a door card",
+     {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
+     {"tap 删除门卡", "wait-for 删除门卡，要求手机距离门锁2米之内", "alert 确定", "wait-for 删除门卡成功", "alert 确定"},
+     "删除门卡成功", DemoEnvironment::kLockAddress, {"删除门卡，要求手机距离门锁2米之内"}},
     {"calibrate the lock's clock",
      {"tap 侧门", "wait-for 主页", "open HFBleCalibrationTimeViewController", "wait-for 当前时间"},
      {"tap 校准", "wait-for 校准时间成功", "alert 确定"},
@@ -301,6 +305,10 @@ const Expected kExpected[] = {
     // its own alert as well.
     {"bind a lock on the older screens", nullptr, {}, "the failure was reported 2 times"},
     {"bind a lock on the older screens", "install.do", {Fault::Hang}, "the failure was reported 3 times"},
+    // A card's deletion ends without a word when the service refuses its command; once the lock has
+    // dropped the card, a failed report of it shows the request layer's message and the model's two.
+    {"delete a door card", "auth_device.do", {Fault::Refused}, "the failure was reported 0 times"},
+    {"delete a door card", "fk_device_del_success.do", kServiceFaults, "the failure was reported"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
     {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting},
      "the next try failed at wait-for renameTF"},
