@@ -59,16 +59,19 @@ void addressOf(int sock, bool peer, std::string& ip, int& port) {
 // the rest of the request (not a time-out per read, so that trickling bytes cannot hold a worker).
 class DeadlineStream final : public httplib::Stream {
   public:
-    // While `silenced` holds, what is written goes nowhere. `written` is when the latest write began.
+    // While `silenced` holds, what is written goes nowhere. `written` is when the latest write began;
+    // `replied` is set then.
     DeadlineStream(int sock, std::chrono::milliseconds writeTime, std::string readAhead, bool readsSocket,
-                   Clock::time_point readDeadline, const bool& silenced, Clock::time_point& written)
+                   Clock::time_point readDeadline, const bool& silenced, Clock::time_point& written,
+                   std::atomic<bool>& replied)
         : sock_(sock),
           writeTime_(writeTime),
           buffer_(std::move(readAhead)),
           readsSocket_(readsSocket),
           deadline_(readDeadline),
           silenced_(silenced),
-          written_(written) {}
+          written_(written),
+          replied_(replied) {}
 
     // A read ran out of time or bytes, met the end or an error: the connection is done.
     bool failed() const { return failed_; }
@@ -102,6 +105,7 @@ class DeadlineStream final : public httplib::Stream {
     ssize_t write(const char* ptr, size_t size) override {
         if (silenced_) return static_cast<ssize_t>(size);
         written_ = Clock::now();
+        replied_ = true;
         if (!is_writable()) return fail(-1);
         const auto n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
         return n < 0 ? fail(n) : n;
@@ -129,6 +133,7 @@ class DeadlineStream final : public httplib::Stream {
     Clock::time_point deadline_;
     const bool& silenced_;
     Clock::time_point& written_;
+    std::atomic<bool>& replied_;
     bool failed_ = false;
     bool ended_ = false;
 };
@@ -150,6 +155,8 @@ struct HttpServer::Connection {
     std::size_t served = 0;
     bool closeAfterReply = false;
     bool held = false;  // its request is left unanswered: watched only for the client's end
+    // Its worker has begun sending the reply: to the client it waits for its next request already.
+    std::atomic<bool> replied = false;
 };
 
 thread_local HttpServer::Connection* HttpServer::current_ = nullptr;
@@ -251,8 +258,13 @@ void HttpServer::watch() {
             watched.push_back(connection.get());
             next = std::min(next, deadlineOf(*connection));
         }
-        // Newcomers wait in the backlog while every connection held is being served.
-        if (now >= acceptFrom && (connections_.size() < limits_.connections || !watched.empty()))
+        // Newcomers wait in the backlog while every connection held is being served. At the limit they
+        // also wait for the workers to give back the connections they have answered: one of those may
+        // have waited longest, and it is the one to give way.
+        const bool full = connections_.size() >= limits_.connections;
+        const auto answered = [](const auto& c) { return c->state == Connection::State::Queued && c->replied; };
+        if (now >= acceptFrom &&
+            (!full || (!watched.empty() && std::none_of(connections_.begin(), connections_.end(), answered))))
             fds[1].fd = svr_sock_;
         else if (now < acceptFrom)
             next = std::min(next, acceptFrom);
@@ -366,6 +378,7 @@ void HttpServer::takeBack() {
             continue;
         }
         connection->state = Connection::State::Watched;
+        connection->replied = false;
         // Held, it is watched for the client's end alone (a client that has ended its side already is
         // let go at once). Otherwise its wait began as its reply went out, which may be well before a
         // busy watcher takes it back: the connections answered first have waited longest.
@@ -399,7 +412,8 @@ void HttpServer::work() {
 
 bool HttpServer::serve(Connection& connection) {
     DeadlineStream stream(connection.sock, limits_.writeTime, std::move(connection.readAhead), connection.handedOver,
-                          Clock::now() + limits_.requestReadTime, connection.held, connection.since);
+                          Clock::now() + limits_.requestReadTime, connection.held, connection.since,
+                          connection.replied);
     connection.readAhead.clear();
     current_ = &connection;
     bool closed = false;
