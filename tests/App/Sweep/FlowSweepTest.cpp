@@ -45,6 +45,8 @@ constexpr double kLongest = 240;
 constexpr double kQuiet = 20;
 // How often the screens are looked at for alerts and messages, in virtual seconds.
 constexpr double kSampleEvery = 0.25;
+// How late a reply comes that the link's cut overtakes, in virtual seconds: the link goes halfway.
+constexpr double kLateBy = 4;
 
 enum class Fault {
     // The link's set-up, for the flow's first link.
@@ -52,22 +54,26 @@ enum class Fault {
     Fail106,
     Exchange,
     // A command to a lock: its reply never comes, is of the wrong type, short or broken; the link is
-    // cut instead of the reply; the lock goes out of range or Bluetooth goes off, unknown or resetting
-    // as it comes.
+    // cut instead of the reply, or before the reply, which then comes on whatever link is up; the
+    // lock goes out of range or Bluetooth goes off, unknown or resetting as it comes.
     Mute,
     Wrong,
     Short,
     Broken,
     Cut,
+    Late,
     Away,
     BluetoothOff,
     BluetoothUnknown,
     BluetoothResetting,
-    // A request to the service: never answered, answered with a page that is not JSON, refused, or
-    // the network goes off as it is made.
+    // A request to the service: never answered, answered with a page that is not JSON, refused (as
+    // busy, or as a session the service has ended by either of its codes), or the network goes off
+    // as it is made.
     Hang,
     NotJson,
     Refused,
+    SessionEnded,
+    SessionElsewhere,
     NetworkOff,
     // At a command or a request: the application is killed and opened again.
     Relaunch,
@@ -91,6 +97,8 @@ const char* nameOf(Fault fault) {
             return "reply broken";
         case Fault::Cut:
             return "link cut for the reply";
+        case Fault::Late:
+            return "reply after the link was cut";
         case Fault::Away:
             return "lock out of range";
         case Fault::BluetoothOff:
@@ -105,6 +113,10 @@ const char* nameOf(Fault fault) {
             return "service answers no JSON";
         case Fault::Refused:
             return "service refuses";
+        case Fault::SessionEnded:
+            return "session ended (CM0001)";
+        case Fault::SessionElsewhere:
+            return "session ended (CM0003)";
         case Fault::NetworkOff:
             return "network off";
         case Fault::Relaunch:
@@ -119,6 +131,7 @@ const std::vector<Fault> kAtCommand = {Fault::Mute,
                                        Fault::Short,
                                        Fault::Broken,
                                        Fault::Cut,
+                                       Fault::Late,
                                        Fault::Away,
                                        Fault::BluetoothOff,
                                        Fault::BluetoothUnknown,
@@ -126,6 +139,11 @@ const std::vector<Fault> kAtCommand = {Fault::Mute,
                                        Fault::Relaunch};
 const std::vector<Fault> kAtRequest = {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff,
                                        Fault::Relaunch};
+const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
+// What the service says when it has ended the session.
+constexpr const char* kSessionLostText = "登录失效";
+// Signing in from the sign-in screen with the number filled in, to the device list.
+const Lines kSignIn = {"clear passwordField", "type passwordField lock2026", "tap 登录", "wait-for 设备列表", "wait-for 前门"};
 
 struct Flow {
     const char* name;
@@ -331,7 +349,7 @@ const Expected kExpected[] = {
     // The older flow registers the lock before it sets the lock's clock: a failure after that leaves it
     // installed (the search shows it so, and the check of `made` finds it listed and opening).
     {"bind a lock on the older screens", nullptr, {}, "the next try failed at wait-for renameTextField"},
-    {"bind a lock on the older screens", "0x600", {Fault::Cut}, "the next try failed at wait-for 绑定成功"},
+    {"bind a lock on the older screens", "0x600", {Fault::Cut, Fault::Late}, "the next try failed at wait-for 绑定成功"},
     // Its refused registration shows the request layer's message, then the failure screen; a time-out
     // its own alert as well.
     {"bind a lock on the older screens", nullptr, {}, "the failure was reported 2 times"},
@@ -397,12 +415,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         session->demo = demo.get();
         session->waitForTimeout = kLongest;
         startSampling();
-        for (const auto* line :
-             {"wait 1.5", "wait-for 登录", "type iphoneField 13800138000", "type passwordField lock2026",
-              "tap 登录", "wait-for 设备列表", "wait-for 前门"}) {
+        for (const auto* line : {"wait 1.5", "wait-for 登录", "type iphoneField 13800138000"}) {
             auto done = session->run(line);
             ASSERT_TRUE(done.ok) << line << ": " << done.error << "\n" << session->dump();
         }
+        std::string failed;
+        ASSERT_TRUE(run(kSignIn, failed)) << failed << "\n" << session->dump();
         // The first opening's guide is not what is swept.
         HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
     }
@@ -448,6 +466,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                         case Fault::Refused:
                             return reply.respond(200,
                                                  R"({"rlt_code":"KX9001","rlt_msg":"服务繁忙，请稍后再试"})");
+                        case Fault::SessionEnded:
+                        case Fault::SessionElsewhere:
+                            return reply.respond(200, std::string(R"({"rlt_code":")") +
+                                                          (armed->fault == Fault::SessionEnded ? "CM0001"
+                                                                                               : "CM0003") +
+                                                          R"(","rlt_msg":")" + kSessionLostText + R"("})");
                         case Fault::NetworkOff:
                             platform::Reachability::setOverride(false);
                             return reply.fail(
@@ -495,6 +519,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             case Fault::Cut:
                 faults.cutLinkOn.insert(code);
                 break;
+            case Fault::Late: {
+                // This command's reply only: the delay is read as the reply is sent, right after.
+                faults.replyDelayFor[code] = kLateBy;
+                later([lock, code] { lock->engine().faults().replyDelayFor.erase(code); });
+                platform::RunLoop::main().postAfter(platform::RunLoop::kWorld, kLateBy / 2,
+                                                    [lock, radio] { radio->dropLink(lock); });
+                break;
+            }
             case Fault::Away:
                 later([lock, radio] { lock->setDistance(2 * radio->timing.range); });
                 break;
@@ -636,8 +668,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return now() - quietSince >= kQuiet;
     }
 
-    // Back to the device list as the user goes: the back button, and yes to a question on the way.
+    // Back to the device list as the user goes: the back button, and yes to a question on the way;
+    // from the sign-in screen, by signing in again.
     void backToList() {
+        std::string failed;
+        if (!session->driver().exists("设备列表") && session->driver().exists("passwordField"))
+            run(kSignIn, failed);
         for (int i = 0; i < 8 && !session->driver().exists("设备列表"); ++i) {
             const auto alert = session->driver().alertText();
             if (alert.empty()) {
@@ -662,6 +698,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             faults.muteNext.clear();
             faults.garbleNext.clear();
             faults.cutLinkOn.clear();
+            faults.replyDelayFor.clear();
             faults.degeneratePrimeNext = false;
             lock->faults.failDiscoveryOnNextLinks = 0;
             lock->faults.endNextLinksAtFirstEvent = 0;
@@ -806,6 +843,10 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             auto broken = judge(flow, succeeded, cleanCounts, from);
             if (!ended)
                 broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
+            const bool sessionLost =
+                std::find(kSessionLost.begin(), kSessionLost.end(), fault) != kSessionLost.end();
+            if (sessionLost && armed->fired && !session->driver().exists("passwordField"))
+                broken.push_back("the session is lost but the sign-in screen is not shown");
             const auto endScreen = session->dump();
             const auto retryFrom = announcements.size();
             const bool fired = armed && armed->fired;
