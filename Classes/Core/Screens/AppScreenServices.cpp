@@ -36,8 +36,15 @@ ScreenRef AppScreenServices::topScreen() {
     if (!root) return nullptr;
     auto vc = root->visibleViewController();
     while (vc && std::dynamic_pointer_cast<AlertController>(vc)) vc = vc->presentingViewController();
-    if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc))
-        if (nav->topViewController()) vc = nav->topViewController();
+    // Into the containers, down to the screen shown: a tab screen's chosen tab may hold a stack of its
+    // own, and only that screen queues an alert while another shows.
+    while (vc) {
+        ViewControllerPtr inner;
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) inner = nav->topViewController();
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(vc)) inner = tabs->selectedViewController();
+        if (!inner) break;
+        vc = inner;
+    }
     return vc ? vc : root;
 }
 
