@@ -137,7 +137,8 @@ const std::vector<Fault> kAtCommand = {Fault::Mute,
                                        Fault::BluetoothUnknown,
                                        Fault::BluetoothResetting,
                                        Fault::Relaunch};
-const std::vector<Fault> kAtRequest = {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff,
+const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,          Fault::Refused,
+                                       Fault::SessionEnded, Fault::SessionElsewhere, Fault::NetworkOff,
                                        Fault::Relaunch};
 const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
 // What the service says when it has ended the session.
@@ -359,8 +360,15 @@ const Expected kExpected[] = {
     {"delete a door card", "auth_device.do", {Fault::Refused}, "the failure was reported 0 times"},
     {"delete a door card", "fk_device_del_success.do", kServiceFaults, "the failure was reported"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
-    {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting},
+    {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting,
+                              Fault::SessionEnded, Fault::SessionElsewhere},
      "the next try failed at wait-for renameTF"},
+    // A firmware image is read as bytes, never judged: a refusal's page is an image whose digest differs.
+    {nullptr, "lock_firmware", kSessionLost, "the sign-in screen is not shown"},
+    // The session ends under the message composer, the system's page: it stays over the sign-in
+    // screen until the user sends or cancels the message.
+    {"send a one-time password of a networked lock", "once_his_list", kSessionLost,
+     "the sign-in screen is not shown"},
 };
 // clang-format on
 
