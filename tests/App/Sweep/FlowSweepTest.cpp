@@ -6,6 +6,7 @@
 // sent it, the lock and the service agree, and with the fault cleared the user succeeds right after.
 // A new step in a flow is swept without editing the table.
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -359,6 +361,9 @@ const Expected kExpected[] = {
     // dropped the card, a failed report of it shows the request layer's message and the model's two.
     {"delete a door card", "auth_device.do", {Fault::Refused}, "the failure was reported 0 times"},
     {"delete a door card", "fk_device_del_success.do", kServiceFaults, "the failure was reported"},
+    // The service drops a card only when told the lock has: a deletion whose confirmation or report is
+    // lost leaves the card listed, and the next try drops it from both.
+    {"delete a door card", nullptr, {}, "no longer agree"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
     {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting,
                               Fault::SessionEnded, Fault::SessionElsewhere},
@@ -604,6 +609,28 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
     }
 
+    // Where the door cards of the flow's device and those the service lists for it differ: the
+    // numbers only the lock holds, then those only the service lists.
+    using CardGap = std::pair<std::set<std::uint32_t>, std::set<std::uint32_t>>;
+    CardGap cardGap(const std::string& address) {
+        std::set<std::uint32_t> held, listed;
+        for (const auto& [number, card] : deviceAt(address)->engine().state().cards) held.insert(number);
+        demo->service()->withDatabase([&](SQLite::Database& db) {
+            if (!db.tableExists("cards")) return;
+            SQLite::Statement q(db,
+                                "SELECT card_num FROM cards JOIN locks ON locks.lock_id = cards.lock_id"
+                                " WHERE locks.address = ?");
+            q.bind(1, address);
+            while (q.executeStep()) listed.insert(std::uint32_t(q.getColumn(0).getInt64()));
+        });
+        CardGap gap;
+        std::set_difference(held.begin(), held.end(), listed.begin(), listed.end(),
+                            std::inserter(gap.first, gap.first.end()));
+        std::set_difference(listed.begin(), listed.end(), held.begin(), held.end(),
+                            std::inserter(gap.second, gap.second.end()));
+        return gap;
+    }
+
     // A busy indicator, a progress indicator or a pop-up (the firmware's progress) still shows.
     bool busy() {
         auto& ui = session->driver();
@@ -846,9 +873,13 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                 if (fault == Fault::Exchange) lock->engine().faults().degeneratePrimeNext = true;
             }
             const auto from = announcements.size();
+            const auto gapBefore = cardGap(flow.device);
             const bool succeeded = run(flow.act, failed);
             const bool ended = drain();
             auto broken = judge(flow, succeeded, cleanCounts, from);
+            // A card is added or deleted on both sides or on neither.
+            if (cardGap(flow.device) != gapBefore)
+                broken.push_back("the lock's cards and the service's list no longer agree as they did");
             if (!ended)
                 broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
             const bool sessionLost =
