@@ -218,6 +218,10 @@ const char* const kTerminalCommandHelp =
     "  back                   the navigation bar's back button (or a swipe from the left edge)\n"
     "  alert BUTTON           press a button of the alert on top\n"
     "  refresh                pull the visible table down until it refreshes\n"
+    "  refresh until-gone TEXT\n"
+    "                         pull it again every two seconds, as a person would, until TEXT no\n"
+    "                         longer shows (time-out: --wait-timeout): what the list reads may still\n"
+    "                         be on its way to the service\n"
     "  scroll TEXT|NAME       scroll the list that holds TEXT or NAME until it shows\n"
     "  scroll down|up         drag the visible list a page on (at its end, more may load)\n"
     "  wait SECONDS           let time pass (at most a day, like every time-out)\n"
@@ -362,6 +366,14 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
                                                   {"show", Kind::Show},
                                                   {"quit", Kind::Quit}};
     TerminalCommand command;
+    if (verb == "refresh" && !rest.empty()) {
+        auto [option, text] = firstWord(rest);
+        command.kind = Kind::Refresh;
+        command.target = unquote(text);
+        if (option != "until-gone" || command.target.empty())
+            return fail("refresh takes nothing, or until-gone TEXT");
+        return ok(command);
+    }
     if (auto found = bare.find(verb); found != bare.end()) {
         if (!rest.empty()) return fail(verb + " takes nothing after it");
         command.kind = found->second;

@@ -279,6 +279,24 @@ TerminalSession::Waited TerminalSession::waitUntil(const std::function<bool()>& 
     return held ? Waited::Held : Waited::TimedOut;
 }
 
+TerminalSession::Outcome TerminalSession::refreshUntilGone(const std::string& target) {
+    // Pulled at once after an upload, the list may still read the old rows; a loaded machine makes any
+    // fixed wait before one pull too short.
+    constexpr double kBetweenPulls = 2;
+    for (double waited = 0; waited < waitForTimeout; waited += kBetweenPulls) {
+        if (!ui_.pullToRefresh()) return driverResult(false);
+        switch (waitUntil([&] { return !ui_.exists(target); }, kBetweenPulls)) {
+            case Waited::Held:
+                return driverResult(true);
+            case Waited::Interrupted:
+                return failure(kInterrupted);
+            case Waited::TimedOut:
+                break;
+        }
+    }
+    return failure("\"" + target + "\" still shows after pulling again and again");
+}
+
 TerminalSession::Outcome TerminalSession::run(const std::string& line) {
     auto parsed = parseTerminalCommand(line);
     if (!parsed.command) return failure(parsed.error);
@@ -304,7 +322,8 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
         case Kind::Alert:
             return driverResult(ui_.pressAlert(command.target));
         case Kind::Refresh:
-            return driverResult(ui_.pullToRefresh());
+            if (command.target.empty()) return driverResult(ui_.pullToRefresh());
+            return refreshUntilGone(command.target);
         case Kind::Scroll: {
             std::string error;
             const bool done =

@@ -68,6 +68,7 @@ class TerminalSession {
     enum class Waited { Held, TimedOut, Interrupted };
     // Runs the main loop until the condition holds, `seconds` pass or an interrupt comes.
     Waited waitUntil(const std::function<bool()>& condition, double seconds);
+    Outcome refreshUntilGone(const std::string& target);
     Outcome driverResult(bool done);
     Outcome knobResult(const std::string& error, terminal_knobs::KnobReport report = {});
     void askGate(long long option);

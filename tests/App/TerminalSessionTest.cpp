@@ -63,6 +63,7 @@ class SessionSignInScreen : public ViewController {
 class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
   public:
     TableViewPtr table;
+    std::string firstRow;  // the first row's text, when set
     void viewDidLoad() override {
         setTitle("列表");
         table = TableView::create(view()->bounds());
@@ -74,7 +75,7 @@ class ListScreen : public ViewController, public TableViewDataSource, public Tab
     TableViewCellPtr cellForRow(TableView& tableView, IndexPath p) override {
         auto cell = tableView.dequeueReusableCell("row");
         if (!cell) cell = TableViewCell::create(TableViewCell::Style::Default, "row");
-        cell->textLabel()->setText("行 " + std::to_string(p.row));
+        cell->textLabel()->setText(p.row == 0 && !firstRow.empty() ? firstRow : "行 " + std::to_string(p.row));
         return cell;
     }
 };
@@ -637,6 +638,39 @@ TEST_F(TerminalSessionTest, ScrollsTheListThatHoldsARowUntilItShows) {
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("行 99"), std::string::npos);
     EXPECT_DOUBLE_EQ(list->table->contentOffset().y, before);
+}
+
+// A list whose pull reads the old rows until the record it waits for has come: the third pull.
+TEST_F(TerminalSessionTest, RefreshUntilGonePullsAgainUntilTheTextGoes) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    auto refresh = RefreshControl::create();
+    int pulls = 0;
+    refresh->addTarget(
+        [&](Control&) {
+            ++pulls;
+            platform::RunLoop::main().postAfter(0.5, [&] {
+                if (pulls >= 3) list->firstRow = "新记录";
+                list->table->reloadData();
+                refresh->endRefreshing();
+            });
+        },
+        ValueChanged);
+    list->table->addRefreshControl(refresh);
+    list->firstRow = "旧记录";
+    list->table->reloadData();
+
+    session.waitForTimeout = 30;
+    ASSERT_TRUE(session.run("refresh until-gone 旧记录").ok);
+    EXPECT_EQ(pulls, 3);
+    EXPECT_TRUE(session.driver().exists("新记录"));
+
+    // What never goes fails the line once the time-out has passed.
+    auto stays = session.run("refresh until-gone 新记录");
+    EXPECT_FALSE(stays.ok);
+    EXPECT_NE(stays.error.find("新记录"), std::string::npos) << stays.error;
+    EXPECT_GE(pulls, 3 + 10);
 }
 
 TEST_F(TerminalSessionTest, AListUnderAnAlertCannotBeScrolled) {
