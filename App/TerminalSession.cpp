@@ -285,16 +285,23 @@ TerminalSession::Outcome TerminalSession::refreshUntilGone(const std::string& ta
     constexpr double kBetweenPulls = 2;
     for (double waited = 0; waited < waitForTimeout; waited += kBetweenPulls) {
         if (!ui_.pullToRefresh()) return driverResult(false);
-        switch (waitUntil([&] { return !ui_.exists(target); }, kBetweenPulls)) {
-            case Waited::Held:
-                return driverResult(true);
-            case Waited::Interrupted:
-                return failure(kInterrupted);
-            case Waited::TimedOut:
-                break;
-        }
+        if (const auto waited = waitUntil([&] { return !ui_.exists(target); }, kBetweenPulls);
+            waited != Waited::TimedOut)
+            return outcomeOf(waited, {});
     }
     return failure("\"" + target + "\" still shows after pulling again and again");
+}
+
+TerminalSession::Outcome TerminalSession::outcomeOf(Waited waited, const std::string& timedOut) {
+    switch (waited) {
+        case Waited::Held:
+            return driverResult(true);
+        case Waited::Interrupted:
+            return failure(kInterrupted);
+        case Waited::TimedOut:
+            break;
+    }
+    return failure(timedOut);
 }
 
 TerminalSession::Outcome TerminalSession::run(const std::string& line) {
@@ -339,16 +346,9 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
         case Kind::WaitFor:
         case Kind::WaitGone: {
             const bool gone = command.kind == Kind::WaitGone;
-            switch (waitUntil([&] { return ui_.exists(command.target) != gone; },
-                              command.seconds > 0 ? command.seconds : waitForTimeout)) {
-                case Waited::Held:
-                    return driverResult(true);
-                case Waited::Interrupted:
-                    return failure(kInterrupted);
-                case Waited::TimedOut:
-                    break;
-            }
-            return failure("\"" + command.target + (gone ? "\" still shows" : "\" did not show"));
+            return outcomeOf(waitUntil([&] { return ui_.exists(command.target) != gone; },
+                                       command.seconds > 0 ? command.seconds : waitForTimeout),
+                             "\"" + command.target + (gone ? "\" still shows" : "\" did not show"));
         }
         case Kind::Push:
             if (auto delegate = app.delegate()) delegate->didReceiveRemoteNotification(command.payload);

@@ -68,6 +68,8 @@ class TerminalSession {
     enum class Waited { Held, TimedOut, Interrupted };
     // Runs the main loop until the condition holds, `seconds` pass or an interrupt comes.
     Waited waitUntil(const std::function<bool()>& condition, double seconds);
+    // A wait's outcome: done, interrupted, or failed with `timedOut`.
+    Outcome outcomeOf(Waited waited, const std::string& timedOut);
     Outcome refreshUntilGone(const std::string& target);
     Outcome driverResult(bool done);
     Outcome knobResult(const std::string& error, terminal_knobs::KnobReport report = {});
