@@ -68,9 +68,9 @@ enum class Fault {
     BluetoothOff,
     BluetoothUnknown,
     BluetoothResetting,
-    // A request to the service: never answered, answered with a page that is not JSON, refused (as
-    // busy, or as a session the service has ended by either of its codes), or the network goes off
-    // as it is made.
+    // A request to the service: never answered, answered with a page that is not JSON, refused (in
+    // each way of kRefusals, or as a session the service has ended by either of its codes), or the
+    // network goes off as it is made.
     Hang,
     NotJson,
     Refused,
@@ -143,6 +143,32 @@ const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,     
                                        Fault::SessionEnded, Fault::SessionElsewhere, Fault::NetworkOff,
                                        Fault::Relaunch};
 const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
+
+// How the service refuses a request: at every request as busy, with its message and without one; at
+// a lock's registration also with each code the binds tell apart (installed already, or blocked).
+struct Refusal {
+    const char* path;  // at every request when null
+    const char* code;
+    const char* message;  // none when null
+};
+const Refusal kRefusals[] = {
+    {nullptr, "KX9001", "服务繁忙，请稍后再试"},
+    {nullptr, "KX9001", nullptr},
+    {"lock/add.do", "KX3016", "门锁已被安装"},
+    {"lock/add.do", "KX3018", "门锁已被安装"},
+    {"lock/add.do", "KX3019", "门锁已被安装"},
+    {"lock/add.do", "BLM03107", "门锁安装失败"},
+    {"install.do", "KX3016", "门锁已被安装"},
+    {"install.do", "KX3018", "门锁已被安装"},
+    {"install.do", "KX3019", "门锁已被安装"},
+    {"install.do", "BLM03107", "门锁安装失败"},
+};
+
+std::string refusalBody(const Refusal& refusal) {
+    nlohmann::json body = {{"rlt_code", refusal.code}};
+    if (refusal.message) body["rlt_msg"] = refusal.message;
+    return body.dump();
+}
 // What the service says when it has ended the session.
 constexpr const char* kSessionLostText = "登录失效";
 // Signing in from the sign-in screen with the number filled in, to the device list.
@@ -194,7 +220,7 @@ const Flow kFlows[] = {
       "wait-for 选择门锁"},
      {"scroll 10.1.9.2", "tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField", "type renameTextField 库房", "tap 确定",
       "wait-for 绑定成功", "tap 确定"},
-     "绑定成功", DemoEnvironment::kFactoryBleLockAddress, {}, {}, {"绑定失败"}, "库房",
+     "绑定成功", DemoEnvironment::kFactoryBleLockAddress, {}, {}, {"绑定失败", "门锁已被绑定"}, "库房",
      {"tap 库房", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"}},
     {"add a door card",
      {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
@@ -357,6 +383,8 @@ const Expected kExpected[] = {
     // its own alert as well.
     {"bind a lock on the older screens", nullptr, {}, "the failure was reported 2 times"},
     {"bind a lock on the older screens", "install.do", {Fault::Hang}, "the failure was reported 3 times"},
+    // A refused registration of the lock's new key ends without a word when the refusal has no message.
+    {nullptr, "lock/reset.do", {Fault::Refused}, "the failure was reported 0 times"},
     // A card's deletion ends without a word when the service refuses its command; once the lock has
     // dropped the card, a failed report of it shows the request layer's message and the model's two.
     {"delete a door card", "auth_device.do", {Fault::Refused}, "the failure was reported 0 times"},
@@ -477,8 +505,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                         case Fault::NotJson:
                             return reply.respond(lockservice::kGarbledStatus, lockservice::kGarbledPage);
                         case Fault::Refused:
-                            return reply.respond(200,
-                                                 R"({"rlt_code":"KX9001","rlt_msg":"服务繁忙，请稍后再试"})");
+                            return reply.respond(200, refusalBody(*armed->refusal));
                         case Fault::SessionEnded:
                         case Fault::SessionElsewhere:
                             return reply.respond(200, std::string(R"({"rlt_code":")") +
@@ -800,6 +827,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     struct Armed {
         Step step;
         Fault fault;
+        const Refusal* refusal = nullptr;  // with Fault::Refused
         bool fired = false;
     };
 
@@ -848,7 +876,17 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
         const auto& faults = step.kind == Step::SetUp     ? kAtSetUp
                              : step.kind == Step::Command ? kAtCommand
                                                           : kAtRequest;
+        // Each refusal the step can meet is a fault of its own.
+        std::vector<std::pair<Fault, const Refusal*>> variants;
         for (const auto fault : faults) {
+            if (fault != Fault::Refused) variants.emplace_back(fault, nullptr);
+            for (const auto& refusal : kRefusals)
+                if (fault == Fault::Refused && (!refusal.path || step.what.find(refusal.path) != std::string::npos))
+                    variants.emplace_back(fault, &refusal);
+        }
+        for (const auto& variant : variants) {
+            const Fault fault = variant.first;
+            const Refusal* refusal = variant.second;
             freshWorld();
             if (HasFatalFailure()) return;
             const auto lock = deviceAt(flow.device);
@@ -858,13 +896,16 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                                      (step.kind == Step::SetUp     ? "set-up of "
                                       : step.kind == Step::Command ? "command "
                                                                    : "request ") +
-                                     step.what + " #" + std::to_string(step.index) + " / " + nameOf(fault);
+                                     step.what + " #" + std::to_string(step.index) + " / " + nameOf(fault) +
+                                     (refusal ? std::string(" ") + refusal->code +
+                                                    (refusal->message ? "" : " without a message")
+                                              : "");
             SCOPED_TRACE(name);
             ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump();
             actCommands = int(commands.size());
             actRequests = int(requests.size());
             relaunched = false;
-            armed = Armed{step, fault};
+            armed = Armed{step, fault, refusal};
             if (step.kind == Step::SetUp) {
                 armed->fired = true;
                 if (fault == Fault::Fail103)
