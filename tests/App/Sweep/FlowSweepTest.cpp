@@ -328,8 +328,15 @@ const Flow kFlows[] = {
       "tap GetUnlockHistoryViewCtr", "wait-for 获取开门记录"},
      {"tap 获取开门记录", "wait-for 暂无更多开门记录", "alert 确定", "wait-gone <busy>"},
      "暂无更多开门记录"},
+    {"read a lock's unlock records from the service",
+     {"tap 前门", "wait-for unlockButton"},
+     {"tap 更多", "wait-for 开门记录", "wait-for 门禁卡开门"},
+     "门禁卡开门"},
 };
 // clang-format on
+
+// A flow is named by its name in a failed test's report.
+void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
 
 // What the sweep finds that the flows' own rules make so: a case breaks a check above only in these
 // ways. Matched by the flow's name, the step's text (command code or path), the fault (any when
@@ -383,6 +390,9 @@ const Expected kExpected[] = {
     // its own alert as well.
     {"bind a lock on the older screens", nullptr, {}, "the failure was reported 2 times"},
     {"bind a lock on the older screens", "install.do", {Fault::Hang}, "the failure was reported 3 times"},
+    // A refused page of records shows the service's message, then the screen its "暂无开门记录！".
+    {"read a lock's unlock records from the service", "open_lock_his_list", {Fault::Refused},
+     "the failure was reported 2 times"},
     // A refused registration of the lock's new key ends without a word when the refusal has no message.
     {nullptr, "lock/reset.do", {Fault::Refused}, "the failure was reported 0 times"},
     // A card's deletion ends without a word when the service refuses its command; once the lock has
