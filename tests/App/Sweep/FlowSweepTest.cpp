@@ -25,12 +25,14 @@
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ScreenDump.h"
+#include "Utils/Base64.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ServiceTestSupport.h"
 
@@ -415,7 +417,18 @@ const Expected kExpected[] = {
     {"delete a door card", "fk_device_del_success.do", kServiceFaults, "the failure was reported"},
     // The service drops a card only when told the lock has: a deletion whose confirmation or report is
     // lost leaves the card listed, and the next try drops it from both.
-    {"delete a door card", nullptr, {}, "no longer agree"},
+    {"delete a door card", nullptr, {}, "the lock's door cards and the service's list no longer agree"},
+    // A password whose reply is lost, spoiled or cut off is reported to the service as not taken,
+    // though the lock has taken it.
+    {nullptr, "0x6005", {}, "the lock's passwords and the service's list no longer agree"},
+    // The service makes the function password at the registration; a relaunch before the lock is sent
+    // it leaves it unsent.
+    {"bind a lock", nullptr, {Fault::Relaunch}, "the lock's passwords and the service's list no longer agree"},
+    // No step undoes a lock's reset: a failure after it leaves the lock with its new key and the
+    // service without it (a lock's deletion never registers it).
+    {"delete all passwords", nullptr, {}, "the lock's key and the service's list no longer agree"},
+    {"delete all passwords and cards from the settings", nullptr, {}, "the lock's key and the service's list no longer agree"},
+    {"delete a lock", nullptr, {}, "the lock's key and the service's list no longer agree"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
     {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting,
                               Fault::SessionEnded, Fault::SessionElsewhere},
@@ -444,6 +457,13 @@ struct Step {
     std::string what;  // the command's device and code, or the request's path
 };
 
+// The texts, comma-separated.
+std::string joined(const std::set<std::string>& texts) {
+    std::string out;
+    for (const auto& text : texts) out += (out.empty() ? "" : ", ") + text;
+    return out;
+}
+
 struct Announcement {
     double at;  // virtual seconds
     std::string text;
@@ -469,6 +489,17 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
         demo = std::make_unique<DemoEnvironment>();
         ASSERT_TRUE(demo->start()) << demo->error();
+        // The demo's locks come listed without the keys their binds would have left with the service.
+        demo->service()->withDatabase([&](SQLite::Database& db) {
+            for (const auto& lock : devices()) {
+                SQLite::Statement q(db, "SELECT lock_id FROM locks WHERE address = ?");
+                q.bind(1, lock->ipString());
+                const auto& key = lock->engine().state().key;
+                if (q.executeStep())
+                    lockservice::storeLockKey(db, q.getColumn(0).getInt64(),
+                                              base64Encode(platform::Bytes(key.begin(), key.end())));
+            }
+        });
         for (const auto& lock : devices()) {
             lock->engine().faults().beforeRequest = [this, address = lock->ipString()](std::uint16_t code) {
                 onCommand(address, code);
@@ -660,26 +691,59 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
     }
 
-    // Where the door cards of the flow's device and those the service lists for it differ: the
-    // numbers only the lock holds, then those only the service lists.
-    using CardGap = std::pair<std::set<std::uint32_t>, std::set<std::uint32_t>>;
-    CardGap cardGap(const std::string& address) {
-        std::set<std::uint32_t> held, listed;
-        for (const auto& [number, card] : deviceAt(address)->engine().state().cards) held.insert(number);
+    // Where what the flow's device holds and what the service lists of it differ, by kind of thing:
+    // the items only the lock holds, then those only the service lists. Left out, as the lock keeps
+    // no list of them: members' keys (a member opens with a command the service makes for his key's
+    // window) and the one-time and period passwords (the service draws them; none goes to the lock).
+    using Items = std::set<std::string>;
+    using Gaps = std::map<std::string, std::pair<Items, Items>>;
+    Gaps agreementGaps(const std::string& address) {
+        const auto& state = deviceAt(address)->engine().state();
+        Items cards, passwords, key;
+        for (const auto& [number, card] : state.cards) cards.insert(std::to_string(number));
+        for (const auto& [slot, password] : state.passwords)
+            passwords.insert(std::to_string(slot.first) + "/" + std::to_string(slot.second) + " " +
+                             password.digits);
+        // Only a lock the service lists is to hold the key it keeps.
+        if (!listedOf(address, "SELECT address FROM locks WHERE address = ?").empty())
+            key.insert(base64Encode(platform::Bytes(state.key.begin(), state.key.end())));
+        const struct {
+            const char* what;
+            Items held;
+            const char* listed;  // of the lock whose address is bound
+        } kinds[] = {
+            {"door cards", cards, "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"},
+            // A slot's password is its newest one the lock did not refuse, unless that was deleted.
+            {"passwords", passwords,
+             "SELECT p.kind || '/' || p.pwd_no || ' ' || IFNULL(p.pwd_text, '') FROM passwords p"
+             " JOIN locks USING (lock_id) WHERE address = ? AND p.state <> 'deleted' AND p.id ="
+             " (SELECT MAX(id) FROM passwords q WHERE q.lock_id = p.lock_id AND q.kind = p.kind"
+             " AND q.pwd_no = p.pwd_no AND q.state <> 'failed')"},
+            {"key", key, "SELECT lock_key FROM lock_keys JOIN locks USING (lock_id) WHERE address = ?"},
+        };
+        Gaps gaps;
+        for (const auto& kind : kinds) {
+            const auto listed = listedOf(address, kind.listed);
+            auto& [onlyHeld, onlyListed] = gaps[kind.what];
+            std::set_difference(kind.held.begin(), kind.held.end(), listed.begin(), listed.end(),
+                                std::inserter(onlyHeld, onlyHeld.end()));
+            std::set_difference(listed.begin(), listed.end(), kind.held.begin(), kind.held.end(),
+                                std::inserter(onlyListed, onlyListed.end()));
+        }
+        return gaps;
+    }
+    // The texts of the query's first column, with the address bound; none before its tables exist.
+    Items listedOf(const std::string& address, const char* sql) {
+        Items out;
         demo->service()->withDatabase([&](SQLite::Database& db) {
-            if (!db.tableExists("cards")) return;
-            SQLite::Statement q(db,
-                                "SELECT card_num FROM cards JOIN locks ON locks.lock_id = cards.lock_id"
-                                " WHERE locks.address = ?");
-            q.bind(1, address);
-            while (q.executeStep()) listed.insert(std::uint32_t(q.getColumn(0).getInt64()));
+            try {
+                SQLite::Statement q(db, sql);
+                q.bind(1, address);
+                while (q.executeStep()) out.insert(q.getColumn(0).getString());
+            } catch (const SQLite::Exception&) {
+            }
         });
-        CardGap gap;
-        std::set_difference(held.begin(), held.end(), listed.begin(), listed.end(),
-                            std::inserter(gap.first, gap.first.end()));
-        std::set_difference(listed.begin(), listed.end(), held.begin(), held.end(),
-                            std::inserter(gap.second, gap.second.end()));
-        return gap;
+        return out;
     }
 
     // A busy indicator, a progress indicator or a pop-up (the firmware's progress) still shows.
@@ -938,13 +1002,16 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                 if (fault == Fault::Exchange) lock->engine().faults().degeneratePrimeNext = true;
             }
             const auto from = announcements.size();
-            const auto gapBefore = cardGap(flow.device);
+            const auto gapsBefore = agreementGaps(flow.device);
             const bool succeeded = run(flow.act, failed);
             const bool ended = drain();
             auto broken = judge(flow, succeeded, cleanCounts, from);
-            // A card is added or deleted on both sides or on neither.
-            if (cardGap(flow.device) != gapBefore)
-                broken.push_back("the lock's cards and the service's list no longer agree as they did");
+            // A card, password or key is added or deleted on both sides or on neither.
+            for (const auto& [what, gap] : agreementGaps(flow.device))
+                if (gap != gapsBefore.at(what))
+                    broken.push_back("the lock's " + what + " and the service's list no longer agree as they did" +
+                                     " (the lock only: " + joined(gap.first) + "; the service only: " +
+                                     joined(gap.second) + ")");
             if (!ended)
                 broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
             const bool sessionLost =
