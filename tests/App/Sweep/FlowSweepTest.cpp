@@ -25,6 +25,7 @@
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -746,6 +747,36 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return out;
     }
 
+    // After a relaunch: what the application keeps is the signed-in user's, and the locks it keeps
+    // listed are the ones the service lists for him (the page the device list reads).
+    std::vector<std::string> storedDataDisagrees() {
+        std::string user;
+        demo->service()->withDatabase([&](SQLite::Database& db) {
+            SQLite::Statement q(db, "SELECT user_id FROM users WHERE account = ?");
+            q.bind(1, DemoEnvironment::kMobile);
+            if (q.executeStep()) user = q.getColumn(0).getString();
+        });
+        std::vector<std::string> broken;
+        for (const char* key : {SaveUserDataHelp::kDataOwnerKey, "userId"})
+            if (auto stored = SaveUserDataHelp::readUserText(key); stored && stored != user)
+                broken.push_back(std::string("the stored ") + key + " is " + *stored + ", not the user's " + user);
+        const auto token = SaveUserDataHelp::storedToken();
+        if (!token) return broken;
+        const auto reply = demo->service()->call(
+            "lock/list.do", {{"access_token", *token},
+                             {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification").value_or("")},
+                             {"current_page", "1"},
+                             {"page_size", std::to_string(HFLockersListVCModel::kMinPageSize)}});
+        Items listed, stored;
+        for (const auto& row : reply.value("data", nlohmann::json::object()).value("rows", nlohmann::json::array()))
+            listed.insert(row.value("lock_id", ""));
+        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB()) stored.insert(lock->Id.value_or(""));
+        if (stored != listed)
+            broken.push_back("the stored lock list (" + joined(stored) + ") is not the service's (" + joined(listed) +
+                             ")");
+        return broken;
+    }
+
     // A busy indicator, a progress indicator or a pop-up (the firmware's progress) still shows.
     bool busy() {
         auto& ui = session->driver();
@@ -1014,6 +1045,8 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                                      joined(gap.second) + ")");
             if (!ended)
                 broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
+            if (relaunched)
+                for (auto& b : storedDataDisagrees()) broken.push_back(std::move(b));
             const bool sessionLost =
                 std::find(kSessionLost.begin(), kSessionLost.end(), fault) != kSessionLost.end();
             if (sessionLost && armed->fired && !session->driver().exists("passwordField"))
