@@ -3,7 +3,8 @@
 // service are recorded; then, from a fresh world each time, it runs again with one fault armed at
 // one of those steps (or at its link's set-up), and the case is judged: it ends once, with no success
 // text on a failure and nothing left busy, nothing sent to the service more often than the clean run
-// sent it, the lock and the service agree, and with the fault cleared the user succeeds right after.
+// sent it, the lock and the service agree as they did, after a relaunch the stored data is the user's
+// and lists his locks as the service does, and with the fault cleared the user succeeds right after.
 // A new step in a flow is swept without editing the table.
 
 #include <SQLiteCpp/SQLiteCpp.h>
