@@ -760,21 +760,25 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::vector<std::string> broken;
         for (const char* key : {SaveUserDataHelp::kDataOwnerKey, "userId"})
             if (auto stored = SaveUserDataHelp::readUserText(key); stored && stored != user)
-                broken.push_back(std::string("the stored ") + key + " is " + *stored + ", not the user's " + user);
+                broken.push_back(std::string("the stored ") + key + " is " + *stored + ", not the user's " +
+                                 user);
         const auto token = SaveUserDataHelp::storedToken();
         if (!token) return broken;
         const auto reply = demo->service()->call(
-            "lock/list.do", {{"access_token", *token},
-                             {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification").value_or("")},
-                             {"current_page", "1"},
-                             {"page_size", std::to_string(HFLockersListVCModel::kMinPageSize)}});
+            "lock/list.do",
+            {{"access_token", *token},
+             {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification").value_or("")},
+             {"current_page", "1"},
+             {"page_size", std::to_string(HFLockersListVCModel::kMinPageSize)}});
         Items listed, stored;
-        for (const auto& row : reply.value("data", nlohmann::json::object()).value("rows", nlohmann::json::array()))
+        for (const auto& row :
+             reply.value("data", nlohmann::json::object()).value("rows", nlohmann::json::array()))
             listed.insert(row.value("lock_id", ""));
-        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB()) stored.insert(lock->Id.value_or(""));
+        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB())
+            stored.insert(lock->Id.value_or(""));
         if (stored != listed)
-            broken.push_back("the stored lock list (" + joined(stored) + ") is not the service's (" + joined(listed) +
-                             ")");
+            broken.push_back("the stored lock list (" + joined(stored) + ") is not the service's (" +
+                             joined(listed) + ")");
         return broken;
     }
 
@@ -1041,9 +1045,10 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             // A card, password or key is added or deleted on both sides or on neither.
             for (const auto& [what, gap] : agreementGaps(flow.device))
                 if (gap != gapsBefore.at(what))
-                    broken.push_back("the lock's " + what + " and the service's list no longer agree as they did" +
-                                     " (the lock only: " + joined(gap.first) + "; the service only: " +
-                                     joined(gap.second) + ")");
+                    broken.push_back("the lock's " + what +
+                                     " and the service's list no longer agree as they did" +
+                                     " (the lock only: " + joined(gap.first) +
+                                     "; the service only: " + joined(gap.second) + ")");
             if (!ended)
                 broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
             if (relaunched)
