@@ -40,6 +40,8 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
 
     // True when powered on; otherwise shows the adapter-state alert.
     bool checkBleAvailable();
+    // The same, telling the user nothing.
+    bool isPoweredOn() { return bleCoreService_->centralManager()->checkBleStatus(); }
     static platform::ErrorPtr errorForBleServiceCentralManagerState(int state);
 
     void scanMorvanesUpdateHandle(ScanHandler handler, Owner owner = nullptr);

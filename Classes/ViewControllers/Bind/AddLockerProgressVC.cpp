@@ -191,7 +191,15 @@ void AddLockerProgressVC::startAddLockWithProgress() {
                 ble->stopMorvanesScan();
                 if (self->alertController) return;
                 self->showDialog(scanned.error()->localizedDescription(), kDialogForever, [weak] {
-                    if (auto self = weak.lock()) self->restartAddLockWithProgress();
+                    auto self = weak.lock();
+                    if (!self) return;
+                    // Without Bluetooth a new search only fails and asks again: the screen goes,
+                    // as it does when it appears without Bluetooth.
+                    if (!BleService::sharedInstance()->isPoweredOn()) {
+                        if (auto nav = self->navigationController()) nav->pop(true);
+                        return;
+                    }
+                    self->restartAddLockWithProgress();
                 });
                 return;
             }

@@ -55,7 +55,8 @@ constexpr double kSampleEvery = 0.25;
 constexpr double kLateBy = 4;
 
 enum class Fault {
-    // The link's set-up, for the flow's first link.
+    // The link's set-up, for the flow's first link. The lock's being out of range and Bluetooth's
+    // leaving the on state below are set-up faults too, from the user's first touch.
     Fail103,
     Fail106,
     Exchange,
@@ -131,7 +132,9 @@ const char* nameOf(Fault fault) {
     return "?";
 }
 
-const std::vector<Fault> kAtSetUp = {Fault::Fail103, Fault::Fail106, Fault::Exchange};
+const std::vector<Fault> kAtSetUp = {Fault::Fail103,      Fault::Fail106,          Fault::Exchange,
+                                     Fault::Away,         Fault::BluetoothOff,     Fault::BluetoothUnknown,
+                                     Fault::BluetoothResetting};
 const std::vector<Fault> kAtCommand = {Fault::Mute,
                                        Fault::Wrong,
                                        Fault::Short,
@@ -625,23 +628,26 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 break;
             }
             case Fault::Away:
-                later([lock, radio] { lock->setDistance(2 * radio->timing.range); });
-                break;
             case Fault::BluetoothOff:
             case Fault::BluetoothUnknown:
-            case Fault::BluetoothResetting: {
-                const auto state = armed->fault == Fault::BluetoothOff       ? ManagerState::PoweredOff
-                                   : armed->fault == Fault::BluetoothUnknown ? ManagerState::Unknown
-                                                                             : ManagerState::Resetting;
-                later([radio, state] { radio->setAdapterState(state); });
+            case Fault::BluetoothResetting:
+                later([this, fault = armed->fault, lock] { loseRadio(fault, lock); });
                 break;
-            }
             case Fault::Relaunch:
                 relaunchSoon();
                 break;
             default:
                 break;
         }
+    }
+
+    // The lock goes out of range, or Bluetooth goes off, unknown or resetting.
+    static void loseRadio(Fault fault, const std::shared_ptr<locksim::SimulatedLock>& lock) {
+        auto radio = platform::bt::SimulatedRadio::shared();
+        if (fault == Fault::Away) return lock->setDistance(2 * radio->timing.range);
+        radio->setAdapterState(fault == Fault::BluetoothOff       ? ManagerState::PoweredOff
+                               : fault == Fault::BluetoothUnknown ? ManagerState::Unknown
+                                                                  : ManagerState::Resetting);
     }
 
     // The demo's locks and gateways.
@@ -1036,6 +1042,8 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                     lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
                 if (fault == Fault::Fail106) lock->faults.endNextLinksAtFirstEvent = 1;
                 if (fault == Fault::Exchange) lock->engine().faults().degeneratePrimeNext = true;
+                if (fault == Fault::Away || std::count(kBluetooth.begin(), kBluetooth.end(), fault))
+                    loseRadio(fault, lock);
             }
             const auto from = announcements.size();
             const auto gapsBefore = agreementGaps(flow.device);

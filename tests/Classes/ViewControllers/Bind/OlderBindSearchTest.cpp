@@ -236,3 +236,27 @@ TEST_F(OlderBindSearchTest, AfterAConnectionErrorOneListPopUpAtATime) {
     release("blm/lock/install.do");
     EXPECT_EQ(waitForResult(), "AddLockerSuccVC");
 }
+
+TEST_F(OlderBindSearchTest, BluetoothGoneAsALockIsPickedEndsTheSearchOnce) {
+    addLock(kFactory16, 16);
+    openProgress();
+    waitForList();
+    radio->setAdapterState(bt::ManagerState::PoweredOff);
+    pickAndName(kFactory16, "库房");
+    // The user answers every alert as it comes.
+    std::vector<std::string> alerts;
+    for (double t = 0; t < 60; t += 0.25) {
+        runFor(0.25);
+        if (auto text = ui.alertText(); !text.empty()) {
+            alerts.push_back(text);
+            ui.pressAlert("确定");
+        }
+    }
+    // The connection's failure, then the new search's, each after the adapter's alert; then the
+    // screen goes.
+    ASSERT_EQ(alerts.size(), 4u) << testing::PrintToString(alerts);
+    EXPECT_EQ(alerts[1], dialog("设备连接失败"));
+    EXPECT_EQ(alerts[3], dialog("手机蓝牙已关闭"));
+    EXPECT_NE(topClass(), "AddLockerProgressVC");
+    radio->setAdapterState(bt::ManagerState::PoweredOn);
+}
