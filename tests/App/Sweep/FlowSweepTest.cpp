@@ -33,6 +33,7 @@
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Utils/Base64.h"
 #include "tests/support/LockAppTest.h"
@@ -788,6 +789,20 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return broken;
     }
 
+    // The controls on screen (in a window, shown with every view above them) that take a touch, or
+    // that do not.
+    static std::vector<std::shared_ptr<platform::ui::Control>> controlsShown(bool enabled) {
+        std::vector<std::shared_ptr<platform::ui::Control>> found;
+        std::function<void(const platform::ui::ViewPtr&)> walk = [&](const platform::ui::ViewPtr& view) {
+            if (!view->isShown()) return;
+            auto control = std::dynamic_pointer_cast<platform::ui::Control>(view);
+            if (control && control->isEnabled() == enabled) found.push_back(control);
+            for (const auto& sub : view->subviews()) walk(sub);
+        };
+        for (const auto& window : platform::ui::Application::shared().windows()) walk(window);
+        return found;
+    }
+
     // A busy indicator, a progress indicator or a pop-up (the firmware's progress) still shows.
     bool busy() {
         auto& ui = session->driver();
@@ -1032,6 +1047,8 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
                                               : "");
             SCOPED_TRACE(name);
             ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump();
+            std::vector<std::weak_ptr<platform::ui::Control>> touchable;
+            for (const auto& control : controlsShown(true)) touchable.push_back(control);
             actCommands = int(commands.size());
             actRequests = int(requests.size());
             relaunched = false;
@@ -1050,6 +1067,11 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             const bool succeeded = run(flow.act, failed);
             const bool ended = drain();
             auto broken = judge(flow, succeeded, cleanCounts, from);
+            // A control the flow began with takes a touch again once it has failed.
+            for (const auto& control : controlsShown(false))
+                if (!succeeded && std::any_of(touchable.begin(), touchable.end(),
+                                              [&](const auto& was) { return was.lock() == control; }))
+                    broken.push_back("a control stays disabled: " + control->dumpLine());
             // A card, password or key is added or deleted on both sides or on neither.
             for (const auto& [what, gap] : agreementGaps(flow.device))
                 if (gap != gapsBefore.at(what))
