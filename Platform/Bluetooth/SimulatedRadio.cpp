@@ -438,6 +438,7 @@ void SimulatedRadio::tryConnect(const std::string& id) {
         }
         r->pending_.erase(pit);
         auto events = r->eventsOf(session);
+        if (p->beforeLink) p->beforeLink();
         if (p->faults.failNextConnects > 0) {
             --p->faults.failNextConnects;
             if (events) events->onConnectFailed(id, makeCentralError(ErrorConnectionFailed));

@@ -73,6 +73,9 @@ class SimulatedPeripheral : public std::enable_shared_from_this<SimulatedPeriphe
     TimeInterval advertisingInterval = 0.1;
     bool advertisesWhileConnected = false;
     Faults faults;
+    // Called as each link to the device is made, before its faults are read: a test can arm them
+    // for that link.
+    std::function<void()> beforeLink;
 
     double distance() const { return distance_; }
     void setDistance(double metres);

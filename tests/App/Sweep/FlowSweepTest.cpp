@@ -1,7 +1,7 @@
 // Every flow ends once under every fault at every step. A flow (a row of kFlows: how to reach it and
-// the touches that make it) runs once clean while its commands to the locks and its requests to the
-// service are recorded; then, from a fresh world each time, it runs again with one fault armed at
-// one of those steps (or at its link's set-up), and the case is judged: it ends once, with no success
+// the touches that make it) runs once clean while its links and commands to the locks and its
+// requests to the service are recorded; then, from a fresh world each time, it runs again with one
+// fault armed at one of those steps (or at the user's first touch), and the case is judged: it ends once, with no success
 // text on a failure and nothing left busy, nothing sent to the service more often than the clean run
 // sent it, the lock and the service agree as they did, after a relaunch the stored data is the user's
 // and lists his locks as the service does, and with the fault cleared the user succeeds right after.
@@ -56,8 +56,9 @@ constexpr double kSampleEvery = 0.25;
 constexpr double kLateBy = 4;
 
 enum class Fault {
-    // The link's set-up, for the flow's first link. The lock's being out of range and Bluetooth's
-    // leaving the on state below are set-up faults too, from the user's first touch.
+    // A link's set-up, at each link the flow makes: the service is not found (103), the device ends
+    // the link at once (106), the key exchange fails. The lock's being out of range and Bluetooth's
+    // leaving the on state below come at each link too, and from the user's first touch.
     Fail103,
     Fail106,
     Exchange,
@@ -133,9 +134,11 @@ const char* nameOf(Fault fault) {
     return "?";
 }
 
-const std::vector<Fault> kAtSetUp = {Fault::Fail103,      Fault::Fail106,          Fault::Exchange,
-                                     Fault::Away,         Fault::BluetoothOff,     Fault::BluetoothUnknown,
-                                     Fault::BluetoothResetting};
+const std::vector<Fault> kAtFirstTouch = {Fault::Away, Fault::BluetoothOff, Fault::BluetoothUnknown,
+                                          Fault::BluetoothResetting};
+const std::vector<Fault> kAtLink = {Fault::Fail103,      Fault::Fail106,          Fault::Exchange,
+                                    Fault::Away,         Fault::BluetoothOff,     Fault::BluetoothUnknown,
+                                    Fault::BluetoothResetting};
 const std::vector<Fault> kAtCommand = {Fault::Mute,
                                        Fault::Wrong,
                                        Fault::Short,
@@ -191,7 +194,8 @@ struct Flow {
     Lines act;
     // The text only a success shows.
     const char* success;
-    // The device whose link the set-up faults hit.
+    // The device the flow is about: out of range or without Bluetooth from the first touch, and the
+    // one whose cards, passwords and key must keep agreeing with the service.
     const char* device = DemoEnvironment::kLockAddress;
     // Texts of alerts and messages the flow shows on its way (a question, a step done).
     Lines along = {};
@@ -458,9 +462,9 @@ bool isExpected(const std::string& flow, const std::string& step, Fault fault, c
 
 // A step of the clean run a fault is armed at.
 struct Step {
-    enum Kind { SetUp, Command, Request } kind;
-    int index = 0;     // the command's or the request's, in the flow's clean run
-    std::string what;  // the command's device and code, or the request's path
+    enum Kind { FirstTouch, Link, Command, Request } kind;
+    int index = 0;     // the link's, the command's or the request's, in the flow's clean run
+    std::string what;  // the device, the command's device and code, or the request's path
 };
 
 // The texts, comma-separated.
@@ -510,6 +514,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             lock->engine().faults().beforeRequest = [this, address = lock->ipString()](std::uint16_t code) {
                 onCommand(address, code);
             };
+            lock->beforeLink = [this, address = lock->ipString()] { onLink(address); };
         }
         installTransport();
         application_life::launch();
@@ -538,6 +543,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         endWorld();
         LockAppTest::TearDown();
         LockAppTest::SetUp();
+        links.clear();
         commands.clear();
         requests.clear();
         timeline.clear();
@@ -587,6 +593,32 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 }
                 testing_support::answerFromService(*demo->service(), base, request, reply);
             });
+    }
+
+    void onLink(const std::string& address) {
+        links.push_back(address);
+        timeline.push_back({Step::Link, int(links.size()) - 1});
+        if (!armed || armed->fired || armed->step.kind != Step::Link ||
+            armed->step.index + actLinks != int(links.size()) - 1)
+            return;
+        armed->fired = true;
+        auto lock = deviceAt(address);
+        switch (armed->fault) {
+            case Fault::Fail103:
+                // Every link of the set-up's tries.
+                lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
+                break;
+            case Fault::Fail106:
+                lock->faults.endNextLinksAtFirstEvent = 1;
+                break;
+            case Fault::Exchange:
+                lock->engine().faults().degeneratePrimeNext = true;
+                break;
+            default:
+                platform::RunLoop::main().post(platform::RunLoop::kWorld,
+                                               [fault = armed->fault, lock] { loseRadio(fault, lock); });
+                break;
+        }
     }
 
     void onCommand(const std::string& address, std::uint16_t code) {
@@ -984,10 +1016,11 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<std::weak_ptr<platform::ui::View>> shown;
     std::vector<Announcement> announcements;
     bool relaunched = false;
+    std::vector<std::string> links;                    // the devices' addresses, as links to them were made
     std::vector<std::string> commands;                 // "10.1.2.3 0x6004", as the locks took them
     std::vector<std::string> requests;                 // paths, as the service got them
-    std::vector<std::pair<Step::Kind, int>> timeline;  // both, in the order they came
-    int actCommands = 0, actRequests = 0;              // where the flow's own began
+    std::vector<std::pair<Step::Kind, int>> timeline;  // all three, in the order they came
+    int actLinks = 0, actCommands = 0, actRequests = 0;  // where the flow's own began
     std::optional<Armed> armed;
 };
 
@@ -996,13 +1029,15 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
     std::string failed;
     // The clean run, which gives the steps.
     ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump() << announced(0);
+    actLinks = int(links.size());
     actCommands = int(commands.size());
     actRequests = int(requests.size());
     const auto cleanFrom = announcements.size();
     ASSERT_TRUE(run(flow.act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
-    std::vector<Step> steps = {{Step::SetUp, 0, flow.device}};
+    std::vector<Step> steps = {{Step::FirstTouch, 0, flow.device}};
     std::map<std::string, int> cleanCounts;
     for (const auto& [kind, i] : timeline) {
+        if (kind == Step::Link && i >= actLinks) steps.push_back({Step::Link, i - actLinks, links[i]});
         if (kind == Step::Request && i >= actRequests) {
             steps.push_back({Step::Request, i - actRequests, requests[i]});
             ++cleanCounts[requests[i]];
@@ -1018,9 +1053,10 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
     log << flow.name << ": " << steps.size() << " steps";
     int cases = 0, faulty = 0, expected = 0;
     for (const auto& step : steps) {
-        const auto& faults = step.kind == Step::SetUp     ? kAtSetUp
-                             : step.kind == Step::Command ? kAtCommand
-                                                          : kAtRequest;
+        const auto& faults = step.kind == Step::FirstTouch ? kAtFirstTouch
+                             : step.kind == Step::Link     ? kAtLink
+                             : step.kind == Step::Command  ? kAtCommand
+                                                           : kAtRequest;
         // Each refusal the step can meet is a fault of its own.
         std::vector<std::pair<Fault, const Refusal*>> variants;
         for (const auto fault : faults) {
@@ -1035,12 +1071,15 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             freshWorld();
             if (HasFatalFailure()) return;
             const auto lock = deviceAt(flow.device);
-            if (fault == Fault::Exchange && lock->engine().state().lockType != DemoEnvironment::kLockType)
+            // Only a lock of the networked kind exchanges keys as its link is set up.
+            if (fault == Fault::Exchange &&
+                deviceAt(step.what)->engine().state().lockType != DemoEnvironment::kLockType)
                 continue;
             const std::string name = std::string(flow.name) + " / " +
-                                     (step.kind == Step::SetUp     ? "set-up of "
-                                      : step.kind == Step::Command ? "command "
-                                                                   : "request ") +
+                                     (step.kind == Step::FirstTouch ? "first touch, at "
+                                      : step.kind == Step::Link     ? "link to "
+                                      : step.kind == Step::Command  ? "command "
+                                                                    : "request ") +
                                      step.what + " #" + std::to_string(step.index) + " / " + nameOf(fault) +
                                      (refusal ? std::string(" ") + refusal->code +
                                                     (refusal->message ? "" : " without a message")
@@ -1049,18 +1088,14 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
             ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump();
             std::vector<std::weak_ptr<platform::ui::Control>> touchable;
             for (const auto& control : controlsShown(true)) touchable.push_back(control);
+            actLinks = int(links.size());
             actCommands = int(commands.size());
             actRequests = int(requests.size());
             relaunched = false;
             armed = Armed{step, fault, refusal};
-            if (step.kind == Step::SetUp) {
+            if (step.kind == Step::FirstTouch) {
                 armed->fired = true;
-                if (fault == Fault::Fail103)
-                    lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
-                if (fault == Fault::Fail106) lock->faults.endNextLinksAtFirstEvent = 1;
-                if (fault == Fault::Exchange) lock->engine().faults().degeneratePrimeNext = true;
-                if (fault == Fault::Away || std::count(kBluetooth.begin(), kBluetooth.end(), fault))
-                    loseRadio(fault, lock);
+                loseRadio(fault, lock);
             }
             const auto from = announcements.size();
             const auto gapsBefore = agreementGaps(flow.device);
