@@ -294,6 +294,50 @@ const Flow kFlows[] = {
       "wait-for 时效密码详情"},
      {"tap rightBarButton", "wait-for 确认删除该密码?", "alert 是", "wait-gone 时效密码详情"},
      "删除成功", DemoEnvironment::kSideLockAddress, {"确认删除该密码?"}},
+    {"change a period password's window",
+     {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
+      "wait-for 时效密码详情"},
+     {"tap 一周", "tap 保存", "wait-gone 时效密码详情"},
+     "编辑成功", DemoEnvironment::kSideLockAddress},
+    {"set the unlock password on the older screen",
+     {"tap 前门", "wait-for unlockButton", "open SetCustomizePWViewCtr", "wait-for setPWButton"},
+     {"clear setNewPasswordTF", "type setNewPasswordTF 246810", "clear ensureNewPasswordTF",
+      "type ensureNewPasswordTF 246810", "tap setPWButton", "wait-for 设置开锁密码成功", "alert 确定"},
+     "设置开锁密码成功"},
+    {"delete all passwords of a Bluetooth-only lock",
+     {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":0})",
+      "wait-for bottomButton"},
+     {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除", "wait-for 删除所有密码成功", "alert 确定"},
+     "删除所有密码成功", DemoEnvironment::kSideLockAddress, {"点击确定将删除所有门锁密码"}},
+    {"remove a member",
+     {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 张三", "wait-for 用户详情",
+      "tap rightBarBtn", "wait-for 确认删除"},
+     {"tap 确认删除", "wait-for 删除成功", "alert 确定", "wait-for 成员用户"},
+     "删除成功", DemoEnvironment::kSideLockAddress},
+    {"clear the expired members",
+     {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 查看过期用户", "wait-for 王五"},
+     {"tap clearExpiredButton", "wait-for 确定删除？", "alert 确定", "wait-for 管理员用户"},
+     "清除成功", DemoEnvironment::kSideLockAddress, {"确定删除？"}},
+    {"withdraw a key on the older screens",
+     {"tap 侧门", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 管理", "wait-for 李四",
+      "tap 李四", "wait-for 授权详情"},
+     {"tap 取消授权", "wait-for 确认取消授权？", "alert 确认", "wait-for 删除成功", "alert 确定"},
+     "删除成功", DemoEnvironment::kSideLockAddress, {"确认取消授权？"}},
+    {"send a key holder a password on the older screens",
+     {"tap 侧门", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 管理", "wait-for 李四",
+      "tap 李四", "wait-for 授权详情"},
+     {"tap 下发密码", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 下发密码成功", "alert 确定"},
+     "下发密码成功", DemoEnvironment::kSideLockAddress, {"确认继续下发密码？"}},
+    {"send a one-time password on the older send-key screen",
+     {"tap 侧门", "wait-for 主页", R"(open SendKeyViewController {"sendkeyType":0})", "wait-for 发送一次性密码"},
+     // The name first: the sign-in screen has a field of the number's name.
+     {"clear nameTextField", "type nameTextField 小孙", "clear iphoneField", "type iphoneField 13900139005",
+      "tap 确认", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 侧门门锁的开锁密码是：", "sms sent"},
+     "侧门门锁的开锁密码是：", DemoEnvironment::kSideLockAddress, {"确认继续下发密码？"}},
+    {"remove a family member",
+     {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
+     {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
+     "已完成删除", DemoEnvironment::kLockAddress, {"确定删除成员！"}},
     {"set a gateway's Wi-Fi",
      {"?tap 网关列表", "wait-for 客厅网关", "tap 客厅网关", "wait-for WiFi设置"},
      {"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
@@ -438,6 +482,7 @@ const Expected kExpected[] = {
     // service without it (a lock's deletion never registers it).
     {"delete all passwords", nullptr, {}, "the lock's key and the service's list no longer agree"},
     {"delete all passwords and cards from the settings", nullptr, {}, "the lock's key and the service's list no longer agree"},
+    {"delete all passwords of a Bluetooth-only lock", nullptr, {}, "the lock's key and the service's list no longer agree"},
     {"delete a lock", nullptr, {}, "the lock's key and the service's list no longer agree"},
     // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
     {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting,
@@ -449,6 +494,12 @@ const Expected kExpected[] = {
     // screen until the user sends or cancels the message.
     {"send a one-time password of a networked lock", "once_his_list", kSessionLost,
      "the sign-in screen is not shown"},
+    // The members are cleared once the service has answered: with no expired member left the tab
+    // disables its button to them, so there is nothing to try again.
+    {"clear the expired members", "auth_user.do", {}, "the next try failed at tap 查看过期用户"},
+    // A member is removed once "删除成功" shows; the tab's list read after it fails on its own, and
+    // the member is no longer there to remove again.
+    {"remove a member", "auth_user.do", {}, "the next try failed at wait-for 管理员用户"},
 };
 // clang-format on
 
