@@ -611,11 +611,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 const auto base = demo->baseURL();
                 auto path = request.url.substr(base.size());
                 path.resize(std::min(path.find('?'), path.size()));
-                requests.push_back(path);
-                timeline.push_back({Step::Request, int(requests.size()) - 1});
-                if (armed && armed->step.kind == Step::Request &&
-                    armed->step.index + actRequests == int(requests.size()) - 1 && !armed->fired) {
-                    armed->fired = true;
+                if (recordAndStrike(Step::Request, requests, path)) {
                     switch (armed->fault) {
                         case Fault::Hang:
                             hung.push_back(reply);
@@ -646,13 +642,20 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             });
     }
 
-    void onLink(const std::string& address) {
-        links.push_back(address);
-        timeline.push_back({Step::Link, int(links.size()) - 1});
-        if (!armed || armed->fired || armed->step.kind != Step::Link ||
-            armed->step.index + actLinks != int(links.size()) - 1)
-            return;
+    // Keeps a step as it comes; true, once, when it is the one the armed fault waits for.
+    bool recordAndStrike(Step::Kind kind, std::vector<std::string>& steps, const std::string& what) {
+        steps.push_back(what);
+        const int index = int(steps.size()) - 1;
+        timeline.push_back({kind, index});
+        const int actFrom = kind == Step::Link ? actLinks : kind == Step::Command ? actCommands : actRequests;
+        if (!armed || armed->fired || armed->step.kind != kind || armed->step.index + actFrom != index)
+            return false;
         armed->fired = true;
+        return true;
+    }
+
+    void onLink(const std::string& address) {
+        if (!recordAndStrike(Step::Link, links, address)) return;
         auto lock = deviceAt(address);
         switch (armed->fault) {
             case Fault::Fail103:
@@ -675,12 +678,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     void onCommand(const std::string& address, std::uint16_t code) {
         char text[32];
         std::snprintf(text, sizeof text, "%s 0x%04X", address.c_str(), code);
-        commands.push_back(text);
-        timeline.push_back({Step::Command, int(commands.size()) - 1});
-        if (!armed || armed->fired || armed->step.kind != Step::Command ||
-            armed->step.index + actCommands != int(commands.size()) - 1)
-            return;
-        armed->fired = true;
+        if (!recordAndStrike(Step::Command, commands, text)) return;
         auto lock = deviceAt(address);
         auto& faults = lock->engine().faults();
         auto radio = platform::bt::SimulatedRadio::shared();
