@@ -203,7 +203,9 @@ void ViewController::endAppearance() {
 }
 
 void ViewController::runTransition(bool animated, std::function<void()> finish) {
-    finishPendingTransition();
+    // The end of the one under way may start another (a completion that pops): it ends too, before
+    // this one takes its place.
+    while (pending_) finishPendingTransition();
     if (!animated) {
         finish();
         return;

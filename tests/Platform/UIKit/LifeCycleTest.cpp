@@ -102,6 +102,30 @@ TEST_F(LifeCycleTest, PresentAndDismissInThePhonesOrder) {
     EXPECT_TRUE(a->isViewInWindow());
 }
 
+// An alert going away pops a screen as it ends, ended early by the next alert: the pop still ends,
+// and the screen it took off leaves the screen.
+TEST_F(LifeCycleTest, APopStartedAsAnAlertLeavesEndsWhenTheNextAlertComes) {
+    auto root = recorder("A");
+    auto nav = NavigationController::create(root);
+    show(nav);
+    nav->push(recorder("B"), false);
+    auto alert = [] {
+        auto a = AlertController::create("温馨提示", "hello");
+        a->addAction(AlertAction::make("确定"));
+        return a;
+    };
+    nav->present(alert(), true);
+    runFor(kTransitionDuration);
+    nav->dismiss(true, [nav] { nav->pop(true); });
+    takeLog();
+    nav->present(alert(), true);
+    runFor(kTransitionDuration);
+    EXPECT_EQ(takeLog(), (Log{"B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear",
+                              "A.viewDidAppear", "B.dealloc"}));
+    ASSERT_EQ(nav->view()->subviews().size(), 2u);  // A's view and the bar
+    EXPECT_EQ(nav->view()->subviews().front(), root->view());
+}
+
 TEST_F(LifeCycleTest, AnAlertControllerLeavesThePresenterAlone) {
     auto a = recorder("A");
     show(a);
