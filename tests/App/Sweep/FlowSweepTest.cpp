@@ -182,8 +182,20 @@ std::string refusalBody(const Refusal& refusal) {
 }
 // What the service says when it has ended the session.
 constexpr const char* kSessionLostText = "登录失效";
-// Signing in from the sign-in screen with the number filled in, to the device list.
-const Lines kSignIn = {"clear passwordField", "type passwordField lock2026", "tap 登录", "wait-for 设备列表", "wait-for 前门"};
+// Who a flow signs in as, and a lock shown once signed in (the installer's only lock opens by itself).
+struct Account {
+    const char* mobile;
+    const char* password;
+    const char* lock;
+};
+const Account kDemoUser = {DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"};
+const Account kInstaller = {DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "院门"};
+
+// Signing in from the sign-in screen with the number filled in.
+Lines signIn(const Account& account) {
+    return {"clear passwordField", std::string("type passwordField ") + account.password, "tap 登录",
+            std::string("wait-for ") + account.lock};
+}
 
 struct Flow {
     const char* name;
@@ -208,6 +220,7 @@ struct Flow {
     // in the list (a relaunch after the service took it, a failure after that), it must work.
     const char* made = nullptr;
     Lines use = {};
+    Account account = kDemoUser;
 };
 
 // clang-format off
@@ -221,6 +234,20 @@ const Flow kFlows[] = {
       "wait-for unlockButton"},
      {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
      "开锁成功", DemoEnvironment::kLockAddress, {}, {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
+    {"unlock on the older unlock screen",
+     {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认", "wait 3",
+      "open HFBleCalibrationTimeViewController", "wait-for 当前时间", "tap 校准", "wait-for 校准时间成功", "alert 确定",
+      "back", "wait-gone 校准门锁时间", "open HFAddLockerViewCtr", "wait-for unlockButton"},
+     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
+     "开锁成功", DemoEnvironment::kSideLockAddress, {}, {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
+    {"unlock from the older list",
+     {"open MainViewController", "wait-for 院门", "tap 院门", "wait-for unlockButton"},
+     {"tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait-gone unlockButton"},
+     "开锁成功", DemoEnvironment::kGateLockAddress, {}, {}, {}, nullptr, {}, kInstaller},
+    {"unlock a member's key from the device list",
+     {"tap 后门", "wait-for unlockButton"},
+     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
+     "开锁成功", DemoEnvironment::kMemberLockAddress},
     {"bind a lock",
      {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
      {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
@@ -573,12 +600,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         session->demo = demo.get();
         session->waitForTimeout = kLongest;
         startSampling();
-        for (const auto* line : {"wait 1.5", "wait-for 登录", "type iphoneField 13800138000"}) {
+        const auto& account = GetParam().account;
+        for (const auto& line : {std::string("wait 1.5"), std::string("wait-for 登录"),
+                                 std::string("type iphoneField ") + account.mobile}) {
             auto done = session->run(line);
             ASSERT_TRUE(done.ok) << line << ": " << done.error << "\n" << session->dump();
         }
         std::string failed;
-        ASSERT_TRUE(run(kSignIn, failed)) << failed << "\n" << session->dump();
+        ASSERT_TRUE(run(signIn(account), failed)) << failed << "\n" << session->dump();
         // The first opening's guide is not what is swept.
         HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
     }
@@ -961,7 +990,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     void backToList() {
         std::string failed;
         if (!session->driver().exists("设备列表") && session->driver().exists("passwordField"))
-            run(kSignIn, failed);
+            run(signIn(GetParam().account), failed);
         for (int i = 0; i < 8 && !session->driver().exists("设备列表"); ++i) {
             const auto alert = session->driver().alertText();
             if (alert.empty()) {
