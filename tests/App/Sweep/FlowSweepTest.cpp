@@ -871,7 +871,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::string user;
         demo->service()->withDatabase([&](SQLite::Database& db) {
             SQLite::Statement q(db, "SELECT user_id FROM users WHERE account = ?");
-            q.bind(1, DemoEnvironment::kMobile);
+            q.bind(1, GetParam().account.mobile);
             if (q.executeStep()) user = q.getColumn(0).getString();
         });
         std::vector<std::string> broken;
