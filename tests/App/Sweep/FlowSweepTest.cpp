@@ -742,7 +742,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             case Fault::BluetoothOff:
             case Fault::BluetoothUnknown:
             case Fault::BluetoothResetting:
-                later([this, fault = armed->fault, lock] { loseRadio(fault, lock); });
+                later([fault = armed->fault, lock] { loseRadio(fault, lock); });
                 break;
             case Fault::Relaunch:
                 relaunchSoon();
