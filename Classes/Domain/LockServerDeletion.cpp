@@ -1,5 +1,7 @@
 #include "Classes/Domain/LockServerDeletion.h"
 
+#include <set>
+
 #include "Classes/Ble/ResetLockerSecretVCModel.h"
 #include "Classes/Ble/SettingVCModel.h"
 #include "Classes/Core/Network/ReplyText.h"
@@ -9,6 +11,7 @@
 #include "Classes/Domain/LockNotifications.h"
 #include "Classes/Domain/LockTabMenu.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace lock_action {
@@ -73,6 +76,14 @@ void deleteLockOnServer(const std::shared_ptr<BaseViewController>& screen, std::
         });
 }
 
+namespace {
+// The resets under way, each held until its run has returned: a model without a screen has nobody
+// else to keep it, and a run the application never finished goes with the application.
+struct ResetsUnderWay {
+    std::set<std::shared_ptr<ResetLockerSecretVCModel>> models;
+};
+}  // namespace
+
 void resetLockThenDelete(const std::shared_ptr<BaseViewController>& screen,
                          std::function<void()> deleteLock) {
     if (!screen) return;
@@ -94,10 +105,15 @@ void resetLockThenDelete(const std::shared_ptr<BaseViewController>& screen,
                 self->showDialog(kResetFailed);
                 return;
             }
+            platform::Registry::shared<ResetsUnderWay>()->models.insert(model);
+            std::weak_ptr<ResetLockerSecretVCModel> running = model;
             model->findLockAndInitKeyPWForIpString(
-                lockNo, *command, false, [weak, model, deleteLock](bool success, platform::ErrorPtr) {
+                lockNo, *command, false, [weak, running, deleteLock](bool success, platform::ErrorPtr) {
                     // The model is released once its run has returned; it closes its link as it goes.
-                    platform::RunLoop::main().post([model] {});
+                    platform::RunLoop::main().post([running] {
+                        if (auto model = running.lock())
+                            platform::Registry::shared<ResetsUnderWay>()->models.erase(model);
+                    });
                     auto self = weak.lock();
                     if (!self) return;
                     self->hideHUB();
