@@ -112,12 +112,12 @@ endfunction()
 set(LOCKAPP_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> <chrono> <filesystem>
     ${CMAKE_SOURCE_DIR}/tests/support/LockAppTest.h ${CMAKE_SOURCE_DIR}/Platform/Foundation/RunLoop.h)
 
-# lockapp_test(NAME [DEPS lib...] [TIMEOUT seconds] [SHARDS n]): a GoogleTest program of every .cpp
-# in the current folder, run by ctest as one test, or with SHARDS as n tests NAME/1..NAME/n that each
-# run their share of its cases, side by side under ctest -j. Tests get a fresh home and the virtual
-# clock from tests/support.
+# lockapp_test(NAME [DEPS lib...] [TIMEOUT seconds] [SHARDS n] [ENVIRONMENT VAR=value...]): a
+# GoogleTest program of every .cpp in the current folder, run by ctest as one test, or with SHARDS as
+# n tests NAME/1..NAME/n that each run their share of its cases, side by side under ctest -j. Tests get
+# a fresh home and the virtual clock from tests/support.
 function(lockapp_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "DEPS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -143,7 +143,7 @@ function(lockapp_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(environment LOCKAPP_SOURCE_DIR=${CMAKE_SOURCE_DIR} LOCKAPP_BINARY_DIR=${CMAKE_BINARY_DIR})
+  set(environment LOCKAPP_SOURCE_DIR=${CMAKE_SOURCE_DIR} LOCKAPP_BINARY_DIR=${CMAKE_BINARY_DIR} ${ARG_ENVIRONMENT})
   if(NOT ARG_SHARDS)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")

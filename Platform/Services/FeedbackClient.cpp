@@ -6,11 +6,11 @@
 #include <tuple>
 
 #include "Platform/Foundation/Dispatch.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Random.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/URLSession.h"
-#include "Platform/Foundation/PhoneClock.h"
 
 namespace platform {
 
@@ -44,6 +44,14 @@ ErrorPtr networkError() {
 // A request fails as a lost network fails it: by the fault knob, or when the phone has no network.
 bool offline(bool knob) {
     return knob || Reachability::forcedOff();
+}
+
+// A request that fails so answers its completion with the network's error on the next turn: true.
+template <class Completion>
+bool answeredOffline(bool knob, Completion& completion) {
+    if (!offline(knob)) return false;
+    dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
+    return true;
 }
 
 }  // namespace
@@ -116,10 +124,7 @@ void FeedbackClient::writeThread(const FeedbackThread& thread) const {
 }
 
 void FeedbackClient::fetchThread(std::function<void(Result<FeedbackThread>)> completion) {
-    if (offline(failRequests)) {
-        dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
-        return;
-    }
+    if (answeredOffline(failRequests, completion)) return;
     auto current = thread();
     bool unread = false;
     for (auto& m : current.messages) {
@@ -132,10 +137,7 @@ void FeedbackClient::fetchThread(std::function<void(Result<FeedbackThread>)> com
 
 void FeedbackClient::sendMessage(const std::string& content, const std::string& contact,
                                  std::function<void(Status)> completion) {
-    if (offline(failRequests)) {
-        dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
-        return;
-    }
+    if (answeredOffline(failRequests, completion)) return;
     auto current = thread();
     current.contact = contact;
     current.messages.push_back({FeedbackMessage::Kind::User, content, phone_clock::nowMillis(), true});
@@ -157,10 +159,7 @@ void FeedbackClient::addReply(const std::string& content) {
 }
 
 void FeedbackClient::countUnreadFeedbackThreads(std::function<void(Result<int>)> completion) {
-    if (offline(failRequests)) {
-        dispatch::async_main([completion = std::move(completion)] { completion(networkError()); });
-        return;
-    }
+    if (answeredOffline(failRequests, completion)) return;
     const auto messages = thread().messages;
     const bool unread = std::any_of(messages.begin(), messages.end(), [](const FeedbackMessage& m) {
         return m.kind == FeedbackMessage::Kind::Reply && !m.read;

@@ -12,6 +12,7 @@
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
@@ -37,12 +38,6 @@ void addBarTitle(const ViewPtr& bar, const std::string& text, double fontSize, c
     label->textAlignment = TextAlignment::Center;
     label->font = FontHelper::fontWithName(kAppFontName, fontSize);
     label->textColor = color;
-}
-
-// The screens that queued alerts, oldest first (some may have shown them all since).
-std::vector<std::weak_ptr<BaseViewController>>& waitingScreens() {
-    static std::vector<std::weak_ptr<BaseViewController>> screens;
-    return screens;
 }
 
 }  // namespace
@@ -207,7 +202,7 @@ void BaseViewController::showUIAlertFor(const std::string& title, const std::str
 void BaseViewController::presentAlertWhenPossible(const std::string& title, const std::string& message,
                                                   const std::vector<std::string>& buttons, double delay,
                                                   std::function<void(int)> pressed) {
-    auto& asked = askedAlerts();
+    auto& asked = alerts().asked;
     std::erase_if(asked, [](const std::weak_ptr<QueuedAlert>& alert) { return alert.expired(); });
     std::shared_ptr<QueuedAlert> alert;
     for (const auto& weak : asked) {
@@ -221,7 +216,7 @@ void BaseViewController::presentAlertWhenPossible(const std::string& title, cons
         return;
     }
     if (alert) {
-        for (const auto& weak : waitingScreens())
+        for (const auto& weak : alerts().waitingScreens)
             if (auto screen = weak.lock()) std::erase(screen->alertQueue_, alert);
     } else {
         alert = std::make_shared<QueuedAlert>();
@@ -234,9 +229,8 @@ void BaseViewController::presentAlertWhenPossible(const std::string& title, cons
     presentQueuedAlert();
 }
 
-std::vector<std::weak_ptr<BaseViewController::QueuedAlert>>& BaseViewController::askedAlerts() {
-    static std::vector<std::weak_ptr<QueuedAlert>> alerts;
-    return alerts;
+BaseViewController::Alerts& BaseViewController::alerts() {
+    return *platform::Registry::shared<Alerts>();
 }
 
 bool BaseViewController::QueuedAlert::open() const {
@@ -253,7 +247,7 @@ void BaseViewController::QueuedAlert::close(int index) {
 }
 
 void BaseViewController::queueAlert(std::shared_ptr<QueuedAlert> alert) {
-    if (alertQueue_.empty()) waitingScreens().push_back(weakAs<BaseViewController>());
+    if (alertQueue_.empty()) alerts().waitingScreens.push_back(weakAs<BaseViewController>());
     alertQueue_.push_back(std::move(alert));
 }
 
@@ -267,7 +261,7 @@ void BaseViewController::handQueuedAlertsTo(BaseViewController& other) {
 
 void BaseViewController::presentWaitingAlerts(const std::shared_ptr<BaseViewController>& closing) {
     if (closing) closing->presentQueuedAlert();
-    auto& screens = waitingScreens();
+    auto& screens = alerts().waitingScreens;
     std::erase_if(screens, [](const std::weak_ptr<BaseViewController>& weak) {
         auto screen = weak.lock();
         return !screen || screen->alertQueue_.empty();

@@ -254,8 +254,14 @@ class BaseViewController : public platform::ui::ViewController,
         // Every caller hears the button, once.
         void close(int index);
     };
-    // Every alert asked for on any screen (an expired one has closed or gone with its screen).
-    static std::vector<std::weak_ptr<QueuedAlert>>& askedAlerts();
+    // The application's alerts: every one asked for on any screen (an expired one has closed or gone
+    // with its screen), and the screens that queued some, oldest first (some may have shown them all
+    // since). They go with the application.
+    struct Alerts {
+        std::vector<std::weak_ptr<QueuedAlert>> asked;
+        std::vector<std::weak_ptr<BaseViewController>> waitingScreens;
+    };
+    static Alerts& alerts();
     // An alert closed: the screens with alerts waiting show the next one where they now can, this
     // screen first.
     static void presentWaitingAlerts(const std::shared_ptr<BaseViewController>& closing);

@@ -155,25 +155,28 @@ const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,     
                                        Fault::Relaunch};
 const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
 
-// How the service refuses a request: at every request as busy, with its message and without one; at
-// a lock's registration also with each code the binds tell apart (installed already, or blocked).
+// How the service refuses a request.
 struct Refusal {
-    const char* path;  // at every request when null
     const char* code;
     const char* message;  // none when null
 };
-const Refusal kRefusals[] = {
-    {nullptr, "KX9001", "服务繁忙，请稍后再试"},
-    {nullptr, "KX9001", nullptr},
-    {"lock/add.do", "KX3016", "门锁已被安装"},
-    {"lock/add.do", "KX3018", "门锁已被安装"},
-    {"lock/add.do", "KX3019", "门锁已被安装"},
-    {"lock/add.do", "BLM03107", "门锁安装失败"},
-    {"install.do", "KX3016", "门锁已被安装"},
-    {"install.do", "KX3018", "门锁已被安装"},
-    {"install.do", "KX3019", "门锁已被安装"},
-    {"install.do", "BLM03107", "门锁安装失败"},
-};
+// At every request: busy, with its message and without one.
+const Refusal kRefusals[] = {{"KX9001", "服务繁忙，请稍后再试"}, {"KX9001", nullptr}};
+// At a lock's registration, by either bind, also each code the binds tell apart: installed already,
+// or blocked.
+const char* const kRegistrationPaths[] = {"lock/add.do", "install.do"};
+const Refusal kRegistrationRefusals[] = {
+    {"KX3016", "门锁已被安装"}, {"KX3018", "门锁已被安装"}, {"KX3019", "门锁已被安装"}, {"BLM03107", "门锁安装失败"}};
+
+// The refusals a request to the path can meet.
+std::vector<const Refusal*> refusalsAt(const std::string& path) {
+    std::vector<const Refusal*> refusals;
+    for (const auto& refusal : kRefusals) refusals.push_back(&refusal);
+    if (std::any_of(std::begin(kRegistrationPaths), std::end(kRegistrationPaths),
+                    [&](const char* registration) { return path.find(registration) != std::string::npos; }))
+        for (const auto& refusal : kRegistrationRefusals) refusals.push_back(&refusal);
+    return refusals;
+}
 
 std::string refusalBody(const Refusal& refusal) {
     nlohmann::json body = {{"rlt_code", refusal.code}};
@@ -222,6 +225,15 @@ struct Flow {
     Lines use = {};
     Account account = kDemoUser;
 };
+
+// A new password typed in both fields and sent with the button, to the success shown and closed.
+Lines newPassword(const std::string& digits, const std::string& button, const std::string& success) {
+    return {"clear setNewPasswordTF", "type setNewPasswordTF " + digits, "clear ensureNewPasswordTF",
+            "type ensureNewPasswordTF " + digits, "tap " + button, "wait-for " + success, "alert 确定"};
+}
+// The delete-all screen of either lock kind: its button, yes to its question, the success closed.
+const Lines kDeleteAll = {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除",
+                          "wait-for 删除所有密码成功", "alert 确定"};
 
 // clang-format off
 const Flow kFlows[] = {
@@ -285,7 +297,7 @@ const Flow kFlows[] = {
     {"delete all passwords and cards from the settings",
      {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 删除所有密码|门卡", "tap 删除所有密码|门卡",
       "wait-for bottomButton"},
-     {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除", "wait-for 删除所有密码成功", "alert 确定"},
+     kDeleteAll,
      "删除所有密码成功", DemoEnvironment::kLockAddress, {"点击确定将删除所有门锁密码"}},
     {"set the lock's reminders",
      {"tap 前门", "wait-for 主页", "open HFRemindSoundViewController",
@@ -308,13 +320,11 @@ const Flow kFlows[] = {
      "校准时间成功"},
     {"set the function password",
      {"tap 前门", "wait-for unlockButton", "open SetLockerPWViewCtr", "wait-for 设置功能密码"},
-     {"clear setNewPasswordTF", "type setNewPasswordTF 24681357", "clear ensureNewPasswordTF",
-      "type ensureNewPasswordTF 24681357", "tap setPWButton", "wait-for 设置功能密码成功", "alert 确定"},
+     newPassword("24681357", "setPWButton", "设置功能密码成功"),
      "设置功能密码成功"},
     {"set the unlock password",
      {"tap 前门", "wait-for unlockButton", "open HFOPenDoorPassWordViewController", "wait-for 开锁密码页面"},
-     {"clear setNewPasswordTF", "type setNewPasswordTF 246810", "clear ensureNewPasswordTF",
-      "type ensureNewPasswordTF 246810", "tap entrueButton", "wait-for 设置开锁密码成功", "alert 确定"},
+     newPassword("246810", "entrueButton", "设置开锁密码成功"),
      "设置开锁密码成功"},
     {"delete a period password",
      {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
@@ -328,13 +338,12 @@ const Flow kFlows[] = {
      "编辑成功", DemoEnvironment::kSideLockAddress},
     {"set the unlock password on the older screen",
      {"tap 前门", "wait-for unlockButton", "open SetCustomizePWViewCtr", "wait-for setPWButton"},
-     {"clear setNewPasswordTF", "type setNewPasswordTF 246810", "clear ensureNewPasswordTF",
-      "type ensureNewPasswordTF 246810", "tap setPWButton", "wait-for 设置开锁密码成功", "alert 确定"},
+     newPassword("246810", "setPWButton", "设置开锁密码成功"),
      "设置开锁密码成功"},
     {"delete all passwords of a Bluetooth-only lock",
      {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":0})",
       "wait-for bottomButton"},
-     {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除", "wait-for 删除所有密码成功", "alert 确定"},
+     kDeleteAll,
      "删除所有密码成功", DemoEnvironment::kSideLockAddress, {"点击确定将删除所有门锁密码"}},
     {"remove a member",
      {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 张三", "wait-for 用户详情",
@@ -761,6 +770,45 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                                                   : ManagerState::Resetting);
     }
 
+    // The steps of the flow's clean run, from its first touch on, in the order they came; each
+    // request's count goes to `counts`.
+    std::vector<Step> cleanSteps(const Flow& flow, std::map<std::string, int>& counts) const {
+        std::vector<Step> steps = {{Step::FirstTouch, 0, flow.device}};
+        for (const auto& [kind, i] : timeline) {
+            if (kind == Step::Link && i >= actLinks) steps.push_back({Step::Link, i - actLinks, links[i]});
+            if (kind == Step::Request && i >= actRequests) {
+                steps.push_back({Step::Request, i - actRequests, requests[i]});
+                ++counts[requests[i]];
+            }
+            // Of a run of the same command (a firmware image's packets), its first two and its last.
+            const bool repeated = kind == Step::Command && i - 2 >= actCommands &&
+                                  commands[i - 2] == commands[i] && i + 1 < int(commands.size()) &&
+                                  commands[i + 1] == commands[i];
+            if (kind == Step::Command && i >= actCommands && !repeated)
+                steps.push_back({Step::Command, i - actCommands, commands[i]});
+        }
+        return steps;
+    }
+
+    // The faults a step can meet, each refusal a fault of its own.
+    std::vector<std::pair<Fault, const Refusal*>> faultsAt(const Step& step) {
+        const auto& faults = step.kind == Step::FirstTouch ? kAtFirstTouch
+                             : step.kind == Step::Link     ? kAtLink
+                             : step.kind == Step::Command  ? kAtCommand
+                                                           : kAtRequest;
+        std::vector<std::pair<Fault, const Refusal*>> met;
+        for (const auto fault : faults) {
+            // Only a lock of the networked kind exchanges keys as its link is set up.
+            if (fault == Fault::Exchange &&
+                deviceAt(step.what)->engine().state().lockType != DemoEnvironment::kLockType)
+                continue;
+            if (fault != Fault::Refused) met.emplace_back(fault, nullptr);
+            if (fault == Fault::Refused)
+                for (const auto* refusal : refusalsAt(step.what)) met.emplace_back(fault, refusal);
+        }
+        return met;
+    }
+
     // The demo's locks and gateways.
     std::vector<std::shared_ptr<locksim::SimulatedLock>> devices() const {
         return {demo->lock(),        demo->memberLock(),     demo->sideLock(), demo->gateLock(),
@@ -1112,47 +1160,19 @@ TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
     actRequests = int(requests.size());
     const auto cleanFrom = announcements.size();
     ASSERT_TRUE(run(flow.act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
-    std::vector<Step> steps = {{Step::FirstTouch, 0, flow.device}};
     std::map<std::string, int> cleanCounts;
-    for (const auto& [kind, i] : timeline) {
-        if (kind == Step::Link && i >= actLinks) steps.push_back({Step::Link, i - actLinks, links[i]});
-        if (kind == Step::Request && i >= actRequests) {
-            steps.push_back({Step::Request, i - actRequests, requests[i]});
-            ++cleanCounts[requests[i]];
-        }
-        // Of a run of the same command (a firmware image's packets), its first two and its last.
-        const bool repeated = kind == Step::Command && i - 2 >= actCommands &&
-                              commands[i - 2] == commands[i] && i + 1 < int(commands.size()) &&
-                              commands[i + 1] == commands[i];
-        if (kind == Step::Command && i >= actCommands && !repeated)
-            steps.push_back({Step::Command, i - actCommands, commands[i]});
-    }
+    const auto steps = cleanSteps(flow, cleanCounts);
     std::ostringstream log;
     log << flow.name << ": " << steps.size() << " steps";
     int cases = 0, faulty = 0, expected = 0;
     for (const auto& step : steps) {
-        const auto& faults = step.kind == Step::FirstTouch ? kAtFirstTouch
-                             : step.kind == Step::Link     ? kAtLink
-                             : step.kind == Step::Command  ? kAtCommand
-                                                           : kAtRequest;
-        // Each refusal the step can meet is a fault of its own.
-        std::vector<std::pair<Fault, const Refusal*>> variants;
-        for (const auto fault : faults) {
-            if (fault != Fault::Refused) variants.emplace_back(fault, nullptr);
-            for (const auto& refusal : kRefusals)
-                if (fault == Fault::Refused && (!refusal.path || step.what.find(refusal.path) != std::string::npos))
-                    variants.emplace_back(fault, &refusal);
-        }
-        for (const auto& variant : variants) {
-            const Fault fault = variant.first;
-            const Refusal* refusal = variant.second;
+        for (const auto& met : faultsAt(step)) {
+            // Named, not bound: the lambdas below take them.
+            const Fault fault = met.first;
+            const Refusal* refusal = met.second;
             freshWorld();
             if (HasFatalFailure()) return;
             const auto lock = deviceAt(flow.device);
-            // Only a lock of the networked kind exchanges keys as its link is set up.
-            if (fault == Fault::Exchange &&
-                deviceAt(step.what)->engine().state().lockType != DemoEnvironment::kLockType)
-                continue;
             const std::string name = std::string(flow.name) + " / " +
                                      (step.kind == Step::FirstTouch ? "first touch, at "
                                       : step.kind == Step::Link     ? "link to "

@@ -14,7 +14,21 @@
 
 using namespace screen_test;
 
-class BaseViewControllerTest : public ScreenTest {};
+class BaseViewControllerTest : public ScreenTest {
+  protected:
+    // Two sample screens in a navigation stack, the second on top.
+    struct TwoScreens {
+        std::shared_ptr<SampleScreen> first, second;
+        std::shared_ptr<BaseNavigationController> nav;
+    };
+    TwoScreens twoScreens() {
+        TwoScreens screens{ViewController::create<SampleScreen>(), ViewController::create<SampleScreen>(), nullptr};
+        screens.nav = showInNavigation(screens.first);
+        screens.nav->push(screens.second, false);
+        ui.settle();
+        return screens;
+    }
+};
 
 TEST_F(BaseViewControllerTest, AppearanceSequence) {
     auto first = ViewController::create<SampleScreen>();
@@ -217,11 +231,7 @@ TEST_F(BaseViewControllerTest, AlertWhilePresentingWaitsAndADestroyedScreenRunsT
 // caller hears its button; one still waiting for a covered screen is asked for anew where it is asked
 // now. Asked for after it closed, it shows again.
 TEST_F(BaseViewControllerTest, TheSameAlertAskedWhileItShowsOrWaitsShowsOnce) {
-    auto first = ViewController::create<SampleScreen>();
-    auto nav = showInNavigation(first);
-    auto second = ViewController::create<SampleScreen>();
-    nav->push(second, false);
-    ui.settle();
+    auto [first, second, nav] = twoScreens();
     std::vector<std::string> heard;
     const auto ask = [&](SampleScreen& screen, const std::string& message, const std::string& caller) {
         screen.presentAlertWhenPossible("提示", message, {"确定"}, -1,
@@ -250,11 +260,7 @@ TEST_F(BaseViewControllerTest, TheSameAlertAskedWhileItShowsOrWaitsShowsOnce) {
 // A screen that goes while its alert shows uncovers one that queued an alert meanwhile: that one shows
 // as the first closes, not at the screen's next appearance.
 TEST_F(BaseViewControllerTest, AnAlertClosingShowsWhatTheScreenNowOnTopHasQueued) {
-    auto first = ViewController::create<SampleScreen>();
-    auto nav = showInNavigation(first);
-    auto second = ViewController::create<SampleScreen>();
-    nav->push(second, false);
-    ui.settle();
+    auto [first, second, nav] = twoScreens();
     second->showDialog("上面");
     nav->pop(true);
     ui.settle();
@@ -273,11 +279,7 @@ TEST_F(BaseViewControllerTest, RequestUrlsAreCancelledForThisScreenWhenItGoesAwa
         [&](const platform::URLRequest&, platform::InProcessTransport::Responder r) { held.push_back(r); });
     const auto url = serviceURL("%@lock/list.do");
 
-    auto first = ViewController::create<SampleScreen>();
-    auto nav = showInNavigation(first);
-    auto second = ViewController::create<SampleScreen>();
-    nav->push(second, false);
-    ui.settle();
+    auto [first, second, nav] = twoScreens();
 
     int secondAnswers = 0, firstAnswers = 0;
     bool secondEmpty = false;
