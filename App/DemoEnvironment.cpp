@@ -399,6 +399,7 @@ bool DemoEnvironment::start() {
     }
     lockservice::Options options;
     options.database = (folder_ / "lockservice.sqlite").string();
+    if (passwordHashRounds) options.passwordHashRounds = *passwordHashRounds;
     service_ = std::make_unique<lockservice::LockService>(options);
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,9 @@ class DemoEnvironment {
     // Starts the service and the lock and sets the application's "serviceBaseURL"; false (with
     // error()) when the service cannot start.
     bool start();
+    // The PBKDF2 rounds of the service's password hashes, set before start(); none: the service's own.
+    // Tests that start many demos spend fewer.
+    std::optional<int> passwordHashRounds;
     void stop();
 
     std::string baseURL() const;

@@ -42,7 +42,6 @@
 namespace lockservice {
 
 namespace {
-constexpr int kHashIterations = 20000;
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
 void setInternalError(httplib::Response& response) {
@@ -161,16 +160,16 @@ std::string LockService::randomHex(size_t bytes) {
     return toHex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
 }
 
-std::string LockService::hashPassword(const std::string& password, const std::string& salt) {
+std::string LockService::hashPassword(const std::string& password, const std::string& salt) const {
     unsigned char out[32];
     PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                       reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                      kHashIterations, EVP_sha256(), sizeof out, out);
+                      options_.passwordHashRounds, EVP_sha256(), sizeof out, out);
     return toHex(out, sizeof out);
 }
 
 bool LockService::passwordMatches(const std::string& password, const std::string& salt,
-                                  const std::string& hash) {
+                                  const std::string& hash) const {
     const auto actual = hashPassword(password, salt);
     return hash.size() == actual.size() && CRYPTO_memcmp(hash.data(), actual.data(), actual.size()) == 0;
 }

@@ -93,6 +93,8 @@ struct Options {
     double tokenLifetime = 7 * 24 * 3600;  // seconds; 0 or less issues tokens that have expired already
     bool verbose = false;                  // one line per request (method, path, status) on stderr
     bool issueExpiredCommands = false;     // tests: open-door commands whose window has passed already
+    // PBKDF2 rounds of the stored password hashes: tests that make many worlds may spend fewer.
+    int passwordHashRounds = 20000;
     ConnectionLimits connections = {};
 };
 
@@ -232,11 +234,10 @@ class LockService {
     }
 
     // Salted password hashes (PBKDF2-HMAC-SHA256).
-    static std::string hashPassword(const std::string& password, const std::string& salt);
+    std::string hashPassword(const std::string& password, const std::string& salt) const;
     static std::string randomHex(size_t bytes);
     // Whether the password gives the stored hash, compared in constant time; never for an empty hash.
-    static bool passwordMatches(const std::string& password, const std::string& salt,
-                                const std::string& hash);
+    bool passwordMatches(const std::string& password, const std::string& salt, const std::string& hash) const;
 
   private:
     void createTables();

@@ -142,9 +142,9 @@ bool codeFormFits(const Form& form) {
 }
 
 // A new salt and the password's hash with it.
-std::pair<std::string, std::string> saltedHash(const std::string& password) {
+std::pair<std::string, std::string> saltedHash(const LockService& service, const std::string& password) {
     auto salt = LockService::randomHex(16);
-    auto hash = LockService::hashPassword(password, salt);
+    auto hash = service.hashPassword(password, salt);
     return {std::move(salt), std::move(hash)};
 }
 
@@ -155,7 +155,7 @@ Json registerUser(LockService& service, const Form& form) {
     return service.withDatabase([&](SQLite::Database& db) {
         if (userOfMobile(db, mobile)) return reply(kMobileRegistered, "该手机号已注册");
         if (auto refusal = takeSmsCode(db, mobile, field(form, "verify_code"))) return *refusal;
-        const auto [salt, hash] = saltedHash(field(form, "password"));
+        const auto [salt, hash] = saltedHash(service, field(form, "password"));
         SQLite::Statement insert(db,
                                  "INSERT INTO users (account, salt, hash, name, mobile) VALUES (?,?,?,?,?)");
         insert.bind(1, mobile);
@@ -175,7 +175,7 @@ Json forgetPassword(LockService& service, const Form& form) {
         const auto userId = userOfMobile(db, mobile);
         if (!userId) return reply(kMobileNotRegistered, "该手机号未注册");
         if (auto refusal = takeSmsCode(db, mobile, field(form, "verify_code"))) return *refusal;
-        const auto [salt, hash] = saltedHash(field(form, "password"));
+        const auto [salt, hash] = saltedHash(service, field(form, "password"));
         SQLite::Statement update(db, "UPDATE users SET salt = ?, hash = ? WHERE user_id = ?");
         update.bind(1, salt);
         update.bind(2, hash);

@@ -296,6 +296,7 @@ LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params
         doorOpenedAgain = code == kBleCmdUnlock && forced->second == kBleStatusDoorOpenedAgain;
         if (!doorOpenedAgain) return {forced->second, {}};
     }
+    ++state_.performed[code];
     switch (code) {
         case kBleCmdFetchKeySucc:
             state_.keyConfirmed = true;
@@ -433,7 +434,10 @@ LockEngine::Reply LockEngine::openDoor(const BleBytes& params, bool forcedAgain)
     if (!command) return {kBleStatusFailed, {}};
     const std::uint32_t now = lockTime();
     if (now < command->valid_from || now > command->valid_until) return {kBleStatusCommandExpired, {}};
-    state_.records.push_back({0, 0, now});
+    // A lock that speaks in bare packets keeps no record of the application's openings: the phone
+    // that opened it keeps one.
+    if ((state_.lockType & 0x03) != state_.lockType) state_.records.push_back({0, 0, now});
+    ++state_.openings;
     return {forcedAgain ? kBleStatusDoorOpenedAgain : kBleStatusOk, {}};
 }
 

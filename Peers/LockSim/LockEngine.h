@@ -64,10 +64,15 @@ struct LockState {
     std::int64_t clockOffset = 0;
     std::int64_t clockOffsetMicros = 0;
     std::uint8_t battery = 100;
-    // Unlock records, oldest first. 0x6006 reads the first page; a lock of a bare-packet type (0–3)
+    // Unlock records, oldest first; a lock of a bare-packet type (0–3) keeps none of the application's
+    // openings (the phone that opened it keeps those). 0x6006 reads the first page; a lock of a bare-packet type (0–3)
     // drops the page read when asked 0x600B (answering 4 while more wait, else 0); other types answer
     // 0x600B with 0 and drop only the records a 0x608F list names.
     std::vector<UnlockRecord> records;
+    // How often the door has opened: the lock's own count, which no read of its records clears.
+    std::size_t openings = 0;
+    // How often each command was carried out, by request code (one a fault knob answered was not).
+    std::map<std::uint16_t, std::size_t> performed;
     std::size_t historyPageSize = 0;  // records per 0x2006; 0: as many as one reply holds
     // The battery level changed since it was last read: the next 0x600B answers 2 (or 6 with more
     // records) instead of 0 (or 4).

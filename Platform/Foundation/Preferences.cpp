@@ -163,6 +163,12 @@ std::optional<std::string> SecureStore::get(const std::string& key) const {
     return it->get<std::string>();
 }
 
+std::vector<std::string> SecureStore::keys() const {
+    std::vector<std::string> out;
+    for (const auto& item : values_.items()) out.push_back(item.key());
+    return out;
+}
+
 void SecureStore::set(const std::string& key, const std::string& value) {
     values_[key] = value;
     noteStoreChange();

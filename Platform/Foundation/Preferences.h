@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +53,8 @@ class SecureStore {
     void set(const std::string& key, const std::string& value);
     void remove(const std::string& key);
     bool contains(const std::string& key) const { return values_.contains(key); }
+    // The keys held (never the values).
+    std::vector<std::string> keys() const;
 
   private:
     void flush() const;

@@ -1,17 +1,19 @@
-// Every flow ends once under every fault at every step. A flow (a row of kFlows: how to reach it and
-// the touches that make it) runs once clean while its links and commands to the locks and its
-// requests to the service are recorded; then, from a fresh world each time, it runs again with one
-// fault armed at one of those steps (or at the user's first touch), and the case is judged: it ends once, with no success
-// text on a failure and nothing left busy, nothing sent to the service more often than the clean run
-// sent it, the lock and the service agree as they did, after a relaunch the stored data is the user's
-// and lists his locks as the service does, and with the fault cleared the user succeeds right after.
-// A new step in a flow is swept without editing the table.
+// Every flow ends once under every fault at every step, and what it shows is what it did. A flow (a
+// row of kFlows: how to reach it, the touches that make it, what it changes) runs once clean, drained
+// of what it sends after the last touch, while its links and commands to the locks and its requests
+// to the service are recorded; then, from a fresh world each time, it runs again with one fault armed
+// at one of those steps (or at the user's first touch), and the case is judged (judge() and
+// runCase()). Steps first met in a faulted run (a failure report, a withdrawal, the token check
+// after a relaunch) are swept again one level deep, on top of the fault that led there. A new step
+// in a flow is swept without editing the table; a lost one turns the flow red (its floor).
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,28 +27,39 @@
 #include "App/DemoEnvironment.h"
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
+#include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Utils/Base64.h"
+#include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepTruth.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ServiceTestSupport.h"
 
+namespace sweep {
+// A flow is named by its name in a failed test's report.
+void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
+}  // namespace sweep
+
 namespace {
 
-using Lines = std::vector<std::string>;
+using namespace sweep;
 using platform::bt::ManagerState;
 
-// The longest a flow may take to end, in virtual seconds: a link given up after its retries, a
-// request's time-out and the alert after them, or the wait for a lock to restart after a firmware
-// update (three minutes).
+// The longest a flow may take to end, in virtual seconds from its first touch: a link given up after
+// its retries, a request's time-out and the alert after them, or the wait for a lock to restart after
+// a firmware update (three minutes).
 constexpr double kLongest = 240;
 // How long nothing new may happen before a flow counts as ended.
 constexpr double kQuiet = 20;
@@ -55,504 +68,30 @@ constexpr double kSampleEvery = 0.25;
 // How late a reply comes that the link's cut overtakes, in virtual seconds: the link goes halfway.
 constexpr double kLateBy = 4;
 
-enum class Fault {
-    // A link's set-up, at each link the flow makes: the service is not found (103), the device ends
-    // the link at once (106), the key exchange fails. The lock's being out of range and Bluetooth's
-    // leaving the on state below come at each link too, and from the user's first touch.
-    Fail103,
-    Fail106,
-    Exchange,
-    // A command to a lock: its reply never comes, is of the wrong type, short or broken; the link is
-    // cut instead of the reply, or before the reply, which then comes on whatever link is up; the
-    // lock goes out of range or Bluetooth goes off, unknown or resetting as it comes.
-    Mute,
-    Wrong,
-    Short,
-    Broken,
-    Cut,
-    Late,
-    Away,
-    BluetoothOff,
-    BluetoothUnknown,
-    BluetoothResetting,
-    // A request to the service: never answered, answered with a page that is not JSON, refused (in
-    // each way of kRefusals, or as a session the service has ended by either of its codes), or the
-    // network goes off as it is made.
-    Hang,
-    NotJson,
-    Refused,
-    SessionEnded,
-    SessionElsewhere,
-    NetworkOff,
-    // At a command or a request: the application is killed and opened again.
-    Relaunch,
-};
-
-const char* nameOf(Fault fault) {
-    switch (fault) {
-        case Fault::Fail103:
-            return "fail 103";
-        case Fault::Fail106:
-            return "fail 106";
-        case Fault::Exchange:
-            return "fail exchange";
-        case Fault::Mute:
-            return "reply never comes";
-        case Fault::Wrong:
-            return "reply of the wrong type";
-        case Fault::Short:
-            return "reply short";
-        case Fault::Broken:
-            return "reply broken";
-        case Fault::Cut:
-            return "link cut for the reply";
-        case Fault::Late:
-            return "reply after the link was cut";
-        case Fault::Away:
-            return "lock out of range";
-        case Fault::BluetoothOff:
-            return "Bluetooth off";
-        case Fault::BluetoothUnknown:
-            return "Bluetooth unknown";
-        case Fault::BluetoothResetting:
-            return "Bluetooth resetting";
-        case Fault::Hang:
-            return "service hangs";
-        case Fault::NotJson:
-            return "service answers no JSON";
-        case Fault::Refused:
-            return "service refuses";
-        case Fault::SessionEnded:
-            return "session ended (CM0001)";
-        case Fault::SessionElsewhere:
-            return "session ended (CM0003)";
-        case Fault::NetworkOff:
-            return "network off";
-        case Fault::Relaunch:
-            return "relaunch";
-    }
-    return "?";
-}
-
-const std::vector<Fault> kAtFirstTouch = {Fault::Away, Fault::BluetoothOff, Fault::BluetoothUnknown,
-                                          Fault::BluetoothResetting};
-const std::vector<Fault> kAtLink = {Fault::Fail103,      Fault::Fail106,          Fault::Exchange,
-                                    Fault::Away,         Fault::BluetoothOff,     Fault::BluetoothUnknown,
-                                    Fault::BluetoothResetting};
-const std::vector<Fault> kAtCommand = {Fault::Mute,
-                                       Fault::Wrong,
-                                       Fault::Short,
-                                       Fault::Broken,
-                                       Fault::Cut,
-                                       Fault::Late,
-                                       Fault::Away,
-                                       Fault::BluetoothOff,
-                                       Fault::BluetoothUnknown,
-                                       Fault::BluetoothResetting,
-                                       Fault::Relaunch};
-const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,          Fault::Refused,
-                                       Fault::SessionEnded, Fault::SessionElsewhere, Fault::NetworkOff,
-                                       Fault::Relaunch};
-const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
-
-// How the service refuses a request.
-struct Refusal {
-    const char* code;
-    const char* message;  // none when null
-};
-// At every request: busy, with its message and without one.
-const Refusal kRefusals[] = {{"KX9001", "服务繁忙，请稍后再试"}, {"KX9001", nullptr}};
-// At a lock's registration, by either bind, also each code the binds tell apart: installed already,
-// or blocked.
-const char* const kRegistrationPaths[] = {"lock/add.do", "install.do"};
-const Refusal kRegistrationRefusals[] = {
-    {"KX3016", "门锁已被安装"}, {"KX3018", "门锁已被安装"}, {"KX3019", "门锁已被安装"}, {"BLM03107", "门锁安装失败"}};
-
-// The refusals a request to the path can meet.
-std::vector<const Refusal*> refusalsAt(const std::string& path) {
-    std::vector<const Refusal*> refusals;
-    for (const auto& refusal : kRefusals) refusals.push_back(&refusal);
-    if (std::any_of(std::begin(kRegistrationPaths), std::end(kRegistrationPaths),
-                    [&](const char* registration) { return path.find(registration) != std::string::npos; }))
-        for (const auto& refusal : kRegistrationRefusals) refusals.push_back(&refusal);
-    return refusals;
-}
-
-std::string refusalBody(const Refusal& refusal) {
-    nlohmann::json body = {{"rlt_code", refusal.code}};
-    if (refusal.message) body["rlt_msg"] = refusal.message;
-    return body.dump();
-}
 // What the service says when it has ended the session.
 constexpr const char* kSessionLostText = "登录失效";
-// Who a flow signs in as, and a lock shown once signed in (the installer's only lock opens by itself).
-struct Account {
-    const char* mobile;
-    const char* password;
-    const char* lock;
-};
-const Account kDemoUser = {DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"};
-const Account kInstaller = {DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "院门"};
+// Alerts that the layers under a flow show on their own: the request layer's time-out, the session's
+// end, and the lock link's word that Bluetooth is unavailable. They are not the flow's own end.
+const char* const kLayerTexts[] = {"请求超时", kSessionLostText, "请到\"设置->蓝牙\"中打开蓝牙",
+                                   "蓝牙服务出现异常，请稍后重试"};
 
-// Signing in from the sign-in screen with the number filled in.
+// Break kinds the judge and the expected table share.
+constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
+constexpr const char* kNeverFired = "the fault never fired";
+
+// Signing in from the sign-in screen.
 Lines signIn(const Account& account) {
-    return {"clear passwordField", std::string("type passwordField ") + account.password, "tap 登录",
+    return {"clear iphoneField",
+            std::string("type iphoneField ") + account.mobile,
+            "clear passwordField",
+            std::string("type passwordField ") + account.password,
+            "tap 登录",
             std::string("wait-for ") + account.lock};
 }
-
-struct Flow {
-    const char* name;
-    // From the device list to the screen the flow starts on; never faulted.
-    Lines to;
-    // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
-    // comes. It ends with the success shown and closed.
-    Lines act;
-    // The text only a success shows.
-    const char* success;
-    // The device the flow is about: out of range or without Bluetooth from the first touch, and the
-    // one whose cards, passwords and key must keep agreeing with the service.
-    const char* device = DemoEnvironment::kLockAddress;
-    // Texts of alerts and messages the flow shows on its way (a question, a step done).
-    Lines along = {};
-    // From the device list to the flow's start once `to` has been done before (after a relaunch);
-    // `to` when empty.
-    Lines resume = {};
-    // Texts of a screen that reports the failure, where the flow reports it so and not by an alert.
-    Lines failures = {};
-    // What the flow makes, as the device list names it, and how it is used: whenever a case leaves it
-    // in the list (a relaunch after the service took it, a failure after that), it must work.
-    const char* made = nullptr;
-    Lines use = {};
-    Account account = kDemoUser;
-};
-
-// A new password typed in both fields and sent with the button, to the success shown and closed.
-Lines newPassword(const std::string& digits, const std::string& button, const std::string& success) {
-    return {"clear setNewPasswordTF", "type setNewPasswordTF " + digits, "clear ensureNewPasswordTF",
-            "type ensureNewPasswordTF " + digits, "tap " + button, "wait-for " + success, "alert 确定"};
+// The account that signs in after a flow's session has ended.
+const Account& otherThan(const Account& account) {
+    return std::string(account.mobile) == kDemoUser.mobile ? kInstaller : kDemoUser;
 }
-// The delete-all screen of either lock kind: its button, yes to its question, the success closed.
-const Lines kDeleteAll = {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除",
-                          "wait-for 删除所有密码成功", "alert 确定"};
-
-// clang-format off
-const Flow kFlows[] = {
-    {"unlock on the lock's home screen",
-     {"tap 前门", "wait-for unlockButton"},
-     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
-     "开锁成功"},
-    {"unlock the first-used lock",
-     {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 前门", "tap 确认", "wait 3", "open HFAddLockerViewCtr",
-      "wait-for unlockButton"},
-     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
-     "开锁成功", DemoEnvironment::kLockAddress, {}, {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
-    {"unlock on the older unlock screen",
-     {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认", "wait 3",
-      "open HFBleCalibrationTimeViewController", "wait-for 当前时间", "tap 校准", "wait-for 校准时间成功", "alert 确定",
-      "back", "wait-gone 校准门锁时间", "open HFAddLockerViewCtr", "wait-for unlockButton"},
-     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
-     "开锁成功", DemoEnvironment::kSideLockAddress, {}, {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
-    {"unlock from the older list",
-     {"open MainViewController", "wait-for 院门", "tap 院门", "wait-for unlockButton"},
-     {"tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait-gone unlockButton"},
-     "开锁成功", DemoEnvironment::kGateLockAddress, {}, {}, {}, nullptr, {}, kInstaller},
-    {"unlock a member's key from the device list",
-     {"tap 后门", "wait-for unlockButton"},
-     {"tap unlockButton", "wait-for 开锁成功", "alert 确定"},
-     "开锁成功", DemoEnvironment::kMemberLockAddress},
-    {"bind a lock",
-     {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
-     {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
-      "wait-for 安装门锁成功！", "alert 确定"},
-     "安装门锁成功", DemoEnvironment::kFactoryLockAddress, {}, {}, {}, "车库门",
-     {"tap 车库门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"}},
-    {"bind a lock on the older screens",
-     {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
-      "wait-for 选择门锁"},
-     {"scroll 10.1.9.2", "tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField", "type renameTextField 库房", "tap 确定",
-      "wait-for 绑定成功", "tap 确定"},
-     "绑定成功", DemoEnvironment::kFactoryBleLockAddress, {}, {}, {"绑定失败", "门锁已被绑定"}, "库房",
-     {"tap 库房", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"}},
-    {"add a door card",
-     {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
-     {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
-     "添加门卡成功"},
-    {"delete a door card",
-     {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
-     {"tap 删除门卡", "wait-for 删除门卡，要求手机距离门锁2米之内", "alert 确定", "wait-for 删除门卡成功", "alert 确定"},
-     "删除门卡成功", DemoEnvironment::kLockAddress, {"删除门卡，要求手机距离门锁2米之内"}},
-    {"calibrate the lock's clock",
-     {"tap 侧门", "wait-for 主页", "open HFBleCalibrationTimeViewController", "wait-for 当前时间"},
-     {"tap 校准", "wait-for 校准时间成功", "alert 确定"},
-     "校准时间成功", DemoEnvironment::kSideLockAddress},
-    {"delete all passwords",
-     {"tap 前门", "wait-for 主页", "open ResetLockerSecretViewCtr", "wait-for 删除门锁所有密码"},
-     {"tap 确定", "wait-for 点击确定将删除所有门锁密码", "alert 确定", "wait-for 删除所有密码成功", "alert 确定"},
-     "删除所有密码成功", DemoEnvironment::kLockAddress, {"点击确定将删除所有门锁密码"}},
-    {"delete a lock",
-     {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":1})",
-      "wait-for bottomButton"},
-     {"tap bottomButton", "wait-for 删除门锁需要在门锁旁边", "alert 删除", "wait-for 删除成功", "alert 确定"},
-     "删除成功", DemoEnvironment::kSideLockAddress, {"删除门锁需要在门锁旁边"}},
-    {"delete all passwords and cards from the settings",
-     {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 删除所有密码|门卡", "tap 删除所有密码|门卡",
-      "wait-for bottomButton"},
-     kDeleteAll,
-     "删除所有密码成功", DemoEnvironment::kLockAddress, {"点击确定将删除所有门锁密码"}},
-    {"set the lock's reminders",
-     {"tap 前门", "wait-for 主页", "open HFRemindSoundViewController",
-      "wait-for selectSwitch-操作提醒 (密码操作、用户/门卡管理)"},
-     {R"x(tap "selectSwitch-操作提醒 (密码操作、用户/门卡管理)")x", "wait-for 设置成功", "alert 确定"},
-     "设置成功"},
-    {"set the lock's push reminders",
-     {"tap 前门", "wait-for 主页", R"(open HFRemindSettingViewController {"remindType":1})",
-      "wait-for selectSwitch-门锁断网"},
-     {"tap selectSwitch-门锁断网", "tap back", "wait-gone 消息提醒设置"},
-     "设置成功"},
-    {"rename a lock",
-     {"tap 前门", "wait-for 主页", R"(open HFChangeUserNameViewController {"changeName":0})", "wait-for 门锁名称"},
-     {"clear nameTextField", "type nameTextField 大门", "tap 确定", "wait-for 修改成功", "alert 确定"},
-     "修改成功"},
-    {"calibrate a networked lock's clock from its settings",
-     {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 校准时间", "tap 校准时间",
-      "wait-for 当前时间"},
-     {"tap 校准", "wait-for 校准时间成功", "alert 确定"},
-     "校准时间成功"},
-    {"set the function password",
-     {"tap 前门", "wait-for unlockButton", "open SetLockerPWViewCtr", "wait-for 设置功能密码"},
-     newPassword("24681357", "setPWButton", "设置功能密码成功"),
-     "设置功能密码成功"},
-    {"set the unlock password",
-     {"tap 前门", "wait-for unlockButton", "open HFOPenDoorPassWordViewController", "wait-for 开锁密码页面"},
-     newPassword("246810", "entrueButton", "设置开锁密码成功"),
-     "设置开锁密码成功"},
-    {"delete a period password",
-     {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
-      "wait-for 时效密码详情"},
-     {"tap rightBarButton", "wait-for 确认删除该密码?", "alert 是", "wait-gone 时效密码详情"},
-     "删除成功", DemoEnvironment::kSideLockAddress, {"确认删除该密码?"}},
-    {"change a period password's window",
-     {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
-      "wait-for 时效密码详情"},
-     {"tap 一周", "tap 保存", "wait-gone 时效密码详情"},
-     "编辑成功", DemoEnvironment::kSideLockAddress},
-    {"set the unlock password on the older screen",
-     {"tap 前门", "wait-for unlockButton", "open SetCustomizePWViewCtr", "wait-for setPWButton"},
-     newPassword("246810", "setPWButton", "设置开锁密码成功"),
-     "设置开锁密码成功"},
-    {"delete all passwords of a Bluetooth-only lock",
-     {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":0})",
-      "wait-for bottomButton"},
-     kDeleteAll,
-     "删除所有密码成功", DemoEnvironment::kSideLockAddress, {"点击确定将删除所有门锁密码"}},
-    {"remove a member",
-     {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 张三", "wait-for 用户详情",
-      "tap rightBarBtn", "wait-for 确认删除"},
-     {"tap 确认删除", "wait-for 删除成功", "alert 确定", "wait-for 成员用户"},
-     "删除成功", DemoEnvironment::kSideLockAddress},
-    {"clear the expired members",
-     {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 查看过期用户", "wait-for 王五"},
-     {"tap clearExpiredButton", "wait-for 确定删除？", "alert 确定", "wait-for 管理员用户"},
-     "清除成功", DemoEnvironment::kSideLockAddress, {"确定删除？"}},
-    {"withdraw a key on the older screens",
-     {"tap 侧门", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 管理", "wait-for 李四",
-      "tap 李四", "wait-for 授权详情"},
-     {"tap 取消授权", "wait-for 确认取消授权？", "alert 确认", "wait-for 删除成功", "alert 确定"},
-     "删除成功", DemoEnvironment::kSideLockAddress, {"确认取消授权？"}},
-    {"send a key holder a password on the older screens",
-     {"tap 侧门", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 管理", "wait-for 李四",
-      "tap 李四", "wait-for 授权详情"},
-     {"tap 下发密码", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 下发密码成功", "alert 确定"},
-     "下发密码成功", DemoEnvironment::kSideLockAddress, {"确认继续下发密码？"}},
-    {"send a one-time password on the older send-key screen",
-     {"tap 侧门", "wait-for 主页", R"(open SendKeyViewController {"sendkeyType":0})", "wait-for 发送一次性密码"},
-     // The name first: the sign-in screen has a field of the number's name.
-     {"clear nameTextField", "type nameTextField 小孙", "clear iphoneField", "type iphoneField 13900139005",
-      "tap 确认", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 侧门门锁的开锁密码是：", "sms sent"},
-     "侧门门锁的开锁密码是：", DemoEnvironment::kSideLockAddress, {"确认继续下发密码？"}},
-    {"remove a family member",
-     {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
-     {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
-     "已完成删除", DemoEnvironment::kLockAddress, {"确定删除成员！"}},
-    {"set a gateway's Wi-Fi",
-     {"?tap 网关列表", "wait-for 客厅网关", "tap 客厅网关", "wait-for WiFi设置"},
-     {"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
-      "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
-      "alert 确定"},
-     "设置WIFI成功", DemoEnvironment::kGatewayAddress, {"获取WIFI列表成功"}},
-    {"set a lock's Wi-Fi",
-     {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll wifi设置", "tap wifi设置",
-      "wait-for WiFi设置说明"},
-     {"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
-      "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
-      "alert 确定"},
-     "设置WIFI成功", DemoEnvironment::kLockAddress, {"获取WIFI列表成功"}},
-    {"update a lock's firmware",
-     {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "scroll 门锁升级", "tap 门锁升级",
-      "wait-for 1.1.2"},
-     {"tap bottomUpdateButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
-     "更新成功", DemoEnvironment::kLockAddress, {"发现新版本系统"}},
-    {"add a gateway and set its Wi-Fi",
-     {"?tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
-      "wait-for 10.9.0.2"},
-     {"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
-      "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
-      "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G", "wait-for wifiPasswordTF",
-      "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"},
-     "设置WIFI成功", DemoEnvironment::kFactoryGatewayAddress, {"获取WIFI列表成功"}},
-    {"send a one-time password over Bluetooth",
-     {"tap 侧门", "wait-for 主页", "open HFBleSendPWViewCtr", "wait-for 发送密码"},
-     {"clear sendOneTimePWPhoneNumberTF", "type sendOneTimePWPhoneNumberTF 13900001111",
-      "clear sendOneTimePWUserRemarkNameTF", "type sendOneTimePWUserRemarkNameTF 小李", "tap 下发",
-      "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
-     "【岚启智能】您的开锁密码是：", DemoEnvironment::kSideLockAddress},
-    {"send a one-time password of a networked lock",
-     {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "tap 一次性密码",
-      "wait-for addNewPWHeaderButton", "tap addNewPWHeaderButton", "wait-for 发送一次性密码"},
-     {"clear mobileTF", "type mobileTF 13900001111", "tap 下发", "wait-for 确认继续下发密码？", "alert 确定",
-      "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
-     "【岚启智能】您的开锁密码是：", DemoEnvironment::kLockAddress, {"确认继续下发密码？"}},
-    {"send a period password",
-     {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 密码", "wait-for 有效期密码",
-      "tap headerAddButton", "wait-for 发送密码", "tap 时效密码", "wait-for 一周"},
-     {"clear sendLongTimePWPhoneNumberTF", "type sendLongTimePWPhoneNumberTF 13900002222",
-      "clear sendLongTimePWUserRemarkNameTF", "type sendLongTimePWUserRemarkNameTF 小王", "tap longTimePWSendButton",
-      "wait-gone 发送密码"},
-     "发送成功", DemoEnvironment::kSideLockAddress},
-    {"update a lock's firmware on the older screen",
-     {"tap 前门", "wait-for unlockButton", "open MainTabberViewController", "wait-for 概述", "tap 设置",
-      "wait-for 删除门锁所有密码", "scroll 门锁系统更新", "tap 门锁系统更新", "wait-for updateSoftButton"},
-     {"tap updateSoftButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
-     "更新成功", DemoEnvironment::kLockAddress, {"发现新版本系统"}},
-    {"test the connection to a lock",
-     {"open BLTCMainListTestViewCtr", "wait-for 前门", "tap 前门", "wait-for AutoUnlockVC", "tap AutoUnlockVC",
-      "wait-for 设置要连接的ip", "type ipString 10.1.2.3", "alert 确定", "wait-for 连接测试"},
-     {"tap 连接测试", "wait-for 连接成功：1", "wait-gone <busy>"},
-     "连接成功：1", DemoEnvironment::kLockAddress, {}, {}, {"连接失败：1"}},
-    {"read a lock's unlock records",
-     {"open BLTCMainListTestViewCtr", "wait-for 前门", "tap 前门", "wait-for GetUnlockHistoryViewCtr",
-      "tap GetUnlockHistoryViewCtr", "wait-for 获取开门记录"},
-     {"tap 获取开门记录", "wait-for 暂无更多开门记录", "alert 确定", "wait-gone <busy>"},
-     "暂无更多开门记录"},
-    {"read a lock's unlock records from the service",
-     {"tap 前门", "wait-for unlockButton"},
-     {"tap 更多", "wait-for 开门记录", "wait-for 门禁卡开门"},
-     "门禁卡开门"},
-};
-// clang-format on
-
-// A flow is named by its name in a failed test's report.
-void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
-
-// What the sweep finds that the flows' own rules make so: a case breaks a check above only in these
-// ways. Matched by the flow's name, the step's text (command code or path), the fault (any when
-// none) and the text of the break.
-struct Expected {
-    const char* flow;           // any when null
-    const char* step;           // any when null
-    std::vector<Fault> faults;  // any when empty
-    const char* breaks;
-};
-
-const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown,
-                                       Fault::BluetoothResetting};
-
-const std::vector<Fault> kSpoiled = {Fault::Mute, Fault::Wrong, Fault::Short, Fault::Broken};
-const std::vector<Fault> kServiceFaults = {Fault::Hang, Fault::NotJson, Fault::Refused, Fault::NetworkOff};
-
-// clang-format off
-const Expected kExpected[] = {
-    // A request that times out shows the request layer's "请求超时", and then the flow its own failure.
-    {nullptr, nullptr, {Fault::Hang}, "the failure was reported 2 times"},
-    // A request made after the flow's success (the uploads after an opening or a bind, the list read
-    // again) shows its own failure after the success.
-    {nullptr, nullptr, {}, "a failure showed after the success"},
-    // The lock link tells of Bluetooth at every call that finds it unavailable, then the flow fails.
-    {nullptr, nullptr, kBluetooth, "the failure was reported"},
-    // A firmware model shows its own failure first, then the screen "更新门锁软件失败！".
-    {"update a lock's firmware", nullptr, {}, "the failure was reported 2 times"},
-    // Once the lock has taken the last packet it runs the new version: the next try finds it up to date.
-    {"update a lock's firmware", "0x600D", {Fault::Relaunch, Fault::Away}, "the next try failed"},
-    {"update a lock's firmware", "lock/edit.do", {Fault::Relaunch}, "the next try failed"},
-    // The older screen shows "更新门锁软件失败！" at once, and the model its own reason after it.
-    {"update a lock's firmware on the older screen", nullptr, {}, "the failure was reported 2 times"},
-    {"update a lock's firmware on the older screen", "0x600D", {Fault::Relaunch, Fault::Away}, "the next try failed"},
-    // The network list read goes on without the list the device did not give.
-    {"set a lock's Wi-Fi", "0x6010", kSpoiled, "reported 0 times"},
-    {"set a gateway's Wi-Fi", "0x6010", kSpoiled, "reported 0 times"},
-    // The device has joined the network when its result report is lost: the next try finds it on it.
-    {"set a lock's Wi-Fi", "0x6013", {}, "the next try failed"},
-    {"set a gateway's Wi-Fi", "0x6013", {}, "the next try failed"},
-    // A refused add leaves the gateway's form up for another try.
-    {"add a gateway and set its Wi-Fi", "node/add.do", kServiceFaults, "pop-up stays"},
-    {"add a gateway and set its Wi-Fi", "node/add.do", kServiceFaults, "still going"},
-    // The gateway is on the service before its Wi-Fi is set: it cannot be added a second time.
-    {"add a gateway and set its Wi-Fi", nullptr, {}, "the next try failed at wait-for HFAddGatewayAlertView"},
-    // The older flow registers the lock before it sets the lock's clock: a failure after that leaves it
-    // installed (the search shows it so, and the check of `made` finds it listed and opening).
-    {"bind a lock on the older screens", nullptr, {}, "the next try failed at wait-for renameTextField"},
-    {"bind a lock on the older screens", "0x600", {Fault::Cut, Fault::Late}, "the next try failed at wait-for 绑定成功"},
-    // Its refused registration shows the request layer's message, then the failure screen; a time-out
-    // its own alert as well.
-    {"bind a lock on the older screens", nullptr, {}, "the failure was reported 2 times"},
-    {"bind a lock on the older screens", "install.do", {Fault::Hang}, "the failure was reported 3 times"},
-    // A refused page of records shows the service's message, then the screen its "暂无开门记录！".
-    {"read a lock's unlock records from the service", "open_lock_his_list", {Fault::Refused},
-     "the failure was reported 2 times"},
-    // A refused registration of the lock's new key ends without a word when the refusal has no message.
-    {nullptr, "lock/reset.do", {Fault::Refused}, "the failure was reported 0 times"},
-    // A card's deletion ends without a word when the service refuses its command; once the lock has
-    // dropped the card, a failed report of it shows the request layer's message and the model's two.
-    {"delete a door card", "auth_device.do", {Fault::Refused}, "the failure was reported 0 times"},
-    {"delete a door card", "fk_device_del_success.do", kServiceFaults, "the failure was reported"},
-    // The service drops a card only when told the lock has: a deletion whose confirmation or report is
-    // lost leaves the card listed, and the next try drops it from both.
-    {"delete a door card", nullptr, {}, "the lock's door cards and the service's list no longer agree"},
-    // A password whose reply is lost, spoiled or cut off is reported to the service as not taken,
-    // though the lock has taken it.
-    {nullptr, "0x6005", {}, "the lock's passwords and the service's list no longer agree"},
-    // The service makes the function password at the registration; a relaunch before the lock is sent
-    // it leaves it unsent.
-    {"bind a lock", nullptr, {Fault::Relaunch}, "the lock's passwords and the service's list no longer agree"},
-    // No step undoes a lock's reset: a failure after it leaves the lock with its new key and the
-    // service without it (a lock's deletion never registers it).
-    {"delete all passwords", nullptr, {}, "the lock's key and the service's list no longer agree"},
-    {"delete all passwords and cards from the settings", nullptr, {}, "the lock's key and the service's list no longer agree"},
-    {"delete all passwords of a Bluetooth-only lock", nullptr, {}, "the lock's key and the service's list no longer agree"},
-    {"delete a lock", nullptr, {}, "the lock's key and the service's list no longer agree"},
-    // The lock is on the service once "lock/add.do" has answered: the search shows it installed.
-    {"bind a lock", nullptr, {Fault::Relaunch, Fault::BluetoothOff, Fault::BluetoothUnknown, Fault::BluetoothResetting,
-                              Fault::SessionEnded, Fault::SessionElsewhere},
-     "the next try failed at wait-for renameTF"},
-    // A firmware image is read as bytes, never judged: a refusal's page is an image whose digest differs.
-    {nullptr, "lock_firmware", kSessionLost, "the sign-in screen is not shown"},
-    // The session ends under the message composer, the system's page: it stays over the sign-in
-    // screen until the user sends or cancels the message.
-    {"send a one-time password of a networked lock", "once_his_list", kSessionLost,
-     "the sign-in screen is not shown"},
-    // The members are cleared once the service has answered: with no expired member left the tab
-    // disables its button to them, so there is nothing to try again.
-    {"clear the expired members", "auth_user.do", {}, "the next try failed at tap 查看过期用户"},
-    // A member is removed once "删除成功" shows; the tab's list read after it fails on its own, and
-    // the member is no longer there to remove again.
-    {"remove a member", "auth_user.do", {}, "the next try failed at wait-for 管理员用户"},
-};
-// clang-format on
-
-bool isExpected(const std::string& flow, const std::string& step, Fault fault, const std::string& broken) {
-    return std::any_of(std::begin(kExpected), std::end(kExpected), [&](const Expected& e) {
-        return (!e.flow || flow == e.flow) && (!e.step || step.find(e.step) != std::string::npos) &&
-               (e.faults.empty() || std::find(e.faults.begin(), e.faults.end(), fault) != e.faults.end()) &&
-               broken.find(e.breaks) != std::string::npos;
-    });
-}
-
-// A step of the clean run a fault is armed at.
-struct Step {
-    enum Kind { FirstTouch, Link, Command, Request } kind;
-    int index = 0;     // the link's, the command's or the request's, in the flow's clean run
-    std::string what;  // the device, the command's device and code, or the request's path
-};
 
 // The texts, comma-separated.
 std::string joined(const std::set<std::string>& texts) {
@@ -562,8 +101,30 @@ std::string joined(const std::set<std::string>& texts) {
 }
 
 struct Announcement {
-    double at;  // virtual seconds
     std::string text;
+    std::size_t steps;  // how many steps had been met when it first showed
+    bool afterRelaunch;
+};
+
+// A step as the run met it.
+struct Met {
+    Step::Kind kind;
+    std::string what;
+};
+
+// What the clean run of a flow did.
+struct CleanRun {
+    std::vector<Step> steps;
+    std::set<std::pair<Step::Kind, std::string>> whats;
+    std::map<std::string, int> writes;
+    std::vector<std::string> effect;
+    std::size_t successAt = 0;  // the steps met before its success showed
+};
+
+// A step first met in a faulted run, and the strike that led there.
+struct Deeper {
+    Strike base;
+    Step step;
 };
 
 class FlowSweepTest : public testing_support::LockAppTest, public ::testing::WithParamInterface<Flow> {
@@ -577,14 +138,17 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::TearDown();
     }
 
+    const Flow& flow() const { return GetParam(); }
     double now() const { return platform::RunLoop::main().now() / double(platform::kMicrosPerSecond); }
 
-    // The demo's world in force at the machine's moment (its seed's windows are around it), the
-    // application launched over it and signed in.
+    // The demo's world in force at the machine's moment (its seed's windows are around it), with the
+    // flow's own seed, the application launched over it and signed in as the flow's account.
     void startWorld() {
         using namespace std::chrono;
         clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
         demo = std::make_unique<DemoEnvironment>();
+        // Each case signs in afresh: a hash of few rounds keeps that cheap.
+        demo->passwordHashRounds = 1;
         ASSERT_TRUE(demo->start()) << demo->error();
         // The demo's locks come listed without the keys their binds would have left with the service.
         demo->service()->withDatabase([&](SQLite::Database& db) {
@@ -597,6 +161,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                               base64Encode(platform::Bytes(key.begin(), key.end())));
             }
         });
+        if (flow().seed) flow().seed(*demo);
         for (const auto& lock : devices()) {
             lock->engine().faults().beforeRequest = [this, address = lock->ipString()](std::uint16_t code) {
                 onCommand(address, code);
@@ -609,14 +174,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         session->demo = demo.get();
         session->waitForTimeout = kLongest;
         startSampling();
-        const auto& account = GetParam().account;
-        for (const auto& line : {std::string("wait 1.5"), std::string("wait-for 登录"),
-                                 std::string("type iphoneField ") + account.mobile}) {
+        for (const auto& line : {std::string("wait 1.5"), std::string("wait-for 登录")}) {
             auto done = session->run(line);
             ASSERT_TRUE(done.ok) << line << ": " << done.error << "\n" << session->dump();
         }
         std::string failed;
-        ASSERT_TRUE(run(signIn(account), failed)) << failed << "\n" << session->dump();
+        ASSERT_TRUE(run(signIn(flow().account), failed)) << failed << "\n" << session->dump();
         // The first opening's guide is not what is swept.
         HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
     }
@@ -632,38 +195,48 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         endWorld();
         LockAppTest::TearDown();
         LockAppTest::SetUp();
-        links.clear();
-        commands.clear();
-        requests.clear();
-        timeline.clear();
+        met.clear();
+        metOfKind.clear();
+        actFrom.clear();
+        actTimeline = 0;
         announcements.clear();
         shown.clear();
-        armed.reset();
+        armed.clear();
+        relaunchedAt.reset();
         startWorld();
     }
 
-    // Every request goes to the demo's service in process, and is counted; the armed fault may take it.
+    Truth truth() {
+        return {demo->service(), [this](const std::string& address) { return deviceAt(address); },
+                [] { return static_cast<std::int64_t>(platform::phone_clock::nowSeconds()); },
+                [this](const std::string& text) { return session->driver().exists(text); }};
+    }
+
+    // Every request goes to the demo's service in process, and is recorded; an armed fault may take
+    // it. A request that changes the service's records makes its path one that writes.
     void installTransport() {
         transport = platform::InProcessTransport::install(
             [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
                 const auto base = demo->baseURL();
                 auto path = request.url.substr(base.size());
                 path.resize(std::min(path.find('?'), path.size()));
-                if (recordAndStrike(Step::Request, requests, path)) {
-                    switch (armed->fault) {
+                if (const auto* strike = record(Step::Request, path)) {
+                    switch (strike->fault) {
                         case Fault::Hang:
                             hung.push_back(reply);
                             return;
                         case Fault::NotJson:
                             return reply.respond(lockservice::kGarbledStatus, lockservice::kGarbledPage);
                         case Fault::Refused:
-                            return reply.respond(200, refusalBody(*armed->refusal));
+                            return reply.respond(200, refusalBody(*strike->refusal));
                         case Fault::SessionEnded:
                         case Fault::SessionElsewhere:
                             return reply.respond(200, std::string(R"({"rlt_code":")") +
-                                                          (armed->fault == Fault::SessionEnded ? "CM0001"
-                                                                                               : "CM0003") +
+                                                          (strike->fault == Fault::SessionEnded ? "CM0001"
+                                                                                                : "CM0003") +
                                                           R"(","rlt_msg":")" + kSessionLostText + R"("})");
+                        case Fault::NoData:
+                            return reply.respond(200, R"({"rlt_code":"KX0000","rlt_msg":"成功"})");
                         case Fault::NetworkOff:
                             platform::Reachability::setOverride(false);
                             return reply.fail(
@@ -676,26 +249,42 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                             break;
                     }
                 }
+                const auto changes = serviceChanges();
                 testing_support::answerFromService(*demo->service(), base, request, reply);
+                if (serviceChanges() != changes) writingPaths.insert(path);
             });
     }
+    int serviceChanges() {
+        return demo->service()->withDatabase([](SQLite::Database& db) { return db.getTotalChanges(); });
+    }
+    static std::string refusalBody(const Refusal& refusal) {
+        nlohmann::json body = {{"rlt_code", refusal.code}};
+        if (refusal.message) body["rlt_msg"] = refusal.message;
+        return body.dump();
+    }
 
-    // Keeps a step as it comes; true, once, when it is the one the armed fault waits for.
-    bool recordAndStrike(Step::Kind kind, std::vector<std::string>& steps, const std::string& what) {
-        steps.push_back(what);
-        const int index = int(steps.size()) - 1;
-        timeline.push_back({kind, index});
-        const int actFrom = kind == Step::Link ? actLinks : kind == Step::Command ? actCommands : actRequests;
-        if (!armed || armed->fired || armed->step.kind != kind || armed->step.index + actFrom != index)
-            return false;
-        armed->fired = true;
-        return true;
+    // Keeps a step as it comes; the armed strike it fires, if any.
+    const Strike* record(Step::Kind kind, const std::string& what) {
+        look();
+        const int index = metOfKind[kind]++ - actFrom[kind];
+        met.push_back({kind, what});
+        for (auto& a : armed) {
+            if (a.fired || a.strike.step.kind != kind || a.strike.step.index != index) continue;
+            if (a.strike.step.what != what) {
+                a.instead = what;
+                continue;
+            }
+            a.fired = true;
+            return &a.strike;
+        }
+        return nullptr;
     }
 
     void onLink(const std::string& address) {
-        if (!recordAndStrike(Step::Link, links, address)) return;
+        const auto* strike = record(Step::Link, address);
+        if (!strike) return;
         auto lock = deviceAt(address);
-        switch (armed->fault) {
+        switch (strike->fault) {
             case Fault::Fail103:
                 // Every link of the set-up's tries.
                 lock->faults.failDiscoveryOnNextLinks = BleCoreService::kSetUpLinks;
@@ -708,7 +297,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 break;
             default:
                 platform::RunLoop::main().post(platform::RunLoop::kWorld,
-                                               [fault = armed->fault, lock] { loseRadio(fault, lock); });
+                                               [fault = strike->fault, lock] { loseRadio(fault, lock); });
                 break;
         }
     }
@@ -716,14 +305,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     void onCommand(const std::string& address, std::uint16_t code) {
         char text[32];
         std::snprintf(text, sizeof text, "%s 0x%04X", address.c_str(), code);
-        if (!recordAndStrike(Step::Command, commands, text)) return;
+        const auto* strike = record(Step::Command, text);
+        if (!strike) return;
         auto lock = deviceAt(address);
         auto& faults = lock->engine().faults();
         auto radio = platform::bt::SimulatedRadio::shared();
         auto later = [](std::function<void()> task) {
             platform::RunLoop::main().post(platform::RunLoop::kWorld, std::move(task));
         };
-        switch (armed->fault) {
+        switch (strike->fault) {
             case Fault::Mute:
                 faults.muteNext.insert(code);
                 break;
@@ -747,11 +337,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                                     [lock, radio] { radio->dropLink(lock); });
                 break;
             }
+            case Fault::Status:
+                // Answered with the status, and not carried out.
+                faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
+                break;
             case Fault::Away:
             case Fault::BluetoothOff:
             case Fault::BluetoothUnknown:
             case Fault::BluetoothResetting:
-                later([fault = armed->fault, lock] { loseRadio(fault, lock); });
+                later([fault = strike->fault, lock] { loseRadio(fault, lock); });
                 break;
             case Fault::Relaunch:
                 relaunchSoon();
@@ -770,43 +364,38 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                                                   : ManagerState::Resetting);
     }
 
-    // The steps of the flow's clean run, from its first touch on, in the order they came; each
-    // request's count goes to `counts`.
-    std::vector<Step> cleanSteps(const Flow& flow, std::map<std::string, int>& counts) const {
-        std::vector<Step> steps = {{Step::FirstTouch, 0, flow.device}};
-        for (const auto& [kind, i] : timeline) {
-            if (kind == Step::Link && i >= actLinks) steps.push_back({Step::Link, i - actLinks, links[i]});
-            if (kind == Step::Request && i >= actRequests) {
-                steps.push_back({Step::Request, i - actRequests, requests[i]});
-                ++counts[requests[i]];
-            }
+    // From here on the flow's own steps are counted, from 0 of each kind.
+    void beginAct() {
+        for (const auto kind : {Step::Link, Step::Command, Step::Request}) actFrom[kind] = metOfKind[kind];
+        actTimeline = met.size();
+    }
+
+    // The steps of the flow's clean run, from its first touch on, in the order they came.
+    std::vector<Step> stepsMet(std::size_t to) const {
+        std::vector<Step> steps = {{Step::FirstTouch, 0, flow().device}};
+        std::map<Step::Kind, int> index;
+        for (std::size_t i = actTimeline; i < to; ++i) {
+            const auto& [kind, what] = met[i];
+            const int n = index[kind]++;
             // Of a run of the same command (a firmware image's packets), its first two and its last.
-            const bool repeated = kind == Step::Command && i - 2 >= actCommands &&
-                                  commands[i - 2] == commands[i] && i + 1 < int(commands.size()) &&
-                                  commands[i + 1] == commands[i];
-            if (kind == Step::Command && i >= actCommands && !repeated)
-                steps.push_back({Step::Command, i - actCommands, commands[i]});
+            const bool repeated = kind == Step::Command && i >= actTimeline + 2 && met[i - 2].what == what &&
+                                  i + 1 < to && met[i + 1].what == what;
+            if (!repeated) steps.push_back({kind, n, what, i - actTimeline});
         }
         return steps;
     }
 
-    // The faults a step can meet, each refusal a fault of its own.
-    std::vector<std::pair<Fault, const Refusal*>> faultsAt(const Step& step) {
-        const auto& faults = step.kind == Step::FirstTouch ? kAtFirstTouch
-                             : step.kind == Step::Link     ? kAtLink
-                             : step.kind == Step::Command  ? kAtCommand
-                                                           : kAtRequest;
-        std::vector<std::pair<Fault, const Refusal*>> met;
-        for (const auto fault : faults) {
-            // Only a lock of the networked kind exchanges keys as its link is set up.
-            if (fault == Fault::Exchange &&
-                deviceAt(step.what)->engine().state().lockType != DemoEnvironment::kLockType)
-                continue;
-            if (fault != Fault::Refused) met.emplace_back(fault, nullptr);
-            if (fault == Fault::Refused)
-                for (const auto* refusal : refusalsAt(step.what)) met.emplace_back(fault, refusal);
+    // The writes met in [from, to): each request of a path that changed the service's records, and each
+    // command that changes a lock, by path or by device and code.
+    std::map<std::string, int> writesMet(std::size_t from, std::size_t to) const {
+        std::map<std::string, int> writes;
+        for (std::size_t i = from; i < to; ++i) {
+            const auto& [kind, what] = met[i];
+            if ((kind == Step::Request && writingPaths.count(what)) ||
+                (kind == Step::Command && changesLock(commandCode(what))))
+                ++writes[what];
         }
-        return met;
+        return writes;
     }
 
     // The demo's locks and gateways.
@@ -814,10 +403,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return {demo->lock(),        demo->memberLock(),     demo->sideLock(), demo->gateLock(),
                 demo->factoryLock(), demo->factoryBleLock(), demo->gateway(),  demo->factoryGateway()};
     }
-    std::shared_ptr<locksim::SimulatedLock> deviceAt(const std::string& address) {
+    std::shared_ptr<locksim::SimulatedLock> deviceAt(const std::string& address) const {
         for (const auto& lock : devices())
             if (lock->ipString() == address) return lock;
         return nullptr;
+    }
+    bool exchangesKeys(const Step& step) const {
+        const auto& what = step.what;
+        auto device = deviceAt(step.kind == Step::Command ? what.substr(0, what.find(' ')) : what);
+        return device && device->engine().state().lockType == DemoEnvironment::kLockType;
     }
 
     // The application killed and opened again over the same home, phone and world, once the step
@@ -826,14 +420,16 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         platform::RunLoop::main().post(platform::RunLoop::kWorld, [this] { relaunch(); });
     }
     void relaunch() {
+        look();
         application_life::end();
         installTransport();
         application_life::launch();
-        relaunched = true;
+        relaunchedAt = announcements.size();
+        ++relaunchCount;
     }
 
-    // Looks at the screens every kSampleEvery seconds (and before each line of a flow), and keeps
-    // each alert and message once, as it first shows.
+    // Looks at the screens every kSampleEvery seconds (and before each line of a flow and each step),
+    // and keeps each alert and message once, as it first shows.
     void startSampling() {
         sampling = std::make_shared<int>(0);
         sample(sampling);
@@ -852,81 +448,21 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 for (const auto& known : shown)
                     if (known.lock() == view) return true;
                 shown.push_back(view);
-                announcements.push_back({now(), platform::ui::dumpView(view)});
+                announcements.push_back({platform::ui::dumpView(view), met.size(), relaunchedAt.has_value()});
                 return true;
             });
         }
     }
 
-    // Where what the flow's device holds and what the service lists of it differ, by kind of thing:
-    // the items only the lock holds, then those only the service lists. Left out, as the lock keeps
-    // no list of them: members' keys (a member opens with a command the service makes for his key's
-    // window) and the one-time and period passwords (the service draws them; none goes to the lock).
-    using Items = std::set<std::string>;
-    using Gaps = std::map<std::string, std::pair<Items, Items>>;
-    Gaps agreementGaps(const std::string& address) {
-        const auto& state = deviceAt(address)->engine().state();
-        Items cards, passwords, key;
-        for (const auto& [number, card] : state.cards) cards.insert(std::to_string(number));
-        for (const auto& [slot, password] : state.passwords)
-            passwords.insert(std::to_string(slot.first) + "/" + std::to_string(slot.second) + " " +
-                             password.digits);
-        // Only a lock the service lists is to hold the key it keeps.
-        if (!listedOf(address, "SELECT address FROM locks WHERE address = ?").empty())
-            key.insert(base64Encode(platform::Bytes(state.key.begin(), state.key.end())));
-        const struct {
-            const char* what;
-            Items held;
-            const char* listed;  // of the lock whose address is bound
-        } kinds[] = {
-            {"door cards", cards, "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"},
-            // A slot's password is its newest one the lock did not refuse, unless that was deleted.
-            {"passwords", passwords,
-             "SELECT p.kind || '/' || p.pwd_no || ' ' || IFNULL(p.pwd_text, '') FROM passwords p"
-             " JOIN locks USING (lock_id) WHERE address = ? AND p.state <> 'deleted' AND p.id ="
-             " (SELECT MAX(id) FROM passwords q WHERE q.lock_id = p.lock_id AND q.kind = p.kind"
-             " AND q.pwd_no = p.pwd_no AND q.state <> 'failed')"},
-            {"key", key, "SELECT lock_key FROM lock_keys JOIN locks USING (lock_id) WHERE address = ?"},
-        };
-        Gaps gaps;
-        for (const auto& kind : kinds) {
-            const auto listed = listedOf(address, kind.listed);
-            auto& [onlyHeld, onlyListed] = gaps[kind.what];
-            std::set_difference(kind.held.begin(), kind.held.end(), listed.begin(), listed.end(),
-                                std::inserter(onlyHeld, onlyHeld.end()));
-            std::set_difference(listed.begin(), listed.end(), kind.held.begin(), kind.held.end(),
-                                std::inserter(onlyListed, onlyListed.end()));
-        }
-        return gaps;
-    }
-    // The texts of the query's first column, with the address bound; none before its tables exist.
-    Items listedOf(const std::string& address, const char* sql) {
-        Items out;
-        demo->service()->withDatabase([&](SQLite::Database& db) {
-            try {
-                SQLite::Statement q(db, sql);
-                q.bind(1, address);
-                while (q.executeStep()) out.insert(q.getColumn(0).getString());
-            } catch (const SQLite::Exception&) {
-            }
-        });
-        return out;
-    }
-
     // After a relaunch: what the application keeps is the signed-in user's, and the locks it keeps
     // listed are the ones the service lists for him (the page the device list reads).
-    std::vector<std::string> storedDataDisagrees() {
-        std::string user;
-        demo->service()->withDatabase([&](SQLite::Database& db) {
-            SQLite::Statement q(db, "SELECT user_id FROM users WHERE account = ?");
-            q.bind(1, GetParam().account.mobile);
-            if (q.executeStep()) user = q.getColumn(0).getString();
-        });
-        std::vector<std::string> broken;
+    std::vector<Break> storedDataDisagrees(const Account& account) {
+        const auto user = userIdOf(*demo->service(), account.mobile);
+        std::vector<Break> broken;
         for (const char* key : {SaveUserDataHelp::kDataOwnerKey, "userId"})
             if (auto stored = SaveUserDataHelp::readUserText(key); stored && stored != user)
-                broken.push_back(std::string("the stored ") + key + " is " + *stored + ", not the user's " +
-                                 user);
+                broken.push_back({std::string("the stored ") + key + " is not the user's",
+                                  *stored + ", not " + user});
         const auto token = SaveUserDataHelp::storedToken();
         if (!token) return broken;
         const auto reply = demo->service()->call(
@@ -935,15 +471,54 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
              {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification").value_or("")},
              {"current_page", "1"},
              {"page_size", std::to_string(HFLockersListVCModel::kMinPageSize)}});
-        Items listed, stored;
+        std::set<std::string> listed, stored;
         for (const auto& row :
              reply.value("data", nlohmann::json::object()).value("rows", nlohmann::json::array()))
             listed.insert(row.value("lock_id", ""));
-        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB())
-            stored.insert(lock->Id.value_or(""));
+        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB()) stored.insert(lock->Id.value_or(""));
         if (stored != listed)
-            broken.push_back("the stored lock list (" + joined(stored) + ") is not the service's (" +
-                             joined(listed) + ")");
+            broken.push_back({"the stored lock list is not the service's",
+                              "(" + joined(stored) + ", the service: " + joined(listed) + ")"});
+        return broken;
+    }
+
+    // After a session has ended: the phone keeps nothing of the account but what a sign-out keeps
+    // for the same account's next sign-in.
+    std::vector<Break> sessionLeftBehind() {
+        std::vector<Break> broken;
+        for (const auto& item : phoneStoreHeld(platform::Paths::home()))
+            broken.push_back({"the phone still holds " + item + " after the session ended"});
+        return broken;
+    }
+
+    // Another account signs in after the session ended: it sees none of the first one's locks and
+    // what they hold, and cannot open them; then its session ends too.
+    std::vector<Break> nextAccountSeesNothing() {
+        std::vector<Break> broken;
+        const auto& first = flow().account;
+        const auto& next = otherThan(first);
+        std::map<std::string, std::size_t> openings;
+        for (const auto& lock : devices()) openings[lock->ipString()] = lock->engine().state().openings;
+        std::string failed;
+        if (!run(signIn(next), failed)) return {{"the next account could not sign in", failed}};
+        for (auto& b : storedDataDisagrees(next)) broken.push_back(std::move(b));
+        const auto theirs = locksOf(*demo->service(), next.mobile);
+        for (const auto& [address, name] : locksOf(*demo->service(), first.mobile)) {
+            if (theirs.count(address)) continue;
+            if (session->driver().exists(name))
+                broken.push_back({"the next account sees the first one's lock", name});
+            for (const auto& item : phoneStoreNaming(platform::Paths::home(), address,
+                                                          lockIdOf(*demo->service(), address), name))
+                broken.push_back({"the next account's phone holds the first one's lock", item});
+        }
+        // Whatever lock the phone opens first for it, none of the first account's opens.
+        run({"open HFAddLockerViewCtr", "wait-for unlockButton", "tap unlockButton"}, failed);
+        drain();
+        for (const auto& lock : devices())
+            if (!theirs.count(lock->ipString()) && lock->engine().state().openings != openings[lock->ipString()])
+                broken.push_back({"the next account opened the first one's lock", lock->ipString()});
+        TokenVaild::create()->backToRootViewController();
+        runFor(2);
         return broken;
     }
 
@@ -961,18 +536,39 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return found;
     }
 
-    // A busy indicator, a progress indicator or a pop-up (the firmware's progress) still shows.
+    // A busy indicator, a progress indicator or a pop-up that takes no touch (the firmware's progress)
+    // still shows; a pop-up with a form waits for the user.
     bool busy() {
         auto& ui = session->driver();
-        return ui.exists("<busy>") || ui.exists("<hud>") || ui.exists("<pop-up>");
+        if (ui.exists("<busy>") || ui.exists("<hud>")) return true;
+        bool waiting = false;
+        for (const auto& window : platform::ui::Application::shared().windows())
+            platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& view) {
+                if (!view->isShown() || view->role != "pop-up") return true;
+                bool takesTouch = false;
+                platform::ui::forEachView(view, [&](const platform::ui::ViewPtr& inside) {
+                    auto control = std::dynamic_pointer_cast<platform::ui::Control>(inside);
+                    takesTouch = takesTouch || (control && inside->isShown() && control->isEnabled());
+                    return !takesTouch;
+                });
+                waiting = waiting || !takesTouch;
+                return !waiting;
+            });
+        return waiting;
     }
 
     // Runs the lines; false (with the line and why) at the first that cannot be done. A wait for a
-    // text gives up as soon as an alert without it shows.
+    // text gives up as soon as an alert without it shows, or at the deadline.
     // With `fromHere`, a first line that cannot be done is no failure of the flow: the failure
     // left the user elsewhere (`failed` stays empty).
     bool run(const Lines& lines, std::string& failed, bool fromHere = false) {
+        // A relaunch ends the flow: its screens are gone.
+        const auto relaunches = relaunchCount;
         for (const auto& written : lines) {
+            if (relaunchCount != relaunches) {
+                failed = written + ": the application was relaunched";
+                return false;
+            }
             if (fromHere && &written != &lines.front()) fromHere = false;
             look();
             // A line marked "?" may be left undone (a tab that is already chosen).
@@ -981,9 +577,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (line.rfind("wait-for ", 0) == 0 || line.rfind("wait-gone ", 0) == 0) {
                 const bool gone = line[5] == 'g';
                 const auto text = line.substr(gone ? 10 : 9);
-                const double until = now() + kLongest;
+                const double until = std::min(now() + kLongest, deadline);
                 bool found = false;
-                while (now() < until) {
+                while (now() < until && relaunchCount == relaunches) {
                     if ((found = session->driver().exists(text) != gone)) break;
                     const auto alert = session->driver().alertText();
                     if (!alert.empty() && (gone || alert.find(text) == std::string::npos)) break;
@@ -1006,12 +602,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // Closes each alert as it comes (its cancel when it has one), until nothing has come and nothing
-    // is busy for kQuiet seconds, or kLongest has passed.
-    // False when it was still going at the end.
-    bool drain() {
-        const double until = now() + kLongest;
+    // is busy for kQuiet seconds, or the deadline has passed. The moment it went quiet.
+    double drain() {
         double quietSince = now();
-        while (now() < until && now() - quietSince < kQuiet) {
+        while (now() < deadline && now() - quietSince < kQuiet) {
             runFor(kSampleEvery);
             look();
             if (const auto text = session->driver().alertText(); !text.empty()) {
@@ -1030,7 +624,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 quietSince = now();
             }
         }
-        return now() - quietSince >= kQuiet;
+        return now() - quietSince >= kQuiet ? quietSince : now();
     }
 
     // Back to the device list as the user goes: the back button, and yes to a question on the way;
@@ -1038,7 +632,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     void backToList() {
         std::string failed;
         if (!session->driver().exists("设备列表") && session->driver().exists("passwordField"))
-            run(signIn(GetParam().account), failed);
+            run(signIn(flow().account), failed);
         for (int i = 0; i < 8 && !session->driver().exists("设备列表"); ++i) {
             const auto alert = session->driver().alertText();
             if (alert.empty()) {
@@ -1052,8 +646,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
 
     // Lifts every fault the case may have left.
     void clearFaults() {
-        armed.reset();
+        armed.clear();
         hung.clear();
+        deadline = std::numeric_limits<double>::infinity();
         platform::Reachability::setOverride(std::nullopt);
         auto radio = platform::bt::SimulatedRadio::shared();
         radio->setAdapterState(ManagerState::PoweredOn);
@@ -1064,6 +659,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             faults.garbleNext.clear();
             faults.cutLinkOn.clear();
             faults.replyDelayFor.clear();
+            faults.answerOnNext.clear();
             faults.degeneratePrimeNext = false;
             lock->faults.failDiscoveryOnNextLinks = 0;
             lock->faults.endNextLinksAtFirstEvent = 0;
@@ -1071,44 +667,222 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         runFor(2);
     }
 
-    // What the case broke, one line each.
-    std::vector<std::string> judge(const Flow& flow, bool succeeded,
-                                   const std::map<std::string, int>& cleanCounts,
-                                   std::size_t firstAnnouncement) {
-        std::vector<std::string> broken;
-        int successes = 0, others = 0;
-        bool afterSuccess = false;
-        for (std::size_t i = firstAnnouncement; i < announcements.size(); ++i) {
+    // What the user was shown in [from, to), and what it says of the case's end.
+    struct Shown {
+        int successes = 0;
+        int reports = 0;  // the flow's own failure reports
+        int layer = 0;    // the layers' alerts
+        bool failureAfterSuccess = false;
+        bool successAfterRelaunch = false;
+    };
+    Shown whatWasShown(std::size_t from, std::size_t to) const {
+        Shown out;
+        for (std::size_t i = from; i < to; ++i) {
             const auto& a = announcements[i];
-            if (std::any_of(flow.along.begin(), flow.along.end(),
-                            [&](const std::string& t) { return a.text.find(t) != std::string::npos; }))
+            const auto has = [&](const std::string& t) { return a.text.find(t) != std::string::npos; };
+            if (std::any_of(flow().along.begin(), flow().along.end(), has)) continue;
+            if (flow().success && has(flow().success)) {
+                // The relaunched application knows nothing of the old run's success.
+                out.successAfterRelaunch = out.successAfterRelaunch || a.afterRelaunch;
+                ++out.successes;
                 continue;
-            if (a.text.find(flow.success) != std::string::npos) {
-                ++successes;
-            } else {
-                ++others;
-                afterSuccess = afterSuccess || successes > 0;
+            }
+            // What the relaunched application says of its own start is not the flow's.
+            if (a.afterRelaunch) continue;
+            if (std::any_of(std::begin(kLayerTexts), std::end(kLayerTexts), has)) {
+                ++out.layer;
+                continue;
+            }
+            ++out.reports;
+            out.failureAfterSuccess = out.failureAfterSuccess || out.successes > 0;
+        }
+        return out;
+    }
+
+    // What the case broke of the user's view: how it ended, what it left busy or disabled, what it
+    // sent more often than the clean run.
+    std::vector<Break> judge(const Shown& shown, bool success, bool sessionEnded,
+                             const std::map<std::string, int>& writes,
+                             const std::vector<std::weak_ptr<platform::ui::Control>>& touchable) {
+        std::vector<Break> broken;
+        auto& ui = session->driver();
+        int reports = shown.reports;
+        if (!success && std::any_of(flow().failures.begin(), flow().failures.end(),
+                                      [&](const std::string& t) { return ui.exists(t); }))
+            ++reports;
+        if (shown.successes > 1) broken.push_back({"the success showed " + std::to_string(shown.successes) + " times"});
+        if (shown.successAfterRelaunch) broken.push_back({"the success showed after the relaunch"});
+        if (shown.failureAfterSuccess) broken.push_back({kFailureAfterSuccess});
+        // A failure ends with one report of the flow's own; a lost session or a relaunch before it
+        // ends it instead (the sign-in screen, a new start).
+        const bool endedOtherwise = reports == 0 && (sessionEnded || relaunchedAt);
+        if (!success && reports != 1 && !endedOtherwise)
+            broken.push_back({"the flow reported its failure " + std::to_string(reports) + " times"});
+        if (reports + shown.layer > 2)
+            broken.push_back({std::to_string(reports + shown.layer) + " alerts for one fault"});
+        if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
+        if (!success)
+            for (const auto& control : controlsShown(false))
+                if (std::any_of(touchable.begin(), touchable.end(),
+                                [&](const auto& was) { return was.lock() == control; }))
+                    broken.push_back({"a control stays disabled", control->dumpLine()});
+        for (const auto& [what, count] : writes) {
+            const auto clean = this->clean.writes.find(what);
+            // A write the clean run never made is a failure's own (a report, a withdrawal): once.
+            const int allowed = clean == this->clean.writes.end() ? 1 : clean->second;
+            const bool command = what.find(' ') != std::string::npos;
+            if (count > allowed)
+                broken.push_back({(command ? what.substr(what.find(' ') + 1) : what) + " sent " +
+                                      std::to_string(count) + " times",
+                                  "(clean: " + std::to_string(allowed) + ")"});
+        }
+        return broken;
+    }
+
+    // What the flow changed, against what it showed: a success shown leaves the change the clean run
+    // made, once; a failure leaves nothing changed.
+    std::vector<Break> effectBroken(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                                    bool success) const {
+        std::vector<Break> broken;
+        const auto& facets = flow().effect;
+        for (std::size_t i = 0; i < facets.size(); ++i) {
+            const auto detail = "it is " + after[i] + " (before: " + before[i] + "; after the clean run: " +
+                                clean.effect[i] + ")";
+            if (success && after[i] != clean.effect[i])
+                broken.push_back({facets[i].name + " is not as the clean run left it after the success", detail});
+            if (!success && after[i] != before[i])
+                broken.push_back({facets[i].name + " changed though the flow failed", detail});
+        }
+        return broken;
+    }
+    std::vector<std::string> effectNow() {
+        std::vector<std::string> values;
+        const auto t = truth();
+        for (const auto& facet : flow().effect) values.push_back(facet.read(t));
+        return values;
+    }
+
+    // Where the lock and the service disagree on what the lock holds, by kind of thing.
+    std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> gaps() {
+        return agreementGaps(truth(), flow().device);
+    }
+
+    // One case: the strikes armed from a fresh world, the flow run and drained, and every break
+    // found, excused or not.
+    struct Case {
+        std::string name;
+        bool succeeded = false;  // every line of the act was carried out
+        bool success = false;    // the flow showed its success
+        std::string failed;
+        std::vector<Break> broken;
+        std::string shown;
+        std::string endScreen;
+    };
+    Case runCase(const std::vector<Strike>& strikes) {
+        Case c;
+        for (const auto& strike : strikes) c.name += (c.name.empty() ? "" : " then ") + strike.name();
+        c.name = std::string(flow().name) + " / " + c.name;
+        freshWorld();
+        if (HasFatalFailure()) return c;
+        std::string failed;
+        if (!run(flow().to, failed)) {
+            c.broken.push_back({"its start could not be reached", failed + "\n" + session->dump()});
+            return c;
+        }
+        std::vector<std::weak_ptr<platform::ui::Control>> touchable;
+        for (const auto& control : controlsShown(true)) touchable.push_back(control);
+        beginAct();
+        for (const auto& strike : strikes) armed.push_back({strike, strike.step.kind == Step::FirstTouch});
+        for (const auto& strike : strikes)
+            if (strike.step.kind == Step::FirstTouch) loseRadio(strike.fault, deviceAt(flow().device));
+        const auto from = announcements.size();
+        const auto gapsBefore = gaps();
+        const auto before = effectNow();
+        const double firstTouch = now();
+        deadline = firstTouch + kLongest;
+        c.succeeded = run(flow().act, c.failed);
+        const bool quiet = drain() - firstTouch <= kLongest;
+        look();
+        const auto caseEnd = met.size();
+        const auto shownEnd = announcements.size();
+        const auto shown = whatWasShown(from, shownEnd);
+        const bool sessionEnded = !SaveUserDataHelp::storedToken() && session->driver().exists("passwordField");
+        // A flow that shows no success of its own succeeds by getting through without a report.
+        c.success = shown.successes > 0 || (!flow().success && c.succeeded && shown.reports == 0);
+        c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
+        if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
+        // A card, password or key is added or deleted on both sides or on neither.
+        for (const auto& [what, gap] : gaps())
+            if (gap != gapsBefore.at(what))
+                c.broken.push_back({"the lock's " + what + " and the service's list no longer agree as they did",
+                                    "(the lock only: " + joined(gap.first) + "; the service only: " +
+                                        joined(gap.second) + ")"});
+        for (auto& b : effectBroken(before, effectNow(), c.success))
+            c.broken.push_back(std::move(b));
+        if (relaunchedAt)
+            for (auto& b : storedDataDisagrees(flow().account)) c.broken.push_back(std::move(b));
+        const bool sessionLost = std::any_of(strikes.begin(), strikes.end(), [&](const Strike& s) {
+            return std::find(kSessionLost.begin(), kSessionLost.end(), s.fault) != kSessionLost.end();
+        });
+        if (sessionLost && std::all_of(armed.begin(), armed.end(), [](const Armed& a) { return a.fired; }) &&
+            !session->driver().exists("passwordField"))
+            c.broken.push_back({"the session is lost but the sign-in screen is not shown"});
+        c.endScreen = session->dump();
+        c.shown = announced(from, shownEnd);
+        const auto retryFrom = announcements.size();
+        std::vector<Break> unfired;
+        for (const auto& a : armed)
+            if (!a.fired)
+                unfired.push_back({kNeverFired, a.strike.name() + (a.instead.empty() ? "" : ": met " + a.instead)});
+        clearFaults();
+        if (sessionEnded) {
+            for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
+            for (auto& b : nextAccountSeesNothing()) c.broken.push_back(std::move(b));
+        }
+        if (flow().made && !c.success)
+            for (auto& b : madeIsListedAsTheServiceListsIt()) c.broken.push_back(std::move(b));
+        // With the fault gone the user tries again from where the failure left them, or when
+        // the flow cannot start there, from the device list (after a relaunch, from there).
+        if (!c.success) {
+            std::string again;
+            const bool here = !relaunchedAt && !sessionEnded && run(flow().act, again, true);
+            if (!here && again.empty()) {
+                backToList();
+                Lines all = flow().resume.empty() ? flow().to : flow().resume;
+                all.insert(all.end(), flow().act.begin(), flow().act.end());
+                run(all, again);
+            }
+            if (!again.empty())
+                c.broken.push_back({"the next try failed at " + again,
+                                    "it showed:" + announced(retryFrom) + "\n" + session->dump()});
+        }
+        for (auto& b : unfired) c.broken.push_back(std::move(b));
+        // The steps this run met that the clean run never did.
+        if (strikes.size() == 1) {
+            std::map<Step::Kind, int> index;
+            for (std::size_t i = actTimeline; i < caseEnd; ++i) {
+                const auto& [kind, what] = met[i];
+                const int n = index[kind]++;
+                if (!clean.whats.count({kind, what}) && deeperWhats.insert({kind, what}).second)
+                    deeper.push_back({strikes.front(), {kind, n, what, strikes.front().step.at}});
             }
         }
-        if (successes > 1) broken.push_back("the success showed " + std::to_string(successes) + " times");
-        if (afterSuccess) broken.push_back("a failure showed after the success");
-        if (!succeeded && std::any_of(flow.failures.begin(), flow.failures.end(),
-                                      [&](const std::string& t) { return session->driver().exists(t); }))
-            ++others;
-        if (!succeeded && successes == 0 && others != 1 && !relaunched)
-            broken.push_back("the failure was reported " + std::to_string(others) + " times");
-        if (busy()) broken.push_back("a busy indicator or pop-up stays");
-        // A relaunched application starts afresh: its own requests are not the flow's again. A list
-        // read again changes nothing.
-        std::map<std::string, int> counts;
-        for (std::size_t i = actRequests; i < requests.size() && !relaunched; ++i)
-            if (requests[i].find("list") == std::string::npos) ++counts[requests[i]];
-        for (const auto& [path, count] : counts) {
-            auto clean = cleanCounts.find(path);
-            if (clean != cleanCounts.end() && count > clean->second)
-                broken.push_back(path + " sent " + std::to_string(count) +
-                                 " times (clean: " + std::to_string(clean->second) + ")");
-        }
+        return c;
+    }
+
+    // After a failure that made something (a lock bound, a gateway added): once the user pulls the list
+    // again, it is listed when the service lists it, and then it works.
+    std::vector<Break> madeIsListedAsTheServiceListsIt() {
+        std::vector<Break> broken;
+        backToList();
+        std::string failed;
+        run(flow().seek, failed);
+        const bool onService = flow().madeOnService(truth());
+        const bool listed = session->driver().exists(flow().made);
+        if (onService && !listed) broken.push_back({"the service lists what the flow made, the application does not"});
+        if (!onService && listed) broken.push_back({"the application lists what the flow made, the service does not"});
+        if (listed && !flow().use.empty() && !run(flow().use, failed))
+            broken.push_back({"what the flow made is listed but does not work", failed});
         return broken;
     }
 
@@ -1127,11 +901,16 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return out;
     }
 
+    // Whether the strike's step came after the clean run's success (a step first met in a faulted
+    // run: whether the step that led there did).
+    bool afterTheSuccess(const Strike& strike) const {
+        return strike.step.kind != Step::FirstTouch && strike.step.at >= clean.successAt;
+    }
+
     struct Armed {
-        Step step;
-        Fault fault;
-        const Refusal* refusal = nullptr;  // with Fault::Refused
+        Strike strike;
         bool fired = false;
+        std::string instead;  // what the step was when it came, when not the strike's
     };
 
     std::unique_ptr<DemoEnvironment> demo;
@@ -1141,131 +920,97 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::shared_ptr<int> sampling;
     std::vector<std::weak_ptr<platform::ui::View>> shown;
     std::vector<Announcement> announcements;
-    bool relaunched = false;
-    std::vector<std::string> links;                    // the devices' addresses, as links to them were made
-    std::vector<std::string> commands;                 // "10.1.2.3 0x6004", as the locks took them
-    std::vector<std::string> requests;                 // paths, as the service got them
-    std::vector<std::pair<Step::Kind, int>> timeline;  // all three, in the order they came
-    int actLinks = 0, actCommands = 0, actRequests = 0;  // where the flow's own began
-    std::optional<Armed> armed;
+    std::optional<std::size_t> relaunchedAt;  // the announcements shown before the relaunch
+    int relaunchCount = 0;
+    std::vector<Met> met;                     // every link, command and request, as they came
+    std::map<Step::Kind, int> metOfKind, actFrom;
+    std::size_t actTimeline = 0;  // where the flow's own steps began
+    std::vector<Armed> armed;
+    double deadline = std::numeric_limits<double>::infinity();
+    std::set<std::string> writingPaths;  // paths whose requests changed the service's records
+    CleanRun clean;
+    std::vector<Deeper> deeper;
+    std::set<std::pair<Step::Kind, std::string>> deeperWhats;
 };
 
-TEST_P(FlowSweepTest, EndsOnceUnderEveryFaultAtEveryStep) {
-    const Flow& flow = GetParam();
+TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     std::string failed;
-    // The clean run, which gives the steps.
-    ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump() << announced(0);
-    actLinks = int(links.size());
-    actCommands = int(commands.size());
-    actRequests = int(requests.size());
+    // The clean run, drained of what it sends after the last touch, gives the steps.
+    ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump() << announced(0);
+    beginAct();
     const auto cleanFrom = announcements.size();
-    ASSERT_TRUE(run(flow.act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
-    std::map<std::string, int> cleanCounts;
-    const auto steps = cleanSteps(flow, cleanCounts);
-    std::ostringstream log;
-    log << flow.name << ": " << steps.size() << " steps";
-    int cases = 0, faulty = 0, expected = 0;
-    for (const auto& step : steps) {
-        for (const auto& met : faultsAt(step)) {
-            // Named, not bound: the lambdas below take them.
-            const Fault fault = met.first;
-            const Refusal* refusal = met.second;
-            freshWorld();
-            if (HasFatalFailure()) return;
-            const auto lock = deviceAt(flow.device);
-            const std::string name = std::string(flow.name) + " / " +
-                                     (step.kind == Step::FirstTouch ? "first touch, at "
-                                      : step.kind == Step::Link     ? "link to "
-                                      : step.kind == Step::Command  ? "command "
-                                                                    : "request ") +
-                                     step.what + " #" + std::to_string(step.index) + " / " + nameOf(fault) +
-                                     (refusal ? std::string(" ") + refusal->code +
-                                                    (refusal->message ? "" : " without a message")
-                                              : "");
-            SCOPED_TRACE(name);
-            ASSERT_TRUE(run(flow.to, failed)) << failed << "\n" << session->dump();
-            std::vector<std::weak_ptr<platform::ui::Control>> touchable;
-            for (const auto& control : controlsShown(true)) touchable.push_back(control);
-            actLinks = int(links.size());
-            actCommands = int(commands.size());
-            actRequests = int(requests.size());
-            relaunched = false;
-            armed = Armed{step, fault, refusal};
-            if (step.kind == Step::FirstTouch) {
-                armed->fired = true;
-                loseRadio(fault, lock);
-            }
-            const auto from = announcements.size();
-            const auto gapsBefore = agreementGaps(flow.device);
-            const bool succeeded = run(flow.act, failed);
-            const bool ended = drain();
-            auto broken = judge(flow, succeeded, cleanCounts, from);
-            // A control the flow began with takes a touch again once it has failed.
-            for (const auto& control : controlsShown(false))
-                if (!succeeded && std::any_of(touchable.begin(), touchable.end(),
-                                              [&](const auto& was) { return was.lock() == control; }))
-                    broken.push_back("a control stays disabled: " + control->dumpLine());
-            // A card, password or key is added or deleted on both sides or on neither.
-            for (const auto& [what, gap] : agreementGaps(flow.device))
-                if (gap != gapsBefore.at(what))
-                    broken.push_back("the lock's " + what +
-                                     " and the service's list no longer agree as they did" +
-                                     " (the lock only: " + joined(gap.first) +
-                                     "; the service only: " + joined(gap.second) + ")");
-            if (!ended)
-                broken.push_back("still going " + std::to_string(int(kLongest)) + " s after it began");
-            if (relaunched)
-                for (auto& b : storedDataDisagrees()) broken.push_back(std::move(b));
-            const bool sessionLost =
-                std::find(kSessionLost.begin(), kSessionLost.end(), fault) != kSessionLost.end();
-            if (sessionLost && armed->fired && !session->driver().exists("passwordField"))
-                broken.push_back("the session is lost but the sign-in screen is not shown");
-            const auto endScreen = session->dump();
-            const auto retryFrom = announcements.size();
-            const bool fired = armed && armed->fired;
-            clearFaults();
-            if (flow.made && !succeeded) {
-                backToList();
-                std::string unusable;
-                if (session->driver().exists(flow.made) && !run(flow.use, unusable))
-                    broken.push_back(std::string(flow.made) + " is listed but does not work: " + unusable);
-            }
-            // With the fault gone the user tries again from where the failure left them, or when
-            // the flow cannot start there, from the device list (after a relaunch, from there).
-            if (!succeeded) {
-                std::string again;
-                const bool here = !relaunched && run(flow.act, again, true);
-                if (!here && again.empty()) {
-                    backToList();
-                    Lines all = flow.resume.empty() ? flow.to : flow.resume;
-                    all.insert(all.end(), flow.act.begin(), flow.act.end());
-                    run(all, again);
+    const auto before = effectNow();
+    ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
+    drain();
+    clean.steps = stepsMet(met.size());
+    for (const auto& m : met) clean.whats.insert({m.kind, m.what});
+    clean.writes = writesMet(actTimeline, met.size());
+    clean.effect = effectNow();
+    clean.successAt = met.size() - actTimeline;
+    for (std::size_t i = cleanFrom; i < announcements.size() && flow().success; ++i)
+        if (announcements[i].text.find(flow().success) != std::string::npos) {
+            clean.successAt = announcements[i].steps - actTimeline;
+            break;
+        }
+    ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
+    EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
+
+    std::map<const Expected*, int> excused;
+    int cases = 0, faulty = 0, asItsRules = 0;
+    const auto judgeCase = [&](const std::vector<Strike>& strikes) {
+        auto c = runCase(strikes);
+        if (HasFatalFailure()) return;
+        ++cases;
+        std::vector<Break> left;
+        bool anyExcused = false;
+        for (const auto& b : c.broken) {
+            const Expected* by = nullptr;
+            for (const auto& entry : kExpected)
+                for (const auto& strike : strikes) {
+                    const bool late = b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front());
+                    if (!by && !late && excuses(entry, flow().name, strike, b)) by = &entry;
                 }
-                if (!again.empty())
-                    broken.push_back("the next try failed at " + again +
-                                     "; it showed:" + announced(retryFrom) + "\n" + session->dump());
-            }
-            if (!fired) continue;
-            ++cases;
-            const auto expectedCount = broken.size();
-            broken.erase(std::remove_if(broken.begin(), broken.end(),
-                                        [&](const std::string& b) {
-                                            return isExpected(flow.name, step.what, fault, b);
-                                        }),
-                         broken.end());
-            if (broken.size() < expectedCount) ++expected;
-            if (!broken.empty()) {
-                ++faulty;
-                std::string all;
-                for (const auto& b : broken) all += "\n    " + b;
-                ADD_FAILURE() << name << (succeeded ? " (went through)" : " (failed at " + failed + ")")
-                              << all << "\n    shown:" << announced(from, retryFrom) << "\n"
-                              << endScreen;
+            if (by) {
+                ++excused[by];
+                anyExcused = true;
+            } else {
+                left.push_back(b);
             }
         }
+        if (anyExcused) ++asItsRules;
+        if (std::getenv("LOCKAPP_SWEEP_SHOW"))
+            std::printf("%s%s\n    shown:%s\n", c.name.c_str(), c.succeeded ? " (went through)" : "", c.shown.c_str());
+        if (left.empty()) return;
+        ++faulty;
+        std::string all;
+        for (const auto& b : left) all += "\n    " + b.kind + (b.detail.empty() ? "" : ": " + b.detail);
+        ADD_FAILURE() << c.name << (c.succeeded ? " (went through)" : " (failed at " + c.failed + ")") << all
+                      << "\n    shown:" << c.shown << "\n"
+                      << c.endScreen;
+    };
+    for (const auto& step : clean.steps)
+        for (const auto& strike : strikesAt(step, exchangesKeys(step))) {
+            judgeCase({strike});
+            if (HasFatalFailure()) return;
+        }
+    const auto firstLevel = cases;
+    for (const auto& d : deeper)
+        for (const auto& strike : strikesAt(d.step, exchangesKeys(d.step))) {
+            judgeCase({d.base, strike});
+            if (HasFatalFailure()) return;
+        }
+
+    std::printf("%s: %zu steps, %d cases (%d one level deeper, at %zu steps first met under a fault), %d as "
+                "its rules make them, %d broken\n",
+                flow().name, clean.steps.size(), cases, cases - firstLevel, deeper.size(), asItsRules, faulty);
+    for (const auto& entry : kExpected) {
+        if (std::none_of(entry.flows.begin(), entry.flows.end(),
+                         [&](const char* f) { return std::string(f) == flow().name; }))
+            continue;
+        const std::string what = std::string(entry.breaks) + (entry.step ? std::string(" at ") + entry.step : "");
+        std::printf("  %4d excused: %s\n", excused[&entry], what.c_str());
+        EXPECT_GT(excused[&entry], 0) << "an expected break that no case met: " << what;
     }
-    log << ", " << cases << " cases, " << expected << " as its rules make them, " << faulty << " broken";
-    std::printf("%s\n", log.str().c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),

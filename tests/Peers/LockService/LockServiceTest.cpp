@@ -33,9 +33,9 @@ TEST_F(LockServiceRulesTest, PasswordsAreSaltedHashes) {
         q.executeStep();
         return std::make_pair(q.getColumn(0).getString(), q.getColumn(1).getString());
     });
-    EXPECT_EQ(hash, LockService::hashPassword("门锁 pass&word=1+1", salt));
+    EXPECT_EQ(hash, service.hashPassword("门锁 pass&word=1+1", salt));
     EXPECT_EQ(hash.find("pass"), std::string::npos);
-    EXPECT_NE(LockService::hashPassword("x", "salt1"), LockService::hashPassword("x", "salt2"));
+    EXPECT_NE(service.hashPassword("x", "salt1"), service.hashPassword("x", "salt2"));
 }
 
 TEST_F(LockServiceRulesTest, AnAccountSeededWithoutAPasswordCannotSignIn) {

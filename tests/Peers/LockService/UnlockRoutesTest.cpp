@@ -294,8 +294,7 @@ TEST_P(IssuedCommandTest, TheLockOpensForTheBytesTheServiceIssued) {
     EXPECT_EQ(opened->cmdType(), 0x2004);
     EXPECT_EQ(opened->status(), 0);
     EXPECT_TRUE(testing_support::lockReceivedIssuedCommand(service, 5, *lock));
-    ASSERT_EQ(lock->state().records.size(), 1u);
-    EXPECT_EQ(lock->state().records[0].unlockerType, 0);
+    EXPECT_EQ(lock->state().openings, 1u);
 
     // A command of another lock, or none at all, is told apart.
     EXPECT_FALSE(testing_support::lockReceivedIssuedCommand(service, 6, *lock));
@@ -347,7 +346,7 @@ TEST_P(IssuedCommandTest, ALockWhoseClockWasJustSetOpensForACommandIssuedAtOnce)
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->status(), 0);
     }
-    EXPECT_EQ(lock->state().records.size(), std::size(cases));
+    EXPECT_EQ(lock->state().openings, std::size(cases));
 }
 
 TEST_P(IssuedCommandTest, ALockWhoseClockWasJustSetHoldsTheCardOfAnAddCardCommandIssuedAtOnce) {

@@ -115,11 +115,11 @@ TEST_F(LockFaultsTest, AGarbledReplyComesUnderAnotherCodeShortOrBroken) {
         EXPECT_FALSE(phone.send(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryLockStatus()));
         EXPECT_FALSE(phone.gathered().empty());
 
-        const auto opened = lock.state().records.size();
+        const auto opened = lock.state().openings;
         lock.faults().garbleNext = {{kBleCmdUnlock, Garble::Broken}};
         EXPECT_FALSE(phone.send(sc::openDoor(CMD_VALUES{}, {now() - 1, now() + 1})));
         EXPECT_FALSE(phone.gathered().empty());
-        EXPECT_EQ(lock.state().records.size(), opened + 1);
+        EXPECT_EQ(lock.state().openings, opened + 1);
 
         EXPECT_TRUE(lock.faults().garbleNext.empty());
         auto whole = phone.send(power);
@@ -228,7 +228,7 @@ TEST_F(LockFaultsTest, DoorOpenedAgainStillOpens) {
     auto reply = phone.send(sc::openDoor(CMD_VALUES{}, {now() - 1, now() + 1}));
     ASSERT_TRUE(reply);
     EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), kBleStatusDoorOpenedAgain);
-    EXPECT_EQ(lock.state().records.size(), 1u);
+    EXPECT_EQ(lock.state().openings, 1u);
 }
 
 // The 0x8002 knob answers with the key still as data; a forced status answers with none.

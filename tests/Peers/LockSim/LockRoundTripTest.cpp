@@ -114,13 +114,18 @@ TEST_P(LockRoundTripTest, OpeningAndRecords) {
     auto early = phone->command<BleUnlockAck>(sc::openDoor(values, {now() + 60, now() + 3600}));
     EXPECT_EQ(early->status(), static_cast<std::int32_t>(kBleStatusCommandExpired));
 
+    EXPECT_EQ(lock->state().openings, 1u);
+    // A lock of bare packets keeps no record of the application's openings.
+    const bool keepsOpenings = GetParam() != 1;
     lock->state().records.push_back({3, 2, 1700000000});
     auto history = phone->command<BleHistoryAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_getHistory());
     ASSERT_TRUE(history);
-    ASSERT_EQ(history->historyCount(), 2);
-    EXPECT_EQ(history->historyItems()[0].unlockTime, static_cast<std::int32_t>(now()));
-    EXPECT_EQ(history->historyItems()[1].unlockerType, 3);
-    EXPECT_EQ(history->historyItems()[1].lockerPos, 2);
+    ASSERT_EQ(history->historyCount(), keepsOpenings ? 2 : 1);
+    if (keepsOpenings) {
+        EXPECT_EQ(history->historyItems()[0].unlockTime, static_cast<std::int32_t>(now()));
+    }
+    EXPECT_EQ(history->historyItems().back().unlockerType, 3);
+    EXPECT_EQ(history->historyItems().back().lockerPos, 2);
 
     auto query = phone->command<BleQueryHistoryAck>(Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_queryHistory());
     ASSERT_TRUE(query);

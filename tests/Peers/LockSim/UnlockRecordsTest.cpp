@@ -75,9 +75,14 @@ TEST_P(UnlockRecordsTest, OpensInsideTheWindowByItsOwnClock) {
         EXPECT_EQ(reply->cmdType(), 0x2004);
         EXPECT_EQ(static_cast<std::uint32_t>(reply->status()), c.status) << c.clockOffset << " " << c.from;
         if (c.status == kBleStatusOk) ++opened;
-        ASSERT_EQ(lock->state().records.size(), opened);
+        ASSERT_EQ(lock->state().openings, opened);
     }
-    // An application opening, at the lock's time.
+    // An application opening, at the lock's time, in the records of a lock that keeps them (the
+    // phone keeps those of a lock of bare packets).
+    if (GetParam() == 1) {
+        EXPECT_TRUE(lock->state().records.empty());
+        return;
+    }
     EXPECT_EQ(lock->state().records.back().unlockerType, 0);
     EXPECT_EQ(lock->state().records.back().unlockTime, now());
 }

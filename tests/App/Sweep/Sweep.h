@@ -1,0 +1,193 @@
+#pragma once
+// The flow sweep's tables: the faults a step meets, the flows with what each changes, and the breaks
+// that a flow's own rules make of a fault. FlowSweepTest.cpp runs them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class DemoEnvironment;
+namespace lockservice {
+class LockService;
+}
+namespace locksim {
+class SimulatedLock;
+}
+
+namespace sweep {
+
+using Lines = std::vector<std::string>;
+
+enum class Fault {
+    // A link's set-up, at each link the flow makes: the service is not found (103), the device ends
+    // the link at once (106), the key exchange fails. The lock's being out of range and Bluetooth's
+    // leaving the on state below come at each link too, and from the user's first touch.
+    Fail103,
+    Fail106,
+    Exchange,
+    // A command to a lock: its reply never comes, is of the wrong type, short or broken; the link is
+    // cut instead of the reply, or before the reply, which then comes on whatever link is up; the
+    // lock goes out of range or Bluetooth goes off, unknown or resetting as it comes; the lock
+    // refuses it with a status (each failing one the command's rules tell apart, and one no rule
+    // knows), changing nothing.
+    Mute,
+    Wrong,
+    Short,
+    Broken,
+    Cut,
+    Late,
+    Away,
+    BluetoothOff,
+    BluetoothUnknown,
+    BluetoothResetting,
+    Status,
+    // A request to the service: never answered, answered with a page that is not JSON, refused (in
+    // each way of the refusals below, or as a session the service has ended by either of its codes),
+    // answered with success but without the data, or the network goes off as it is made.
+    Hang,
+    NotJson,
+    Refused,
+    SessionEnded,
+    SessionElsewhere,
+    NoData,
+    NetworkOff,
+    // At a command or a request: the application is killed and opened again.
+    Relaunch,
+};
+const char* nameOf(Fault fault);
+
+inline const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown,
+                                              Fault::BluetoothResetting};
+inline const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
+
+// How the service refuses a request.
+struct Refusal {
+    const char* code;
+    const char* message;  // none when null
+};
+// "KX9001", or "KX9001 without a message".
+std::string refusalName(const Refusal& refusal);
+
+// A step of a flow's run: its first touch, or the nth link, command or request from there on.
+struct Step {
+    enum Kind { FirstTouch, Link, Command, Request } kind;
+    int index = 0;     // the link's, the command's or the request's, in the run it was met in
+    std::string what;  // the device, the command's device and code ("10.1.2.3 0x6004"), or the path
+    std::size_t at = 0;  // its place among all the steps of the clean run (a first touch: 0)
+    std::string name() const;
+};
+
+// One fault at one step.
+struct Strike {
+    Step step;
+    Fault fault;
+    const Refusal* refusal = nullptr;  // with Fault::Refused
+    std::uint32_t status = 0;          // with Fault::Status
+    std::string name() const;
+};
+
+// The faults a step meets, each refusal and status a strike of its own; `exchanges` when the step's
+// device runs the key exchange as its links are set up.
+std::vector<Strike> strikesAt(const Step& step, bool exchanges);
+
+// The command code of a command step ("10.1.2.3 0x6004" → 0x6004).
+std::uint16_t commandCode(const std::string& what);
+// Whether a lock command changes what the lock holds or does (an opening, a password, the clock),
+// rather than only reading it.
+bool changesLock(std::uint16_t code);
+
+// Who a flow signs in as, and a lock shown once signed in.
+struct Account {
+    const char* mobile;
+    const char* password;
+    const char* lock;
+};
+extern const Account kDemoUser;
+extern const Account kInstaller;
+
+// Where a flow's effect is read: the service's records and the demo's devices.
+struct Truth {
+    lockservice::LockService* service;
+    std::function<std::shared_ptr<locksim::SimulatedLock>(const std::string& address)> device;
+    // The phone's clock now, Unix seconds (the clock a calibration sets a lock to).
+    std::function<std::int64_t()> phoneNow;
+    // Whether the screen shows the text: for the flows whose result is only what they show.
+    std::function<bool(const std::string& text)> shown;
+};
+// One thing a flow changes, read from the truth as a text that is the same in any run that made the
+// same change (counts and names rather than ids, times or drawn digits).
+struct Facet {
+    std::string name;
+    std::function<std::string(const Truth&)> read;
+};
+
+struct Flow {
+    const char* name;
+    // From the device list to the screen the flow starts on; never faulted.
+    Lines to;
+    // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
+    // comes. It ends with the success shown and closed.
+    Lines act;
+    // The text only a success shows; none when the flow shows no success of its own (it succeeds by
+    // getting through its last line with no failure shown).
+    const char* success;
+    // The device the flow is about: out of range or without Bluetooth from the first touch, and the
+    // one whose cards, passwords and key must keep agreeing with the service.
+    const char* device;
+    // What a success changes on the lock and the service (or, for a flow that only shows, what it
+    // shows against the records): unchanged after a failure, as the clean run left it after a
+    // success.
+    std::vector<Facet> effect;
+    // The fewest steps its clean run takes from the first touch: a step lost turns the flow red.
+    int floor = 1;
+    // Texts of alerts and messages the flow shows on its way (a question, a step done).
+    Lines along = {};
+    // From the device list to the flow's start once `to` has been done before (after a relaunch);
+    // `to` when empty.
+    Lines resume = {};
+    // Texts of a screen that reports the failure, where the flow reports it so and not by an alert.
+    Lines failures = {};
+    // What the flow makes, as the device list names it, and how it is used, and whether the service
+    // lists it: whenever the service lists it after a case, the application lists it too after a pull
+    // and it works; when the service does not, the application does not list it.
+    const char* made = nullptr;
+    Lines use = {};
+    std::function<bool(const Truth&)> madeOnService = nullptr;
+    // From the device list to where `made` would show, with the list pulled again.
+    Lines seek = {"refresh"};
+    Account account = kDemoUser;
+    // Puts into the demo's world what the flow's branch needs, before the application starts.
+    std::function<void(DemoEnvironment&)> seed = nullptr;
+};
+extern const std::vector<Flow> kFlows;
+
+// A break of a case that the flow's own rules make so. Matched by the flow, the step's text exactly
+// (a command's code, as "0x6004", or a request's path), the fault and the break's kind exactly; a step
+// or a fault is always named.
+struct Expected {
+    std::vector<const char*> flows;
+    const char* step;           // any when null
+    std::vector<Fault> faults;  // any when empty
+    const char* breaks;         // the break's kind, as `Break::kind`
+    // With Fault::Refused or Fault::Status: only this refusal (its `refusalName`) or status (any when
+    // null or 0).
+    const char* refusal = nullptr;
+    std::uint32_t status = 0;
+};
+extern const std::vector<Expected> kExpected;
+
+// A break: its kind (what the expected table matches, "the failure was reported 2 times") and
+// what more it says.
+struct Break {
+    std::string kind;
+    std::string detail = {};
+};
+
+// Whether the entry excuses the break of this flow at this strike.
+bool excuses(const Expected& entry, const std::string& flow, const Strike& strike, const Break& broken);
+
+}  // namespace sweep

@@ -1,0 +1,182 @@
+// The faults each kind of step meets.
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "Protocol/BleCodes.h"
+#include "tests/App/Sweep/Sweep.h"
+
+namespace sweep {
+
+const char* nameOf(Fault fault) {
+    switch (fault) {
+        case Fault::Fail103:
+            return "fail 103";
+        case Fault::Fail106:
+            return "fail 106";
+        case Fault::Exchange:
+            return "fail exchange";
+        case Fault::Mute:
+            return "reply never comes";
+        case Fault::Wrong:
+            return "reply of the wrong type";
+        case Fault::Short:
+            return "reply short";
+        case Fault::Broken:
+            return "reply broken";
+        case Fault::Cut:
+            return "link cut for the reply";
+        case Fault::Late:
+            return "reply after the link was cut";
+        case Fault::Away:
+            return "lock out of range";
+        case Fault::BluetoothOff:
+            return "Bluetooth off";
+        case Fault::BluetoothUnknown:
+            return "Bluetooth unknown";
+        case Fault::BluetoothResetting:
+            return "Bluetooth resetting";
+        case Fault::Status:
+            return "lock refuses";
+        case Fault::Hang:
+            return "service hangs";
+        case Fault::NotJson:
+            return "service answers no JSON";
+        case Fault::Refused:
+            return "service refuses";
+        case Fault::SessionEnded:
+            return "session ended (CM0001)";
+        case Fault::SessionElsewhere:
+            return "session ended (CM0003)";
+        case Fault::NoData:
+            return "service succeeds without data";
+        case Fault::NetworkOff:
+            return "network off";
+        case Fault::Relaunch:
+            return "relaunch";
+    }
+    return "?";
+}
+
+namespace {
+
+const std::vector<Fault> kAtFirstTouch = {Fault::Away, Fault::BluetoothOff, Fault::BluetoothUnknown,
+                                          Fault::BluetoothResetting};
+const std::vector<Fault> kAtLink = {Fault::Fail103,      Fault::Fail106,          Fault::Exchange,
+                                    Fault::Away,         Fault::BluetoothOff,     Fault::BluetoothUnknown,
+                                    Fault::BluetoothResetting};
+const std::vector<Fault> kAtCommand = {Fault::Mute,         Fault::Wrong,
+                                       Fault::Short,        Fault::Broken,
+                                       Fault::Cut,          Fault::Late,
+                                       Fault::Away,         Fault::BluetoothOff,
+                                       Fault::BluetoothUnknown, Fault::BluetoothResetting,
+                                       Fault::Status,       Fault::Relaunch};
+const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,          Fault::Refused,
+                                       Fault::SessionEnded, Fault::SessionElsewhere, Fault::NoData,
+                                       Fault::NetworkOff,   Fault::Relaunch};
+
+// At every request: busy, with its message and without one.
+const Refusal kRefusals[] = {{"KX9001", "服务繁忙，请稍后再试"}, {"KX9001", nullptr}};
+// At a lock's registration, by either bind, also each code the binds tell apart: installed already,
+// or blocked.
+const char* const kRegistrationPaths[] = {"lock/add.do", "install.do"};
+const Refusal kRegistrationRefusals[] = {
+    {"KX3016", "门锁已被安装"}, {"KX3018", "门锁已被安装"}, {"KX3019", "门锁已被安装"}, {"BLM03107", "门锁安装失败"}};
+
+// A status no command's rules know.
+constexpr std::uint32_t kUnknownStatus = 0x5A;
+
+// The failing statuses a command's rules tell apart, and one they do not know.
+std::vector<std::uint32_t> failingStatuses(std::uint16_t code) {
+    std::vector<std::uint32_t> statuses = {kBleStatusFailed};
+    if (code == kBleCmdUnlock) statuses.push_back(kBleStatusCommandExpired);
+    if (code == kBleCmdAddCard) statuses.push_back(kBleStatusCardStoreFull);
+    statuses.push_back(kUnknownStatus);
+    return statuses;
+}
+
+}  // namespace
+
+std::uint16_t commandCode(const std::string& what) {
+    const auto space = what.rfind(' ');
+    return static_cast<std::uint16_t>(std::stoul(what.substr(space + 1), nullptr, 16));
+}
+
+bool changesLock(std::uint16_t code) {
+    static constexpr std::uint16_t kReads[] = {
+        kBleCmdFetchKey,       kBleCmdGetHistory,     kBleCmdGetPower,        kBleCmdQueryHistory,
+        kBleCmdQueryLockStatus, kBleCmdQueryWifiSSID, kBleCmdQueryWifiLinkStatus, kBleCmdQueryOpLockCard,
+        kBleCmdQueryLockAudioMode, kBleCmdQueryWifiSSIDNow};
+    return std::find(std::begin(kReads), std::end(kReads), code) == std::end(kReads);
+}
+
+std::string Step::name() const {
+    switch (kind) {
+        case FirstTouch:
+            return "first touch, at " + what;
+        case Link:
+            return "link to " + what + " #" + std::to_string(index);
+        case Command:
+            return "command " + what + " #" + std::to_string(index);
+        case Request:
+            return "request " + what + " #" + std::to_string(index);
+    }
+    return what;
+}
+
+std::string refusalName(const Refusal& refusal) {
+    return std::string(refusal.code) + (refusal.message ? "" : " without a message");
+}
+
+std::string Strike::name() const {
+    std::string out = step.name() + " / " + nameOf(fault);
+    if (refusal) out += " " + refusalName(*refusal);
+    if (fault == Fault::Status) {
+        char text[16];
+        std::snprintf(text, sizeof text, " 0x%X", status);
+        out += text;
+    }
+    return out;
+}
+
+std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
+    const auto& faults = step.kind == Step::FirstTouch ? kAtFirstTouch
+                         : step.kind == Step::Link     ? kAtLink
+                         : step.kind == Step::Command  ? kAtCommand
+                                                       : kAtRequest;
+    std::vector<Strike> strikes;
+    for (const auto fault : faults) {
+        if (fault == Fault::Exchange && !exchanges) continue;
+        if (fault == Fault::Refused) {
+            for (const auto& refusal : kRefusals) strikes.push_back({step, fault, &refusal});
+            if (std::any_of(std::begin(kRegistrationPaths), std::end(kRegistrationPaths),
+                            [&](const char* path) { return step.what == path; }))
+                for (const auto& refusal : kRegistrationRefusals) strikes.push_back({step, fault, &refusal});
+        } else if (fault == Fault::Status) {
+            for (const auto status : failingStatuses(commandCode(step.what)))
+                strikes.push_back({step, fault, nullptr, status});
+        } else {
+            strikes.push_back({step, fault});
+        }
+    }
+    return strikes;
+}
+
+bool excuses(const Expected& entry, const std::string& flow, const Strike& strike, const Break& broken) {
+    if (std::none_of(entry.flows.begin(), entry.flows.end(), [&](const char* f) { return flow == f; }))
+        return false;
+    if (entry.step) {
+        const auto& what = strike.step.what;
+        const bool command = strike.step.kind == Step::Command;
+        if ((command ? what.substr(what.rfind(' ') + 1) : what) != entry.step) return false;
+    }
+    if (!entry.faults.empty() &&
+        std::find(entry.faults.begin(), entry.faults.end(), strike.fault) == entry.faults.end())
+        return false;
+    if (entry.refusal && (!strike.refusal || refusalName(*strike.refusal) != entry.refusal)) return false;
+    if (entry.status && strike.status != entry.status) return false;
+    return broken.kind == entry.breaks;
+}
+
+}  // namespace sweep

@@ -1,0 +1,427 @@
+// The flows the sweep runs, each with what it changes.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "App/DemoEnvironment.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepTruth.h"
+
+namespace sweep {
+
+const Account kDemoUser = {DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"};
+const Account kInstaller = {DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "院门"};
+
+namespace {
+
+using D = DemoEnvironment;
+
+// A new password typed in both fields and sent with the button, to the success shown and closed.
+Lines newPassword(const std::string& digits, const std::string& button, const std::string& success) {
+    return {"clear setNewPasswordTF", "type setNewPasswordTF " + digits, "clear ensureNewPasswordTF",
+            "type ensureNewPasswordTF " + digits, "tap " + button, "wait-for " + success, "alert 确定"};
+}
+// The delete-all screen of either lock kind: its button, yes to its question, the success closed.
+const Lines kDeleteAll = {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除",
+                          "wait-for 删除所有密码成功", "alert 确定"};
+const Lines kUnlock = {"tap unlockButton", "wait-for 开锁成功", "alert 确定"};
+
+// How often the lock carried out the command.
+Facet performed(std::string address, std::uint16_t code) {
+    char name[48];
+    std::snprintf(name, sizeof name, "the lock's 0x%04X carried out", code);
+    return onLock(name, std::move(address), [code](const locksim::LockState& state) {
+        const auto it = state.performed.find(code);
+        return std::to_string(it == state.performed.end() ? 0 : it->second);
+    });
+}
+
+// An opening: the lock opens once, and its record and battery reading reach the service once.
+std::vector<Facet> opening(const std::string& address) {
+    return {lockOpenings(address), serviceRecords(address),
+            serviceRows("the service's battery readings",
+                        "SELECT COUNT(*) FROM lock_power_history JOIN locks USING (lock_id) WHERE address = ?",
+                        address)};
+}
+
+// A lock bound: the service lists it for its owner with the name given, keeps its key and its function
+// password, and the lock has confirmed its key and took its clock.
+std::vector<Facet> bound(const std::string& address) {
+    return {serviceRows("the service's lock",
+                        "SELECT address || ' of ' || owner || ' named ' || IFNULL(json_extract(info, '$.remark_name'),"
+                        " '') FROM locks LEFT JOIN lock_profiles USING (lock_id) WHERE address = ?",
+                        address),
+            onLock("the lock's key confirmed", address,
+                   [](const locksim::LockState& state) { return state.keyConfirmed ? "yes" : "no"; }),
+            lockClock(address), lockPasswords(address), servicePasswords(address)};
+}
+
+// The lock's members on the service: who, with what right and remark.
+Facet members(std::string address) {
+    return serviceRows("the service's members",
+                       "SELECT m.user_id || ' ' || m.allow_auth || ' ' || IFNULL(m.remark_user_name, '')"
+                       " FROM lock_members m JOIN locks USING (lock_id) WHERE address = ?",
+                       std::move(address));
+}
+
+// The lock's keypad passwords on the service: kind, number, state, name and how long it holds
+// (never the digits, which the service draws).
+Facet keypadPasswords(std::string address) {
+    return serviceRows("the service's keypad passwords",
+                       "SELECT pwd_type || '/' || pwd_no || ' ' || IFNULL(status, '') || ' ' || IFNULL(name, '')"
+                       " || ' ' || IFNULL(pwd_user_mobile, '') || ' for ' ||"
+                       " IFNULL((valid_time_end - valid_time_start) / 60000, '-') || ' min'"
+                       " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
+                       std::move(address));
+}
+
+Facet oneTimePasswordsSent(std::string address) {
+    return serviceRows("the service's one-time passwords sent",
+                       "SELECT COUNT(*) FROM one_time_password_history JOIN locks USING (lock_id) WHERE address = ?",
+                       std::move(address));
+}
+
+// The network a device is on, and whether the service heard it online.
+std::vector<Facet> onNetwork(const std::string& address) {
+    return {onLock("the device's network", address, [](const locksim::LockState& state) { return state.wifiSsid; }),
+            serviceRows("the service heard it online", "SELECT 'online' FROM heard_online WHERE address = ?",
+                        address)};
+}
+
+// What the device list shows of a lock: its name, as the owner and as the lock's remark.
+Facet lockName(std::string address) {
+    return serviceRows("the service's name of the lock",
+                       "SELECT IFNULL(json_extract(info, '$.name'), '') || ' / ' ||"
+                       " IFNULL(json_extract(info, '$.remark_name'), '') FROM lock_profiles JOIN locks USING (lock_id)"
+                       " WHERE address = ?",
+                       std::move(address));
+}
+
+Facet softwareVersions(std::string address) {
+    return {"the software version, on the lock / on the service", [address](const Truth& truth) {
+                const auto onService =
+                    serviceRows("", "SELECT json_extract(info, '$.software_version') FROM lock_profiles"
+                                    " JOIN locks USING (lock_id) WHERE address = ?",
+                                address)
+                        .read(truth);
+                return std::to_string(truth.device(address)->engine().state().softwareVersion) + " / " + onService;
+            }};
+}
+
+// Whether the account holds the lock at the address on the service.
+std::function<bool(const Truth&)> listedFor(const Account& account, std::string address) {
+    return [mobile = std::string(account.mobile), address = std::move(address)](const Truth& truth) {
+        return locksOf(*truth.service, mobile).count(address) > 0;
+    };
+}
+
+// A password the service has been told to take off the lock, waiting for the lock's next opening.
+void seedPasswordDeletion(DemoEnvironment& demo) {
+    demo.service()->seed({{"password_deletions", {{{"lock_id", "1"}, {"pwd_no", "5"}, {"kind", 1}}}}});
+    server_commands::Password stale;
+    stale.kind = 1;
+    stale.slot = 5;
+    stale.valid_until = 0xFFFFFFFF;
+    stale.digits = "975310";
+    demo.lock()->engine().state().passwords[{stale.kind, stale.slot}] = stale;
+}
+
+// Records kept on the lock for the history read.
+void seedLockRecords(DemoEnvironment& demo) {
+    auto& records = demo.lock()->engine().state().records;
+    for (std::uint32_t i = 0; i < 3; ++i) records.push_back({1, 3, 1'700'000'000u + i * 60});
+}
+
+}  // namespace
+
+// clang-format off
+const std::vector<Flow> kFlows = {
+    {.name = "unlock on the lock's home screen",
+     .to = {"tap 前门", "wait-for unlockButton"},
+     .act = kUnlock,
+     .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress), .floor = 10},
+    {.name = "unlock the first-used lock",
+     .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 前门", "tap 确认", "wait 3", "open HFAddLockerViewCtr",
+            "wait-for unlockButton"},
+     .act = kUnlock,
+     .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress), .floor = 10,
+     .resume = {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
+    {.name = "unlock on the older unlock screen",
+     .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认", "wait 3",
+            "open HFBleCalibrationTimeViewController", "wait-for 当前时间", "tap 校准", "wait-for 校准时间成功", "alert 确定",
+            "back", "wait-gone 校准门锁时间", "open HFAddLockerViewCtr", "wait-for unlockButton"},
+     .act = kUnlock,
+     .success = "开锁成功", .device = D::kSideLockAddress, .effect = opening(D::kSideLockAddress), .floor = 8,
+     .resume = {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
+    {.name = "unlock from the older list",
+     .to = {"open MainViewController", "wait-for 院门", "tap 院门", "wait-for unlockButton"},
+     .act = {"tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait-gone unlockButton"},
+     .success = "开锁成功", .device = D::kGateLockAddress, .effect = opening(D::kGateLockAddress), .floor = 8,
+     .account = kInstaller},
+    {.name = "unlock a member's key from the device list",
+     .to = {"tap 后门", "wait-for unlockButton"},
+     .act = kUnlock,
+     .success = "开锁成功", .device = D::kMemberLockAddress, .effect = opening(D::kMemberLockAddress), .floor = 8},
+    {.name = "unlock relaying a password deletion",
+     .to = {"tap 前门", "wait-for unlockButton"},
+     .act = kUnlock,
+     .success = "开锁成功", .device = D::kLockAddress,
+     .effect = {lockOpenings(D::kLockAddress), lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)},
+     .floor = 12, .seed = seedPasswordDeletion},
+    {.name = "unlock with the command kept from the last opening",
+     .to = {"tap 前门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait 20"},
+     .act = kUnlock,
+     .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress), .floor = 9},
+    {.name = "bind a lock",
+     .to = {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
+     .act = {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
+             "wait-for 安装门锁成功！", "alert 确定"},
+     .success = "安装门锁成功", .device = D::kFactoryLockAddress, .effect = bound(D::kFactoryLockAddress), .floor = 9,
+     .made = "车库门",
+     .use = {"tap 车库门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
+     .madeOnService = listedFor(kDemoUser, D::kFactoryLockAddress)},
+    {.name = "bind a lock on the older screens",
+     .to = {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
+            "wait-for 选择门锁"},
+     .act = {"scroll 10.1.9.2", "tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField",
+             "type renameTextField 库房", "tap 确定", "wait-for 绑定成功", "tap 确定"},
+     .success = "绑定成功", .device = D::kFactoryBleLockAddress, .effect = bound(D::kFactoryBleLockAddress),
+     .floor = 8, .failures = {"绑定失败", "门锁已被绑定"}, .made = "库房",
+     .use = {"tap 库房", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
+     .madeOnService = listedFor(kDemoUser, D::kFactoryBleLockAddress)},
+    {.name = "add a door card",
+     .to = {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
+     .act = {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
+     .success = nullptr, .device = D::kLockAddress,
+     .effect = {lockCards(D::kLockAddress), serviceCards(D::kLockAddress)}, .floor = 6},
+    {.name = "delete a door card",
+     .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
+     .act = {"tap 删除门卡", "wait-for 删除门卡，要求手机距离门锁2米之内", "alert 确定", "wait-for 删除门卡成功", "alert 确定"},
+     .success = "删除门卡成功", .device = D::kLockAddress,
+     .effect = {lockCards(D::kLockAddress), serviceCards(D::kLockAddress)}, .floor = 4,
+     .along = {"删除门卡，要求手机距离门锁2米之内"}},
+    {.name = "calibrate the lock's clock",
+     .to = {"tap 侧门", "wait-for 主页", "open HFBleCalibrationTimeViewController", "wait-for 当前时间"},
+     .act = {"tap 校准", "wait-for 校准时间成功", "alert 确定"},
+     .success = "校准时间成功", .device = D::kSideLockAddress, .effect = {lockClock(D::kSideLockAddress)}, .floor = 3},
+    {.name = "delete all passwords",
+     .to = {"tap 前门", "wait-for 主页", "open ResetLockerSecretViewCtr", "wait-for 删除门锁所有密码"},
+     .act = {"tap 确定", "wait-for 点击确定将删除所有门锁密码", "alert 确定", "wait-for 删除所有密码成功", "alert 确定"},
+     .success = "删除所有密码成功", .device = D::kLockAddress,
+     .effect = {performed(D::kLockAddress, 0x6008), lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress),
+                keypadPasswords(D::kLockAddress)},
+     .floor = 5, .along = {"点击确定将删除所有门锁密码"}},
+    {.name = "delete a lock",
+     .to = {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":1})",
+            "wait-for bottomButton"},
+     .act = {"tap bottomButton", "wait-for 删除门锁需要在门锁旁边", "alert 删除", "wait-for 删除成功", "alert 确定"},
+     .success = "删除成功", .device = D::kSideLockAddress,
+     .effect = {performed(D::kSideLockAddress, 0x6008),
+                serviceRows("the service's lock", "SELECT address FROM locks WHERE address = ?", D::kSideLockAddress)},
+     .floor = 4, .along = {"删除门锁需要在门锁旁边"}},
+    {.name = "delete all passwords and cards from the settings",
+     .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 删除所有密码|门卡", "tap 删除所有密码|门卡",
+            "wait-for bottomButton"},
+     .act = kDeleteAll,
+     .success = "删除所有密码成功", .device = D::kLockAddress,
+     .effect = {performed(D::kLockAddress, 0x6008), lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress),
+                keypadPasswords(D::kLockAddress), lockCards(D::kLockAddress), serviceCards(D::kLockAddress)},
+     .floor = 5, .along = {"点击确定将删除所有门锁密码"}},
+    {.name = "set the lock's reminders",
+     .to = {"tap 前门", "wait-for 主页", "open HFRemindSoundViewController",
+            "wait-for selectSwitch-操作提醒 (密码操作、用户/门卡管理)"},
+     .act = {R"x(tap "selectSwitch-操作提醒 (密码操作、用户/门卡管理)")x", "wait-for 设置成功", "alert 确定"},
+     .success = "设置成功", .device = D::kLockAddress,
+     .effect = {onLock("the lock's sound mode", D::kLockAddress,
+                       [](const locksim::LockState& state) { return std::to_string(state.audioMode); })},
+     .floor = 3},
+    {.name = "set the lock's push reminders",
+     .to = {"tap 前门", "wait-for 主页", R"(open HFRemindSettingViewController {"remindType":1})",
+            "wait-for selectSwitch-门锁断网"},
+     .act = {"tap selectSwitch-门锁断网", "tap back", "wait-gone 消息提醒设置"},
+     .success = nullptr, .device = D::kLockAddress,
+     .effect = {serviceRows("the service's reminder settings",
+                            "SELECT kind || ' ' || user_id || ' ' || name || '=' || value FROM lock_reminder_settings"
+                            " JOIN locks USING (lock_id) WHERE address = ?",
+                            D::kLockAddress)},
+     .floor = 1},
+    {.name = "rename a lock",
+     .to = {"tap 前门", "wait-for 主页", R"(open HFChangeUserNameViewController {"changeName":0})", "wait-for 门锁名称"},
+     .act = {"clear nameTextField", "type nameTextField 大门", "tap 确定", "wait-for 修改成功", "alert 确定"},
+     .success = "修改成功", .device = D::kLockAddress, .effect = {lockName(D::kLockAddress)}, .floor = 1},
+    {.name = "calibrate a networked lock's clock from its settings",
+     .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 校准时间", "tap 校准时间",
+            "wait-for 当前时间"},
+     .act = {"tap 校准", "wait-for 校准时间成功", "alert 确定"},
+     .success = "校准时间成功", .device = D::kLockAddress, .effect = {lockClock(D::kLockAddress)}, .floor = 3,
+     .seed = [](DemoEnvironment& demo) { demo.lock()->engine().state().clockOffset = -300; }},
+    {.name = "set the function password",
+     .to = {"tap 前门", "wait-for unlockButton", "open SetLockerPWViewCtr", "wait-for 设置功能密码"},
+     .act = newPassword("24681357", "setPWButton", "设置功能密码成功"),
+     .success = "设置功能密码成功", .device = D::kLockAddress,
+     .effect = {lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)}, .floor = 4},
+    {.name = "set the unlock password",
+     .to = {"tap 前门", "wait-for unlockButton", "open HFOPenDoorPassWordViewController", "wait-for 开锁密码页面"},
+     .act = newPassword("246810", "entrueButton", "设置开锁密码成功"),
+     .success = "设置开锁密码成功", .device = D::kLockAddress,
+     .effect = {lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)}, .floor = 4},
+    {.name = "delete a period password",
+     .to = {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
+            "wait-for 时效密码详情"},
+     .act = {"tap rightBarButton", "wait-for 确认删除该密码?", "alert 是", "wait-gone 时效密码详情"},
+     .success = nullptr, .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)}, .floor = 1,
+     .along = {"确认删除该密码?"}},
+    {.name = "change a period password's window",
+     .to = {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
+            "wait-for 时效密码详情"},
+     .act = {"tap 一周", "tap 保存", "wait-gone 时效密码详情"},
+     .success = nullptr, .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)}, .floor = 1},
+    {.name = "set the unlock password on the older screen",
+     .to = {"tap 前门", "wait-for unlockButton", "open SetCustomizePWViewCtr", "wait-for setPWButton"},
+     .act = newPassword("246810", "setPWButton", "设置开锁密码成功"),
+     .success = "设置开锁密码成功", .device = D::kLockAddress,
+     .effect = {lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)}, .floor = 4},
+    {.name = "delete all passwords of a Bluetooth-only lock",
+     .to = {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":0})",
+            "wait-for bottomButton"},
+     .act = kDeleteAll,
+     .success = "删除所有密码成功", .device = D::kSideLockAddress,
+     .effect = {performed(D::kSideLockAddress, 0x6008), keypadPasswords(D::kSideLockAddress)}, .floor = 4,
+     .along = {"点击确定将删除所有门锁密码"}},
+    {.name = "remove a member",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 张三", "wait-for 用户详情",
+            "tap rightBarBtn", "wait-for 确认删除"},
+     .act = {"tap 确认删除", "wait-for 删除成功", "alert 确定", "wait-for 成员用户"},
+     .success = "删除成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)}, .floor = 1},
+    {.name = "clear the expired members",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 查看过期用户", "wait-for 王五"},
+     .act = {"tap clearExpiredButton", "wait-for 确定删除？", "alert 确定", "wait-for 管理员用户"},
+     .success = nullptr, .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)}, .floor = 1,
+     .along = {"确定删除？"}},
+    {.name = "withdraw a key on the older screens",
+     .to = {"tap 侧门", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 管理", "wait-for 李四",
+            "tap 李四", "wait-for 授权详情"},
+     .act = {"tap 取消授权", "wait-for 确认取消授权？", "alert 确认", "wait-for 删除成功", "alert 确定"},
+     .success = "删除成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)}, .floor = 1,
+     .along = {"确认取消授权？"}},
+    {.name = "send a key holder a password on the older screens",
+     .to = {"tap 侧门", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 管理", "wait-for 李四",
+            "tap 李四", "wait-for 授权详情"},
+     .act = {"tap 下发密码", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 下发密码成功", "alert 确定"},
+     .success = "下发密码成功", .device = D::kSideLockAddress,
+     .effect = {keypadPasswords(D::kSideLockAddress), oneTimePasswordsSent(D::kSideLockAddress)}, .floor = 1,
+     .along = {"确认继续下发密码？"}},
+    {.name = "send a one-time password on the older send-key screen",
+     .to = {"tap 侧门", "wait-for 主页", R"(open SendKeyViewController {"sendkeyType":0})", "wait-for 发送一次性密码"},
+     // The name first: the sign-in screen has a field of the number's name.
+     .act = {"clear nameTextField", "type nameTextField 小孙", "clear iphoneField", "type iphoneField 13900139005",
+             "tap 确认", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 侧门门锁的开锁密码是：", "sms sent"},
+     .success = "侧门门锁的开锁密码是：", .device = D::kSideLockAddress,
+     .effect = {keypadPasswords(D::kSideLockAddress), oneTimePasswordsSent(D::kSideLockAddress)}, .floor = 1,
+     .along = {"确认继续下发密码？"}},
+    {.name = "remove a family member",
+     .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
+     .act = {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
+     .success = "已完成删除", .device = D::kLockAddress, .effect = {members(D::kLockAddress)}, .floor = 1,
+     .along = {"确定删除成员！"}},
+    {.name = "set a gateway's Wi-Fi",
+     .to = {"?tap 网关列表", "wait-for 客厅网关", "tap 客厅网关", "wait-for WiFi设置"},
+     .act = {"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
+             "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
+             "alert 确定"},
+     .success = "设置WIFI成功", .device = D::kGatewayAddress, .effect = onNetwork(D::kGatewayAddress), .floor = 6,
+     .along = {"获取WIFI列表成功"}},
+    {.name = "set a lock's Wi-Fi",
+     .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll wifi设置", "tap wifi设置",
+            "wait-for WiFi设置说明"},
+     .act = {"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
+             "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
+             "alert 确定"},
+     .success = "设置WIFI成功", .device = D::kLockAddress, .effect = onNetwork(D::kLockAddress), .floor = 6,
+     .along = {"获取WIFI列表成功"}},
+    {.name = "update a lock's firmware",
+     .to = {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "scroll 门锁升级", "tap 门锁升级",
+            "wait-for 1.1.2"},
+     .act = {"tap bottomUpdateButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
+     .success = "更新成功", .device = D::kLockAddress, .effect = {softwareVersions(D::kLockAddress)}, .floor = 8,
+     .along = {"发现新版本系统"}},
+    {.name = "add a gateway and set its Wi-Fi",
+     .to = {"?tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
+            "wait-for 10.9.0.2"},
+     .act = {"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
+             "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
+             "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G", "wait-for wifiPasswordTF",
+             "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"},
+     .success = "设置WIFI成功", .device = D::kFactoryGatewayAddress,
+     .effect = {serviceRows("the service's gateway",
+                            "SELECT node_no || ' of ' || owner || ' named ' || IFNULL(json_extract(info, '$.remark_name'),"
+                            " '') FROM gateways WHERE node_no = ?",
+                            D::kFactoryGatewayAddress),
+                onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
+     .floor = 6, .along = {"获取WIFI列表成功"}, .made = "书房网关",
+     .madeOnService = [](const Truth& truth) {
+         return !serviceRows("", "SELECT node_id FROM gateways WHERE node_no = ?", D::kFactoryGatewayAddress)
+                     .read(truth).empty();
+     },
+     .seek = {"?tap 网关列表", "refresh"}},
+    {.name = "send a one-time password over Bluetooth",
+     .to = {"tap 侧门", "wait-for 主页", "open HFBleSendPWViewCtr", "wait-for 发送密码"},
+     .act = {"clear sendOneTimePWPhoneNumberTF", "type sendOneTimePWPhoneNumberTF 13900001111",
+             "clear sendOneTimePWUserRemarkNameTF", "type sendOneTimePWUserRemarkNameTF 小李", "tap 下发",
+             "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
+     .success = "【岚启智能】您的开锁密码是：", .device = D::kSideLockAddress,
+     .effect = {keypadPasswords(D::kSideLockAddress), oneTimePasswordsSent(D::kSideLockAddress)}, .floor = 1},
+    {.name = "send a one-time password of a networked lock",
+     .to = {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "tap 一次性密码",
+            "wait-for addNewPWHeaderButton", "tap addNewPWHeaderButton", "wait-for 发送一次性密码"},
+     .act = {"clear mobileTF", "type mobileTF 13900001111", "tap 下发", "wait-for 确认继续下发密码？", "alert 确定",
+             "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
+     .success = "【岚启智能】您的开锁密码是：", .device = D::kLockAddress,
+     .effect = {keypadPasswords(D::kLockAddress), oneTimePasswordsSent(D::kLockAddress)}, .floor = 1,
+     .along = {"确认继续下发密码？"}},
+    {.name = "send a period password",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 密码", "wait-for 有效期密码",
+            "tap headerAddButton", "wait-for 发送密码", "tap 时效密码", "wait-for 一周"},
+     .act = {"clear sendLongTimePWPhoneNumberTF", "type sendLongTimePWPhoneNumberTF 13900002222",
+             "clear sendLongTimePWUserRemarkNameTF", "type sendLongTimePWUserRemarkNameTF 小王", "tap longTimePWSendButton",
+             "wait-gone 发送密码"},
+     .success = nullptr, .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)}, .floor = 1},
+    {.name = "update a lock's firmware on the older screen",
+     .to = {"tap 前门", "wait-for unlockButton", "open MainTabberViewController", "wait-for 概述", "tap 设置",
+            "wait-for 删除门锁所有密码", "scroll 门锁系统更新", "tap 门锁系统更新", "wait-for updateSoftButton"},
+     .act = {"tap updateSoftButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
+     .success = "更新成功", .device = D::kLockAddress, .effect = {softwareVersions(D::kLockAddress)}, .floor = 7,
+     .along = {"发现新版本系统"}},
+    {.name = "test the connection to a lock",
+     .to = {"open BLTCMainListTestViewCtr", "wait-for 前门", "tap 前门", "wait-for AutoUnlockVC", "tap AutoUnlockVC",
+            "wait-for 设置要连接的ip", "type ipString 10.1.2.3", "alert 确定", "wait-for 连接测试"},
+     .act = {"tap 连接测试", "wait-for 连接成功：1", "wait-gone <busy>"},
+     .success = "连接成功：1", .device = D::kLockAddress,
+     .effect = {{"the connections it counts, against the key exchanges the lock ran",
+                 [](const Truth& truth) {
+                     return std::string(truth.shown("连接成功：1") ? "counts 1" : "counts 0") + ", exchanges " +
+                            std::to_string(truth.device(D::kLockAddress)->engine().exchangeCount());
+                 }}},
+     .floor = 2, .failures = {"连接失败：1"}},
+    {.name = "read a lock's unlock records",
+     .to = {"open BLTCMainListTestViewCtr", "wait-for 前门", "tap 前门", "wait-for GetUnlockHistoryViewCtr",
+            "tap GetUnlockHistoryViewCtr", "wait-for 获取开门记录"},
+     .act = {"tap 获取开门记录", "wait-for 获取记录3条", "alert 确定", "wait-gone <busy>"},
+     .success = "获取记录3条", .device = D::kLockAddress,
+     .effect = {lockRecordsHeld(D::kLockAddress), serviceRecords(D::kLockAddress)}, .floor = 3,
+     .seed = seedLockRecords},
+    {.name = "read a lock's unlock records from the service",
+     .to = {"tap 前门", "wait-for unlockButton"},
+     .act = {"tap 更多", "wait-for 开门记录", "wait-for 门禁卡开门"},
+     .success = "门禁卡开门", .device = D::kLockAddress,
+     .effect = {{"the records it shows, against the service's",
+                 [](const Truth& truth) {
+                     const auto records = serviceRecords(D::kLockAddress).read(truth);
+                     return std::string(truth.shown("门禁卡开门") ? "shows" : "shows none") + " of " + records;
+                 }}},
+     .floor = 1},
+};
+// clang-format on
+
+}  // namespace sweep

@@ -1,0 +1,272 @@
+#include "tests/App/Sweep/SweepTruth.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "Classes/Core/Store/KXDBManager.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Utils/Base64.h"
+
+namespace sweep {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first column of each row of the query, every `?` bound to the text; none before its tables exist.
+std::vector<std::string> column(lockservice::LockService& service, const std::string& sql,
+                                const std::string& bound) {
+    std::vector<std::string> out;
+    service.withDatabase([&](SQLite::Database& db) {
+        try {
+            SQLite::Statement q(db, sql);
+            for (int i = 1; i <= q.getBindParameterCount(); ++i) q.bind(i, bound);
+            while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+        } catch (const SQLite::Exception&) {
+        }
+    });
+    return out;
+}
+
+std::string joinedSorted(std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const auto& row : rows) out += (out.empty() ? "" : "; ") + row;
+    return out.empty() ? "none" : out;
+}
+
+// The name the device list shows: the user's own remark, the lock's remark, its name.
+constexpr const char* kLocksOfUser =
+    "SELECT l.address || char(9) || COALESCE(r.remark_name, json_extract(p.info, '$.remark_name'),"
+    " json_extract(p.info, '$.name'), '') FROM users u JOIN locks l"
+    " LEFT JOIN lock_members m ON m.lock_id = l.lock_id AND m.user_id = u.user_id"
+    " LEFT JOIN lock_profiles p ON p.lock_id = l.lock_id"
+    " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
+    " WHERE u.account = ? AND (l.owner = u.user_id OR m.user_id IS NOT NULL)";
+
+// What a sign-out keeps on the phone: for the same account's next sign-in (its records and commands
+// waiting for upload, its cards waiting for deletion, the profile and lock keys a wipe leaves, whose
+// data it is), and the phone's own (its identifier, the gesture password, which guides were seen, the
+// last sign-in's state and number).
+const std::set<std::string> kKeptKeys = {
+    "mobile", "certificate_id", "email", "authorUserRemark", "lock_kind", "comu_status",
+    SaveUserDataHelp::kDataOwnerKey};
+const std::set<std::string> kKeptTables = {"UnlockHistoryDB", "HFUnlockHisClearModelDB", "HFNeedDeleteCardCacheDB"};
+
+}  // namespace
+
+std::string userIdOf(lockservice::LockService& service, const std::string& mobile) {
+    const auto ids = column(service, "SELECT user_id FROM users WHERE account = ?", mobile);
+    return ids.empty() ? "" : ids.front();
+}
+
+std::map<std::string, std::string> locksOf(lockservice::LockService& service, const std::string& mobile) {
+    std::map<std::string, std::string> out;
+    for (const auto& row : column(service, kLocksOfUser, mobile)) {
+        const auto tab = row.find('\t');
+        out[row.substr(0, tab)] = row.substr(tab + 1);
+    }
+    return out;
+}
+
+std::string lockIdOf(lockservice::LockService& service, const std::string& address) {
+    const auto ids = column(service, "SELECT lock_id FROM locks WHERE address = ?", address);
+    return ids.empty() ? "" : ids.front();
+}
+
+Gaps agreementGaps(const Truth& truth, const std::string& address) {
+    using Items = std::set<std::string>;
+    const auto& state = truth.device(address)->engine().state();
+    Items cards, passwords, key;
+    for (const auto& [number, card] : state.cards) cards.insert(std::to_string(number));
+    for (const auto& [slot, password] : state.passwords)
+        passwords.insert(std::to_string(slot.first) + "/" + std::to_string(slot.second) + " " + password.digits);
+    // Only a lock the service lists is to hold the key it keeps.
+    if (!lockIdOf(*truth.service, address).empty())
+        key.insert(base64Encode(platform::Bytes(state.key.begin(), state.key.end())));
+    // Left out, as the lock keeps no list of them: members' keys (a member opens with a command the
+    // service makes for his key's window) and the one-time and period passwords (the service draws
+    // them; none goes to the lock).
+    const struct {
+        const char* what;
+        Items held;
+        const char* listed;
+    } kinds[] = {
+        {"door cards", cards, "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"},
+        // A slot's password is its newest one the lock did not refuse, unless that was deleted.
+        {"passwords", passwords,
+         "SELECT p.kind || '/' || p.pwd_no || ' ' || IFNULL(p.pwd_text, '') FROM passwords p"
+         " JOIN locks USING (lock_id) WHERE address = ? AND p.state <> 'deleted' AND p.id ="
+         " (SELECT MAX(id) FROM passwords q WHERE q.lock_id = p.lock_id AND q.kind = p.kind"
+         " AND q.pwd_no = p.pwd_no AND q.state <> 'failed')"},
+        {"key", key, "SELECT lock_key FROM lock_keys JOIN locks USING (lock_id) WHERE address = ?"},
+    };
+    Gaps gaps;
+    for (const auto& kind : kinds) {
+        const auto rows = column(*truth.service, kind.listed, address);
+        const Items listed(rows.begin(), rows.end());
+        auto& [onlyHeld, onlyListed] = gaps[kind.what];
+        std::set_difference(kind.held.begin(), kind.held.end(), listed.begin(), listed.end(),
+                            std::inserter(onlyHeld, onlyHeld.end()));
+        std::set_difference(listed.begin(), listed.end(), kind.held.begin(), kind.held.end(),
+                            std::inserter(onlyListed, onlyListed.end()));
+    }
+    return gaps;
+}
+
+namespace {
+
+// Every table of the phone's own database with its rows, each row its columns' texts by name.
+using Row = std::map<std::string, std::string>;
+std::map<std::string, std::vector<Row>> phoneTables(const fs::path& home) {
+    std::map<std::string, std::vector<Row>> tables;
+    const auto file = home / "Documents" / KXDBManager::kFileName;
+    if (!fs::exists(file)) return tables;
+    try {
+        SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
+        SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        while (names.executeStep()) {
+            const std::string table = names.getColumn(0).getString();
+            auto& rows = tables[table];
+            SQLite::Statement q(db, "SELECT * FROM \"" + table + "\"");
+            while (q.executeStep()) {
+                Row row;
+                for (int i = 0; i < q.getColumnCount(); ++i) row[q.getColumn(i).getName()] = q.getColumn(i).getString();
+                rows.push_back(std::move(row));
+            }
+        }
+    } catch (const SQLite::Exception&) {
+    }
+    return tables;
+}
+
+std::string textOf(const Row& row) {
+    std::string out;
+    for (const auto& [column, value] : row) out += (out.empty() ? "" : "|") + column + "=" + value;
+    return out;
+}
+
+// The names a lock's id, address and name go by in the phone's rows and preferences.
+const std::set<std::string> kIdNames = {"Id", "lock_id", "key_id", "lockId"};
+const std::set<std::string> kAddressNames = {"lock_no", "ipString", "address"};
+const std::set<std::string> kNameNames = {"name", "lock_name", "remark_name"};
+
+}  // namespace
+
+std::vector<std::string> phoneStoreHeld(const fs::path& home) {
+    std::vector<std::string> held;
+    for (const auto& item : platform::Preferences::standard().dictionaryRepresentation().items())
+        if (!kKeptKeys.count(item.key())) held.push_back("the preference " + item.key());
+    for (const auto& key : platform::SecureStore::shared().keys()) held.push_back("the secret " + key);
+    for (const auto& [table, rows] : phoneTables(home))
+        if (!rows.empty() && !kKeptTables.count(table))
+            held.push_back(std::to_string(rows.size()) + " rows of " + table);
+    return held;
+}
+
+std::vector<std::string> phoneStoreNaming(const fs::path& home, const std::string& address, const std::string& lockId,
+                                          const std::string& name) {
+    const auto names = [&](const std::string& key, const std::string& value) {
+        return (kIdNames.count(key) && value == lockId) || (kAddressNames.count(key) && value == address) ||
+               (kNameNames.count(key) && !name.empty() && value == name);
+    };
+    std::vector<std::string> naming;
+    for (const auto& [table, rows] : phoneTables(home))
+        for (const auto& row : rows)
+            if (std::any_of(row.begin(), row.end(), [&](const auto& cell) { return names(cell.first, cell.second); }))
+                naming.push_back(table + ": " + textOf(row));
+    for (const auto& item : platform::Preferences::standard().dictionaryRepresentation().items()) {
+        const auto value = item.value().is_string() ? item.value().get<std::string>() : item.value().dump();
+        if (item.key() == address || names(item.key(), value) || value.find("\"" + address + "\"") != std::string::npos)
+            naming.push_back("the preference " + item.key());
+    }
+    return naming;
+}
+
+Facet serviceRows(std::string name, std::string sql, std::string address) {
+    return {std::move(name), [sql = std::move(sql), address = std::move(address)](const Truth& truth) {
+                return joinedSorted(column(*truth.service, sql, address));
+            }};
+}
+
+Facet onLock(std::string name, std::string address, std::function<std::string(const locksim::LockState&)> read) {
+    return {std::move(name), [address = std::move(address), read = std::move(read)](const Truth& truth) {
+                return read(truth.device(address)->engine().state());
+            }};
+}
+
+Facet lockCards(std::string address) {
+    return onLock("the lock's cards", std::move(address), [](const locksim::LockState& state) {
+        std::vector<std::string> cards;
+        for (const auto& [number, card] : state.cards) cards.push_back(std::to_string(number));
+        return joinedSorted(cards);
+    });
+}
+
+Facet serviceCards(std::string address) {
+    return serviceRows("the service's cards",
+                       "SELECT card_num || ' ' || IFNULL(name, '') FROM cards JOIN locks USING (lock_id)"
+                       " WHERE address = ?",
+                       std::move(address));
+}
+
+Facet lockPasswords(std::string address) {
+    return onLock("the lock's passwords", std::move(address), [](const locksim::LockState& state) {
+        std::vector<std::string> passwords;
+        for (const auto& [slot, password] : state.passwords)
+            passwords.push_back(std::to_string(slot.first) + "/" + std::to_string(slot.second) + " " +
+                                password.digits);
+        return joinedSorted(passwords);
+    });
+}
+
+Facet servicePasswords(std::string address) {
+    return serviceRows("the service's passwords",
+                       "SELECT kind || '/' || pwd_no || ' ' || state || ' ' || IFNULL(pwd_text, '') FROM passwords"
+                       " JOIN locks USING (lock_id) WHERE address = ?",
+                       std::move(address));
+}
+
+Facet lockOpenings(std::string address) {
+    return onLock("the lock's openings", std::move(address),
+                  [](const locksim::LockState& state) { return std::to_string(state.openings); });
+}
+
+Facet lockRecordsHeld(std::string address) {
+    return onLock("the records the lock holds", std::move(address),
+                  [](const locksim::LockState& state) { return std::to_string(state.records.size()); });
+}
+
+Facet serviceRecords(std::string address) {
+    return serviceRows("the service's unlock records",
+                       "SELECT op_way || ' by ' || IFNULL(open_user_id, '-') || ' ×' || COUNT(*) FROM unlock_records"
+                       " JOIN locks USING (lock_id) WHERE address = ? GROUP BY op_way, open_user_id",
+                       std::move(address));
+}
+
+Facet lockKey(std::string address) {
+    return onLock("the lock's key", std::move(address), [](const locksim::LockState& state) {
+        return base64Encode(platform::Bytes(state.key.begin(), state.key.end()));
+    });
+}
+
+Facet serviceKey(std::string address) {
+    return serviceRows("the service's key of the lock",
+                       "SELECT lock_key FROM lock_keys JOIN locks USING (lock_id) WHERE address = ?",
+                       std::move(address));
+}
+
+Facet lockClock(std::string address) {
+    return {"the lock's clock", [address = std::move(address)](const Truth& truth) {
+                const auto off = static_cast<std::int64_t>(truth.device(address)->engine().lockTime()) - truth.phoneNow();
+                return std::abs(off) <= 2 ? std::string("in step") : "off by " + std::to_string(off) + " s";
+            }};
+}
+
+}  // namespace sweep
