@@ -807,8 +807,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const auto shownEnd = announcements.size();
         const auto shown = whatWasShown(from, shownEnd);
         const bool sessionEnded = !SaveUserDataHelp::storedToken() && session->driver().exists("passwordField");
-        // A flow that shows no success of its own succeeds by getting through without a report.
-        c.success = shown.successes > 0 || (!flow().success && c.succeeded && shown.reports == 0);
+        // A flow that got through its last line saw its success (an alert, or a screen such as the
+        // message composer); one that shows no success of its own, only when nothing was reported.
+        c.success = flow().success ? c.succeeded || shown.successes > 0 : c.succeeded && shown.reports == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither.
