@@ -399,7 +399,8 @@ bool DemoEnvironment::start() {
     }
     lockservice::Options options;
     options.database = (folder_ / "lockservice.sqlite").string();
-    if (passwordHashRounds) options.passwordHashRounds = *passwordHashRounds;
+    if (spending.passwordHashRounds) options.passwordHashRounds = *spending.passwordHashRounds;
+    if (spending.workers) options.connections.workers = *spending.workers;
     service_ = std::make_unique<lockservice::LockService>(options);
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())

@@ -61,9 +61,12 @@ class DemoEnvironment {
     // Starts the service and the lock and sets the application's "serviceBaseURL"; false (with
     // error()) when the service cannot start.
     bool start();
-    // The PBKDF2 rounds of the service's password hashes, set before start(); none: the service's own.
-    // Tests that start many demos spend fewer.
-    std::optional<int> passwordHashRounds;
+    // What the service spends, set before start() (none: the service's own). Tests that start many
+    // demos and reach the service in process spend less: fewer password-hash rounds, one worker.
+    struct Spending {
+        std::optional<int> passwordHashRounds;
+        std::optional<std::size_t> workers;
+    } spending;
     void stop();
 
     std::string baseURL() const;

@@ -16,8 +16,9 @@ void SettingVCModel::requestForDeleteLockWithWithLock_id(const std::string& lock
     service::send(
         *this, url, {{"lock_id", lockId}, {"op_type", "0"}},
         [url, finish = std::move(finish)](service::Answer answer) {
-            if (!finish) return;
+            // Judged whoever waits: a lost session ends whatever reply brings the word.
             auto judged = service::judge(url, answer);
+            if (!finish) return;
             std::optional<json> reply;
             if (answer) reply = std::move(*answer);
             finish(std::move(reply), judged);

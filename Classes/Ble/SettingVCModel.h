@@ -23,6 +23,7 @@ class SettingVCModel : public BaseVCModel {
     static std::shared_ptr<SettingVCModel> create() { return std::make_shared<SettingVCModel>(); }
 
     // Sent for the model's screen, when it has one. Without a lock id nothing is sent and a given
-    // block gets (none, "参数不全"). Without a block the reply is dropped.
+    // block gets (none, "参数不全"). Without a block the reply is judged (a lost session ends) and
+    // dropped.
     void requestForDeleteLockWithWithLock_id(const std::string& lockId, Completion finish);
 };

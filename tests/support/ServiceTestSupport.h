@@ -3,6 +3,7 @@
 // on loopback, the recording screen seam, the statistics client started, and canned replies by path.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,13 @@ class RouteTest : public LockAppTest {
 // Answers a request the application sent to the service at `base` from the emulator in process: a GET
 // from its GET routes with the query's fields, anything else from its form routes (a multipart one
 // with its file parts), or by the path's next mishap (a hung one is never answered).
-inline void answerFromService(lockservice::LockService& service, const std::string& base,
-                              const platform::URLRequest& request,
-                              const platform::InProcessTransport::Responder& reply) {
+// The service's answer to a request, as its HTTP front gives it; none when a mishap holds it unanswered.
+struct ServiceAnswer {
+    long status;
+    std::string body;
+};
+inline std::optional<ServiceAnswer> answerOf(lockservice::LockService& service, const std::string& base,
+                                             const platform::URLRequest& request) {
     auto path = request.url.substr(base.size());
     if (request.method == "GET") {
         std::string query;
@@ -70,14 +75,14 @@ inline void answerFromService(lockservice::LockService& service, const std::stri
             path.resize(mark);
         }
         auto answer = service.get(path, decodeForm(query));
-        return reply.respond(answer.status, answer.body);
+        return ServiceAnswer{answer.status, answer.body};
     }
     if (auto mishap = service.takeNextMishap(path)) {
         if (*mishap == lockservice::LockService::Mishap::Garble)
-            reply.respond(lockservice::kGarbledStatus, lockservice::kGarbledPage);
-        return;
+            return ServiceAnswer{lockservice::kGarbledStatus, lockservice::kGarbledPage};
+        return std::nullopt;
     }
-    if (request.parts.empty()) return reply.respond(200, service.call(path, decodeForm(request.body)).dump());
+    if (request.parts.empty()) return ServiceAnswer{200, service.call(path, decodeForm(request.body)).dump()};
     lockservice::Form form;
     lockservice::FileParts files;
     for (const auto& part : request.parts) {
@@ -86,7 +91,13 @@ inline void answerFromService(lockservice::LockService& service, const std::stri
         else
             files.push_back({part.name, part.filename, part.contentType, part.data});
     }
-    reply.respond(200, service.call(path, form, files).dump());
+    return ServiceAnswer{200, service.call(path, form, files).dump()};
+}
+
+inline void answerFromService(lockservice::LockService& service, const std::string& base,
+                              const platform::URLRequest& request,
+                              const platform::InProcessTransport::Responder& reply) {
+    if (auto answer = answerOf(service, base, request)) reply.respond(answer->status, answer->body);
 }
 
 class ServiceTest : public LockAppTest {

@@ -147,8 +147,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         using namespace std::chrono;
         clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
         demo = std::make_unique<DemoEnvironment>();
-        // Each case signs in afresh: a hash of few rounds keeps that cheap.
-        demo->passwordHashRounds = 1;
+        // Each case signs in afresh, and reaches the service in process.
+        demo->spending = {.passwordHashRounds = 1, .workers = 1};
         ASSERT_TRUE(demo->start()) << demo->error();
         // The demo's locks come listed without the keys their binds would have left with the service.
         demo->service()->withDatabase([&](SQLite::Database& db) {
@@ -231,12 +231,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                             return reply.respond(200, refusalBody(*strike->refusal));
                         case Fault::SessionEnded:
                         case Fault::SessionElsewhere:
+                            // The service has ended the session: what comes after is refused too.
+                            endSessions();
                             return reply.respond(200, std::string(R"({"rlt_code":")") +
                                                           (strike->fault == Fault::SessionEnded ? "CM0001"
                                                                                                 : "CM0003") +
                                                           R"(","rlt_msg":")" + kSessionLostText + R"("})");
                         case Fault::NoData:
-                            return reply.respond(200, R"({"rlt_code":"KX0000","rlt_msg":"成功"})");
+                            return reply.respond(200, withoutData(path, request));
                         case Fault::NetworkOff:
                             platform::Reachability::setOverride(false);
                             return reply.fail(
@@ -253,6 +255,23 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 testing_support::answerFromService(*demo->service(), base, request, reply);
                 if (serviceChanges() != changes) writingPaths.insert(path);
             });
+    }
+    // The service carries the request out and says it succeeded, without the data it would give.
+    std::string withoutData(const std::string& path, const platform::URLRequest& request) {
+        const auto changes = serviceChanges();
+        const auto answer = testing_support::answerOf(*demo->service(), demo->baseURL(), request);
+        if (serviceChanges() != changes) writingPaths.insert(path);
+        auto reply = nlohmann::json::parse(answer ? answer->body : "", nullptr, false);
+        if (!reply.is_object()) return "";  // a file: an empty one
+        if (reply.value("rlt_code", "") == "KX0000") reply.erase("data");
+        return reply.dump();
+    }
+    void endSessions() {
+        demo->service()->withDatabase([&](SQLite::Database& db) {
+            SQLite::Statement q(db, "DELETE FROM sessions WHERE user_id = (SELECT user_id FROM users WHERE account = ?)");
+            q.bind(1, flow().account.mobile);
+            q.exec();
+        });
     }
     int serviceChanges() {
         return demo->service()->withDatabase([](SQLite::Database& db) { return db.getTotalChanges(); });
@@ -812,12 +831,19 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         c.success = flow().success ? c.succeeded || shown.successes > 0 : c.succeeded && shown.reports == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
-        // A card, password or key is added or deleted on both sides or on neither.
-        for (const auto& [what, gap] : gaps())
-            if (gap != gapsBefore.at(what))
+        // A card, password or key is added or deleted on both sides or on neither: no new difference.
+        for (const auto& [what, gap] : gaps()) {
+            const auto& [heldBefore, listedBefore] = gapsBefore.at(what);
+            std::set<std::string> held, listed;
+            std::set_difference(gap.first.begin(), gap.first.end(), heldBefore.begin(), heldBefore.end(),
+                                std::inserter(held, held.end()));
+            std::set_difference(gap.second.begin(), gap.second.end(), listedBefore.begin(), listedBefore.end(),
+                                std::inserter(listed, listed.end()));
+            if (!held.empty() || !listed.empty())
                 c.broken.push_back({"the lock's " + what + " and the service's list no longer agree as they did",
-                                    "(the lock only: " + joined(gap.first) + "; the service only: " +
-                                        joined(gap.second) + ")"});
+                                    "(newly on the lock only: " + joined(held) + "; on the service only: " +
+                                        joined(listed) + ")"});
+        }
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
         if (relaunchedAt)
@@ -880,7 +906,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         run(flow().seek, failed);
         const bool onService = flow().madeOnService(truth());
         const bool listed = session->driver().exists(flow().made);
-        if (onService && !listed) broken.push_back({"the service lists what the flow made, the application does not"});
+        if (onService && !listed)
+            broken.push_back({"the service lists what the flow made, the application does not", session->dump()});
         if (!onService && listed) broken.push_back({"the application lists what the flow made, the service does not"});
         if (listed && !flow().use.empty() && !run(flow().use, failed))
             broken.push_back({"what the flow made is listed but does not work", failed});

@@ -54,7 +54,20 @@ std::vector<Facet> bound(const std::string& address) {
                         address),
             onLock("the lock's key confirmed", address,
                    [](const locksim::LockState& state) { return state.keyConfirmed ? "yes" : "no"; }),
-            lockClock(address), lockPasswords(address), servicePasswords(address)};
+            lockClock(address),
+            // The function password's digits are drawn afresh each time: its slot, and whether the
+            // service keeps it (agreementGaps compares the digits).
+            onLock("the lock's password slots", address,
+                   [](const locksim::LockState& state) {
+                       std::string slots;
+                       for (const auto& [slot, password] : state.passwords)
+                           slots += std::to_string(slot.first) + "/" + std::to_string(slot.second) + " ";
+                       return slots;
+                   }),
+            serviceRows("the service's password slots",
+                        "SELECT kind || '/' || pwd_no || ' ' || state FROM passwords JOIN locks USING (lock_id)"
+                        " WHERE address = ?",
+                        address)};
 }
 
 // The lock's members on the service: who, with what right and remark.
@@ -292,11 +305,11 @@ const std::vector<Flow> kFlows = {
     {.name = "remove a member",
      .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 张三", "wait-for 用户详情",
             "tap rightBarBtn", "wait-for 确认删除"},
-     .act = {"tap 确认删除", "wait-for 删除成功", "alert 确定", "wait-for 成员用户"},
+     .act = {"tap 确认删除", "wait-for 删除成功", "alert 确定", "wait-gone 确认删除"},
      .success = "删除成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)}, .floor = 1},
     {.name = "clear the expired members",
      .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 查看过期用户", "wait-for 王五"},
-     .act = {"tap clearExpiredButton", "wait-for 确定删除？", "alert 确定", "wait-for 管理员用户"},
+     .act = {"tap clearExpiredButton", "wait-for 确定删除？", "alert 确定", "wait-gone clearExpiredButton"},
      .success = nullptr, .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)}, .floor = 1,
      .along = {"确定删除？"}},
     {.name = "withdraw a key on the older screens",

@@ -4,6 +4,7 @@
 
 #include "Classes/Ble/SettingVCModel.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "tests/support/ReplyAnswer.h"
 #include "tests/support/ServiceTestSupport.h"
 
@@ -38,6 +39,20 @@ TEST_F(LockDeletionRequestTest, TheLockIdWithOperationZeroAndTheJudgedReply) {
     model->requestForDeleteLockWithWithLock_id("6", nullptr);
     runFor(1);
     EXPECT_EQ(requestedPaths().size(), 2u);
+}
+
+TEST_F(LockDeletionRequestTest, AReplyNobodyWaitsForStillEndsALostSession) {
+    // A failed bind withdraws its registration without a block: the service's word that the session
+    // has ended still reaches the user and ends it, as with any reply.
+    replies["lock/delete.do"] = {{"rlt_code", "CM0001"}, {"rlt_msg", "登录已失效"}};
+    SaveUserDataHelp::saveUserMessage("tok", "token");
+    SettingVCModel::create()->requestForDeleteLockWithWithLock_id("6", nullptr);
+    runFor(1);
+    ASSERT_EQ(screens->alerts.size(), 1u);
+    EXPECT_EQ(screens->alerts[0].message, "登录已失效");
+    screens->pressAlert();
+    EXPECT_EQ(screens->loginScreens, 1);
+    EXPECT_FALSE(SaveUserDataHelp::readUserText("token"));
 }
 
 TEST_F(LockDeletionRequestTest, WithoutALockIdNothingIsSent) {
