@@ -72,8 +72,13 @@ constexpr double kLateBy = 4;
 constexpr const char* kSessionLostText = "登录失效";
 // Alerts that the layers under a flow show on their own: the request layer's time-out, the session's
 // end, and the lock link's word that Bluetooth is unavailable. They are not the flow's own end.
-const char* const kLayerTexts[] = {"请求超时", kSessionLostText, "请到\"设置->蓝牙\"中打开蓝牙",
+const char* const kLayerTexts[] = {"请求超时", kSessionLostText, "登录已失效", "您的账号已在其他设备登录", "请到\"设置->蓝牙\"中打开蓝牙",
                                    "蓝牙服务出现异常，请稍后重试"};
+
+bool layerText(const std::string& text) {
+    return std::any_of(std::begin(kLayerTexts), std::end(kLayerTexts),
+                       [&](const char* layer) { return text.find(layer) != std::string::npos; });
+}
 
 // Break kinds the judge and the expected table share.
 constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
@@ -600,8 +605,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 bool found = false;
                 while (now() < until && relaunchCount == relaunches) {
                     if ((found = session->driver().exists(text) != gone)) break;
+                    // Another alert ends the wait, unless a layer under the flow shows it.
                     const auto alert = session->driver().alertText();
-                    if (!alert.empty() && (gone || alert.find(text) == std::string::npos)) break;
+                    if (!alert.empty() && (gone || alert.find(text) == std::string::npos) && !layerText(alert))
+                        break;
                     runFor(kSampleEvery);
                 }
                 if (!found) {
@@ -655,7 +662,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (int i = 0; i < 8 && !session->driver().exists("设备列表"); ++i) {
             const auto alert = session->driver().alertText();
             if (alert.empty()) {
-                session->run("back");
+                // A pop-up list over the screen (a search's) is closed first.
+                if (!session->run("tap 取消").ok) session->run("back");
             } else {
                 session->driver().pressAlert(alert.find("[是]") != std::string::npos ? "是" : "确定");
             }
@@ -708,7 +716,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             // What the relaunched application says of its own start is not the flow's.
             if (a.afterRelaunch) continue;
-            if (std::any_of(std::begin(kLayerTexts), std::end(kLayerTexts), has)) {
+            if (layerText(a.text)) {
                 ++out.layer;
                 continue;
             }
@@ -827,8 +835,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const auto shown = whatWasShown(from, shownEnd);
         const bool sessionEnded = !SaveUserDataHelp::storedToken() && session->driver().exists("passwordField");
         // A flow that got through its last line saw its success (an alert, or a screen such as the
-        // message composer); one that shows no success of its own, only when nothing was reported.
-        c.success = flow().success ? c.succeeded || shown.successes > 0 : c.succeeded && shown.reports == 0;
+        // message composer, which may still show); one that shows no success of its own, only when
+        // nothing was reported.
+        c.success = flow().success ? c.succeeded || shown.successes > 0 || session->driver().exists(flow().success)
+                                   : c.succeeded && shown.reports == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither: no new difference.
