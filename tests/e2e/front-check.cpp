@@ -3,9 +3,10 @@
 // lockapp to trust (caFile), and
 //   proxy: behind a company's proxy, reached only through an HTTP proxy's CONNECT tunnels (https_proxy);
 //          passes when the script ends well and the proxy carried the requests;
-//   nginx: behind nginx terminating TLS, which closes connections idle for a second; passes when the
-//          script ends well and every request nginx passed on was answered, the later ones on new
-//          connections. Exits 77 (skipped) when nginx is not installed.
+//   nginx: behind nginx terminating TLS over HTTP/2, which closes connections idle for a second and
+//          takes two requests a connection; passes when the script ends well and every request nginx
+//          passed on was answered, the later ones on new connections. Exits 77 (skipped) when nginx is
+//          not installed.
 // Usage: front-check proxy|nginx LOCKAPP SCRIPT FOLDER (FOLDER is emptied first).
 
 #include <sys/wait.h>
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
             base = std::string("https://") + kProxiedServiceName + ":" + std::to_string(tls->port()) + "/";
     } else {
         authority.emplace("127.0.0.1");
-        nginx.emplace(*authority, port, folder / "nginx", NginxOptions{.keepaliveTimeout = "1s"});
+        nginx.emplace(*authority, port, folder / "nginx", NginxOptions{.keepaliveTimeout = "1s", .keepaliveRequests = 2, .http2 = true});
         if (nginx->running()) base = nginx->url();
         service.setLinkBaseURL(base);
     }
