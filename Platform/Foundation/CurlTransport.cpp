@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "Platform/Foundation/Environment.h"
@@ -104,7 +105,10 @@ struct CurlTransport::Impl {
     struct Address {
         std::string local, peer;
         int localPort = 0, peerPort = 0;
-        auto operator<=>(const Address&) const = default;
+        bool operator<(const Address& other) const {
+            return std::tie(local, localPort, peer, peerPort) <
+                   std::tie(other.local, other.localPort, other.peer, other.peerPort);
+        }
     };
     struct Connection {
         int fd = -1;
