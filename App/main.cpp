@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "App/TerminalCommand.h"
 #include "App/TerminalConsole.h"
 #include "App/TerminalSession.h"
+#include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
 #include "Utils/ServiceURL.h"
@@ -33,7 +36,8 @@ constexpr const char* kExitStatusHelp =
     "  0  the commands ran to their end or to quit\n"
     "  1  a script line could not be carried out (the message names the file and line), or the\n"
     "     demo could not start\n"
-    "  2  a wrong option, or a settings file, script or Bluetooth backend that cannot be used\n";
+    "  2  a wrong option, or a settings file (or the caFile it names), script or Bluetooth backend\n"
+    "     that cannot be used\n";
 
 constexpr const char* kHomeSetting = "home";
 constexpr const char* kBluetoothSetting = "bluetoothBackend";
@@ -81,6 +85,17 @@ class TemporaryHome {
     std::filesystem::path path_;
 };
 
+// Why the certificate authorities file the setting caFile names cannot be used, or empty when it can:
+// every request would fail as an untrusted service otherwise, and say so only in the request log.
+std::string caFileProblem(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return std::strerror(errno);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return "it cannot be read";
+    if (text.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return "it holds no PEM certificate";
+    return {};
+}
+
 // --wait-timeout's check: the same numbers as the commands' time-outs take.
 std::string checkWaitTimeout(const std::string& text) {
     auto value = parseTerminalSeconds(text);
@@ -104,7 +119,8 @@ int main(int argc, char** argv) {
                    "bluetoothBackend, ...); the command line overrides it")
         ->check(CLI::ExistingFile);
     cli.add_option("--base-url", baseURL,
-                   "The lock service's base URL, ending with / (setting serviceBaseURL)");
+                   "The lock service's base URL, ending with / (setting serviceBaseURL); not with --demo, "
+                   "which starts a service of its own");
     cli.add_option("--home", home,
                    "Folder of the preferences and databases (setting home; default ~/.lockapp, and "
                    "with --demo a fresh temporary folder)");
@@ -125,10 +141,25 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (demo && !baseURL.empty()) {
+        std::fprintf(stderr,
+                     "lockapp: --demo starts a service of its own and talks to it, so --base-url %s would "
+                     "not be used: give one or the other\n",
+                     baseURL.c_str());
+        return kUsageError;
+    }
     auto& settings = platform::Settings::shared();
     if (!settingsFile.empty() && !settings.loadFile(settingsFile)) {
         std::fprintf(stderr, "lockapp: cannot read the settings file %s\n", settingsFile.c_str());
         return kUsageError;
+    }
+    if (const auto authorities = settings.get(platform::kCAFileSetting); !authorities.empty()) {
+        if (const auto problem = caFileProblem(authorities); !problem.empty()) {
+            std::fprintf(stderr,
+                         "lockapp: cannot use the certificate authorities file %s (setting caFile): %s\n",
+                         authorities.c_str(), problem.c_str());
+            return kUsageError;
+        }
     }
     if (!baseURL.empty()) settings.set(kServiceBaseURLSetting, baseURL);
     if (!home.empty()) settings.set(kHomeSetting, home);
@@ -159,6 +190,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<DemoEnvironment> environment;
     if (demo) {
+        if (settings.has(kServiceBaseURLSetting)) {
+            std::printf("demo: the settings' serviceBaseURL %s is set aside for the demo's own service\n",
+                        settings.get(kServiceBaseURLSetting).c_str());
+        }
         environment = std::make_unique<DemoEnvironment>();
         if (!environment->start()) {
             std::fprintf(stderr, "lockapp: the demo cannot start: %s\n", environment->error().c_str());

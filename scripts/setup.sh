@@ -6,6 +6,8 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev sqlite3 libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   libicu-dev libssl-dev libcpp-httplib-dev libcli11-dev libplist-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev libedit-dev
+  # The tests start it on loopback, in front of the emulator, with configurations of their own.
+  nginx
 )
 # The sanitizer and fuzzer runtimes of the installed clang.
 clang_major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)

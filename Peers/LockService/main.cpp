@@ -1,5 +1,6 @@
 // lockservice: the lock service emulator on a loopback port. Prints "listening on 127.0.0.1:PORT"
-// once it accepts requests.
+// once it accepts requests. Behind a TLS front, --public-url gives the address clients reach it by,
+// which the links it hands out (head images, firmware downloads) start with.
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     std::string seed;
     lockservice::Options options;
     bool expired = false;
+    std::string publicURL;
     app.add_option("-p,--port", port, "Loopback port; 0 picks a free one")->check(CLI::Range(0, 65535));
     app.add_option("-s,--seed", seed, "JSON file with the accounts to start with")->check(CLI::ExistingFile);
     app.add_option("-d,--database", options.database, "SQLite file of the state (default: in memory)");
@@ -28,6 +30,17 @@ int main(int argc, char** argv) {
     app.add_flag("--issue-expired-commands", options.issueExpiredCommands,
                  "Tests: every open-door command's window has passed already");
     app.add_flag("-v,--verbose", options.verbose, "One line per request (never its body)");
+    app.add_option("--public-url", publicURL,
+                   "The base URL clients reach the service by (behind a TLS front), ending with /: the "
+                   "links it hands out (head images, firmware downloads) start with it (default: its own "
+                   "loopback address)")
+        ->check(CLI::Validator(
+            [](const std::string& url) -> std::string {
+                const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+                if (web && url.size() > 8 && url.back() == '/') return {};
+                return "must be an http:// or https:// URL ending with /";
+            },
+            "URL"));
     CLI11_PARSE(app, argc, argv);
     if (expired) options.tokenLifetime = 0;
 
@@ -57,6 +70,7 @@ int main(int argc, char** argv) {
         }
         return 1;
     }
+    if (!publicURL.empty()) service.setLinkBaseURL(publicURL);
     std::printf("listening on 127.0.0.1:%d\n", bound);
     std::fflush(stdout);
     while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,12 +1,16 @@
 #include "Platform/Foundation/CurlTransport.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <mutex>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "Platform/Foundation/Environment.h"
@@ -48,26 +52,101 @@ int urlErrorFor(CURLcode code) {
     }
 }
 
-constexpr long kMaxIdleSeconds = 4;
+// A connection idle this long is not used again: a peer may let go of it any moment (the emulator
+// after five seconds), and its close could cross the request on the way. libcurl counts whole seconds,
+// so 3 lets a connection idle up to 3.99 s go again (4 let one idle 4.9 s go).
+constexpr long kMaxIdleSeconds = 3;
+// A moved path is followed this many hops at most.
+constexpr int kMaxRedirects = 3;
 
 size_t appendData(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
 }
 
+// Whether the peer has sent anything, or closed its end, on a connection idle since its last reply.
+// An idle HTTP/1.1 connection carries nothing from a peer that keeps it: what is there is its close
+// (TLS's closing alert, then the end of the stream), which libcurl's own check takes for data.
+bool peerHasSpoken(int fd) {
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && p.revents != 0;
+}
+
+// HTTP/2, as TLS agreed for the transfer's connection (plain http is never HTTP/2 here).
+bool speaksHttp2(CURL* easy) {
+    curl_tlssessioninfo* session = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
+        session->backend != CURLSSLBACKEND_OPENSSL || !session->internals) {
+        return false;
+    }
+    const unsigned char* protocol = nullptr;
+    unsigned length = 0;
+    SSL_get0_alpn_selected(static_cast<SSL*>(session->internals), &protocol, &length);
+    return length == 2 && protocol[0] == 'h' && protocol[1] == '2';
+}
+
+int localPortOf(int fd) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
+    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+int defaultPort(const URLParts& parts) {
+    return parts.port ? parts.port : parts.scheme == "https" ? 443 : 80;
+}
+
 }  // namespace
 
 struct CurlTransport::Impl {
-    // curl sends a request again by itself when a kept connection ends without a reply, though the
-    // service may have read it and carried it out, and every request changes something there. A later
-    // attempt goes out only while the earlier ones wrote nothing of the request; else the transfer ends
-    // as a lost connection. CURLINFO_REQUEST_SIZE also counts what opening a connection wrote (a
-    // proxy's CONNECT request), so an attempt's share is what the count gained from its start until a
-    // new connection opens or the next attempt starts.
-    struct WriteGuard {
+    // A connection curl keeps, known by the addresses the pre-request callback names, and what it is.
+    struct Address {
+        std::string local, peer;
+        int localPort = 0, peerPort = 0;
+        bool operator<(const Address& other) const {
+            return std::tie(local, localPort, peer, peerPort) <
+                   std::tie(other.local, other.localPort, other.peer, other.peerPort);
+        }
+    };
+    struct Connection {
+        int fd = -1;
+        bool multiplexed = false;  // HTTP/2: streams side by side, ended by the peer's GOAWAY
+    };
+
+    // Every request changes something at the service, so none reaches it twice. curl sends a request
+    // again by itself when a kept connection ends without a reply, though the service may have read
+    // it, and when an HTTP/2 stream was refused, which the service never read. So:
+    // - before a request is written into a kept HTTP/1.1 connection, the connection is looked at: when
+    //   the peer has closed it (or sent anything), nothing is written and the transfer starts again on a
+    //   new connection;
+    // - a later attempt goes out only while the earlier ones wrote nothing of the request that the
+    //   service may have read; else the transfer ends as a lost connection. An HTTP/2 attempt that
+    //   curl starts again with no failure recorded ended by the service's refusal (REFUSED_STREAM, or
+    //   a stream past GOAWAY's last stream id) and does not count; a connection that broke records its
+    //   failure (curl's error buffer, kept from the transfer's first failure on).
+    // CURLINFO_REQUEST_SIZE also counts what opening a connection wrote (a proxy's CONNECT request),
+    // so an attempt's share is what the count gained from its start until a new connection opens or
+    // the next attempt starts.
+    struct Transfer {
+        Impl* impl = nullptr;
         CURL* easy = nullptr;
+        curl_slist* headers = nullptr;
+        curl_mime* mime = nullptr;
+        std::string data;
+        URLRequest request;  // kept for a new start: on a new connection, or at a moved path
+        URLCompletion done;
+        // Held from the moment curl has the transfer until its entry is erased, whatever the path.
+        RunLoop::Work work;
+
         long written = 0;               // of the request, by the attempts that have ended
         std::optional<long> attemptAt;  // the count when the attempt under way started
+        bool attemptMultiplexed = false;
+        std::vector<int> opened;  // the sockets curl opened for the attempt under way
+        char failure[CURL_ERROR_SIZE] = {};
+        bool startAgain = false;  // its kept connection was closed before the request was written
+        int redirects = 0;
 
         long count() const {
             long bytes = 0;
@@ -75,34 +154,49 @@ struct CurlTransport::Impl {
             return bytes;
         }
         void endAttempt() {
-            if (attemptAt) written += count() - *attemptAt;
+            if (attemptAt && !(attemptMultiplexed && failure[0] == '\0')) written += count() - *attemptAt;
             attemptAt.reset();
+        }
+        // The socket of a new connection the attempt opened, or -1 when it got a kept one.
+        int adoptOpened(int localPort) {
+            int fd = -1;
+            for (int candidate : opened) {
+                if (localPortOf(candidate) == localPort) fd = candidate;
+            }
+            opened.clear();
+            return fd;
         }
     };
 
-    static int onNewSocket(void* guard, curl_socket_t, curlsocktype) {
-        static_cast<WriteGuard*>(guard)->endAttempt();
+    static int onNewSocket(void* user, curl_socket_t fd, curlsocktype) {
+        auto& transfer = *static_cast<Transfer*>(user);
+        transfer.endAttempt();
+        transfer.opened.push_back(fd);
         return CURL_SOCKOPT_OK;
     }
 
-    static int refuseAfterAWrite(void* user, char*, char*, int, int) {
-        auto& guard = *static_cast<WriteGuard*>(user);
-        guard.endAttempt();
-        if (guard.written != 0) return CURL_PREREQFUNC_ABORT;
-        guard.attemptAt = guard.count();
-        return CURL_PREREQFUNC_OK;
+    static int onCloseSocket(void* user, curl_socket_t fd) {
+        static_cast<Impl*>(user)->forget(fd);
+        return ::close(fd);
     }
 
-    struct Transfer {
-        CURL* easy = nullptr;
-        curl_slist* headers = nullptr;
-        curl_mime* mime = nullptr;
-        std::string data;
-        WriteGuard guard;
-        URLCompletion done;
-        // Held from the moment curl has the transfer until its entry is erased, whatever the path.
-        RunLoop::Work work;
-    };
+    static int beforeRequest(void* user, char* peer, char* local, int peerPort, int localPort) {
+        auto& transfer = *static_cast<Transfer*>(user);
+        transfer.endAttempt();
+        auto& connections = transfer.impl->connections;
+        const Address address{local, peer, localPort, peerPort};
+        if (const int fd = transfer.adoptOpened(localPort); fd >= 0)
+            connections[address] = {fd, speaksHttp2(transfer.easy)};
+        if (transfer.written != 0) return CURL_PREREQFUNC_ABORT;
+        const auto known = connections.find(address);
+        if (known != connections.end() && !known->second.multiplexed && peerHasSpoken(known->second.fd)) {
+            transfer.startAgain = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        transfer.attemptMultiplexed = known != connections.end() && known->second.multiplexed;
+        transfer.attemptAt = transfer.count();
+        return CURL_PREREQFUNC_OK;
+    }
 
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
     CURLM* multi = nullptr;
@@ -110,6 +204,7 @@ struct CurlTransport::Impl {
     // timerfd because a virtual clock stands still while a transfer is outstanding.
     int timerFd = -1;
     std::map<TransferId, Transfer> transfers;
+    std::map<Address, Connection> connections;
     std::vector<int> sockets;
     TransferId next = 1;
 
@@ -133,6 +228,11 @@ struct CurlTransport::Impl {
         ::close(timerFd);
     }
 
+    void forget(int fd) {
+        std::erase_if(connections, [fd](const auto& entry) { return entry.second.fd == fd; });
+        for (auto& [id, transfer] : transfers) std::erase(transfer.opened, fd);
+    }
+
     void release(Transfer& transfer) {
         curl_multi_remove_handle(multi, transfer.easy);
         curl_easy_cleanup(transfer.easy);
@@ -143,10 +243,13 @@ struct CurlTransport::Impl {
         transfer.mime = nullptr;
     }
 
-    // Hands the request to curl on a new easy handle; on failure the transfer ends with an error soon.
-    void start(std::map<TransferId, Transfer>::iterator pos, const URLRequest& request) {
+    // Hands the transfer's request to curl on a new easy handle, on a new connection when `fresh`; on
+    // failure the transfer ends with an error soon.
+    void start(std::map<TransferId, Transfer>::iterator pos, bool fresh = false) {
         const TransferId id = pos->first;
         auto& stored = pos->second;
+        const URLRequest& request = stored.request;
+        stored.impl = this;
         CURL* easy = stored.easy = curl_easy_init();
         if (!easy) {
             failSoon(std::move(stored.done), url_error::kNetworkConnectionLost);
@@ -157,28 +260,30 @@ struct CurlTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(static_cast<std::uintptr_t>(id)));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        // Moved paths are followed here, 307 and 308 only: curl would turn a POST into a GET on a 301,
+        // 302 or 303, and follow to any host.
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (const auto authorities = Settings::shared().get(kCAFileSetting); !authorities.empty()) {
             curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
         }
-        // A connection idle this long is not used again: a peer may let go of it any moment (the
-        // emulator after five seconds), and a request sent on it then is lost.
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
-        // Like the buffer below, the guard lives in the map entry.
-        stored.guard.easy = easy;
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &refuseAfterAWrite);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &stored.guard);
+        if (fresh) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        // The transfer lives in the map entry; its address is stable (std::map nodes do not move).
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, stored.failure);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &beforeRequest);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &stored);
         curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &onNewSocket);
-        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &stored.guard);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &stored);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &onCloseSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
         // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
         // virtual clock stands still.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
         if (auto parts = parseURL(request.url); parts && isLoopbackHost(parts->host)) {
             curl_easy_setopt(easy, CURLOPT_PROXY, "");
         }
-        // The buffer lives in the map entry; its address is stable (std::map nodes do not move).
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &stored.data);
 
@@ -210,6 +315,60 @@ struct CurlTransport::Impl {
             transfers.erase(pos);
             failSoon(std::move(done), url_error::kNetworkConnectionLost);
         }
+    }
+
+    // The transfer's request again on a new easy handle: at the moved path `url` (a new request as far
+    // as the service goes: it carried out none at the old one), or on a new connection.
+    void restart(std::map<TransferId, Transfer>::iterator pos, const char* url) {
+        auto& transfer = pos->second;
+        release(transfer);
+        transfer.data.clear();
+        transfer.attemptAt.reset();
+        transfer.attemptMultiplexed = false;
+        transfer.opened.clear();
+        transfer.failure[0] = '\0';
+        transfer.startAgain = false;
+        if (url) {
+            transfer.request.url = url;
+            transfer.written = 0;
+            ++transfer.redirects;
+        }
+        start(pos, !url);
+    }
+
+    // Where a 307 or 308 sends the request: the same scheme, host and port only, a few hops at most.
+    static const char* movedTo(const Transfer& transfer, long status) {
+        if ((status != 307 && status != 308) || transfer.redirects >= kMaxRedirects) return nullptr;
+        char* location = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_URL, &location);
+        if (!location) return nullptr;
+        const auto from = parseURL(transfer.request.url);
+        const auto to = parseURL(location);
+        if (!from || !to || to->scheme != from->scheme || to->host != from->host ||
+            defaultPort(*to) != defaultPort(*from)) {
+            return nullptr;
+        }
+        return location;
+    }
+
+    // The error of a failed transfer, with what went wrong below it when that is not the code's own
+    // story: a proxy's refusal, an authorities file that cannot be read, a resend refused.
+    static ErrorPtr errorOf(const Transfer& transfer, CURLcode code) {
+        long proxyStatus = 0;
+        curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
+        if (proxyStatus >= 300) {
+            return url_error::make(url_error::kCannotConnectToHost,
+                                   "代理服务器拒绝了连接（HTTP " + std::to_string(proxyStatus) + "）");
+        }
+        if (code == CURLE_SSL_CACERT_BADFILE) {
+            return url_error::make(url_error::kSecureConnectionFailed,
+                                   "无法读取证书颁发机构文件 " + Settings::shared().get(kCAFileSetting));
+        }
+        if (code == CURLE_ABORTED_BY_CALLBACK) {
+            return url_error::make(url_error::kNetworkConnectionLost,
+                                   "连接在回复之前断开，请求已发出，不再重发");
+        }
+        return url_error::make(urlErrorFor(code));
     }
 
     static int onSocketChange(CURL*, curl_socket_t fd, int what, void* user, void*) {
@@ -263,6 +422,7 @@ struct CurlTransport::Impl {
     // Completions run after curl has been left, so they may start or abort transfers.
     void finishDone() {
         std::vector<std::pair<URLCompletion, URLResponse>> finished;
+        std::vector<std::pair<TransferId, std::string>> again;  // a moved path, or empty: a new connection
         int queued = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
             if (msg->msg != CURLMSG_DONE) continue;
@@ -271,16 +431,28 @@ struct CurlTransport::Impl {
             auto id = static_cast<TransferId>(reinterpret_cast<std::uintptr_t>(priv));
             auto it = transfers.find(id);
             if (it == transfers.end()) continue;
+            auto& transfer = it->second;
+            if (transfer.startAgain) {
+                again.emplace_back(id, std::string());
+                continue;
+            }
             URLResponse response;
             if (msg->data.result == CURLE_OK) {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &response.status);
-                response.data = std::move(it->second.data);
+                if (const char* moved = movedTo(transfer, response.status)) {
+                    again.emplace_back(id, moved);
+                    continue;
+                }
+                response.data = std::move(transfer.data);
             } else {
-                response.error = url_error::make(urlErrorFor(msg->data.result));
+                response.error = errorOf(transfer, msg->data.result);
             }
-            finished.emplace_back(std::move(it->second.done), std::move(response));
-            release(it->second);
+            finished.emplace_back(std::move(transfer.done), std::move(response));
+            release(transfer);
             transfers.erase(it);
+        }
+        for (const auto& [id, url] : again) {
+            if (auto it = transfers.find(id); it != transfers.end()) restart(it, url.empty() ? nullptr : url.c_str());
         }
         for (auto& [done, response] : finished) {
             if (done) done(std::move(response));
@@ -302,11 +474,11 @@ size_t CurlTransport::runningCount() const {
 URLTransport::TransferId CurlTransport::begin(const URLRequest& request, URLCompletion done) {
     auto& impl = *impl_;
     const TransferId id = impl.next++;
-    Impl::Transfer transfer;
-    transfer.done = std::move(done);
-    auto [pos, inserted] = impl.transfers.emplace(id, std::move(transfer));
+    auto [pos, inserted] = impl.transfers.try_emplace(id);
+    pos->second.request = request;
+    pos->second.done = std::move(done);
     pos->second.work = impl.loop->beginWork();
-    impl.start(pos, request);
+    impl.start(pos);
     return id;
 }
 

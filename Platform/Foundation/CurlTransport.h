@@ -1,9 +1,12 @@
 #pragma once
 // The libcurl transport: one multi handle driven by the main run loop (sockets through
 // RunLoop::watch). Each transfer counts as outstanding work of the loop, so a virtual clock does
-// not jump while a reply is on its way. A request reaches the service at most once: it goes out again,
-// on a fresh connection, only when a kept one failed before any of it was written. Proxies are
-// libcurl's (https_proxy and its like), except for a loopback service, which is always reached directly.
+// not jump while a reply is on its way. A request reaches the service at most once: a kept connection
+// the service closed before the write is left for a new one, an HTTP/2 stream it refused goes out again,
+// and a request written into a connection that then ended without a reply fails (the .cpp tells how the
+// two are told apart). A moved path (307, 308) is followed within the same scheme, host and port.
+// Proxies are libcurl's (https_proxy and its like), except for a loopback service, which is always
+// reached directly.
 
 #include <map>
 #include <memory>

@@ -34,6 +34,18 @@ ErrorPtr make(int code) {
     auto it = kDescriptions.find(code);
     return makeError(code, kDomain, it == kDescriptions.end() ? "未知错误" : it->second);
 }
+
+ErrorPtr make(int code, std::string failureReason) {
+    auto error = std::make_shared<LoadingError>();
+    static_cast<Error&>(*error) = *make(code);
+    error->failureReason = std::move(failureReason);
+    return error;
+}
+
+std::string failureReasonOf(const Error& error) {
+    const auto* loading = dynamic_cast<const LoadingError*>(&error);
+    return loading ? loading->failureReason : std::string();
+}
 }  // namespace url_error
 
 std::optional<std::string> URLRequest::header(const std::string& name) const {

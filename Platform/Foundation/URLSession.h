@@ -35,6 +35,14 @@ inline constexpr int kSecureConnectionFailed = -1200;
 inline constexpr int kServerCertificateUntrusted = -1202;
 // An error of the domain with the phone's description of the code.
 ErrorPtr make(int code);
+// The same, with what went wrong below it (a proxy's refusal, an authorities file that cannot be
+// read), for the request log: screens show the code's description only.
+struct LoadingError : Error {
+    std::string failureReason;
+};
+ErrorPtr make(int code, std::string failureReason);
+// The failure reason an error carries; empty for one without.
+std::string failureReasonOf(const Error& error);
 }  // namespace url_error
 
 // One part of a multipart/form-data body.

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Utils/Loggers/IntervalRollingSink.h"
 #include "Utils/Loggers/LogTime.h"
 #include "Utils/ServiceURL.h"
@@ -161,10 +162,13 @@ void DDLoggerHelper::logForSendCMDError(const platform::ErrorPtr& error, const s
 }
 
 namespace {
-// An error as the phone printed one.
+// An error as the phone printed one, with what went wrong below it when the error says.
 std::string errorInfo(const platform::Error& error) {
-    return "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" +
-           error.localizedDescription() + "\"";
+    auto info = "Error Domain=" + error.domain + " Code=" + std::to_string(error.code) + " \"" +
+                error.localizedDescription() + "\"";
+    if (const auto reason = platform::url_error::failureReasonOf(error); !reason.empty())
+        info += " UserInfo={NSLocalizedFailureReason=" + reason + "}";
+    return info;
 }
 }  // namespace
 

@@ -35,8 +35,9 @@ namespace testing_support {
 // The name the service goes by behind the proxy: under .localhost, so no resolver ever sends it out.
 inline constexpr const char* kProxiedServiceName = "lockservice.localhost";
 
-// A certificate authority of the test's own and a server certificate it signed for one name, valid
-// from an hour ago for a day by the machine's clock (the one TLS checks against).
+// A certificate authority of the test's own and a server certificate it signed for one name (a host
+// name, or an IPv4 address), valid from an hour ago for a day by the machine's clock (the one TLS
+// checks against).
 class TestAuthority {
   public:
     explicit TestAuthority(const std::string& serverName) {
@@ -46,7 +47,9 @@ class TestAuthority {
                                {NID_key_usage, "critical,keyCertSign,cRLSign"},
                                {NID_subject_key_identifier, "hash"}});
         serverKey_ = EVP_EC_gen("P-256");
-        const std::string alt = "DNS:" + serverName;
+        in_addr address{};
+        const bool numeric = ::inet_pton(AF_INET, serverName.c_str(), &address) == 1;
+        const std::string alt = (numeric ? "IP:" : "DNS:") + serverName;
         server_ = makeCertificate(serverName, serverKey_, ca_, caKey_,
                                   {{NID_basic_constraints, "critical,CA:FALSE"},
                                    {NID_ext_key_usage, "serverAuth"},
@@ -64,10 +67,14 @@ class TestAuthority {
 
     // The authority's certificate as a PEM file, for the client to trust.
     bool writeCertificate(const std::filesystem::path& file) const {
-        std::FILE* out = std::fopen(file.c_str(), "w");
-        if (!out) return false;
-        const bool written = PEM_write_X509(out, ca_) == 1;
-        return std::fclose(out) == 0 && written;
+        return writePem(file, [this](std::FILE* out) { return PEM_write_X509(out, ca_) == 1; });
+    }
+    // The server certificate and its key as PEM files, for a server program to present.
+    bool writeServerFiles(const std::filesystem::path& certificate, const std::filesystem::path& key) const {
+        return writePem(certificate, [this](std::FILE* out) { return PEM_write_X509(out, server_) == 1; }) &&
+               writePem(key, [this](std::FILE* out) {
+                   return PEM_write_PrivateKey(out, serverKey_, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+               });
     }
     // A server context presenting the server certificate.
     std::shared_ptr<SSL_CTX> serverContext() const {
@@ -78,6 +85,12 @@ class TestAuthority {
     }
 
   private:
+    static bool writePem(const std::filesystem::path& file, const std::function<bool(std::FILE*)>& write) {
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        if (!out) return false;
+        const bool written = write(out);
+        return std::fclose(out) == 0 && written;
+    }
     struct Extension {
         int nid;
         const char* value;

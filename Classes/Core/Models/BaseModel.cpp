@@ -139,6 +139,10 @@ SqlStatement BaseModel::getSearchModelListSqlWithTableName(const std::string& ta
     return {"select " + names + " from " + table + " order by " + key + " desc", {}};
 }
 
+SqlStatement BaseModel::getStoredOrderSqlWithTableName(const std::string& table) const {
+    return {"select " + joinedNames(fieldList()) + " from " + table + " order by uid", {}};
+}
+
 SqlStatement BaseModel::getInsertSqlWithTableName(const std::string& table) const {
     SqlStatement statement;
     std::string marks;

@@ -73,6 +73,8 @@ class BaseModel {
     std::string getCreateTableSqlWithTableName(const std::string& table) const;
     SqlStatement getSearchModelListSqlWithTableName(const std::string& table, const std::string& key,
                                                     const std::optional<std::string>& value) const;
+    // Every row in the order stored ("uid", the row number).
+    SqlStatement getStoredOrderSqlWithTableName(const std::string& table) const;
     SqlStatement getInsertSqlWithTableName(const std::string& table) const;
     SqlStatement getUpdateSqlWithTableName(const std::string& table, const std::string& key,
                                            const std::string& value) const;

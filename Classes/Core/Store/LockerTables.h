@@ -12,6 +12,8 @@ class HFUserLockersListDB : public GenericTable<HFUserLockerModel> {
 
     // Ordered by `Id` descending as text ("9", "100", "10").
     std::vector<std::shared_ptr<HFUserLockerModel>> getAllLockers() { return select(std::nullopt); }
+    // In the order stored: the order the service listed them in.
+    std::vector<std::shared_ptr<HFUserLockerModel>> getLockersInStoredOrder() { return selectInStoredOrder(); }
     std::shared_ptr<HFUserLockerModel> getLocker(const std::string& lockId) { return selectLast(lockId); }
     bool updateLockerInfoWithEntity(const HFUserLockerModel& model) { return updateOrInsert(model); }
     bool lockerIsExist(const std::string& lockId) { return rowExists("Id", lockId); }

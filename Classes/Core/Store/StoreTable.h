@@ -83,8 +83,15 @@ class GenericTable : public StoreTable {
     // Rows whose key equals `value`; all rows by the key descending (as text) for an absent or
     // empty value. Only text fields come back, and "" or "(null)" stays absent.
     std::vector<std::shared_ptr<Model>> select(const std::optional<std::string>& value) {
+        return selectBy(Model().getSearchModelListSqlWithTableName(table_, key_, value));
+    }
+    // Every row in the order stored.
+    std::vector<std::shared_ptr<Model>> selectInStoredOrder() {
+        return selectBy(Model().getStoredOrderSqlWithTableName(table_));
+    }
+    std::vector<std::shared_ptr<Model>> selectBy(const SqlStatement& statement) {
         std::vector<std::shared_ptr<Model>> models;
-        auto rows = db_->executeQuery(Model().getSearchModelListSqlWithTableName(table_, key_, value));
+        auto rows = db_->executeQuery(statement);
         while (rows.next()) {
             auto model = std::make_shared<Model>();
             model->fillFromRow(rows);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -509,17 +510,30 @@ void HFHomeViewController::resetLatestSections() {
 void HFHomeViewController::loadLatestLists() {
     // A fetcher left from the previous refresh goes now, and its pending request with it.
     auto weak = weakAs<HFHomeViewController>();
+    latestFailureTold_ = false;
     latestRecordsFetcher_ = ViewController::create<HFUnlockRecordsViewCtr>();
-    latestRecordsFetcher_->getCurrentEarlyNews([weak](std::optional<HFGetUnlockHistoryModel::Records> rows) {
+    latestRecordsFetcher_->getCurrentEarlyNews([weak](platform::Result<HFGetUnlockHistoryModel::Records> rows) {
         auto self = weak.lock();
-        if (self && rows) self->setLatestRows(0, {rows->begin(), rows->end()});
+        if (!self) return;
+        if (!rows) return self->latestRowsFailed(rows.error());
+        self->setLatestRows(0, {rows->begin(), rows->end()});
     });
     latestMessagesFetcher_ = ViewController::create<HFMessageRecordsViewCtr>();
     latestMessagesFetcher_->getCurrentEarlyMessage(
-        [weak](std::optional<HFGetMessageRecordsVCModel::Messages> rows) {
+        [weak](platform::Result<HFGetMessageRecordsVCModel::Messages> rows) {
             auto self = weak.lock();
-            if (self && rows) self->setLatestRows(1, {rows->begin(), rows->end()});
+            if (!self) return;
+            if (!rows) return self->latestRowsFailed(rows.error());
+            if (!rows->empty()) self->setLatestRows(1, {rows->begin(), rows->end()});
         });
+}
+
+void HFHomeViewController::latestRowsFailed(const platform::ErrorPtr& failure) {
+    // A refusal the service explained has been shown by the page model, a lost session by its drop.
+    const auto refusal = service::refusalToShow(failure);
+    if (!refusal || refusal->code != NetWorkRemindResult::kRequestFailed || latestFailureTold_) return;
+    latestFailureTold_ = true;
+    showDialog(model_request::kRequestFailedMessage);
 }
 
 void HFHomeViewController::setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows) {

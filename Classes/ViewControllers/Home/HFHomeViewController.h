@@ -136,6 +136,9 @@ class HFHomeViewController : public HFBaseViewController,
     void rowHeaderButtonClicked(platform::ui::Control& sender);
     // A section's rows arrived (0 records, 1 messages); the table reloads.
     void setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows);
+    // A section's request failed: a failure nobody has told yet ("网络请求出错了") is told once a
+    // refresh, so an empty section never stands for a failed request without a word.
+    void latestRowsFailed(const platform::ErrorPtr& failure);
 
     // --- Table.
     int numberOfSections(platform::ui::TableView&) override;
@@ -189,5 +192,6 @@ class HFHomeViewController : public HFBaseViewController,
     // The record screens that fetch the latest rows, never shown; replaced at every refresh.
     std::shared_ptr<HFUnlockRecordsViewCtr> latestRecordsFetcher_;
     std::shared_ptr<HFMessageRecordsViewCtr> latestMessagesFetcher_;
+    bool latestFailureTold_ = false;
     bool leaving_ = false;
 };

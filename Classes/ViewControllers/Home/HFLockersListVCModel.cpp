@@ -82,7 +82,7 @@ void HFLockersListVCModel::searchUserLockersListForPage(
 LockerList HFLockersListVCModel::getLockersListFromDB() {
     HFUserLockersListDB table;
     table.createDataBase();
-    return table.getAllLockers();
+    return table.getLockersInStoredOrder();
 }
 
 void HFLockersListVCModel::requestForLockListParam(

@@ -38,7 +38,8 @@ class HFLockersListVCModel : public BaseVCModel {
     void searchUserLockersListForPage(std::int64_t page, std::int64_t pageSize,
                                       const std::optional<std::string>& keyword,
                                       std::function<void(std::optional<LockerList>)> finish);
-    // The cached locks, by `Id` descending.
+    // The cached locks in the order the service listed them (a list shown in another order after a
+    // failed pull would look changed).
     static LockerList getLockersListFromDB();
     // The shared request ("current_page", "page_size", optional "keyword" in `params`): the locks, or
     // the failure (a NetWorkRemindResult). A request the layer never answered (not sent, or

@@ -60,10 +60,10 @@ void HFMessageRecordsViewCtr::requestPage(std::int64_t start, std::int64_t end, 
 }
 
 void HFMessageRecordsViewCtr::getCurrentEarlyMessage(
-    std::function<void(std::optional<HFGetMessageRecordsVCModel::Messages>)> completion) {
-    getCurrentEarlyRecords([completion = std::move(completion)](std::optional<Records> records) {
+    std::function<void(platform::Result<HFGetMessageRecordsVCModel::Messages>)> completion) {
+    getCurrentEarlyRecords([completion = std::move(completion)](platform::Result<Records> records) {
         if (!completion) return;
-        if (!records || records->empty()) return completion(std::nullopt);
+        if (!records) return completion(platform::Failure{records.error()});
         HFGetMessageRecordsVCModel::Messages out;
         for (const auto& r : *records) out.push_back(std::static_pointer_cast<HFPushMeassageDataModel>(r));
         completion(std::move(out));

@@ -9,9 +9,9 @@ class HFMessageRecordsViewCtr : public HFRecordListViewCtr {
     static constexpr const char* kTitle = "消息记录";
     LOCKAPP_SCREEN(HFMessageRecordsViewCtr);
 
-    // The two newest messages of the default range, or none (also for an empty page).
+    // The two newest messages of the default range, or the failure (a quiet one for an empty page).
     void getCurrentEarlyMessage(
-        std::function<void(std::optional<HFGetMessageRecordsVCModel::Messages>)> completion);
+        std::function<void(platform::Result<HFGetMessageRecordsVCModel::Messages>)> completion);
     void refreshPushMessageHistoryList() { refreshList(); }
     void loadMorePushMessageHistoryList() { loadMoreList(); }
 

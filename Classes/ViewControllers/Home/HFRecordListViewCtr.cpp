@@ -289,13 +289,13 @@ void HFRecordListViewCtr::endRefreshing() {
     if (tableView) ::endRefreshing(*tableView);
 }
 
-void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(std::optional<Records>)> completion) {
+void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(platform::Result<Records>)> completion) {
     readAccessWindow();
     currentPage = 1;
     requestPage(searchStartMillis(shownLockKind()), searchEndMillis(), 1, 2,
                 [completion = std::move(completion)](platform::Result<Records> records) {
                     if (!completion) return;
-                    if (!records) return completion(std::nullopt);
+                    if (!records) return completion(std::move(records));
                     Records newest(records->begin(),
                                    records->begin() + std::min<std::size_t>(2, records->size()));
                     completion(std::move(newest));

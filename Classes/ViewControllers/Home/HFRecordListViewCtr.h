@@ -69,9 +69,9 @@ class HFRecordListViewCtr : public HFBaseViewController,
     // Reloads the first page / loads the next one.
     void refreshList();
     void loadMoreList();
-    // The two newest records of the default range, for a screen that is never shown; none when
-    // nothing came. The lists are not touched.
-    void getCurrentEarlyRecords(std::function<void(std::optional<Records>)> completion);
+    // The two newest records of the default range, for a screen that is never shown, or the failure
+    // (a quiet one when nothing came). The lists are not touched.
+    void getCurrentEarlyRecords(std::function<void(platform::Result<Records>)> completion);
 
     // The range of the next request, in milliseconds since 1970 (the default start by the lock kind).
     std::int64_t searchStartMillis() const;

@@ -54,10 +54,10 @@ void HFUnlockRecordsViewCtr::requestPage(std::int64_t start, std::int64_t end, s
 }
 
 void HFUnlockRecordsViewCtr::getCurrentEarlyNews(
-    std::function<void(std::optional<HFGetUnlockHistoryModel::Records>)> completion) {
-    getCurrentEarlyRecords([completion = std::move(completion)](std::optional<Records> records) {
+    std::function<void(platform::Result<HFGetUnlockHistoryModel::Records>)> completion) {
+    getCurrentEarlyRecords([completion = std::move(completion)](platform::Result<Records> records) {
         if (!completion) return;
-        if (!records) return completion(std::nullopt);
+        if (!records) return completion(platform::Failure{records.error()});
         HFGetUnlockHistoryModel::Records out;
         for (const auto& r : *records)
             out.push_back(std::static_pointer_cast<HFUnlockHistoryRequestModel>(r));

@@ -9,8 +9,8 @@ class HFUnlockRecordsViewCtr : public HFRecordListViewCtr {
     static constexpr const char* kTitle = "开门记录";
     LOCKAPP_SCREEN(HFUnlockRecordsViewCtr);
 
-    // The two newest records of the default range (an empty list for an empty page), or none.
-    void getCurrentEarlyNews(std::function<void(std::optional<HFGetUnlockHistoryModel::Records>)> completion);
+    // The two newest records of the default range, or the failure (a quiet one for an empty page).
+    void getCurrentEarlyNews(std::function<void(platform::Result<HFGetUnlockHistoryModel::Records>)> completion);
 
     // The page model, made on first use with this screen and without popping it.
     const HFGetUnlockHistoryModelPtr& vcModel();

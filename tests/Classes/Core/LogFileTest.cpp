@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "Classes/Core/Network/LKNetworkManagerHelper.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
@@ -11,6 +12,7 @@
 #include "Utils/Loggers/LogTime.h"
 #include "Utils/ServiceURL.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ProxiedService.h"
 #include "tests/support/ScopedTimeZone.h"
 
 using namespace platform;
@@ -139,6 +141,42 @@ TEST_F(LogFileTest, RequestLinesNameTheActionAndHideSecrets) {
         EXPECT_EQ(l.find("\"S\""), std::string::npos);
         EXPECT_EQ(l.find("\"pw\""), std::string::npos);
     }
+}
+
+// A failure below the connection is logged with its cause: a proxy's refusal with its status, an
+// authorities file (caFile) that cannot be read with its path, not as a lost connection or a service's
+// untrusted certificate.
+TEST_F(LogFileTest, ARequestsFailureNamesItsCauseBelowTheConnection) {
+    using namespace testing_support;
+    TestAuthority authority("127.0.0.1");
+    TlsFront front(authority, 1);
+    ConnectProxy proxy("elsewhere.localhost");  // refuses the tunnel to the service's name: 403
+    const auto missing = (home() / "missing.pem").string();
+    const struct {
+        const char* name;
+        std::string url, proxy, caFile, logged;
+    } cases[] = {
+        {"a proxy's refusal", std::string("https://") + kProxiedServiceName + ":9/lock/list.do", proxy.url(),
+         "", "Code=-1004 \"未能连接到服务器。\" UserInfo={NSLocalizedFailureReason=代理服务器拒绝了连接（HTTP 403）}"},
+        {"an unreadable caFile", "https://127.0.0.1:" + std::to_string(front.port()) + "/lock/list.do", "", missing,
+         "Code=-1200 \"发生了 SSL 错误，无法建立与该服务器的安全连接。\" "
+         "UserInfo={NSLocalizedFailureReason=无法读取证书颁发机构文件 " + missing + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedProxyEnvironment environment(c.proxy);
+        Settings::shared().set(kCAFileSetting, c.caFile);
+        URLSession::shared().setTransport(std::make_shared<CurlTransport>());
+        bool done = false;
+        LKNetworkManagerHelper::shareHelper()->sendRequestToBaseURL(c.url, {{"page", 1}},
+                                                                   [&](platform::Result<json>) { done = true; });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        const auto m = messages();
+        ASSERT_FALSE(m.empty());
+        EXPECT_NE(m.back().find("error info:Error Domain=NSURLErrorDomain " + c.logged), std::string::npos)
+            << m.back();
+    }
+    URLSession::shared().setTransport(nullptr);
 }
 
 TEST_F(LogFileTest, ActionNamesByUrlAndOpType) {

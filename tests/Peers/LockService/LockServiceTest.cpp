@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <httplib.h>
 #include <sqlite3.h>
 
 #include "Peers/LockService/LockService.h"
@@ -236,4 +237,36 @@ TEST(LockServiceProgramTest, ASecondProgramOnAPortInUseSaysSoAndExitsWithOne) {
     const auto run = runProgram({"--port", port, "--seed", seed.string()}, 20);
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find("127.0.0.1:" + port + " is in use"), std::string::npos) << run.errors;
+}
+
+// Behind a TLS front the links the program hands out start with the address clients reach it by; an
+// address that is no base URL is refused at the start.
+TEST(LockServiceProgramTest, LinksStartWithThePublicURLGiven) {
+    testing_support::TempDir dir;
+    const auto seed = dir.path() / "seed.json";
+    Json document = kProgramSeed;
+    document["lock_firmwares"] = {{{"id", "3"}, {"hardware_version", "H1"}, {"lock_kind", "1"}, {"image", "AAEC"}}};
+    std::ofstream(seed) << document.dump();
+    testing_support::EmulatorProcess program(seed, {"--public-url", "https://locks.example.test/api/"});
+    ASSERT_GT(program.port(), 0);
+    httplib::Client client("127.0.0.1", program.port());
+    const auto login = client.Post("/common/user/login",
+                                   httplib::Params{{"account", "13800000000"},
+                                                   {"password", "门锁 pass&word=1+1"},
+                                                   {"phone_sn", "SN"}});
+    ASSERT_TRUE(login);
+    const auto token = Json::parse(login->body)["data"]["access_token"].get<std::string>();
+    const auto latest =
+        client.Post("/system/app/lock_latest_version",
+                    httplib::Params{{"access_token", token}, {"user_id", "7"}, {"phone_sn", "SN"},
+                                    {"hardware_version", "H1"}, {"lock_kind", "1"}});
+    ASSERT_TRUE(latest);
+    const auto link = Json::parse(latest->body)["data"].value("donwload_url", "");
+    EXPECT_EQ(link.rfind("https://locks.example.test/api/", 0), 0u) << latest->body;
+
+    for (const char* wrong : {"locks.example.test/", "https://locks.example.test"}) {
+        const auto run = runProgram({"--port", "0", "--seed", seed.string(), "--public-url", wrong}, 20);
+        EXPECT_NE(run.status, 0) << wrong;
+        EXPECT_NE(run.errors.find("ending with /"), std::string::npos) << run.errors;
+    }
 }

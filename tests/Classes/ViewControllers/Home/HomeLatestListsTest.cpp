@@ -88,6 +88,8 @@ TEST_F(HomeLatestListsTest, EitherReplyMayComeFirst) {
     }
 }
 
+// A section whose request failed stays empty, and says so: an empty section alone would read as no
+// messages. Both failing together say it once.
 TEST_F(HomeLatestListsTest, AFailedRequestLeavesItsSectionEmpty) {
     hold(kMessages);
     auto home = open();
@@ -96,6 +98,21 @@ TEST_F(HomeLatestListsTest, AFailedRequestLeavesItsSectionEmpty) {
     ui.settle();
     EXPECT_EQ(rows(home, 1), 0);
     EXPECT_NE(ui.dump().find("推送信息"), std::string::npos);
+    EXPECT_EQ(ui.alertText(), "<alert>\n  \"网络请求出错了\"\n  [确定]\n");
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+
+    hold(kRecords);
+    hold(kMessages);
+    ASSERT_TRUE(ui.pullToRefresh("tableView")) << ui.error();
+    ASSERT_TRUE(runUntil([&] { return held[kRecords].size() == 1 && held[kMessages].size() == 1; }));
+    release(kRecords, Json());
+    release(kMessages, Json());
+    ui.settle();
+    EXPECT_EQ(ui.alertText(), "<alert>\n  \"网络请求出错了\"\n  [确定]\n");
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_EQ(ui.alertText(), "") << "told once";
 
     // The next refresh asks again; a server refusal leaves the records section empty this time.
     canned[kRecords] = {{"rlt_code", "LK0003"}, {"rlt_msg", "无权操作该门锁"}};

@@ -79,18 +79,18 @@ TEST_F(ListRequestsTest, FieldsSentAndPageSizeRaised) {
 TEST_F(ListRequestsTest, FirstPageReplacesTheCacheLaterPagesExtendItSearchesLeaveIt) {
     replies["lock/list.do"] = page({lockRow("1"), lockRow("2")});
     EXPECT_EQ(idsOf(list(1)), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(cachedIds(), (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(cachedIds(), (std::vector<std::string>{"1", "2"}));
 
     replies["lock/list.do"] = page({lockRow("2"), lockRow("3")});
     list(2);
-    EXPECT_EQ(cachedIds(), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(cachedIds(), (std::vector<std::string>{"1", "2", "3"}));
 
     replies["lock/list.do"] = page({lockRow("9")});
     auto found = search("门9");
     ASSERT_TRUE(found);
     EXPECT_EQ(idsOf(*found), (std::vector<std::string>{"9"}));
     EXPECT_EQ(fieldsOf(2)["keyword"], "门9");
-    EXPECT_EQ(cachedIds(), (std::vector<std::string>{"3", "2", "1"}));
+    EXPECT_EQ(cachedIds(), (std::vector<std::string>{"1", "2", "3"}));
 
     replies["lock/list.do"] = page({lockRow("5")});
     list(1);
@@ -101,11 +101,12 @@ TEST_F(ListRequestsTest, FirstPageReplacesTheCacheLaterPagesExtendItSearchesLeav
     EXPECT_TRUE(cachedIds().empty());
 }
 
+// The cache is shown in the order the service listed it, whatever the ids.
 TEST_F(ListRequestsTest, AFailedListingGivesTheCacheAFailedSearchNothing) {
-    replies["lock/list.do"] = page({lockRow("1"), lockRow("10"), lockRow("9")});
+    replies["lock/list.do"] = page({lockRow("10"), lockRow("1"), lockRow("9")});
     list(1);
     replies["lock/list.do"] = {{"rlt_code", "LK0009"}, {"rlt_msg", "服务器忙"}};
-    EXPECT_EQ(idsOf(list(1)), (std::vector<std::string>{"9", "10", "1"}));
+    EXPECT_EQ(idsOf(list(1)), (std::vector<std::string>{"10", "1", "9"}));
     EXPECT_EQ(screens->lastAlertMessage(), "服务器忙");
     auto found = search("门");
     ASSERT_TRUE(found);
@@ -212,5 +213,5 @@ TEST_F(ListRequestsTest, ALostSessionGivesNoCachedLocks) {
     }
     // A service that cannot answer still gives the cache.
     replies["lock/list.do"] = {{"rlt_code", "LK0009"}, {"rlt_msg", "服务器忙"}};
-    EXPECT_EQ(idsOf(list(1)), (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(idsOf(list(1)), (std::vector<std::string>{"1", "2"}));
 }

@@ -401,11 +401,11 @@ TEST_F(RecordScreensTest, TheHomeScreensTwoNewestFromScreensNeverShown) {
     bool gotRecords = false, gotMessages = false;
     records2->getCurrentEarlyNews([&](auto list) {
         gotRecords = true;
-        newest = std::move(list);
+        if (list) newest = std::move(*list);
     });
     messages2->getCurrentEarlyMessage([&](auto list) {
         gotMessages = true;
-        newestMessages = std::move(list);
+        if (list) newestMessages = std::move(*list);
     });
     runUntil([&] { return gotRecords && gotMessages; }, 30);
     ASSERT_TRUE(newest && newestMessages);

@@ -1,0 +1,226 @@
+#pragma once
+// nginx, from the machine's packages, in front of a plain HTTP service on loopback as a deployment
+// puts it: TLS with a test authority's certificate, a configuration and a folder of its own, a free
+// 127.0.0.1 port; stopped with the object. Its access log names each request's connection, so a test
+// counts the connections and requests as the server saw them.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ProxiedService.h"
+
+namespace testing_support {
+
+struct NginxOptions {
+    std::string keepaliveTimeout = "75s";  // nginx's own default
+    int keepaliveRequests = 1000;
+    bool http2 = false;
+    // More blocks of the server (locations), in nginx's words.
+    std::string locations = {};
+};
+
+class NginxFront {
+  public:
+    // One request as the access log names it.
+    struct Entry {
+        long connection = 0;  // the server's serial number of the connection
+        std::string method;
+        std::string uri;
+        int status = 0;
+    };
+
+    // The nginx program, or empty when it is not installed.
+    static std::string program() {
+        for (const char* path : {"/usr/sbin/nginx", "/usr/local/sbin/nginx", "/usr/bin/nginx"}) {
+            if (::access(path, X_OK) == 0) return path;
+        }
+        return {};
+    }
+
+    // Serves https://127.0.0.1:port/ with the authority's server certificate (made for "127.0.0.1"),
+    // passing every request to the plain HTTP service on `backendPort`; `folder` holds its files.
+    NginxFront(const TestAuthority& authority, int backendPort, std::filesystem::path folder,
+               NginxOptions options = {})
+        : folder_(std::move(folder)) {
+        std::filesystem::create_directories(folder_);
+        if (program().empty() ||
+            !authority.writeServerFiles(folder_ / "server.pem", folder_ / "server.key")) {
+            return;
+        }
+        // A port free a moment ago may be taken before nginx binds it: a few tries.
+        for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) {
+            const int port = freePort();
+            writeConfiguration(port, backendPort, options);
+            if (start(port)) port_ = port;
+        }
+    }
+    ~NginxFront() {
+        if (master_ <= 0) return;
+        ::kill(master_, SIGTERM);
+        waitForEnd(master_, std::chrono::seconds(5));
+    }
+    NginxFront(const NginxFront&) = delete;
+    NginxFront& operator=(const NginxFront&) = delete;
+
+    bool running() const { return port_ > 0; }
+    int port() const { return port_; }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // What nginx said when it would not start.
+    std::string errors() const { return readFile(folder_ / "error.log"); }
+
+    // As `nginx -s reload` does on a certificate renewal or a deploy: the master reads its configuration
+    // again and starts new workers; the old ones close their idle connections and end. Returns once
+    // they have ended (their closes are then on their way), within a few seconds.
+    void reload() {
+        const auto old = workers();
+        ::kill(master_, SIGHUP);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (const auto pid : old) {
+            while (alive(pid) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // The access log once it holds `count` entries (nginx writes an entry just after its reply), or
+    // what it holds after a few seconds.
+    std::vector<Entry> log(size_t count) const {
+        std::vector<Entry> entries;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (true) {
+            entries.clear();
+            std::istringstream lines(readFile(folder_ / "access.log"));
+            for (Entry e; lines >> e.connection >> e.method >> e.uri >> e.status;) entries.push_back(e);
+            if (entries.size() >= count || std::chrono::steady_clock::now() >= deadline) return entries;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // The requests of the log to `uri`.
+    static size_t countOf(const std::vector<Entry>& entries, const std::string& uri) {
+        size_t n = 0;
+        for (const auto& e : entries) n += e.uri == uri;
+        return n;
+    }
+
+  private:
+    static int freePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+    static std::string readFile(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void writeConfiguration(int port, int backendPort, const NginxOptions& options) const {
+        const auto at = [this](const char* name) { return (folder_ / name).string(); };
+        std::ofstream(folder_ / "nginx.conf")
+            << "daemon off;\n"
+            << "worker_processes 1;\n"
+            << "pid " << at("nginx.pid") << ";\n"
+            << "error_log " << at("error.log") << " warn;\n"
+            << "events { worker_connections 64; }\n"
+            << "http {\n"
+            << "  log_format requests '$connection $request_method $request_uri $status';\n"
+            << "  access_log " << at("access.log") << " requests;\n"
+            << "  client_body_temp_path " << at("body") << ";\n"
+            << "  proxy_temp_path " << at("proxy") << ";\n"
+            << "  fastcgi_temp_path " << at("fastcgi") << ";\n"
+            << "  uwsgi_temp_path " << at("uwsgi") << ";\n"
+            << "  scgi_temp_path " << at("scgi") << ";\n"
+            << "  server {\n"
+            << "    listen 127.0.0.1:" << port << " ssl" << (options.http2 ? " http2" : "") << ";\n"
+            << "    ssl_certificate " << at("server.pem") << ";\n"
+            << "    ssl_certificate_key " << at("server.key") << ";\n"
+            << "    keepalive_timeout " << options.keepaliveTimeout << ";\n"
+            << "    keepalive_requests " << options.keepaliveRequests << ";\n"
+            << options.locations << "\n"
+            << "    location / { proxy_pass http://127.0.0.1:" << backendPort << "; }\n"
+            << "  }\n"
+            << "}\n";
+    }
+
+    // Starts the master in the foreground; true once it accepts connections on `port`.
+    bool start(int port) {
+        std::vector<std::string> args = {program(),
+                                         "-p",
+                                         folder_.string() + "/",
+                                         "-c",
+                                         (folder_ / "nginx.conf").string(),
+                                         "-e",
+                                         (folder_ / "error.log").string()};
+        // Made before the fork: the child of a process with threads may only exec.
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        if (pid < 0) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) return false;  // it gave up (the port was taken)
+            if (const int fd = LoopbackServer::connectLoopback(port); fd >= 0) {
+                ::close(fd);
+                master_ = pid;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid, SIGKILL);
+        waitForEnd(pid, std::chrono::seconds(5));
+        return false;
+    }
+
+    // The master's worker processes.
+    std::vector<pid_t> workers() const {
+        std::vector<pid_t> pids;
+        std::istringstream children(readFile("/proc/" + std::to_string(master_) + "/task/" +
+                                             std::to_string(master_) + "/children"));
+        for (pid_t pid; children >> pid;) pids.push_back(pid);
+        return pids;
+    }
+    // Running: neither gone nor a zombie waiting for its master.
+    static bool alive(pid_t pid) {
+        const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const auto close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    }
+    static void waitForEnd(pid_t pid, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    std::filesystem::path folder_;
+    pid_t master_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace testing_support
