@@ -603,12 +603,16 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 const auto text = line.substr(gone ? 10 : 9);
                 const double until = std::min(now() + kLongest, deadline);
                 bool found = false;
-                while (now() < until && relaunchCount == relaunches) {
+                while (now() < until && relaunchCount == relaunches && !sessionEnded()) {
                     if ((found = session->driver().exists(text) != gone)) break;
-                    // Another alert ends the wait, unless a layer under the flow shows it.
+                    // Another alert ends the wait, unless a layer under the flow shows it: the user
+                    // closes that and waits on.
                     const auto alert = session->driver().alertText();
-                    if (!alert.empty() && (gone || alert.find(text) == std::string::npos) && !layerText(alert))
-                        break;
+                    if (!alert.empty() && (gone || alert.find(text) == std::string::npos)) {
+                        if (!layerText(alert)) break;
+                        look();
+                        closeAlert(alert);
+                    }
                     runFor(kSampleEvery);
                 }
                 if (!found) {
@@ -635,15 +639,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             runFor(kSampleEvery);
             look();
             if (const auto text = session->driver().alertText(); !text.empty()) {
-                const bool cancel = text.find("[取消]") != std::string::npos;
-                if (!cancel) {
-                    const auto open = text.find('[');
-                    const auto close = text.find(']', open);
-                    if (open == std::string::npos || close == std::string::npos) break;
-                    session->driver().pressAlert(text.substr(open + 1, close - open - 1));
-                } else {
-                    session->driver().pressAlert("取消");
-                }
+                if (!closeAlert(text)) break;
                 runFor(kSampleEvery);
                 quietSince = now();
             } else if (busy()) {
@@ -651,6 +647,18 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
         }
         return now() - quietSince >= kQuiet ? quietSince : now();
+    }
+
+    // The session has ended: the sign-in screen shows and no session is stored.
+    bool sessionEnded() { return !SaveUserDataHelp::storedToken() && session->driver().exists("passwordField"); }
+
+    // Closes the alert: its cancel when it has one, else its first button; false when it has none.
+    bool closeAlert(const std::string& text) {
+        if (text.find("[取消]") != std::string::npos) return session->driver().pressAlert("取消");
+        const auto open = text.find('[');
+        const auto close = text.find(']', open);
+        if (open == std::string::npos || close == std::string::npos) return false;
+        return session->driver().pressAlert(text.substr(open + 1, close - open - 1));
     }
 
     // Back to the device list as the user goes: the back button, and yes to a question on the way;
@@ -833,12 +841,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const auto caseEnd = met.size();
         const auto shownEnd = announcements.size();
         const auto shown = whatWasShown(from, shownEnd);
-        const bool sessionEnded = !SaveUserDataHelp::storedToken() && session->driver().exists("passwordField");
+        const bool sessionEnded = this->sessionEnded();
         // A flow that got through its last line saw its success (an alert, or a screen such as the
         // message composer, which may still show); one that shows no success of its own, only when
-        // nothing was reported.
+        // nothing at all was shown and the session goes on.
         c.success = flow().success ? c.succeeded || shown.successes > 0 || session->driver().exists(flow().success)
-                                   : c.succeeded && shown.reports == 0;
+                                   : c.succeeded && shown.reports == 0 && shown.layer == 0 && !sessionEnded;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither: no new difference.

@@ -185,7 +185,7 @@ const std::vector<Flow> kFlows = {
     {.name = "unlock with the command kept from the last opening",
      .to = {"tap 前门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait 20"},
      .act = kUnlock,
-     .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress), .floor = 9},
+     .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress), .floor = 6},
     {.name = "bind a lock",
      .to = {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
      .act = {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
