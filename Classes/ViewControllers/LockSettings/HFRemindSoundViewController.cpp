@@ -47,6 +47,8 @@ void HFRemindSoundViewController::viewDidLoad() {
     lockerVCModel = HFLockerSoundVCModel::create();
     lockerVCModel->setCurrentViewController(selfAs<ViewController>());
     lockerVCModel->backForFinish = false;
+    // The change is done only once the service has it too: this screen says "设置成功" then.
+    lockerVCModel->showsSuccess = false;
 
     const double top =
         createNavBarWith(
@@ -152,9 +154,12 @@ void HFRemindSoundViewController::setAudio_mode(std::uint32_t mode, FinishBlock 
         self->upData(mode == 1 ? "N" : "Y", [weak, finish](platform::Status updated) {
             auto self = weak.lock();
             if (!self) return;
-            // The lock is switched already; say why the service still holds the old value (a lost
-            // session has no text: its drop shows its own alert).
-            if (!updated && !updated.error()->description.empty())
+            // Done only now that both have it. Otherwise the lock is switched already: say why the
+            // service still holds the old value (a lost session has no text: its drop shows its own
+            // alert).
+            if (updated)
+                self->showDialog(HFLockerSoundVCModel::kSetDone);
+            else if (!updated.error()->description.empty())
                 AlertViewHelp::showAletrViews(updated.error()->description, self->selfAs<ViewController>(),
                                               nullptr);
             if (finish) finish(std::move(updated));
