@@ -55,7 +55,8 @@ class HFRemindSoundViewController : public HFBaseViewController,
     void viewDidLoad() override;
 
     // The list request: on success the preferences take the service's values (all "1" without
-    // "data"); on failure the standard alert. The rows are rebuilt either way.
+    // "data"); on failure the standard alert, unless it follows a failed update already told. The rows
+    // are rebuilt either way.
     void loadData();
     // The rows again from the preferences, and the table reloaded.
     void addData();
@@ -96,4 +97,7 @@ class HFRemindSoundViewController : public HFBaseViewController,
   private:
     void popScreen();
     void operationSwitched(bool on);
+
+    // A failed update was told: the reload after it says nothing of its own failure.
+    bool updateFailureTold_ = false;
 };

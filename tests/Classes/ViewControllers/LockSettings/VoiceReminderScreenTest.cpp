@@ -152,10 +152,11 @@ TEST_F(VoiceReminderScreenTest, SuccessShowsOnlyOnceTheServiceTookTheEditAndAFai
     };
     struct Case {
         const char* what;
-        std::optional<Json> reply;  // none: the service's own answer
+        std::optional<Json> reply;  // none: the service's own answer; null: the transfer fails
         bool hangs;                 // never answered: the request times out
         std::vector<std::string> shown;  // every alert, in order
         const char* onService;           // "operation" as the service holds it afterwards
+        bool reloadFails = false;        // the list read after the update fails in transfer too
     };
     const Case cases[] = {
         {"taken", std::nullopt, false, {"<alert>\n  \"设置成功\"\n  [确定]\n"}, "N"},
@@ -165,6 +166,9 @@ TEST_F(VoiceReminderScreenTest, SuccessShowsOnlyOnceTheServiceTookTheEditAndAFai
          "Y"},
         // The request layer says the time-out itself; the screen says the failure.
         {"never answered", std::nullopt, true, {standard("请求超时"), standard("网络请求出错啦!")}, "Y"},
+        // The network gone for both: the reload's failure is the one already told. The switch keeps
+        // the state stored at the touch, which the lock has.
+        {"failed, and the reload too", Json(nullptr), false, {standard("网络请求出错啦!")}, "Y", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,6 +183,7 @@ TEST_F(VoiceReminderScreenTest, SuccessShowsOnlyOnceTheServiceTookTheEditAndAFai
         const int edits = count(kVoiceEdit);
         const int loads = count(kVoiceList);
         hold(kVoiceEdit);
+        if (c.reloadFails) hold(kVoiceList);
         ASSERT_TRUE(ui.tap(kOperationSwitch)) << ui.error();
         ASSERT_TRUE(ui.waitUntil([&] { return count(kVoiceEdit) == edits + 1; }, 120)) << ui.dump();
         // The lock has taken it; the service has not answered yet, so nothing is said.
@@ -188,6 +193,10 @@ TEST_F(VoiceReminderScreenTest, SuccessShowsOnlyOnceTheServiceTookTheEditAndAFai
             ASSERT_TRUE(ui.waitUntil([&] { return count(kVoiceList) == loads + 1; }, 60)) << ui.dump();
         else
             release(kVoiceEdit, c.reply);
+        if (c.reloadFails) {
+            ASSERT_TRUE(ui.waitUntil([&] { return count(kVoiceList) == loads + 1; }, 60)) << ui.dump();
+            release(kVoiceList, Json(nullptr));
+        }
         ui.settle();
         std::vector<std::string> shown;
         for (int i = 0; i < 5 && !ui.alertText().empty(); ++i) {
@@ -200,7 +209,7 @@ TEST_F(VoiceReminderScreenTest, SuccessShowsOnlyOnceTheServiceTookTheEditAndAFai
         // The lock is not switched back; the switch shows what the service holds.
         EXPECT_EQ(lock->engine().state().audioMode, 1u);
         EXPECT_EQ(voiceOnService()["operation"], c.onService);
-        EXPECT_EQ(operationOn(), std::string(c.onService) == "Y");
+        EXPECT_EQ(operationOn(), std::string(c.onService) == "Y" && !c.reloadFails);
         held.erase(kVoiceEdit);
         nav.reset();
     }
