@@ -188,7 +188,7 @@ void HFLockerSoundVCModel::end(bool success, const std::string& message) {
     hidHUD();
     auto screen = currentViewController();
     Ended showOutcome;
-    if (!message.empty() && screen) {
+    if (!message.empty() && screen && (showsSuccess || !success)) {
         showOutcome = [screen, message](platform::Result<bool>) {
             ScreenServices::shared().showDialog(message, screen, nullptr);
         };

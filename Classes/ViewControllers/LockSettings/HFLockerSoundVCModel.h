@@ -9,6 +9,8 @@
 //   model->setCurrentViewController(screen);
 //   model->backForFinish = false;
 //   model->setLockerAudioMode(1, lock, [](bool ok, ErrorPtr) { ... });   // after "设置成功" shows
+//
+// The voice reminder screen turns `showsSuccess` off: the service still has to take the change.
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +48,9 @@ class HFLockerSoundVCModel : public BaseCMDVCModel {
 
     // The lock of the running operation, found and framed by its lock_no.
     std::shared_ptr<HFUserLockerModel> lockerModel;
+    // Off: a success ends without its "设置成功" (failures still show theirs), for a caller whose
+    // change is not done when the lock has taken it; that caller says it itself.
+    bool showsSuccess = true;
 
     // Makes the lock's voice mode equal to `mode`; without a lock (false, none) at once and nothing else.
     void setLockerAudioMode(std::uint32_t mode, const std::shared_ptr<HFUserLockerModel>& lock,

@@ -1,5 +1,7 @@
 #include "Classes/ViewControllers/LockSettings/HFRemindSoundViewController.h"
 
+#include <utility>
+
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
@@ -47,6 +49,8 @@ void HFRemindSoundViewController::viewDidLoad() {
     lockerVCModel = HFLockerSoundVCModel::create();
     lockerVCModel->setCurrentViewController(selfAs<ViewController>());
     lockerVCModel->backForFinish = false;
+    // The change is done only once the service has it too: this screen says "设置成功" then.
+    lockerVCModel->showsSuccess = false;
 
     const double top =
         createNavBarWith(
@@ -82,13 +86,16 @@ std::string HFRemindSoundViewController::readNotNullStr(const std::string& key) 
 void HFRemindSoundViewController::loadData() {
     const auto token = SaveUserDataHelp::storedToken();
     const auto lock = lockId();
+    // After a failed update already told, a failed reload is most often the same failure (the network
+    // gone): it is told once.
+    const bool failureTold = std::exchange(updateFailureTold_, false);
     if (!token || lock.empty()) return;
     showHUB();
     const auto url = serviceURL(kListPath);
     // Judged here: a transport failure shows the transport's own text.
     service::send(
         *this, url, {{"access_token", *token}, {"lock_id", lock}},
-        [weak = weakAs<HFRemindSoundViewController>(), url](service::Answer reply) {
+        [weak = weakAs<HFRemindSoundViewController>(), url, failureTold](service::Answer reply) {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
@@ -106,7 +113,7 @@ void HFRemindSoundViewController::loadData() {
                     SaveUserDataHelp::saveUserMessage(hasData ? transformStr(value.value_or("")) : "1",
                                                       reminder.preferenceKey);
                 }
-            } else if (!platform::quiet(reply) && service::refusalToShow(judged)) {
+            } else if (!failureTold && !platform::quiet(reply) && service::refusalToShow(judged)) {
                 // A transport failure shows its own text; the judged one otherwise.
                 std::string text = judged->message;
                 if (error)
@@ -152,11 +159,16 @@ void HFRemindSoundViewController::setAudio_mode(std::uint32_t mode, FinishBlock 
         self->upData(mode == 1 ? "N" : "Y", [weak, finish](platform::Status updated) {
             auto self = weak.lock();
             if (!self) return;
-            // The lock is switched already; say why the service still holds the old value (a lost
-            // session has no text: its drop shows its own alert).
-            if (!updated && !updated.error()->description.empty())
+            // Done only now that both have it. Otherwise the lock is switched already: say why the
+            // service still holds the old value (a lost session has no text: its drop shows its own
+            // alert).
+            if (updated) {
+                self->showDialog(HFLockerSoundVCModel::kSetDone);
+            } else if (!updated.error()->description.empty()) {
                 AlertViewHelp::showAletrViews(updated.error()->description, self->selfAs<ViewController>(),
                                               nullptr);
+                self->updateFailureTold_ = true;
+            }
             if (finish) finish(std::move(updated));
         });
     });

@@ -5,8 +5,8 @@
 // settings are loaded again whatever happened, so the switch ends up showing the service's value. The
 // other four are always on ("必开") and always sent as "Y".
 //
-// A service update that fails after the lock was switched shows its message in the standard alert; the
-// lock is not switched back.
+// "设置成功" shows once the service has taken the change as well. A service update that fails after the
+// lock was switched shows only its message, in the standard alert; the lock is not switched back.
 
 #include <array>
 #include <functional>
@@ -55,11 +55,13 @@ class HFRemindSoundViewController : public HFBaseViewController,
     void viewDidLoad() override;
 
     // The list request: on success the preferences take the service's values (all "1" without
-    // "data"); on failure the standard alert. The rows are rebuilt either way.
+    // "data"); on failure the standard alert, unless it follows a failed update already told. The rows
+    // are rebuilt either way.
     void loadData();
     // The rows again from the preferences, and the table reloaded.
     void addData();
-    // Sets the lock to `mode` (0 or 1), then, when that worked, the service.
+    // Sets the lock to `mode` (0 or 1), then, when that worked, the service; says "设置成功" when both
+    // took it, else the service's failure (the lock's failures are the model's to say).
     void setAudio_mode(std::uint32_t mode, FinishBlock finish);
     // The service update with "operation" = `operation` and the four other reminders "Y".
     void upData(const std::string& operation, FinishBlock finish);
@@ -95,4 +97,7 @@ class HFRemindSoundViewController : public HFBaseViewController,
   private:
     void popScreen();
     void operationSwitched(bool on);
+
+    // A failed update was told: the reload after it says nothing of its own failure.
+    bool updateFailureTold_ = false;
 };

@@ -1,7 +1,7 @@
 // HFLockerSoundVCModel against the simulated lock on the simulated radio and the lock service in process,
 // on the virtual clock: the query before any set, the set only when the mode differs, the endings (the
-// dialog first, then one finish, the link left open), a model freed mid-operation, the mode read alone,
-// and the report of the voice settings.
+// dialog first, then one finish, the link left open; a success left for the caller to say), a model
+// freed mid-operation, the mode read alone, and the report of the voice settings.
 #include "tests/Classes/Ble/SimLockFixture.h"
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -134,6 +134,20 @@ TEST_F(LockSoundModelTest, ADifferentModeIsSetOrItsRefusalFails) {
     EXPECT_EQ(out.finished.oks(), std::vector<bool>{false});
     EXPECT_EQ(lockState().audioMode, 1u);
     EXPECT_EQ(sent(kBleCmdSetLockAudioMode), 2u);
+}
+
+TEST_F(LockSoundModelTest, ACallerThatSaysTheSuccessItselfStillHearsTheLocksFailures) {
+    model->showsSuccess = false;
+    auto out = set(1);
+    EXPECT_EQ(out.dialog, "");
+    EXPECT_EQ(out.finished.oks(), std::vector<bool>{true});
+    EXPECT_EQ(lockState().audioMode, 1u);
+
+    faults().statusFor = {{kBleCmdSetLockAudioMode, 1}};
+    out = set(0);
+    EXPECT_EQ(out.dialog, HFLockerSoundVCModel::kSetFailed);
+    EXPECT_EQ(out.finished.oks(), std::vector<bool>{false});
+    EXPECT_EQ(out.dialogsAtFinish, std::vector<std::size_t>{1});
 }
 
 TEST_F(LockSoundModelTest, AQueryAnsweredUnderAnotherCodeFailsEvenWithStatusZero) {

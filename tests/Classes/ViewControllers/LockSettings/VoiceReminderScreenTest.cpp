@@ -1,7 +1,7 @@
 // "门锁语音提醒设置" through the driver against the lock service and the simulated lock of the front door
 // (lock 5, type 16): the load with and without "data", the operation switch (lock first, then the
-// service, then a reload), the mode already right, an unreachable lock, a refused service update and a
-// failed load.
+// service, then a reload), the mode already right, an unreachable lock, "设置成功" held back until the
+// service has taken the update and a refused or unanswered update, and a failed load.
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
@@ -145,19 +145,74 @@ TEST_F(VoiceReminderScreenTest, AnUnreachableLockLeavesTheServiceUntoldAndTheRel
     EXPECT_TRUE(operationOn());
 }
 
-TEST_F(VoiceReminderScreenTest, ARefusedServiceUpdateShowsItsMessageAndTheLockIsNotSwitchedBack) {
+TEST_F(VoiceReminderScreenTest, SuccessShowsOnlyOnceTheServiceTookTheEditAndAFailedEditShowsOnlyItsFailure) {
     lockInRange();
-    open();
-    ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
-    canned[kVoiceEdit] = {{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}};
-    flipAndConfirm(HFLockerSoundVCModel::kSetDone);
-    ASSERT_TRUE(ui.waitFor("无权操作该门锁")) << ui.dump();
-    EXPECT_EQ(ui.alertText(), "<alert>\n  \"温馨提示\"\n  \"无权操作该门锁\"\n  [确定]\n");
-    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-    ui.settle();
-    EXPECT_EQ(lock->engine().state().audioMode, 1u);
-    EXPECT_EQ(voiceOnService()["operation"], "Y");
-    EXPECT_TRUE(operationOn());
+    const auto standard = [](const std::string& message) {
+        return "<alert>\n  \"温馨提示\"\n  \"" + message + "\"\n  [确定]\n";
+    };
+    struct Case {
+        const char* what;
+        std::optional<Json> reply;  // none: the service's own answer; null: the transfer fails
+        bool hangs;                 // never answered: the request times out
+        std::vector<std::string> shown;  // every alert, in order
+        const char* onService;           // "operation" as the service holds it afterwards
+        bool reloadFails = false;        // the list read after the update fails in transfer too
+    };
+    const Case cases[] = {
+        {"taken", std::nullopt, false, {"<alert>\n  \"设置成功\"\n  [确定]\n"}, "N"},
+        {"refused", Json{{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}}, false,
+         {standard("无权操作该门锁")}, "Y"},
+        {"refused without a message", Json{{"rlt_code", "ST0003"}}, false, {standard("请求异常，请稍后重试！")},
+         "Y"},
+        // The request layer says the time-out itself; the screen says the failure.
+        {"never answered", std::nullopt, true, {standard("请求超时"), standard("网络请求出错啦!")}, "Y"},
+        // The network gone for both: the reload's failure is the one already told. The switch keeps
+        // the state stored at the touch, which the lock has.
+        {"failed, and the reload too", Json(nullptr), false, {standard("网络请求出错啦!")}, "Y", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lock->engine().state().audioMode = 0;
+        storeVoice({{"operation", "Y"},
+                    {"card_add", "Y"},
+                    {"pwd_manytimes_error", "Y"},
+                    {"lock_broken", "Y"},
+                    {"lock_no_power", "Y"}});
+        open();
+        ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
+        const int edits = count(kVoiceEdit);
+        const int loads = count(kVoiceList);
+        hold(kVoiceEdit);
+        if (c.reloadFails) hold(kVoiceList);
+        ASSERT_TRUE(ui.tap(kOperationSwitch)) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return count(kVoiceEdit) == edits + 1; }, 120)) << ui.dump();
+        // The lock has taken it; the service has not answered yet, so nothing is said.
+        EXPECT_EQ(lock->engine().state().audioMode, 1u);
+        EXPECT_EQ(ui.alertText(), "");
+        if (c.hangs)
+            ASSERT_TRUE(ui.waitUntil([&] { return count(kVoiceList) == loads + 1; }, 60)) << ui.dump();
+        else
+            release(kVoiceEdit, c.reply);
+        if (c.reloadFails) {
+            ASSERT_TRUE(ui.waitUntil([&] { return count(kVoiceList) == loads + 1; }, 60)) << ui.dump();
+            release(kVoiceList, Json(nullptr));
+        }
+        ui.settle();
+        std::vector<std::string> shown;
+        for (int i = 0; i < 5 && !ui.alertText().empty(); ++i) {
+            shown.push_back(ui.alertText());
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+            ui.settle();
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(count(kVoiceList), loads + 1);
+        // The lock is not switched back; the switch shows what the service holds.
+        EXPECT_EQ(lock->engine().state().audioMode, 1u);
+        EXPECT_EQ(voiceOnService()["operation"], c.onService);
+        EXPECT_EQ(operationOn(), std::string(c.onService) == "Y" && !c.reloadFails);
+        held.erase(kVoiceEdit);
+        nav.reset();
+    }
 }
 
 TEST_F(VoiceReminderScreenTest, AFailedLoadShowsItsTextAndTheRowsComeFromWhatIsStored) {
