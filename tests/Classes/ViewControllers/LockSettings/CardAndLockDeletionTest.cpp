@@ -168,6 +168,33 @@ TEST_F(CardAndLockDeletionTest, DeletingAllPasswordsAndCardsShowsTheModelsDialog
     }
 }
 
+// The lock has taken the reset, the service refuses its new key without a word: the lock now holds
+// a key the service lacks, so the user is told as for any other failure before the screen closes.
+TEST_F(CardAndLockDeletionTest, ANewKeyRefusedWithoutAMessageIsToldBeforeTheScreenCloses) {
+    lockInRange();
+    for (const Json& refusal :
+         {Json{{"rlt_code", "KX9001"}}, Json{{"rlt_code", "KX9001"}, {"rlt_msg", ""}}}) {
+        SCOPED_TRACE(refusal.dump());
+        canned["lock/reset.do"] = refusal;
+        auto screen = openRow(kDeleteAllRow);
+        ASSERT_TRUE(screen) << ui.dump();
+        const auto before = resets();
+        ASSERT_TRUE(ui.tap(screen->bottomButton)) << ui.error();
+        ASSERT_TRUE(ui.pressAlert("删除")) << ui.error();
+        ASSERT_TRUE(waitForAlert("请重新删除")) << ui.dump();
+        EXPECT_TRUE(alertShows("删除所有密码失败")) << ui.alertText();
+        EXPECT_EQ(resets(), before + 1);
+        EXPECT_TRUE(posted.empty());
+        EXPECT_EQ(tabNav->topViewController(), screen);
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(posted, std::vector<std::string>{CardScreen::kCardsDeletedNotification});
+        runFor(5);
+        EXPECT_EQ(tabNav->topViewController(), menu);
+        EXPECT_FALSE(lock->engine().state().keyConfirmed);
+    }
+}
+
 TEST_F(CardAndLockDeletionTest, WithoutACommandOrAStoredLockIdDeletingAllPasswordsEndsWithTheNetworkMessage) {
     for (const bool storedId : {true, false}) {
         SCOPED_TRACE(storedId ? "no command in the reply" : "no stored lock id");
