@@ -111,6 +111,17 @@ class CardAndLockDeletionTest : public HomeTest {
         return ui.waitUntil([&] { return alertShows(text); }, timeout);
     }
     std::size_t resets() const { return lock ? lock->engine().receivedPackets(kResetCode).size() : 0; }
+    // The renewal's dialog is up over the screen, nothing posted yet; dismissed, the screen posts and
+    // goes, and the model closes its link with the menu on top again.
+    void dismissTheRenewalsDialog(const std::shared_ptr<CardScreen>& screen) {
+        EXPECT_TRUE(posted.empty());
+        EXPECT_EQ(tabNav->topViewController(), screen);
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(posted, std::vector<std::string>{CardScreen::kCardsDeletedNotification});
+        runFor(5);
+        EXPECT_EQ(tabNav->topViewController(), menu);
+    }
 
     std::shared_ptr<HFMainTabberViewCtr> tabs;
     std::shared_ptr<NavigationController> tabNav;
@@ -152,14 +163,7 @@ TEST_F(CardAndLockDeletionTest, DeletingAllPasswordsAndCardsShowsTheModelsDialog
         ASSERT_TRUE(alertShows(CardScreen::kAskDeleteAll)) << ui.alertText();
         ASSERT_TRUE(ui.pressAlert(c.confirm)) << ui.error();
         ASSERT_TRUE(waitForAlert(c.dialog)) << ui.dump();
-        EXPECT_TRUE(posted.empty());  // after the dialog
-        EXPECT_EQ(tabNav->topViewController(), screen);
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
-        EXPECT_EQ(posted, std::vector<std::string>{CardScreen::kCardsDeletedNotification});
-        // The model closes its link once the screen is gone; the menu under it stays.
-        runFor(5);
-        EXPECT_EQ(tabNav->topViewController(), menu);
+        dismissTheRenewalsDialog(screen);
         EXPECT_EQ(nav->topViewController(), tabs);
         if (c.inRange) {
             EXPECT_TRUE(lock->engine().state().keyConfirmed);
@@ -184,13 +188,7 @@ TEST_F(CardAndLockDeletionTest, ANewKeyRefusedWithoutAMessageIsToldBeforeTheScre
         ASSERT_TRUE(waitForAlert("请重新删除")) << ui.dump();
         EXPECT_TRUE(alertShows("删除所有密码失败")) << ui.alertText();
         EXPECT_EQ(resets(), before + 1);
-        EXPECT_TRUE(posted.empty());
-        EXPECT_EQ(tabNav->topViewController(), screen);
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
-        EXPECT_EQ(posted, std::vector<std::string>{CardScreen::kCardsDeletedNotification});
-        runFor(5);
-        EXPECT_EQ(tabNav->topViewController(), menu);
+        dismissTheRenewalsDialog(screen);
         EXPECT_FALSE(lock->engine().state().keyConfirmed);
     }
 }
