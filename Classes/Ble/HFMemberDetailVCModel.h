@@ -6,8 +6,8 @@
 // the base's end keeping the link, then `finishHandle` once.
 //
 //   model->setCurrentViewController(screen);
-//   model->requestForDeleteCardCMDWithLock(lock, deviceId, [model, lock, deviceId](auto command, auto) {
-//       if (command) model->deleteCMDModel(lock, command, deviceId, finish);
+//   model->requestForDeleteCardCMDWithLock(lock, deviceId, [model, lock, deviceId](auto command) {
+//       if (command) model->deleteCMDModel(lock, *command, deviceId, finish);  // else told already
 //   });
 //
 // A fresh model without a screen serves the enrolment's roll-back: requestForDeleteCardSucessWithDevice_id
