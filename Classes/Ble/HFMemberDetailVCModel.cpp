@@ -4,6 +4,7 @@
 #include "Classes/Ble/BleService.h"
 #include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -52,15 +53,28 @@ void HFMemberDetailVCModel::requestForDeleteCardCMDWithLock(const std::shared_pt
         if (finish) finish(platform::quietError("no lock or card to delete"));
         return;
     }
+    auto weak = weakAs<HFMemberDetailVCModel>();
     requestForCardOptation(
         kDeleteCardOpType, {{"lock_id", *lock->Id}, {"device_id", device_id}},
-        [lock, finish = std::move(finish)](platform::Result<json> data) {
+        [weak, lock, finish = std::move(finish)](platform::Result<json> data) {
+            auto command = data ? parseKeyCMDModelForLock(lock, *data) : nullptr;
+            if (auto self = weak.lock(); self && !command) self->tellNoCommand(data);
             if (!finish) return;
             if (!data) return finish(data.error());
-            auto command = parseKeyCMDModelForLock(lock, *data);
             if (!command) return finish(platform::quietError("no deletion command in the reply"));
             finish(std::move(command));
         });
+}
+
+void HFMemberDetailVCModel::tellNoCommand(const platform::Result<json>& data) {
+    auto screen = currentViewController();
+    if (!screen) return;
+    if (data) return ScreenServices::shared().showDialog(kDeleteFailed, screen);
+    // Nothing to tell (cancelled; a lost session tells its own), or "网络请求出错了" told already.
+    const auto refusal = service::refusalToShow(data);
+    if (!refusal || refusal->code == NetWorkRemindResult::kRequestFailed) return;
+    ScreenServices::shared().showDialog(server_reply::messageToShow(*refusal).value_or(kDeleteFailed),
+                                        screen);
 }
 
 std::shared_ptr<KeyCMDModel> HFMemberDetailVCModel::parseKeyCMDModelForLock(

@@ -6,8 +6,8 @@
 // the base's end keeping the link, then `finishHandle` once.
 //
 //   model->setCurrentViewController(screen);
-//   model->requestForDeleteCardCMDWithLock(lock, deviceId, [model, lock, deviceId](auto command, auto) {
-//       if (command) model->deleteCMDModel(lock, command, deviceId, finish);
+//   model->requestForDeleteCardCMDWithLock(lock, deviceId, [model, lock, deviceId](auto command) {
+//       if (command) model->deleteCMDModel(lock, *command, deviceId, finish);  // else told already
 //   });
 //
 // A fresh model without a screen serves the enrolment's roll-back: requestForDeleteCardSucessWithDevice_id
@@ -31,7 +31,7 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
     static constexpr const char* kDeleteCardOpType = "1";
 
     // The deletion frame, or the judged failure; nothing sent, or a reply without a frame, fails
-    // quietly (platform::quiet).
+    // quietly (platform::quiet). Whatever failure was sent is told over the screen by then.
     using CommandHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> command)>;
     // The reply's "data" (null when it has none), or the judged failure.
     using DataHandler = std::function<void(platform::Result<nlohmann::json> data)>;
@@ -44,7 +44,9 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
     std::shared_ptr<HFUserLockerModel> lockerModel;
 
     // --- Server work.
-    // The deletion frame of the card. Without a lock, its id or a device id nothing is sent.
+    // The deletion frame of the card. Without a lock, its id or a device id nothing is sent. No frame
+    // is told over the screen: the service's refusal by its message, a failed request (or a refusal
+    // without a message) by "网络请求出错了", a success without "del_command" by "删除门卡失败".
     void requestForDeleteCardCMDWithLock(const std::shared_ptr<HFUserLockerModel>& lock,
                                          const std::string& device_id, CommandHandler finish);
     // "%@lock/auth_device.do" with "op_type" and the stored token added: the reply's "data" on success,
@@ -86,5 +88,7 @@ class HFMemberDetailVCModel : public BaseCMDVCModel {
 
   private:
     HFMemberDetailVCModel() = default;
+    // Tells the screen why the frame request gave no frame.
+    void tellNoCommand(const platform::Result<nlohmann::json>& data);
     void confirmDeletion(const std::string& device_id);
 };

@@ -153,8 +153,9 @@ void ResetLockerSecretVCModel::requestForUploadSecretPWFor(const BleBytes& key) 
                 DDLoggerHelper::logForActionEndWithMainActionMessage("删除门锁所有密码", "上传新秘钥失败");
                 return self->setInitKeyCMDFailWithMessage("上传新秘钥失败");
             }
-            if (!judged->isSuccess())
-                return self->setInitKeyCMDFailWithMessage(textOf(*reply, "rlt_msg").value_or(""));
+            // Refused with or without a message: the lock now holds a key the service lacks, so every
+            // password the service draws would fail on it. The user must hear it.
+            if (!judged->isSuccess()) return self->setInitKeyCMDFailWithMessage(kFailed);
             self->sendFetchKeySuccCmd();
         });
 }

@@ -27,7 +27,7 @@ class ResetLockerSecretVCModel : public BaseCMDVCModel {
     // judged success (code 1000).
     using CommandHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> command)>;
     // The answer unjudged: the reply whatever its result code, or the transport's error. A refused
-    // reply's message is shown, so the caller judges it (service::judge).
+    // reply and a failed request end a run apart, so the caller judges it (service::judge).
     using ReplyHandler = std::function<void(service::Answer reply)>;
 
     static constexpr const char* kResetURL = "%@lock/reset.do";

@@ -227,7 +227,7 @@ TEST_F(CardDeletionTest, AnUnreadableCommandFailsAsADeletion) {
     EXPECT_FALSE(finished.calls[0].first);
 }
 
-TEST_F(CardDeletionTest, NoLockNoCommandNoDialog) {
+TEST_F(CardDeletionTest, NoLockOrNoCardSendsNothingAndShowsNothing) {
     // No lock: NO at once, no busy indicator.
     Finished finished;
     model->deleteCMDModel(nullptr, std::make_shared<KeyCMDModel>(), "1", finished.handler());
@@ -235,13 +235,6 @@ TEST_F(CardDeletionTest, NoLockNoCommandNoDialog) {
     EXPECT_FALSE(finished.calls[0].first);
     EXPECT_FALSE(finished.calls[0].second);
     EXPECT_EQ(screens->busyShown, 0);
-
-    // A reply without "del_command": no command, no error, nothing shown.
-    canned[kCommand] = {{"rlt_code", "KX0000"}, {"data", {{"device_id", "1"}}}};
-    ErrorPtr error;
-    EXPECT_FALSE(requestCommand(&error));
-    EXPECT_TRUE(platform::quiet(error));
-    EXPECT_TRUE(screens->alerts.empty());
 
     // Without a lock id or device id nothing is sent.
     const auto before = paths.size();
@@ -253,6 +246,41 @@ TEST_F(CardDeletionTest, NoLockNoCommandNoDialog) {
         });
     EXPECT_TRUE(answered);
     EXPECT_EQ(paths.size(), before);
+    EXPECT_TRUE(screens->alerts.empty());
+}
+
+// Every way the service gives no frame is told once over the screen, and the caller still hears the
+// failure: a refusal by its message, one without a message as a failed request, a success without
+// "del_command" by the deletion's own failure. The lock is never reached.
+TEST_F(CardDeletionTest, EveryAnswerWithoutAFrameIsToldOnce) {
+    struct Case {
+        const char* name;
+        Json reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"refused with a message", {{"rlt_code", "CD0003"}, {"rlt_msg", "无权操作该门锁"}}, "无权操作该门锁"},
+        {"refused with an empty message", {{"rlt_code", "CD0003"}, {"rlt_msg", ""}}, "删除门卡失败"},
+        {"refused without a message", {{"rlt_code", "KX9001"}}, "网络请求出错了"},
+        {"a success without the frame",
+         {{"rlt_code", "KX0000"}, {"data", {{"device_id", "1"}}}},
+         "删除门卡失败"},
+    };
+    auto simLock = addCardLock(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canned[kCommand] = c.reply;
+        ErrorPtr error;
+        EXPECT_FALSE(requestCommand(&error));
+        EXPECT_TRUE(error);
+        runFor(1);
+        ASSERT_EQ(screens->alerts.size(), 1u);
+        EXPECT_EQ(screens->lastAlertMessage(), c.shown);
+        screens->pressAlert();
+        EXPECT_EQ(screens->busyShown, 0);
+    }
+    EXPECT_TRUE(simLock->engine().receivedPackets().empty());
+    EXPECT_EQ(serviceCards().size(), 1u);
 }
 
 TEST_F(CardDeletionTest, AFailedRequestIsShownOnceAndTheCallerGetsTheError) {
@@ -271,12 +299,6 @@ TEST_F(CardDeletionTest, AFailedRequestIsShownOnceAndTheCallerGetsTheError) {
     ASSERT_EQ(screens->alerts.size(), 1u);
     EXPECT_EQ(screens->lastAlertMessage(), "网络请求出错了");
     screens->pressAlert();
-
-    // A refusal with a message shows nothing here; the caller gets it.
-    canned[kCommand] = {{"rlt_code", "CD0003"}, {"rlt_msg", "无权操作该门锁"}};
-    EXPECT_FALSE(requestCommand(&error));
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(screens->alerts.empty());
 
     // The roll-back's model has no screen: its failures show nothing.
     auto rollBack = HFMemberDetailVCModel::create();

@@ -238,11 +238,47 @@ TEST_F(MemberDetailsScreenTest, ACardIsDeletedNearTheLockOfEitherType) {
     ASSERT_TRUE(ui.tap("删除门卡")) << ui.error();
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
-    EXPECT_TRUE(ui.alertText().empty());  // a refusal with a message stops without one
+    EXPECT_EQ(ui.alertText(), "<alert>\n  \"无权操作该门锁\"\n  [确定]\n");
     const auto log = testing_support::loggedText();
     EXPECT_NE(log.find("删除门卡"), std::string::npos);
     EXPECT_EQ(log.find("del_command"), std::string::npos);
     EXPECT_EQ(log.find("U0VDUkVU"), std::string::npos);
+}
+
+// A card deletion the service gives no frame for says why and goes no further: the refusal's
+// message, the deletion's own failure for a success without the frame, the network message for a
+// refusal without one. The lock keeps the card, nothing is posted, the screen stays.
+TEST_F(MemberDetailsScreenTest, ACardDeletionWithoutAFrameSaysWhyAndStays) {
+    struct Case {
+        const char* name;
+        Json reply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"refused", {{"rlt_code", "CD0003"}, {"rlt_msg", "无权操作该门锁"}}, "无权操作该门锁"},
+        {"no frame", {{"rlt_code", "KX0000"}, {"data", Json::object()}}, "删除门卡失败"},
+        {"refused without a message", {{"rlt_code", "KX9001"}}, "网络请求出错了"},
+    };
+    lockInRange(0x0A000201u, 16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canned["lock/auth_device.do"] = c.reply;
+        auto details = open("保洁卡");
+        ASSERT_TRUE(details);
+        auto told = countPosts(kDelecCardSuccessNotification);
+        ASSERT_TRUE(ui.tap("删除门卡")) << ui.error();
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_EQ(ui.alertText(), "<alert>\n  \"" + std::string(c.shown) + "\"\n  [确定]\n");
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.settle();
+        EXPECT_TRUE(ui.alertText().empty());
+        EXPECT_EQ(*told, 0);
+        EXPECT_EQ(tabTop(), details);
+        EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+    }
+    EXPECT_TRUE(lock->engine().receivedPackets().empty());
+    EXPECT_EQ(lock->engine().state().cards.count(kCleanerCard), 1u);
 }
 
 TEST_F(MemberDetailsScreenTest, WithoutALockNothingIsAskedAndNoBusyIndicatorShows) {

@@ -111,6 +111,17 @@ class CardAndLockDeletionTest : public HomeTest {
         return ui.waitUntil([&] { return alertShows(text); }, timeout);
     }
     std::size_t resets() const { return lock ? lock->engine().receivedPackets(kResetCode).size() : 0; }
+    // The renewal's dialog is up over the screen, nothing posted yet; dismissed, the screen posts and
+    // goes, and the model closes its link with the menu on top again.
+    void dismissTheRenewalsDialog(const std::shared_ptr<CardScreen>& screen) {
+        EXPECT_TRUE(posted.empty());
+        EXPECT_EQ(tabNav->topViewController(), screen);
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        EXPECT_EQ(posted, std::vector<std::string>{CardScreen::kCardsDeletedNotification});
+        runFor(5);
+        EXPECT_EQ(tabNav->topViewController(), menu);
+    }
 
     std::shared_ptr<HFMainTabberViewCtr> tabs;
     std::shared_ptr<NavigationController> tabNav;
@@ -152,19 +163,33 @@ TEST_F(CardAndLockDeletionTest, DeletingAllPasswordsAndCardsShowsTheModelsDialog
         ASSERT_TRUE(alertShows(CardScreen::kAskDeleteAll)) << ui.alertText();
         ASSERT_TRUE(ui.pressAlert(c.confirm)) << ui.error();
         ASSERT_TRUE(waitForAlert(c.dialog)) << ui.dump();
-        EXPECT_TRUE(posted.empty());  // after the dialog
-        EXPECT_EQ(tabNav->topViewController(), screen);
-        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
-        ui.settle();
-        EXPECT_EQ(posted, std::vector<std::string>{CardScreen::kCardsDeletedNotification});
-        // The model closes its link once the screen is gone; the menu under it stays.
-        runFor(5);
-        EXPECT_EQ(tabNav->topViewController(), menu);
+        dismissTheRenewalsDialog(screen);
         EXPECT_EQ(nav->topViewController(), tabs);
         if (c.inRange) {
             EXPECT_TRUE(lock->engine().state().keyConfirmed);
         }
         EXPECT_TRUE(serviceHasLock(5));
+    }
+}
+
+// The lock has taken the reset, the service refuses its new key without a word: the lock now holds
+// a key the service lacks, so the user is told as for any other failure before the screen closes.
+TEST_F(CardAndLockDeletionTest, ANewKeyRefusedWithoutAMessageIsToldBeforeTheScreenCloses) {
+    lockInRange();
+    for (const Json& refusal :
+         {Json{{"rlt_code", "KX9001"}}, Json{{"rlt_code", "KX9001"}, {"rlt_msg", ""}}}) {
+        SCOPED_TRACE(refusal.dump());
+        canned["lock/reset.do"] = refusal;
+        auto screen = openRow(kDeleteAllRow);
+        ASSERT_TRUE(screen) << ui.dump();
+        const auto before = resets();
+        ASSERT_TRUE(ui.tap(screen->bottomButton)) << ui.error();
+        ASSERT_TRUE(ui.pressAlert("删除")) << ui.error();
+        ASSERT_TRUE(waitForAlert("请重新删除")) << ui.dump();
+        EXPECT_TRUE(alertShows("删除所有密码失败")) << ui.alertText();
+        EXPECT_EQ(resets(), before + 1);
+        dismissTheRenewalsDialog(screen);
+        EXPECT_FALSE(lock->engine().state().keyConfirmed);
     }
 }
 

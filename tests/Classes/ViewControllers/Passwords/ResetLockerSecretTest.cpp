@@ -203,9 +203,9 @@ TEST_F(ResetSecretTest, TheKeyIsRegisteredUnderTheCommandsLockId) {
     EXPECT_FALSE(serviceKey(6));
 }
 
-// Every way a run with registration fails, on a lock of type 1: the dialog asks to delete again
-// (none for a refusal without a message), the completion comes after it with NO, and the cached
-// commands stay. A fault armed "after" a command applies to the replies that follow its own.
+// Every way a run with registration fails, on a lock of type 1: the dialog asks to delete again,
+// the completion comes after it with NO, and the cached commands stay. A fault armed "after" a
+// command applies to the replies that follow its own.
 TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
     auto lock = addLock(1, 2);
     auto back = record("6", "10.0.2.2", "1");
@@ -216,7 +216,6 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
         std::function<void(RecordingLock&, KeyCMDModel&)> arrange;
         std::uint16_t armAfter;  // 0: the fault holds from the start
         Fault fault;
-        bool dialog;
         const char* address;
     };
     auto none = [](RecordingLock&, KeyCMDModel&) {};
@@ -227,36 +226,42 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
     };
     auto& scripted = *transport;
     const Case cases[] = {
-        {"lock not found", none, 0, nullptr, true, "10.0.2.99"},
+        {"lock not found", none, 0, nullptr, "10.0.2.99"},
         // Without the profile's service the link set-up times out; a refused link is tried again
         // three times before the connection fails.
         {"connection failed: no service", [](RecordingLock& l, KeyCMDModel&) { l.services.clear(); }, 0,
-         nullptr, true, "10.0.2.2"},
+         nullptr, "10.0.2.2"},
         {"connection failed: refused", [](RecordingLock& l, KeyCMDModel&) { l.faults.failNextConnects = 10; },
-         0, nullptr, true, "10.0.2.2"},
-        {"undecodable command", [](RecordingLock&, KeyCMDModel& c) { c.command = "!!!!"; }, 0, nullptr, true,
+         0, nullptr, "10.0.2.2"},
+        {"undecodable command", [](RecordingLock&, KeyCMDModel& c) { c.command = "!!!!"; }, 0, nullptr,
          "10.0.2.2"},
-        {"reset reply missing", none, 0, silent, true, "10.0.2.2"},
-        {"reset reply broken", none, 0, broken, true, "10.0.2.2"},
-        {"reset refused", none, 0, refused(kBleCmdReset), true, "10.0.2.2"},
-        {"key reply missing", none, kBleCmdReset, silent, true, "10.0.2.2"},
-        {"key reply broken", none, kBleCmdReset, broken, true, "10.0.2.2"},
-        {"key reply without data", none, 0, refused(kFetchKey), true, "10.0.2.2"},
-        {"key reply 0x8002", none, 0, [](locksim::LockFaults& f) { f.keyReplyStatus8002 = true; }, true,
+        {"reset reply missing", none, 0, silent, "10.0.2.2"},
+        {"reset reply broken", none, 0, broken, "10.0.2.2"},
+        {"reset refused", none, 0, refused(kBleCmdReset), "10.0.2.2"},
+        {"key reply missing", none, kBleCmdReset, silent, "10.0.2.2"},
+        {"key reply broken", none, kBleCmdReset, broken, "10.0.2.2"},
+        {"key reply without data", none, 0, refused(kFetchKey), "10.0.2.2"},
+        {"key reply 0x8002", none, 0, [](locksim::LockFaults& f) { f.keyReplyStatus8002 = true; },
          "10.0.2.2"},
         {"registration refused with a message", [](RecordingLock&, KeyCMDModel& c) { c.lock_id = "99"; }, 0,
-         nullptr, true, "10.0.2.2"},
-        {"registration refused without a message",
+         nullptr, "10.0.2.2"},
+        // The lock holds a key the service lacks: said as loudly as any other failure.
+        {"registration refused with an empty message",
          [&scripted](RecordingLock&, KeyCMDModel&) {
              scripted.canned[kRegisterPath] = R"({"rlt_code":"RS0004","rlt_msg":""})";
          },
-         0, nullptr, false, "10.0.2.2"},
+         0, nullptr, "10.0.2.2"},
+        {"registration refused without a message",
+         [&scripted](RecordingLock&, KeyCMDModel&) {
+             scripted.canned[kRegisterPath] = R"({"rlt_code":"KX9001"})";
+         },
+         0, nullptr, "10.0.2.2"},
         {"registration failed",
-         [&scripted](RecordingLock&, KeyCMDModel&) { scripted.failing = {kRegisterPath}; }, 0, nullptr, true,
+         [&scripted](RecordingLock&, KeyCMDModel&) { scripted.failing = {kRegisterPath}; }, 0, nullptr,
          "10.0.2.2"},
-        {"confirmation missing", none, kFetchKey, silent, true, "10.0.2.2"},
-        {"confirmation broken", none, kFetchKey, broken, true, "10.0.2.2"},
-        {"confirmation refused", none, 0, refused(kConfirmKey), true, "10.0.2.2"},
+        {"confirmation missing", none, kFetchKey, silent, "10.0.2.2"},
+        {"confirmation broken", none, kFetchKey, broken, "10.0.2.2"},
+        {"confirmation refused", none, 0, refused(kConfirmKey), "10.0.2.2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,8 +287,8 @@ TEST_F(ResetSecretTest, EveryFailureEndsWithTheDialogToDeleteAgain) {
             c.fault(lock->engine().faults());
         }
         const auto ending = finish(finished);
-        EXPECT_EQ(ending.title, c.dialog ? "删除所有密码失败" : "");
-        EXPECT_EQ(ending.message, c.dialog ? "请重新删除" : "");
+        EXPECT_EQ(ending.title, "删除所有密码失败");
+        EXPECT_EQ(ending.message, "请重新删除");
         EXPECT_EQ(ending.calls, std::vector<bool>{false});
         EXPECT_TRUE(ending.heldBack);
         EXPECT_TRUE(cachedCommand("6"));
