@@ -249,7 +249,7 @@ void SaveUserDataHelp::removeAllMassage() {
 }
 
 void SaveUserDataHelp::removeAccountData() {
-    UnlockHistoryDB().deleteTable();
+    // The unlock records waiting for upload stay: each goes up in its own account's session.
     HFUnlockHisClearModelDB().deleteTable();
     HFNeedDeleteCardCacheDB().deleteTable();
     for (const char* key : {"mobile", "certificate_id", "email", "authorUserRemark", "lock_kind", "comu_status",

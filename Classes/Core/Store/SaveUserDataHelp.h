@@ -48,9 +48,10 @@ class SaveUserDataHelp {
     static void removeAllMassage();
     // The user id of the account whose data the phone holds; it outlives that account's sessions.
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
-    // What the logout wipe keeps for the same account's next sign-in: the records and clear-history
-    // commands waiting for upload, the cards waiting for deletion, and the profile and lock keys the
-    // wipe leaves. Gone when another account signs in.
+    // What the logout wipe keeps for the same account's next sign-in: the clear-history commands, the
+    // cards waiting for deletion, and the profile and lock keys the wipe leaves. Gone when another
+    // account signs in. The unlock records waiting for upload are not: an opening waits for its own
+    // account's session (UnlockHistoryDB::getUnlockHistoryToUploadFor).
     static void removeAccountData();
 
     // "landlord_2", "authorization_1", ... for the current lock's role, or absent.
