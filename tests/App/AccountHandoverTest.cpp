@@ -1,6 +1,7 @@
 // One phone, two accounts: the demo owner uses the phone, his session ends, and the installer signs in
 // next. However the owner's session ended, the installer meets nothing of his: no lock, command,
-// record, key, card or password. The owner signing in again finds what the phone keeps for him.
+// record, key, card, password, feedback thread or logged request. The owner signing in again finds
+// what the phone keeps for him.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,9 +19,11 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/FeedbackClient.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/support/InProcessService.h"
+#include "tests/support/LoggedText.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ using platform::ui::Application;
 constexpr const char* kFrontDoorId = "1";
 constexpr const char* kOwnersCard = "card-1";
 constexpr const char* kGarbled = "<html>502 Bad Gateway</html>";
+constexpr const char* kFeedback = "前门的锁舌有点卡";
 
 class AccountHandoverTest : public testing_support::LockAppTest, protected testing_support::InProcessService {
   protected:
@@ -102,9 +106,9 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         return opened;
     }
 
-    // What using the phone leaves besides the lock list: the front door's open-door command, an
-    // unlock record and a clear-records command waiting for upload, a password deletion and a card
-    // waiting for the lock, and profile keys.
+    // What using the phone leaves besides the lock list and the logged requests: the front door's
+    // open-door command, an unlock record and a clear-records command waiting for upload, a password
+    // deletion and a card waiting for the lock, profile keys, and a feedback thread with his number.
     static void leaveOwnersTraces() {
         KeyCMDModel command;
         command.key_id = command.lock_id = kFrontDoorId;
@@ -134,6 +138,7 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         SaveUserDataHelp::saveUserMessage("owner@example.com", "email");
         SaveUserDataHelp::saveUserMessage("110101199001011234", "certificate_id");
         SaveUserDataHelp::saveUserMessage("张三", "authorUserRemark");
+        platform::FeedbackClient::shared().sendMessage(kFeedback, DemoEnvironment::kMobile, [](platform::Status) {});
     }
 
     // What of the owner the phone still gives: every trace by name.
@@ -147,7 +152,11 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         note(table<HFUserFirstUsedLockerDB>().getFirstUsedLocker() != nullptr, "first-used lock");
         note(!table<MianViewLockerListDB>().getAllUsers().empty(), "lock in the older list");
         note(!table<KeyCmdDB>().getAllKeyCommands().empty(), "open-door command");
-        note(!table<UnlockHistoryDB>().getAllUnlockHistoryFor(kFrontDoorId).empty(), "unlock record");
+        // The owner's opening waits on the phone for his own session; no other uploads it.
+        note(!table<UnlockHistoryDB>()
+                  .getUnlockHistoryToUploadFor(kFrontDoorId, SaveUserDataHelp::readUserText("userId"))
+                  .empty(),
+             "unlock record");
         note(table<HFUnlockHisClearModelDB>().modelIsExist(kFrontDoorId), "clear-records command");
         note(!table<DeleteKeyCmdDB>().getAllDeleteKeyCommandsForLockId(kFrontDoorId).empty(), "password deletion");
         note(table<HFNeedDeleteCardCacheDB>().cardIsExist(kOwnersCard), "card");
@@ -155,6 +164,9 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         note(SaveUserDataHelp::readUserText("lock_id") == kFrontDoorId, "current lock");
         for (const char* key : {"email", "certificate_id", "authorUserRemark"})
             note(SaveUserDataHelp::readUserText(key).has_value(), key);
+        const auto thread = platform::FeedbackClient::shared().thread();
+        note(!thread.messages.empty() || !thread.contact.empty(), "feedback thread");
+        note(testing_support::loggedText().find(DemoEnvironment::kMobile) != std::string::npos, "logged request");
         const auto screen = ui.dump();
         for (const char* name : {"前门", "侧门", "后门"})
             note(screen.find(name) != std::string::npos, name);
@@ -288,7 +300,7 @@ TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
     canned.clear();
     signInOwner();
     const auto traces = ownersTraces();
-    for (const char* kept : {"unlock record", "clear-records command", "card"})
+    for (const char* kept : {"unlock record", "clear-records command", "card", "feedback thread"})
         EXPECT_NE(std::find(traces.begin(), traces.end(), std::string(kept)), traces.end()) << kept;
 }
 
