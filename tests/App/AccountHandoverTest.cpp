@@ -85,6 +85,16 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         typeAndSignIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword);
         ASSERT_TRUE(ui.waitFor("前门")) << ui.dump();
     }
+    // The front door's home screen keeps the lock's details the service gives (its name, battery,
+    // door state); back on the device list.
+    void visitFrontDoor() {
+        ASSERT_TRUE(ui.tap("前门")) << ui.error();
+        ASSERT_TRUE(ui.waitFor("unlockButton")) << ui.dump();
+        ASSERT_TRUE(runUntil([] { return SaveUserDataHelp::readUserText("power").has_value(); })) << ui.dump();
+        ASSERT_TRUE(ui.goBack()) << ui.error();
+        ASSERT_TRUE(ui.waitFor("设备列表")) << ui.dump();
+        ui.settle();
+    }
     // The installer signs in and his first lock list fails (a proxy's page instead of JSON).
     void signInInstallerWhoseListFails() {
         hold("lock/list.do");
@@ -164,6 +174,8 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         note(SaveUserDataHelp::readUserText("lock_id") == kFrontDoorId, "current lock");
         for (const char* key : {"email", "certificate_id", "authorUserRemark"})
             note(SaveUserDataHelp::readUserText(key).has_value(), key);
+        note(SaveUserDataHelp::readUserText("name") == "前门" || SaveUserDataHelp::readUserText("power"),
+             "lock details");
         const auto thread = platform::FeedbackClient::shared().thread();
         note(!thread.messages.empty() || !thread.contact.empty(), "feedback thread");
         note(testing_support::loggedText().find(DemoEnvironment::kMobile) != std::string::npos, "logged request");
@@ -181,6 +193,7 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
 // owner's locks and the owner's command is gone.
 TEST_F(AccountHandoverTest, ALaunchRefusalLeavesNothingOfTheOwnerToTheInstaller) {
     signInOwner();
+    visitFrontDoor();
     leaveOwnersTraces();
     canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
     relaunch();
@@ -264,6 +277,7 @@ class SessionEndingTest : public AccountHandoverTest, public testing::WithParamI
 
 TEST_P(SessionEndingTest, TheNextAccountReadsNothingOfTheOldOne) {
     signInOwner();
+    visitFrontDoor();
     leaveOwnersTraces();
     endOwnersSession(GetParam());
     signInInstallerWhoseListFails();
@@ -293,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, SessionEndingTest, testing::ValuesIn(kEndings)
 // waiting for upload.
 TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
     signInOwner();
+    visitFrontDoor();
     leaveOwnersTraces();
     canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
     relaunch();

@@ -1,5 +1,6 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Classes/Core/ScreenServices.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr const char* kBaseModelKey = "BaseModelKey";
+// The keys saveLockDetail has written.
+constexpr const char* kLockDetailKeys = "lockDetailKeys";
 
 // Secrets live in the secure store under the same keys.
 bool isSecret(const std::string& key) {
@@ -248,6 +251,15 @@ void SaveUserDataHelp::removeAllMassage() {
     std::filesystem::remove_all(platform::Paths::documents() / "image", ignored);
 }
 
+void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, const std::string& key) {
+    saveUserMessage(value, key);
+    auto keys = prefs().objectForKey(kLockDetailKeys).value_or(nlohmann::json::array());
+    if (!keys.is_array()) keys = nlohmann::json::array();
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+    keys.push_back(key);
+    prefs().setObject(kLockDetailKeys, keys);
+}
+
 void SaveUserDataHelp::removeAccountData() {
     // The unlock records waiting for upload stay: each goes up in its own account's session.
     HFUnlockHisClearModelDB().deleteTable();
@@ -256,6 +268,11 @@ void SaveUserDataHelp::removeAccountData() {
                             kDataOwnerKey}) {
         removeUser(key);
     }
+    const auto details = prefs().objectForKey(kLockDetailKeys);
+    if (details && details->is_array())
+        for (const auto& key : *details)
+            if (key.is_string()) removeUser(key.get<std::string>());
+    removeUser(kLockDetailKeys);
 }
 
 // --- Role and access window -------------------------------------------------------------------
