@@ -46,8 +46,9 @@ class SaveUserDataHelp {
     // The logout wipe: the user's tables, session, profile and current-lock keys, the secrets, the
     // gesture password's wrong count (not the pattern) and the cached head images.
     static void removeAllMassage();
-    // A detail of the current lock as the service gave it, stored under its own key; the keys are
-    // remembered, so that they go with the account (removeAccountData).
+    // A detail or setting of the current lock as the account sees it (the home screen's details, the
+    // reminder switches), stored under its own key; the keys are remembered, so that they go with the
+    // account (removeAccountData).
     static void saveLockDetail(const std::optional<std::string>& value, const std::string& key);
     // The user id of the account whose data the phone holds; it outlives that account's sessions.
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
