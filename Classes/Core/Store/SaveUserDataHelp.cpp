@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char* kBaseModelKey = "BaseModelKey";
-// The keys saveLockDetail has written.
-constexpr const char* kLockDetailKeys = "lockDetailKeys";
 
 // Secrets live in the secure store under the same keys.
 bool isSecret(const std::string& key) {

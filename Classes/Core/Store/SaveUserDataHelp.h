@@ -50,6 +50,7 @@ class SaveUserDataHelp {
     // reminder switches), stored under its own key; the keys are remembered, so that they go with the
     // account (removeAccountData).
     static void saveLockDetail(const std::optional<std::string>& value, const std::string& key);
+    static constexpr const char* kLockDetailKeys = "lockDetailKeys";
     // The user id of the account whose data the phone holds; it outlives that account's sessions.
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
     // What the logout wipe keeps for the same account's next sign-in: the clear-history commands, the

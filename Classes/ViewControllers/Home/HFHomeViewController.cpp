@@ -313,7 +313,9 @@ bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
                                                   "lockerEndTime",
                                                   "lock_id",
                                                   "lock_no",
-                                                  "ScanBeforeConnectDevice"};
+                                                  "ScanBeforeConnectDevice",
+                                                  SaveUserDataHelp::kDataOwnerKey,
+                                                  SaveUserDataHelp::kLockDetailKeys};
     if (key.empty() || kDenied.count(key)) return false;
     return key.rfind("AutoUnlockTest", 0) != 0;
 }
