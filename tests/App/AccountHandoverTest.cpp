@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
+#include "Platform/UIKit/WebImage.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/UIKit.h"
 #include "tests/support/InProcessService.h"
@@ -33,6 +36,7 @@ constexpr const char* kFrontDoorId = "1";
 constexpr const char* kOwnersCard = "card-1";
 constexpr const char* kGarbled = "<html>502 Bad Gateway</html>";
 constexpr const char* kFeedback = "前门的锁舌有点卡";
+constexpr const char* kOwnersHeadImage = "http://127.0.0.1:1/upload/head/1.jpg";
 
 class AccountHandoverTest : public testing_support::LockAppTest, protected testing_support::InProcessService {
   protected:
@@ -116,9 +120,10 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         return opened;
     }
 
-    // What using the phone leaves besides the lock list and the logged requests: the front door's
-    // open-door command, an unlock record and a clear-records command waiting for upload, a password
-    // deletion and a card waiting for the lock, profile keys, and a feedback thread with his number.
+    // What using the phone leaves besides the lock list, the lock's details and the logged requests:
+    // the front door's open-door command, an unlock record and a clear-records command waiting for
+    // upload, a password deletion and a card waiting for the lock, profile keys, a feedback thread with
+    // his number and his head image as downloaded.
     static void leaveOwnersTraces() {
         KeyCMDModel command;
         command.key_id = command.lock_id = kFrontDoorId;
@@ -149,6 +154,9 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         SaveUserDataHelp::saveUserMessage("110101199001011234", "certificate_id");
         SaveUserDataHelp::saveUserMessage("张三", "authorUserRemark");
         platform::FeedbackClient::shared().sendMessage(kFeedback, DemoEnvironment::kMobile, [](platform::Status) {});
+        std::ifstream photo(std::string(LOCKAPP_SOURCE_DIR) + "/tests/e2e/head-image.jpg", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(photo), std::istreambuf_iterator<char>()};
+        platform::ui::WebImageCache::shared()->store(kOwnersHeadImage, platform::ui::Image::fromData(bytes));
     }
 
     // What of the owner the phone still gives: every trace by name.
@@ -176,6 +184,7 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
             note(SaveUserDataHelp::readUserText(key).has_value(), key);
         note(SaveUserDataHelp::readUserText("name") == "前门" || SaveUserDataHelp::readUserText("power"),
              "lock details");
+        note(platform::ui::WebImageCache::shared()->imageFor(kOwnersHeadImage) != nullptr, "cached head image");
         const auto thread = platform::FeedbackClient::shared().thread();
         note(!thread.messages.empty() || !thread.contact.empty(), "feedback thread");
         note(testing_support::loggedText().find(DemoEnvironment::kMobile) != std::string::npos, "logged request");

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/UIKit/WebImage.h"
 
 namespace {
 
@@ -247,6 +248,8 @@ void SaveUserDataHelp::removeAllMassage() {
 
     std::error_code ignored;
     std::filesystem::remove_all(platform::Paths::documents() / "image", ignored);
+    // The downloaded head images too: the only web images the application shows are accounts'.
+    platform::ui::WebImageCache::shared()->clear();
 }
 
 void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, const std::string& key) {

@@ -44,7 +44,8 @@ class SaveUserDataHelp {
     // Removes the current-lock keys and forgets the current lock.
     static void removeLockerData();
     // The logout wipe: the user's tables, session, profile and current-lock keys, the secrets, the
-    // gesture password's wrong count (not the pattern) and the cached head images.
+    // gesture password's wrong count (not the pattern) and the cached head images, the picked one and
+    // the downloaded ones.
     static void removeAllMassage();
     // A detail or setting of the current lock as the account sees it (the home screen's details, the
     // reminder switches), stored under its own key; the keys are remembered, so that they go with the
