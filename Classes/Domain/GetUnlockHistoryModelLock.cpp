@@ -212,8 +212,8 @@ void GetUnlockHistoryModel::disConnectionLockForFinishSetLockCustomPWActionSucce
 void GetUnlockHistoryModel::readOpenListFromSqlite(RowsHandler finish) {
     std::vector<std::shared_ptr<UnlockHistoryModel>> rows;
     if (dataModel && dataModel->Id)
-        rows = oldestFirst(historyTable().getUnlockHistoryToUploadFor(*dataModel->Id,
-                                                                      SaveUserDataHelp::readUserText("userId")));
+        rows = oldestFirst(historyTable().getUnlockHistoryToUploadFor(
+            *dataModel->Id, SaveUserDataHelp::readUserText("userId")));
     if (finish) finish(rows);
     uploadOpenHisList(rows);
 }

@@ -127,8 +127,7 @@ void FeedbackClient::writeThread(const FeedbackThread& thread) const {
     }
     const auto file = threadFile();
     Paths::ensureDir(file.parent_path());
-    writeFileAtomically(file,
-                        nlohmann::json{{"contact", thread.contact}, {"messages", messages}}.dump(),
+    writeFileAtomically(file, nlohmann::json{{"contact", thread.contact}, {"messages", messages}}.dump(),
                         kPrivateFile);
 }
 

@@ -22,9 +22,9 @@
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
-#include "Platform/UIKit/WebImage.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Platform/UIKit/WebImage.h"
 #include "tests/support/InProcessService.h"
 #include "tests/support/LoggedText.h"
 
@@ -94,7 +94,8 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
     void visitFrontDoor() {
         ASSERT_TRUE(ui.tap("前门")) << ui.error();
         ASSERT_TRUE(ui.waitFor("unlockButton")) << ui.dump();
-        ASSERT_TRUE(runUntil([] { return SaveUserDataHelp::readUserText("power").has_value(); })) << ui.dump();
+        ASSERT_TRUE(runUntil([] { return SaveUserDataHelp::readUserText("power").has_value(); }))
+            << ui.dump();
         ASSERT_TRUE(ui.goBack()) << ui.error();
         ASSERT_TRUE(ui.waitFor("设备列表")) << ui.dump();
         ui.settle();
@@ -153,7 +154,8 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         SaveUserDataHelp::saveUserMessage("owner@example.com", "email");
         SaveUserDataHelp::saveUserMessage("110101199001011234", "certificate_id");
         SaveUserDataHelp::saveUserMessage("张三", "authorUserRemark");
-        platform::FeedbackClient::shared().sendMessage(kFeedback, DemoEnvironment::kMobile, [](platform::Status) {});
+        platform::FeedbackClient::shared().sendMessage(kFeedback, DemoEnvironment::kMobile,
+                                                       [](platform::Status) {});
         std::ifstream photo(std::string(LOCKAPP_SOURCE_DIR) + "/tests/e2e/head-image.jpg", std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(photo), std::istreambuf_iterator<char>()};
         platform::ui::WebImageCache::shared()->store(kOwnersHeadImage, platform::ui::Image::fromData(bytes));
@@ -184,10 +186,12 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
             note(SaveUserDataHelp::readUserText(key).has_value(), key);
         note(SaveUserDataHelp::readUserText("name") == "前门" || SaveUserDataHelp::readUserText("power"),
              "lock details");
-        note(platform::ui::WebImageCache::shared()->imageFor(kOwnersHeadImage) != nullptr, "cached head image");
+        note(platform::ui::WebImageCache::shared()->imageFor(kOwnersHeadImage) != nullptr,
+             "cached head image");
         const auto thread = platform::FeedbackClient::shared().thread();
         note(!thread.messages.empty() || !thread.contact.empty(), "feedback thread");
-        note(testing_support::loggedText().find(DemoEnvironment::kMobile) != std::string::npos, "logged request");
+        note(testing_support::loggedText().find(DemoEnvironment::kMobile) != std::string::npos,
+             "logged request");
         const auto screen = ui.dump();
         for (const char* name : {"前门", "侧门", "后门"})
             note(screen.find(name) != std::string::npos, name);

@@ -34,7 +34,7 @@ constexpr const char* kInstaller = "安装师傅";
 constexpr const char* kFeedback = "前门的锁舌有点卡";
 
 Lines signIn(const std::string& mobile, const std::string& password, const std::string& shown) {
-    return {"wait-for iphoneField",       "clear iphoneField", "type iphoneField " + mobile,
+    return {"wait-for iphoneField",           "clear iphoneField", "type iphoneField " + mobile,
             "type passwordField " + password, "tap 登录",          "wait-for " + shown};
 }
 
@@ -43,8 +43,8 @@ Lines signIn(const std::string& mobile, const std::string& password, const std::
 Lines signOut(bool installer) {
     Lines lines = installer ? Lines{"tap rightActionButton", "tap 系统设置"}
                             : Lines{"back", "wait-for 设备列表", "tap rightBarButton"};
-    for (const char* line : {"wait-for 系统设置", "tap \" 退出登录\"", "wait-for 你是否确定注销", "alert 确定",
-                             "wait-for 退出成功", "alert 确定", "wait-for iphoneField"})
+    for (const char* line : {"wait-for 系统设置", "tap \" 退出登录\"", "wait-for 你是否确定注销",
+                             "alert 确定", "wait-for 退出成功", "alert 确定", "wait-for iphoneField"})
         lines.push_back(line);
     return lines;
 }
@@ -124,7 +124,8 @@ class SharedPhoneTest : public testing_support::LockAppTest {
 // and the log he uploads holds none of the owner's requests. The owner, back, finds his thread.
 TEST_F(SharedPhoneTest, EachAccountHasItsOwnFeedbackAndLog) {
     run(signIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"));
-    run({"open FeedbackViewController", "wait-for 用户反馈", std::string("type contactField ") + DemoEnvironment::kMobile,
+    run({"open FeedbackViewController", "wait-for 用户反馈",
+         std::string("type contactField ") + DemoEnvironment::kMobile,
          std::string("type inputTextField ") + kFeedback, "tap 发送", std::string("wait-for ") + kFeedback});
     run(signOut(false));
 
@@ -141,8 +142,8 @@ TEST_F(SharedPhoneTest, EachAccountHasItsOwnFeedbackAndLog) {
     EXPECT_EQ(files[0].metaData.value("user_name", ""), DemoEnvironment::kInstallerMobile);
     const auto uploaded = fileText(files[0].dataPath);
     EXPECT_NE(uploaded.find("login开始"), std::string::npos) << "the installer's own sign-in is his";
-    for (const char* foreign : {DemoEnvironment::kMobile, DemoEnvironment::kPassword,
-                                DemoEnvironment::kInstallerPassword})
+    for (const char* foreign :
+         {DemoEnvironment::kMobile, DemoEnvironment::kPassword, DemoEnvironment::kInstallerPassword})
         EXPECT_EQ(uploaded.find(foreign), std::string::npos) << foreign << " in\n" << uploaded;
     run({"back", "wait-for unlockButton"});
     run(signOut(true));
@@ -150,7 +151,8 @@ TEST_F(SharedPhoneTest, EachAccountHasItsOwnFeedbackAndLog) {
     run(signIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"));
     run({"open FeedbackViewController", "wait-for 用户反馈"});
     const auto again = session->dump();
-    EXPECT_NE(again.find(std::string("field contactField \"") + DemoEnvironment::kMobile), std::string::npos) << again;
+    EXPECT_NE(again.find(std::string("field contactField \"") + DemoEnvironment::kMobile), std::string::npos)
+        << again;
     EXPECT_NE(again.find(kFeedback), std::string::npos) << again;
 }
 

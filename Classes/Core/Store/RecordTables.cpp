@@ -84,7 +84,8 @@ std::vector<std::shared_ptr<UnlockHistoryModel>> UnlockHistoryDB::getUnlockHisto
     auto rows = getAllUnlockHistoryFor(lockId);
     std::erase_if(rows, [&](const std::shared_ptr<UnlockHistoryModel>& row) {
         const auto& opener = row->userId;
-        const bool named = row->unlockerType == 0 && opener && !opener->empty() && *opener != BaseModel::kNullText;
+        const bool named =
+            row->unlockerType == 0 && opener && !opener->empty() && *opener != BaseModel::kNullText;
         return named && opener != userId;
     });
     return rows;

@@ -109,7 +109,7 @@ void HFRemindSettingViewController::loadData() {
                           const auto value =
                               data.is_object() ? server_reply::textOf(data, kind.serverKey) : std::nullopt;
                           SaveUserDataHelp::saveLockDetail(transformStr(value.value_or("")),
-                                                            kind.preferenceKey);
+                                                           kind.preferenceKey);
                       }
                       self->loaded_ = true;
                       self->addData();

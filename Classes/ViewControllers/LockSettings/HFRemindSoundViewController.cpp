@@ -104,7 +104,7 @@ void HFRemindSoundViewController::loadData() {
                     const auto value =
                         hasData ? server_reply::textOf(*data, reminder.serverKey) : std::nullopt;
                     SaveUserDataHelp::saveLockDetail(hasData ? transformStr(value.value_or("")) : "1",
-                                                      reminder.preferenceKey);
+                                                     reminder.preferenceKey);
                 }
             } else if (!platform::quiet(reply) && service::refusalToShow(judged)) {
                 // A transport failure shows its own text; the judged one otherwise.

@@ -177,9 +177,10 @@ TEST_F(UnlockCreditTest, OnlyTheOpeningJustMadeOnTheLinkIsCreditedToTheUser) {
     frontDoor({{0, 0, 1000}, {1, 5, 1001}});
     openFrontDoor();
     EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5"), 3);
-    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5 AND open_user_id = 7 AND op_time > "
-                    "1001000"),
-              1);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM unlock_records WHERE lock_id = 5 AND open_user_id = 7 AND op_time > "
+              "1001000"),
+        1);
     EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5 AND op_time = 1000000 AND "
                     "open_user_id IS NULL"),
               1);

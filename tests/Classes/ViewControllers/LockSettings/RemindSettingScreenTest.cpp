@@ -285,5 +285,6 @@ TEST_F(RemindSettingScreenTest, AnotherAccountsSignInLeavesNoneOfTheLoadedChoice
     nav.reset();
     TokenVaild::signedInAs(std::string("8"));
     EXPECT_EQ(pref(RemindScreen::kAllOffKey), "<absent>");
-    for (const auto& kind : RemindScreen::kKinds) EXPECT_EQ(pref(kind.preferenceKey), "<absent>") << kind.preferenceKey;
+    for (const auto& kind : RemindScreen::kKinds)
+        EXPECT_EQ(pref(kind.preferenceKey), "<absent>") << kind.preferenceKey;
 }
