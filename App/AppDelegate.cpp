@@ -113,6 +113,8 @@ void AppDelegate::addFeedback() {
     client.initialize(settings.get(platform::FeedbackClient::kAppIdSetting),
                       settings.get(platform::FeedbackClient::kClientKeySetting));
     client.setLogEnabled(false);
+    // Each signed-in account has a thread of its own.
+    client.setUserSource([] { return SaveUserDataHelp::readUserText("userId"); });
 }
 
 bool AppDelegate::apsForProduction() {

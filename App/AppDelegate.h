@@ -42,7 +42,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate {
 
     // The first screens from the launch decision, under a splash that fades in 1 s.
     virtual void loadHomeFirstLocker();
-    // The cloud feedback client, with its identifier and key (settings), its own logging off.
+    // The cloud feedback client, with its identifier and key (settings), its own logging off, on the
+    // signed-in account's thread.
     virtual void addFeedback();
     // The push client: notification types, then the set-up with the key (a setting), the channel
     // and the production flag of the "PushConfig" resource.

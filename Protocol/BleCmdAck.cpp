@@ -6,6 +6,7 @@
 
 #include "Platform/Foundation/Random.h"
 #include "Protocol/BleByteOrder.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Protocol/BleCodes.h"
 #include "Protocol/BleDebugLog.h"
 
@@ -13,7 +14,6 @@ using namespace ble_bytes;
 
 namespace {
 
-constexpr std::size_t kHistoryEntryLength = 7;
 const char* const kReplacement = "\xEF\xBF\xBD";
 
 std::shared_ptr<BleCmdAck> makeAck(std::int32_t code) {
@@ -157,13 +157,13 @@ void BleHistoryAck::setExtra(BleBytes extra) {
     const BleBytes& d = data();
     if (cmdType() != kBleReplyGetHistory || d.empty()) return;
     const std::size_t claimed = d[0];
-    const std::size_t whole = (d.size() - 1) / kHistoryEntryLength;
+    const std::size_t whole = (d.size() - 1) / kBleHistoryEntryLength;
     if (whole < claimed) BleDebugLog("获取开门历史错误");
     const std::size_t n = std::min(claimed, whole);
     historyCount_ = static_cast<std::int32_t>(n);
     historyItems_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* entry = d.data() + 1 + kHistoryEntryLength * i;
+        const std::uint8_t* entry = d.data() + 1 + kBleHistoryEntryLength * i;
         historyItems_.push_back({entry[0], le16(entry + 1), static_cast<std::int32_t>(le32(entry + 3))});
     }
 }

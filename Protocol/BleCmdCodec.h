@@ -23,6 +23,9 @@ constexpr std::size_t kBleCmdBodyCapacity = 1042;
 constexpr std::size_t kBleCmdMinBodyLength = 16;
 // The most data bytes a reply carries after its status.
 constexpr std::size_t kBleCmdMaxReplyDataLength = kBleCmdBodyCapacity - kBleCmdMinBodyLength;
+// A 0x2006 reply's records: a count byte, then 7 bytes each (way, slot, time); at most this many fit.
+constexpr std::size_t kBleHistoryEntryLength = 7;
+constexpr std::size_t kBleMaxHistoryEntries = (kBleCmdMaxReplyDataLength - 1) / kBleHistoryEntryLength;
 constexpr std::size_t kBleCmdMinPacketLength = kBleCmdHeaderLength + 12;
 constexpr std::size_t kBleCmdMaxPacketLength = kBleCmdHeaderLength + kBleCmdBodyCapacity;
 // The most network text a 0x6011 command carries.

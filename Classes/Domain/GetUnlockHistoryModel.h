@@ -54,6 +54,14 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     BleDevicePtr locker;
     // Told when an upload has ended (the unlock chain and tests wait on it).
     UploadHandler uploadFinished;
+    // The account the phone opened the lock for on this link just before the read, for a lock that
+    // lists all it keeps in one reply (set by the unlock chain). The lock's records carry only the way,
+    // the slot and the lock's time, never who opened: the lock lists them oldest first and adds an
+    // opening last, and nothing opens it while the phone holds the link, so the read's last record,
+    // when it is an application opening and the reply is not full, is this opening and is credited to
+    // the account. Any other application opening read from a lock is credited to nobody. Only the
+    // read's first page uses it.
+    std::optional<std::string> openedFor;
 
     // --- the server's list ---
     // One page of the server's list: POST "%@lock/open_lock_his_list.do" with "access_token" (the
@@ -80,14 +88,16 @@ class GetUnlockHistoryModel : public BaseCMDVCModel {
     // (ok, records read by this read so far); a missing or wrong 0x600B answer ends it with them.
     void sendReadHistoryCMDFinish(ReadBlock finish);
     // Records already stored for the lock (same way, slot and time) are not stored twice: a lock keeps
-    // what it has not been told to clear and gives it again on the next read.
+    // what it has not been told to clear and gives it again on the next read, and one still waiting for
+    // its own account's upload stays that account's.
     void saveHistoryList(const std::vector<HistoryItem>& items);
     void setReadHistoryFailWithMessage(const std::string& message, const std::string& debugMessage = {});
     void setReadHistorySucessWithMessage(const std::string& message, const std::string& debugMessage = {});
     void disConnectionLockForFinishSetLockCustomPWActionSuccess(bool success, Ended finish);
 
     // --- uploading ---
-    // Hands the lock's local rows (oldest first) to the block, then uploads them.
+    // Hands the lock's local rows the signed-in account uploads (oldest first) to the block, then
+    // uploads them; other accounts' openings wait for their own sessions.
     void readOpenListFromSqlite(RowsHandler finish);
     // Uploads the first 102 of the rows.
     void uploadOpenHisList(const std::vector<std::shared_ptr<UnlockHistoryModel>>& rows);

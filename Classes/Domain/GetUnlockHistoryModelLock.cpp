@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
@@ -15,6 +16,7 @@
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Protocol/BleByteOrder.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Protocol/BleCodes.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -148,20 +150,27 @@ void GetUnlockHistoryModel::queryMore(ReadBlock finish) {
 }
 
 void GetUnlockHistoryModel::saveHistoryList(const std::vector<HistoryItem>& items) {
+    const auto opener = std::exchange(openedFor, std::nullopt);
     if (!dataModel || !dataModel->Id) return;
     auto db = historyTable();
+    // An application opening has no slot: the lock gives 0, the phone's own row keeps the unset 255.
+    const auto event = [](const UnlockHistoryModel& row) {
+        return std::tuple<int, int, std::int64_t>(row.unlockerType, row.unlockerType == 0 ? 0 : row.lockerPos,
+                                                  row.unlockTime);
+    };
     std::set<std::tuple<int, int, std::int64_t>> stored;
-    for (const auto& row : db.getAllUnlockHistoryFor(*dataModel->Id))
-        stored.emplace(row->unlockerType, row->lockerPos, row->unlockTime);
-    const auto userId = SaveUserDataHelp::readUserText("userId");
-    for (const auto& item : items) {
+    for (const auto& row : db.getAllUnlockHistoryFor(*dataModel->Id)) stored.insert(event(*row));
+    // A full reply may have left the newest records on the lock.
+    const bool whole = items.size() < kBleMaxHistoryEntries;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
         UnlockHistoryModel row;
         row.lockerId = dataModel->Id;
         row.unlockerType = item.unlockerType;
         row.lockerPos = static_cast<std::int16_t>(item.lockerPos);
         row.unlockTime = static_cast<std::uint32_t>(item.unlockTime);
-        if (row.unlockerType == 0) row.userId = userId;
-        if (!stored.emplace(row.unlockerType, row.lockerPos, row.unlockTime).second) continue;
+        if (row.unlockerType == 0 && whole && i + 1 == items.size()) row.userId = opener;
+        if (!stored.insert(event(row)).second) continue;
         db.insertUnlockHistoryModel(row);
     }
 }
@@ -202,7 +211,9 @@ void GetUnlockHistoryModel::disConnectionLockForFinishSetLockCustomPWActionSucce
 
 void GetUnlockHistoryModel::readOpenListFromSqlite(RowsHandler finish) {
     std::vector<std::shared_ptr<UnlockHistoryModel>> rows;
-    if (dataModel && dataModel->Id) rows = oldestFirst(historyTable().getAllUnlockHistoryFor(*dataModel->Id));
+    if (dataModel && dataModel->Id)
+        rows = oldestFirst(historyTable().getUnlockHistoryToUploadFor(
+            *dataModel->Id, SaveUserDataHelp::readUserText("userId")));
     if (finish) finish(rows);
     uploadOpenHisList(rows);
 }

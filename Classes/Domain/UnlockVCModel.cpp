@@ -1,6 +1,7 @@
 #include "Classes/Domain/UnlockVCModel.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
@@ -127,6 +128,7 @@ bool UnlockVCModel::openLockWith(const std::shared_ptr<MainDataModel>& lock,
     connected_ = false;
     finishDeletePW = false;
     finishShowMessage = false;
+    openedFor_.reset();
     ++opening_;
     beginOperation();
     if (auto screen = homeScreen_.lock()) setCurrentViewController(screen);
@@ -307,10 +309,15 @@ void UnlockVCModel::clearUnlockCMDForUnlockFail() {
 }
 
 void UnlockVCModel::saveUnlockHistory() {
-    // That lock keeps its own records; they come with the records step.
-    if (currentLock() && currentLock()->lockType == kUnlockLockTypeSecure) return;
+    const auto userId = SaveUserDataHelp::readUserText("userId");
+    // That lock keeps its own record of the opening; it comes with the records step, credited to the
+    // account the door was opened for, whoever is signed in by then.
+    if (currentLock() && currentLock()->lockType == kUnlockLockTypeSecure) {
+        openedFor_ = userId;
+        return;
+    }
     UnlockHistoryModel row;
-    row.userId = SaveUserDataHelp::readUserText("userId");
+    row.userId = userId;
     row.lockerId = lockDataModel ? lockDataModel->Id : std::nullopt;
     row.unlockerType = 0;
     row.unlockTime = static_cast<std::int64_t>(std::floor(platform::phone_clock::nowSeconds()));
@@ -540,6 +547,7 @@ void UnlockVCModel::readAndUploadOpenHistoryListFinish(Finish finish) {
     history->dataModel = dataModel;
     history->locker = currentLock();
     history->disableDisconnectAfterFinish = true;
+    history->openedFor = std::exchange(openedFor_, std::nullopt);
     // Kept until the next opening: the upload answers after the chain has gone on.
     historyModel_ = history;
     std::weak_ptr<GetUnlockHistoryModel> weakHistory = history;

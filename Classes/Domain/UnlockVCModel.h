@@ -131,6 +131,8 @@ class UnlockVCModel : public BaseCMDVCModel {
     bool chainDone_ = true;   // the chain reached its last step
     bool connected_ = false;  // this opening's connection step has reported
     std::shared_ptr<GetUnlockHistoryModel> historyModel_;
+    // The account this opening was made for, until the records step credits the lock's record of it.
+    std::optional<std::string> openedFor_;
     // The deletion relay in flight.
     std::vector<std::shared_ptr<DeleteKeyCMDModel>> relayList_;
     std::vector<std::string> relayDone_;

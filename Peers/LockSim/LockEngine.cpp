@@ -21,8 +21,6 @@ constexpr std::uint32_t kPrimes[] = {0xFFFFFFFB, 0xFFFFFFEF, 0xFFFFFFBF, 0xFFFFF
 constexpr std::uint32_t kGenerator = 5;
 // Too small for a key exchange: a phone refuses it.
 constexpr std::uint32_t kDegeneratePrime = 2;
-constexpr std::size_t kHistoryEntryLength = 7;
-constexpr std::size_t kMaxHistoryEntries = (kBleCmdMaxReplyDataLength - 1) / kHistoryEntryLength;
 // 0x200B statuses: no more records, more wait; each with the battery level changed.
 constexpr std::uint32_t kHistoryDone = 0, kHistoryDonePowerChanged = 2;
 constexpr std::uint32_t kHistoryMore = 4, kHistoryMorePowerChanged = 6;
@@ -443,8 +441,8 @@ LockEngine::Reply LockEngine::openDoor(const BleBytes& params, bool forcedAgain)
 
 LockEngine::Reply LockEngine::history() {
     const std::size_t page = state_.historyPageSize == 0
-                                 ? kMaxHistoryEntries
-                                 : std::min(state_.historyPageSize, kMaxHistoryEntries);
+                                 ? kBleMaxHistoryEntries
+                                 : std::min(state_.historyPageSize, kBleMaxHistoryEntries);
     const std::size_t n = std::min(state_.records.size(), page);
     BleBytes data = {static_cast<std::uint8_t>(std::min<std::size_t>(n, 0xFF))};
     for (std::size_t i = 0; i < n; ++i) {

@@ -18,10 +18,6 @@ namespace {
 
 constexpr auto kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
 
-fs::path threadFile() {
-    return FeedbackClient::directory() / "thread.json";
-}
-
 fs::path filesDirectory() {
     return FeedbackClient::directory() / "files";
 }
@@ -91,6 +87,18 @@ fs::path FeedbackClient::directory() {
     return Paths::library() / "Feedback";
 }
 
+fs::path FeedbackClient::threadFile() const {
+    const auto user = userSource_ ? userSource_() : std::nullopt;
+    if (!user || user->empty()) return directory() / "thread.json";
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name;
+    for (const unsigned char c : *user) {
+        name += kDigits[c >> 4];
+        name += kDigits[c & 0xF];
+    }
+    return directory() / "threads" / (name + ".json");
+}
+
 FeedbackThread FeedbackClient::thread() const {
     FeedbackThread thread;
     const auto stored = readJson(threadFile());
@@ -117,9 +125,9 @@ void FeedbackClient::writeThread(const FeedbackThread& thread) const {
                             {"createdAt", m.createdAt},
                             {"read", m.read}});
     }
-    Paths::ensureDir(directory());
-    writeFileAtomically(threadFile(),
-                        nlohmann::json{{"contact", thread.contact}, {"messages", messages}}.dump(),
+    const auto file = threadFile();
+    Paths::ensureDir(file.parent_path());
+    writeFileAtomically(file, nlohmann::json{{"contact", thread.contact}, {"messages", messages}}.dump(),
                         kPrivateFile);
 }
 

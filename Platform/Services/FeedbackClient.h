@@ -1,9 +1,10 @@
 #pragma once
 // The cloud feedback client. The real backend is outside; this stand-in keeps the identifier and
-// key it was initialised with and whether its own logging is on, the user's feedback thread (the
-// user's messages and the service's replies, kept under the user's Library/Feedback), and the
-// files saved to the service with their metadata. Without network (Reachability) every request and
-// save fails, as the fault knobs make them fail.
+// key it was initialised with and whether its own logging is on, the feedback threads (the user's
+// messages and the service's replies, kept under Library/Feedback: one per user the application
+// names, and the device's own while it names none), and the files saved to the service with their
+// metadata. Without network (Reachability) every request and save fails, as the fault knobs make
+// them fail.
 
 #include <cstdint>
 #include <functional>
@@ -90,6 +91,11 @@ class FeedbackClient {
     bool initialize(const std::string& appId, const std::string& clientKey);
     void setLogEnabled(bool enabled) { logEnabled_ = enabled; }
 
+    // Whose thread the client works on, asked at every use (none: the device's own). A phone that
+    // changes hands keeps each user's thread and contact to that user.
+    using UserSource = std::function<std::optional<std::string>()>;
+    void setUserSource(UserSource source) { userSource_ = std::move(source); }
+
     bool isInitialized() const { return initialized_; }
     bool logEnabled() const { return logEnabled_; }
     const std::string& appId() const { return appId_; }
@@ -98,7 +104,7 @@ class FeedbackClient {
     bool failRequests = false;  // the thread's fetches and sends
     bool failSaves = false;     // file saves
 
-    // --- The thread. Answers come on the main queue.
+    // --- The thread of the current user. Answers come on the main queue.
     // The stored thread as it is now.
     FeedbackThread thread() const;
     // The thread, or the request's failure; fetching it marks the replies read.
@@ -121,9 +127,13 @@ class FeedbackClient {
 
     // Library/Feedback of the user's home.
     static fs::path directory();
+    // The current user's thread file: "thread.json" for the device, else under "threads", named by
+    // the user's id in hex so that no id becomes a path.
+    fs::path threadFile() const;
 
   private:
     void writeThread(const FeedbackThread& thread) const;
+    UserSource userSource_;
     bool initialized_ = false;
     bool logEnabled_ = true;
     std::string appId_;

@@ -73,15 +73,23 @@ void DDLoggerHelper::initailzeLoggerHelper() {
     fileLogger_ = std::make_shared<DDFileLogger>(platform::Paths::caches() / "Logs");
 }
 
-void DDLoggerHelper::clearlogFile() {
-    if (!fileLogger_) return;
+bool DDLoggerHelper::removeLogFolder() {
+    if (!fileLogger_) return false;
     fileLogger_->waitForWrites();
     std::error_code ec;
     if (fs::exists(fileLogger_->logsDirectory(), ec)) {
         fs::remove_all(fileLogger_->logsDirectory(), ec);
         if (ec) write("移除上传日志文件:" + ec.message(), true);
     }
-    fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
+    return true;
+}
+
+void DDLoggerHelper::clearlogFile() {
+    if (removeLogFolder()) fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
+}
+
+void DDLoggerHelper::startNewLog() {
+    if (removeLogFolder()) fileLogger_->rollLogFile();
 }
 
 std::string DDLoggerHelper::lineForMessage(const std::string& message) {

@@ -1,9 +1,12 @@
 // One phone, two accounts: the demo owner uses the phone, his session ends, and the installer signs in
 // next. However the owner's session ended, the installer meets nothing of his: no lock, command,
-// record, key, card or password. The owner signing in again finds what the phone keeps for him.
+// record, key, card, password, feedback thread or logged request. The owner signing in again finds
+// what the phone keeps for him.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,9 +21,12 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/FeedbackClient.h"
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Platform/UIKit/WebImage.h"
 #include "tests/support/InProcessService.h"
+#include "tests/support/LoggedText.h"
 
 namespace {
 
@@ -29,6 +35,8 @@ using platform::ui::Application;
 constexpr const char* kFrontDoorId = "1";
 constexpr const char* kOwnersCard = "card-1";
 constexpr const char* kGarbled = "<html>502 Bad Gateway</html>";
+constexpr const char* kFeedback = "前门的锁舌有点卡";
+constexpr const char* kOwnersHeadImage = "http://127.0.0.1:1/upload/head/1.jpg";
 
 class AccountHandoverTest : public testing_support::LockAppTest, protected testing_support::InProcessService {
   protected:
@@ -81,6 +89,17 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         typeAndSignIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword);
         ASSERT_TRUE(ui.waitFor("前门")) << ui.dump();
     }
+    // The front door's home screen keeps the lock's details the service gives (its name, battery,
+    // door state); back on the device list.
+    void visitFrontDoor() {
+        ASSERT_TRUE(ui.tap("前门")) << ui.error();
+        ASSERT_TRUE(ui.waitFor("unlockButton")) << ui.dump();
+        ASSERT_TRUE(runUntil([] { return SaveUserDataHelp::readUserText("power").has_value(); }))
+            << ui.dump();
+        ASSERT_TRUE(ui.goBack()) << ui.error();
+        ASSERT_TRUE(ui.waitFor("设备列表")) << ui.dump();
+        ui.settle();
+    }
     // The installer signs in and his first lock list fails (a proxy's page instead of JSON).
     void signInInstallerWhoseListFails() {
         hold("lock/list.do");
@@ -102,9 +121,10 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         return opened;
     }
 
-    // What using the phone leaves besides the lock list: the front door's open-door command, an
-    // unlock record and a clear-records command waiting for upload, a password deletion and a card
-    // waiting for the lock, and profile keys.
+    // What using the phone leaves besides the lock list, the lock's details and the logged requests:
+    // the front door's open-door command, an unlock record and a clear-records command waiting for
+    // upload, a password deletion and a card waiting for the lock, profile keys, a feedback thread with
+    // his number and his head image as downloaded.
     static void leaveOwnersTraces() {
         KeyCMDModel command;
         command.key_id = command.lock_id = kFrontDoorId;
@@ -134,6 +154,11 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         SaveUserDataHelp::saveUserMessage("owner@example.com", "email");
         SaveUserDataHelp::saveUserMessage("110101199001011234", "certificate_id");
         SaveUserDataHelp::saveUserMessage("张三", "authorUserRemark");
+        platform::FeedbackClient::shared().sendMessage(kFeedback, DemoEnvironment::kMobile,
+                                                       [](platform::Status) {});
+        std::ifstream photo(std::string(LOCKAPP_SOURCE_DIR) + "/tests/e2e/head-image.jpg", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(photo), std::istreambuf_iterator<char>()};
+        platform::ui::WebImageCache::shared()->store(kOwnersHeadImage, platform::ui::Image::fromData(bytes));
     }
 
     // What of the owner the phone still gives: every trace by name.
@@ -147,7 +172,11 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         note(table<HFUserFirstUsedLockerDB>().getFirstUsedLocker() != nullptr, "first-used lock");
         note(!table<MianViewLockerListDB>().getAllUsers().empty(), "lock in the older list");
         note(!table<KeyCmdDB>().getAllKeyCommands().empty(), "open-door command");
-        note(!table<UnlockHistoryDB>().getAllUnlockHistoryFor(kFrontDoorId).empty(), "unlock record");
+        // The owner's opening waits on the phone for his own session; no other uploads it.
+        note(!table<UnlockHistoryDB>()
+                  .getUnlockHistoryToUploadFor(kFrontDoorId, SaveUserDataHelp::readUserText("userId"))
+                  .empty(),
+             "unlock record");
         note(table<HFUnlockHisClearModelDB>().modelIsExist(kFrontDoorId), "clear-records command");
         note(!table<DeleteKeyCmdDB>().getAllDeleteKeyCommandsForLockId(kFrontDoorId).empty(), "password deletion");
         note(table<HFNeedDeleteCardCacheDB>().cardIsExist(kOwnersCard), "card");
@@ -155,6 +184,14 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         note(SaveUserDataHelp::readUserText("lock_id") == kFrontDoorId, "current lock");
         for (const char* key : {"email", "certificate_id", "authorUserRemark"})
             note(SaveUserDataHelp::readUserText(key).has_value(), key);
+        note(SaveUserDataHelp::readUserText("name") == "前门" || SaveUserDataHelp::readUserText("power"),
+             "lock details");
+        note(platform::ui::WebImageCache::shared()->imageFor(kOwnersHeadImage) != nullptr,
+             "cached head image");
+        const auto thread = platform::FeedbackClient::shared().thread();
+        note(!thread.messages.empty() || !thread.contact.empty(), "feedback thread");
+        note(testing_support::loggedText().find(DemoEnvironment::kMobile) != std::string::npos,
+             "logged request");
         const auto screen = ui.dump();
         for (const char* name : {"前门", "侧门", "后门"})
             note(screen.find(name) != std::string::npos, name);
@@ -169,6 +206,7 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
 // owner's locks and the owner's command is gone.
 TEST_F(AccountHandoverTest, ALaunchRefusalLeavesNothingOfTheOwnerToTheInstaller) {
     signInOwner();
+    visitFrontDoor();
     leaveOwnersTraces();
     canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
     relaunch();
@@ -252,6 +290,7 @@ class SessionEndingTest : public AccountHandoverTest, public testing::WithParamI
 
 TEST_P(SessionEndingTest, TheNextAccountReadsNothingOfTheOldOne) {
     signInOwner();
+    visitFrontDoor();
     leaveOwnersTraces();
     endOwnersSession(GetParam());
     signInInstallerWhoseListFails();
@@ -281,6 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, SessionEndingTest, testing::ValuesIn(kEndings)
 // waiting for upload.
 TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
     signInOwner();
+    visitFrontDoor();
     leaveOwnersTraces();
     canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
     relaunch();
@@ -288,7 +328,7 @@ TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
     canned.clear();
     signInOwner();
     const auto traces = ownersTraces();
-    for (const char* kept : {"unlock record", "clear-records command", "card"})
+    for (const char* kept : {"unlock record", "clear-records command", "card", "feedback thread"})
         EXPECT_NE(std::find(traces.begin(), traces.end(), std::string(kept)), traces.end()) << kept;
 }
 

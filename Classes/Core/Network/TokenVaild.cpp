@@ -13,6 +13,7 @@
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Application.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
 using nlohmann::json;
@@ -78,9 +79,16 @@ std::string TokenVaild::nowText() {
 }
 
 void TokenVaild::endSession() {
+    const bool inForce = SaveUserDataHelp::storedToken() || SaveUserDataHelp::readUserText("userId");
     ++platform::Registry::shared<SessionsEnded>()->count;
     removeAllMassage();
     closePushService();
+    // The session's requests go with it: the next session may be another account's.
+    if (inForce) DDLoggerHelper::shareHelper()->startNewLog();
+}
+
+void TokenVaild::signInBegins() {
+    DDLoggerHelper::shareHelper()->startNewLog();
 }
 
 void TokenVaild::backToRootViewController() {

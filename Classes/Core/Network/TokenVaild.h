@@ -24,8 +24,13 @@ class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
     static std::shared_ptr<TokenVaild> defaultTokenVaildHelper();
 
     // The one end of a session, however it ends (a drop, a sign-out, a refusal at launch): the user's
-    // data wiped, the push alias cleared, and every drop still asked for that session made void.
+    // data wiped, the push alias cleared, every drop still asked for that session made void, and the
+    // log started afresh when a session was in force.
     void endSession();
+    // A sign-in typed on the login screen is about to go out: the log starts afresh with it, so the
+    // session it may begin never uploads what was logged before (an ended session's stragglers, a
+    // sign-in another person tried).
+    static void signInBegins();
     // Ends the session and returns to the login screen.
     void backToRootViewController();
     // A sign-in accepted for the user: when the phone holds another account's data (a session not

@@ -79,6 +79,18 @@ std::vector<std::shared_ptr<UnlockHistoryModel>> UnlockHistoryDB::getAllUnlockHi
     return models;
 }
 
+std::vector<std::shared_ptr<UnlockHistoryModel>> UnlockHistoryDB::getUnlockHistoryToUploadFor(
+    const std::string& lockId, const std::optional<std::string>& userId) {
+    auto rows = getAllUnlockHistoryFor(lockId);
+    std::erase_if(rows, [&](const std::shared_ptr<UnlockHistoryModel>& row) {
+        const auto& opener = row->userId;
+        const bool named =
+            row->unlockerType == 0 && opener && !opener->empty() && *opener != BaseModel::kNullText;
+        return named && opener != userId;
+    });
+    return rows;
+}
+
 bool UnlockHistoryDB::deleteUnlockHistoryForKeyCMDModel(const UnlockHistoryModel& model) {
     return deleteWhere("id = ?", {std::int64_t{model.Id}});
 }

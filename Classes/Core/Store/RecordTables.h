@@ -19,6 +19,10 @@ class UnlockHistoryDB : public StoreTable {
     bool insertUnlockHistoryModel(const UnlockHistoryModel& model);
     // The lock's records in row order.
     std::vector<std::shared_ptr<UnlockHistoryModel>> getAllUnlockHistoryFor(const std::string& lockId);
+    // Those the account uploads: its own openings and the records that name nobody. An opening of
+    // another account waits for that account's session, which alone may name it to the service.
+    std::vector<std::shared_ptr<UnlockHistoryModel>> getUnlockHistoryToUploadFor(
+        const std::string& lockId, const std::optional<std::string>& userId);
     bool deleteUnlockHistoryForKeyCMDModel(const UnlockHistoryModel& model);
     // Deletes exactly these records in one transaction (all or none), so that an accepted upload
     // removes only what it carried.

@@ -1,5 +1,6 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Classes/Core/ScreenServices.h"
@@ -10,6 +11,7 @@
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/UIKit/WebImage.h"
 
 namespace {
 
@@ -246,16 +248,32 @@ void SaveUserDataHelp::removeAllMassage() {
 
     std::error_code ignored;
     std::filesystem::remove_all(platform::Paths::documents() / "image", ignored);
+    // The downloaded head images too: the only web images the application shows are accounts'.
+    platform::ui::WebImageCache::shared()->clear();
+}
+
+void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, const std::string& key) {
+    saveUserMessage(value, key);
+    auto keys = prefs().objectForKey(kLockDetailKeys).value_or(nlohmann::json::array());
+    if (!keys.is_array()) keys = nlohmann::json::array();
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
+    keys.push_back(key);
+    prefs().setObject(kLockDetailKeys, keys);
 }
 
 void SaveUserDataHelp::removeAccountData() {
-    UnlockHistoryDB().deleteTable();
+    // The unlock records waiting for upload stay: each goes up in its own account's session.
     HFUnlockHisClearModelDB().deleteTable();
     HFNeedDeleteCardCacheDB().deleteTable();
     for (const char* key : {"mobile", "certificate_id", "email", "authorUserRemark", "lock_kind", "comu_status",
                             kDataOwnerKey}) {
         removeUser(key);
     }
+    const auto details = prefs().objectForKey(kLockDetailKeys);
+    if (details && details->is_array())
+        for (const auto& key : *details)
+            if (key.is_string()) removeUser(key.get<std::string>());
+    removeUser(kLockDetailKeys);
 }
 
 // --- Role and access window -------------------------------------------------------------------

@@ -113,6 +113,7 @@ void LogInViewController::enterAction(Control&) {
     const auto url = serviceURL(kLoginPath);
     const json params = {
         {"account", mobile}, {"password", password}, {"phone_sn", phoneSn}, {"source", "24"}};
+    TokenVaild::signInBegins();
     showHUB();
     auto weak = weakAs<LogInViewController>();
     service::send(*this, url, params,

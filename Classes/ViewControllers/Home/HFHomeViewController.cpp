@@ -314,7 +314,9 @@ bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
                                                   "lockerEndTime",
                                                   "lock_id",
                                                   "lock_no",
-                                                  "ScanBeforeConnectDevice"};
+                                                  "ScanBeforeConnectDevice",
+                                                  SaveUserDataHelp::kDataOwnerKey,
+                                                  SaveUserDataHelp::kLockDetailKeys};
     if (key.empty() || kDenied.count(key)) return false;
     return key.rfind("AutoUnlockTest", 0) != 0;
 }
@@ -332,7 +334,7 @@ void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLocke
     for (const auto& [key, value] : data.items()) {
         // The details never overwrite the session, the profile, security or the access window.
         if (!isStorableDetailsKey(key)) continue;
-        SaveUserDataHelp::saveUserMessage(describe(value), key);
+        SaveUserDataHelp::saveLockDetail(describe(value), key);
     }
     // The lock keeps its identity and access window: those keys feed the protected preferences.
     json fill = json::object();

@@ -42,7 +42,7 @@ long storedNumber(const std::string& key) {
 
 void writeSetByAllOff(const char* value) {
     for (const auto& kind : HFRemindSettingViewController::kKinds)
-        if (kind.setByAllOff) SaveUserDataHelp::saveUserMessage(value, kind.preferenceKey);
+        if (kind.setByAllOff) SaveUserDataHelp::saveLockDetail(value, kind.preferenceKey);
 }
 
 }  // namespace
@@ -108,8 +108,8 @@ void HFRemindSettingViewController::loadData() {
                       for (const auto& kind : kKinds) {
                           const auto value =
                               data.is_object() ? server_reply::textOf(data, kind.serverKey) : std::nullopt;
-                          SaveUserDataHelp::saveUserMessage(transformStr(value.value_or("")),
-                                                            kind.preferenceKey);
+                          SaveUserDataHelp::saveLockDetail(transformStr(value.value_or("")),
+                                                           kind.preferenceKey);
                       }
                       self->loaded_ = true;
                       self->addData();
@@ -142,7 +142,7 @@ void HFRemindSettingViewController::otherRemindOpen() {
 }
 
 void HFRemindSettingViewController::allCloseSwitchOpen() {
-    SaveUserDataHelp::saveUserMessage(allRemindColse() ? "1" : "0", kAllOffKey);
+    SaveUserDataHelp::saveLockDetail(allRemindColse() ? "1" : "0", kAllOffKey);
     addData();
 }
 
@@ -206,13 +206,13 @@ void HFRemindSettingViewController::leftNarAction(Control&) {
 void HFRemindSettingViewController::switchChanged(IndexPath path, bool on) {
     const char* value = on ? "1" : "0";
     if (path.section == 0) {
-        SaveUserDataHelp::saveUserMessage(value, kAllOffKey);
+        SaveUserDataHelp::saveLockDetail(value, kAllOffKey);
         on ? otherRemindClose() : otherRemindOpen();
     } else if (path.section == 1) {
         int row = 0;
         for (const auto& kind : kKinds) {
             if (!kind.switchable) continue;
-            if (row++ == path.row) SaveUserDataHelp::saveUserMessage(value, kind.preferenceKey);
+            if (row++ == path.row) SaveUserDataHelp::saveLockDetail(value, kind.preferenceKey);
         }
     } else {
         return;

@@ -110,8 +110,8 @@ void HFRemindSoundViewController::loadData() {
                 for (const auto& reminder : kReminders) {
                     const auto value =
                         hasData ? server_reply::textOf(*data, reminder.serverKey) : std::nullopt;
-                    SaveUserDataHelp::saveUserMessage(hasData ? transformStr(value.value_or("")) : "1",
-                                                      reminder.preferenceKey);
+                    SaveUserDataHelp::saveLockDetail(hasData ? transformStr(value.value_or("")) : "1",
+                                                     reminder.preferenceKey);
                 }
             } else if (!failureTold && !platform::quiet(reply) && service::refusalToShow(judged)) {
                 // A transport failure shows its own text; the judged one otherwise.
@@ -138,7 +138,7 @@ void HFRemindSoundViewController::addData() {
 }
 
 void HFRemindSoundViewController::operationSwitched(bool on) {
-    SaveUserDataHelp::saveUserMessage(on ? "1" : "0", kOperationKey);
+    SaveUserDataHelp::saveLockDetail(on ? "1" : "0", kOperationKey);
     auto weak = weakAs<HFRemindSoundViewController>();
     setAudio_mode(on ? 0 : 1, [weak](platform::Status) {
         if (auto self = weak.lock()) self->loadData();

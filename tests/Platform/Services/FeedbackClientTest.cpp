@@ -1,5 +1,5 @@
-// The cloud feedback stand-in: files saved in the background under names of their own, the thread
-// kept in the user's data folder, the unread count, the fault knobs, and the thread screen.
+// The cloud feedback stand-in: files saved in the background under names of their own, a thread per
+// user kept in the user's data folder, the unread count, the fault knobs, and the thread screen.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -165,6 +165,41 @@ TEST_F(FeedbackClientTest, TheThreadIsKeptAndRepliesCountUntilFetched) {
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->messages.size(), 2u);
     EXPECT_EQ(unreadCount(), 0);
+}
+
+// One phone, two users: each sees his own thread and contact, and nobody signed in the device's own.
+TEST_F(FeedbackClientTest, EachUserHasAThreadOfItsOwn) {
+    std::optional<std::string> user = "1";
+    client().setUserSource([&] { return user; });
+    client().sendMessage("前门的锁舌有点卡", "13800138000", [](Status) {});
+    client().addReply("请靠近门锁再试");
+    runFor(0.1);
+
+    user = "3";
+    EXPECT_EQ(unreadCount(), 0) << "the reply is the first user's";
+    auto other = client().thread();
+    EXPECT_EQ(other.contact, "");
+    EXPECT_TRUE(other.messages.empty());
+    client().setContact("13800138001");
+
+    user.reset();
+    EXPECT_EQ(client().thread().contact, "");
+    EXPECT_TRUE(client().thread().messages.empty());
+
+    user = "1";
+    const auto own = client().thread();
+    EXPECT_EQ(own.contact, "13800138000");
+    ASSERT_EQ(own.messages.size(), 2u);
+    EXPECT_EQ(own.messages[0].content, "前门的锁舌有点卡");
+    user = "3";
+    EXPECT_EQ(client().thread().contact, "13800138001");
+
+    // An id is never a path.
+    user = "../../escape";
+    client().setContact("x");
+    EXPECT_EQ(client().threadFile().parent_path(), FeedbackClient::directory() / "threads");
+    EXPECT_FALSE(fs::exists(FeedbackClient::directory().parent_path() / "escape.json"));
+    EXPECT_EQ(client().thread().contact, "x");
 }
 
 class FeedbackThreadScreenTest : public FeedbackClientTest {

@@ -202,6 +202,10 @@ TEST_F(HomeScreenTest, DetailsNeverOverwriteSessionSecurityOrAccessKeys) {
           "lockerEndTime", "lock_no", "ScanBeforeConnectDevice", "AutoUnlockTestSwitch", "AutoUnlockTestTime",
           "auth_time_start", "auth_time_end"})
         details[key] = "evil";
+    // Nor the phone's own record of whose data it holds, nor the list of the details' keys.
+    details[SaveUserDataHelp::kDataOwnerKey] = "evil";
+    details[SaveUserDataHelp::kLockDetailKeys] = "evil";
+    SaveUserDataHelp::saveUserMessage("7", SaveUserDataHelp::kDataOwnerKey);
     details["not_a_field"] = "kept";
     openWithDetails(details);
     EXPECT_EQ(SaveUserDataHelp::readUserText("token"), token);
@@ -211,6 +215,8 @@ TEST_F(HomeScreenTest, DetailsNeverOverwriteSessionSecurityOrAccessKeys) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("iphoneNumber"), "13800138000");
     EXPECT_EQ(SaveUserDataHelp::readUserText("lock_id"), "5");
     EXPECT_EQ(SaveUserDataHelp::readUserText("lock_no"), "10.0.2.5");
+    EXPECT_EQ(SaveUserDataHelp::readUserText(SaveUserDataHelp::kDataOwnerKey), "7");
+    EXPECT_TRUE(SaveUserDataHelp::readUserMessage(SaveUserDataHelp::kLockDetailKeys)->is_array());
     for (const char* key :
          {"password", "pw", "CoreLockPWDKey", "securityVerifyStatusKey", "AutoUnlockTestSwitch"})
         EXPECT_NE(SaveUserDataHelp::readUserText(key), "evil") << key;

@@ -8,6 +8,7 @@
 #include "Classes/Core/Store/RecordTables.h"
 #include "Classes/Domain/BLTCUnlockCountTest.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Protocol/BleCmdCodec.h"
 #include "Utils/Base64.h"
 
 using namespace unlock_test;
@@ -148,6 +149,96 @@ TEST_F(UnlockTest, KindOneStoresALocalRowPagesItsRecordsAndGetsNoClearCommand) {
     clear.createDataBase();
     EXPECT_FALSE(clear.getHisClearModel("6"));
     EXPECT_FALSE(contains(lock->written, {0x8F, 0x60}));  // never a 0x608F command code
+}
+
+// The front door (lock 5, type 16) opened by the signed-in owner, user 7.
+class UnlockCreditTest : public UnlockTest {
+  protected:
+    std::shared_ptr<RecordingLock> frontDoor(std::vector<locksim::UnlockRecord> records) {
+        auto lock = addLock(16, 1);
+        lock->engine().state().records = std::move(records);
+        return lock;
+    }
+    // Opens it and lets the chain's upload end.
+    void openFrontDoor() {
+        auto front = record("5", "10.0.2.1", "2");
+        makeCurrent(front);
+        Finished finished;
+        EXPECT_EQ(open(front, finished), "开锁成功");
+        runUntil([&] { return count("SELECT count(*) FROM unlock_records WHERE lock_id = 5") > 0; }, 30);
+        runFor(5);
+    }
+};
+
+// The lock's records carry the way, the slot and the lock's time, never who opened: the phone credits
+// the user with the opening it has just made on the link (the lock's last record), and no other.
+TEST_F(UnlockCreditTest, OnlyTheOpeningJustMadeOnTheLinkIsCreditedToTheUser) {
+    // An opening made from another phone, never uploaded, and a keypad opening after it.
+    frontDoor({{0, 0, 1000}, {1, 5, 1001}});
+    openFrontDoor();
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5"), 3);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM unlock_records WHERE lock_id = 5 AND open_user_id = 7 AND op_time > "
+              "1001000"),
+        1);
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5 AND op_time = 1000000 AND "
+                    "open_user_id IS NULL"),
+              1);
+}
+
+// A reply as full as one can be may have left the newest records on the lock: its last record may be
+// an older opening, so nothing read is credited.
+TEST_F(UnlockCreditTest, AFullReplyCreditsNobody) {
+    std::vector<locksim::UnlockRecord> records;
+    for (std::uint32_t i = 0; i + 1 < kBleMaxHistoryEntries; ++i) records.push_back({1, 5, 2000 + i});
+    records.push_back({0, 0, 3000});
+    frontDoor(std::move(records));
+    openFrontDoor();
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5 AND open_user_id IS NOT NULL"), 0);
+    const auto rows = localRows("5");
+    const auto older =
+        std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row->unlockTime == 3000; });
+    ASSERT_NE(older, rows.end());
+    EXPECT_EQ((*older)->userId.value_or(BaseModel::kNullText), BaseModel::kNullText);
+}
+
+// Another account's opening, waiting on the phone, is read from the lock again: it stays his, neither
+// uploaded nor cleared from the lock in this user's session.
+TEST_F(UnlockCreditTest, AnOpeningWaitingForAnotherAccountStaysHis) {
+    auto lock = frontDoor({{0, 0, 1000}});
+    UnlockHistoryModel waiting;
+    waiting.lockerId = "5";
+    waiting.unlockerType = 0;
+    waiting.unlockTime = 1000;
+    waiting.userId = "9";
+    UnlockHistoryDB table;
+    table.createDataBase();
+    table.insertUnlockHistoryModel(waiting);
+    openFrontDoor();
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 5 AND open_user_id = 7"), 1);
+    const auto rows = localRows("5");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->unlockTime, 1000);
+    EXPECT_EQ(rows[0]->userId, "9");
+    ASSERT_EQ(lock->engine().state().records.size(), 1u);
+    EXPECT_EQ(lock->engine().state().records[0].unlockTime, 1000u);
+}
+
+// A lock that drops what it has given: the phone's own row of the opening stands for the lock's record
+// of it, which carries no slot, so nothing of it waits twice when the upload is refused.
+TEST_F(UnlockTest, TheLocksRecordOfTheOwnRowIsNotStoredAgain) {
+    addLock(1, 2);
+    auto back = record("6", "10.0.2.2", "1");
+    makeCurrent(back);
+    service_.setNextReply("lock/open_lock_his_upload.do", "KX9999", "服务繁忙");
+    Finished finished;
+    EXPECT_EQ(open(back, finished), "开锁成功");
+    runFor(5);
+    const auto rows = localRows("6");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->unlockerType, 0);
+    EXPECT_EQ(rows[0]->userId, kUser);
 }
 
 TEST_F(UnlockTest, ASecondOpeningIsRefusedWhileTheChainRunsThenTheRepeatGuardHolds) {

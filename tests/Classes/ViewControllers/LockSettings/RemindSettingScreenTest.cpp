@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -273,4 +274,17 @@ TEST_F(RemindSettingScreenTest, TheSwitchableRowsRecordTheirUsageEvents) {
     EXPECT_EQ(platform::StatisticsClient::shared().eventIds(), events);
     EXPECT_EQ(HFRemindTableViewCell::eventIdForName("操作提醒 (密码操作、用户/门卡管理)"), "060519");
     EXPECT_EQ(HFRemindTableViewCell::eventIdForName("暴力撬锁"), std::nullopt);
+}
+
+// The owner's reminder choices for his lock are his: another account's sign-in on the phone leaves
+// none of them stored, the all-off row's neither.
+TEST_F(RemindSettingScreenTest, AnotherAccountsSignInLeavesNoneOfTheLoadedChoices) {
+    auto screen = open();
+    ASSERT_TRUE(ui.waitFor("selectSwitch-门锁断网")) << ui.dump();
+    ASSERT_TRUE(flip("门锁断网")) << ui.error();
+    nav.reset();
+    TokenVaild::signedInAs(std::string("8"));
+    EXPECT_EQ(pref(RemindScreen::kAllOffKey), "<absent>");
+    for (const auto& kind : RemindScreen::kKinds)
+        EXPECT_EQ(pref(kind.preferenceKey), "<absent>") << kind.preferenceKey;
 }

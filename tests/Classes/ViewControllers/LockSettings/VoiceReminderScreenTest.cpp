@@ -2,6 +2,7 @@
 // (lock 5, type 16): the load with and without "data", the operation switch (lock first, then the
 // service, then a reload), the mode already right, an unreachable lock, "设置成功" held back until the
 // service has taken the update and a refused or unanswered update, and a failed load.
+#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
@@ -247,4 +248,25 @@ TEST_F(VoiceReminderScreenTest, AFailedLoadShowsItsTextAndTheRowsComeFromWhatIsS
         EXPECT_EQ(screen->numberOfRows(*screen->remindSoundTableView, 1), 4);
         nav.reset();
     }
+}
+
+// The lock's reminders as one account loaded them are not what another account's failed load shows.
+TEST_F(VoiceReminderScreenTest, AnotherAccountsFailedLoadShowsNoneOfWhatTheFirstLoaded) {
+    storeVoice({{"operation", "N"}});
+    open();
+    ASSERT_TRUE(ui.waitFor(kOperationSwitch)) << ui.dump();
+    ASSERT_FALSE(operationOn());
+    nav.reset();
+
+    // The member signs in on the same phone; the front door is his too.
+    TokenVaild::signedInAs(std::string("8"));
+    signIn("member", "8");
+    SaveUserDataHelp::saveUserMessage("5", "lock_id");
+    EXPECT_EQ(prefs(), std::vector<std::string>(5, "<absent>"));
+    canned[kVoiceList] = {{"rlt_code", "ST0003"}, {"rlt_msg", "无权操作该门锁"}};
+    open();
+    ASSERT_TRUE(ui.waitFor("无权操作该门锁")) << ui.dump();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ui.settle();
+    EXPECT_TRUE(operationOn());
 }

@@ -115,9 +115,10 @@ TEST_F(HistoryReadingTest, TheLockRecordsReadJoinTheLocalRows) {
         {{0, 0, historyTestTime("2026-03-02 10:00:00")}, {1, 5, historyTestTime("2026-03-02 11:00:00")}});
     auto screen = openTest();
     EXPECT_EQ(read(screen), "<alert>\n  \"获取记录2条\"\n  [确定]\n");
+    // The application opening was not made by this phone for the signed-in user: it names nobody.
     EXPECT_EQ(shownRows(*screen),
               (std::vector<std::string>{"时效密码开门    0x0007     2026-03-01 07:00:00",
-                                        "App开门    7     2026-03-02 10:00:00",
+                                        "App开门    (null)     2026-03-02 10:00:00",
                                         "按键密码开门    0x0005     2026-03-02 11:00:00"}));
 }
 

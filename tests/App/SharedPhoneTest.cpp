@@ -1,0 +1,216 @@
+// One phone, two accounts taking turns, driven as the terminal drives the demo: the owner (演示用户)
+// and the installer (安装师傅), who both hold keys to the courtyard gate "院门". Each account sees its own
+// feedback thread, the log one uploads holds nothing of the other, and an opening is credited to the
+// account it was made for: one whose upload failed waits on the phone for that account's next session.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "App/ApplicationLife.h"
+#include "App/DemoEnvironment.h"
+#include "App/TerminalSession.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Peers/LockService/LockService.h"
+#include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/FeedbackClient.h"
+#include "tests/support/LockAppTest.h"
+#include "tests/support/LoggedText.h"
+#include "tests/support/ServiceTestSupport.h"
+
+// Named: a unity build joins this file with the other tests of the folder.
+namespace shared_phone_test {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kOwner = "演示用户";
+constexpr const char* kInstaller = "安装师傅";
+constexpr const char* kFeedback = "前门的锁舌有点卡";
+
+Lines signIn(const std::string& mobile, const std::string& password, const std::string& shown) {
+    return {"wait-for iphoneField",           "clear iphoneField", "type iphoneField " + mobile,
+            "type passwordField " + password, "tap 登录",          "wait-for " + shown};
+}
+
+// The settings' "退出登录": the owner reaches the settings from the device list, the installer from
+// the menu of the gate's screen, which his list opens by itself.
+Lines signOut(bool installer) {
+    Lines lines = installer ? Lines{"tap rightActionButton", "tap 系统设置"}
+                            : Lines{"back", "wait-for 设备列表", "tap rightBarButton"};
+    for (const char* line : {"wait-for 系统设置", "tap \" 退出登录\"", "wait-for 你是否确定注销",
+                             "alert 确定", "wait-for 退出成功", "alert 确定", "wait-for iphoneField"})
+        lines.push_back(line);
+    return lines;
+}
+
+// An opening from the gate's home screen, and the follow-up chain's time to read and upload.
+const Lines kOpen = {"tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait 10"};
+
+std::string fileText(const platform::fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SharedPhoneTest : public testing_support::LockAppTest {
+  protected:
+    // The demo's world at the machine's moment (its seed's windows are around it), every request
+    // answered by its service in process, the application launched over it.
+    void SetUp() override {
+        LockAppTest::SetUp();
+        using namespace std::chrono;
+        clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+        demo = std::make_unique<DemoEnvironment>();
+        ASSERT_TRUE(demo->start()) << demo->error();
+        platform::InProcessTransport::install(
+            [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
+                testing_support::answerFromService(*demo->service(), demo->baseURL(), request, reply);
+            });
+        application_life::launch();
+        session = std::make_unique<TerminalSession>();
+        session->demo = demo.get();
+        run({"wait 1.5"});
+        // The first opening's guide is not what is tried here.
+        HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
+    }
+    void TearDown() override {
+        platform::Reachability::setOverride(std::nullopt);
+        session.reset();
+        application_life::end();
+        platform::URLSession::shared().setTransport(nullptr);
+        demo.reset();
+        LockAppTest::TearDown();
+    }
+
+    void run(const Lines& lines) {
+        for (const auto& line : lines) {
+            const auto done = session->run(line);
+            ASSERT_TRUE(done.ok) << line << ": " << done.error << "\n" << session->dump();
+        }
+    }
+    void ownerSignsIn() {
+        run(signIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword, "院门"));
+        run({"tap 院门", "wait-for unlockButton"});
+    }
+    // The installer's list holds the gate alone, and opens it by itself.
+    void installerSignsIn() {
+        run(signIn(DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "unlockButton"));
+    }
+
+    // Who the service names for each application opening of the gate, oldest first ("" for nobody).
+    std::vector<std::string> gateOpeners() {
+        std::vector<std::string> names;
+        demo->service()->withDatabase([&](SQLite::Database& db) {
+            SQLite::Statement q(db,
+                                "SELECT IFNULL(u.name, '') FROM unlock_records r JOIN locks l USING (lock_id)"
+                                " LEFT JOIN users u ON u.user_id = r.open_user_id"
+                                " WHERE l.address = ? AND r.op_way = 0 ORDER BY r.op_time, r.id");
+            q.bind(1, DemoEnvironment::kGateLockAddress);
+            while (q.executeStep()) names.push_back(q.getColumn(0).getString());
+        });
+        return names;
+    }
+
+    std::unique_ptr<DemoEnvironment> demo;
+    std::unique_ptr<TerminalSession> session;
+};
+
+// The owner leaves feedback with his number and signs out; the installer's feedback screen is empty,
+// and the log he uploads holds none of the owner's requests. The owner, back, finds his thread.
+TEST_F(SharedPhoneTest, EachAccountHasItsOwnFeedbackAndLog) {
+    run(signIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"));
+    run({"open FeedbackViewController", "wait-for 用户反馈",
+         std::string("type contactField ") + DemoEnvironment::kMobile,
+         std::string("type inputTextField ") + kFeedback, "tap 发送", std::string("wait-for ") + kFeedback});
+    run(signOut(false));
+
+    installerSignsIn();
+    EXPECT_EQ(testing_support::loggedText().find(DemoEnvironment::kMobile), std::string::npos)
+        << testing_support::loggedText();
+    run({"open FeedbackViewController", "wait-for 用户反馈"});
+    const auto screen = session->dump();
+    EXPECT_EQ(screen.find(DemoEnvironment::kMobile), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(kFeedback), std::string::npos) << screen;
+    run({"tap 一键反馈", "wait-for 上传日志成功", "alert 确定"});
+    const auto files = platform::FeedbackClient::shared().savedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].metaData.value("user_name", ""), DemoEnvironment::kInstallerMobile);
+    const auto uploaded = fileText(files[0].dataPath);
+    EXPECT_NE(uploaded.find("login开始"), std::string::npos) << "the installer's own sign-in is his";
+    for (const char* foreign :
+         {DemoEnvironment::kMobile, DemoEnvironment::kPassword, DemoEnvironment::kInstallerPassword})
+        EXPECT_EQ(uploaded.find(foreign), std::string::npos) << foreign << " in\n" << uploaded;
+    run({"back", "wait-for unlockButton"});
+    run(signOut(true));
+
+    run(signIn(DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"));
+    run({"open FeedbackViewController", "wait-for 用户反馈"});
+    const auto again = session->dump();
+    EXPECT_NE(again.find(std::string("field contactField \"") + DemoEnvironment::kMobile), std::string::npos)
+        << again;
+    EXPECT_NE(again.find(kFeedback), std::string::npos) << again;
+}
+
+struct TurnCase {
+    const char* name;
+    bool offline;        // the owner's second opening is made without network, else its upload is refused
+    bool installerNext;  // the installer signs in after the owner, else the owner again
+    // Who the service names for the gate's openings after the next account's opening, and after the
+    // owner's opening at last.
+    std::vector<std::string> afterNext, atLast;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TurnsAtTheGateTest : public SharedPhoneTest, public testing::WithParamInterface<TurnCase> {};
+
+// The owner's opening waits on the phone (its upload refused, or made offline after one that went
+// up); he signs out; the next account opens the gate; at last the owner opens it again.
+TEST_P(TurnsAtTheGateTest, AnOpeningIsCreditedToTheAccountThatMadeIt) {
+    const auto& c = GetParam();
+    ownerSignsIn();
+    if (c.offline) {
+        run(kOpen);
+        run({"network off"});
+    } else {
+        run({"service refuse lock/open_lock_his_upload.do KX9999 服务繁忙"});
+    }
+    run(kOpen);
+    run({"network on"});
+    run(signOut(false));
+
+    if (c.installerNext) {
+        installerSignsIn();
+    } else {
+        ownerSignsIn();
+    }
+    run(kOpen);
+    EXPECT_EQ(gateOpeners(), c.afterNext);
+
+    if (c.installerNext) {
+        run(signOut(true));
+        ownerSignsIn();
+    }
+    run({"wait 6"});  // the repeat guard
+    run(kOpen);
+    EXPECT_EQ(gateOpeners(), c.atLast);
+}
+
+const TurnCase kTurns[] = {
+    {"RefusedThenInstaller", false, true, {kInstaller}, {kOwner, kInstaller, kOwner}},
+    {"OfflineThenInstaller", true, true, {kOwner, kInstaller}, {kOwner, kOwner, kInstaller, kOwner}},
+    {"RefusedThenOwner", false, false, {kOwner, kOwner}, {kOwner, kOwner, kOwner}},
+    {"OfflineThenOwner", true, false, {kOwner, kOwner, kOwner}, {kOwner, kOwner, kOwner, kOwner}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Turns, TurnsAtTheGateTest, testing::ValuesIn(kTurns),
+                         [](const testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+
+}  // namespace shared_phone_test
