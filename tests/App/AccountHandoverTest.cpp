@@ -318,6 +318,18 @@ INSTANTIATE_TEST_SUITE_P(Endings, SessionEndingTest, testing::ValuesIn(kEndings)
 
 // The same account signing in again after its session ended finds the records and the card it left
 // waiting for upload.
+// The lock's details the home screen stored are the session's: gone with it, before anyone signs in.
+TEST_F(AccountHandoverTest, TheLockDetailsGoWithTheSession) {
+    signInOwner();
+    visitFrontDoor();
+    ASSERT_TRUE(SaveUserDataHelp::readUserText("power")) << ui.dump();
+    canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
+    relaunch();
+    ASSERT_TRUE(loginAlone()) << ui.dump();
+    for (const char* key : {"power", "door_status", "software_version", SaveUserDataHelp::kLockDetailKeys})
+        EXPECT_FALSE(SaveUserDataHelp::readUserText(key)) << key;
+}
+
 TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
     signInOwner();
     visitFrontDoor();

@@ -243,6 +243,7 @@ void SaveUserDataHelp::removeAllMassage() {
         removeUser(key);
     }
     removeLockerData();
+    removeLockDetails();
     // The gesture password is the device's and stays; its wrong count ends with the session.
     GesturePasswordStore::resetWrongCount();
 
@@ -269,6 +270,10 @@ void SaveUserDataHelp::removeAccountData() {
                             kDataOwnerKey}) {
         removeUser(key);
     }
+    removeLockDetails();
+}
+
+void SaveUserDataHelp::removeLockDetails() {
     const auto details = prefs().objectForKey(kLockDetailKeys);
     if (details && details->is_array())
         for (const auto& key : *details)

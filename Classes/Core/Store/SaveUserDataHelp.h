@@ -43,22 +43,24 @@ class SaveUserDataHelp {
 
     // Removes the current-lock keys and forgets the current lock.
     static void removeLockerData();
-    // The logout wipe: the user's tables, session, profile and current-lock keys, the secrets, the
-    // gesture password's wrong count (not the pattern) and the cached head images, the picked one and
-    // the downloaded ones.
+    // The logout wipe: the user's tables, session, profile and current-lock keys, the lock details,
+    // the secrets, the gesture password's wrong count (not the pattern) and the cached head images,
+    // the picked one and the downloaded ones.
     static void removeAllMassage();
     // A detail or setting of the current lock as the account sees it (the home screen's details, the
     // reminder switches), stored under its own key; the keys are remembered, so that they go with the
-    // account (removeAccountData).
+    // session (removeAllMassage): the next lock view reads them again.
     static void saveLockDetail(const std::optional<std::string>& value, const std::string& key);
     static constexpr const char* kLockDetailKeys = "lockDetailKeys";
     // The user id of the account whose data the phone holds; it outlives that account's sessions.
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
     // What the logout wipe keeps for the same account's next sign-in: the clear-history commands, the
-    // cards waiting for deletion, and the profile keys and lock details the wipe leaves. Gone when
+    // cards waiting for deletion, and the profile keys the wipe leaves. Gone when
     // another account signs in. The unlock records waiting for upload are not: an opening waits for its own
     // account's session (UnlockHistoryDB::getUnlockHistoryToUploadFor).
     static void removeAccountData();
+    // The lock details saveLockDetail stored.
+    static void removeLockDetails();
 
     // "landlord_2", "authorization_1", ... for the current lock's role, or absent.
     static std::optional<std::string> userLeftHeadImageFor(bool large);
