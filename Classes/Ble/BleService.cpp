@@ -317,6 +317,15 @@ ErrorPtr BleServiceUtil::errorForBleServiceCentralManagerState(int state) {
     }
 }
 
+bool BleServiceUtil::isStateError(const ErrorPtr& error) {
+    if (!error) return false;
+    for (const int state : {0, 1, 2, 3, 4}) {
+        const auto known = errorForBleServiceCentralManagerState(state);
+        if (known->code == error->code && known->domain == error->domain) return true;
+    }
+    return false;
+}
+
 bool BleServiceUtil::checkBleAvailableForState(int state) {
     if (state == 5) return true;
     const char* message = "蓝牙服务出现异常，请稍后重试";

@@ -136,4 +136,7 @@ class BleServiceUtil {
   public:
     static bool checkBleAvailableForState(int state);
     static platform::ErrorPtr errorForBleServiceCentralManagerState(int state);
+    // Whether the error is one of the adapter-state errors above: Bluetooth off, unknown, resetting,
+    // unsupported or not allowed.
+    static bool isStateError(const platform::ErrorPtr& error);
 };

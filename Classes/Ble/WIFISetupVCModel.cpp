@@ -105,7 +105,7 @@ void WIFISetupVCModel::listNetworksAt(const std::string& address, ListFinish fin
     startListing(
         address, finish,
         [finish](WIFISetupVCModel& self, std::uint64_t operation, std::optional<std::vector<WIFIItem>> list) {
-            self.afterList(operation, finish, list.value_or(std::vector<WIFIItem>{}));
+            self.afterList(operation, finish, std::move(list));
         });
 }
 
@@ -168,18 +168,21 @@ bool WIFISetupVCModel::stillLinked(std::uint64_t operation) {
     return false;
 }
 
-void WIFISetupVCModel::afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list) {
+void WIFISetupVCModel::afterList(std::uint64_t operation, ListFinish finish,
+                                 std::optional<std::vector<WIFIItem>> inRange) {
     auto weak = weakAs<WIFISetupVCModel>();
-    sendQueryWIFINowCMDFinish(
-        [weak, operation, finish, list = std::move(list)](std::optional<std::vector<WIFIItem>> connected) {
-            auto self = weak.lock();
-            if (!self || !self->stillLinked(operation)) return;
-            auto merged = mergeConnectedNetwork(list, connected.value_or(std::vector<WIFIItem>{}));
-            const bool empty = merged.empty();
-            self->finishHandle = nullptr;
-            if (finish) finish(std::move(merged));
-            self->getWIFIListSucessWithMessage(empty ? kListEmpty : kListed);
-        });
+    sendQueryWIFINowCMDFinish([weak, operation, finish,
+                               inRange = std::move(inRange)](std::optional<std::vector<WIFIItem>> connected) {
+        auto self = weak.lock();
+        if (!self || !self->stillLinked(operation)) return;
+        auto merged = mergeConnectedNetwork(inRange.value_or(std::vector<WIFIItem>{}),
+                                            connected.value_or(std::vector<WIFIItem>{}));
+        // The current network alone is no list of the networks in range: that read failed.
+        const bool listed = inRange && !merged.empty();
+        self->finishHandle = nullptr;
+        if (finish) finish(std::move(merged));
+        self->getWIFIListSucessWithMessage(listed ? kListed : kListEmpty);
+    });
 }
 
 std::vector<WIFIItem> WIFISetupVCModel::mergeConnectedNetwork(std::vector<WIFIItem> list,
@@ -247,8 +250,12 @@ void WIFISetupVCModel::setNetworkAt(const WIFIItem& network, const std::string& 
                 if (!set) return self->getWIFIListFailWithMessage(kSetFailed);
                 const auto start = platform::RunLoop::main().now();
                 self->pollLink(operation, start, [weak, operation](platform::Status linked) {
-                    if (auto self = weak.lock(); self && self->running(operation))
-                        self->reportResult(operation, linked.ok());
+                    auto self = weak.lock();
+                    if (!self || !self->running(operation)) return;
+                    // Without Bluetooth the outcome cannot reach the device either.
+                    if (BleServiceUtil::isStateError(linked.error()))
+                        return self->getWIFIListFailWithMessage(self->profile_.resultNotAcknowledged);
+                    self->reportResult(operation, linked.ok());
                 });
             });
         });
@@ -296,8 +303,14 @@ void WIFISetupVCModel::pollLink(std::uint64_t operation, platform::Micros start,
     }
     commandFrame(kSendAction);
     auto weak = weakAs<WIFISetupVCModel>();
-    connectOnce([weak, operation, start, finish](platform::Status) {
+    connectOnce([weak, operation, start, finish](platform::Status connected) {
         if (!weak.lock()) return;
+        // Without Bluetooth no poll reaches the device: polling stops with the state's error, after the
+        // one alert the link showed.
+        if (BleServiceUtil::isStateError(connected.error())) {
+            if (finish) finish(std::move(connected));
+            return;
+        }
         BleCmdHelper::sendQueryWifiLinkStatusCmd(
             std::nullopt, BleService::sharedInstance(),
             [weak, operation, start, finish](const platform::Result<BleBytes>& reply) {

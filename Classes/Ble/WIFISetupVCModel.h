@@ -15,13 +15,16 @@
 //   keeping the link, the ending's message shows in a dialog on the model's screen (it stays until
 //   dismissed; the completion does not wait for it), and the completion runs.
 // - A listing hands its list to the caller just before its ending, the network the device is on at
-//   the top, and is not told again. A refused query counts as no networks, and an empty list still
-//   succeeds, its dialog saying "获取WIFI列表失败，请稍后重试". A listing fails with "未发现设备" when
-//   the device is not found and "连接设备失败" when the link fails or is lost.
+//   the top, and is not told again. A query not answered (lost, garbled, refused) counts as no
+//   networks. When the networks in range did not come, or none came at all, the list (the current
+//   network alone, or empty) still goes to the caller, and the dialog says "获取WIFI列表失败，请稍后重试".
+//   A listing fails with "未发现设备" when the device is not found and "连接设备失败" when the link
+//   fails or is lost.
 // - A setting succeeds with "设置WIFI成功" once the device reports its link up. It fails with
 //   "未发现设备", "设置WIFI密码失败" (the pair refused, or one the line cannot carry), "WIFI连接失败"
 //   (no link within the profile's poll limit) or the profile's text when the outcome is not
-//   acknowledged. A link lost between its steps is connected again by the next one.
+//   acknowledged, or cannot be told: a poll that finds Bluetooth unavailable ends the setting at
+//   once. A link lost between its steps is connected again by the next one.
 // - The password stays in memory and is never logged.
 
 #include <cstdint>
@@ -84,8 +87,9 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     // The bytes of "name,password\r\n", UTF-8; none when a part holds CR or LF or the text is longer
     // than 0x6011 carries.
     static std::optional<BleBytes> getWIFIInfoData(const std::string& ssid, const std::string& password);
-    // One poll; done once the link is up, the link error when it starts past the limit.
-    // Later polls follow on their own, `start` being the moment the pair was acknowledged.
+    // One poll; done once the link is up, the link error when it starts past the limit, the adapter's
+    // state error when Bluetooth is unavailable for its connection. Later polls follow on their own,
+    // `start` being the moment the pair was acknowledged.
     void sendQueryWifiLinkStatusCmdStartTime(platform::Micros start, Step finish);
     void sendSetWIFIResultCMDStatus(std::uint32_t status, Step finish);
 
@@ -134,7 +138,8 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     using NetworkQuery = void (*)(const BleCmdHelper::Bytes&, const BleCmdHelper::Service&, BleCmdHelper::Response);
     // 0x6010 or 0x601B under the profile's reply wait: the networks of an accepted reply.
     void queryNetworks(NetworkQuery send, std::int32_t replyCode, bool statusOneToo, ListStep finish);
-    void afterList(std::uint64_t operation, ListFinish finish, std::vector<WIFIItem> list);
+    // The connected network, then the ending; `inRange` none when the networks in range did not come.
+    void afterList(std::uint64_t operation, ListFinish finish, std::optional<std::vector<WIFIItem>> inRange);
     void pollLink(std::uint64_t operation, platform::Micros start, Step finish);
     void reportResult(std::uint64_t operation, bool linked);
     void end(bool success, const std::string& message);

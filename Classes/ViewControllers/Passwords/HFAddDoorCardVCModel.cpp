@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kAction = "添加门卡";
 constexpr const char* kAddFailed = "添加门卡失败";
 constexpr const char* kNotFound = "未发现设备";
+constexpr const char* kConnectFailed = "连接设备失败";
 constexpr const char* kFindFailedAction = "添加门卡失败-门锁搜索失败";
 // 0x2015 step status: the card read, the lock still waiting, the card enrolled already.
 constexpr std::uint32_t kCardRead = 0, kCardEnrolledAlready = 2;
@@ -110,7 +111,7 @@ void HFAddDoorCardVCModel::addCardForLockData(const std::shared_ptr<HFUserLocker
                 auto self = weak.lock();
                 if (!self || *reported || self->endClaimed()) return;
                 *reported = true;
-                if (!connected) return self->addCardFailWithMessage("连接设备失败");
+                if (!connected) return self->addCardFailWithMessage(kConnectFailed);
                 self->sendAddCardCmdWith(command, [weak, cardName](platform::Status added) {
                     auto self = weak.lock();
                     if (!self) return;
@@ -168,10 +169,15 @@ void HFAddDoorCardVCModel::sendQueryAddCardStartTime(double startSeconds, CardHa
     // Reconnects a lock that was lost (the base forgets it); the query tells whether that worked.
     // Sent once per poll.
     auto sent = std::make_shared<bool>(false);
-    connectLock(currentLock() ? currentLock() : lockDevice_, [weak, startSeconds, finish, sent](
-                                                                 platform::Status) {
-        if (*sent || !weak.lock()) return;
+    connectLock(currentLock() ? currentLock() : lockDevice_, [weak, startSeconds, finish,
+                                                              sent](platform::Status connected) {
+        auto self = weak.lock();
+        if (*sent || !self) return;
         *sent = true;
+        // Without Bluetooth no poll reaches the lock: the run ends as a failed connection does, after
+        // the one alert the link showed.
+        if (BleServiceUtil::isStateError(connected.error()))
+            return self->addCardFailWithMessage(kConnectFailed);
         BleCmdHelper::sendQueryOpLockCardCmd(
             std::nullopt, BleService::sharedInstance(),
             [weak, startSeconds, finish](const platform::Result<BleBytes>& reply) {

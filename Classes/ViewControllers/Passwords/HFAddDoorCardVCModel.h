@@ -7,12 +7,13 @@
 //   });
 //
 // One run: find and connect the lock, relay the command (0x6014), poll the lock every 3 seconds for
-// at most 30 until it has read a card (0x6015), register the card ("%@lock/auth_device.do" op_type
-// "0"), tell the lock the result (0x6016) and withdraw the registration when the lock refuses it. A
-// result whose answer is lost leaves open whether the lock keeps the card: the lock is asked (0x6015)
-// and told again while it still waits for the result; the registration stays unless the lock refused,
-// so a card the lock may hold is never left off the owner's lists. The run ends once: the base's end
-// keeping the link, `finishHandle` once, then on a failure its dialog over the screen.
+// at most 30 until it has read a card (0x6015; without Bluetooth a poll ends the run as a failed
+// connection does), register the card ("%@lock/auth_device.do" op_type "0"), tell the lock the
+// result (0x6016) and withdraw the registration when the lock refuses it. A result whose answer is
+// lost leaves open whether the lock keeps the card: the lock is asked (0x6015) and told again while it
+// still waits for the result; the registration stays unless the lock refused, so a card the lock may
+// hold is never left off the owner's lists. The run ends once: the base's end keeping the link,
+// `finishHandle` once, then on a failure its dialog over the screen.
 
 #include <functional>
 #include <memory>
@@ -78,8 +79,9 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
     // "BSErrorCodeDomain" 109 for no usable reply or a refusal, 110 for another reply.
     void sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, Done finish);
     // One poll and the ones after it, 3 seconds apart, until a card is read (the card), the time is
-    // up ("查询超时" −1000) or the lock holds the card already (the run fails, `finish` is not called).
-    // A model gone meanwhile polls no more and reports nothing.
+    // up ("查询超时" −1000), or the lock holds the card already or Bluetooth is unavailable for a poll's
+    // connection (the run fails, `finish` is not called). A model gone meanwhile polls no more and
+    // reports nothing.
     void sendQueryAddCardStartTime(double startSeconds, CardHandler finish);
     void uploadCardInfo(const nlohmann::json& card, const std::string& cardName);
     // Tells the lock the result; done when it acknowledged (or, its answer lost, the lock shows it took

@@ -59,6 +59,12 @@ TEST_F(GatewayWifiModelTest, TheListMergesTheConnectedNetwork) {
          {},
          {"Office*", "Home-5G", "Office"},
          "获取WIFI列表成功"},
+        {"networks query refused",
+         {home, office},
+         "Office",
+         {{kBleCmdQueryWifiSSID, 1}},
+         {"Office*"},
+         "获取WIFI列表失败，请稍后重试"},
         {"connected query refused",
          {home, office},
          "Office",
@@ -186,6 +192,10 @@ TEST_F(GatewayWifiModelTest, AWrongPasswordPollsForSixtySecondsThenGivesUp) {
     EXPECT_FALSE(calls[0].first);
     EXPECT_EQ(pressDialog(), "WIFI连接失败");
     EXPECT_EQ(lockState().wifiSsid, "Office");
+}
+
+TEST_F(GatewayWifiModelTest, BluetoothLostWhilePollingEndsTheSetAtTheNextPoll) {
+    expectBluetoothLostWhilePollingEndsTheSet(60, "通知网关设置WIFI密码结果失败");
 }
 
 TEST_F(GatewayWifiModelTest, APollStartingAtExactlySixtySecondsStillAsks) {

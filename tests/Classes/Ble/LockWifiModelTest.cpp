@@ -66,8 +66,8 @@ TEST_F(LockWifiModelTest, ListsTheNetworksWithTheConnectedOneOnTop) {
     EXPECT_EQ(service->connectedDevice()->ipString, ipOf(lock));
 }
 
-// Either query may fail on its own; the list is made of what came, and an empty one still ends as a
-// success with its own message.
+// Either query may fail on its own; the list is made of what came, and its dialog says the read failed
+// when the networks in range did not come, or nothing came at all.
 TEST_F(LockWifiModelTest, FailedQueriesGiveWhatCame) {
     struct Case {
         const char* name;
@@ -76,7 +76,7 @@ TEST_F(LockWifiModelTest, FailedQueriesGiveWhatCame) {
         const char* dialog;
     };
     const Case cases[] = {
-        {"networks refused", {{kBleCmdQueryWifiSSID, 1}}, {"Office*"}, "获取WIFI列表成功"},
+        {"networks refused", {{kBleCmdQueryWifiSSID, 1}}, {"Office*"}, "获取WIFI列表失败，请稍后重试"},
         {"connected refused", {{kBleCmdQueryWifiSSIDNow, 2}}, {"Home-5G", "Office"}, "获取WIFI列表成功"},
         {"both refused",
          {{kBleCmdQueryWifiSSID, 1}, {kBleCmdQueryWifiSSIDNow, 2}},
@@ -221,6 +221,10 @@ TEST_F(LockWifiModelTest, PollsComeThreeSecondsAfterEachReply) {
         EXPECT_GE(gap, 4.0);
         EXPECT_LT(gap, 4.5);
     }
+}
+
+TEST_F(LockWifiModelTest, BluetoothLostWhilePollingEndsTheSetAtTheNextPoll) {
+    expectBluetoothLostWhilePollingEndsTheSet(12, "通知门锁设置WIFI密码结果失败");
 }
 
 TEST_F(LockWifiModelTest, APollStartingAtExactlyTwelveSecondsStillAsks) {

@@ -71,6 +71,19 @@ inline void PrintTo(const LockKind& kind, std::ostream* os) {
     *os << (kind.advertised ? "type " + std::to_string(kind.type) : std::string("untyped"));
 }
 
+// The states in which the phone's Bluetooth goes from under a run, with the alert the lock link shows
+// when one refuses a connection.
+struct LostBluetooth {
+    const char* name;
+    platform::bt::ManagerState state;
+    const char* alert;
+};
+inline const std::vector<LostBluetooth> kLostBluetooth = {
+    {"off", platform::bt::ManagerState::PoweredOff, "请到\"设置->蓝牙\"中打开蓝牙"},
+    {"unknown", platform::bt::ManagerState::Unknown, "蓝牙服务出现异常，请稍后重试"},
+    {"resetting", platform::bt::ManagerState::Resetting, "蓝牙服务出现异常，请稍后重试"},
+};
+
 class SimLockTest : public BleLinkTest {
   protected:
     // A lock of the address 10.0.2.<n> and the type; `advertiseType` false leaves the type out.

@@ -93,6 +93,13 @@ TEST_F(GatewayWifiListTest, AnEmptyRefreshEmptiesTheTable) {
     EXPECT_FALSE(ui.pickRow("Home-5G"));
 }
 
+TEST_F(GatewayWifiListTest, AScanTheGatewayDidNotGiveIsAFailureWithItsCurrentNetworkListed) {
+    auto screen = openWifiList();
+    ASSERT_TRUE(screen);
+    expectDialog("获取WIFI列表成功");
+    expectAnUnreadScanIsAFailure(*screen);
+}
+
 TEST_F(GatewayWifiListTest, WithoutARecordTheScreenGoesBack) {
     auto screen = openWifiList(false);
     ASSERT_TRUE(screen);

@@ -193,6 +193,12 @@ TEST_F(LockWifiScreensTest, EachReadEndsInTheModelsDialog) {
     }
 }
 
+TEST_F(LockWifiScreensTest, AScanTheLockDidNotGiveIsAFailureWithItsCurrentNetworkListed) {
+    auto screen = openRead();
+    ASSERT_TRUE(screen);
+    expectAnUnreadScanIsAFailure(*screen);
+}
+
 // A link lost during a read ends it once.
 TEST_F(LockWifiScreensTest, ALinkLostDuringAReadEndsItOnce) {
     device->engine().faults().replyDelayFor = {{kBleCmdQueryWifiSSID, 5}};

@@ -4,6 +4,7 @@
 // is given a network, on the virtual clock: helpers open a list over the device list, wait for and
 // press the model's dialogs, read the rows and marks, and choose a network in the password pop-up.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,36 @@ class WifiListTest : public BindTest {
     void confirm(const std::string& ssid, const std::string& password) {
         choose(ssid, password);
         ASSERT_TRUE(ui.tap("ensureButton")) << ui.error();
+    }
+
+    // A read whose networks in range the device did not give (the reply lost, garbled, of another
+    // kind or refused) says it failed, though the current network came and is listed alone; the
+    // header's button reads again. The list is open and read.
+    void expectAnUnreadScanIsAFailure(const HFWIFIListBaseViewCtr& screen) {
+        struct Case {
+            const char* name;
+            std::function<void(locksim::LockFaults&)> arrange;
+        };
+        const Case cases[] = {
+            {"lost", [](locksim::LockFaults& f) { f.muteNext.insert(kBleCmdQueryWifiSSID); }},
+            {"garbled",
+             [](locksim::LockFaults& f) { f.garbleNext[kBleCmdQueryWifiSSID] = locksim::Garble::Broken; }},
+            {"of another kind",
+             [](locksim::LockFaults& f) { f.garbleNext[kBleCmdQueryWifiSSID] = locksim::Garble::WrongCode; }},
+            {"refused", [](locksim::LockFaults& f) { f.statusFor[kBleCmdQueryWifiSSID] = 1; }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.arrange(device->engine().faults());
+            ASSERT_TRUE(ui.tap(HFWIFIListBaseViewCtr::kRestartTitle)) << ui.error();
+            expectDialog("获取WIFI列表失败，请稍后重试");
+            EXPECT_TRUE(ui.alertText().empty());
+            EXPECT_EQ(rowNames(screen), std::vector<std::string>{"Office*"});
+            device->engine().faults().statusFor.clear();
+            ASSERT_TRUE(ui.tap(HFWIFIListBaseViewCtr::kRestartTitle)) << ui.error();
+            expectDialog("获取WIFI列表成功");
+            EXPECT_EQ(rowNames(screen), (std::vector<std::string>{"Office*", "Home-5G"}));
+        }
     }
 
     std::shared_ptr<locksim::SimulatedLock> device;
