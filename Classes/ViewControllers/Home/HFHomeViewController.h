@@ -116,8 +116,9 @@ class HFHomeViewController : public HFBaseViewController,
     // The unlock model's Bluetooth check at load: when Bluetooth cannot be used an alert says why.
     void bleAvailable();
     // Fetches and stores the current lock's pending password deletions; `finish` (may be empty)
-    // runs when the request is over, with whether the server answered.
-    void getCurrentKeyDeleteListCommandFinish(std::function<void(bool)> finish);
+    // runs when the request is over, with how it went.
+    enum class DeleteList { Fetched, Failed, SessionLost };
+    void getCurrentKeyDeleteListCommandFinish(std::function<void(DeleteList)> finish);
     // The unlock button: the first-unlock guide, the access window, the repeat guard, the pending
     // deletions, the open-door command, then the unlock model's opening.
     void unlockButtonClicked(platform::ui::Control& sender);

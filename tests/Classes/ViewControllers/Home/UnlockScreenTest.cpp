@@ -196,6 +196,23 @@ TEST_F(UnlockScreenTest, BluetoothOffIsToldWhenTheHomeLoads) {
     EXPECT_EQ(dialog(), "请到\"设置->蓝牙\"中打开蓝牙") << ui.dump();
 }
 
+TEST_F(UnlockScreenTest, ASessionTheServiceEndsBeforeTheOpeningOpensNothing) {
+    // The command is kept from the last opening; the deletion list read before the next one is told
+    // the session has ended: the door stays shut, and the session ends on the phone.
+    lockInRange();
+    auto home = openFrontDoor();
+    HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
+    ASSERT_EQ(tapUnlock(), "开锁成功");
+    ASSERT_TRUE(opened(home));
+    ui.wait(MorvaneUnlockHelper::kRepeatInterval + 0.1);
+    service.setNextReply("pwd/del_list.do", "CM0001", "登录已失效，请重新登录");
+    EXPECT_EQ(tapUnlock(), "登录已失效，请重新登录");
+    runFor(10);
+    EXPECT_EQ(lock->engine().receivedPackets(kOpenDoor).size(), 1u);
+    EXPECT_FALSE(busy()) << ui.dump();
+    EXPECT_FALSE(SaveUserDataHelp::storedToken());
+}
+
 TEST_F(UnlockScreenTest, ATapWhileTheAppearancesDeletionRequestIsPendingWaitsForItsReply) {
     // One request per address is in flight: the tap shares the appearance's reply and goes on.
     lockInRange();
