@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Keys/HFBleExpiredMembersListViewCtr.h"
 
+#include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -49,11 +50,11 @@ void HFBleExpiredMembersListViewCtr::clearExpiredMembersButtonClicked(Control&) 
             if (!self) return;
             self->vcModel()->requestForClearExperidMembersListWith(
                 SaveUserDataHelp::readUserText("lock_id").value_or(""), [weak](auto) {
-                    // A refusal has been shown by the model; the tab reloads either way.
+                    // A refusal has been shown by the model; the tab reloads either way. The way back
+                    // hands the tab what this list has not shown yet (a failure waiting behind another
+                    // alert).
                     platform::NotificationCenter::defaultCenter().post(kBackMemberManagerViewNotification);
-                    auto self = weak.lock();
-                    if (!self) return;
-                    if (auto nav = self->navigationController()) nav->pop(true);
+                    if (auto self = weak.lock()) ScreenServices::shared().popScreen(self);
                 });
         }));
     present(alert, true);

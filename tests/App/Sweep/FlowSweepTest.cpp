@@ -836,17 +836,21 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const double firstTouch = now();
         deadline = firstTouch + kLongest;
         c.succeeded = run(flow().act, c.failed);
+        // Where the act got through: a flow that shows no success of its own succeeded there.
+        const auto actEnd = announcements.size();
         const bool quiet = drain() - firstTouch <= kLongest;
         look();
         const auto caseEnd = met.size();
         const auto shownEnd = announcements.size();
-        const auto shown = whatWasShown(from, shownEnd);
+        auto shown = whatWasShown(from, flow().success || !c.succeeded ? shownEnd : actEnd);
+        if (!flow().success && c.succeeded && whatWasShown(actEnd, shownEnd).reports > 0)
+            shown.failureAfterSuccess = true;
         const bool sessionEnded = this->sessionEnded();
         // A flow that got through its last line saw its success (an alert, or a screen such as the
         // message composer, which may still show); one that shows no success of its own, only when
-        // nothing at all was shown and the session goes on.
+        // nothing at all was shown on the way.
         c.success = flow().success ? c.succeeded || shown.successes > 0 || session->driver().exists(flow().success)
-                                   : c.succeeded && shown.reports == 0 && shown.layer == 0 && !sessionEnded;
+                                   : c.succeeded && shown.reports == 0 && shown.layer == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither: no new difference.
@@ -987,12 +991,14 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto cleanFrom = announcements.size();
     const auto before = effectNow();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
+    // A flow that shows no success of its own has succeeded once its last line is done.
+    const auto actDone = met.size() - actTimeline;
     drain();
     clean.steps = stepsMet(met.size());
     for (const auto& m : met) clean.whats.insert({m.kind, m.what});
     clean.writes = writesMet(actTimeline, met.size());
     clean.effect = effectNow();
-    clean.successAt = met.size() - actTimeline;
+    clean.successAt = flow().success ? met.size() - actTimeline : actDone;
     for (std::size_t i = cleanFrom; i < announcements.size() && flow().success; ++i)
         if (announcements[i].text.find(flow().success) != std::string::npos) {
             clean.successAt = announcements[i].steps - actTimeline;

@@ -374,8 +374,8 @@ const std::vector<Flow> kFlows = {
                 onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
      .floor = 6, .along = {"获取WIFI列表成功"}, .made = "书房网关",
      .madeOnService = [](const Truth& truth) {
-         return !serviceRows("", "SELECT node_id FROM gateways WHERE node_no = ?", D::kFactoryGatewayAddress)
-                     .read(truth).empty();
+         return serviceRows("", "SELECT node_id FROM gateways WHERE node_no = ?", D::kFactoryGatewayAddress)
+                    .read(truth) != "none";
      },
      .seek = {"?tap 网关列表", "refresh"}},
     {.name = "send a one-time password over Bluetooth",

@@ -247,3 +247,22 @@ TEST_F(BleMemberEditorTest, ARefusedClearingStillReturnsToTheReloadedTab) {
     EXPECT_EQ(serviceMembers("Y"), Texts{"王五"});
     EXPECT_TRUE(tab->watchExpiredUserBtn->isEnabled());
 }
+
+TEST_F(BleMemberEditorTest, AClearingThatTimesOutIsToldAfterTheRequestLayersAlert) {
+    // The list closes whatever the result; its failure, queued behind the request layer's
+    // "请求超时", is shown over the tab it returns to.
+    viewAs("13800138000", "7");
+    tab = openTab();
+    ASSERT_TRUE(ui.tap("watchExpiredUserBtn")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("王五")) << ui.dump();
+    service.setNextMishap("lock/clear_expired_auth.do", lockservice::LockService::Mishap::Hang);
+    ASSERT_TRUE(ui.tap("clearExpiredButton")) << ui.error();
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("请求超时", 30)) << ui.dump();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ASSERT_TRUE(ui.waitFor("网络请求出错了", 5)) << ui.dump();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    settle(tab);
+    EXPECT_EQ(tabTop(), tab);
+    EXPECT_EQ(serviceMembers("Y"), Texts{"王五"});
+}
