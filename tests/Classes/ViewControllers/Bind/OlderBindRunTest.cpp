@@ -228,6 +228,62 @@ TEST_F(OlderBindRunTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLetsTheLinkGo) {
     EXPECT_GT(bound, 0);
 }
 
+// Bluetooth goes off (or unknown, or resetting) as the lock takes a command of the run: the lock
+// carries it out and its reply never comes. The user sees the adapter's alert and, once it is closed,
+// the failure screen; nothing more comes, the link is let go, and the registration the service took
+// before the clock or the key confirmation stays (this flow withdraws nothing).
+TEST_F(OlderBindRunTest, BluetoothGoneAsTheLockTakesACommandEndsOnTheFailureScreenOnce) {
+    struct Gone {
+        bt::ManagerState state;
+        const char* alert;
+    };
+    const Gone states[] = {{bt::ManagerState::PoweredOff, "请到\"设置->蓝牙\"中打开蓝牙"},
+                           {bt::ManagerState::Unknown, "蓝牙服务出现异常，请稍后重试"},
+                           {bt::ManagerState::Resetting, "蓝牙服务出现异常，请稍后重试"}};
+    struct Taken {
+        std::uint16_t code;
+        bool registered;
+    };
+    const Taken commands[] = {{kOlderFetchKey, false}, {kOlderSetTime, true}, {kOlderKeySucc, true}};
+    for (const auto& taken : commands) {
+        for (const auto& gone : states) {
+            SCOPED_TRACE(testing::Message() << "0x" << std::hex << taken.code << ", " << gone.alert);
+            unbind(kFactory1);
+            auto lock = addLock(kFactory1, 1);
+            lock->engine().faults().beforeRequest = [this, &taken, &gone](std::uint16_t code) {
+                if (code != taken.code) return;
+                platform::RunLoop::main().post(platform::RunLoop::kWorld,
+                                               [this, &gone] { radio->setAdapterState(gone.state); });
+            };
+            openProgress();
+            waitForList();
+            pickAndName(kFactory1, "库房");
+            // The user answers every alert as it comes; what lies under it when it is closed.
+            std::vector<std::string> alerts, under;
+            for (double t = 0; t < 90; t += 0.25) {
+                runFor(0.25);
+                if (auto text = ui.alertText(); !text.empty()) {
+                    alerts.push_back(text);
+                    ASSERT_TRUE(ui.pressAlert("确定"));
+                    ui.settle();
+                    under.push_back(topClass());
+                }
+            }
+            ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
+            EXPECT_NE(alerts[0].find(gone.alert), std::string::npos) << alerts[0];
+            EXPECT_EQ(under[0], "AddLockerFailedVC");
+            EXPECT_EQ(topClass(), "AddLockerFailedVC");
+            EXPECT_FALSE(screen->currentSelectedDeviceForAdded);
+            EXPECT_EQ(lockIdAt(kFactory1) > 0, taken.registered);
+            radio->setAdapterState(bt::ManagerState::PoweredOn);
+            runFor(1);
+            EXPECT_FALSE(lock->isConnected());
+            EXPECT_EQ(ui.alertText(), "");
+            radio->remove(lock);
+        }
+    }
+}
+
 TEST_F(OlderBindRunTest, AKeyGivenBeforeRegistersWithoutOne) {
     auto lock = addLock(kFactory16, 16);
     lock->engine().faults().keyReplyStatus8002 = true;
