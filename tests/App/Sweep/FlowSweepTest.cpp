@@ -603,7 +603,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 const auto text = line.substr(gone ? 10 : 9);
                 const double until = std::min(now() + kLongest, deadline);
                 bool found = false;
-                while (now() < until && relaunchCount == relaunches && !sessionEnded()) {
+                while (now() < until && relaunchCount == relaunches && !sessionEnded() && !failureScreen()) {
                     if ((found = session->driver().exists(text) != gone)) break;
                     // Another alert ends the wait, unless a layer under the flow shows it: the user
                     // closes that and waits on.
@@ -649,6 +649,11 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return now() - quietSince >= kQuiet ? quietSince : now();
     }
 
+    // The flow shows one of its failure screens.
+    bool failureScreen() {
+        return std::any_of(flow().failures.begin(), flow().failures.end(),
+                           [&](const std::string& text) { return session->driver().exists(text); });
+    }
     // The session has ended: the sign-in screen shows and no session is stored.
     bool sessionEnded() { return !SaveUserDataHelp::storedToken() && session->driver().exists("passwordField"); }
 
@@ -740,11 +745,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                              const std::map<std::string, int>& writes,
                              const std::vector<std::weak_ptr<platform::ui::Control>>& touchable) {
         std::vector<Break> broken;
-        auto& ui = session->driver();
         int reports = shown.reports;
-        if (!success && std::any_of(flow().failures.begin(), flow().failures.end(),
-                                      [&](const std::string& t) { return ui.exists(t); }))
-            ++reports;
+        if (!success && failureScreen()) ++reports;
         if (shown.successes > 1) broken.push_back({"the success showed " + std::to_string(shown.successes) + " times"});
         if (shown.successAfterRelaunch) broken.push_back({"the success showed after the relaunch"});
         if (shown.failureAfterSuccess) broken.push_back({kFailureAfterSuccess});
