@@ -603,7 +603,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 const auto text = line.substr(gone ? 10 : 9);
                 const double until = std::min(now() + kLongest, deadline);
                 bool found = false;
-                while (now() < until && relaunchCount == relaunches && !sessionEnded() && !failureScreen()) {
+                while (now() < until && relaunchCount == relaunches && !sessionEnded() &&
+                       !(inFaultedAct && failureScreen())) {
                     if ((found = session->driver().exists(text) != gone)) break;
                     // Another alert ends the wait, unless a layer under the flow shows it: the user
                     // closes that and waits on.
@@ -837,7 +838,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const auto before = effectNow();
         const double firstTouch = now();
         deadline = firstTouch + kLongest;
+        inFaultedAct = true;
         c.succeeded = run(flow().act, c.failed);
+        inFaultedAct = false;
         // Where the act got through: a flow that shows no success of its own succeeded there.
         const auto actEnd = announcements.size();
         const bool quiet = drain() - firstTouch <= kLongest;
@@ -979,6 +982,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::size_t actTimeline = 0;  // where the flow's own steps began
     std::vector<Armed> armed;
     double deadline = std::numeric_limits<double>::infinity();
+    bool inFaultedAct = false;  // a failure screen ends the act's waits
     std::set<std::string> writingPaths;  // paths whose requests changed the service's records
     CleanRun clean;
     std::vector<Deeper> deeper;
@@ -993,19 +997,26 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto cleanFrom = announcements.size();
     const auto before = effectNow();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
-    // A flow that shows no success of its own has succeeded once its last line is done.
-    const auto actDone = met.size() - actTimeline;
+    // A flow that shows no success of its own has succeeded once its last change is made.
+    const auto actDone = met.size();
     drain();
     clean.steps = stepsMet(met.size());
     for (const auto& m : met) clean.whats.insert({m.kind, m.what});
     clean.writes = writesMet(actTimeline, met.size());
     clean.effect = effectNow();
-    clean.successAt = flow().success ? met.size() - actTimeline : actDone;
+    clean.successAt = met.size() - actTimeline;
+    if (!flow().success) {
+        const auto writes = writesMet(actTimeline, actDone);
+        for (std::size_t i = actTimeline; i < actDone; ++i)
+            if (writes.count(met[i].what)) clean.successAt = i + 1 - actTimeline;
+    }
     for (std::size_t i = cleanFrom; i < announcements.size() && flow().success; ++i)
         if (announcements[i].text.find(flow().success) != std::string::npos) {
             clean.successAt = announcements[i].steps - actTimeline;
             break;
         }
+    if (std::getenv("LOCKAPP_SWEEP_SHOW"))
+        for (const auto& step : clean.steps) std::printf("clean step %s\n", step.name().c_str());
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
 

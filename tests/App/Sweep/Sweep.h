@@ -165,18 +165,25 @@ struct Flow {
 };
 extern const std::vector<Flow> kFlows;
 
-// A break of a case that the flow's own rules make so. Matched by the flow, the step's text exactly
-// (a command's code, as "0x6004", or a request's path), the fault and the break's kind exactly; a step
-// or a fault is always named.
-struct Expected {
-    std::vector<const char*> flows;
-    const char* step;           // any when null
-    std::vector<Fault> faults;  // any when empty
-    const char* breaks;         // the break's kind, as `Break::kind`
-    // With Fault::Refused or Fault::Status: only this refusal (its `refusalName`) or status (any when
-    // null or 0).
+// A fault as an expected break names it: a refusal by its `refusalName`, a lock's refusal by its status.
+struct Struck {
+    Struck(Fault fault) : fault(fault) {}
+    Struck(Fault fault, const char* refusal) : fault(fault), refusal(refusal) {}
+    Struck(Fault fault, std::uint32_t status) : fault(fault), status(status) {}
+    Fault fault;
     const char* refusal = nullptr;
     std::uint32_t status = 0;
+    bool meets(const Strike& strike) const;
+};
+
+// A break of a case that the flow's own rules make so. Matched by the flow, the step's text exactly
+// (a command's code, as "0x6004", a request's path, a linked device's address), the fault and the
+// break's kind exactly; a step or a fault is always named.
+struct Expected {
+    std::vector<const char*> flows;
+    const char* step;            // any when null
+    std::vector<Struck> faults;  // any when empty
+    const char* breaks;          // the break's kind, as `Break::kind`
 };
 extern const std::vector<Expected> kExpected;
 

@@ -172,11 +172,14 @@ bool excuses(const Expected& entry, const std::string& flow, const Strike& strik
         if ((command ? what.substr(what.rfind(' ') + 1) : what) != entry.step) return false;
     }
     if (!entry.faults.empty() &&
-        std::find(entry.faults.begin(), entry.faults.end(), strike.fault) == entry.faults.end())
+        std::none_of(entry.faults.begin(), entry.faults.end(), [&](const Struck& s) { return s.meets(strike); }))
         return false;
-    if (entry.refusal && (!strike.refusal || refusalName(*strike.refusal) != entry.refusal)) return false;
-    if (entry.status && strike.status != entry.status) return false;
     return broken.kind == entry.breaks;
+}
+
+bool Struck::meets(const Strike& strike) const {
+    return fault == strike.fault && (!refusal || (strike.refusal && refusalName(*strike.refusal) == refusal)) &&
+           (!status || status == strike.status);
 }
 
 }  // namespace sweep

@@ -1,6 +1,7 @@
 #include "tests/App/Sweep/SweepTruth.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,7 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The first column of each row of the query, every `?` bound to the text; none before its tables exist.
+// The first column of each row of the query, every `?` bound to the text. A query that fails fails
+// the test: a reading that silently gave nothing would judge nothing.
 std::vector<std::string> column(lockservice::LockService& service, const std::string& sql,
                                 const std::string& bound) {
     std::vector<std::string> out;
@@ -28,7 +30,8 @@ std::vector<std::string> column(lockservice::LockService& service, const std::st
             SQLite::Statement q(db, sql);
             for (int i = 1; i <= q.getBindParameterCount(); ++i) q.bind(i, bound);
             while (q.executeStep()) out.push_back(q.getColumn(0).getString());
-        } catch (const SQLite::Exception&) {
+        } catch (const SQLite::Exception& e) {
+            ADD_FAILURE() << "the service's records cannot be read: " << e.what() << "\n" << sql;
         }
     });
     return out;
@@ -40,6 +43,17 @@ std::string joinedSorted(std::vector<std::string> rows) {
     for (const auto& row : rows) out += (out.empty() ? "" : "; ") + row;
     return out.empty() ? "none" : out;
 }
+
+}  // namespace
+
+std::string passwordsHeld(bool digits) {
+    return std::string("SELECT p.kind || '/' || p.pwd_no") + (digits ? " || ' ' || IFNULL(p.pwd_text, '')" : "") +
+           " FROM passwords p JOIN locks USING (lock_id) WHERE address = ? AND p.state <> 'deleted' AND p.id ="
+           " (SELECT MAX(id) FROM passwords q WHERE q.lock_id = p.lock_id AND q.kind = p.kind"
+           " AND q.pwd_no = p.pwd_no AND q.state <> 'failed')";
+}
+
+namespace {
 
 // The name the device list shows: the user's own remark, the lock's remark, its name.
 constexpr const char* kLocksOfUser =
@@ -113,15 +127,10 @@ Gaps agreementGaps(const Truth& truth, const std::string& address) {
     const struct {
         const char* what;
         Items held;
-        const char* listed;
+        std::string listed;
     } kinds[] = {
         {"door cards", cards, "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"},
-        // A slot's password is its newest one the lock did not refuse, unless that was deleted.
-        {"passwords", passwords,
-         "SELECT p.kind || '/' || p.pwd_no || ' ' || IFNULL(p.pwd_text, '') FROM passwords p"
-         " JOIN locks USING (lock_id) WHERE address = ? AND p.state <> 'deleted' AND p.id ="
-         " (SELECT MAX(id) FROM passwords q WHERE q.lock_id = p.lock_id AND q.kind = p.kind"
-         " AND q.pwd_no = p.pwd_no AND q.state <> 'failed')"},
+        {"passwords", passwords, passwordsHeld(true)},
         {"key", key, "SELECT lock_key FROM lock_keys JOIN locks USING (lock_id) WHERE address = ?"},
     };
     Gaps gaps;
@@ -248,10 +257,11 @@ Facet lockPasswords(std::string address) {
 }
 
 Facet servicePasswords(std::string address) {
-    return serviceRows("the service's passwords",
-                       "SELECT kind || '/' || pwd_no || ' ' || state || ' ' || IFNULL(pwd_text, '') FROM passwords"
-                       " JOIN locks USING (lock_id) WHERE address = ?",
-                       std::move(address));
+    return serviceRows("the service's passwords", passwordsHeld(true), std::move(address));
+}
+
+Facet servicePasswordSlots(std::string address) {
+    return serviceRows("the service's password slots", passwordsHeld(false), std::move(address));
 }
 
 Facet lockOpenings(std::string address) {

@@ -49,6 +49,10 @@ Facet lockCards(std::string address);
 Facet serviceCards(std::string address);
 Facet lockPasswords(std::string address);
 Facet servicePasswords(std::string address);
+Facet servicePasswordSlots(std::string address);
+// The query of the passwords the service holds a lock to have (`?` its address), one a slot: the slot's
+// newest the lock did not refuse, unless it was deleted; with its digits, or without.
+std::string passwordsHeld(bool digits);
 Facet lockOpenings(std::string address);
 Facet lockRecordsHeld(std::string address);
 Facet serviceRecords(std::string address);
