@@ -830,7 +830,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::vector<std::weak_ptr<platform::ui::Control>> touchable;
         for (const auto& control : controlsShown(true)) touchable.push_back(control);
         beginAct();
-        for (const auto& strike : strikes) armed.push_back({strike, strike.step.kind == Step::FirstTouch});
+        for (const auto& strike : strikes) armed.push_back({strike, strike.step.kind == Step::FirstTouch, {}});
         for (const auto& strike : strikes)
             if (strike.step.kind == Step::FirstTouch) loseRadio(strike.fault, deviceAt(flow().device));
         const auto from = announcements.size();
@@ -1019,6 +1019,20 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         for (const auto& step : clean.steps) std::printf("clean step %s\n", step.name().c_str());
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
+    // What the clean run does is judged on its own too, not only as the measure of the faulted runs.
+    for (std::size_t i = 0; i < flow().effect.size(); ++i) {
+        if (const auto rises = flow().effect[i].rises) {
+            EXPECT_EQ(std::stoll(clean.effect[i]) - std::stoll(before[i]), *rises)
+                << flow().effect[i].name << " went from " << before[i] << " to " << clean.effect[i]
+                << " in the clean run";
+        }
+    }
+    for (const auto& [what, count] : clean.writes) {
+        const bool command = what.find(' ') != std::string::npos;
+        const auto named = command ? what.substr(what.find(' ') + 1) : what;
+        if (count > 1 && std::find(flow().repeats.begin(), flow().repeats.end(), named) == flow().repeats.end())
+            ADD_FAILURE() << named << " sent " << count << " times in the clean run";
+    }
 
     std::map<const Expected*, int> excused;
     int cases = 0, faulty = 0, asItsRules = 0;

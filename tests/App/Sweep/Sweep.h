@@ -123,6 +123,8 @@ struct Truth {
 struct Facet {
     std::string name;
     std::function<std::string(const Truth&)> read;
+    // For a count that a success raises by a known number (an opening counted once): that number.
+    std::optional<long long> rises = std::nullopt;
 };
 
 struct Flow {
@@ -144,6 +146,9 @@ struct Flow {
     std::vector<Facet> effect;
     // The fewest steps its clean run takes from the first touch: a step lost turns the flow red.
     int floor = 1;
+    // The writes its clean run makes more than once, by path or command code ("0x6004"): every
+    // other request that changes the service and every command that changes the lock is made once.
+    Lines repeats = {};
     // Texts of alerts and messages the flow shows on its way (a question, a step done).
     Lines along = {};
     // From the device list to the flow's start once `to` has been done before (after a relaunch);

@@ -37,12 +37,20 @@ Facet performed(std::string address, std::uint16_t code) {
     });
 }
 
-// An opening: the lock opens once, and its record and battery reading reach the service once.
-std::vector<Facet> opening(const std::string& address) {
-    return {lockOpenings(address), serviceRecords(address),
-            serviceRows("the service's battery readings",
-                        "SELECT COUNT(*) FROM lock_power_history JOIN locks USING (lock_id) WHERE address = ?",
-                        address)};
+// A count the clean run raises by so many.
+Facet rising(Facet facet, long long by) {
+    facet.rises = by;
+    return facet;
+}
+
+// An opening: the lock opens once, and its record reaches the service once; its battery reading too,
+// unless one was sent a moment ago (the readings are paced).
+std::vector<Facet> opening(const std::string& address, bool batteryDue = true) {
+    return {rising(lockOpenings(address), 1), serviceRecords(address),
+            rising(serviceRows("the service's battery readings",
+                               "SELECT COUNT(*) FROM lock_power_history JOIN locks USING (lock_id) WHERE address = ?",
+                               address),
+                   batteryDue ? 1 : 0)};
 }
 
 // A lock bound: the service lists it for its owner with the name given, keeps its key and its function
@@ -183,7 +191,7 @@ const std::vector<Flow> kFlows = {
     {.name = "unlock with the command kept from the last opening",
      .to = {"tap 前门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait 20"},
      .act = kUnlock,
-     .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress), .floor = 6},
+     .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress, false), .floor = 6},
     {.name = "bind a lock",
      .to = {"tap addMoreLockerButton", "wait-for 添加前请确认", "scroll 开始添加", "tap 开始添加", "wait-for 10.1.9.1"},
      .act = {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
@@ -356,7 +364,8 @@ const std::vector<Flow> kFlows = {
             "wait-for 1.1.2"},
      .act = {"tap bottomUpdateButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
      .success = "更新成功", .device = D::kLockAddress, .effect = {softwareVersions(D::kLockAddress)}, .floor = 9,
-     .along = {"发现新版本系统"}},
+     // The image goes to the lock in parts.
+     .repeats = {"0x600D"}, .along = {"发现新版本系统"}},
     {.name = "add a gateway and set its Wi-Fi",
      .to = {"?tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
             "wait-for 10.9.0.2"},
@@ -403,7 +412,7 @@ const std::vector<Flow> kFlows = {
             "wait-for 删除门锁所有密码", "scroll 门锁系统更新", "tap 门锁系统更新", "wait-for updateSoftButton"},
      .act = {"tap updateSoftButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
      .success = "更新成功", .device = D::kLockAddress, .effect = {softwareVersions(D::kLockAddress)}, .floor = 8,
-     .along = {"发现新版本系统"}},
+     .repeats = {"0x600D"}, .along = {"发现新版本系统"}},
     {.name = "test the connection to a lock",
      .to = {"open BLTCMainListTestViewCtr", "wait-for 前门", "tap 前门", "wait-for AutoUnlockVC", "tap AutoUnlockVC",
             "wait-for 设置要连接的ip", "type ipString 10.1.2.3", "alert 确定", "wait-for 连接测试"},
