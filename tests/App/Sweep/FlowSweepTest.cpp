@@ -793,6 +793,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         return broken;
     }
+    // The counts of the facets with a known rise (0 for the others).
+    std::vector<long long> countsNow() {
+        std::vector<long long> counts;
+        const auto t = truth();
+        for (const auto& facet : flow().effect)
+            counts.push_back(!facet.rises ? 0 : facet.counted ? facet.counted(t) : std::stoll(facet.read(t)));
+        return counts;
+    }
     std::vector<std::string> effectNow() {
         std::vector<std::string> values;
         const auto t = truth();
@@ -996,6 +1004,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     beginAct();
     const auto cleanFrom = announcements.size();
     const auto before = effectNow();
+    const auto countsBefore = countsNow();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
     const auto actDone = met.size();
@@ -1020,10 +1029,11 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
     // What the clean run does is judged on its own too, not only as the measure of the faulted runs.
+    const auto countsAfter = countsNow();
     for (std::size_t i = 0; i < flow().effect.size(); ++i) {
         if (const auto rises = flow().effect[i].rises) {
-            EXPECT_EQ(std::stoll(clean.effect[i]) - std::stoll(before[i]), *rises)
-                << flow().effect[i].name << " went from " << before[i] << " to " << clean.effect[i]
+            EXPECT_EQ(countsAfter[i] - countsBefore[i], *rises)
+                << flow().effect[i].name << ", counted, went from " << countsBefore[i] << " to " << countsAfter[i]
                 << " in the clean run";
         }
     }

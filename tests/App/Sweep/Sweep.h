@@ -123,8 +123,10 @@ struct Truth {
 struct Facet {
     std::string name;
     std::function<std::string(const Truth&)> read;
-    // For a count that a success raises by a known number (an opening counted once): that number.
+    // For a count that a success raises by a known number (an opening counted once): that number, and
+    // the count when it is not the facet's own value.
     std::optional<long long> rises = std::nullopt;
+    std::function<long long(const Truth&)> counted = nullptr;
 };
 
 struct Flow {

@@ -37,16 +37,20 @@ Facet performed(std::string address, std::uint16_t code) {
     });
 }
 
-// A count the clean run raises by so many.
-Facet rising(Facet facet, long long by) {
+// A count the clean run raises by so many: the facet's own value, or the count given.
+Facet rising(Facet facet, long long by, std::function<long long(const Truth&)> counted = nullptr) {
     facet.rises = by;
+    facet.counted = std::move(counted);
     return facet;
 }
 
 // An opening: the lock opens once, and its record reaches the service once; its battery reading too,
 // unless one was sent a moment ago (the readings are paced).
 std::vector<Facet> opening(const std::string& address, bool batteryDue = true) {
-    return {rising(lockOpenings(address), 1), serviceRecords(address),
+    return {rising(lockOpenings(address), 1),
+            rising(serviceRecords(address), 1,
+                   serviceCount("SELECT COUNT(*) FROM unlock_records JOIN locks USING (lock_id) WHERE address = ?",
+                                address)),
             rising(serviceRows("the service's battery readings",
                                "SELECT COUNT(*) FROM lock_power_history JOIN locks USING (lock_id) WHERE address = ?",
                                address),

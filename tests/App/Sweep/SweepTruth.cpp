@@ -225,6 +225,13 @@ Facet serviceRows(std::string name, std::string sql, std::string address) {
             }};
 }
 
+std::function<long long(const Truth&)> serviceCount(std::string sql, std::string address) {
+    return [sql = std::move(sql), address = std::move(address)](const Truth& truth) {
+        const auto rows = column(*truth.service, sql, address);
+        return rows.size() == 1 ? std::stoll(rows.front()) : -1;
+    };
+}
+
 Facet onLock(std::string name, std::string address, std::function<std::string(const locksim::LockState&)> read) {
     return {std::move(name), [address = std::move(address), read = std::move(read)](const Truth& truth) {
                 return read(truth.device(address)->engine().state());

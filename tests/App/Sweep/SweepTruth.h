@@ -41,6 +41,8 @@ std::vector<std::string> phoneStoreNaming(const std::filesystem::path& home, con
 // Facets of what a flow changes.
 // The rows of the query, sorted and joined, with every `?` the lock's address.
 Facet serviceRows(std::string name, std::string sql, std::string address);
+// The count the query gives, with every `?` the lock's address.
+std::function<long long(const Truth&)> serviceCount(std::string sql, std::string address);
 // What the lock at the address holds, as the reader gives it.
 Facet onLock(std::string name, std::string address, std::function<std::string(const locksim::LockState&)> read);
 
