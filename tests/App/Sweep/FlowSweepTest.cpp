@@ -768,10 +768,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             const auto clean = this->clean.writes.find(what);
             // A write the clean run never made is a failure's own (a report, a withdrawal): once.
             const int allowed = clean == this->clean.writes.end() ? 1 : clean->second;
-            const bool command = what.find(' ') != std::string::npos;
             if (count > allowed)
-                broken.push_back({(command ? what.substr(what.find(' ') + 1) : what) + " sent " +
-                                      std::to_string(count) + " times",
+                broken.push_back({tableName(what) + " sent " + std::to_string(count) + " times",
                                   "(clean: " + std::to_string(allowed) + ")"});
         }
         return broken;
@@ -1038,10 +1036,9 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         }
     }
     for (const auto& [what, count] : clean.writes) {
-        const bool command = what.find(' ') != std::string::npos;
-        const auto named = command ? what.substr(what.find(' ') + 1) : what;
-        if (count > 1 && std::find(flow().repeats.begin(), flow().repeats.end(), named) == flow().repeats.end())
-            ADD_FAILURE() << named << " sent " << count << " times in the clean run";
+        const auto& repeats = flow().repeats;
+        if (count > 1 && std::find(repeats.begin(), repeats.end(), tableName(what)) == repeats.end())
+            ADD_FAILURE() << tableName(what) << " sent " << count << " times in the clean run";
     }
 
     std::map<const Expected*, int> excused;

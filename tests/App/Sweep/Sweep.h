@@ -96,6 +96,9 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges);
 
 // The command code of a command step ("10.1.2.3 0x6004" → 0x6004).
 std::uint16_t commandCode(const std::string& what);
+// A step as the expected table and the reports name it: a command by its code ("0x6004"), a request by
+// its path, a link by its device.
+std::string tableName(const std::string& what);
 // Whether a lock command changes what the lock holds or does (an opening, a password, the clock),
 // rather than only reading it.
 bool changesLock(std::uint16_t code);

@@ -103,6 +103,11 @@ std::uint16_t commandCode(const std::string& what) {
     return static_cast<std::uint16_t>(std::stoul(what.substr(space + 1), nullptr, 16));
 }
 
+std::string tableName(const std::string& what) {
+    const auto space = what.rfind(' ');
+    return space == std::string::npos ? what : what.substr(space + 1);
+}
+
 bool changesLock(std::uint16_t code) {
     static constexpr std::uint16_t kReads[] = {
         kBleCmdFetchKey,       kBleCmdGetHistory,     kBleCmdGetPower,        kBleCmdQueryHistory,
@@ -166,11 +171,7 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
 bool excuses(const Expected& entry, const std::string& flow, const Strike& strike, const Break& broken) {
     if (std::none_of(entry.flows.begin(), entry.flows.end(), [&](const char* f) { return flow == f; }))
         return false;
-    if (entry.step) {
-        const auto& what = strike.step.what;
-        const bool command = strike.step.kind == Step::Command;
-        if ((command ? what.substr(what.rfind(' ') + 1) : what) != entry.step) return false;
-    }
+    if (entry.step && tableName(strike.step.what) != entry.step) return false;
     if (!entry.faults.empty() &&
         std::none_of(entry.faults.begin(), entry.faults.end(), [&](const Struck& s) { return s.meets(strike); }))
         return false;

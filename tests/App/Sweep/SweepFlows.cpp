@@ -69,14 +69,7 @@ std::vector<Facet> bound(const std::string& address) {
             lockClock(address),
             // The function password's digits are drawn afresh each time: its slot, and whether the
             // service keeps it (agreementGaps compares the digits).
-            onLock("the lock's password slots", address,
-                   [](const locksim::LockState& state) {
-                       std::string slots;
-                       for (const auto& [slot, password] : state.passwords)
-                           slots += std::to_string(slot.first) + "/" + std::to_string(slot.second) + " ";
-                       return slots;
-                   }),
-            servicePasswordSlots(address)};
+            lockPasswordSlots(address), servicePasswordSlots(address)};
 }
 
 // The lock's members on the service: who, with what right and remark.

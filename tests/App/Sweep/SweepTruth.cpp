@@ -43,6 +43,23 @@ std::string joinedSorted(std::vector<std::string> rows) {
     for (const auto& row : rows) out += (out.empty() ? "" : "; ") + row;
     return out.empty() ? "none" : out;
 }
+std::string joinedSorted(const std::set<std::string>& items) {
+    return joinedSorted(std::vector<std::string>(items.begin(), items.end()));
+}
+
+// What the lock holds, item by item, in the form the service lists the same things.
+std::set<std::string> cardsOn(const locksim::LockState& state) {
+    std::set<std::string> cards;
+    for (const auto& [number, card] : state.cards) cards.insert(std::to_string(number));
+    return cards;
+}
+std::set<std::string> passwordsOn(const locksim::LockState& state, bool digits) {
+    std::set<std::string> passwords;
+    for (const auto& [slot, password] : state.passwords)
+        passwords.insert(std::to_string(slot.first) + "/" + std::to_string(slot.second) +
+                         (digits ? " " + password.digits : ""));
+    return passwords;
+}
 
 }  // namespace
 
@@ -114,13 +131,10 @@ std::string lockIdOf(lockservice::LockService& service, const std::string& addre
 Gaps agreementGaps(const Truth& truth, const std::string& address) {
     using Items = std::set<std::string>;
     const auto& state = truth.device(address)->engine().state();
-    Items cards, passwords, key;
-    for (const auto& [number, card] : state.cards) cards.insert(std::to_string(number));
-    for (const auto& [slot, password] : state.passwords)
-        passwords.insert(std::to_string(slot.first) + "/" + std::to_string(slot.second) + " " + password.digits);
     // Only a lock the service lists is to hold the key it keeps.
-    if (!lockIdOf(*truth.service, address).empty())
-        key.insert(base64Encode(platform::Bytes(state.key.begin(), state.key.end())));
+    const Items key = lockIdOf(*truth.service, address).empty()
+                          ? Items{}
+                          : Items{base64Encode(platform::Bytes(state.key.begin(), state.key.end()))};
     // Left out, as the lock keeps no list of them: members' keys (a member opens with a command the
     // service makes for his key's window) and the one-time and period passwords (the service draws
     // them; none goes to the lock).
@@ -129,8 +143,8 @@ Gaps agreementGaps(const Truth& truth, const std::string& address) {
         Items held;
         std::string listed;
     } kinds[] = {
-        {"door cards", cards, "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"},
-        {"passwords", passwords, passwordsHeld(true)},
+        {"door cards", cardsOn(state), "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?"},
+        {"passwords", passwordsOn(state, true), passwordsHeld(true)},
         {"key", key, "SELECT lock_key FROM lock_keys JOIN locks USING (lock_id) WHERE address = ?"},
     };
     Gaps gaps;
@@ -239,11 +253,8 @@ Facet onLock(std::string name, std::string address, std::function<std::string(co
 }
 
 Facet lockCards(std::string address) {
-    return onLock("the lock's cards", std::move(address), [](const locksim::LockState& state) {
-        std::vector<std::string> cards;
-        for (const auto& [number, card] : state.cards) cards.push_back(std::to_string(number));
-        return joinedSorted(cards);
-    });
+    return onLock("the lock's cards", std::move(address),
+                  [](const locksim::LockState& state) { return joinedSorted(cardsOn(state)); });
 }
 
 Facet serviceCards(std::string address) {
@@ -254,13 +265,13 @@ Facet serviceCards(std::string address) {
 }
 
 Facet lockPasswords(std::string address) {
-    return onLock("the lock's passwords", std::move(address), [](const locksim::LockState& state) {
-        std::vector<std::string> passwords;
-        for (const auto& [slot, password] : state.passwords)
-            passwords.push_back(std::to_string(slot.first) + "/" + std::to_string(slot.second) + " " +
-                                password.digits);
-        return joinedSorted(passwords);
-    });
+    return onLock("the lock's passwords", std::move(address),
+                  [](const locksim::LockState& state) { return joinedSorted(passwordsOn(state, true)); });
+}
+
+Facet lockPasswordSlots(std::string address) {
+    return onLock("the lock's password slots", std::move(address),
+                  [](const locksim::LockState& state) { return joinedSorted(passwordsOn(state, false)); });
 }
 
 Facet servicePasswords(std::string address) {
@@ -285,18 +296,6 @@ Facet serviceRecords(std::string address) {
     return serviceRows("the service's unlock records",
                        "SELECT op_way || ' by ' || IFNULL(open_user_id, '-') || ' ×' || COUNT(*) FROM unlock_records"
                        " JOIN locks USING (lock_id) WHERE address = ? GROUP BY op_way, open_user_id",
-                       std::move(address));
-}
-
-Facet lockKey(std::string address) {
-    return onLock("the lock's key", std::move(address), [](const locksim::LockState& state) {
-        return base64Encode(platform::Bytes(state.key.begin(), state.key.end()));
-    });
-}
-
-Facet serviceKey(std::string address) {
-    return serviceRows("the service's key of the lock",
-                       "SELECT lock_key FROM lock_keys JOIN locks USING (lock_id) WHERE address = ?",
                        std::move(address));
 }
 

@@ -50,6 +50,7 @@ Facet onLock(std::string name, std::string address, std::function<std::string(co
 Facet lockCards(std::string address);
 Facet serviceCards(std::string address);
 Facet lockPasswords(std::string address);
+Facet lockPasswordSlots(std::string address);
 Facet servicePasswords(std::string address);
 Facet servicePasswordSlots(std::string address);
 // The query of the passwords the service holds a lock to have (`?` its address), one a slot: the slot's
@@ -58,8 +59,6 @@ std::string passwordsHeld(bool digits);
 Facet lockOpenings(std::string address);
 Facet lockRecordsHeld(std::string address);
 Facet serviceRecords(std::string address);
-Facet lockKey(std::string address);
-Facet serviceKey(std::string address);
 // "in step" within two seconds of the phone's clock, else how far off.
 Facet lockClock(std::string address);
 
