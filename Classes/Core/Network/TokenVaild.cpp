@@ -83,7 +83,9 @@ void TokenVaild::endSession() {
     ++platform::Registry::shared<SessionsEnded>()->count;
     removeAllMassage();
     closePushService();
-    // The session's requests go with it: the next session may be another account's.
+    // The session's requests go with it: the next session may be another account's. A sign-in that
+    // ends the previous account's data (signedInAs, before its own token is stored) finds none in
+    // force, and its own lines since signInBegins stay.
     if (inForce) DDLoggerHelper::shareHelper()->startNewLog();
 }
 

@@ -270,7 +270,6 @@ void SaveUserDataHelp::removeAccountData() {
                             kDataOwnerKey}) {
         removeUser(key);
     }
-    removeLockDetails();
 }
 
 void SaveUserDataHelp::removeLockDetails() {
