@@ -203,12 +203,13 @@ void ResetLockerSecretVCModel::setInitKeyCMDSucessWithMessage(const std::string&
     endAfterDialog(true, "", getMessage(message, debugMessage));
 }
 
-void ResetLockerSecretVCModel::setInitKeyCMDFailWithMessage(const std::string& message,
-                                                            const std::string& debugMessage) {
+void ResetLockerSecretVCModel::setInitKeyCMDFailWithMessage(const std::string& /*message*/,
+                                                            const std::string& /*debugMessage*/) {
     if (!claimEnd()) return;
     hidHUD();
-    // Whatever went wrong, the user is asked to delete again.
-    endAfterDialog(false, kFailed, getMessage(message, debugMessage).empty() ? "" : "请重新删除");
+    // Whatever went wrong, the user is asked to delete again: a failed run may have left the lock
+    // with a key the service does not know.
+    endAfterDialog(false, kFailed, "请重新删除");
 }
 
 void ResetLockerSecretVCModel::setKeyCMDPWTimeout() {

@@ -26,8 +26,8 @@ class ResetLockerSecretVCModel : public BaseCMDVCModel {
     // The reset command, or the judged failure; a successful reply without a command fails with the
     // judged success (code 1000).
     using CommandHandler = std::function<void(platform::Result<std::shared_ptr<KeyCMDModel>> command)>;
-    // The answer unjudged: the reply whatever its result code, or the transport's error. A refused
-    // reply and a failed request end a run apart, so the caller judges it (service::judge).
+    // The answer unjudged: the reply whatever its result code, or the transport's error. The run tells
+    // every failure itself, once, so the request layer shows none of its own.
     using ReplyHandler = std::function<void(service::Answer reply)>;
 
     static constexpr const char* kResetURL = "%@lock/reset.do";
@@ -63,8 +63,9 @@ class ResetLockerSecretVCModel : public BaseCMDVCModel {
     void requestForUploadSecretPWFor(const BleBytes& key);
     void sendFetchKeySuccCmd();
 
-    // The ends of a run: the success drops the cached commands; with a screen and a message the
-    // dialog ("删除所有密码失败" / "请重新删除" for every failure) comes first.
+    // The ends of a run: the success drops the cached commands; with a screen the dialog comes first,
+    // the success's message, or "删除所有密码失败" / "请重新删除" for every failure (a failure's message
+    // names its cause to the reader only).
     void setInitKeyCMDSucessWithMessage(const std::string& message, const std::string& debugMessage = {});
     void setInitKeyCMDFailWithMessage(const std::string& message, const std::string& debugMessage = {});
     void disConnectionLockForFinishSetLockSecretActionSuccess(bool success, Ended finish) {

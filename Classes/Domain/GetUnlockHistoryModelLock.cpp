@@ -35,10 +35,6 @@ std::string lockNoOf(const std::shared_ptr<MainDataModel>& lock) {
     return lock ? lock->lock_no.value_or("") : std::string();
 }
 
-bool present(const OptText& text) {
-    return text && *text != BaseModel::kNullText;
-}
-
 UnlockHistoryDB historyTable() {
     UnlockHistoryDB db;
     db.createDataBase();
@@ -227,7 +223,7 @@ std::string GetUnlockHistoryModel::getOpen_his_listInfoStringForModels(
                      {"op_time", row->unlockTime * 1000},
                      {"op_way", row->unlockerType}};
         if (row->unlockerType != 0 || secure) item["pwd_no"] = row->lockerPos;
-        if (row->unlockerType == 0 && present(row->userId)) item["open_user_id"] = *row->userId;
+        if (const auto opener = row->openerId()) item["open_user_id"] = *opener;
         list.push_back(std::move(item));
     }
     return list.dump();

@@ -54,7 +54,7 @@ int urlErrorFor(CURLcode code) {
 
 // A connection idle this long is not used again: a peer may let go of it any moment (the emulator
 // after five seconds), and its close could cross the request on the way. libcurl counts whole seconds,
-// so 3 lets a connection idle up to 3.99 s go again (4 let one idle 4.9 s go).
+// so 3 lets a connection idle up to 3.99 s go again.
 constexpr long kMaxIdleSeconds = 3;
 // A moved path is followed this many hops at most.
 constexpr int kMaxRedirects = 3;

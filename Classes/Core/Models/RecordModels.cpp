@@ -41,6 +41,11 @@ std::string UnlockHistoryModel::unlockTimeText() const {
     return platform::date::format(unlockTime * platform::kMicrosPerSecond, "yyyy-MM-dd HH:mm:ss");
 }
 
+OptText UnlockHistoryModel::openerId() const {
+    if (unlockerType != 0 || !userId || userId->empty() || *userId == BaseModel::kNullText) return std::nullopt;
+    return userId;
+}
+
 OptText UnlockHistoryModel::lockerPosText() const {
     if (unlockerType == 0) return userId;
     char buffer[16];

@@ -24,6 +24,9 @@ class UnlockHistoryModel : public ModelOf<UnlockHistoryModel> {
     // The slot as "0x%.4x" (at least four hex digits; a negative slot shows all eight), or the
     // user id for an opening by the application (type 0).
     OptText lockerPosText() const;
+    // Who the application opened for (type 0): the user id, or none when the row names nobody (no
+    // id, an empty one, or the null text).
+    OptText openerId() const;
 
     std::int32_t Id = 0;  // row number
     OptText lockerId;

@@ -81,6 +81,11 @@ NetWorkRemindResultPtr refusalToShow(const platform::ErrorPtr& failure) {
     return result->code == NetWorkRemindResult::kSessionLost ? nullptr : result;
 }
 
+bool sessionLost(const platform::ErrorPtr& failure) {
+    return failure && failure->domain == kNetWorkRemindErrorDomain &&
+           failure->code == NetWorkRemindResult::kSessionLost;
+}
+
 NetWorkRemindResultPtr judge(const std::string& url, const Answer& unjudged, const std::string& opType) {
     const Options options{.judge = true, .opType = opType};
     if (platform::quiet(unjudged) || (!unjudged && unjudged.error()->domain == kNotJsonDomain))

@@ -90,6 +90,8 @@ NetWorkRemindResultPtr refusal(const Answer& answer);
 // The refusal to tell the user, or none: after a success (a null error), a quiet failure, or a lost
 // session, whose drop has shown its own alert. A failure the judge did not make has no message.
 NetWorkRemindResultPtr refusalToShow(const platform::ErrorPtr& failure);
+// Whether the failure is the judge's word that the service has ended the session (its drop is under way).
+bool sessionLost(const platform::ErrorPtr& failure);
 template <class T>
 NetWorkRemindResultPtr refusalToShow(const platform::Result<T>& result) {
     return result ? nullptr : refusalToShow(result.error());

@@ -83,10 +83,8 @@ std::vector<std::shared_ptr<UnlockHistoryModel>> UnlockHistoryDB::getUnlockHisto
     const std::string& lockId, const std::optional<std::string>& userId) {
     auto rows = getAllUnlockHistoryFor(lockId);
     std::erase_if(rows, [&](const std::shared_ptr<UnlockHistoryModel>& row) {
-        const auto& opener = row->userId;
-        const bool named =
-            row->unlockerType == 0 && opener && !opener->empty() && *opener != BaseModel::kNullText;
-        return named && opener != userId;
+        const auto opener = row->openerId();
+        return opener && opener != userId;
     });
     return rows;
 }

@@ -75,8 +75,8 @@ void VerifyCodeBlock::gbverAction(Control&) {
                 self->gbverifyButton->startGetMessage();
                 return;
             }
+            if (service::sessionLost(sent.error())) return;
             auto error = std::dynamic_pointer_cast<const NetWorkRemindResult>(sent.error());
-            if (error && error->code == NetWorkRemindResult::kSessionLost) return;
             // The model has shown the server's refusal already; an unanswered request shows nothing.
             if (error && !GetCodeImageVCModel::showsFailure(*error) && !platform::quiet(error))
                 AlertViewHelp().showAletrViews(error->message, screen);

@@ -526,16 +526,18 @@ void HFHomeViewController::loadLatestLists() {
             auto self = weak.lock();
             if (!self) return;
             if (!rows) return self->latestRowsFailed(rows.error());
-            if (!rows->empty()) self->setLatestRows(1, {rows->begin(), rows->end()});
+            self->setLatestRows(1, {rows->begin(), rows->end()});
         });
 }
 
 void HFHomeViewController::latestRowsFailed(const platform::ErrorPtr& failure) {
-    // A refusal the service explained has been shown by the page model, a lost session by its drop.
+    // The fetchers are never on screen, so their page models' alerts cannot show: the failure is told
+    // here, once a refresh (a lost session by its drop).
     const auto refusal = service::refusalToShow(failure);
-    if (!refusal || refusal->code != NetWorkRemindResult::kRequestFailed || latestFailureTold_) return;
+    if (!refusal || latestFailureTold_) return;
     latestFailureTold_ = true;
-    showDialog(model_request::kRequestFailedMessage);
+    const bool explained = refusal->code != NetWorkRemindResult::kRequestFailed && !refusal->message.empty();
+    showDialog(explained ? refusal->message : std::string(model_request::kRequestFailedMessage));
 }
 
 void HFHomeViewController::setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows) {

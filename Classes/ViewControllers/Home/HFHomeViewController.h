@@ -116,9 +116,8 @@ class HFHomeViewController : public HFBaseViewController,
     // The unlock model's Bluetooth check at load: when Bluetooth cannot be used an alert says why.
     void bleAvailable();
     // Fetches and stores the current lock's pending password deletions; `finish` (may be empty)
-    // runs when the request is over, with how it went.
-    enum class DeleteList { Fetched, Failed, SessionLost };
-    void getCurrentKeyDeleteListCommandFinish(std::function<void(DeleteList)> finish);
+    // runs when the request is over, told whether the service has ended the session.
+    void getCurrentKeyDeleteListCommandFinish(std::function<void(bool sessionLost)> finish);
     // The unlock button: the first-unlock guide, the access window, the repeat guard, the pending
     // deletions, the open-door command, then the unlock model's opening.
     void unlockButtonClicked(platform::ui::Control& sender);
@@ -137,8 +136,8 @@ class HFHomeViewController : public HFBaseViewController,
     void rowHeaderButtonClicked(platform::ui::Control& sender);
     // A section's rows arrived (0 records, 1 messages); the table reloads.
     void setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows);
-    // A section's request failed: a failure nobody has told yet ("网络请求出错了") is told once a
-    // refresh, so an empty section never stands for a failed request without a word.
+    // A section's request failed: the service's message, else "网络请求出错了", is told once a refresh,
+    // so an empty section never stands for a failed request without a word.
     void latestRowsFailed(const platform::ErrorPtr& failure);
 
     // --- Table.

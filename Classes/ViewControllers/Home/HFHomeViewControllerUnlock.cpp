@@ -1,6 +1,6 @@
 // The lock home screen's unlock button and its calls into the unlock model.
 #include "Classes/Ble/MorvaneHelpers.h"
-#include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/UnlockVCModel.h"
@@ -25,15 +25,14 @@ void HFHomeViewController::bleAvailable() {
     unlockVCModel()->bleAvailable();
 }
 
-void HFHomeViewController::getCurrentKeyDeleteListCommandFinish(std::function<void(DeleteList)> finish) {
+void HFHomeViewController::getCurrentKeyDeleteListCommandFinish(std::function<void(bool sessionLost)> finish) {
     auto lock = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
     const std::string lockId = lock ? lock->Id.value_or("") : std::string();
     unlockVCModel()->requestAndSaveDeletePWDCmdListForLockId(lockId, [finish](platform::Status fetched) {
         if (!finish) return;
         // The opening goes on whatever the list gave, unless the service has ended the session: then
         // the account may open nothing more (its command kept from an earlier opening neither).
-        const bool sessionLost = !fetched && fetched.error()->code == NetWorkRemindResult::kSessionLost;
-        finish(sessionLost ? DeleteList::SessionLost : fetched ? DeleteList::Fetched : DeleteList::Failed);
+        finish(!fetched && service::sessionLost(fetched.error()));
     });
 }
 
@@ -68,8 +67,8 @@ void HFHomeViewController::unlockButtonClicked(platform::ui::Control&) {
     model->dataModel = lock;
     // Held until the command comes: an opening once asked for goes on if the screen is left.
     auto self = selfAs<HFHomeViewController>();
-    getCurrentKeyDeleteListCommandFinish([self, lock, model](DeleteList list) {
-        if (list == DeleteList::SessionLost) {
+    getCurrentKeyDeleteListCommandFinish([self, lock, model](bool sessionLost) {
+        if (sessionLost) {
             self->preparingUnlock_ = false;
             self->hideHUB();
             return;

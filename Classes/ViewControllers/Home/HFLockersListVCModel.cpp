@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 
 #include "Classes/Core/Network/ReplyText.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Domain/ListRequestSupport.h"
@@ -55,9 +56,7 @@ void HFLockersListVCModel::getCurrentUserLockersListForPage(std::int64_t page, s
             return;
         }
         // A lost session shows nothing of its account: the cache is for an unreachable service.
-        auto error = std::dynamic_pointer_cast<const NetWorkRemindResult>(rows.error());
-        const bool sessionLost = error && error->code == NetWorkRemindResult::kSessionLost;
-        if (finish) finish(sessionLost ? LockerList{} : getLockersListFromDB(), true);
+        if (finish) finish(service::sessionLost(rows.error()) ? LockerList{} : getLockersListFromDB(), true);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Keys/CommonBasicKeyMassageViewController.h"
 
 #include "Classes/Core/Network/NetWorkRemind.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -214,9 +215,7 @@ void CommonBasicKeyMassageViewController::sendPassword() {
             if (!self) return;
             self->hideHUB();
             // The judge has sent the user back to the login screen already.
-            if (error && error->domain == kNetWorkRemindErrorDomain &&
-                error->code == NetWorkRemindResult::kSessionLost)
-                return;
+            if (service::sessionLost(error)) return;
             const json body = reply.value_or(json());
             auto result =
                 NetWorkRemind::netWorkRemind(server_reply::textOf(body, "rlt_code"),

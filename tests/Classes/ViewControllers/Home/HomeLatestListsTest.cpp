@@ -114,12 +114,16 @@ TEST_F(HomeLatestListsTest, AFailedRequestLeavesItsSectionEmpty) {
     ui.settle();
     EXPECT_EQ(ui.alertText(), "") << "told once";
 
-    // The next refresh asks again; a server refusal leaves the records section empty this time.
+    // The next refresh asks again; a server refusal leaves the records section empty this time, and
+    // only the service's own message is told.
     canned[kRecords] = {{"rlt_code", "LK0003"}, {"rlt_msg", "无权操作该门锁"}};
     ASSERT_TRUE(ui.pullToRefresh("tableView")) << ui.error();
     runUntil([&] { return rows(home, 1) == 1; });
     ui.wait(1);
-    while (!ui.alertText().empty() && ui.pressAlert("确定")) ui.settle();
+    EXPECT_NE(ui.alertText().find("无权操作该门锁"), std::string::npos) << ui.alertText();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    EXPECT_EQ(ui.alertText(), "") << "told once, by the service's message";
     EXPECT_EQ(rows(home, 0), 0);
     EXPECT_EQ(rows(home, 1), 1);
 }
