@@ -219,7 +219,7 @@ std::optional<BleBytes> LockEngine::answerPacket(std::span<const std::uint8_t> b
 }
 
 BleBytes LockEngine::wrapReply(const BleBytes& packet) const {
-    if ((state_.lockType & 0x03) == state_.lockType) return packet;
+    if (state_.barePackets()) return packet;
     if (state_.lockType == kBleProtocolSecure) {
         BleBytes payload = packet;
         if (shared_) link_cipher_encrypt(payload.data(), payload.size(), *shared_);
@@ -434,7 +434,7 @@ LockEngine::Reply LockEngine::openDoor(const BleBytes& params, bool forcedAgain)
     if (now < command->valid_from || now > command->valid_until) return {kBleStatusCommandExpired, {}};
     // A lock that speaks in bare packets keeps no record of the application's openings: the phone
     // that opened it keeps one.
-    if ((state_.lockType & 0x03) != state_.lockType) state_.records.push_back({0, 0, now});
+    if (!state_.barePackets()) state_.records.push_back({0, 0, now});
     ++state_.openings;
     return {forcedAgain ? kBleStatusDoorOpenedAgain : kBleStatusOk, {}};
 }
@@ -458,7 +458,7 @@ LockEngine::Reply LockEngine::history() {
 LockEngine::Reply LockEngine::queryHistory() {
     // Locks that speak in bare packets page: the page just read is done with, and the next 0x6006
     // reads the one after it. The others keep their records until a 0x608F names them.
-    if ((state_.lockType & 0x03) != state_.lockType) return {kHistoryDone, {}};
+    if (!state_.barePackets()) return {kHistoryDone, {}};
     const auto read = static_cast<std::ptrdiff_t>(std::min(recordsSent_, state_.records.size()));
     state_.records.erase(state_.records.begin(), state_.records.begin() + read);
     recordsSent_ = 0;
@@ -507,10 +507,9 @@ LockEngine::Reply LockEngine::wifiList() const {
 
 const WifiNetwork* LockEngine::joinableNetwork(const PendingWifi& pair) const {
     if (state_.wifiJoinFails) return nullptr;
-    const auto found =
-        std::find_if(state_.visibleNetworks.begin(), state_.visibleNetworks.end(), [&](const WifiNetwork& n) {
-            return n.ssid == pair.ssid && n.password == pair.password;
-        });
+    const auto found = std::find_if(
+        state_.visibleNetworks.begin(), state_.visibleNetworks.end(),
+        [&](const WifiNetwork& n) { return n.ssid == pair.ssid && n.password == pair.password; });
     return found == state_.visibleNetworks.end() ? nullptr : &*found;
 }
 

@@ -57,6 +57,8 @@ struct StoredCard {
 struct LockState {
     std::uint32_t address = kBleDefaultLockId;  // the lock id: a.b.c.d as (a<<24)|(b<<16)|(c<<8)|d
     int lockType = 1;
+    // Types 0–3 speak in bare packets, the others in frames.
+    bool barePackets() const { return (lockType & 0x03) == lockType; }
     std::array<std::uint8_t, 16> key{};
     // The lock's clock is the run loop's clock plus this many seconds and microseconds. A clock set
     // leaves microseconds (under a second either way): the lock's seconds start when it arrives, not
@@ -64,10 +66,10 @@ struct LockState {
     std::int64_t clockOffset = 0;
     std::int64_t clockOffsetMicros = 0;
     std::uint8_t battery = 100;
-    // Unlock records, oldest first; a lock of a bare-packet type (0–3) keeps none of the application's
-    // openings (the phone that opened it keeps those). 0x6006 reads the first page; a lock of a bare-packet type (0–3)
-    // drops the page read when asked 0x600B (answering 4 while more wait, else 0); other types answer
-    // 0x600B with 0 and drop only the records a 0x608F list names.
+    // Unlock records, oldest first; 0x6006 reads the first page. A bare-packet lock keeps none of the
+    // application's openings (the phone that opened it keeps those) and drops the page read when asked
+    // 0x600B (answering 4 while more wait, else 0); other types answer 0x600B with 0 and drop only the
+    // records a 0x608F list names.
     std::vector<UnlockRecord> records;
     // How often the door has opened: the lock's own count, which no read of its records clears.
     std::size_t openings = 0;

@@ -43,7 +43,8 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
     void SetUp() override {
         LockAppTest::SetUp();
         platform::Settings::shared().set(kStatisticsAppKeySetting, "0123456789");
-        service.seed(DemoEnvironment::seed(static_cast<std::int64_t>(platform::phone_clock::nowSeconds()) * 1000));
+        service.seed(
+            DemoEnvironment::seed(static_cast<std::int64_t>(platform::phone_clock::nowSeconds()) * 1000));
         installService();
         application_life::launch();
         ui.settle();
@@ -96,6 +97,11 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         ASSERT_TRUE(ui.waitFor("unlockButton")) << ui.dump();
         ASSERT_TRUE(runUntil([] { return SaveUserDataHelp::readUserText("power").has_value(); }))
             << ui.dump();
+        detailKeys.clear();
+        const auto listed = SaveUserDataHelp::readUserMessage(SaveUserDataHelp::kLockDetailKeys);
+        ASSERT_TRUE(listed && listed->is_array());
+        for (const auto& key : *listed) detailKeys.push_back(key.get<std::string>());
+        ASSERT_NE(std::find(detailKeys.begin(), detailKeys.end(), "power"), detailKeys.end());
         ASSERT_TRUE(ui.goBack()) << ui.error();
         ASSERT_TRUE(ui.waitFor("设备列表")) << ui.dump();
         ui.settle();
@@ -164,7 +170,7 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
     // What of the owner the phone still gives: every trace by name.
     std::vector<std::string> ownersTraces() {
         std::vector<std::string> found;
-        auto note = [&](bool present, const char* what) {
+        auto note = [&](bool present, const std::string& what) {
             if (present) found.push_back(what);
         };
         for (const auto& lock : table<HFUserLockersListDB>().getAllLockers())
@@ -178,14 +184,16 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
                   .empty(),
              "unlock record");
         note(table<HFUnlockHisClearModelDB>().modelIsExist(kFrontDoorId), "clear-records command");
-        note(!table<DeleteKeyCmdDB>().getAllDeleteKeyCommandsForLockId(kFrontDoorId).empty(), "password deletion");
+        note(!table<DeleteKeyCmdDB>().getAllDeleteKeyCommandsForLockId(kFrontDoorId).empty(),
+             "password deletion");
         note(table<HFNeedDeleteCardCacheDB>().cardIsExist(kOwnersCard), "card");
         note(SaveUserDataHelp::readUserText("password") == DemoEnvironment::kPassword, "password");
         note(SaveUserDataHelp::readUserText("lock_id") == kFrontDoorId, "current lock");
         for (const char* key : {"email", "certificate_id", "authorUserRemark"})
             note(SaveUserDataHelp::readUserText(key).has_value(), key);
-        note(SaveUserDataHelp::readUserText("name") == "前门" || SaveUserDataHelp::readUserText("power"),
-             "lock details");
+        for (const auto& key : detailKeys)
+            note(SaveUserDataHelp::readUserText(key).has_value(), "detail " + key);
+        note(SaveUserDataHelp::readUserMessage(SaveUserDataHelp::kLockDetailKeys).has_value(), "detail list");
         note(platform::ui::WebImageCache::shared()->imageFor(kOwnersHeadImage) != nullptr,
              "cached head image");
         const auto thread = platform::FeedbackClient::shared().thread();
@@ -193,12 +201,13 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         note(testing_support::loggedText().find(DemoEnvironment::kMobile) != std::string::npos,
              "logged request");
         const auto screen = ui.dump();
-        for (const char* name : {"前门", "侧门", "后门"})
-            note(screen.find(name) != std::string::npos, name);
+        for (const char* name : {"前门", "侧门", "后门"}) note(screen.find(name) != std::string::npos, name);
         return found;
     }
 
     platform::ui::Driver ui;
+    // The keys the front door's details went under, as the stored list named them on the visit.
+    std::vector<std::string> detailKeys;
 };
 
 // The owner opened the front door (its command is stored); at the next launch the token check is
@@ -316,8 +325,6 @@ const EndCase kEndings[] = {
 INSTANTIATE_TEST_SUITE_P(Endings, SessionEndingTest, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
 
-// The same account signing in again after its session ended finds the records and the card it left
-// waiting for upload.
 // The lock's details the home screen stored are the session's: gone with it, before anyone signs in.
 TEST_F(AccountHandoverTest, TheLockDetailsGoWithTheSession) {
     signInOwner();
@@ -326,10 +333,12 @@ TEST_F(AccountHandoverTest, TheLockDetailsGoWithTheSession) {
     canned["blm/token/checktoken"] = {{"rlt_code", "KX4101"}, {"rlt_msg", "令牌无效"}};
     relaunch();
     ASSERT_TRUE(loginAlone()) << ui.dump();
-    for (const char* key : {"power", "door_status", "software_version", SaveUserDataHelp::kLockDetailKeys})
-        EXPECT_FALSE(SaveUserDataHelp::readUserText(key)) << key;
+    for (const auto& key : detailKeys) EXPECT_FALSE(SaveUserDataHelp::readUserText(key)) << key;
+    EXPECT_FALSE(SaveUserDataHelp::readUserMessage(SaveUserDataHelp::kLockDetailKeys));
 }
 
+// The same account signing in again after its session ended finds the records and the card it left
+// waiting for upload.
 TEST_F(AccountHandoverTest, TheSameAccountFindsWhatItLeftWaiting) {
     signInOwner();
     visitFrontDoor();

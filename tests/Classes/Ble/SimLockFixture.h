@@ -4,6 +4,7 @@
 // pieces, and helpers that find, connect and wait through BleService.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "tests/Classes/Ble/BleLinkFixture.h"
+#include "tests/Classes/Ble/LostBluetooth.h"
 
 namespace ble_test {
 
@@ -71,17 +73,21 @@ inline void PrintTo(const LockKind& kind, std::ostream* os) {
     *os << (kind.advertised ? "type " + std::to_string(kind.type) : std::string("untyped"));
 }
 
-// The states in which the phone's Bluetooth goes from under a run, with the alert the lock link shows
-// when one refuses a connection.
-struct LostBluetooth {
-    const char* name;
-    platform::bt::ManagerState state;
-    const char* alert;
-};
-inline const std::vector<LostBluetooth> kLostBluetooth = {
-    {"off", platform::bt::ManagerState::PoweredOff, "请到\"设置->蓝牙\"中打开蓝牙"},
-    {"unknown", platform::bt::ManagerState::Unknown, "蓝牙服务出现异常，请稍后重试"},
-    {"resetting", platform::bt::ManagerState::Resetting, "蓝牙服务出现异常，请稍后重试"},
+// A run that polls the lock, as expectBluetoothLostWhilePolling takes it.
+struct PollingRun {
+    // Begins a run that reports its end, with its success, to `ended`.
+    std::function<void(std::function<void(bool ok)> ended)> start;
+    // The polls the lock has received so far.
+    std::function<std::size_t()> polls;
+    std::size_t pollsBeforeTheLoss = 1;  // of this run
+    double pollInterval = 0;
+    double pollLimit = 0;  // the run begins no poll later than this
+    // The alert after the Bluetooth one.
+    std::string ending;
+    // The test's own checks once the run has ended, in each state of kLostBluetooth.
+    std::function<void()> check = {};
+    // Back to the start for the next state (called with Bluetooth on again and every alert pressed).
+    std::function<void()> reset = {};
 };
 
 class SimLockTest : public BleLinkTest {
@@ -110,6 +116,37 @@ class SimLockTest : public BleLinkTest {
             service, [&](platform::Status done) { result.emplace(done.ok(), done.error()); });
         runUntil([&] { return result.has_value(); }, 30);
         return result.value_or(std::pair<bool, ErrorPtr>{false, nullptr});
+    }
+
+    // Bluetooth lost, in each state of kLostBluetooth, while a run polls the lock: no poll can reach
+    // it, so the next one ends the run as a failed connection does, after the link's one Bluetooth
+    // alert and then the run's own; the lock is polled no more.
+    void expectBluetoothLostWhilePolling(const PollingRun& run) {
+        for (const auto& c : kLostBluetooth) {
+            SCOPED_TRACE(c.name);
+            const auto polls = run.polls();
+            auto ended = std::make_shared<std::vector<bool>>();  // a late call finds it still there
+            run.start([ended](bool ok) { ended->push_back(ok); });
+            if (testing::Test::HasFatalFailure()) return;
+            ASSERT_TRUE(runUntil([&] { return run.polls() == polls + run.pollsBeforeTheLoss; }, 30));
+            radio->setAdapterState(c.state);
+            const auto lost = platform::RunLoop::main().nowSeconds();
+            ASSERT_TRUE(runUntil([&] { return !ended->empty(); }, 2 * run.pollLimit));
+            EXPECT_LT(platform::RunLoop::main().nowSeconds() - lost, run.pollInterval + 1);
+            runFor(run.pollLimit);
+            EXPECT_EQ(*ended, std::vector<bool>{false});
+            ASSERT_EQ(screens->alerts.size(), 2u);
+            EXPECT_EQ(screens->alerts[0].message, c.alert);
+            EXPECT_EQ(screens->alerts[1].message, run.ending);
+            EXPECT_EQ(run.polls(), polls + run.pollsBeforeTheLoss);
+            if (run.check) run.check();
+            if (testing::Test::HasFatalFailure()) return;
+            radio->setAdapterState(bt::ManagerState::PoweredOn);
+            while (screens->pressAlert()) {
+            }
+            runFor(1);
+            if (run.reset) run.reset();
+        }
     }
 };
 

@@ -80,11 +80,10 @@ class WifiModelTest : public ble_test::SimLockTest {
     // Lists through the model, waits for its dialog and presses it.
     Listed list(const std::shared_ptr<Record>& which) {
         Listed out;
-        model->getConnectWIFIAndWIFIListFor(which,
-                                            [&](platform::Result<std::vector<WIFIItem>> l) {
-                                                ++out.calls;
-                                                if (l) out.list = std::move(*l);
-                                            });
+        model->getConnectWIFIAndWIFIListFor(which, [&](platform::Result<std::vector<WIFIItem>> l) {
+            ++out.calls;
+            if (l) out.list = std::move(*l);
+        });
         out.dialog = pressDialog();
         return out;
     }
@@ -177,35 +176,26 @@ class WifiModelTest : public ble_test::SimLockTest {
         EXPECT_TRUE(results[1].first);
         EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls + 1);
     }
-    // Bluetooth lost while the link is polled: no poll can reach the device, nor can the outcome, so
-    // the next poll ends the set with `notTold` after the link's one Bluetooth alert; nothing more is
-    // sent.
+    // Bluetooth lost while the link is polled (expectBluetoothLostWhilePolling): the set ends with
+    // `notTold`, as the outcome cannot reach the device either.
     void expectBluetoothLostWhilePollingEndsTheSet(double limit, const std::string& notTold) {
         lockState().wifiJoinFails = true;
-        for (const auto& c : ble_test::kLostBluetooth) {
-            SCOPED_TRACE(c.name);
-            const auto polls = received(kBleCmdQueryWifiLinkStatus).size();
-            std::vector<bool> calls;
-            model->setWIFIFor(network("Home-5G"), record, "home-2026",
-                              [&](bool ok, platform::ErrorPtr) { calls.push_back(ok); });
-            ASSERT_TRUE(runUntil([&] { return received(kBleCmdQueryWifiLinkStatus).size() > polls; }, 30));
-            radio->setAdapterState(c.state);
-            const auto lost = loop().now();
-            ASSERT_TRUE(runUntil([&] { return !calls.empty(); }, 2 * limit));
-            EXPECT_LT(platform::toSeconds(loop().now() - lost), WIFISetupVCModel::kPollInterval + 1);
-            runFor(limit);
-            EXPECT_EQ(calls, std::vector<bool>{false});
-            ASSERT_EQ(screens->alerts.size(), 2u);
-            EXPECT_EQ(screens->alerts[0].message, c.alert);
-            EXPECT_EQ(screens->alerts[1].message, notTold);
-            EXPECT_EQ(received(kBleCmdQueryWifiLinkStatus).size(), polls + 1);
-            EXPECT_TRUE(received(kBleCmdSetWifiResult).empty());
-            EXPECT_TRUE(hudHidden());
-            radio->setAdapterState(platform::bt::ManagerState::PoweredOn);
-            while (screens->pressAlert()) {
-            }
-            runFor(1);
-        }
+        expectBluetoothLostWhilePolling({
+            .start =
+                [this](std::function<void(bool)> ended) {
+                    model->setWIFIFor(network("Home-5G"), record, "home-2026",
+                                      [ended](bool ok, platform::ErrorPtr) { ended(ok); });
+                },
+            .polls = [this] { return received(kBleCmdQueryWifiLinkStatus).size(); },
+            .pollInterval = WIFISetupVCModel::kPollInterval,
+            .pollLimit = limit,
+            .ending = notTold,
+            .check =
+                [this] {
+                    EXPECT_TRUE(received(kBleCmdSetWifiResult).empty());
+                    EXPECT_TRUE(hudHidden());
+                },
+        });
     }
     // The model released while it polls: no further poll, no outcome, no completion for `seconds`.
     void expectAReleasedModelStops(double seconds) {

@@ -11,6 +11,7 @@
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockSim/ServerCommands.h"
 #include "tests/Classes/Ble/LinkCutSweep.h"
+#include "tests/Classes/Ble/LostBluetooth.h"
 #include "tests/Classes/ViewControllers/Bind/OlderBindTestSupport.h"
 
 using namespace older_bind_test;
@@ -233,21 +234,14 @@ TEST_F(OlderBindRunTest, ARunWhoseLinkIsCutAtAnyEventEndsOnceAndLetsTheLinkGo) {
 // the failure screen; nothing more comes, the link is let go, and the registration the service took
 // before the clock or the key confirmation stays (this flow withdraws nothing).
 TEST_F(OlderBindRunTest, BluetoothGoneAsTheLockTakesACommandEndsOnTheFailureScreenOnce) {
-    struct Gone {
-        bt::ManagerState state;
-        const char* alert;
-    };
-    const Gone states[] = {{bt::ManagerState::PoweredOff, "请到\"设置->蓝牙\"中打开蓝牙"},
-                           {bt::ManagerState::Unknown, "蓝牙服务出现异常，请稍后重试"},
-                           {bt::ManagerState::Resetting, "蓝牙服务出现异常，请稍后重试"}};
     struct Taken {
         std::uint16_t code;
         bool registered;
     };
     const Taken commands[] = {{kOlderFetchKey, false}, {kOlderSetTime, true}, {kOlderKeySucc, true}};
     for (const auto& taken : commands) {
-        for (const auto& gone : states) {
-            SCOPED_TRACE(testing::Message() << "0x" << std::hex << taken.code << ", " << gone.alert);
+        for (const auto& gone : ble_test::kLostBluetooth) {
+            SCOPED_TRACE(testing::Message() << "0x" << std::hex << taken.code << ", " << gone.name);
             unbind(kFactory1);
             auto lock = addLock(kFactory1, 1);
             lock->engine().faults().beforeRequest = [this, &taken, &gone](std::uint16_t code) {
@@ -392,11 +386,10 @@ class OlderSetNameTest : public OlderBindRunTest {
         EXPECT_TRUE(runUntil([&] { return connected; }, 10));
         BaseCMDVCModel::initializeBleCmdHelperForLockIp(address);
         bool fetched = false;
-        BleCmdHelper::sendFetchKeyCmd(std::nullopt, ble,
-                                      [&](const platform::Result<BleBytes>& reply) {
-                                          screen->cmdAck = BleCmdHelper::parseReply(ble, reply);
-                                          fetched = true;
-                                      });
+        BleCmdHelper::sendFetchKeyCmd(std::nullopt, ble, [&](const platform::Result<BleBytes>& reply) {
+            screen->cmdAck = BleCmdHelper::parseReply(ble, reply);
+            fetched = true;
+        });
         EXPECT_TRUE(runUntil([&] { return fetched; }, 10));
         screen->bindLockWithSetNameViewController();
         ui.settle();

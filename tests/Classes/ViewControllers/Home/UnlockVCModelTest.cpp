@@ -138,8 +138,8 @@ TEST_F(UnlockTest, KindOneStoresALocalRowPagesItsRecordsAndGetsNoClearCommand) {
     EXPECT_EQ(lock->engine().receivedPackets(0x6006).size(), 2u);
     EXPECT_TRUE(lock->engine().state().records.empty());
     ASSERT_EQ(finished.oks(), std::vector<bool>{true});
-    // The application's own row and the lock's four records went up; nothing waits locally.
-    runUntil([&] { return count("SELECT count(*) FROM unlock_records WHERE lock_id = 6") >= 5; }, 30);
+    // The application's own row and the lock's three records went up; nothing waits locally.
+    runUntil([&] { return count("SELECT count(*) FROM unlock_records WHERE lock_id = 6") >= 4; }, 30);
     EXPECT_EQ(count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0"), 1);
     EXPECT_EQ(
         count("SELECT count(*) FROM unlock_records WHERE lock_id = 6 AND op_way = 0 AND pwd_no IS NULL"), 1);
@@ -225,16 +225,20 @@ TEST_F(UnlockCreditTest, AnOpeningWaitingForAnotherAccountStaysHis) {
     EXPECT_EQ(lock->engine().state().records[0].unlockTime, 1000u);
 }
 
-// A lock that drops what it has given: the phone's own row of the opening stands for the lock's record
-// of it, which carries no slot, so nothing of it waits twice when the upload is refused.
+// A lock of type 32 keeps a record of the application's opening and the phone keeps its own row of it
+// too: the row (slot unset, 255) stands for the lock's record (slot 0), so nothing of the opening
+// waits twice when the upload is refused.
 TEST_F(UnlockTest, TheLocksRecordOfTheOwnRowIsNotStoredAgain) {
-    addLock(1, 2);
-    auto back = record("6", "10.0.2.2", "1");
+    auto lock = addLock(32, 2);
+    auto back = record("6", "10.0.2.2", "");  // no kind: the link speaks as the lock advertises
     makeCurrent(back);
     service_.setNextReply("lock/open_lock_his_upload.do", "KX9999", "服务繁忙");
     Finished finished;
     EXPECT_EQ(open(back, finished), "开锁成功");
     runFor(5);
+    ASSERT_EQ(lock->engine().receivedPackets(0x6006).size(), 1u);
+    ASSERT_EQ(lock->engine().state().records.size(), 1u);
+    EXPECT_EQ(lock->engine().state().records[0].unlockerType, 0);
     const auto rows = localRows("6");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->unlockerType, 0);

@@ -437,34 +437,30 @@ TEST_F(DoorCardEnrolmentTest, ALinkLostWhilePollingIsMadeAgainByTheNextPoll) {
     EXPECT_EQ(simLock->engine().state().cards.count(kNewCard), 1u);
 }
 
-// Bluetooth lost while the lock is polled: no poll can reach the lock, so the next one ends the run as
-// a failed connection does, after the link's one Bluetooth alert; the lock is asked nothing more and
-// nothing is registered.
+// Bluetooth lost while the lock is polled ends the run at the next poll (expectBluetoothLostWhilePolling)
+// as a failed connection does; nothing is registered.
 TEST_F(DoorCardEnrolmentTest, BluetoothLostWhilePollingEndsTheRunAtTheNextPoll) {
     addCardLock(1);
-    for (const auto& c : kLostBluetooth) {
-        SCOPED_TRACE(c.name);
-        auto command = requestCommand();
-        ASSERT_TRUE(command);
-        Finished finished;
-        model->addCardForLockData(lock, command, "门卡2", finished.handler());
-        ASSERT_TRUE(runUntil([&] { return simLock->queries.size() == 2; }, 30));
-        radio->setAdapterState(c.state);
-        const double lost = platform::RunLoop::main().nowSeconds();
-        ASSERT_TRUE(runUntil([&] { return !finished.calls.empty(); }, 60));
-        EXPECT_LT(platform::RunLoop::main().nowSeconds() - lost, HFAddDoorCardVCModel::kPollInterval + 1);
-        runFor(HFAddDoorCardVCModel::kPollLimit);
-        EXPECT_EQ(finished.oks(), std::vector<bool>{false});
-        ASSERT_EQ(screens->alerts.size(), 2u);
-        EXPECT_EQ(screens->alerts[0].message, c.alert);
-        EXPECT_EQ(screens->alerts[1].message, "连接设备失败");
-        EXPECT_EQ(simLock->queries.size(), 2u);
-        EXPECT_EQ(serviceCards(), std::vector<std::string>{"住户卡"});
-        EXPECT_EQ(screens->busyVisible, 0);
-        radio->setAdapterState(platform::bt::ManagerState::PoweredOn);
-        runFor(1);
-        reset();
-    }
+    expectBluetoothLostWhilePolling({
+        .start =
+            [this](std::function<void(bool)> ended) {
+                auto command = requestCommand();
+                ASSERT_TRUE(command);
+                model->addCardForLockData(lock, command, "门卡2",
+                                          [ended](bool ok, platform::ErrorPtr) { ended(ok); });
+            },
+        .polls = [this] { return simLock->queries.size(); },
+        .pollsBeforeTheLoss = 2,
+        .pollInterval = HFAddDoorCardVCModel::kPollInterval,
+        .pollLimit = HFAddDoorCardVCModel::kPollLimit,
+        .ending = "连接设备失败",
+        .check =
+            [this] {
+                EXPECT_EQ(serviceCards(), std::vector<std::string>{"住户卡"});
+                EXPECT_EQ(screens->busyVisible, 0);
+            },
+        .reset = [this] { reset(); },
+    });
 }
 
 // The link cut at each link event of a run in turn (of a lock of type 16, with its key exchange):
