@@ -4,9 +4,10 @@
 //   proxy: behind a company's proxy, reached only through an HTTP proxy's CONNECT tunnels (https_proxy);
 //          passes when the script ends well and the proxy carried the requests;
 //   nginx: behind nginx terminating TLS over HTTP/2, which closes connections idle for a second and
-//          takes two requests a connection; passes when the script ends well and every request nginx
-//          passed on was answered, the later ones on new connections. Exits 77 (skipped) when nginx is
-//          not installed.
+//          takes two requests a connection; passes when the script ends well and nginx answered every
+//          request it passed on with 200, over more than one connection (so lockapp met the end of
+//          one). That no request failed on a connection's end is what lockapp shows, which the test's
+//          FAIL_REGULAR_EXPRESSION checks. Exits 77 (skipped) when nginx is not installed.
 // Usage: front-check proxy|nginx LOCKAPP SCRIPT FOLDER (FOLDER is emptied first).
 
 #include <unistd.h>
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
         std::printf("front-check: the proxy opened %d tunnels\n", tunnels);
         return tunnels > 0 ? 0 : 1;
     }
+    nginx->stop();  // it logs a request just after its reply: once it has ended, its log is whole
     const auto log = nginx->log(0);
     std::set<long> connections;
     size_t failed = 0;

@@ -182,26 +182,31 @@ TEST_F(BehindNginxTest, StreamsAServiceRefusedAreSentAgainEachOnce) {
     EXPECT_EQ(nginx.log(expected.size()).size(), expected.size());
 }
 
-// A moved path (307, 308) is followed to the same scheme and host with the method and body kept, a few
-// hops at most; a redirect to another host, to plain http or past the hops is handed back as it came.
+// A moved path (307, 308) is followed to the same scheme and host with the method and body kept, three
+// hops at most (the transport's limit); a redirect to another host, to plain http or past the hops is
+// handed back as it came.
 TEST_F(BehindNginxTest, RedirectsAreFollowedWithinTheServiceOnly) {
     const std::string elsewhere = "https://localhost:";  // the same machine by another name
-    auto& nginx = front("redirects", {.locations = "    location = /moved { return 307 /target; }\n"
-                                                   "    location = /moved-for-good { return 308 /moved; }\n"
-                                                   "    location = /away { return 307 https://localhost:$server_port/target; }\n"
-                                                   "    location = /plain { return 307 http://127.0.0.1:$server_port/target; }\n"
-                                                   "    location = /round { return 307 /round; }\n"});
+    auto& nginx =
+        front("redirects",
+              {.locations = "    location = /moved { return 307 /target; }\n"
+                            "    location = /moved-for-good { return 308 /moved; }\n"
+                            "    location = /away { return 307 https://localhost:$server_port/target; }\n"
+                            "    location = /plain { return 307 http://127.0.0.1:$server_port/target; }\n"
+                            "    location = /round { return 307 /round; }\n"});
     const struct {
         const char* path;
         long status;
         const char* reached;  // what the service got, or nothing
+        size_t requests;      // those nginx took: the first and each hop followed
     } cases[] = {
-        {"moved", 200, "/target moved"},
-        {"moved-for-good", 200, "/target moved-for-good"},
-        {"away", 307, nullptr},
-        {"plain", 307, nullptr},
-        {"round", 307, nullptr},
+        {"moved", 200, "/target moved", 2},                    // /moved, /target
+        {"moved-for-good", 200, "/target moved-for-good", 3},  // /moved-for-good, /moved, /target
+        {"away", 307, nullptr, 1},                             // handed back
+        {"plain", 307, nullptr, 1},                            // handed back
+        {"round", 307, nullptr, 4},                            // the first and three hops
     };
+    size_t logged = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto before = received().size();
@@ -211,11 +216,10 @@ TEST_F(BehindNginxTest, RedirectsAreFollowedWithinTheServiceOnly) {
         const auto got = received();
         EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(before), got.end()),
                   c.reached ? std::vector<std::string>{c.reached} : std::vector<std::string>{});
+        logged += c.requests;
+        EXPECT_EQ(nginx.log(logged).size(), logged);
     }
-    // The round trip stopped after a few hops.
-    const auto rounds = NginxFront::countOf(nginx.log(0), "/round");
-    EXPECT_GE(rounds, 2u);
-    EXPECT_LE(rounds, 6u);
+    EXPECT_EQ(NginxFront::countOf(nginx.log(logged), "/round"), 4u);
 }
 
 // A service that reads a request on a kept connection and closes it without a reply may have carried
