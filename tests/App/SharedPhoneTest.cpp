@@ -20,6 +20,7 @@
 #include "Peers/LockService/LockService.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
+#include "tests/support/FileText.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/LoggedText.h"
 #include "tests/support/ServiceTestSupport.h"
@@ -27,6 +28,7 @@
 // Named: a unity build joins this file with the other tests of the folder.
 namespace shared_phone_test {
 
+using testing_support::fileText;
 using Lines = std::vector<std::string>;
 
 constexpr const char* kOwner = "演示用户";
@@ -51,11 +53,6 @@ Lines signOut(bool installer) {
 
 // An opening from the gate's home screen, and the follow-up chain's time to read and upload.
 const Lines kOpen = {"tap unlockButton", "wait-for 开锁成功", "alert 确定", "wait 10"};
-
-std::string fileText(const platform::fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class SharedPhoneTest : public testing_support::LockAppTest {
   protected:

@@ -4,12 +4,12 @@
 //   proxy: behind a company's proxy, reached only through an HTTP proxy's CONNECT tunnels (https_proxy);
 //          passes when the script ends well and the proxy carried the requests;
 //   nginx: behind nginx terminating TLS over HTTP/2, which closes connections idle for a second and
-//          takes two requests a connection; passes when the script ends well and every request nginx
-//          passed on was answered, the later ones on new connections. Exits 77 (skipped) when nginx is
-//          not installed.
+//          takes two requests a connection; passes when the script ends well and nginx answered every
+//          request it passed on with 200, over more than one connection (so lockapp met the end of
+//          one). That no request failed on a connection's end is what lockapp shows, which the test's
+//          FAIL_REGULAR_EXPRESSION checks. Exits 77 (skipped) when nginx is not installed.
 // Usage: front-check proxy|nginx LOCKAPP SCRIPT FOLDER (FOLDER is emptied first).
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/NginxFront.h"
 #include "tests/support/ProxiedService.h"
 
@@ -34,17 +35,14 @@ constexpr int kSkipped = 77;
 
 // Runs lockapp with the settings and the script; true when it ended well.
 bool runLockapp(const char* lockapp, const fs::path& settings, const char* script) {
-    std::fflush(stdout);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(lockapp, lockapp, "--settings", settings.c_str(), "--script", script, "--wait-timeout", "20",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    std::fflush(stdout);  // what this program wrote comes before lockapp's output
+    const pid_t child =
+        spawn({lockapp, "--settings", settings.string(), "--script", script, "--wait-timeout", "20"}).pid;
+    if (child < 0) return false;
+    // Within the test's time limit, so that this program still stops nginx and says why.
+    const int status = waitFor(child, std::chrono::seconds(100));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "front-check: lockapp ended with status %d\n", status);
+        std::fprintf(stderr, "front-check: lockapp ended with %s\n", endOf(status).c_str());
         return false;
     }
     return true;
@@ -72,24 +70,25 @@ int main(int argc, char** argv) {
                          .count();
     service.seed(DemoEnvironment::seed(now));
     const int port = service.start();
+    // The proxy's variables of the child are this run's alone, whatever the machine set: the proxied
+    // service sets https_proxy; behind nginx none is set.
+    std::optional<ProxiedService> proxied;
+    std::optional<ScopedProxyEnvironment> noProxy;
     std::optional<TestAuthority> authority;
-    std::optional<TlsFront> tls;
-    std::optional<ConnectProxy> proxy;
     std::optional<NginxFront> nginx;
     std::string base;
     if (mode == "proxy") {
-        authority.emplace(kProxiedServiceName);
-        tls.emplace(*authority, port);
-        proxy.emplace();
-        if (tls->port() && proxy->port())
-            base = std::string("https://") + kProxiedServiceName + ":" + std::to_string(tls->port()) + "/";
+        proxied.emplace(port, folder);
+        if (proxied->ready()) base = proxied->url();
     } else {
+        noProxy.emplace();
         authority.emplace("127.0.0.1");
-        nginx.emplace(*authority, port, folder / "nginx", NginxOptions{.keepaliveTimeout = "1s", .keepaliveRequests = 2, .http2 = true});
-        if (nginx->running()) base = nginx->url();
+        nginx.emplace(*authority, port, folder / "nginx",
+                      NginxOptions{.keepaliveTimeout = "1s", .keepaliveRequests = 2, .http2 = true});
+        if (nginx->running() && authority->writeCertificate(folder / "ca.pem")) base = nginx->url();
         service.setLinkBaseURL(base);
     }
-    if (port < 0 || base.empty() || !authority->writeCertificate(folder / "ca.pem")) {
+    if (port < 0 || base.empty()) {
         std::fprintf(stderr, "front-check: cannot set up the service, its TLS or its %s\n", mode.c_str());
         if (nginx) std::fprintf(stderr, "%s", nginx->errors().c_str());
         return 1;
@@ -99,15 +98,15 @@ int main(int argc, char** argv) {
                             << "caFile = " << (folder / "ca.pem").string() << "\n"
                             << "home = " << (folder / "home").string() << "\n";
 
-    // The child has the proxy's variables of this run alone, whatever the machine set.
-    ScopedProxyEnvironment environment(proxy ? proxy->url() : std::string());
     const bool ended = runLockapp(argv[2], settings, argv[3]);
     service.stop();
     if (!ended) return 1;
-    if (proxy) {
-        std::printf("front-check: the proxy opened %d tunnels\n", proxy->tunnels());
-        return proxy->tunnels() > 0 ? 0 : 1;
+    if (proxied) {
+        const int tunnels = proxied->proxy().tunnels();
+        std::printf("front-check: the proxy opened %d tunnels\n", tunnels);
+        return tunnels > 0 ? 0 : 1;
     }
+    nginx->stop();  // it logs a request just after its reply: once it has ended, its log is whole
     const auto log = nginx->log(0);
     std::set<long> connections;
     size_t failed = 0;

@@ -5,41 +5,38 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Foundation/URLSession.h"
+#include "tests/support/ChildProcess.h"
 
 namespace testing_support {
 
 // One account, 13800000000 (user 7), whose password needs escaping in a form.
 inline const nlohmann::json kProgramSeed = {{"users",
-                                              {{{"user_id", "7"},
-                                                {"account", "13800000000"},
-                                                {"mobile", "13800000000"},
-                                                {"password", "门锁 pass&word=1+1"},
-                                                {"name", "小王"},
-                                                {"role_code", "20"}}}}};
+                                             {{{"user_id", "7"},
+                                               {"account", "13800000000"},
+                                               {"mobile", "13800000000"},
+                                               {"password", "门锁 pass&word=1+1"},
+                                               {"name", "小王"},
+                                               {"role_code", "20"}}}}};
 
 // This environment, but that a sanitizer's report in the child ends it with an abort (signal 6),
 // which no exit status a test expects can be mistaken for.
 inline std::vector<std::string> childEnvironment() {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
+    for (auto& entry : currentEnvironment()) {
         if (entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("UBSAN_OPTIONS=", 0) != 0)
-            env.push_back(entry);
+            env.push_back(std::move(entry));
     }
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         const char* given = std::getenv(name);
@@ -48,36 +45,10 @@ inline std::vector<std::string> childEnvironment() {
     return env;
 }
 
-// Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe:
-// the child's id and the pipe's reading end, or -1 for both.
-inline std::pair<pid_t, int> spawnProgram(std::vector<std::string> args, int stream) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {-1, -1};
+// Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe.
+inline Child spawnProgram(std::vector<std::string> args, int stream) {
     args.insert(args.begin(), LOCKSERVICE_PROGRAM);
-    // Made before the fork: the child of a process with threads may only exec.
-    auto env = childEnvironment();
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], stream);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    return {pid, fds[0]};
-}
-
-// How a child ended, as a test reads it: "exit 0", "exit 1", "signal 6".
-inline std::string endOf(int status) {
-    if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(status);
+    return spawn(std::move(args), childEnvironment(), stream);
 }
 
 // The `lockservice` program on a free loopback port, for the length of a test. Asked to stop, it
@@ -88,8 +59,8 @@ class EmulatorProcess {
     EmulatorProcess(const std::filesystem::path& seed, std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--port", "0", "--seed", seed.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        int output = -1;
-        std::tie(pid_, output) = spawnProgram(args, STDOUT_FILENO);
+        const auto [pid, output] = spawnProgram(args, STDOUT_FILENO);
+        pid_ = pid;
         if (pid_ <= 0) return;
         // "listening on 127.0.0.1:PORT", within a few seconds of real time.
         std::string line;
@@ -107,9 +78,8 @@ class EmulatorProcess {
         if (pid_ <= 0) return;
         // Closing curl's kept-alive connections first lets the server stop at once.
         platform::URLSession::shared().setTransport(nullptr);
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        // Killed past the limit, which fails the test rather than leave it hanging.
+        const int status = stop(pid_, SIGTERM, std::chrono::seconds(30));
         EXPECT_EQ(endOf(status), "exit 0") << "the lockservice program ended abnormally";
     }
     int port() const { return port_; }
@@ -139,11 +109,9 @@ inline ProgramRun runProgram(const std::vector<std::string>& args, int limit) {
         run.errors.append(buffer, static_cast<size_t>(n));
     }
     ::close(errors);
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
+    // Its output closes just before it ends: what is left of the limit lets it be gone.
+    const int status = waitFor(pid, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now()));
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
 }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileText.h"
 #include "tests/support/ProxiedService.h"
 
 namespace testing_support {
@@ -59,16 +60,12 @@ class NginxFront {
         }
         // A port free a moment ago may be taken before nginx binds it: a few tries.
         for (int attempt = 0; attempt < 3 && port_ == 0; ++attempt) {
-            const int port = freePort();
+            const int port = freeLoopbackPort();
             writeConfiguration(port, backendPort, options);
             if (start(port)) port_ = port;
         }
     }
-    ~NginxFront() {
-        if (master_ <= 0) return;
-        ::kill(master_, SIGTERM);
-        waitForEnd(master_, std::chrono::seconds(5));
-    }
+    ~NginxFront() { stop(); }
     NginxFront(const NginxFront&) = delete;
     NginxFront& operator=(const NginxFront&) = delete;
 
@@ -76,7 +73,12 @@ class NginxFront {
     int port() const { return port_; }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
     // What nginx said when it would not start.
-    std::string errors() const { return readFile(folder_ / "error.log"); }
+    std::string errors() const { return fileText(folder_ / "error.log"); }
+    // Ends nginx, its workers first: every request it took is then in its log.
+    void stop() {
+        if (master_ > 0) testing_support::stop(master_, SIGTERM, std::chrono::seconds(5));
+        master_ = -1;
+    }
 
     // As `nginx -s reload` does on a certificate renewal or a deploy: the master reads its configuration
     // again and starts new workers; the old ones close their idle connections and end. Returns once
@@ -91,14 +93,14 @@ class NginxFront {
         }
     }
 
-    // The access log once it holds `count` entries (nginx writes an entry just after its reply), or
-    // what it holds after a few seconds.
+    // The access log once it holds `count` entries (nginx writes an entry just after its reply, so a
+    // client may have the reply before the log has the entry), or what it holds after a few seconds.
     std::vector<Entry> log(size_t count) const {
         std::vector<Entry> entries;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (true) {
             entries.clear();
-            std::istringstream lines(readFile(folder_ / "access.log"));
+            std::istringstream lines(fileText(folder_ / "access.log"));
             for (Entry e; lines >> e.connection >> e.method >> e.uri >> e.status;) entries.push_back(e);
             if (entries.size() >= count || std::chrono::steady_clock::now() >= deadline) return entries;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -112,22 +114,6 @@ class NginxFront {
     }
 
   private:
-    static int freePort() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
-    static std::string readFile(const std::filesystem::path& file) {
-        std::ifstream in(file);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
     void writeConfiguration(int port, int backendPort, const NginxOptions& options) const {
         const auto at = [this](const char* name) { return (folder_ / name).string(); };
         std::ofstream(folder_ / "nginx.conf")
@@ -158,22 +144,9 @@ class NginxFront {
 
     // Starts the master in the foreground; true once it accepts connections on `port`.
     bool start(int port) {
-        std::vector<std::string> args = {program(),
-                                         "-p",
-                                         folder_.string() + "/",
-                                         "-c",
-                                         (folder_ / "nginx.conf").string(),
-                                         "-e",
-                                         (folder_ / "error.log").string()};
-        // Made before the fork: the child of a process with threads may only exec.
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
+        const pid_t pid = spawn({program(), "-p", folder_.string() + "/", "-c",
+                                 (folder_ / "nginx.conf").string(), "-e", (folder_ / "error.log").string()})
+                              .pid;
         if (pid < 0) return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -186,36 +159,23 @@ class NginxFront {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ::kill(pid, SIGKILL);
-        waitForEnd(pid, std::chrono::seconds(5));
+        testing_support::stop(pid, SIGKILL, std::chrono::seconds(5));
         return false;
     }
 
     // The master's worker processes.
     std::vector<pid_t> workers() const {
         std::vector<pid_t> pids;
-        std::istringstream children(readFile("/proc/" + std::to_string(master_) + "/task/" +
-                                             std::to_string(master_) + "/children"));
+        std::istringstream children(
+            fileText("/proc/" + std::to_string(master_) + "/task/" + std::to_string(master_) + "/children"));
         for (pid_t pid; children >> pid;) pids.push_back(pid);
         return pids;
     }
     // Running: neither gone nor a zombie waiting for its master.
     static bool alive(pid_t pid) {
-        const auto stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const auto stat = fileText("/proc/" + std::to_string(pid) + "/stat");
         const auto close = stat.rfind(')');
         return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-    }
-    static void waitForEnd(pid_t pid, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
     }
 
     std::filesystem::path folder_;

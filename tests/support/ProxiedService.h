@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
@@ -68,6 +69,13 @@ class TestAuthority {
     // The authority's certificate as a PEM file, for the client to trust.
     bool writeCertificate(const std::filesystem::path& file) const {
         return writePem(file, [this](std::FILE* out) { return PEM_write_X509(out, ca_) == 1; });
+    }
+    // Trusted by the application of this process: its certificate as ca.pem in `folder`, which the
+    // setting caFile names. False when the file cannot be written.
+    bool trustIn(const std::filesystem::path& folder) const {
+        if (!writeCertificate(folder / "ca.pem")) return false;
+        platform::Settings::shared().set(platform::kCAFileSetting, (folder / "ca.pem").string());
+        return true;
     }
     // The server certificate and its key as PEM files, for a server program to present.
     bool writeServerFiles(const std::filesystem::path& certificate, const std::filesystem::path& key) const {
@@ -126,6 +134,29 @@ class TestAuthority {
     X509* server_ = nullptr;
 };
 
+// A socket bound to a free 127.0.0.1 port, and the port; -1 and 0 when there is none.
+inline std::pair<int, int> bindLoopback() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0) ::close(fd);
+        return {-1, 0};
+    }
+    return {fd, ntohs(address.sin_port)};
+}
+
+// A loopback port that was free a moment ago and has no listener (0 when none was found); another
+// may take it before the caller binds it.
+inline int freeLoopbackPort() {
+    const auto [fd, port] = bindLoopback();
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
 // Accepts connections on a free loopback port and serves each from a thread of its own, at most
 // kMaxConnections at a time (a newcomer past them is let go); stops with the object.
 class LoopbackServer {
@@ -150,17 +181,10 @@ class LoopbackServer {
     };
 
     explicit LoopbackServer(std::function<void(LoopbackServer&, int)> serve) : serve_(std::move(serve)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, kMaxConnections) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        port_ = ntohs(address.sin_port);
+        const auto [fd, port] = bindLoopback();
+        listener_ = fd;
+        if (fd < 0 || ::listen(fd, kMaxConnections) != 0) return;
+        port_ = port;
         acceptor_ = std::thread([this] { accept(); });
     }
     ~LoopbackServer() {
@@ -361,12 +385,12 @@ class ScopedProxyEnvironment {
 class ProxiedService {
   public:
     ProxiedService(int port, const std::filesystem::path& folder)
-        : front_(authority_, port), environment_(proxy_.url()) {
-        authority_.writeCertificate(folder / "ca.pem");
-        platform::Settings::shared().set(platform::kCAFileSetting, (folder / "ca.pem").string());
+        : front_(authority_, port), environment_(proxy_.url()), trusted_(authority_.trustIn(folder)) {
         platform::Reachability::setOverride(true);  // the name is no loopback one
     }
     ~ProxiedService() { platform::Settings::shared().remove(platform::kCAFileSetting); }
+    // Its TLS face and proxy listen and its authority is trusted.
+    bool ready() const { return trusted_ && front_.port() > 0 && proxy_.port() > 0; }
     std::string url() const {
         return std::string("https://") + kProxiedServiceName + ":" + std::to_string(front_.port()) + "/";
     }
@@ -377,6 +401,7 @@ class ProxiedService {
     TlsFront front_;
     ConnectProxy proxy_;
     ScopedProxyEnvironment environment_;
+    bool trusted_;
 };
 
 }  // namespace testing_support

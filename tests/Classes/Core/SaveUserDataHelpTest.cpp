@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
 #include "tests/Classes/Core/StoreTestSupport.h"
+#include "tests/support/FileText.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/RecordingScreenServices.h"
 
@@ -25,8 +26,7 @@ class SaveUserDataHelpTest : public testing_support::LockAppTest {
         screens = testing_support::RecordingScreenServices::install();
     }
     std::string preferencesText() {
-        std::ifstream in(platform::Preferences::standard().file());
-        return {std::istreambuf_iterator<char>(in), {}};
+        return testing_support::fileText(platform::Preferences::standard().file());
     }
     std::shared_ptr<testing_support::RecordingScreenServices> screens;
 };

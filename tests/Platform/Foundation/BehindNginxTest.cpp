@@ -16,6 +16,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/LoopbackHttpBackend.h"
 #include "tests/support/NginxFront.h"
 
 using namespace platform;
@@ -30,27 +31,22 @@ class BehindNginxTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        if (NginxFront::program().empty()) GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs it)";
-        backend_.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        if (NginxFront::program().empty())
+            GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs it)";
+        backend_.server().Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex_);
                 received_.push_back(req.path + " " + req.get_param_value("mark"));
             }
             res.set_content("{\"rlt_code\":\"KX0000\",\"path\":\"" + req.path + "\"}", "application/json");
         });
-        backendPort_ = backend_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { backend_.listen_after_bind(); });
-        while (!backend_.is_running()) std::this_thread::yield();
-        ASSERT_TRUE(authority_.writeCertificate(home() / "ca.pem"));
-        Settings::shared().set(kCAFileSetting, (home() / "ca.pem").string());
+        backend_.start();
+        ASSERT_TRUE(authority_.trustIn(home()));
     }
     void TearDown() override {
         URLSession::shared().setTransport(nullptr);  // closes curl's kept connections
         front_.reset();
-        if (thread_.joinable()) {
-            backend_.stop();
-            thread_.join();
-        }
+        backend_.stop();
         LockAppTest::TearDown();
     }
 
@@ -58,7 +54,7 @@ class BehindNginxTest : public testing_support::LockAppTest {
     NginxFront& front(const std::string& name, NginxOptions options = {}) {
         URLSession::shared().setTransport(nullptr);
         front_.reset();
-        front_.emplace(authority_, backendPort_, home() / ("nginx-" + name), std::move(options));
+        front_.emplace(authority_, backend_.port(), home() / ("nginx-" + name), std::move(options));
         EXPECT_TRUE(front_->running()) << front_->errors();
         return *front_;
     }
@@ -72,7 +68,8 @@ class BehindNginxTest : public testing_support::LockAppTest {
     std::vector<URLResponse> sendTogether(const std::vector<URLRequest>& requests) {
         std::vector<std::optional<URLResponse>> replies(requests.size());
         for (size_t i = 0; i < requests.size(); ++i)
-            URLSession::shared().start(requests[i], [&replies, i](URLResponse r) { replies[i] = std::move(r); });
+            URLSession::shared().start(requests[i],
+                                       [&replies, i](URLResponse r) { replies[i] = std::move(r); });
         runUntil([&] {
             return std::all_of(replies.begin(), replies.end(), [](const auto& r) { return r.has_value(); });
         });
@@ -95,11 +92,9 @@ class BehindNginxTest : public testing_support::LockAppTest {
     std::optional<NginxFront> front_;
 
   private:
-    httplib::Server backend_;
-    std::thread thread_;
-    int backendPort_ = 0;
     std::mutex mutex_;
     std::vector<std::string> received_;
+    testing_support::LoopbackHttpBackend backend_;  // last: its handler uses the members above
 };
 
 }  // namespace
@@ -187,26 +182,31 @@ TEST_F(BehindNginxTest, StreamsAServiceRefusedAreSentAgainEachOnce) {
     EXPECT_EQ(nginx.log(expected.size()).size(), expected.size());
 }
 
-// A moved path (307, 308) is followed to the same scheme and host with the method and body kept, a few
-// hops at most; a redirect to another host, to plain http or past the hops is handed back as it came.
+// A moved path (307, 308) is followed to the same scheme and host with the method and body kept, three
+// hops at most (the transport's limit); a redirect to another host, to plain http or past the hops is
+// handed back as it came.
 TEST_F(BehindNginxTest, RedirectsAreFollowedWithinTheServiceOnly) {
     const std::string elsewhere = "https://localhost:";  // the same machine by another name
-    auto& nginx = front("redirects", {.locations = "    location = /moved { return 307 /target; }\n"
-                                                   "    location = /moved-for-good { return 308 /moved; }\n"
-                                                   "    location = /away { return 307 https://localhost:$server_port/target; }\n"
-                                                   "    location = /plain { return 307 http://127.0.0.1:$server_port/target; }\n"
-                                                   "    location = /round { return 307 /round; }\n"});
+    auto& nginx =
+        front("redirects",
+              {.locations = "    location = /moved { return 307 /target; }\n"
+                            "    location = /moved-for-good { return 308 /moved; }\n"
+                            "    location = /away { return 307 https://localhost:$server_port/target; }\n"
+                            "    location = /plain { return 307 http://127.0.0.1:$server_port/target; }\n"
+                            "    location = /round { return 307 /round; }\n"});
     const struct {
         const char* path;
         long status;
         const char* reached;  // what the service got, or nothing
+        size_t requests;      // those nginx took: the first and each hop followed
     } cases[] = {
-        {"moved", 200, "/target moved"},
-        {"moved-for-good", 200, "/target moved-for-good"},
-        {"away", 307, nullptr},
-        {"plain", 307, nullptr},
-        {"round", 307, nullptr},
+        {"moved", 200, "/target moved", 2},                    // /moved, /target
+        {"moved-for-good", 200, "/target moved-for-good", 3},  // /moved-for-good, /moved, /target
+        {"away", 307, nullptr, 1},                             // handed back
+        {"plain", 307, nullptr, 1},                            // handed back
+        {"round", 307, nullptr, 4},                            // the first and three hops
     };
+    size_t logged = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const auto before = received().size();
@@ -216,11 +216,10 @@ TEST_F(BehindNginxTest, RedirectsAreFollowedWithinTheServiceOnly) {
         const auto got = received();
         EXPECT_EQ(std::vector<std::string>(got.begin() + static_cast<long>(before), got.end()),
                   c.reached ? std::vector<std::string>{c.reached} : std::vector<std::string>{});
+        logged += c.requests;
+        EXPECT_EQ(nginx.log(logged).size(), logged);
     }
-    // The round trip stopped after a few hops.
-    const auto rounds = NginxFront::countOf(nginx.log(0), "/round");
-    EXPECT_GE(rounds, 2u);
-    EXPECT_LE(rounds, 6u);
+    EXPECT_EQ(NginxFront::countOf(nginx.log(logged), "/round"), 4u);
 }
 
 // A service that reads a request on a kept connection and closes it without a reply may have carried

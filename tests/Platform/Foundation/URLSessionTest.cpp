@@ -11,12 +11,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/LoopbackHttpBackend.h"
 #include "tests/support/ProxiedService.h"
 
 using namespace platform;
@@ -82,7 +84,8 @@ TEST_F(URLSessionTest, LoopbackIsAlwaysReachableAndTestsMayForceTheAnswer) {
 // Without network nothing goes out, loopback included, and the failure comes on the loop at once; with
 // the network back the next request goes out.
 TEST_F(URLSessionTest, WithoutNetworkARequestFailsAtOnceAndNothingIsSent) {
-    auto transport = InProcessTransport::install([](const URLRequest&, auto reply) { reply.respond(200, "ok"); });
+    auto transport =
+        InProcessTransport::install([](const URLRequest&, auto reply) { reply.respond(200, "ok"); });
     Reachability::setOverride(false);
     const Micros start = loop().now();
     for (const char* url : {"https://service.test/x", "http://127.0.0.1:9/x"}) {
@@ -177,51 +180,32 @@ class CurlSessionTest : public URLSessionTest {
   protected:
     void SetUp() override {
         URLSessionTest::SetUp();
-        server_.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
+        auto& server = backend_.server();
+        server.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
             lastParams_ = req.params;
             lastContentType_ = req.get_header_value("Content-Type");
             res.set_content("{\"rlt_code\":\"KX0000\"}", "application/json");
         });
-        server_.Post("/upload", [this](const httplib::Request& req, httplib::Response& res) {
+        server.Post("/upload", [this](const httplib::Request& req, httplib::Response& res) {
             if (req.has_file("head")) uploaded_ = req.get_file_value("head");
             res.set_content("done", "text/plain");
         });
-        server_.Post("/missing", [](const httplib::Request&, httplib::Response& res) {
+        server.Post("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
+        backend_.start();
     }
     void TearDown() override {
-        URLSession::shared().setTransport(nullptr);  // closes curl's kept-alive connections
-        server_.stop();
-        thread_.join();
+        backend_.stop();
         URLSessionTest::TearDown();
     }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    // A loopback port that was free a moment ago and has no listener.
-    static int unusedPort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
+    std::string url(const std::string& path) const { return backend_.url(path); }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     httplib::Params lastParams_;
     std::string lastContentType_;
     httplib::MultipartFormData uploaded_;
+    testing_support::LoopbackHttpBackend backend_;  // last: its handlers use the members above
 };
 
 TEST_F(CurlSessionTest, FormValuesReachTheServerUnchanged) {
@@ -260,14 +244,15 @@ TEST_F(CurlSessionTest, MultipartUploadAndHttpStatus) {
 }
 
 TEST_F(CurlSessionTest, RefusedConnectionIsAnErrorOfTheDomain) {
-    auto result = send(URLRequest("http://127.0.0.1:" + std::to_string(unusedPort()) + "/", "POST"));
+    auto result = send(
+        URLRequest("http://127.0.0.1:" + std::to_string(testing_support::freeLoopbackPort()) + "/", "POST"));
     ASSERT_TRUE(result && result->error);
     EXPECT_EQ(result->error->code, url_error::kCannotConnectToHost);
 }
 
 TEST_F(CurlSessionTest, HttpsIsNeverDowngradedToPlainText) {
     // The loopback server speaks plain http only: a TLS handshake with it must fail, not fall back.
-    auto result = send(URLRequest("https://127.0.0.1:" + std::to_string(port_) + "/form", "POST"));
+    auto result = send(URLRequest("https://127.0.0.1:" + std::to_string(backend_.port()) + "/form", "POST"));
     ASSERT_TRUE(result && result->error);
     EXPECT_EQ(result->error->code, url_error::kSecureConnectionFailed);
     EXPECT_TRUE(lastParams_.empty());
@@ -277,7 +262,7 @@ TEST_F(CurlSessionTest, HttpsIsNeverDowngradedToPlainText) {
 // names its authority; with the system's authorities or another one the request fails as untrusted and
 // nothing reaches the service.
 TEST_F(CurlSessionTest, AServicesCertificateCountsOnlyFromTheAuthorityTrusted) {
-    testing_support::ProxiedService proxied(port_, home());
+    testing_support::ProxiedService proxied(backend_.port(), home());
     testing_support::TestAuthority other(testing_support::kProxiedServiceName);
     ASSERT_TRUE(other.writeCertificate(home() / "other.pem"));
     const struct {
@@ -322,7 +307,7 @@ TEST_F(CurlSessionTest, EveryEndOfATransferLetsTheClockJumpAgain) {
         std::string url;
     } cases[] = {
         {End::Replied, url("/form")},
-        {End::Failed, "http://127.0.0.1:" + std::to_string(unusedPort()) + "/"},
+        {End::Failed, "http://127.0.0.1:" + std::to_string(testing_support::freeLoopbackPort()) + "/"},
         {End::Aborted, url("/form")},
         {End::TransportDropped, url("/form")},
     };
@@ -366,12 +351,8 @@ class KeptConnectionPeer {
     enum class Then { Closes, DropsTheNext, AnswersTheNextLate };
 
     explicit KeptConnectionPeer(Then then) : then_(then) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr = loopback(0);
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        std::tie(listener_, port_) = testing_support::bindLoopback();
+        EXPECT_GE(listener_, 0);
         ::listen(listener_, 8);
         thread_ = std::thread([this] { serve(); });
     }

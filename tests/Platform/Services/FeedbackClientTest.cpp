@@ -10,15 +10,12 @@
 #include "Platform/Services/FeedbackClient.h"
 #include "Platform/Services/FeedbackThreadViewController.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
+using testing_support::fileText;
 using namespace platform;
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class FeedbackClientTest : public uikit_test::UIKitTest {
   protected:

@@ -15,18 +15,15 @@
 #include "Platform/Services/FeedbackClient.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/Classes/Core/ScreenTestSupport.h"
+#include "tests/support/FileText.h"
 #include "tests/support/TypingCheck.h"
 
 namespace {
 
+using testing_support::fileText;
 using namespace screen_test;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class FeedbackScreenTest : public ScreenTest {
   protected:

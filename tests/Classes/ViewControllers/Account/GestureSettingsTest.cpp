@@ -10,9 +10,11 @@
 #include "Platform/Foundation/Preferences.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/Classes/ViewControllers/Account/GestureTestSupport.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
+using testing_support::fileText;
 using namespace gesture_test;
 
 class GestureSettingsTest : public GestureTest {
@@ -50,10 +52,6 @@ class GestureSettingsTest : public GestureTest {
         }
         ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
         ui.wait(1);
-    }
-    static std::string fileText(const std::filesystem::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::shared_ptr<HFGestruePassWordViewController> settings;

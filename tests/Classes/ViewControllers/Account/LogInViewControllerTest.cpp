@@ -18,11 +18,13 @@
 #include "Platform/Services/PushClient.h"
 #include "Platform/UIKit/Driver.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
+#include "tests/support/FileText.h"
 #include "tests/support/ServiceTestSupport.h"
 #include "tests/support/TypingCheck.h"
 
 namespace {
 
+using testing_support::fileText;
 using namespace platform;
 using nlohmann::json;
 
@@ -92,10 +94,6 @@ class LogInViewControllerTest : public testing_support::ServiceTest {
         std::vector<std::string> names;
         for (auto& vc : nav->viewControllers()) names.push_back(vc->className());
         return names;
-    }
-    std::string fileText(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     lockservice::LockService service;

@@ -22,6 +22,7 @@
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
+#include "tests/support/FileText.h"
 
 namespace {
 
@@ -39,13 +40,6 @@ ImagePtr photoOf(int width, int height, Image::Orientation orientation = Image::
         for (int x = 0; x < height / 10; ++x)
             bitmap.rgba[(static_cast<std::size_t>(y) * width + x) * 4] = 255;
     return Image::fromBitmap(std::move(bitmap))->oriented(orientation);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 class UserCentreTest : public AccountFormTest {
@@ -358,7 +352,7 @@ TEST_F(UserCentreTest, AnUploadedPhotoIsATenthUprightJpegSentWithEachCentresFiel
         auto sent = Image::fromData(request.parts.back().data);
         ASSERT_TRUE(sent && sent->bitmap());
         EXPECT_EQ(sent->size(), c.sent);
-        EXPECT_EQ(readFile(user_centre::headImagePath()), request.parts.back().data);
+        EXPECT_EQ(testing_support::fileText(user_centre::headImagePath()), request.parts.back().data);
         // The red corner of the stored pixels shows at the top right once a right-turned photo stands.
         const auto& pixels = *sent->bitmap();
         const int redX = c.orientation == Image::Orientation::Up ? 0 : pixels.width - 1;
@@ -417,7 +411,7 @@ TEST_F(UserCentreTest, ARefusalShowsNothingAndAFailureShowsItsMessage) {
         EXPECT_FALSE(ui.exists("<busy>"));
         EXPECT_EQ(centre->userHeadView->image->name(), "default_avatar.png")
             << "the head view keeps its image";
-        auto kept = Image::fromData(readFile(user_centre::headImagePath()));
+        auto kept = Image::fromData(testing_support::fileText(user_centre::headImagePath()));
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->size().width, width / 10) << "the local file is replaced all the same";
         width += 100;

@@ -16,6 +16,7 @@
 #include "Classes/Core/Screens/HFBaseViewController.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
+#include "tests/support/LoggedText.h"
 #include "tests/support/ServiceScreenTest.h"
 
 namespace passwords_test {
@@ -90,17 +91,6 @@ class PasswordsTest : public testing_support::ServiceScreenTest {
                       password.substr(7) +
                       "，此密码在2小时内有效，且只能使用一次，在门锁按键输入“密码+#”后，便可开门，欢迎下载“"
                       "岚启智能”手机APP。");
-    }
-    // Everything the log files hold, once the logger has written what it was given.
-    static std::string logText() {
-        auto logger = DDLoggerHelper::shareHelper()->fileLogger();
-        logger->waitForWrites();
-        std::string text;
-        for (const auto& file : logger->sortedLogFilePaths()) {
-            std::ifstream in(file);
-            text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return text;
     }
     // The SMS composer's three endings, each on a fresh send (`send` opens a screen, sends, and gives
     // the screen with its composer up): sent closes the composer and pops the screen; failed shows

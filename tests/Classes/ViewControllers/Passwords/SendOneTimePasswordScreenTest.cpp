@@ -277,7 +277,7 @@ TEST_F(SendOneTimePasswordScreenTest, ThePasswordIsOnlyInTheMessageNeverInTheLog
     ASSERT_TRUE(composer());
     const auto password = newestPassword();
     ASSERT_EQ(password.size(), 10u);
-    const auto text = logText();
+    const auto text = testing_support::loggedText();
     EXPECT_EQ(text.find(password), std::string::npos) << text;
     EXPECT_EQ(text.find("pwd_text"), std::string::npos) << text;
     EXPECT_NE(text.find(kOneTimeMobile),

@@ -500,7 +500,7 @@ TEST_F(SendPasswordScreenTest, NeitherTheMessageNorThePasswordReachesTheLog) {
     ASSERT_TRUE(ui.tap("longTimePWSendButton")) << ui.error();
     ui.settle();
     ASSERT_EQ(newestPassword(), "86420975");
-    const auto text = logText();
+    const auto text = testing_support::loggedText();
     for (const std::string& secret :
          {oneTime, std::string("86420975"), std::string("pwd_text"),
           SmsPasswordHelper::groupedPasswordText(std::string_view(oneTime)), std::string("开锁密码是")})
