@@ -397,10 +397,8 @@ bool DemoEnvironment::start() {
         error_ = "cannot make a temporary folder";
         return false;
     }
-    lockservice::Options options;
+    auto options = serviceOptions;
     options.database = (folder_ / "lockservice.sqlite").string();
-    if (spending.passwordHashRounds) options.passwordHashRounds = *spending.passwordHashRounds;
-    if (spending.workers) options.connections.workers = *spending.workers;
     service_ = std::make_unique<lockservice::LockService>(options);
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())

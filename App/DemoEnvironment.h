@@ -12,9 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-namespace lockservice {
-class LockService;
-}
+#include "Peers/LockService/LockService.h"
+
 namespace locksim {
 class SimulatedLock;
 }
@@ -61,12 +60,10 @@ class DemoEnvironment {
     // Starts the service and the lock and sets the application's "serviceBaseURL"; false (with
     // error()) when the service cannot start.
     bool start();
-    // What the service spends, set before start() (none: the service's own). Tests that start many
-    // demos and reach the service in process spend less: fewer password-hash rounds, one worker.
-    struct Spending {
-        std::optional<int> passwordHashRounds;
-        std::optional<std::size_t> workers;
-    } spending;
+    // The service's options, set before start(), which gives them the database in the demo's folder.
+    // Tests that start many demos and reach the service in process spend less: fewer password-hash
+    // rounds, one worker.
+    lockservice::Options serviceOptions;
     void stop();
 
     std::string baseURL() const;

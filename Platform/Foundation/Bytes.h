@@ -16,5 +16,16 @@ inline Bytes toBytes(std::string_view text) {
 inline std::string toString(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
+// Each byte as two lower-case hex digits: a name that is safe in any file system and any URL.
+inline std::string hexLower(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 0xF];
+    }
+    return out;
+}
 
 }  // namespace platform

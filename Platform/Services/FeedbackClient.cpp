@@ -5,6 +5,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "Platform/Foundation/Bytes.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
@@ -90,13 +91,7 @@ fs::path FeedbackClient::directory() {
 fs::path FeedbackClient::threadFile() const {
     const auto user = userSource_ ? userSource_() : std::nullopt;
     if (!user || user->empty()) return directory() / "thread.json";
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name;
-    for (const unsigned char c : *user) {
-        name += kDigits[c >> 4];
-        name += kDigits[c & 0xF];
-    }
-    return directory() / "threads" / (name + ".json");
+    return directory() / "threads" / (hexLower(*user) + ".json");
 }
 
 FeedbackThread FeedbackClient::thread() const {

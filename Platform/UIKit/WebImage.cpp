@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "Platform/Foundation/Bytes.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
 
@@ -27,13 +28,7 @@ std::string WebImageCache::keyFor(const std::string& url) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(url.data(), url.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return hexLower(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 ImagePtr WebImageCache::imageFor(const std::string& url) {

@@ -266,10 +266,7 @@ void SaveUserDataHelp::removeAccountData() {
     // The unlock records waiting for upload stay: each goes up in its own account's session.
     HFUnlockHisClearModelDB().deleteTable();
     HFNeedDeleteCardCacheDB().deleteTable();
-    for (const char* key : {"mobile", "certificate_id", "email", "authorUserRemark", "lock_kind", "comu_status",
-                            kDataOwnerKey}) {
-        removeUser(key);
-    }
+    for (const char* key : kAccountKeys) removeUser(key);
 }
 
 void SaveUserDataHelp::removeLockDetails() {

@@ -59,6 +59,9 @@ class SaveUserDataHelp {
     // another account signs in. The unlock records waiting for upload are not: an opening waits for its own
     // account's session (UnlockHistoryDB::getUnlockHistoryToUploadFor).
     static void removeAccountData();
+    // The preference keys removeAccountData removes.
+    static constexpr const char* kAccountKeys[] = {"mobile",   "certificate_id", "email",        "authorUserRemark",
+                                                   "lock_kind", "comu_status",   kDataOwnerKey};
     // The lock details saveLockDetail stored.
     static void removeLockDetails();
 

@@ -153,7 +153,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
         demo = std::make_unique<DemoEnvironment>();
         // Each case signs in afresh, and reaches the service in process.
-        demo->spending = {.passwordHashRounds = 1, .workers = 1};
+        demo->serviceOptions.passwordHashRounds = 1;
+        demo->serviceOptions.connections.workers = 1;
         ASSERT_TRUE(demo->start()) << demo->error();
         // The demo's locks come listed without the keys their binds would have left with the service.
         demo->service()->withDatabase([&](SQLite::Database& db) {

@@ -84,9 +84,8 @@ constexpr const char* kLocksOfUser =
 // What a sign-out keeps on the phone. For the same account's next sign-in, until another account
 // signs in: profile keys, whose data it is, the clear-records commands and the cards waiting; the
 // unlock records waiting for upload, each for its own account's session.
-const std::set<std::string> kAccountKeys = {
-    "mobile", "certificate_id", "email", "authorUserRemark", "lock_kind", "comu_status",
-    SaveUserDataHelp::kDataOwnerKey};
+const std::set<std::string> kAccountKeys(std::begin(SaveUserDataHelp::kAccountKeys),
+                                          std::end(SaveUserDataHelp::kAccountKeys));
 const std::set<std::string> kAccountTables = {"UnlockHistoryTableName", "needDeleteUnlockHisCacheTable",
                                               "needDeleteCardCacheTable"};
 // The phone's own: its identifiers, the last number signed in with (the sign-in screen offers it),
