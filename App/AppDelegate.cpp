@@ -208,10 +208,14 @@ void AppDelegate::sendMessage(const nlohmann::json& payload) {
         textValue(payload.is_object() ? payload.value("aps", nlohmann::json()) : nullptr, "alert");
     auto& center = platform::NotificationCenter::defaultCenter();
     const char* posted = nullptr;
+    // Only a lock that is gone, or no longer the user's, closes its screens; a deleted card changes
+    // nothing the user is looking at.
+    bool lockGone = false;
     switch (action) {
         case 7:
             deleteLock(lockerId);
             posted = kLockDeletedNotification;
+            lockGone = true;
             break;
         case 9:
             posted = kCardDeletedNotification;
@@ -219,14 +223,13 @@ void AppDelegate::sendMessage(const nlohmann::json& payload) {
         case 10:
             deleteLock(lockerId);
             posted = kMemberLogoutNotification;
+            lockGone = true;
             break;
         default:
             break;
     }
-    if (posted) {
-        center.post(posted);
-        closeView(currentLockId, lockerId);
-    }
+    if (posted) center.post(posted);
+    if (lockGone) closeView(currentLockId, lockerId);
     showMessageWithTitle(kPushAlertTitle, alert);
 }
 

@@ -465,11 +465,13 @@ void BaseViewController::closeVC() {
     auto nav = navigationController();
     if (!nav) return;
     auto stack = nav->viewControllers();
-    for (auto& vc : stack) {
-        if (vc->className() != kLockListClass && !std::dynamic_pointer_cast<DrawerController>(vc)) continue;
-        if (vc != stack.back()) nav->popTo(vc, true);
-        return;
-    }
+    // The drawer layout holds the screens opened from it: closing stops there, also above a lock list.
+    auto stop = std::find_if(stack.begin(), stack.end(),
+                             [](const auto& vc) { return std::dynamic_pointer_cast<DrawerController>(vc); });
+    if (stop == stack.end())
+        stop = std::find_if(stack.begin(), stack.end(),
+                            [](const auto& vc) { return vc->className() == kLockListClass; });
+    if (stop != stack.end() && *stop != stack.back()) nav->popTo(*stop, true);
 }
 
 void BaseViewController::popToFirstLockList(NavigationController& nav) {

@@ -212,8 +212,8 @@ class BaseViewController : public platform::ui::ViewController,
                                       platform::MessageComposeResult result) override;
 
     // --- Navigation.
-    // Pops back to the first lock list ("HFLockerListViewCtr") or side-drawer container of the stack
-    // unless that one is on top.
+    // Pops back to the first side-drawer container of the stack, else to the first lock list
+    // ("HFLockerListViewCtr"), unless that one is on top.
     void closeVC();
     // Pops back to the first lock list of the stack; without one, pops one screen.
     static void popToFirstLockList(platform::ui::NavigationController& nav);
