@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "Classes/Core/Network/ModelRequest.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -11,6 +11,7 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
@@ -533,11 +534,10 @@ void HFHomeViewController::loadLatestLists() {
 void HFHomeViewController::latestRowsFailed(const platform::ErrorPtr& failure) {
     // The fetchers are never on screen, so their page models' alerts cannot show: the failure is told
     // here, once a refresh (a lost session by its drop).
-    const auto refusal = service::refusalToShow(failure);
-    if (!refusal || latestFailureTold_) return;
+    const auto told = list_request::failureText(failure);
+    if (!told || latestFailureTold_) return;
     latestFailureTold_ = true;
-    const bool explained = refusal->code != NetWorkRemindResult::kRequestFailed && !refusal->message.empty();
-    showDialog(explained ? refusal->message : std::string(model_request::kRequestFailedMessage));
+    showDialog(told->text);
 }
 
 void HFHomeViewController::setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows) {
