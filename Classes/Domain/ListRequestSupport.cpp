@@ -26,11 +26,13 @@ std::optional<FailureText> failureText(const platform::ErrorPtr& failure) {
     const auto result = service::refusalToShow(failure);
     if (!result || result->isSuccess()) return std::nullopt;
     const bool blank = result->message.find_first_not_of(" \t\r\n") == std::string::npos;
-    if (result->code == NetWorkRemindResult::kRequestFailed || blank) return FailureText{model_request::kRequestFailedMessage};
+    if (result->code == NetWorkRemindResult::kRequestFailed || blank)
+        return FailureText{model_request::kRequestFailedMessage};
     return FailureText{result->message, true};
 }
 
-void showFailure(const platform::ErrorPtr& failure, const std::shared_ptr<platform::ui::ViewController>& screen) {
+void showFailure(const platform::ErrorPtr& failure,
+                 const std::shared_ptr<platform::ui::ViewController>& screen) {
     const auto told = failureText(failure);
     if (!told) return;
     if (!told->serviceMessage) {

@@ -260,7 +260,8 @@ void HFBindVCModel::setFuncationPassword() {
         return;
     }
     std::string pwdNo;
-    if (auto it = info.find(kFuncPwdNoKey); it != info.end() && it->is_string()) pwdNo = it->get<std::string>();
+    if (auto it = info.find(kFuncPwdNoKey); it != info.end() && it->is_string())
+        pwdNo = it->get<std::string>();
     auto weak = weakAs<HFBindVCModel>();
     const unsigned run = run_;
     sendResetCmdForDevice(currentLock(), bytes, [weak, run, pwdNo](RelayOutcome outcome) {

@@ -224,27 +224,30 @@ void HFMenebersViewController::loadData() {
     if (token.empty() || lockId.empty()) return;
     const nlohmann::json params = {{"access_token", token}, {"lock_id", lockId}};
     auto weak = weakAs<HFMenebersViewController>();
-    memberVCModel->gainMemberListMassageWithDic(params, [weak, params](platform::Result<nlohmann::json> members) {
-        auto self = weak.lock();
-        if (!self) return;
-        // A list whose read failed keeps what it showed.
-        if (members) {
-            self->dataArray.clear();
-            self->homeDataArray.clear();
-            for (auto& member : HFMemberVCModel::parsegainMemberListMassageWithData(*members))
-                (member->auth_type == "20" ? self->dataArray : self->homeDataArray).push_back(std::move(member));
-        }
-        self->memberVCModel->gainCardListMassageWithDic(
-            params, [weak, failed = members.error()](platform::Result<nlohmann::json> cards) {
-                auto self = weak.lock();
-                if (!self) return;
-                if (cards) self->cardDataArray = HFMemberVCModel::parsegainCardListMassageWithData(*cards);
-                const auto failure = failed ? failed : cards.error();
-                self->addData(!failure);
-                // Told once for the two lists, the first failure.
-                list_request::showFailure(failure, self);
-            });
-    });
+    memberVCModel->gainMemberListMassageWithDic(
+        params, [weak, params](platform::Result<nlohmann::json> members) {
+            auto self = weak.lock();
+            if (!self) return;
+            // A list whose read failed keeps what it showed.
+            if (members) {
+                self->dataArray.clear();
+                self->homeDataArray.clear();
+                for (auto& member : HFMemberVCModel::parsegainMemberListMassageWithData(*members))
+                    (member->auth_type == "20" ? self->dataArray : self->homeDataArray)
+                        .push_back(std::move(member));
+            }
+            self->memberVCModel->gainCardListMassageWithDic(
+                params, [weak, failed = members.error()](platform::Result<nlohmann::json> cards) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (cards)
+                        self->cardDataArray = HFMemberVCModel::parsegainCardListMassageWithData(*cards);
+                    const auto failure = failed ? failed : cards.error();
+                    self->addData(!failure);
+                    // Told once for the two lists, the first failure.
+                    list_request::showFailure(failure, self);
+                });
+        });
 }
 
 void HFMenebersViewController::addData(bool bothRead) {

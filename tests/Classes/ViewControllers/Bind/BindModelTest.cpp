@@ -260,8 +260,8 @@ TEST_F(BindModelTest, AFunctionPasswordTheLockRefusesIsReportedToTheService) {
         }
         // What the owner is shown as the lock's function password: what the lock holds, or none.
         const auto shown = service.call(
-            "pwd/view.do", testing_support::signedIn(service, "owner",
-                                                     {{"lock_id", std::to_string(lockId)}, {"op_type", "0"}}));
+            "pwd/view.do", testing_support::signedIn(
+                               service, "owner", {{"lock_id", std::to_string(lockId)}, {"op_type", "0"}}));
         ASSERT_EQ(shown["rlt_code"], "KX0000") << shown.dump();
         const auto& held = lock->engine().state().passwords;
         auto password = held.find({server_commands::kFunctionPassword, 0});

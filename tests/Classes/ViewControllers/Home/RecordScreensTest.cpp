@@ -320,12 +320,15 @@ TEST_F(RecordScreensTest, AFailedReadSaysItFailedAndOnlyAnEmptyPageSaysThereAreN
              platform::Settings::shared().set(kServiceBaseURLSetting, "http://127.0.0.1:1/");
          },
          "网络请求出错了"},
-        {"refused", [this](const std::string& path) { service.setNextReply(path, "KX9001", "无权查看该门锁"); },
+        {"refused",
+         [this](const std::string& path) { service.setNextReply(path, "KX9001", "无权查看该门锁"); },
          "无权查看该门锁"},
         {"refused with a blank message",
          [this](const std::string& path) { service.setNextReply(path, "KX9001", "  "); }, "网络请求出错了"},
         {"a reply that is no JSON",
-         [this](const std::string& path) { service.setNextMishap(path, lockservice::LockService::Mishap::Garble); },
+         [this](const std::string& path) {
+             service.setNextMishap(path, lockservice::LockService::Mishap::Garble);
+         },
          "网络请求出错了"},
         {"an empty page", [](const std::string&) {}, ""},
     };
