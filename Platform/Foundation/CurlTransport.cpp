@@ -160,15 +160,14 @@ struct CurlTransport::Impl {
     //   opened), the connection is looked at: when the peer is closing it, nothing is written and the
     //   transfer starts again on a new connection, once at most;
     // - a later attempt goes out only while the earlier ones wrote nothing of the request that the
-    //   service may have read; else the transfer ends as a lost connection. Over HTTP/2 the service
-    //   says what it never took: a stream it refused (REFUSED_STREAM), one past its GOAWAY's last
-    //   stream id, one curl never opened. libcurl 7.88 tells these only in its debug text (the stream
-    //   a transfer opened, a GOAWAY's last stream id, a refusal), which the transfer reads; any
-    //   other stream may have been taken;
-    // - over HTTP/1.1 the service says nothing, and an attempt that wrote bytes of the request may
-    //   have reached it. CURLINFO_REQUEST_SIZE also counts what opening a connection wrote (a proxy's
-    //   CONNECT request), so an attempt's share is what the count gained from its start until a new
-    //   connection opens or the next attempt starts;
+    //   service may have read; else the transfer ends as a lost connection. An attempt that wrote
+    //   bytes of the request may have reached the service, unless the service said otherwise: over
+    //   HTTP/2 a stream it refused (REFUSED_STREAM) or one past its GOAWAY's last stream id it never
+    //   took. libcurl 7.88 tells these only in its debug text (the stream it opened for the transfer,
+    //   a GOAWAY's last stream id, a refusal), which the transfer reads; text it does not find tells
+    //   nothing, and the bytes decide. CURLINFO_REQUEST_SIZE also counts what opening a connection
+    //   wrote (a proxy's CONNECT request), so an attempt's share is what the count gained from its
+    //   start until a new connection opens or the next attempt starts;
     // - a transfer curl gives up on whose attempts the service never took starts again on a new
     //   connection, once at most (curl gives up on an HTTP/2 stream whose GOAWAY came while it was
     //   being opened, with an empty CURLE_HTTP2).
@@ -213,10 +212,10 @@ struct CurlTransport::Impl {
         Ended endAttempt() {
             if (!attempt.at) return Ended::NoAttempt;
             const auto& connection = attempt.connection;
-            const bool taken =
-                connection && connection->multiplexed
-                    ? attempt.stream != 0 && !attempt.refused && attempt.stream <= connection->lastStreamTaken
-                    : count() > *attempt.at;
+            const bool said =
+                connection && connection->multiplexed &&
+                (attempt.refused || (attempt.stream != 0 && attempt.stream > connection->lastStreamTaken));
+            const bool taken = !said && count() > *attempt.at;
             reached = reached || taken;
             attempt = {};
             return taken ? Ended::MayHaveReached : Ended::NeverTaken;
@@ -419,7 +418,7 @@ struct CurlTransport::Impl {
         stored.id = id;
         CURL* easy = stored.easy = curl_easy_init();
         if (!easy) {
-            failSoon(std::move(stored.done), url_error::kNetworkConnectionLost);
+            failSoon(std::move(stored.done), "libcurl 无法建立传输（curl_easy_init）");
             transfers.erase(pos);
             return;
         }
@@ -494,7 +493,7 @@ struct CurlTransport::Impl {
             auto done = std::move(stored.done);
             release(stored);
             transfers.erase(pos);
-            failSoon(std::move(done), url_error::kNetworkConnectionLost);
+            failSoon(std::move(done), "libcurl 无法开始传输（curl_multi_add_handle）");
         }
     }
 
@@ -673,8 +672,11 @@ struct CurlTransport::Impl {
         }
     }
 
-    void failSoon(URLCompletion done, int code) {
-        loop->post([done = std::move(done), code] { done({0, {}, url_error::make(code)}); });
+    // Ends a transfer curl never had, on the loop's next pass, as a lost connection with its cause.
+    void failSoon(URLCompletion done, std::string cause) {
+        loop->post([done = std::move(done), cause = std::move(cause)] {
+            done({0, {}, url_error::make(url_error::kNetworkConnectionLost, cause)});
+        });
     }
 };
 

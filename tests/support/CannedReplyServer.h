@@ -6,11 +6,25 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "tests/support/ProxiedService.h"
 
 namespace testing_support {
+
+// The body of the first request `bytes` hold whole (its headers and a body of its Content-Length),
+// taken off them; none while it has not come whole.
+inline std::optional<std::string> takeRequest(std::string& bytes) {
+    const auto end = bytes.find("\r\n\r\n");
+    if (end == std::string::npos) return std::nullopt;
+    const auto length = bytes.find("Content-Length: ");
+    const size_t size = length < end ? std::stoul(bytes.substr(length + 16)) : 0;
+    if (bytes.size() < end + 4 + size) return std::nullopt;
+    std::string body = bytes.substr(end + 4, size);
+    bytes.erase(0, end + 4 + size);
+    return body;
+}
 
 class CannedReplyServer {
   public:
@@ -31,11 +45,7 @@ class CannedReplyServer {
             const auto got = client.read(chunk, sizeof chunk);
             if (got <= 0) return;
             bytes.append(chunk, static_cast<size_t>(got));
-            const auto end = bytes.find("\r\n\r\n");
-            if (end == std::string::npos) continue;
-            const auto length = bytes.find("Content-Length: ");
-            const size_t size = length < end ? std::stoul(bytes.substr(length + 16)) : 0;
-            if (bytes.size() < end + 4 + size) continue;
+            if (!takeRequest(bytes)) continue;
             ++requests_;
             client.write(reply_.data(), reply_.size());
             ::shutdown(fd, SHUT_WR);

@@ -398,15 +398,7 @@ class KeptConnectionPeer {
         char chunk[4096];
         while (true) {
             if (bytes.starts_with("STOP")) return std::nullopt;
-            if (const auto end = bytes.find("\r\n\r\n"); end != std::string::npos) {
-                const auto length = bytes.find("Content-Length: ");
-                const size_t size = length < end ? std::stoul(bytes.substr(length + 16)) : 0;
-                if (bytes.size() >= end + 4 + size) {
-                    std::string body = bytes.substr(end + 4, size);
-                    bytes.erase(0, end + 4 + size);
-                    return body;
-                }
-            }
+            if (auto body = testing_support::takeRequest(bytes)) return body;
             const auto got = ::read(fd, chunk, sizeof chunk);
             if (got <= 0) return std::nullopt;
             bytes.append(chunk, static_cast<size_t>(got));
@@ -579,15 +571,7 @@ class TlsPeer {
                                            std::string& bytes) {
         char chunk[4096];
         while (true) {
-            if (const auto end = bytes.find("\r\n\r\n"); end != std::string::npos) {
-                const auto length = bytes.find("Content-Length: ");
-                const size_t size = length < end ? std::stoul(bytes.substr(length + 16)) : 0;
-                if (bytes.size() >= end + 4 + size) {
-                    std::string body = bytes.substr(end + 4, size);
-                    bytes.erase(0, end + 4 + size);
-                    return body;
-                }
-            }
+            if (auto body = testing_support::takeRequest(bytes)) return body;
             if (!server.readable(side)) return std::nullopt;
             const auto got = side.read(chunk, sizeof chunk);
             if (got <= 0) return std::nullopt;
