@@ -67,7 +67,7 @@ constexpr long kMaxIdleSeconds = 3;
 // A moved path is followed this many hops at most.
 constexpr int kMaxRedirects = 3;
 // A transfer starts again on a new connection this many times at most (its kept connection found
-// closing, or its HTTP/2 stream never taken by the service).
+// closing, or its request never taken by the service).
 constexpr int kMaxStartsAgain = 1;
 
 // The cause of a request that may have reached the service and whose connection ended before a reply.
@@ -620,7 +620,7 @@ struct CurlTransport::Impl {
         transfer.endWith(url_error::kNetworkConnectionLost,
                          transfer.startAgain
                              ? "服务正在关闭保持的连接，请求已在新连接上重新开始过一次，未发出"
-                             : "服务没有处理这个 HTTP/2 流，请求已在新连接上重发过一次");
+                             : "服务没有收到这个请求，请求已在新连接上重发过一次");
         return false;
     }
 
