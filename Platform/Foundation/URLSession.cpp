@@ -27,6 +27,7 @@ ErrorPtr make(int code) {
         {kCannotConnectToHost, "未能连接到服务器。"},
         {kNetworkConnectionLost, "网络连接已中断。"},
         {kNotConnectedToInternet, "似乎已断开与互联网的连接。"},
+        {kDataLengthExceedsMaximum, "资源超过了最大大小。"},
         {kSecureConnectionRequired, "无法载入资源，因为应用传输安全策略要求使用安全连接。"},
         {kSecureConnectionFailed, "发生了 SSL 错误，无法建立与该服务器的安全连接。"},
         {kServerCertificateUntrusted, "此服务器的证书无效。"},
@@ -360,8 +361,14 @@ URLTransport::TransferId InProcessTransport::begin(const URLRequest& request, UR
     const TransferId id = next_++;
     auto state = std::make_shared<Responder::State>();
     std::weak_ptr<InProcessTransport> weak = weak_from_this();
-    state->done = [weak, id, done = std::move(done)](URLResponse response) {
+    state->done = [weak, id, bound = request.maxReplyBytes, done = std::move(done)](URLResponse response) {
         if (auto self = weak.lock()) self->open_.erase(id);
+        if (response.data.size() > bound) {
+            response = {0,
+                        {},
+                        url_error::make(url_error::kDataLengthExceedsMaximum,
+                                        "回复超过了 " + std::to_string(bound) + " 字节的上限")};
+        }
         done(std::move(response));
     };
     open_[id] = state;
