@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "App/TerminalSession.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/LockService.h"
+#include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "tests/support/FileText.h"
@@ -209,6 +211,24 @@ const TurnCase kTurns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Turns, TurnsAtTheGateTest, testing::ValuesIn(kTurns),
                          [](const testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+
+// The owner signs out and the application is killed while "退出成功" shows: the phone holds neither his
+// password nor his session, the next start is the login screen alone, quiet, and the installer signs in
+// to his own gate.
+TEST_F(SharedPhoneTest, QuittingUnderTheSignOutsAlertLeavesNothingOfTheAccount) {
+    ownerSignsIn();
+    Lines out = signOut(false);
+    out.resize(static_cast<std::size_t>(std::find(out.begin(), out.end(), "wait-for 退出成功") - out.begin()) + 1);
+    run(out);
+    for (const char* key : {"password", "token"})
+        EXPECT_EQ(platform::SecureStore::shared().get(key), std::nullopt) << key;
+    EXPECT_FALSE(SaveUserDataHelp::readUserText("userId"));
+    run({"relaunch", "wait-for iphoneField", "wait 5"});
+    EXPECT_EQ(session->driver().alertText(), "") << session->dump();
+    EXPECT_FALSE(session->driver().exists("设备列表")) << session->dump();
+    installerSignsIn();
+    EXPECT_FALSE(session->driver().exists("前门")) << session->dump();
+}
 
 // A session the service has ended while the application was closed: refused once at the relaunch by
 // the device list's read and the token check alike, or a token it no longer holds (every request of
