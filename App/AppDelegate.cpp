@@ -85,6 +85,10 @@ void AppDelegate::loadHomeFirstLocker() {
             if (pushed) nav->push(pushed, false);
             nav->setEnablePanBackPopGesture(false);
             nav->setNavigationBarHidden(true);
+            // A second call (the refresh refused) replaces the first screens: an alert they show or
+            // hold, the session's end told by one of their requests, is told over the new root.
+            if (auto heir = std::dynamic_pointer_cast<BaseViewController>(root))
+                BaseViewController::handAlertsOver(shown->rootViewController(), *heir);
             shown->setRootViewController(nav);
 
             auto splash = ViewController::create<LaunchViewController>();

@@ -259,6 +259,38 @@ void BaseViewController::handQueuedAlertsTo(BaseViewController& other) {
     other.presentQueuedAlert();
 }
 
+void BaseViewController::handAlertsOver(const ViewControllerPtr& oldRoot, BaseViewController& heir) {
+    if (!oldRoot) return;
+    // The root a controller is shown under: up through its containers and presenters.
+    const auto rootOf = [](ViewControllerPtr vc) {
+        while (vc) {
+            auto above = vc->parentViewController();
+            if (!above) above = vc->presentingViewController();
+            if (!above) break;
+            vc = std::move(above);
+        }
+        return vc;
+    };
+    std::vector<std::shared_ptr<QueuedAlert>> moving;
+    for (const auto& weak : alerts().asked) {
+        auto alert = weak.lock();
+        auto shown = alert && alert->showing && !alert->closed ? alert->shownAs.lock() : nullptr;
+        if (!shown || rootOf(shown) != oldRoot) continue;
+        // Taken down without a button: its callers hear the one pressed where it shows again.
+        alert->showing = false;
+        alert->shownAs.reset();
+        shown->dismiss(false);
+        moving.push_back(std::move(alert));
+    }
+    for (const auto& weak : alerts().waitingScreens) {
+        auto screen = weak.lock();
+        if (!screen || screen.get() == &heir || rootOf(screen) != oldRoot) continue;
+        for (auto& alert : std::exchange(screen->alertQueue_, {})) moving.push_back(std::move(alert));
+    }
+    for (auto& alert : moving) heir.queueAlert(std::move(alert));
+    heir.presentQueuedAlert();
+}
+
 void BaseViewController::presentWaitingAlerts(const std::shared_ptr<BaseViewController>& closing) {
     if (closing) closing->presentQueuedAlert();
     auto& screens = alerts().waitingScreens;

@@ -11,7 +11,11 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+<<<<<<< HEAD
 #include "Classes/Domain/ListRequestSupport.h"
+=======
+#include "Classes/Core/Store/StoreScopes.h"
+>>>>>>> session-end
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
@@ -300,26 +304,7 @@ void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserL
 }
 
 bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
-    static const std::set<std::string> kDenied = {"token",
-                                                  "userId",
-                                                  "uniqueIdentification",
-                                                  "password",
-                                                  "tokeState",
-                                                  "getTokenTime",
-                                                  "iphoneNumber",
-                                                  "securityVerifyStatusKey",
-                                                  "CoreLockPWDKey",
-                                                  "CoreLockFirstTempPWDKey",
-                                                  "pw",
-                                                  "lockerStratTime",
-                                                  "lockerEndTime",
-                                                  "lock_id",
-                                                  "lock_no",
-                                                  "ScanBeforeConnectDevice",
-                                                  SaveUserDataHelp::kDataOwnerKey,
-                                                  SaveUserDataHelp::kLockDetailKeys};
-    if (key.empty() || kDenied.count(key)) return false;
-    return key.rfind("AutoUnlockTest", 0) != 0;
+    return store::lockDetailMayWrite(key);
 }
 
 void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& requested,
