@@ -11,11 +11,8 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
-<<<<<<< HEAD
-#include "Classes/Domain/ListRequestSupport.h"
-=======
 #include "Classes/Core/Store/StoreScopes.h"
->>>>>>> session-end
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
