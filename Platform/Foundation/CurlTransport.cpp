@@ -351,8 +351,9 @@ struct CurlTransport::Impl {
         return location;
     }
 
-    // The error of a failed transfer, with what went wrong below it when that is not the code's own
-    // story: a proxy's refusal, an authorities file that cannot be read, a resend refused.
+    // The error of a failed transfer, with what went wrong below it: a proxy's refusal, an
+    // authorities file that cannot be read, a resend refused, else libcurl's own words (the host and
+    // port refused, the name not found, the certificate's fault), which the code's text leaves out.
     static ErrorPtr errorOf(const Transfer& transfer, CURLcode code) {
         long proxyStatus = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
@@ -368,7 +369,7 @@ struct CurlTransport::Impl {
             return url_error::make(url_error::kNetworkConnectionLost,
                                    "连接在回复之前断开，请求已发出，不再重发");
         }
-        return url_error::make(urlErrorFor(code));
+        return url_error::make(urlErrorFor(code), transfer.failure[0] ? transfer.failure : curl_easy_strerror(code));
     }
 
     static int onSocketChange(CURL*, curl_socket_t fd, int what, void* user, void*) {
