@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,7 +38,7 @@ struct Rule {
     const char* option;  // the command-line option that sets it too, or none
     const char* what;    // what the value is, as a problem names it
     Check check;
-    const char* remedy;  // what to give instead
+    const char* remedy;          // what to give instead
     const char* help = nullptr;  // its line in --help; none: named among the others
 };
 
@@ -53,7 +53,8 @@ std::string aSwitch(const std::string& value) {
 std::string aSize(const std::string& value) {
     char* end = nullptr;
     const double number = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !(number > 0) || !std::isfinite(number)) return "it is no positive number";
+    if (value.empty() || *end != '\0' || !(number > 0) || !std::isfinite(number))
+        return "it is no positive number";
     return {};
 }
 
@@ -81,7 +82,8 @@ std::string authoritiesFile(const std::string& value) {
     if (!in) return problemOfErrno();
     std::string text;
     char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) return "it cannot be read";
     if (text.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return "it holds no PEM certificate";
     return {};
@@ -139,9 +141,11 @@ const std::vector<Rule>& rules() {
             {platform::FeedbackClient::kClientKeySetting, nullptr, "", anyText, kAnyText},
             {HFUserHelpViewController::kPhoneSetting, nullptr, "", anyText, kAnyText},
             {HFUserHelpViewController::kAccountSetting, nullptr, "", anyText, kAnyText},
-            {platform::kTextMessagesSetting, nullptr, "the phone's text messages", aSwitch, "give 1 (on) or 0 (off)"},
+            {platform::kTextMessagesSetting, nullptr, "the phone's text messages", aSwitch,
+             "give 1 (on) or 0 (off)"},
             {platform::kPhotoCameraSetting, nullptr, "the phone's camera", aSwitch, "give 1 (on) or 0 (off)"},
-            {platform::kPhotoLibrarySetting, nullptr, "the phone's photo library", aSwitch, "give 1 (on) or 0 (off)"},
+            {platform::kPhotoLibrarySetting, nullptr, "the phone's photo library", aSwitch,
+             "give 1 (on) or 0 (off)"},
             {"bleDebugLog", nullptr, "the Bluetooth debug log", aSwitch, "give 1 (on) or 0 (off)"},
             {"locale", nullptr, "", anyText, kAnyText},
             {"systemVersion", nullptr, "", anyText, kAnyText},
@@ -167,7 +171,8 @@ const std::vector<Rule>& rules() {
 constexpr std::string_view kBundleFamily = "bundle.";
 
 bool known(const std::string& key) {
-    if (key.size() > kBundleFamily.size() && key.compare(0, kBundleFamily.size(), kBundleFamily) == 0) return true;
+    if (key.size() > kBundleFamily.size() && key.compare(0, kBundleFamily.size(), kBundleFamily) == 0)
+        return true;
     return std::any_of(rules().begin(), rules().end(), [&](const Rule& rule) { return rule.key == key; });
 }
 
@@ -184,7 +189,8 @@ std::string trimmed(const std::string& text) {
 
 std::string unknownKeyRemedy(const std::string& key) {
     for (const auto& rule : rules()) {
-        if (lowered(rule.key) == lowered(key)) return "did you mean " + rule.key + "? Keys are case-sensitive";
+        if (lowered(rule.key) == lowered(key))
+            return "did you mean " + rule.key + "? Keys are case-sensitive";
     }
     std::string all;
     for (const auto& name : knownKeys()) all += (all.empty() ? "" : ", ") + name;
@@ -228,9 +234,12 @@ std::vector<std::string> knownKeys() {
 
 Refusal loadFile(const fs::path& file, platform::Settings& settings) {
     std::error_code error;
-    if (fs::is_directory(file, error)) return {"the settings file " + file.string() + " is a folder", "give a file"};
+    if (fs::is_directory(file, error))
+        return {"the settings file " + file.string() + " is a folder", "give a file"};
     std::ifstream in(file);
-    if (!in) return {"cannot read the settings file " + file.string() + ": " + problemOfErrno(), "give a readable file"};
+    if (!in)
+        return {"cannot read the settings file " + file.string() + ": " + problemOfErrno(),
+                "give a readable file"};
     std::vector<std::pair<std::string, std::string>> entries;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -243,7 +252,8 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
         const auto key = trimmed(line.substr(0, equals));
         auto value = trimmed(line.substr(equals + 1));
         if (!known(key)) return {where + ": unknown setting \"" + key + "\"", unknownKeyRemedy(key)};
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             return {where + ": the value of " + key + " is in quotes",
                     "write it without them: " + key + " = " + value.substr(1, value.size() - 2)};
         if (key == platform::kCAFileSetting && !value.empty() && fs::path(value).is_relative())
@@ -263,8 +273,10 @@ Refusal check(const platform::Settings& settings) {
         if (rule.key == platform::kCAFileSetting && value.empty()) continue;
         const auto problem = rule.check(value);
         if (problem.empty()) continue;
-        const auto named = std::string("setting ") + rule.key + (rule.option ? std::string(", option ") + rule.option : "");
-        return {"cannot use " + std::string(rule.what) + " " + value + " (" + named + "): " + problem, rule.remedy};
+        const auto named =
+            std::string("setting ") + rule.key + (rule.option ? std::string(", option ") + rule.option : "");
+        return {"cannot use " + std::string(rule.what) + " " + value + " (" + named + "): " + problem,
+                rule.remedy};
     }
     return {};
 }

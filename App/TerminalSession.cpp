@@ -214,17 +214,18 @@ std::string requestLogFile() {
 }  // namespace
 
 TerminalSession::TerminalSession() {
-    platform::URLSession::watchFailures(
-        [weak = std::weak_ptr<RequestFailures>(requestFailures_)](const std::string& url, const platform::Error& error) {
-            auto failures = weak.lock();
-            if (!failures) return;
-            const auto cause = platform::url_error::failureReasonOf(error);
-            auto& causes = failures->causes;
-            auto same = std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == cause; });
-            if (same == causes.end()) same = causes.insert(causes.end(), {cause, {}});
-            if (std::find(same->second.begin(), same->second.end(), pathOf(url)) == same->second.end())
-                same->second.push_back(pathOf(url));
-        });
+    platform::URLSession::watchFailures([weak = std::weak_ptr<RequestFailures>(requestFailures_)](
+                                            const std::string& url, const platform::Error& error) {
+        auto failures = weak.lock();
+        if (!failures) return;
+        const auto cause = platform::url_error::failureReasonOf(error);
+        auto& causes = failures->causes;
+        auto same =
+            std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == cause; });
+        if (same == causes.end()) same = causes.insert(causes.end(), {cause, {}});
+        if (std::find(same->second.begin(), same->second.end(), pathOf(url)) == same->second.end())
+            same->second.push_back(pathOf(url));
+    });
 }
 
 TerminalSession::~TerminalSession() {

@@ -29,8 +29,8 @@ Json uploadHeadImage(LockService& service, const FileParts& files, const Session
         SQLite::Statement drop(db, "DELETE FROM head_images WHERE user_id = ?");
         drop.bind(1, session.userId);
         drop.exec();
-        SQLite::Statement insert(db,
-                                 "INSERT INTO head_images (image_id, user_id, content_type, data) VALUES (?,?,?,?)");
+        SQLite::Statement insert(
+            db, "INSERT INTO head_images (image_id, user_id, content_type, data) VALUES (?,?,?,?)");
         insert.bind(1, id);
         insert.bind(2, session.userId);
         insert.bind(3, type);
@@ -73,13 +73,15 @@ void addHeadImageRoutes(LockService& service) {
                           " WHERE name = 'image_id' AND type = 'INTEGER'")
                 .getInt() > 0) {
             SQLite::Transaction transaction(db);
-            db.exec("DROP TABLE head_images;"
-                    " UPDATE users SET header_img = NULL WHERE header_img LIKE '%" +
-                    std::string(kHeadImagePath) + "?id=%'");
+            db.exec(
+                "DROP TABLE head_images;"
+                " UPDATE users SET header_img = NULL WHERE header_img LIKE '%" +
+                std::string(kHeadImagePath) + "?id=%'");
             transaction.commit();
         }
         db.exec(
-            "CREATE TABLE IF NOT EXISTS head_images (image_id TEXT PRIMARY KEY, user_id INTEGER NOT NULL UNIQUE,"
+            "CREATE TABLE IF NOT EXISTS head_images (image_id TEXT PRIMARY KEY, user_id INTEGER NOT NULL "
+            "UNIQUE,"
             " content_type TEXT NOT NULL, data BLOB NOT NULL)");
     });
     service.uploadRoute(kHeadImageUploadPath,

@@ -208,7 +208,8 @@ std::unique_ptr<SQLite::Database> openDatabase(const std::string& path) {
     }
     std::unique_ptr<SQLite::Database> db;
     try {
-        db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI);
+        db = std::make_unique<SQLite::Database>(
+            path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI);
         // SQLite opens a file it may not write read-only, and says so only at the first write.
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1) throw DatabaseError(path, "it is read-only");
         // A write that is rolled back: it needs the write lock and the journal, as every change does.
@@ -221,7 +222,8 @@ std::unique_ptr<SQLite::Database> openDatabase(const std::string& path) {
 
 }  // namespace
 
-LockService::LockService(Options options) : options_(std::move(options)), db_(openDatabase(options_.database)) {
+LockService::LockService(Options options)
+    : options_(std::move(options)), db_(openDatabase(options_.database)) {
     createTables();
     addAccountRoutes();
     addPasswordRoutes(*this);

@@ -49,11 +49,12 @@ int main(int argc, char** argv) {
     try {
         made = std::make_unique<lockservice::LockService>(options);
     } catch (const lockservice::DatabaseError& error) {
-        std::fprintf(stderr,
-                     "lockservice: cannot keep the state in the database %s\n"
-                     "lockservice: give --database a file in a folder the emulator may write in, or leave it out "
-                     "to keep the state in memory\n",
-                     error.what());
+        std::fprintf(
+            stderr,
+            "lockservice: cannot keep the state in the database %s\n"
+            "lockservice: give --database a file in a folder the emulator may write in, or leave it out "
+            "to keep the state in memory\n",
+            error.what());
         return 2;
     }
     auto& service = *made;

@@ -369,7 +369,8 @@ struct CurlTransport::Impl {
             return url_error::make(url_error::kNetworkConnectionLost,
                                    "连接在回复之前断开，请求已发出，不再重发");
         }
-        return url_error::make(urlErrorFor(code), transfer.failure[0] ? transfer.failure : curl_easy_strerror(code));
+        return url_error::make(urlErrorFor(code),
+                               transfer.failure[0] ? transfer.failure : curl_easy_strerror(code));
     }
 
     static int onSocketChange(CURL*, curl_socket_t fd, int what, void* user, void*) {

@@ -322,7 +322,8 @@ std::shared_ptr<URLTask> URLSession::start(URLRequest request, URLCompletion com
     ++started_;
     if (auto& watcher = Registry::shared<FailureWatch>()->watcher) {
         completion = [watcher, url = request.url, completion = std::move(completion)](URLResponse response) {
-            if (response.error && !url_error::failureReasonOf(*response.error).empty()) watcher(url, *response.error);
+            if (response.error && !url_error::failureReasonOf(*response.error).empty())
+                watcher(url, *response.error);
             if (completion) completion(std::move(response));
         };
     }

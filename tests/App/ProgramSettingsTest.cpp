@@ -77,7 +77,8 @@ TEST_F(ProgramSettingsTest, ARelativeAuthoritiesFileIsReadFromTheSettingsFilesFo
 }
 
 TEST_F(ProgramSettingsTest, EachValueIsCheckedWithItsSettingNamed) {
-    const auto pem = write("ca.pem", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n").string();
+    const auto pem =
+        write("ca.pem", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n").string();
     const auto text = write("notes.txt", "no certificate here\n").string();
     const auto missing = (home() / "missing.pem").string();
     const auto folder = home().string();
@@ -105,7 +106,8 @@ TEST_F(ProgramSettingsTest, EachValueIsCheckedWithItsSettingNamed) {
         {"serviceBaseURL", "http://locks.example.test/", "plain http is refused", "loopback"},
         {"serviceBaseURL", "http://127.0.0.1:8080/", "", ""},
         {"serviceBaseURL", "https://locks.example.test/api/", "", ""},
-        {"home", text, "(setting home, option --home): it is a file, not a folder", "a folder lockapp may write in"},
+        {"home", text, "(setting home, option --home): it is a file, not a folder",
+         "a folder lockapp may write in"},
         {"home", text + "/below", "notes.txt is a file, not a folder", ""},
         {"home", (home() / "new" / "home").string(), "", ""},
         {"bluetoothBackend", "radio", "(setting bluetoothBackend, option --bluetooth)", "simulated"},
@@ -134,9 +136,9 @@ TEST_F(ProgramSettingsTest, EachValueIsCheckedWithItsSettingNamed) {
 // Every key the program reads is one a settings file may give, and --help names the main ones.
 TEST_F(ProgramSettingsTest, TheHelpNamesTheSettings) {
     const auto help = program_settings::helpText();
-    for (const auto& key : program_settings::knownKeys())
-        EXPECT_NE(help.find(key), std::string::npos) << key;
-    EXPECT_NE(help.find("caFile\n            a PEM file of the certificate authorities"), std::string::npos) << help;
+    for (const auto& key : program_settings::knownKeys()) EXPECT_NE(help.find(key), std::string::npos) << key;
+    EXPECT_NE(help.find("caFile\n            a PEM file of the certificate authorities"), std::string::npos)
+        << help;
 }
 
 }  // namespace

@@ -215,17 +215,21 @@ TEST_F(TerminalSessionTest, ARequestThatFailsBelowTheServiceIsToldWithItsCauseAn
         if (request.url.find("slow") != std::string::npos)
             responder.fail(url_error::make(url_error::kTimedOut));
         else
-            responder.fail(url_error::make(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9"));
+            responder.fail(
+                url_error::make(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9"));
     });
     int done = 0;
-    for (const char* url : {"http://127.0.0.1:9/lock/list.do", "http://127.0.0.1:9/common/user/head_image?id=a1b2",
-                            "http://127.0.0.1:9/lock/list.do", "http://127.0.0.1:9/slow"})
+    for (const char* url :
+         {"http://127.0.0.1:9/lock/list.do", "http://127.0.0.1:9/common/user/head_image?id=a1b2",
+          "http://127.0.0.1:9/lock/list.do", "http://127.0.0.1:9/slow"})
         URLSession::shared().start(URLRequest(url, "POST"), [&](URLResponse) { ++done; });
     ASSERT_TRUE(runUntil([&] { return done == 4; }));
     const auto notices = watching.takeNotices();
     ASSERT_EQ(notices.size(), 1u) << "a time-out has no cause below it";
     EXPECT_EQ(notices[0].rfind("request failed: Failed to connect to 127.0.0.1 port 9 (/lock/list.do, "
-                               "/common/user/head_image); request log: " + home().string(), 0),
+                               "/common/user/head_image); request log: " +
+                                   home().string(),
+                               0),
               0u)
         << notices[0];
     EXPECT_EQ(notices[0].find("a1b2"), std::string::npos);

@@ -47,7 +47,8 @@ inline std::vector<std::string> childEnvironment() {
 
 // Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe;
 // under the command `under` when one is given (setpriv, to run as another user).
-inline Child spawnProgram(std::vector<std::string> args, int stream, const std::vector<std::string>& under = {}) {
+inline Child spawnProgram(std::vector<std::string> args, int stream,
+                          const std::vector<std::string>& under = {}) {
     args.insert(args.begin(), LOCKSERVICE_PROGRAM);
     args.insert(args.begin(), under.begin(), under.end());
     return spawn(std::move(args), childEnvironment(), stream);
@@ -98,8 +99,9 @@ class EmulatorProcess {
     int port_ = 0;
 };
 
-// A run of the `lockservice` program (under `under`, as spawnProgram) that should end by itself: its exit code (128 + the signal when
-// a signal ended it; killed after `limit` seconds of real time) and what it wrote on standard error.
+// A run of the `lockservice` program (under `under`, as spawnProgram) that should end by itself: its exit
+// code (128 + the signal when a signal ended it; killed after `limit` seconds of real time) and what it wrote
+// on standard error.
 struct ProgramRun {
     int status = -1;
     std::string errors;

@@ -1,11 +1,11 @@
 // The head-image upload and the GET route that serves the image: the token decides the account, a
 // device is checked only when named, the file is judged by decoding it whole within a size limit, a
 // refusal changes nothing, and the image is kept under the service's own number.
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <cctype>
 #include <zlib.h>
+#include <cctype>
 
 #include "Peers/LockService/HeadImageRoutes.h"
 #include "Platform/UIKit/PixelCodec.h"
@@ -142,7 +142,8 @@ TEST_F(HeadImageRoutesTest, AnImageBecomesTheProfilesAddressWhereItIsServed) {
     EXPECT_EQ(headerImage("2"), "null");
     EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM head_images"), 1)
         << "an account keeps one image";
-    EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", earlier}}).status, 404) << "the earlier one is gone";
+    EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", earlier}}).status, 404)
+        << "the earlier one is gone";
     for (const char* id : {"", "x", "1 OR 1=1", "99"})
         EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", id}}).status, 404) << id;
 }
@@ -178,12 +179,14 @@ TEST(HeadImageRoutesKeptDatabaseTest, ImagesNumberedInTurnAreDroppedFromAKeptDat
     {
         SQLite::Database db(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec(
-            "CREATE TABLE users (user_id INTEGER PRIMARY KEY, account TEXT UNIQUE NOT NULL, salt TEXT NOT NULL,"
+            "CREATE TABLE users (user_id INTEGER PRIMARY KEY, account TEXT UNIQUE NOT NULL, salt TEXT NOT "
+            "NULL,"
             " hash TEXT NOT NULL, name TEXT, mobile TEXT, email TEXT, certificate_id TEXT, header_img TEXT,"
             " role_code TEXT);"
             "INSERT INTO users VALUES (1, 'alice', 's', 'h', NULL, NULL, NULL, NULL,"
             " 'http://127.0.0.1:9/common/user/head_image?id=1', NULL);"
-            "INSERT INTO users VALUES (2, 'bob', 's', 'h', NULL, NULL, NULL, NULL, 'https://cdn.example.test/b.png', NULL);"
+            "INSERT INTO users VALUES (2, 'bob', 's', 'h', NULL, NULL, NULL, NULL, "
+            "'https://cdn.example.test/b.png', NULL);"
             "CREATE TABLE head_images (image_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
             " content_type TEXT NOT NULL, data BLOB NOT NULL);"
             "INSERT INTO head_images (user_id, content_type, data) VALUES (1, 'image/png', x'89');");
@@ -194,8 +197,9 @@ TEST(HeadImageRoutesKeptDatabaseTest, ImagesNumberedInTurnAreDroppedFromAKeptDat
     EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM head_images"), 0);
     EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM users WHERE header_img IS NULL"), 1);
     EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", "1"}}).status, 404);
-    EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM pragma_table_info('head_images')"
-                                                 " WHERE name = 'image_id' AND type = 'TEXT'"),
+    EXPECT_EQ(testing_support::numberIn(service,
+                                        "SELECT COUNT(*) FROM pragma_table_info('head_images')"
+                                        " WHERE name = 'image_id' AND type = 'TEXT'"),
               1);
 }
 

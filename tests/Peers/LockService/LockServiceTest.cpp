@@ -311,19 +311,22 @@ TEST(LockServiceProgramTest, ADatabaseThatCannotBeWrittenIsRefusedAtTheStartWith
         fs::path database;
         std::string cause;
     } cases[] = {
-        {"a folder that is not there", top / "missing" / "state.db", "its folder " + (top / "missing").string() + " does not exist"},
+        {"a folder that is not there", top / "missing" / "state.db",
+         "its folder " + (top / "missing").string() + " does not exist"},
         {"a folder", top, "it is a folder"},
         {"a new file in a read-only folder", top / "empty-read-only" / "state.db",
          "its folder " + (top / "empty-read-only").string() + " is read-only"},
         {"a read-only file", readOnlyFile, "it is read-only"},
         {"a file in a read-only folder", inReadOnlyFolder,
-         "its folder " + inReadOnlyFolder.parent_path().string() + " is read-only: SQLite writes its journal beside the file"},
+         "its folder " + inReadOnlyFolder.parent_path().string() +
+             " is read-only: SQLite writes its journal beside the file"},
         {"a file that is no database", text, "SQLite cannot use it: file is not a database"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto run = runProgram({"--port", "0", "--seed", seed.string(), "--database", c.database.string()}, 20,
-                                    testing_support::asOrdinaryUser());
+        const auto run =
+            runProgram({"--port", "0", "--seed", seed.string(), "--database", c.database.string()}, 20,
+                       testing_support::asOrdinaryUser());
         EXPECT_EQ(run.status, 2) << run.errors;
         EXPECT_NE(run.errors.find("database " + c.database.string() + ": " + c.cause), std::string::npos)
             << run.errors;
