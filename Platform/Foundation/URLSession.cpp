@@ -292,8 +292,20 @@ class SessionTask : public URLTask, public std::enable_shared_from_this<SessionT
 };
 }  // namespace
 
+namespace {
+struct FailureWatch {
+    static constexpr bool kOutlivesApplication = true;
+    URLSession::FailureWatcher watcher;
+};
+}  // namespace
+
 URLSession& URLSession::shared() {
     return *Registry::shared<URLSession>();
+}
+
+void URLSession::watchFailures(FailureWatcher watcher) {
+    if (!watcher && !Registry::has<FailureWatch>()) return;
+    Registry::shared<FailureWatch>()->watcher = std::move(watcher);
 }
 URLSession::URLSession() = default;
 URLSession::~URLSession() = default;
@@ -309,6 +321,13 @@ URLTransport& URLSession::transport() {
 
 std::shared_ptr<URLTask> URLSession::start(URLRequest request, URLCompletion completion) {
     ++started_;
+    if (auto& watcher = Registry::shared<FailureWatch>()->watcher) {
+        completion = [watcher, url = request.url, completion = std::move(completion)](URLResponse response) {
+            if (response.error && !url_error::failureReasonOf(*response.error).empty())
+                watcher(url, *response.error);
+            if (completion) completion(std::move(response));
+        };
+    }
     transport();  // makes the default transport when none is set
     auto task = std::make_shared<SessionTask>(transport_, std::move(completion));
     auto parts = parseURL(request.url);

@@ -121,6 +121,13 @@ class URLSession {
     // Counts of requests started and of requests still running, for tests and benches.
     std::uint64_t startedCount() const { return started_; }
 
+    // Told, on the loop and before the request's own completion, of each request that fails with a
+    // cause below it (url_error::failureReasonOf): the screens show only the code's description, so the
+    // terminal prints the cause beside them. One watcher, kept across a relaunch (the phone's, not
+    // the application's); none to stop.
+    using FailureWatcher = std::function<void(const std::string& url, const Error&)>;
+    static void watchFailures(FailureWatcher watcher);
+
   private:
     std::shared_ptr<URLTransport> transport_;
     std::uint64_t started_ = 0;
