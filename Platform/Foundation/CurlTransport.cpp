@@ -437,9 +437,6 @@ struct CurlTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
         if (fresh) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        // Requests started together wait for a connection being opened to the same service, and share it
-        // when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS session.
-        curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
         // The transfer lives in the map entry; its address is stable (std::map nodes do not move).
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, stored.failure);
         curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &beforeRequest);
@@ -455,6 +452,11 @@ struct CurlTransport::Impl {
             if (isLoopbackHost(parts->host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
             // HTTP/2 comes over TLS only; its facts come as debug text, which costs a little per line.
             if (parts->scheme == "https") {
+                // Requests started together wait for a connection being opened to the same service, and
+                // share it when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS
+                // session. Plain http is HTTP/1.1 alone, where curl would hold each until the first
+                // reply's status line.
+                curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
                 curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
                 curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &onDebugText);
                 curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &stored);
