@@ -437,9 +437,6 @@ struct CurlTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
         if (fresh) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        // Requests started together wait for a connection being opened to the same service, and share it
-        // when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS session.
-        curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
         // The transfer lives in the map entry; its address is stable (std::map nodes do not move).
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, stored.failure);
         curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &beforeRequest);
@@ -455,6 +452,11 @@ struct CurlTransport::Impl {
             if (isLoopbackHost(parts->host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
             // HTTP/2 comes over TLS only; its facts come as debug text, which costs a little per line.
             if (parts->scheme == "https") {
+                // Requests started together wait for a connection being opened to the same service, and
+                // share it when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS
+                // session. Plain http is HTTP/1.1 alone, where curl would hold each until the first
+                // reply's status line.
+                curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
                 curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
                 curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &onDebugText);
                 curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &stored);
@@ -532,9 +534,22 @@ struct CurlTransport::Impl {
         return location;
     }
 
+    // libcurl's words for a failure, the detailed ones first (the host and port refused, the name not
+    // found), which often end in the code's own text; that text only when they do not hold it, and
+    // the code last: "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to
+    // server（libcurl 错误 7）".
+    static std::string libcurlCause(CURLcode code, const char* detail) {
+        const std::string words = curl_easy_strerror(code);
+        const std::string number = "libcurl 错误 " + std::to_string(code);
+        if (!detail[0]) return words + "（" + number + "）";
+        const std::string detailed = detail;
+        if (detailed.find(words) != std::string::npos) return detailed + "（" + number + "）";
+        return detailed + "（" + number + "：" + words + "）";
+    }
+
     // The error of a failed transfer with what went wrong below it, for the request log: this side's
     // own cause, a proxy's refusal, an authorities file that cannot be read, a resend refused, or
-    // libcurl's code and text.
+    // libcurl's words and code.
     static ErrorPtr errorOf(const Transfer& transfer, CURLcode code) {
         if (!transfer.cause.empty()) return url_error::make(transfer.causeCode, transfer.cause);
         long proxyStatus = 0;
@@ -554,9 +569,7 @@ struct CurlTransport::Impl {
                                    "回复长 " + std::to_string(transfer.lengthSaid) + " 字节，超过了 " +
                                        std::to_string(transfer.request.maxReplyBytes) + " 字节的上限，未读");
         }
-        std::string reason = "libcurl 错误 " + std::to_string(code) + "（" + curl_easy_strerror(code) + "）";
-        if (transfer.failure[0] != '\0') reason += std::string("：") + transfer.failure;
-        return url_error::make(urlErrorFor(code), std::move(reason));
+        return url_error::make(urlErrorFor(code), libcurlCause(code, transfer.failure));
     }
 
     static int onSocketChange(CURL*, curl_socket_t fd, int what, void* user, void*) {

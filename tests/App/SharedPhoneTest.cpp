@@ -277,6 +277,9 @@ TEST_P(SessionEndedWhileClosedTest, IsToldOnceAndTheLoginIsFree) {
     }
     run({"relaunch"});
     const auto told = alertsTold();
+    // Both reads went out at the launch: a refusal left waiting would end the next sign-in's session.
+    for (const char* path : {"lock/list.do", "blm/token/checktoken"})
+        EXPECT_FALSE(demo->service()->nextReplyWaits(path)) << path << " never reached the service";
     if (c.told >= 0) {
         EXPECT_EQ(told.size(), static_cast<std::size_t>(c.told)) << testing::PrintToString(told);
     }

@@ -147,7 +147,7 @@ TEST_F(LogFileTest, RequestLinesNameTheActionAndHideSecrets) {
 // A failure below the request is logged with its cause: a proxy's refusal with its status, an
 // authorities file (caFile) that cannot be read with its path, not as a lost connection or a service's
 // untrusted certificate; a reply cut inside its headers, one longer than a reply may be, a refused
-// connection in libcurl's own words.
+// connection in libcurl's own words, the host and port first.
 TEST_F(LogFileTest, ARequestsFailureNamesItsCauseBelowTheRequest) {
     using namespace testing_support;
     TestAuthority authority("127.0.0.1");
@@ -156,7 +156,7 @@ TEST_F(LogFileTest, ARequestsFailureNamesItsCauseBelowTheRequest) {
     CannedReplyServer cut("HTTP/1.1 200 OK\r\nContent-Ty");
     CannedReplyServer tooLong("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
                               std::string(kMaxReplyBytes + 1, ' '));
-    const auto refusing = "http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/lock/list.do";
+    const auto refusedPort = std::to_string(freeLoopbackPort());
     const auto missing = (home() / "missing.pem").string();
     const struct {
         const char* name;
@@ -173,9 +173,9 @@ TEST_F(LogFileTest, ARequestsFailureNamesItsCauseBelowTheRequest) {
         {"a reply too long", tooLong.url("/lock/list.do"), "", "",
          "Code=-1103 \"资源超过了最大大小。\" UserInfo={NSLocalizedFailureReason=回复超过了 " +
              std::to_string(kMaxReplyBytes) + " 字节的上限，读到第 "},
-        {"a refused connection", refusing, "", "",
+        {"a refused connection", "http://127.0.0.1:" + refusedPort + "/lock/list.do", "", "",
          "Code=-1004 \"未能连接到服务器。\" UserInfo={NSLocalizedFailureReason="
-         "libcurl 错误 7（Couldn't connect to server）：Failed to connect to 127.0.0.1 port "},
+         "Failed to connect to 127.0.0.1 port " + refusedPort + " "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -254,6 +254,41 @@ TEST_F(CurlSessionTest, RefusedConnectionIsAnErrorOfTheDomain) {
     EXPECT_EQ(result->error->code, url_error::kCannotConnectToHost);
 }
 
+// Plain http is HTTP/1.1 alone: requests started together each go out at once on a connection of
+// their own, none waits for another's reply (a launch's list read must reach the service even when
+// the token check's answer ends the session first).
+TEST_F(CurlSessionTest, PlainHttpRequestsStartedTogetherWaitForNoOthersReply) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    testing_support::LoopbackHttpBackend peer;
+    peer.server().Post("/held", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        // Bounded, so that a transport that waits for this reply fails the test instead of hanging it.
+        released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+        res.set_content("held", "text/plain");
+    });
+    peer.server().Post("/form", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("form", "text/plain");
+    });
+    peer.start();
+    std::optional<URLResponse> held, form;
+    URLSession::shared().start(URLRequest(peer.url("/held"), "POST"),
+                               [&](URLResponse r) { held = std::move(r); });
+    URLSession::shared().start(URLRequest(peer.url("/form"), "POST"),
+                               [&](URLResponse r) { form = std::move(r); });
+    ASSERT_TRUE(runUntil([&] { return form.has_value(); }));
+    EXPECT_FALSE(held.has_value()) << "the second request waited for the first one's reply";
+    EXPECT_EQ(form->data, "form");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(runUntil([&] { return held.has_value(); }));
+    EXPECT_EQ(held->data, "held");
+}
+
 TEST_F(CurlSessionTest, HttpsIsNeverDowngradedToPlainText) {
     // The loopback server speaks plain http only: a TLS handshake with it must fail, not fall back.
     auto result = send(URLRequest("https://127.0.0.1:" + std::to_string(backend_.port()) + "/form", "POST"));
@@ -731,6 +766,37 @@ TEST_F(URLSessionTest, AReplyCutShortIsALostConnectionWithItsCause) {
         EXPECT_EQ(cause.empty(), !result->error);
         URLSession::shared().setTransport(nullptr);
         EXPECT_EQ(peer.requests(), 1);
+    }
+}
+
+// A failure libcurl explains is told in its detailed words first (a person reads the host and port
+// refused before a code), then its code, with the code's own text when the detailed words lack it,
+// and none of its words twice.
+TEST_F(URLSessionTest, LibcurlsFailureIsToldInItsDetailedWordsOnceThenItsCode) {
+    testing_support::CannedReplyServer silent("");
+    const auto refusedPort = std::to_string(testing_support::freeLoopbackPort());
+    const struct {
+        const char* name;
+        std::string url, detail, words, tail;
+    } cases[] = {
+        {"a refused port", "http://127.0.0.1:" + refusedPort + "/",
+         "Failed to connect to 127.0.0.1 port " + refusedPort, "Couldn't connect to server",
+         ": Couldn't connect to server（libcurl 错误 7）"},
+        {"no reply", silent.url(), "Empty reply from server", "Server returned nothing",
+         "Empty reply from server（libcurl 错误 52：Server returned nothing (no headers, no data)）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLSession::shared().setTransport(std::make_unique<CurlTransport>());
+        auto result = send(URLRequest(c.url, "POST"));
+        URLSession::shared().setTransport(nullptr);
+        ASSERT_TRUE(result && result->error);
+        const auto cause = url_error::failureReasonOf(*result->error);
+        EXPECT_EQ(cause.rfind(c.detail, 0), 0u) << cause;
+        EXPECT_TRUE(cause.ends_with(c.tail)) << cause;
+        const auto first = cause.find(c.words);
+        EXPECT_NE(first, std::string::npos) << cause;
+        EXPECT_EQ(cause.find(c.words, first + 1), std::string::npos) << cause;
     }
 }
 
