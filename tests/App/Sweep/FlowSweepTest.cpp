@@ -61,8 +61,9 @@ using platform::bt::ManagerState;
 // its retries, a request's time-out and the alert after them, or the wait for a lock to restart after
 // a firmware update (three minutes).
 constexpr double kLongest = 240;
-// How long nothing new may happen before a flow counts as ended.
-constexpr double kQuiet = 20;
+// How long a case is watched from its first touch, for what the timers it set still do (a write
+// repeated a minute later).
+constexpr double kWatched = 600;
 // How often the screens are looked at for alerts and messages, in virtual seconds.
 constexpr double kSampleEvery = 0.25;
 // How late a reply comes that the link's cut overtakes, in virtual seconds: the link goes halfway.
@@ -363,8 +364,11 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 break;
             }
             case Fault::Status:
-                // Answered with the status, and not carried out.
-                faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
+                // Answered with the status, once carried out or instead.
+                if (strike->carriedOut)
+                    faults.statusOnNext[code] = strike->status;
+                else
+                    faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
                 break;
             case Fault::Away:
             case Fault::BluetoothOff:
@@ -538,7 +542,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         // Whatever lock the phone opens first for it, none of the first account's opens.
         run({"open HFAddLockerViewCtr", "wait-for unlockButton", "tap unlockButton"}, failed);
-        drain();
+        drain(now());
         for (const auto& lock : devices())
             if (!theirs.count(lock->ipString()) && lock->engine().state().openings != openings[lock->ipString()])
                 broken.push_back({"the next account opened the first one's lock", lock->ipString()});
@@ -633,22 +637,33 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return true;
     }
 
-    // Closes each alert as it comes (its cancel when it has one), until nothing has come and nothing
-    // is busy for kQuiet seconds, or the deadline has passed. The moment it went quiet.
-    double drain() {
-        double quietSince = now();
-        while (now() < deadline && now() - quietSince < kQuiet) {
-            runFor(kSampleEvery);
+    // Runs the world until every timer has run (the flow's, and what the devices still do) or
+    // kWatched has passed since `from`, closing each alert as it comes (its cancel when it has one).
+    // The screens are looked at after each pass of the loop, at most every kSampleEvery seconds. The
+    // moment something last showed: an alert, or a busy sign.
+    double drain(double from) {
+        sampling.reset();
+        auto& loop = platform::RunLoop::main();
+        const auto until = static_cast<platform::Micros>((from + kWatched) * platform::kMicrosPerSecond);
+        const auto pending = [&] {
+            return (loop.nextTimerTime() >= 0 || loop.outstanding() > 0) && loop.now() < until;
+        };
+        double lastShown = now();
+        for (;;) {
+            loop.runUntilIdle();
             look();
             if (const auto text = session->driver().alertText(); !text.empty()) {
                 if (!closeAlert(text)) break;
-                runFor(kSampleEvery);
-                quietSince = now();
-            } else if (busy()) {
-                quietSince = now();
+                lastShown = now();
+                continue;
             }
+            if (busy()) lastShown = now();
+            if (!pending()) break;
+            const double looked = now();
+            while (pending() && now() - looked < kSampleEvery) loop.runOnce(true, until);
         }
-        return now() - quietSince >= kQuiet ? quietSince : now();
+        startSampling();
+        return lastShown;
     }
 
     // The flow shows one of its failure screens.
@@ -702,6 +717,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             faults.cutLinkOn.clear();
             faults.replyDelayFor.clear();
             faults.answerOnNext.clear();
+            faults.statusOnNext.clear();
             faults.degeneratePrimeNext = false;
             lock->faults.failDiscoveryOnNextLinks = 0;
             lock->faults.endNextLinksAtFirstEvent = 0;
@@ -850,7 +866,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         inFaultedAct = false;
         // Where the act got through: a flow that shows no success of its own succeeded there.
         const auto actEnd = announcements.size();
-        const bool quiet = drain() - firstTouch <= kLongest;
+        const bool quiet = drain(firstTouch) - firstTouch <= kLongest;
         look();
         const auto caseEnd = met.size();
         const auto shownEnd = announcements.size();
@@ -1004,10 +1020,11 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto cleanFrom = announcements.size();
     const auto before = effectNow();
     const auto countsBefore = countsNow();
+    const double firstTouch = now();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
     const auto actDone = met.size();
-    drain();
+    drain(firstTouch);
     clean.steps = stepsMet(met.size());
     for (const auto& m : met) clean.whats.insert({m.kind, m.what});
     clean.writes = writesMet(actTimeline, met.size());
@@ -1042,7 +1059,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
             ADD_FAILURE() << tableName(what) << " sent " << count << " times in the clean run";
     }
 
-    std::map<const Expected*, int> excused;
+    // Cases excused by each entry, by the fault of the entry that met the strike (-1: any fault).
+    std::map<std::pair<const Expected*, int>, int> excused;
     int cases = 0, faulty = 0, asItsRules = 0;
     const auto judgeCase = [&](const std::vector<Strike>& strikes) {
         auto c = runCase(strikes);
@@ -1051,14 +1069,17 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         std::vector<Break> left;
         bool anyExcused = false;
         for (const auto& b : c.broken) {
-            const Expected* by = nullptr;
+            std::optional<std::pair<const Expected*, int>> by;
             for (const auto& entry : kExpected)
                 for (const auto& strike : strikes) {
                     const bool late = b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front());
-                    if (!by && !late && excuses(entry, flow().name, strike, b)) by = &entry;
+                    if (by || late || !excuses(entry, flow().name, strike, b)) continue;
+                    const auto fault = std::find_if(entry.faults.begin(), entry.faults.end(),
+                                                    [&](const Struck& s) { return s.meets(strike); });
+                    by = {&entry, fault == entry.faults.end() ? -1 : int(fault - entry.faults.begin())};
                 }
             if (by) {
-                ++excused[by];
+                ++excused[*by];
                 anyExcused = true;
             } else {
                 left.push_back(b);
@@ -1095,9 +1116,37 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
                          [&](const char* f) { return std::string(f) == flow().name; }))
             continue;
         const std::string what = std::string(entry.breaks) + (entry.step ? std::string(" at ") + entry.step : "");
-        std::printf("  %4d excused: %s\n", excused[&entry], what.c_str());
-        EXPECT_GT(excused[&entry], 0) << "an expected break that no case met: " << what;
+        int all = excused[{&entry, -1}];
+        for (std::size_t i = 0; i < entry.faults.size(); ++i) {
+            const int by = excused[{&entry, int(i)}];
+            all += by;
+            EXPECT_GT(by, 0) << "a fault of an expected break that excused no case: " << what << " / "
+                             << entry.faults[i].name();
+        }
+        std::printf("  %4d excused: %s\n", all, what.c_str());
+        EXPECT_GT(all, 0) << "an expected break that no case met: " << what;
     }
+}
+
+// Each step the tables name by its path is one the service serves: a step matches its path exactly,
+// so a name the service does not serve would strike and excuse nothing.
+class SweepTablesTest : public testing_support::LockAppTest {};
+
+TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    const auto isPath = [](const std::string& step) {
+        return step.rfind("0x", 0) != 0 && step.find_first_not_of("0123456789.") != std::string::npos;
+    };
+    std::set<std::string> named;
+    for (const auto& entry : kExpected)
+        if (entry.step) named.insert(entry.step);
+    for (const auto& at : kRefusalsAt) named.insert(at.path);
+    for (const auto& flow : kFlows) named.insert(flow.repeats.begin(), flow.repeats.end());
+    for (const auto& step : named)
+        if (isPath(step)) {
+            EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),

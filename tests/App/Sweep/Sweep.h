@@ -32,8 +32,8 @@ enum class Fault {
     // A command to a lock: its reply never comes, is of the wrong type, short or broken; the link is
     // cut instead of the reply, or before the reply, which then comes on whatever link is up; the
     // lock goes out of range or Bluetooth goes off, unknown or resetting as it comes; the lock
-    // refuses it with a status (each failing one the command's rules tell apart, and one no rule
-    // knows), changing nothing.
+    // answers with a status other than done (each one the command's rules tell apart, and one no rule
+    // knows): a refusal changing nothing, or a status that comes once it has carried it out.
     Mute,
     Wrong,
     Short,
@@ -71,6 +71,13 @@ struct Refusal {
 };
 // "KX9001", or "KX9001 without a message".
 std::string refusalName(const Refusal& refusal);
+// The refusals a request of one path meets besides those every request meets: the codes its rules
+// tell apart.
+struct RefusalsAt {
+    const char* path;
+    std::vector<Refusal> refusals;
+};
+extern const std::vector<RefusalsAt> kRefusalsAt;
 
 // A step of a flow's run: its first touch, or the nth link, command or request from there on.
 struct Step {
@@ -87,6 +94,7 @@ struct Strike {
     Fault fault;
     const Refusal* refusal = nullptr;  // with Fault::Refused
     std::uint32_t status = 0;          // with Fault::Status
+    bool carriedOut = false;           // with Fault::Status: the lock carried the command out first
     std::string name() const;
 };
 
@@ -184,6 +192,7 @@ struct Struck {
     const char* refusal = nullptr;
     std::uint32_t status = 0;
     bool meets(const Strike& strike) const;
+    std::string name() const;
 };
 
 // A break of a case that the flow's own rules make so. Matched by the flow, the step's text exactly
