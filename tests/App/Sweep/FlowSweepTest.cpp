@@ -28,6 +28,7 @@
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
@@ -38,6 +39,7 @@
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/ScreenDump.h"
@@ -83,6 +85,17 @@ bool layerText(const std::string& text) {
 
 // Break kinds the judge and the expected table share.
 constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
+// What stands for a success a flow's screens told (Flow::successScreen) among the alerts and messages.
+constexpr const char* kSuccessScreen = "<the screen of its success>";
+
+// The empty states ("暂无开门记录！") in the texts: each from its "暂无" to the end of its quoted text.
+std::set<std::string> emptyStates(const std::string& texts) {
+    static const std::string kNone = "暂无";
+    std::set<std::string> found;
+    for (auto at = texts.find(kNone); at != std::string::npos; at = texts.find(kNone, at + kNone.size()))
+        found.insert(texts.substr(at, texts.find_first_of("\"\n", at) - at));
+    return found;
+}
 constexpr const char* kNeverFired = "the fault never fired";
 
 // Signing in from the sign-in screen.
@@ -125,6 +138,7 @@ struct CleanRun {
     std::map<std::string, int> writes;
     std::vector<std::string> effect;
     std::size_t successAt = 0;  // the steps met before its success showed
+    std::set<std::string> emptyStates;  // those it showed ("暂无…")
 };
 
 // A step first met in a faulted run, and the strike that led there.
@@ -216,7 +230,45 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     Truth truth() {
         return {demo->service(), [this](const std::string& address) { return deviceAt(address); },
                 [] { return static_cast<std::int64_t>(platform::phone_clock::nowSeconds()); },
-                [this](const std::string& text) { return session->driver().exists(text); }};
+                [this](const std::string& text) { return session->driver().exists(text); },
+                [this] {
+                    std::vector<std::string> told = textsSent;
+                    for (auto i = actAnnouncements; i < announcements.size(); ++i)
+                        told.push_back(announcements[i].text);
+                    return told;
+                }};
+    }
+
+    // The text message the composer on show is about to send: to whom, and what.
+    static std::string composed() {
+        auto window = AppScreenServices::applicationWindow();
+        auto screen = window ? window->rootViewController()->visibleViewController() : nullptr;
+        while (screen && !std::dynamic_pointer_cast<platform::MessageComposeViewController>(screen)) {
+            auto up = screen->parentViewController();
+            screen = up ? up : screen->presentingViewController();
+        }
+        auto composer = std::dynamic_pointer_cast<platform::MessageComposeViewController>(screen);
+        if (!composer) return "";
+        std::string to;
+        for (const auto& number : composer->recipients) to += (to.empty() ? "" : ", ") + number;
+        return "to " + to + ": " + composer->body;
+    }
+
+    // The intents' checks, read from the world before the act.
+    std::vector<Check> intentChecks() {
+        std::vector<Check> checks;
+        const auto t = truth();
+        for (const auto& intent : flow().intent) checks.push_back(intent.before(t));
+        return checks;
+    }
+    // What the user asked for that is not so: the intent's name, and what is so instead.
+    std::vector<Break> intentBroken(const std::vector<Check>& checks) {
+        std::vector<Break> broken;
+        const auto t = truth();
+        for (std::size_t i = 0; i < checks.size(); ++i)
+            if (const auto instead = checks[i](t))
+                broken.push_back({"what the user asked for is not so: " + flow().intent[i].name, *instead});
+        return broken;
     }
 
     // Every request goes to the demo's service in process, and is recorded; an armed fault may take
@@ -397,6 +449,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     void beginAct() {
         for (const auto kind : {Step::Link, Step::Command, Step::Request}) actFrom[kind] = metOfKind[kind];
         actTimeline = met.size();
+        actAnnouncements = announcements.size();
+        textsSent.clear();
+        watchingSuccess = true;
     }
 
     // The steps of the flow's clean run, from its first touch on, in the order they came.
@@ -470,6 +525,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                             [this, alive] { sample(alive); });
     }
     void look() {
+        if (watchingSuccess && !relaunchedAt && flow().successScreen && !session->driver().exists("passwordField")) {
+            const std::string screen = flow().successScreen;
+            const bool gone = screen.rfind("gone ", 0) == 0;
+            if (session->driver().exists(gone ? screen.substr(5) : screen) != gone) {
+                announcements.push_back({kSuccessScreen, met.size(), false});
+                watchingSuccess = false;
+            }
+        }
         for (const auto& window : platform::ui::Application::shared().windows()) {
             platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& view) {
                 if (!view->isShown()) return true;
@@ -517,6 +580,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::vector<Break> broken;
         for (const auto& item : phoneStoreHeld(platform::Paths::home()))
             broken.push_back({"the phone still holds " + item + " after the session ended"});
+
         return broken;
     }
 
@@ -628,6 +692,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 session->driver().settle();
                 continue;
             }
+            if (line == "sms sent") textsSent.push_back(composed());
             auto done = session->run(line);
             if (!done.ok && !optional) {
                 if (!fromHere) failed = line + ": " + done.error;
@@ -730,18 +795,24 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         int successes = 0;
         int reports = 0;  // the flow's own failure reports
         int layer = 0;    // the layers' alerts
+        bool failureBeforeSuccess = false;
         bool failureAfterSuccess = false;
         bool successAfterRelaunch = false;
     };
+    // Whether the alert, message or screen told the flow's success.
+    bool tellsSuccess(const std::string& text) const {
+        return text == kSuccessScreen || (flow().success && text.find(flow().success) != std::string::npos);
+    }
     Shown whatWasShown(std::size_t from, std::size_t to) const {
         Shown out;
         for (std::size_t i = from; i < to; ++i) {
             const auto& a = announcements[i];
             const auto has = [&](const std::string& t) { return a.text.find(t) != std::string::npos; };
             if (std::any_of(flow().along.begin(), flow().along.end(), has)) continue;
-            if (flow().success && has(flow().success)) {
+            if (tellsSuccess(a.text)) {
                 // The relaunched application knows nothing of the old run's success.
                 out.successAfterRelaunch = out.successAfterRelaunch || a.afterRelaunch;
+                out.failureBeforeSuccess = out.failureBeforeSuccess || (out.reports > 0 && out.successes == 0);
                 ++out.successes;
                 continue;
             }
@@ -768,6 +839,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (shown.successes > 1) broken.push_back({"the success showed " + std::to_string(shown.successes) + " times"});
         if (shown.successAfterRelaunch) broken.push_back({"the success showed after the relaunch"});
         if (shown.failureAfterSuccess) broken.push_back({kFailureAfterSuccess});
+        if (shown.failureBeforeSuccess) broken.push_back({"a failure showed before the success"});
         // A failure ends with one report of the flow's own; a lost session or a relaunch before it
         // ends it instead (the sign-in screen, a new start).
         const bool endedOtherwise = reports == 0 && (sessionEnded || relaunchedAt);
@@ -843,42 +915,39 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         Case c;
         for (const auto& strike : strikes) c.name += (c.name.empty() ? "" : " then ") + strike.name();
         c.name = std::string(flow().name) + " / " + c.name;
-        freshWorld();
-        if (HasFatalFailure()) return c;
         std::string failed;
-        if (!run(flow().to, failed)) {
-            c.broken.push_back({"its start could not be reached", failed + "\n" + session->dump()});
+        if (!startCase(strikes, failed)) {
+            if (!HasFatalFailure())
+                c.broken.push_back({"its start could not be reached", failed + "\n" + session->dump()});
             return c;
         }
         std::vector<std::weak_ptr<platform::ui::Control>> touchable;
         for (const auto& control : controlsShown(true)) touchable.push_back(control);
-        beginAct();
-        for (const auto& strike : strikes) armed.push_back({strike, strike.step.kind == Step::FirstTouch, {}});
-        for (const auto& strike : strikes)
-            if (strike.step.kind == Step::FirstTouch) loseRadio(strike.fault, deviceAt(flow().device));
         const auto from = announcements.size();
         const auto gapsBefore = gaps();
         const auto before = effectNow();
+        const auto checks = intentChecks();
         const double firstTouch = now();
-        deadline = firstTouch + kLongest;
-        inFaultedAct = true;
-        c.succeeded = run(flow().act, c.failed);
-        inFaultedAct = false;
+        c.succeeded = actUnderFaults(c.failed);
         // Where the act got through: a flow that shows no success of its own succeeded there.
         const auto actEnd = announcements.size();
         const bool quiet = drain(firstTouch) - firstTouch <= kLongest;
         look();
         const auto caseEnd = met.size();
         const auto shownEnd = announcements.size();
-        auto shown = whatWasShown(from, flow().success || !c.succeeded ? shownEnd : actEnd);
-        if (!flow().success && c.succeeded && whatWasShown(actEnd, shownEnd).reports > 0)
+        const bool toldSuccess = flow().success || flow().successScreen;
+        watchingSuccess = false;
+        auto shown = whatWasShown(from, toldSuccess || !c.succeeded ? shownEnd : actEnd);
+        if (!toldSuccess && c.succeeded && whatWasShown(actEnd, shownEnd).reports > 0)
             shown.failureAfterSuccess = true;
-        const bool sessionEnded = this->sessionEnded();
+        // The session ended on the phone, whatever shows over the sign-in screen.
+        const bool sessionEnded = !SaveUserDataHelp::storedToken();
         // A flow that got through its last line saw its success (an alert, or a screen such as the
         // message composer, which may still show); one that shows no success of its own, only when
         // nothing at all was shown on the way.
-        c.success = flow().success ? c.succeeded || shown.successes > 0 || session->driver().exists(flow().success)
-                                   : c.succeeded && shown.reports == 0 && shown.layer == 0;
+        c.success = flow().success         ? c.succeeded || shown.successes > 0 || session->driver().exists(flow().success)
+                    : flow().successScreen ? shown.successes > 0
+                                           : c.succeeded && shown.reports == 0 && shown.layer == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither: no new difference.
@@ -896,6 +965,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
+        if (c.success)
+            for (auto& b : intentBroken(checks)) c.broken.push_back(std::move(b));
         if (relaunchedAt)
             for (auto& b : storedDataDisagrees(flow().account)) c.broken.push_back(std::move(b));
         const bool sessionLost = std::any_of(strikes.begin(), strikes.end(), [&](const Strike& s) {
@@ -906,34 +977,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             c.broken.push_back({"the session is lost but the sign-in screen is not shown"});
         c.endScreen = session->dump();
         c.shown = announced(from, shownEnd);
+        // An empty state where the clean run showed none tells a failure as no data.
+        for (const auto& text : emptyStates(c.endScreen + c.shown))
+            if (!clean.emptyStates.count(text))
+                c.broken.push_back({"it shows " + text + " where the clean run showed none"});
         const auto retryFrom = announcements.size();
         std::vector<Break> unfired;
         for (const auto& a : armed)
             if (!a.fired)
                 unfired.push_back({kNeverFired, a.strike.name() + (a.instead.empty() ? "" : ": met " + a.instead)});
-        clearFaults();
-        if (sessionEnded) {
-            for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
-            for (auto& b : nextAccountSeesNothing()) c.broken.push_back(std::move(b));
-        }
-        if (flow().made && !c.success)
-            for (auto& b : madeIsListedAsTheServiceListsIt()) c.broken.push_back(std::move(b));
-        // With the fault gone the user tries again from where the failure left them, or when
-        // the flow cannot start there, from the device list (after a relaunch, from there).
-        if (!c.success) {
-            std::string again;
-            const bool here = !relaunchedAt && !sessionEnded && run(flow().act, again, true);
-            if (!here && again.empty()) {
-                backToList();
-                Lines all = flow().resume.empty() ? flow().to : flow().resume;
-                all.insert(all.end(), flow().act.begin(), flow().act.end());
-                run(all, again);
-            }
-            if (!again.empty())
-                c.broken.push_back({"the next try failed at " + again,
-                                    "it showed:" + announced(retryFrom) + "\n" + session->dump()});
-        }
-        for (auto& b : unfired) c.broken.push_back(std::move(b));
         // The steps this run met that the clean run never did.
         if (strikes.size() == 1) {
             std::map<Step::Kind, int> index;
@@ -944,7 +996,88 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                     deeper.push_back({strikes.front(), {kind, n, what, strikes.front().step.at}});
             }
         }
+        clearFaults();
+        if (sessionEnded) {
+            // What shows on top (an alert, the text composer) is closed first, as the user would.
+            if (!closeWhatIsOnTop())
+                c.broken.push_back({"the session ended but the sign-in screen does not show", session->dump()});
+            for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
+            for (auto& b : nextAccountSeesNothing()) c.broken.push_back(std::move(b));
+        }
+        // With the fault gone the user tries again: where the failure left them, tapping what they
+        // tapped first, when that is still there; and from the device list, in the world the failure
+        // left (played again when they tried where they stood).
+        if (!c.success) {
+            std::string again;
+            const bool stood = !relaunchedAt && !sessionEnded && (run(flow().act, again, true) || !again.empty());
+            if (!again.empty())
+                c.broken.push_back({"the next try where the failure left the user failed at " + again,
+                                    "it showed:" + announced(retryFrom) + "\n" + session->dump()});
+            if (stood) playedAgain(strikes);
+            if (flow().made)
+                for (auto& b : madeIsListedAsTheServiceListsIt()) c.broken.push_back(std::move(b));
+            const auto fromStart = announcements.size();
+            if (const auto failedAt = triedFromTheStart(); !failedAt.empty())
+                c.broken.push_back({"the next try from the start failed at " + failedAt,
+                                    "it showed:" + announced(fromStart) + "\n" + session->dump()});
+        }
+        for (auto& b : unfired) c.broken.push_back(std::move(b));
         return c;
+    }
+
+    // From a fresh world, the flow's start reached and the strikes armed for its first touch on; false
+    // when the start could not be reached (`failed` says where).
+    bool startCase(const std::vector<Strike>& strikes, std::string& failed) {
+        freshWorld();
+        if (HasFatalFailure() || !run(flow().to, failed)) return false;
+        beginAct();
+        for (const auto& strike : strikes) armed.push_back({strike, strike.step.kind == Step::FirstTouch, {}});
+        for (const auto& strike : strikes)
+            if (strike.step.kind == Step::FirstTouch) loseRadio(strike.fault, deviceAt(flow().device));
+        return true;
+    }
+    // The act under the armed strikes: whether it got through (else `failed` says where it stopped).
+    bool actUnderFaults(std::string& failed) {
+        deadline = now() + kLongest;
+        inFaultedAct = true;
+        const bool through = run(flow().act, failed);
+        inFaultedAct = false;
+        return through;
+    }
+    // The case played again to where it ended and the faults lifted, for the try from the start that
+    // the user made instead of the one where they stood.
+    void playedAgain(const std::vector<Strike>& strikes) {
+        std::string failed;
+        if (!startCase(strikes, failed)) return;
+        const double firstTouch = now();
+        actUnderFaults(failed);
+        drain(firstTouch);
+        watchingSuccess = false;
+        clearFaults();
+    }
+    // Back to the device list as the user goes, and the flow from its start (after a relaunch, from
+    // where it resumes): the line it failed at, or none.
+    std::string triedFromTheStart() {
+        backToList();
+        Lines all = flow().resume.empty() ? flow().to : flow().resume;
+        all.insert(all.end(), flow().act.begin(), flow().act.end());
+        std::string failed;
+        run(all, failed);
+        return failed;
+    }
+    // Closes what shows over the screens as the user would (an alert, the text composer, a pop-up),
+    // until the sign-in screen shows; whether it does.
+    bool closeWhatIsOnTop() {
+        for (int i = 0; i < 8 && !session->driver().exists("passwordField"); ++i) {
+            if (const auto text = session->driver().alertText(); !text.empty())
+                closeAlert(text);
+            else if (!composed().empty())
+                session->run("sms cancelled");
+            else if (!session->run("tap 取消").ok)
+                break;
+            runFor(1);
+        }
+        return session->driver().exists("passwordField");
     }
 
     // After a failure that made something (a lock bound, a gateway added): once the user pulls the list
@@ -1003,6 +1136,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<Met> met;                     // every link, command and request, as they came
     std::map<Step::Kind, int> metOfKind, actFrom;
     std::size_t actTimeline = 0;  // where the flow's own steps began
+    std::size_t actAnnouncements = 0;  // the alerts and messages shown before the first touch
+    std::vector<std::string> textsSent;  // the text messages sent since the first touch
+    bool watchingSuccess = false;  // for the screen of the flow's success, from the first touch
     std::vector<Armed> armed;
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
@@ -1020,6 +1156,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto cleanFrom = announcements.size();
     const auto before = effectNow();
     const auto countsBefore = countsNow();
+    const auto checks = intentChecks();
     const double firstTouch = now();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
@@ -1035,14 +1172,25 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         for (std::size_t i = actTimeline; i < actDone; ++i)
             if (writes.count(met[i].what)) clean.successAt = i + 1 - actTimeline;
     }
-    for (std::size_t i = cleanFrom; i < announcements.size() && flow().success; ++i)
-        if (announcements[i].text.find(flow().success) != std::string::npos) {
+    watchingSuccess = false;
+    for (std::size_t i = cleanFrom; i < announcements.size(); ++i)
+        if (tellsSuccess(announcements[i].text)) {
             clean.successAt = announcements[i].steps - actTimeline;
             break;
         }
-    if (std::getenv("LOCKAPP_SWEEP_SHOW"))
+    clean.emptyStates = emptyStates(session->dump() + announced(cleanFrom));
+    // What the clean run shows is true too: its success once, no failure and nothing of the layers.
+    const auto cleanShown = whatWasShown(cleanFrom, announcements.size());
+    EXPECT_EQ(cleanShown.successes, flow().success || flow().successScreen ? 1 : 0)
+        << "the clean run's successes shown:" << announced(cleanFrom);
+    EXPECT_EQ(cleanShown.reports + cleanShown.layer, 0) << "the clean run showed a failure:" << announced(cleanFrom);
+    if (std::getenv("LOCKAPP_SWEEP_SHOW")) {
         for (const auto& step : clean.steps) std::printf("clean step %s\n", step.name().c_str());
+        std::printf("clean run shown:%s\nclean run ends on:\n%s\n", announced(cleanFrom).c_str(),
+                    session->dump().c_str());
+    }
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
+    for (const auto& b : intentBroken(checks)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
     // What the clean run does is judged on its own too, not only as the measure of the faulted runs.
     const auto countsAfter = countsNow();

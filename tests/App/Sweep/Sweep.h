@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -128,6 +129,9 @@ struct Truth {
     std::function<std::int64_t()> phoneNow;
     // Whether the screen shows the text: for the flows whose result is only what they show.
     std::function<bool(const std::string& text)> shown;
+    // What the phone told the user since the first touch: its alerts and messages, and the bodies of
+    // the text messages it had sent.
+    std::function<std::vector<std::string>()> told;
 };
 // One thing a flow changes, read from the truth as a text that is the same in any run that made the
 // same change (counts and names rather than ids, times or drawn digits).
@@ -140,6 +144,17 @@ struct Facet {
     std::function<long long(const Truth&)> counted = nullptr;
 };
 
+// A fact about the world that a flow means to make so, as the user asked for it (the lock's clock in
+// step, the member picked gone and the others kept, the name typed given): read from the world before
+// the first touch, it gives the check of the world after the act, which says what is so instead
+// (nothing when the fact holds). Judged after the clean run and after every case that shows its
+// success, since a wrong value made alike by every run is still wrong.
+using Check = std::function<std::optional<std::string>(const Truth&)>;
+struct Intent {
+    std::string name;
+    std::function<Check(const Truth&)> before;
+};
+
 struct Flow {
     const char* name;
     // From the device list to the screen the flow starts on; never faulted.
@@ -147,8 +162,9 @@ struct Flow {
     // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
     // comes. It ends with the success shown and closed.
     Lines act;
-    // The text only a success shows; none when the flow shows no success of its own (it succeeds by
-    // getting through its last line with no failure shown).
+    // The text only a success shows; none when the flow shows no success of its own, which then tells
+    // it by its screens (`successScreen`), or not at all (it succeeds by getting through its last line
+    // with no failure shown).
     const char* success;
     // The device the flow is about: out of range or without Bluetooth from the first touch, and the
     // one whose cards, passwords and key must keep agreeing with the service.
@@ -157,6 +173,8 @@ struct Flow {
     // shows against the records): unchanged after a failure, as the clean run left it after a
     // success.
     std::vector<Facet> effect;
+    // What a success makes so, as the user asked for it.
+    std::vector<Intent> intent;
     // The fewest steps its clean run takes from the first touch: a step lost turns the flow red.
     int floor = 1;
     // The writes its clean run makes more than once, by path or command code ("0x6004"): every
@@ -180,6 +198,10 @@ struct Flow {
     Account account = kDemoUser;
     // Puts into the demo's world what the flow's branch needs, before the application starts.
     std::function<void(DemoEnvironment&)> seed = nullptr;
+    // For a flow without a success text: what its screens show only once it has succeeded, a text
+    // that shows, or after "gone " one that goes (the screen the act left closed, the item it took
+    // off a list). The moment it first holds is the flow's success, as a success text's would be.
+    const char* successScreen = nullptr;
 };
 extern const std::vector<Flow> kFlows;
 

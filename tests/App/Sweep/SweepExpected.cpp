@@ -84,6 +84,10 @@ const std::vector<Expected> kExpected = {
     {{"add a gateway and set its Wi-Fi"}, "node/list.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the service's gateway changed though the flow failed"},
     // --- bind a lock
+    // A key the lock says it handed out before (0x8002) is dropped, and the lock registered without it: the bind
+    // succeeds, the service keeps no key of the lock.
+    {{"bind a lock", "bind a lock on the older screens"}, "0x6001", {{F::Status, 0x8002u}},
+     "the lock's key and the service's list no longer agree as they did"},
     // The lock confirmed its key but its answer never came (or the application was killed after it): the run
     // fails, and withdraws the registration unless it was killed; the lock keeps the confirmation.
     {{"bind a lock"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
@@ -176,7 +180,7 @@ const std::vector<Expected> kExpected = {
      "the flow reported its failure 2 times"},
     {{"bind a lock on the older screens"}, "10.1.9.2", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "the flow reported its failure 2 times"},
-    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, {F::Refused, "BLM03107"}, F::NetworkOff},
      "the flow reported its failure 2 times"},
     // The lock confirmed its key but its answer never came (or the application was killed after it): the run
     // fails, and the older bind withdraws nothing.
@@ -356,10 +360,11 @@ const std::vector<Expected> kExpected = {
      "the service's keypad passwords changed though the flow failed"},
     // --- delete all passwords
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
-    // not (the next try resets it again and registers it).
+    // not (the next try resets it again and registers it). A key the lock says it handed out before (0x8002) fails
+    // the run too, though the lock has taken the reset.
     {{"delete all passwords"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
-    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
     {{"delete all passwords"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
@@ -369,7 +374,7 @@ const std::vector<Expected> kExpected = {
      "the lock's 0x6008 carried out changed though the flow failed"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).
-    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     {{"delete all passwords"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
@@ -386,7 +391,7 @@ const std::vector<Expected> kExpected = {
     // not (the next try resets it again and registers it).
     {{"delete all passwords and cards from the settings"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
-    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
     {{"delete all passwords and cards from the settings"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
@@ -396,7 +401,7 @@ const std::vector<Expected> kExpected = {
      "the lock's 0x6008 carried out changed though the flow failed"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).
-    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     {{"delete all passwords and cards from the settings"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
@@ -416,7 +421,7 @@ const std::vector<Expected> kExpected = {
     // not (the next try resets it again and registers it).
     {{"delete all passwords of a Bluetooth-only lock"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
-    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
     {{"delete all passwords of a Bluetooth-only lock"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
@@ -424,7 +429,7 @@ const std::vector<Expected> kExpected = {
      "the lock's 0x6008 carried out changed though the flow failed"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).
-    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     {{"delete all passwords of a Bluetooth-only lock"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},

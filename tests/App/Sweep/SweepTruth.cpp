@@ -96,6 +96,37 @@ const std::set<std::string> kPhoneKeys = {"iphoneNumber", "firstUnlockKey", "XYI
 const std::set<std::string> kPhoneSecrets = {"UDID", "identifierForVendor", "UUID"};
 const std::set<std::string> kPhoneTables = {"sqlite_sequence"};
 
+// The files a session's end leaves under the home, by the start of their path from it: the stores
+// read item by item above (preferences, secrets, the database with its journals), the phone's own
+// (the feedback threads, each account's and the device's; the usage statistics), and the request log,
+// started afresh, which holds nothing. Any other file is the ended session's.
+enum class Kept { ItemByItem, ThePhones, Nothing };
+const std::vector<std::pair<std::string, Kept>> kFilesKept = {
+    {"Library/Preferences/preferences.json", Kept::ItemByItem},
+    {"Library/Keychain/keychain.json", Kept::ItemByItem},
+    {std::string("Documents/") + KXDBManager::kFileName, Kept::ItemByItem},
+    {"Library/Feedback/", Kept::ThePhones},
+    {"Library/Statistics/", Kept::ThePhones},
+    {"Library/Caches/Logs/", Kept::Nothing},
+};
+
+// What the files under the home hold beyond what a session's end leaves.
+std::vector<std::string> filesHeld(const fs::path& home) {
+    std::vector<std::string> held;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const auto path = it->path().lexically_relative(home).generic_string();
+        const auto kept = std::find_if(kFilesKept.begin(), kFilesKept.end(),
+                                       [&](const auto& entry) { return path.rfind(entry.first, 0) == 0; });
+        if (kept == kFilesKept.end())
+            held.push_back("the file " + path);
+        else if (kept->second == Kept::Nothing && it->file_size() > 0)
+            held.push_back(std::to_string(it->file_size()) + " bytes in the file " + path);
+    }
+    return held;
+}
+
 // A dotted lock address, as the radio's map keys them.
 bool isAddress(const std::string& key) {
     int dots = 0;
@@ -208,6 +239,7 @@ std::vector<std::string> phoneStoreHeld(const fs::path& home) {
     for (const auto& [table, rows] : phoneTables(home))
         if (!rows.empty() && !kAccountTables.count(table) && !kPhoneTables.count(table))
             held.push_back(std::to_string(rows.size()) + " rows of " + table);
+    for (auto& file : filesHeld(home)) held.push_back(std::move(file));
     return held;
 }
 
