@@ -85,7 +85,7 @@ bool layerText(const std::string& text) {
 
 // Break kinds the judge and the expected table share.
 constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
-// What stands for a success a flow's screens told (Flow::successScreen) among the alerts and messages.
+// What stands among the alerts and messages for a success that a screen told (not an alert).
 constexpr const char* kSuccessScreen = "<the screen of its success>";
 
 // The empty states ("暂无开门记录！") in the texts: each from its "暂无" to the end of its quoted text.
@@ -217,6 +217,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::TearDown();
         LockAppTest::SetUp();
         met.clear();
+        stepsAtLastLook = 0;
         metOfKind.clear();
         actFrom.clear();
         actTimeline = 0;
@@ -232,14 +233,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 [] { return static_cast<std::int64_t>(platform::phone_clock::nowSeconds()); },
                 [this](const std::string& text) { return session->driver().exists(text); },
                 [this] {
-                    std::vector<std::string> told = textsSent;
+                    std::vector<std::string> told = textsComposed;
                     for (auto i = actAnnouncements; i < announcements.size(); ++i)
                         told.push_back(announcements[i].text);
                     return told;
                 }};
     }
 
-    // The text message the composer on show is about to send: to whom, and what.
+    // The text message of the composer on show: to whom, and what ("" when none shows).
     static std::string composed() {
         auto window = AppScreenServices::applicationWindow();
         auto screen = window ? window->rootViewController()->visibleViewController() : nullptr;
@@ -450,7 +451,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (const auto kind : {Step::Link, Step::Command, Step::Request}) actFrom[kind] = metOfKind[kind];
         actTimeline = met.size();
         actAnnouncements = announcements.size();
-        textsSent.clear();
+        textsComposed.clear();
         watchingSuccess = true;
     }
 
@@ -525,14 +526,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                             [this, alive] { sample(alive); });
     }
     void look() {
-        if (watchingSuccess && !relaunchedAt && flow().successScreen && !session->driver().exists("passwordField")) {
-            const std::string screen = flow().successScreen;
-            const bool gone = screen.rfind("gone ", 0) == 0;
-            if (session->driver().exists(gone ? screen.substr(5) : screen) != gone) {
-                announcements.push_back({kSuccessScreen, met.size(), false});
-                watchingSuccess = false;
-            }
-        }
+        const auto alerts = announcements.size();
+        const auto stepsBefore = std::exchange(stepsAtLastLook, met.size());
         for (const auto& window : platform::ui::Application::shared().windows()) {
             platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& view) {
                 if (!view->isShown()) return true;
@@ -544,6 +539,38 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 return true;
             });
         }
+        lookForTheSuccess(alerts, stepsBefore);
+        if (const auto text = composed(); !text.empty() && std::find(textsComposed.begin(), textsComposed.end(), text) == textsComposed.end())
+            textsComposed.push_back(text);
+    }
+
+    // The flow's success as it first shows after the first touch: in an alert or a message among those
+    // just seen, else on a screen (a text that shows, or goes), which is then noted as an alert would be.
+    // Not on the sign-in screen or after a relaunch, where the success of the old run cannot show.
+    // A screen's success is taken to have come as soon as it could: before the alerts seen with it (the
+    // screen a success opens is what the alerts of its later reads show over), and before the steps met
+    // since the last look (the reads the screen made as it opened).
+    void lookForTheSuccess(std::size_t alerts, std::size_t steps) {
+        if (!watchingSuccess || !flow().success) return;
+        for (auto i = alerts; i < announcements.size(); ++i)
+            if (tellsSuccess(announcements[i].text)) watchingSuccess = false;
+        if (!watchingSuccess || relaunchedAt || session->driver().exists("passwordField")) return;
+        if (shows(flow().success)) {
+            announcements.insert(announcements.begin() + std::ptrdiff_t(alerts), {kSuccessScreen, steps, false});
+            watchingSuccess = false;
+        }
+    }
+    // Whether the screens show it: a text; after "gone ", no such text; after "disabled ", a control of
+    // that title that takes no touch.
+    bool shows(const std::string& what) {
+        if (what.rfind("gone ", 0) == 0) return !session->driver().exists(what.substr(5));
+        if (what.rfind("disabled ", 0) == 0) {
+            const auto controls = controlsShown(false);
+            return std::any_of(controls.begin(), controls.end(), [&](const auto& control) {
+                return control->dumpLine().find(what.substr(9)) != std::string::npos;
+            });
+        }
+        return session->driver().exists(what);
     }
 
     // After a relaunch: what the application keeps is the signed-in user's, and the locks it keeps
@@ -692,7 +719,6 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 session->driver().settle();
                 continue;
             }
-            if (line == "sms sent") textsSent.push_back(composed());
             auto done = session->run(line);
             if (!done.ok && !optional) {
                 if (!fromHere) failed = line + ": " + done.error;
@@ -758,7 +784,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             const auto alert = session->driver().alertText();
             if (alert.empty()) {
                 // A pop-up list over the screen (a search's) is closed first.
-                if (!session->run("tap 取消").ok) session->run("back");
+                if (session->dump().find("[取消]") == std::string::npos || !session->run("tap 取消").ok)
+                    session->run("back");
             } else {
                 session->driver().pressAlert(alert.find("[是]") != std::string::npos ? "是" : "确定");
             }
@@ -935,19 +962,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         look();
         const auto caseEnd = met.size();
         const auto shownEnd = announcements.size();
-        const bool toldSuccess = flow().success || flow().successScreen;
         watchingSuccess = false;
-        auto shown = whatWasShown(from, toldSuccess || !c.succeeded ? shownEnd : actEnd);
-        if (!toldSuccess && c.succeeded && whatWasShown(actEnd, shownEnd).reports > 0)
+        auto shown = whatWasShown(from, flow().success || !c.succeeded ? shownEnd : actEnd);
+        if (!flow().success && c.succeeded && whatWasShown(actEnd, shownEnd).reports > 0)
             shown.failureAfterSuccess = true;
         // The session ended on the phone, whatever shows over the sign-in screen.
         const bool sessionEnded = !SaveUserDataHelp::storedToken();
-        // A flow that got through its last line saw its success (an alert, or a screen such as the
-        // message composer, which may still show); one that shows no success of its own, only when
-        // nothing at all was shown on the way.
-        c.success = flow().success         ? c.succeeded || shown.successes > 0 || session->driver().exists(flow().success)
-                    : flow().successScreen ? shown.successes > 0
-                                           : c.succeeded && shown.reports == 0 && shown.layer == 0;
+        // A flow succeeded once its success showed (in an alert, a message or on a screen); one that
+        // shows no success of its own, when it got through its last line with nothing shown on the way.
+        c.success = flow().success ? shown.successes > 0 : c.succeeded && shown.reports == 0 && shown.layer == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither: no new difference.
@@ -1137,8 +1160,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::map<Step::Kind, int> metOfKind, actFrom;
     std::size_t actTimeline = 0;  // where the flow's own steps began
     std::size_t actAnnouncements = 0;  // the alerts and messages shown before the first touch
-    std::vector<std::string> textsSent;  // the text messages sent since the first touch
+    std::vector<std::string> textsComposed;  // the text messages composed since the first touch
     bool watchingSuccess = false;  // for the screen of the flow's success, from the first touch
+    std::size_t stepsAtLastLook = 0;
     std::vector<Armed> armed;
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
@@ -1166,28 +1190,29 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     for (const auto& m : met) clean.whats.insert({m.kind, m.what});
     clean.writes = writesMet(actTimeline, met.size());
     clean.effect = effectNow();
-    clean.successAt = met.size() - actTimeline;
-    if (!flow().success) {
-        const auto writes = writesMet(actTimeline, actDone);
-        for (std::size_t i = actTimeline; i < actDone; ++i)
+    // Where the success came: when its alert or message showed; for a success a screen tells (which
+    // shows once the screen has moved, after the reads it makes as it opens) and for a flow that shows
+    // none, once the last change before it was made.
+    watchingSuccess = false;
+    const auto told = std::find_if(announcements.begin() + std::ptrdiff_t(cleanFrom), announcements.end(),
+                                   [&](const Announcement& a) { return tellsSuccess(a.text); });
+    const auto successSteps = told == announcements.end() ? actDone : told->steps;
+    clean.successAt = successSteps - actTimeline;
+    if (told == announcements.end() || told->text == kSuccessScreen) {
+        const auto writes = writesMet(actTimeline, successSteps);
+        for (std::size_t i = actTimeline; i < successSteps; ++i)
             if (writes.count(met[i].what)) clean.successAt = i + 1 - actTimeline;
     }
-    watchingSuccess = false;
-    for (std::size_t i = cleanFrom; i < announcements.size(); ++i)
-        if (tellsSuccess(announcements[i].text)) {
-            clean.successAt = announcements[i].steps - actTimeline;
-            break;
-        }
     clean.emptyStates = emptyStates(session->dump() + announced(cleanFrom));
     // What the clean run shows is true too: its success once, no failure and nothing of the layers.
     const auto cleanShown = whatWasShown(cleanFrom, announcements.size());
-    EXPECT_EQ(cleanShown.successes, flow().success || flow().successScreen ? 1 : 0)
+    EXPECT_EQ(cleanShown.successes, flow().success ? 1 : 0)
         << "the clean run's successes shown:" << announced(cleanFrom);
     EXPECT_EQ(cleanShown.reports + cleanShown.layer, 0) << "the clean run showed a failure:" << announced(cleanFrom);
     if (std::getenv("LOCKAPP_SWEEP_SHOW")) {
         for (const auto& step : clean.steps) std::printf("clean step %s\n", step.name().c_str());
-        std::printf("clean run shown:%s\nclean run ends on:\n%s\n", announced(cleanFrom).c_str(),
-                    session->dump().c_str());
+        std::printf("clean run's success after %zu steps; shown:%s\nclean run ends on:\n%s\n", clean.successAt,
+                    announced(cleanFrom).c_str(), session->dump().c_str());
     }
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
     for (const auto& b : intentBroken(checks)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
@@ -1220,7 +1245,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
             std::optional<std::pair<const Expected*, int>> by;
             for (const auto& entry : kExpected)
                 for (const auto& strike : strikes) {
-                    const bool late = b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front());
+                    const bool late =
+                        b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front()) && !lasts(strike.fault);
                     if (by || late || !excuses(entry, flow().name, strike, b)) continue;
                     const auto fault = std::find_if(entry.faults.begin(), entry.faults.end(),
                                                     [&](const Struck& s) { return s.meets(strike); });

@@ -63,6 +63,9 @@ const char* nameOf(Fault fault);
 
 inline const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown,
                                               Fault::BluetoothResetting};
+// Whether the fault stays until the case ends (the network off, the lock out of range, Bluetooth not
+// on), so that what the flow does after its success meets it too.
+bool lasts(Fault fault);
 inline const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
 
 // How the service refuses a request.
@@ -129,8 +132,8 @@ struct Truth {
     std::function<std::int64_t()> phoneNow;
     // Whether the screen shows the text: for the flows whose result is only what they show.
     std::function<bool(const std::string& text)> shown;
-    // What the phone told the user since the first touch: its alerts and messages, and the bodies of
-    // the text messages it had sent.
+    // What the phone told the user since the first touch: its alerts and messages, and the text
+    // messages it composed for the user to send ("to NUMBER: BODY").
     std::function<std::vector<std::string>()> told;
 };
 // One thing a flow changes, read from the truth as a text that is the same in any run that made the
@@ -162,9 +165,10 @@ struct Flow {
     // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
     // comes. It ends with the success shown and closed.
     Lines act;
-    // The text only a success shows; none when the flow shows no success of its own, which then tells
-    // it by its screens (`successScreen`), or not at all (it succeeds by getting through its last line
-    // with no failure shown).
+    // What only a success shows: a text, in an alert, a message or on a screen, or after "gone " a
+    // text that goes (the screen the act left closed, the item it took off a list). The moment it first
+    // shows is the flow's success. None when the flow shows no success of its own: it succeeds by
+    // getting through its last line with no failure shown.
     const char* success;
     // The device the flow is about: out of range or without Bluetooth from the first touch, and the
     // one whose cards, passwords and key must keep agreeing with the service.
@@ -198,10 +202,6 @@ struct Flow {
     Account account = kDemoUser;
     // Puts into the demo's world what the flow's branch needs, before the application starts.
     std::function<void(DemoEnvironment&)> seed = nullptr;
-    // For a flow without a success text: what its screens show only once it has succeeded, a text
-    // that shows, or after "gone " one that goes (the screen the act left closed, the item it took
-    // off a list). The moment it first holds is the flow's success, as a success text's would be.
-    const char* successScreen = nullptr;
 };
 extern const std::vector<Flow> kFlows;
 

@@ -115,6 +115,11 @@ const std::vector<RefusalsAt> kRefusalsAt = {
      {{"KX3016", "门锁已被安装"}, {"KX3018", "门锁已被安装"}, {"KX3019", "门锁已被安装"}, {"BLM03107", "门锁安装失败"}}},
 };
 
+bool lasts(Fault fault) {
+    return fault == Fault::NetworkOff || fault == Fault::Away ||
+           std::find(kBluetooth.begin(), kBluetooth.end(), fault) != kBluetooth.end();
+}
+
 std::uint16_t commandCode(const std::string& what) {
     const auto space = what.rfind(' ');
     return static_cast<std::uint16_t>(std::stoul(what.substr(space + 1), nullptr, 16));
