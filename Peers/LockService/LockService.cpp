@@ -178,6 +178,8 @@ LockService::LockService(Options options)
     : options_(std::move(options)),
       db_(std::make_unique<SQLite::Database>(options_.database,
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
+    // The routes make their tables as they are added: one transaction for them all, not one each.
+    SQLite::Transaction tables(*db_);
     createTables();
     addAccountRoutes();
     addPasswordRoutes(*this);
@@ -200,6 +202,7 @@ LockService::LockService(Options options)
     addQaPageRoutes(*this);
     addServerClockRoutes(*this);
     addHeadImageRoutes(*this);
+    tables.commit();
 }
 
 LockService::~LockService() {
