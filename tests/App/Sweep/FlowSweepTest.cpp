@@ -966,8 +966,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         auto shown = whatWasShown(from, flow().success || !c.succeeded ? shownEnd : actEnd);
         if (!flow().success && c.succeeded && whatWasShown(actEnd, shownEnd).reports > 0)
             shown.failureAfterSuccess = true;
-        // The session ended on the phone, whatever shows over the sign-in screen.
-        const bool sessionEnded = !SaveUserDataHelp::storedToken();
+        // The session ended on the phone: no session is stored, or the sign-in screen shows (a composer
+        // or an alert may show over it).
+        const bool sessionEnded = !SaveUserDataHelp::storedToken() || session->driver().exists("passwordField");
         // A flow succeeded once its success showed (in an alert, a message or on a screen); one that
         // shows no success of its own, when it got through its last line with nothing shown on the way.
         c.success = flow().success ? shown.successes > 0 : c.succeeded && shown.reports == 0 && shown.layer == 0;
