@@ -121,8 +121,9 @@ std::vector<std::string> filesHeld(const fs::path& home) {
                                        [&](const auto& entry) { return path.rfind(entry.first, 0) == 0; });
         if (kept == kFilesKept.end())
             held.push_back("the file " + path);
-        else if (kept->second == Kept::Nothing && it->file_size() > 0)
-            held.push_back(std::to_string(it->file_size()) + " bytes in the file " + path);
+        else if (kept->second == Kept::Nothing && it->file_size() > 0 &&
+                 std::find(held.begin(), held.end(), "what was written in " + kept->first) == held.end())
+            held.push_back("what was written in " + kept->first);
     }
     return held;
 }
