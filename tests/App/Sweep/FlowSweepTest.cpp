@@ -993,11 +993,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             for (auto& b : intentBroken(checks)) c.broken.push_back(std::move(b));
         if (relaunchedAt)
             for (auto& b : storedDataDisagrees(flow().account)) c.broken.push_back(std::move(b));
-        const bool sessionLost = std::any_of(strikes.begin(), strikes.end(), [&](const Strike& s) {
-            return std::find(kSessionLost.begin(), kSessionLost.end(), s.fault) != kSessionLost.end();
-        });
-        if (sessionLost && std::all_of(armed.begin(), armed.end(), [](const Armed& a) { return a.fired; }) &&
-            !session->driver().exists("passwordField"))
+        // The service ended the session, by the strike that fired last.
+        const bool sessionLost =
+            std::any_of(strikes.begin(), strikes.end(),
+                        [&](const Strike& s) {
+                            return std::find(kSessionLost.begin(), kSessionLost.end(), s.fault) != kSessionLost.end();
+                        }) &&
+            std::all_of(armed.begin(), armed.end(), [](const Armed& a) { return a.fired; });
+        if (sessionLost && !session->driver().exists("passwordField"))
             c.broken.push_back({"the session is lost but the sign-in screen is not shown"});
         c.endScreen = session->dump();
         c.shown = announced(from, shownEnd);
@@ -1021,10 +1024,16 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
         }
         clearFaults();
-        if (sessionEnded) {
-            // What shows on top (an alert, the text composer) is closed first, as the user would.
-            if (!closeWhatIsOnTop())
+        // After a session's end, or the service's, what shows on top (an alert, the text composer) is
+        // closed first, as the user would: the phone may tell the end only then.
+        bool sessionGone = sessionEnded;
+        if (sessionEnded || sessionLost) {
+            const bool signIn = closeWhatIsOnTop();
+            sessionGone = signIn || !SaveUserDataHelp::storedToken();
+            if (sessionGone && !signIn)
                 c.broken.push_back({"the session ended but the sign-in screen does not show", session->dump()});
+        }
+        if (sessionGone) {
             for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
             for (auto& b : nextAccountSeesNothing()) c.broken.push_back(std::move(b));
         }
@@ -1033,7 +1042,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         // left (played again when they tried where they stood).
         if (!c.success) {
             std::string again;
-            const bool stood = !relaunchedAt && !sessionEnded && (run(flow().act, again, true) || !again.empty());
+            const bool stood = !relaunchedAt && !sessionGone && (run(flow().act, again, true) || !again.empty());
             if (!again.empty())
                 c.broken.push_back({"the next try where the failure left the user failed at " + again,
                                     "it showed:" + announced(retryFrom) + "\n" + session->dump()});
