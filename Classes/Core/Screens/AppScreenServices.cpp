@@ -121,6 +121,9 @@ void AppScreenServices::backToLoginScreen() {
     auto window = applicationWindow();
     if (!window) return;
     auto root = window->rootViewController();
+    // What the ended session's screens had open over them goes with them (a text composer whose screen
+    // is gone could never be closed, and would hide the sign-in screen for good).
+    if (root && root->presentedViewController()) root->dismiss(false);
     if (auto nav = std::dynamic_pointer_cast<BaseNavigationController>(root)) {
         nav->setEnablePanBackPopGesture(false);
         for (auto& vc : nav->viewControllers()) {
