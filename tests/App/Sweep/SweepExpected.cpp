@@ -17,15 +17,12 @@ const std::vector<Expected> kExpected = {
     // registered on both sides, though the run fails.
     {{"add a door card"}, "0x6016", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's cards changed though the flow failed"},
-    // The card is added: the home screen it returns to reads the pending deletions and tells a refusal, or the
-    // session's end, as the card screen closes.
     // A registration without the card's id ends the run with nothing sent to the lock, and a withdrawal the
     // service does not take leaves the card registered: the service lists a card the lock does not hold.
     {{"add a door card"}, "lock/auth_device.do", {F::NoData},
      "the lock's door cards and the service's list no longer agree as they did"},
     {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's door cards and the service's list no longer agree as they did"},
-    // The service still lists the card the failed try registered: it takes it no second time ("上传门卡信息失败").
     // The card is registered before the lock stores it: a registration without the card's id, a withdrawal the
     // service did not take, or a lost answer of the lock's leaves it registered though the run fails.
     {{"add a door card"}, "0x6016", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
@@ -54,7 +51,6 @@ const std::vector<Expected> kExpected = {
     // and the next try finds it on the network.
     {{"add a gateway and set its Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the device's network changed though the flow failed"},
-    // The gateway is on the service before its Wi-Fi is set: after a failure the search shows it added.
     // The device joined the network, and told the service, but its answer never came (or the application was
     // killed): the set fails.
     {{"add a gateway and set its Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
@@ -129,8 +125,6 @@ const std::vector<Expected> kExpected = {
      "the lock's passwords and the service's list no longer agree as they did"},
     {{"bind a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
-    // The lock is on the service once "lock/add.do" has answered: after a relaunch, or a withdrawal the service did
-    // not take, the search shows it installed.
     // The lock is registered before its last commands: a relaunch after that, or a withdrawal the service did not
     // take, leaves it registered (and listed, and it opens).
     {{"bind a lock"}, "0x6000", {F::Relaunch},
@@ -159,7 +153,6 @@ const std::vector<Expected> kExpected = {
      "the service's password slots changed though the flow failed"},
     {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
      "the service's password slots changed though the flow failed"},
-    // The lock is on the service once "lock/add.do" has answered: after a relaunch, or a withdrawal the service did
     // not take, the search shows it installed; where the failure left the user, the list still offers it, and its
     // second registration is refused as installed.
     {{"bind a lock"}, "0x6000", {F::Relaunch},
@@ -230,8 +223,6 @@ const std::vector<Expected> kExpected = {
      "the lock's passwords and the service's list no longer agree as they did"},
     {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
-    // The older bind registers the lock before it sets the lock's clock and withdraws nothing: after a later
-    // failure the search shows it installed.
     // The older bind registers the lock before it sets the lock's clock and withdraws nothing: a later failure
     // leaves it registered (and listed, and it opens).
     {{"bind a lock on the older screens"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
@@ -274,7 +265,6 @@ const std::vector<Expected> kExpected = {
      "a failure showed after the success"},
     {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::NetworkOff},
      "a failure showed after the success"},
-    // The older bind registers the lock before it sets the lock's clock and withdraws nothing: after a later
     // failure the search shows it installed; where the failure left the user, the list still offers it, and its
     // second registration is refused ("门锁已被绑定").
     {{"bind a lock on the older screens"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
@@ -306,7 +296,6 @@ const std::vector<Expected> kExpected = {
     {{"calibrate the lock's clock"}, "0x6002", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's clock changed though the flow failed"},
     // --- change a period password's window
-    // The password list is read again after the change; its failure is its own, the change being made.
     // These screens show no success of their own: the list read again after the change tells its own failure,
     // the change being made.
     {{"change a period password's window"}, "pwd/list.do", {F::Relaunch},
@@ -315,8 +304,6 @@ const std::vector<Expected> kExpected = {
     {{"change a period password's window"}, "pwd/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
     // --- clear the expired members
-    // The tab reads its members again after the clearing; its failure is its own.
-    // The expired members are cleared once the service has answered: the tab takes no touch to them any more.
     // The clearing shows no success of its own: the tab's members read again after it tells its own failure, the
     // clearing being made.
     {{"clear the expired members"}, "lock/auth_user.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
@@ -365,8 +352,6 @@ const std::vector<Expected> kExpected = {
     {{"delete a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     // --- delete a period password
-    // The password list is read again after the change; its failure is its own, the change being made.
-    // The password is deleted once the service has answered: it is no longer there to delete again.
     // These screens show no success of their own: the list read again after the change tells its own failure,
     // the change being made.
     {{"delete a period password"}, "pwd/list.do", {F::Relaunch},
@@ -503,12 +488,6 @@ const std::vector<Expected> kExpected = {
     {{"rename a lock"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
      "a failure showed after the success"},
     // --- send a one-time password of a networked lock
-    // The password is drawn once the service has answered; a relaunch before its message is sent leaves it unsent.
-    // The password is drawn once the service has answered; a relaunch before its message is sent leaves it unsent.
-    // The session ends under the message composer, the system's page: it stays over the sign-in screen until the
-    // user sends or cancels the message.
-    {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::SessionEnded, F::SessionElsewhere},
-     "the session is lost but the sign-in screen is not shown"},
     // The history is told of the new password as the composer opens, and reads it again; its failure is its own.
     {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
@@ -541,7 +520,6 @@ const std::vector<Expected> kExpected = {
     {{"send a one-time password over Bluetooth"}, "pwd/edit.do", {F::NoData},
      "the service's one-time passwords sent changed though the flow failed"},
     // --- send a period password
-    // The password list is read again after the change; its failure is its own, the change being made.
     // These screens show no success of their own: the list read again after the change tells its own failure,
     // the change being made.
     {{"send a period password"}, "pwd/list.do", {F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
@@ -554,8 +532,6 @@ const std::vector<Expected> kExpected = {
     // and the next try finds it on the network.
     {{"set a gateway's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the device's network changed though the flow failed"},
-    // The device joined the network as its answer was lost: the list shows it connected, and a tap on it asks
-    // nothing.
     // The device joined the network, and told the service, but its answer never came (or the application was
     // killed): the set fails.
     {{"set a gateway's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
@@ -569,8 +545,6 @@ const std::vector<Expected> kExpected = {
     // and the next try finds it on the network.
     {{"set a lock's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the device's network changed though the flow failed"},
-    // The device joined the network as its answer was lost: the list shows it connected, and a tap on it asks
-    // nothing.
     // The device joined the network, and told the service, but its answer never came (or the application was
     // killed): the set fails.
     {{"set a lock's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
