@@ -246,8 +246,8 @@ TEST_F(ScreenServicesTest, SeamOnTheRealScreens) {
     EXPECT_EQ(root->viewControllers().front()->className(), "LogInViewController");
 }
 
-// A session's end closes what its screens had open over them (the text composer of a password sent
-// as the session ended): the sign-in screen shows, whether it was in the stack or comes new.
+// A session's end closes the text composer its screens had open (a password sent as the session
+// ended): the sign-in screen shows, whether it was in the stack or comes new. An alert stays.
 TEST_F(ScreenServicesTest, ASessionsEndClosesTheComposerOverItsScreens) {
     auto services = AppScreenServices::install();
     ScreenMakers::registerMaker("LogInViewController",
@@ -269,6 +269,12 @@ TEST_F(ScreenServicesTest, ASessionsEndClosesTheComposerOverItsScreens) {
         EXPECT_FALSE(nav->presentedViewController());
         EXPECT_EQ(root->visibleViewController()->className(), "LogInViewController") << ui.dump();
     }
+    // An alert stays to be read: a success told as the session ended.
+    ScreenServices::shared().showStandardAlert("安装门锁成功！", window->rootViewController(), nullptr);
+    ui.settle();
+    ScreenServices::shared().backToLoginScreen();
+    ui.settle();
+    EXPECT_NE(ui.alertText().find("安装门锁成功！"), std::string::npos) << ui.dump();
 }
 
 namespace {
