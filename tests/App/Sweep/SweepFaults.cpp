@@ -156,15 +156,24 @@ std::string refusalName(const Refusal& refusal) {
     return std::string(refusal.code) + (refusal.message ? "" : " without a message");
 }
 
-std::string Strike::name() const {
-    std::string out = step.name() + " / " + nameOf(fault);
-    if (refusal) out += " " + refusalName(*refusal);
-    if (fault == Fault::Status) {
+namespace {
+
+// A fault as the reports name it: "lock answers 0x8002", "service refuses KX9001".
+std::string faultName(Fault fault, const std::string& refusal, std::uint32_t status) {
+    std::string out = nameOf(fault);
+    if (!refusal.empty()) out += " " + refusal;
+    if (fault == Fault::Status && status) {
         char text[16];
         std::snprintf(text, sizeof text, " 0x%X", status);
         out += text;
     }
     return out;
+}
+
+}  // namespace
+
+std::string Strike::name() const {
+    return step.name() + " / " + faultName(fault, refusal ? refusalName(*refusal) : "", status);
 }
 
 std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
@@ -203,14 +212,7 @@ bool excuses(const Expected& entry, const std::string& flow, const Strike& strik
 }
 
 std::string Struck::name() const {
-    std::string out = nameOf(fault);
-    if (refusal) out += std::string(" ") + refusal;
-    if (status) {
-        char text[16];
-        std::snprintf(text, sizeof text, " 0x%X", status);
-        out += text;
-    }
-    return out;
+    return faultName(fault, refusal ? refusal : "", status);
 }
 
 bool Struck::meets(const Strike& strike) const {
