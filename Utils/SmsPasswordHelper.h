@@ -21,7 +21,9 @@ class SmsPasswordHelper {
                                            const std::optional<std::string>& password);
     // Whether a password the service issued can be handed on: a reply without its text issued one that
     // nobody can be told, and a message with nothing in its place tells nothing.
-    static bool canHandOn(const std::optional<std::string>& password) { return password && !password->empty(); }
+    static bool canHandOn(const std::optional<std::string>& password) {
+        return password && !password->empty();
+    }
     // An absent text gives the empty text.
     static std::string groupedPasswordText(const std::optional<std::string>& password) {
         return password ? groupedPasswordText(std::string_view(*password)) : std::string();

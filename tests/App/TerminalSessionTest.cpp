@@ -253,7 +253,8 @@ TEST_F(TerminalSessionTest, SmsWaitsForAnAlertOverTheComposer) {
     EXPECT_TRUE(owner->results.empty());
     ASSERT_TRUE(session.run("alert 确定").ok);
     ASSERT_TRUE(session.run("sms sent").ok);
-    EXPECT_EQ(owner->results, std::vector<platform::MessageComposeResult>{platform::MessageComposeResult::Sent});
+    EXPECT_EQ(owner->results,
+              std::vector<platform::MessageComposeResult>{platform::MessageComposeResult::Sent});
 }
 
 // Records the picker's picks and closes it, as a screen does.

@@ -530,9 +530,9 @@ void SendKeyViewController::netWorkOnceTimeKeyWithParams(const json& params, con
             return;
         }
         const auto remark = stored("remark_name");
-        self.showMessageView({mobile}, SmsPasswordHelper::kComposerTitle,
-                             SmsPasswordHelper::lockPasswordMessage(remark.empty() ? stored("lock_no") : remark,
-                                                                    password));
+        self.showMessageView(
+            {mobile}, SmsPasswordHelper::kComposerTitle,
+            SmsPasswordHelper::lockPasswordMessage(remark.empty() ? stored("lock_no") : remark, password));
     });
 }
 

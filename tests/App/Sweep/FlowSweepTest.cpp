@@ -540,7 +540,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             });
         }
         lookForTheSuccess(alerts, stepsBefore);
-        if (const auto text = composed(); !text.empty() && std::find(textsComposed.begin(), textsComposed.end(), text) == textsComposed.end())
+        if (const auto text = composed();
+            !text.empty() &&
+            std::find(textsComposed.begin(), textsComposed.end(), text) == textsComposed.end())
             textsComposed.push_back(text);
     }
 
@@ -556,7 +558,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (tellsSuccess(announcements[i].text)) watchingSuccess = false;
         if (!watchingSuccess || relaunchedAt || session->driver().exists("passwordField")) return;
         if (shows(flow().success)) {
-            announcements.insert(announcements.begin() + std::ptrdiff_t(alerts), {kSuccessScreen, steps, false});
+            announcements.insert(announcements.begin() + std::ptrdiff_t(alerts),
+                                 {kSuccessScreen, steps, false});
             watchingSuccess = false;
         }
     }
@@ -839,7 +842,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (tellsSuccess(a.text)) {
                 // The relaunched application knows nothing of the old run's success.
                 out.successAfterRelaunch = out.successAfterRelaunch || a.afterRelaunch;
-                out.failureBeforeSuccess = out.failureBeforeSuccess || (out.reports > 0 && out.successes == 0);
+                out.failureBeforeSuccess =
+                    out.failureBeforeSuccess || (out.reports > 0 && out.successes == 0);
                 ++out.successes;
                 continue;
             }
@@ -968,10 +972,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             shown.failureAfterSuccess = true;
         // The session ended on the phone: no session is stored, or the sign-in screen shows (a composer
         // or an alert may show over it).
-        const bool sessionEnded = !SaveUserDataHelp::storedToken() || session->driver().exists("passwordField");
+        const bool sessionEnded =
+            !SaveUserDataHelp::storedToken() || session->driver().exists("passwordField");
         // A flow succeeded once its success showed (in an alert, a message or on a screen); one that
         // shows no success of its own, when it got through its last line with nothing shown on the way.
-        c.success = flow().success ? shown.successes > 0 : c.succeeded && shown.reports == 0 && shown.layer == 0;
+        c.success =
+            flow().success ? shown.successes > 0 : c.succeeded && shown.reports == 0 && shown.layer == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither: no new difference.
@@ -997,7 +1003,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const bool sessionLost =
             std::any_of(strikes.begin(), strikes.end(),
                         [&](const Strike& s) {
-                            return std::find(kSessionLost.begin(), kSessionLost.end(), s.fault) != kSessionLost.end();
+                            return std::find(kSessionLost.begin(), kSessionLost.end(), s.fault) !=
+                                   kSessionLost.end();
                         }) &&
             std::all_of(armed.begin(), armed.end(), [](const Armed& a) { return a.fired; });
         if (sessionLost && !session->driver().exists("passwordField"))
@@ -1012,7 +1019,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::vector<Break> unfired;
         for (const auto& a : armed)
             if (!a.fired)
-                unfired.push_back({kNeverFired, a.strike.name() + (a.instead.empty() ? "" : ": met " + a.instead)});
+                unfired.push_back(
+                    {kNeverFired, a.strike.name() + (a.instead.empty() ? "" : ": met " + a.instead)});
         // The steps this run met that the clean run never did.
         if (strikes.size() == 1) {
             std::map<Step::Kind, int> index;
@@ -1031,7 +1039,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             const bool signIn = closeWhatIsOnTop();
             sessionGone = signIn || !SaveUserDataHelp::storedToken();
             if (sessionGone && !signIn)
-                c.broken.push_back({"the session ended but the sign-in screen does not show", session->dump()});
+                c.broken.push_back(
+                    {"the session ended but the sign-in screen does not show", session->dump()});
         }
         if (sessionGone) {
             for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
@@ -1042,7 +1051,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         // left (played again when they tried where they stood).
         if (!c.success) {
             std::string again;
-            const bool stood = !relaunchedAt && !sessionGone && (run(flow().act, again, true) || !again.empty());
+            const bool stood =
+                !relaunchedAt && !sessionGone && (run(flow().act, again, true) || !again.empty());
             if (!again.empty())
                 c.broken.push_back({"the next try where the failure left the user failed at " + again,
                                     "it showed:" + announced(retryFrom) + "\n" + session->dump()});
@@ -1064,7 +1074,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         freshWorld();
         if (HasFatalFailure() || !run(flow().to, failed)) return false;
         beginAct();
-        for (const auto& strike : strikes) armed.push_back({strike, strike.step.kind == Step::FirstTouch, {}});
+        for (const auto& strike : strikes)
+            armed.push_back({strike, strike.step.kind == Step::FirstTouch, {}});
         for (const auto& strike : strikes)
             if (strike.step.kind == Step::FirstTouch) loseRadio(strike.fault, deviceAt(flow().device));
         return true;
@@ -1169,9 +1180,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<Met> met;                     // every link, command and request, as they came
     std::map<Step::Kind, int> metOfKind, actFrom;
     std::size_t actTimeline = 0;  // where the flow's own steps began
-    std::size_t actAnnouncements = 0;  // the alerts and messages shown before the first touch
+    std::size_t actAnnouncements = 0;        // the alerts and messages shown before the first touch
     std::vector<std::string> textsComposed;  // the text messages composed since the first touch
-    bool watchingSuccess = false;  // for the screen of the flow's success, from the first touch
+    bool watchingSuccess = false;            // for the screen of the flow's success, from the first touch
     std::size_t stepsAtLastLook = 0;
     std::vector<Armed> armed;
     double deadline = std::numeric_limits<double>::infinity();
@@ -1218,14 +1229,16 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto cleanShown = whatWasShown(cleanFrom, announcements.size());
     EXPECT_EQ(cleanShown.successes, flow().success ? 1 : 0)
         << "the clean run's successes shown:" << announced(cleanFrom);
-    EXPECT_EQ(cleanShown.reports + cleanShown.layer, 0) << "the clean run showed a failure:" << announced(cleanFrom);
+    EXPECT_EQ(cleanShown.reports + cleanShown.layer, 0)
+        << "the clean run showed a failure:" << announced(cleanFrom);
     if (std::getenv("LOCKAPP_SWEEP_SHOW")) {
         for (const auto& step : clean.steps) std::printf("clean step %s\n", step.name().c_str());
-        std::printf("clean run's success after %zu steps; shown:%s\nclean run ends on:\n%s\n", clean.successAt,
-                    announced(cleanFrom).c_str(), session->dump().c_str());
+        std::printf("clean run's success after %zu steps; shown:%s\nclean run ends on:\n%s\n",
+                    clean.successAt, announced(cleanFrom).c_str(), session->dump().c_str());
     }
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
-    for (const auto& b : intentBroken(checks)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : intentBroken(checks))
+        ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
     // What the clean run does is judged on its own too, not only as the measure of the faulted runs.
     const auto countsAfter = countsNow();
@@ -1255,8 +1268,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
             std::optional<std::pair<const Expected*, int>> by;
             for (const auto& entry : kExpected)
                 for (const auto& strike : strikes) {
-                    const bool late =
-                        b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front()) && !lasts(strike.fault);
+                    const bool late = b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front()) &&
+                                      !lasts(strike.fault);
                     if (by || late || !excuses(entry, flow().name, strike, b)) continue;
                     const auto fault = std::find_if(entry.faults.begin(), entry.faults.end(),
                                                     [&](const Struck& s) { return s.meets(strike); });

@@ -146,7 +146,8 @@ void seedPasswordDeletion(DemoEnvironment& demo) {
 // The lock's members on the service by name, with their right and the end of their key.
 constexpr const char* kMembersByName =
     "SELECT IFNULL(u.name, m.user_id) || ' may authorise: ' || m.allow_auth || ', until ' || m.valid_until"
-    " FROM lock_members m JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id WHERE address = ?";
+    " FROM lock_members m JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id"
+    " WHERE address = ?";
 
 Intent memberGoes(std::string address, std::string name) {
     return onlyPickedGoes("the lock's members", kMembersByName, std::move(address), std::move(name));
@@ -154,19 +155,20 @@ Intent memberGoes(std::string address, std::string name) {
 
 // Every member whose key has ended goes; every other stays.
 Intent expiredMembersGo(std::string address) {
-    return rowsBecome("the lock's members, those whose keys have ended gone, the others as they were", kMembersByName,
-                      std::move(address), [](const Rows& before, const Truth& truth) {
+    return rowsBecome("the lock's members, those whose keys have ended gone, the others as they were",
+                      kMembersByName, std::move(address), [](const Rows& before, const Truth& truth) {
                           Rows kept;
                           for (const auto& row : before)
-                              if (std::stoll(row.substr(row.rfind(' ') + 1)) >= truth.phoneNow()) kept.push_back(row);
+                              if (std::stoll(row.substr(row.rfind(' ') + 1)) >= truth.phoneNow())
+                                  kept.push_back(row);
                           return kept;
                       });
 }
 
 // The lock's keypad passwords on the service, by holder: "name: window in minutes".
 constexpr const char* kKeypadWindows =
-    "SELECT IFNULL(pwd_user_name, '-') || ': ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-') || ' min'"
-    " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?";
+    "SELECT IFNULL(pwd_user_name, '-') || ': ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-')"
+    " || ' min' FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?";
 
 // A week, in minutes.
 constexpr int kWeekMinutes = 7 * 24 * 60;
@@ -174,20 +176,23 @@ constexpr int kWeekMinutes = 7 * 24 * 60;
 // The holder's keypad password holds for so many minutes; the others stay as they were.
 Intent windowBecomes(std::string address, std::string holder, int minutes) {
     return rowsBecome(holder + "'s password for " + std::to_string(minutes) + " min, the others as they were",
-                      kKeypadWindows, std::move(address), [holder, minutes](const Rows& before, const Truth&) {
+                      kKeypadWindows, std::move(address),
+                      [holder, minutes](const Rows& before, const Truth&) {
                           auto after = before;
                           for (auto& row : after)
-                              if (row.rfind(holder + ": ", 0) == 0) row = holder + ": " + std::to_string(minutes) + " min";
+                              if (row.rfind(holder + ": ", 0) == 0)
+                                  row = holder + ": " + std::to_string(minutes) + " min";
                           return after;
                       });
 }
 
 // The gateway, named and placed as typed.
 Intent gatewayAs(std::string node, std::string name, std::string place) {
-    return rowsBecome("the gateway named " + name + " at " + place,
-                      "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address')"
-                      " FROM gateways WHERE node_no = ?",
-                      std::move(node), [row = name + " at " + place](const Rows&, const Truth&) { return Rows{row}; });
+    return rowsBecome(
+        "the gateway named " + name + " at " + place,
+        "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address')"
+        " FROM gateways WHERE node_no = ?",
+        std::move(node), [row = name + " at " + place](const Rows&, const Truth&) { return Rows{row}; });
 }
 
 // Records kept on the lock for the history read.

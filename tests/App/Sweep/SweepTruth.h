@@ -90,8 +90,8 @@ Intent keypadPasswordsCleared(std::string address);
 // given), and the text message to that mobile gives its digits: the phone's, or the service's own; or
 // none goes.
 enum class ToldBy { Phone, Service, Nobody };
-Intent keypadPasswordSent(std::string address, std::string mobile, std::string name, std::optional<int> minutes,
-                          ToldBy told);
+Intent keypadPasswordSent(std::string address, std::string mobile, std::string name,
+                          std::optional<int> minutes, ToldBy told);
 // Each record of the lock uploaded in the case is the account's opening, timed within the case.
 Intent openingsRecorded(std::string address, const Account& account);
 // The records the lock held are on the service, with their ways, slots and times.
