@@ -85,6 +85,10 @@ void AppDelegate::loadHomeFirstLocker() {
             if (pushed) nav->push(pushed, false);
             nav->setEnablePanBackPopGesture(false);
             nav->setNavigationBarHidden(true);
+            // A second call (the refresh refused) replaces the first screens: an alert they show or
+            // hold, the session's end told by one of their requests, is told over the new root.
+            if (auto heir = std::dynamic_pointer_cast<BaseViewController>(root))
+                BaseViewController::handAlertsOver(shown->rootViewController(), *heir);
             shown->setRootViewController(nav);
 
             auto splash = ViewController::create<LaunchViewController>();
@@ -208,10 +212,14 @@ void AppDelegate::sendMessage(const nlohmann::json& payload) {
         textValue(payload.is_object() ? payload.value("aps", nlohmann::json()) : nullptr, "alert");
     auto& center = platform::NotificationCenter::defaultCenter();
     const char* posted = nullptr;
+    // Only a lock that is gone, or no longer the user's, closes its screens; a deleted card changes
+    // nothing the user is looking at.
+    bool lockGone = false;
     switch (action) {
         case 7:
             deleteLock(lockerId);
             posted = kLockDeletedNotification;
+            lockGone = true;
             break;
         case 9:
             posted = kCardDeletedNotification;
@@ -219,14 +227,13 @@ void AppDelegate::sendMessage(const nlohmann::json& payload) {
         case 10:
             deleteLock(lockerId);
             posted = kMemberLogoutNotification;
+            lockGone = true;
             break;
         default:
             break;
     }
-    if (posted) {
-        center.post(posted);
-        closeView(currentLockId, lockerId);
-    }
+    if (posted) center.post(posted);
+    if (lockGone) closeView(currentLockId, lockerId);
     showMessageWithTitle(kPushAlertTitle, alert);
 }
 

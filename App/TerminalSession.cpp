@@ -1,5 +1,7 @@
 #include "App/TerminalSession.h"
 
+#include <algorithm>
+
 #include "App/ApplicationLife.h"
 #include "App/TerminalKnobs.h"
 #include "App/TerminalScroll.h"
@@ -9,13 +11,17 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Domain/CLLockView.h"
 #include "Classes/Domain/SecurityVerifyManager.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Layer.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
 
 namespace {
 
@@ -186,7 +192,45 @@ std::string gateAnswerText(bool passed, const platform::ErrorPtr& error) {
     return "NO (" + error->domain + " " + std::to_string(error->code) + ")";
 }
 
+// The path of a request's URL, without its query (a link's secret stays off the screen).
+std::string pathOf(const std::string& url) {
+    const auto scheme = url.find("://");
+    const auto start = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (start == std::string::npos) return "/";
+    return url.substr(start, url.find_first_of("?#", start) - start);
+}
+
+// The request log's file, where the failure was written with its cause; its folder before the first.
+std::string requestLogFile() {
+    if (platform::Registry::has<DDLoggerHelper>()) {
+        if (auto logger = DDLoggerHelper::shareHelper()->fileLogger()) {
+            const auto files = logger->sortedLogFilePaths();
+            return (files.empty() ? logger->logsDirectory() : files.front()).string();
+        }
+    }
+    return (platform::Paths::home() / "Library" / "Caches" / "Logs").string();
+}
+
 }  // namespace
+
+TerminalSession::TerminalSession() {
+    platform::URLSession::watchFailures([weak = std::weak_ptr<RequestFailures>(requestFailures_)](
+                                            const std::string& url, const platform::Error& error) {
+        auto failures = weak.lock();
+        if (!failures) return;
+        const auto cause = platform::url_error::failureReasonOf(error);
+        auto& causes = failures->causes;
+        auto same =
+            std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == cause; });
+        if (same == causes.end()) same = causes.insert(causes.end(), {cause, {}});
+        if (std::find(same->second.begin(), same->second.end(), pathOf(url)) == same->second.end())
+            same->second.push_back(pathOf(url));
+    });
+}
+
+TerminalSession::~TerminalSession() {
+    platform::URLSession::watchFailures(nullptr);
+}
 
 std::vector<std::string> TerminalSession::takeNotices() {
     std::erase_if(armed_, [this](const terminal_knobs::OneTimeKnob& knob) {
@@ -196,6 +240,11 @@ std::vector<std::string> TerminalSession::takeNotices() {
     });
     auto notices = std::exchange(knobNotices_, {});
     for (auto& notice : std::exchange(gates_->notices, {})) notices.push_back(std::move(notice));
+    for (const auto& [cause, paths] : std::exchange(requestFailures_->causes, {})) {
+        std::string line = "request failed: " + cause + " (";
+        for (const auto& path : paths) line += (&path == &paths.front() ? "" : ", ") + path;
+        notices.push_back(line + "); request log: " + requestLogFile());
+    }
     return notices;
 }
 

@@ -18,6 +18,12 @@ class DemoEnvironment;
 
 class TerminalSession {
   public:
+    // Watches the requests that fail below the service for the notices (URLSession::watchFailures).
+    TerminalSession();
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
     struct Outcome {
         bool ok = true;
         bool quit = false;
@@ -50,8 +56,10 @@ class TerminalSession {
     platform::ui::Driver& driver() { return ui_; }
     // Lines to print beside the screen since the last call: what a knob tells when set ("armed:
     // service hang lock/list.do", the service's paths), a one-time knob that has acted since ("fired:
-    // ..."), and the security gate's answers as they came ("gate: YES", "gate: NO
-    // (SecurityVerifyErrorDomain -1000)").
+    // ..."), the security gate's answers as they came ("gate: YES", "gate: NO
+    // (SecurityVerifyErrorDomain -1000)"), and the cause of each request that failed below the service,
+    // which its alert does not tell, with the request log's file ("request failed: Could not resolve
+    // host: ... (/lock/list.do); request log: ...").
     std::vector<std::string> takeNotices();
 
   private:
@@ -77,6 +85,11 @@ class TerminalSession {
     Outcome takeGateAnswer(bool passed);
     platform::ui::Driver ui_;
     std::shared_ptr<Gates> gates_ = std::make_shared<Gates>();
+    // Causes of requests that failed since the last notices, each with the paths it failed, in turn.
+    struct RequestFailures {
+        std::vector<std::pair<std::string, std::vector<std::string>>> causes;
+    };
+    std::shared_ptr<RequestFailures> requestFailures_ = std::make_shared<RequestFailures>();
     std::vector<std::string> knobNotices_;
     std::vector<terminal_knobs::OneTimeKnob> armed_;  // set and not yet acted
     bool interrupted_ = false;

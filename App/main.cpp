@@ -10,19 +10,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "App/ApplicationLife.h"
 #include "App/DemoEnvironment.h"
+#include "App/ProgramSettings.h"
 #include "App/TerminalCommand.h"
 #include "App/TerminalConsole.h"
 #include "App/TerminalSession.h"
-#include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
 #include "Utils/ServiceURL.h"
@@ -36,8 +34,8 @@ constexpr const char* kExitStatusHelp =
     "  0  the commands ran to their end or to quit\n"
     "  1  a script line could not be carried out (the message names the file and line), or the\n"
     "     demo could not start\n"
-    "  2  a wrong option, or a settings file (or the caFile it names), script or Bluetooth backend\n"
-    "     that cannot be used\n";
+    "  2  a wrong option, or a setting, settings file (or the caFile it names) or script that cannot\n"
+    "     be used\n";
 
 constexpr const char* kHomeSetting = "home";
 constexpr const char* kBluetoothSetting = "bluetoothBackend";
@@ -85,17 +83,6 @@ class TemporaryHome {
     std::filesystem::path path_;
 };
 
-// Why the certificate authorities file the setting caFile names cannot be used, or empty when it can:
-// every request would fail as an untrusted service otherwise, and say so only in the request log.
-std::string caFileProblem(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::strerror(errno);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) return "it cannot be read";
-    if (text.find("-----BEGIN CERTIFICATE-----") == std::string::npos) return "it holds no PEM certificate";
-    return {};
-}
-
 // --wait-timeout's check: the same numbers as the commands' time-outs take.
 std::string checkWaitTimeout(const std::string& text) {
     auto value = parseTerminalSeconds(text);
@@ -115,8 +102,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--demo", demo,
                  "Start the lock service emulator with the demo account and the demo lock in range");
     cli.add_option("--settings", settingsFile,
-                   "Settings file of \"key = value\" lines (serviceBaseURL, home, "
-                   "bluetoothBackend, ...); the command line overrides it")
+                   "Settings file of \"key = value\" lines (serviceBaseURL, caFile, home, "
+                   "bluetoothBackend, ...: Settings below), each checked at start; the command line "
+                   "overrides it")
         ->check(CLI::ExistingFile);
     cli.add_option("--base-url", baseURL,
                    "The lock service's base URL, ending with / (setting serviceBaseURL); not with --demo, "
@@ -129,7 +117,7 @@ int main(int argc, char** argv) {
                    "Default time-out of wait-for and wait-gone, in seconds (at most a day)")
         ->check(CLI::Validator(checkWaitTimeout, "SECONDS"));
     cli.add_flag("--version", version, "Print the version and exit");
-    cli.footer("\n" + terminalHelp() + kExitStatusHelp);
+    cli.footer("\n" + terminalHelp() + program_settings::helpText() + kExitStatusHelp);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -149,21 +137,18 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
     auto& settings = platform::Settings::shared();
-    if (!settingsFile.empty() && !settings.loadFile(settingsFile)) {
-        std::fprintf(stderr, "lockapp: cannot read the settings file %s\n", settingsFile.c_str());
+    auto refused = settingsFile.empty() ? program_settings::Refusal{}
+                                        : program_settings::loadFile(settingsFile, settings);
+    if (!refused) {
+        if (!baseURL.empty()) settings.set(kServiceBaseURLSetting, baseURL);
+        if (!home.empty()) settings.set(kHomeSetting, home);
+        if (!bluetooth.empty()) settings.set(kBluetoothSetting, bluetooth);
+        refused = program_settings::check(settings);
+    }
+    if (refused) {
+        std::fprintf(stderr, "lockapp: %s\nlockapp: %s\n", refused.problem.c_str(), refused.remedy.c_str());
         return kUsageError;
     }
-    if (const auto authorities = settings.get(platform::kCAFileSetting); !authorities.empty()) {
-        if (const auto problem = caFileProblem(authorities); !problem.empty()) {
-            std::fprintf(stderr,
-                         "lockapp: cannot use the certificate authorities file %s (setting caFile): %s\n",
-                         authorities.c_str(), problem.c_str());
-            return kUsageError;
-        }
-    }
-    if (!baseURL.empty()) settings.set(kServiceBaseURLSetting, baseURL);
-    if (!home.empty()) settings.set(kHomeSetting, home);
-    if (!bluetooth.empty()) settings.set(kBluetoothSetting, bluetooth);
     TemporaryHome demoHome;
     if (demo && !settings.has(kHomeSetting)) {
         if (!demoHome.make()) {
@@ -173,11 +158,6 @@ int main(int argc, char** argv) {
         settings.set(kHomeSetting, demoHome.path().string());
     }
     if (settings.has(kHomeSetting)) platform::Paths::setHome(settings.get(kHomeSetting));
-    if (settings.get(kBluetoothSetting, "simulated") != "simulated") {
-        std::fprintf(stderr, "lockapp: unknown Bluetooth backend \"%s\" (only \"simulated\")\n",
-                     settings.get(kBluetoothSetting).c_str());
-        return kUsageError;
-    }
 
     int input = STDIN_FILENO;
     if (!script.empty()) {

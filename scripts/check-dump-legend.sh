@@ -7,10 +7,13 @@ set -euo pipefail
 lockapp=$1
 doc=$2
 [ -r "$doc" ] || { echo "$doc: cannot be read" >&2; exit 1; }
+# The help read whole first: awk stops reading at the legend's end, which would cut lockapp off
+# (SIGPIPE) while it still writes what follows.
+help=$("$lockapp" --help)
 # A legend line is the marker, two blanks or more, then what it means.
-markers=$("$lockapp" --help | awk '/^What a screen prints/ { on = 1; next }
+markers=$(awk '/^What a screen prints/ { on = 1; next }
   on && !/^  / { exit }
-  on { sub(/^  /, ""); sub(/  .*/, ""); print }')
+  on { sub(/^  /, ""); sub(/  .*/, ""); print }' <<<"$help")
 [ -n "$markers" ] || { echo "$lockapp --help explains no marker" >&2; exit 1; }
 missing=0
 while IFS= read -r marker; do

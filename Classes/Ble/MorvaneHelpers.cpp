@@ -1,6 +1,7 @@
 #include "Classes/Ble/MorvaneHelpers.h"
 
 #include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Random.h"
@@ -14,6 +15,12 @@ constexpr const char* kAutoUnlockTime = "AutoUnlockTestTime";
 constexpr const char* kAutoUnlockInterval = "AutoUnlockTestIntervalTime";
 constexpr const char* kScanBeforeConnect = "ScanBeforeConnectDevice";
 constexpr const char* kUploadPowTime = "UploadPowTime";
+// The phone's, whoever signs in.
+static_assert(store::namedScope(store::Preference, kAutoUnlockSwitch) == store::Phone &&
+              store::namedScope(store::Preference, kAutoUnlockTime) == store::Phone &&
+              store::namedScope(store::Preference, kAutoUnlockInterval) == store::Phone &&
+              store::namedScope(store::Preference, kScanBeforeConnect) == store::Phone &&
+              store::namedScope(store::Preference, kUploadPowTime) == store::Phone);
 
 platform::Preferences& defaults() {
     return platform::Preferences::standard();

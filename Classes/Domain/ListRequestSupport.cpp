@@ -1,5 +1,6 @@
 #include "Classes/Domain/ListRequestSupport.h"
 
+#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
@@ -8,10 +9,6 @@
 using nlohmann::json;
 
 namespace list_request {
-
-namespace {
-constexpr const char* kRequestFailedMessage = "网络请求出错了";
-}  // namespace
 
 json rowsOf(const json& reply) {
     if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return json::array();
@@ -25,18 +22,25 @@ json dataArrayOf(const json& reply) {
     return reply["data"];
 }
 
-void showFailure(const NetWorkRemindResultPtr& judged, const std::shared_ptr<platform::ui::ViewController>& screen) {
-    const auto result = service::refusalToShow(judged);
-    if (!result || result->isSuccess()) return;
+std::optional<FailureText> failureText(const platform::ErrorPtr& failure) {
+    const auto result = service::refusalToShow(failure);
+    if (!result || result->isSuccess()) return std::nullopt;
     const bool blank = result->message.find_first_not_of(" \t\r\n") == std::string::npos;
-    if (result->code == NetWorkRemindResult::kRequestFailed || blank) {
-        if (screen) ScreenServices::shared().showDialog(kRequestFailedMessage, screen);
-        return;
-    }
-    if (screen) {
-        ScreenServices::shared().showStandardAlert(result->message, screen);
+    if (result->code == NetWorkRemindResult::kRequestFailed || blank)
+        return FailureText{model_request::kRequestFailedMessage};
+    return FailureText{result->message, true};
+}
+
+void showFailure(const platform::ErrorPtr& failure,
+                 const std::shared_ptr<platform::ui::ViewController>& screen) {
+    const auto told = failureText(failure);
+    if (!told) return;
+    if (!told->serviceMessage) {
+        if (screen) ScreenServices::shared().showDialog(told->text, screen);
+    } else if (screen) {
+        ScreenServices::shared().showStandardAlert(told->text, screen);
     } else {
-        AlertViewHelp().showAletrViews(result->message, nullptr);
+        AlertViewHelp().showAletrViews(told->text, nullptr);
     }
 }
 

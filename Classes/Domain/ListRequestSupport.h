@@ -21,10 +21,19 @@ namespace list_request {
 nlohmann::json rowsOf(const nlohmann::json& reply);
 // The rows of the lists that are not paged: "data" itself when it is an array, else an empty array.
 nlohmann::json dataArrayOf(const nlohmann::json& reply);
-// The failure's message over the screen: "网络请求出错了" (until dismissed) for a failed request or
-// an empty message, else the server's message in the standard alert; nothing for a lost session
-// or a quiet failure. Without a screen only the older alert view can show a message.
-void showFailure(const NetWorkRemindResultPtr& judged, const std::shared_ptr<platform::ui::ViewController>& screen);
+// How a failed read of a list is told, never as an empty list: the service's message when it gave
+// one, else "网络请求出错了" (a request that failed, no answer, a blank message).
+struct FailureText {
+    std::string text;
+    bool serviceMessage = false;
+};
+// None for a quiet failure (nobody answered: it says nothing of the list) or a lost session (its
+// drop tells it).
+std::optional<FailureText> failureText(const platform::ErrorPtr& failure);
+// The failure's message over the screen: "网络请求出错了" as a dialog (until dismissed), the
+// service's message in the standard alert. Without a screen only the older alert view can show a
+// message.
+void showFailure(const platform::ErrorPtr& failure, const std::shared_ptr<platform::ui::ViewController>& screen);
 
 // Sends the request on behalf of the model's screen (which tracks the URL while it is under way) and
 // judges the reply as one of `judgedURL` (whose usage event it records): `finish` hears the reply, or

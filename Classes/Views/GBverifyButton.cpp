@@ -3,10 +3,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 
 using namespace platform::ui;
+
+// The throttle is the phone's: a code sent to one account's number counts for the next one's too.
+static_assert(store::namedScope(store::Preference, GBverifyButton::kEnterAgainKey) == store::Phone &&
+              store::namedScope(store::Preference, GBverifyButton::kMessageTimeKey) == store::Phone);
 
 namespace {
 

@@ -115,8 +115,10 @@ Json addLock(SQLite::Database& db, const Form& form, const Session& session) {
                                          randomDifferentDigits(kBindFunctionPasswordDigits));
     if (text(password.value("rlt_code", Json())) != "KX0000") return password;
     transaction.commit();
+    // The password's number too, for the report of a lock that refuses it ("pwd/fk_del_fail.do").
     return success({{"lock_id", std::to_string(installed.lock->id)},
-                    {"func_pwd_command", password["data"]["command_val"]}});
+                    {"func_pwd_command", password["data"]["command_val"]},
+                    {"pwd_no", password["data"]["pwd_no"]}});
 }
 
 // The older flow's registration: the progress screen's fields ("lock_key", "remark_name", versions) or

@@ -2,10 +2,11 @@
 // The user's head image: "common/user/edit_header.do" takes a multipart upload whose file part
 // "file" is a JPEG or PNG of at most kMaxHeadImageBytes and kMaxHeadImageSide pixels a side that
 // decodes whole (ImageCheck.h), for the account of the
-// "access_token" ("phone_sn" checked only when given). The image is kept under a number of the
-// service's own (never the file name sent), replacing the account's earlier one, and the profile's
-// "header_img" becomes the loopback address at which the GET route "common/user/head_image?id=N"
-// serves it.
+// "access_token" ("phone_sn" checked only when given). The image is kept under an id of the
+// service's own, 128 random bits in hex that nobody can guess (never the file name sent, nor a number
+// in turn: the GET route asks for no session), replacing the account's earlier one, and the profile's
+// "header_img" becomes the address at which the GET route "common/user/head_image?id=ID" serves it:
+// the link the service gave out is the only way to the photo.
 
 #include <cstddef>
 
@@ -16,6 +17,8 @@ namespace lockservice {
 inline constexpr const char* kHeadImageUploadPath = "common/user/edit_header.do";
 inline constexpr const char* kHeadImagePath = "common/user/head_image";
 inline constexpr std::size_t kMaxHeadImageBytes = 1024 * 1024;
+// The random bytes of an image's id.
+inline constexpr std::size_t kHeadImageIdBytes = 16;
 // Refusals: no file part "file", a file over the limit, bytes that are no JPEG or PNG decoding whole,
 // an image declaring more pixels a side than kMaxHeadImageSide.
 inline constexpr const char* kHeadImageMissing = "U02040";

@@ -411,6 +411,7 @@ void HttpServer::work() {
 }
 
 bool HttpServer::serve(Connection& connection) {
+    declareNoBody(connection.readAhead);
     DeadlineStream stream(connection.sock, limits_.writeTime, std::move(connection.readAhead), connection.handedOver,
                           Clock::now() + limits_.requestReadTime, connection.held, connection.since,
                           connection.replied);

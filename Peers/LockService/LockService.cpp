@@ -30,11 +30,15 @@
 #include <openssl/rand.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -156,7 +160,9 @@ Json success(const Json& data) {
 
 std::string LockService::randomHex(size_t bytes) {
     std::string raw(bytes, '\0');
-    RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes));
+    // Tokens, salts and image ids: bytes that were never drawn would be guessed.
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1)
+        throw std::runtime_error("no random bytes");
     return toHex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
 }
 
@@ -174,10 +180,50 @@ bool LockService::passwordMatches(const std::string& password, const std::string
     return hash.size() == actual.size() && CRYPTO_memcmp(hash.data(), actual.data(), actual.size()) == 0;
 }
 
+namespace {
+
+// Why SQLite will not keep a database at the path, when the file system tells: the folder it goes
+// in, and the file. Empty when nothing is seen; SQLite's own failure says the rest.
+std::string databaseFileProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto file = fs::absolute(path, error);
+    const auto folder = file.parent_path();
+    if (!fs::is_directory(folder, error)) return "its folder " + folder.string() + " does not exist";
+    const bool exists = fs::exists(file, error);
+    if (exists && fs::is_directory(file, error)) return "it is a folder";
+    if (exists && ::access(file.c_str(), R_OK | W_OK) != 0) return "it is read-only";
+    // SQLite writes its journal beside the file, and makes the file there.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "its folder " + folder.string() + " is read-only" +
+               (exists ? ": SQLite writes its journal beside the file" : "");
+    return {};
+}
+
+std::unique_ptr<SQLite::Database> openDatabase(const std::string& path) {
+    // An in-memory or temporary database, or a URI, has no file to look at first.
+    const bool inFile = !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0;
+    if (inFile) {
+        if (auto problem = databaseFileProblem(path); !problem.empty()) throw DatabaseError(path, problem);
+    }
+    std::unique_ptr<SQLite::Database> db;
+    try {
+        db = std::make_unique<SQLite::Database>(
+            path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_URI);
+        // SQLite opens a file it may not write read-only, and says so only at the first write.
+        if (sqlite3_db_readonly(db->getHandle(), "main") == 1) throw DatabaseError(path, "it is read-only");
+        // A write that is rolled back: it needs the write lock and the journal, as every change does.
+        db->exec("BEGIN IMMEDIATE; CREATE TABLE write_check (x); ROLLBACK");
+    } catch (const SQLite::Exception& e) {
+        throw DatabaseError(path, std::string("SQLite cannot use it: ") + e.what());
+    }
+    return db;
+}
+
+}  // namespace
+
 LockService::LockService(Options options)
-    : options_(std::move(options)),
-      db_(std::make_unique<SQLite::Database>(options_.database,
-                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)) {
+    : options_(std::move(options)), db_(openDatabase(options_.database)) {
     // The routes make their tables as they are added: one transaction for them all, not one each.
     SQLite::Transaction tables(*db_);
     createTables();

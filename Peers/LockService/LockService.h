@@ -104,6 +104,14 @@ class SeedError : public std::runtime_error {
     SeedError(const std::string& field, const std::string& fault) : std::runtime_error(field + " " + fault) {}
 };
 
+// The database file the emulator cannot keep its state in: a folder that does not exist or is
+// read-only, a file that is read-only or no database. `what()` names the file and the cause.
+class DatabaseError : public std::runtime_error {
+  public:
+    DatabaseError(const std::string& file, const std::string& cause)
+        : std::runtime_error(file + ": " + cause) {}
+};
+
 // A signed-in user, as the session check finds it.
 struct Session {
     std::int64_t userId = 0;
@@ -113,6 +121,8 @@ struct Session {
 
 class LockService {
   public:
+    // Throws DatabaseError when the database cannot be opened or written, before any request comes:
+    // every write would otherwise fail as the service's internal error.
     explicit LockService(Options options = {});
     ~LockService();
 

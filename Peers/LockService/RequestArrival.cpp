@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "Peers/LockService/LockService.h"
@@ -55,22 +56,24 @@ Arrival chunkedArrival(const std::string& bytes, std::size_t at) {
     }
 }
 
-}  // namespace
-
-// Headers are read as the library reads them: the name up to the colon, any case; the value without
-// blanks around it; a header of no value is none.
-Arrival requestArrival(const std::string& bytes, bool ended) {
-    const auto headEnd = bytes.find("\r\n\r\n");
-    if (headEnd == std::string::npos) {
-        if (ended) return Arrival::Broken;
-        return bytes.size() >= kMaxReadAhead ? Arrival::Whole : Arrival::Partial;
-    }
-    const auto firstLineEnd = bytes.find("\r\n");
-    const auto method = std::string_view(bytes).substr(0, std::min(bytes.find(' '), firstLineEnd));
+// The head of the request at the start of the bytes, as far as the framing goes.
+struct RequestHead {
+    std::size_t bodyStart = 0;
+    std::size_t requestLineEnd = 0;
     std::size_t lengths = 0;
     std::string length, encoding;
     bool encoded = false, expectsContinue = false;
-    for (auto at = firstLineEnd + 2; at < headEnd + 2;) {
+};
+
+// Headers are read as the library reads them: the name up to the colon, any case; the value without
+// blanks around it; a header of no value is none. Absent while the head has not come whole.
+std::optional<RequestHead> requestHeadOf(const std::string& bytes) {
+    const auto headEnd = bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return std::nullopt;
+    RequestHead head;
+    head.requestLineEnd = bytes.find("\r\n");
+    head.bodyStart = headEnd + 4;
+    for (auto at = head.requestLineEnd + 2; at < headEnd + 2;) {
         const auto end = bytes.find("\r\n", at);
         const auto line = std::string_view(bytes).substr(at, end - at);
         at = end + 2;
@@ -80,35 +83,47 @@ Arrival requestArrival(const std::string& bytes, bool ended) {
         if (value.empty()) continue;
         const auto name = lowered(line.substr(0, colon));
         if (name == "content-length") {
-            ++lengths;
-            length = value;
+            ++head.lengths;
+            head.length = value;
         } else if (name == "transfer-encoding") {
-            encoded = true;
-            encoding = lowered(value);
+            head.encoded = true;
+            head.encoding = lowered(value);
         } else if (name == "expect") {
-            expectsContinue = lowered(value) == "100-continue";
+            head.expectsContinue = lowered(value) == "100-continue";
         }
     }
-    const auto bodyStart = headEnd + 4;
+    return head;
+}
+
+}  // namespace
+
+Arrival requestArrival(const std::string& bytes, bool ended) {
+    const auto head = requestHeadOf(bytes);
+    if (!head) {
+        if (ended) return Arrival::Broken;
+        return bytes.size() >= kMaxReadAhead ? Arrival::Whole : Arrival::Partial;
+    }
     // The request and what of its body came, as far as read ahead.
     const auto partial = ended ? Arrival::Whole : bytes.size() >= kMaxReadAhead ? Arrival::HandOver : Arrival::Partial;
-    if (expectsContinue) return Arrival::HandOver;
-    if (encoded) {
-        if (lengths > 0 || encoding != "chunked") return Arrival::Whole;
-        const auto chunks = chunkedArrival(bytes, bodyStart);
+    if (head->expectsContinue) return Arrival::HandOver;
+    if (head->encoded) {
+        if (head->lengths > 0 || head->encoding != "chunked") return Arrival::Whole;
+        const auto chunks = chunkedArrival(bytes, head->bodyStart);
         return chunks == Arrival::Partial ? partial : Arrival::Whole;
     }
-    if (lengths > 1) return Arrival::Whole;
-    if (lengths == 1) {
-        const auto size = number(length);
+    if (head->lengths > 1) return Arrival::Whole;
+    if (head->lengths == 1) {
+        const auto size = number(head->length);
         if (!size || static_cast<std::uint64_t>(*size) > kMaxBodyBytes) return Arrival::Whole;
-        return bytes.size() - bodyStart >= static_cast<std::uint64_t>(*size) ? Arrival::Whole : partial;
-    }
-    // The library reads the body of these up to the end of the stream when no length is given.
-    for (const char* withBody : {"POST", "PUT", "PATCH", "DELETE", "PRI"}) {
-        if (method == withBody) return partial;
+        return bytes.size() - head->bodyStart >= static_cast<std::uint64_t>(*size) ? Arrival::Whole : partial;
     }
     return Arrival::Whole;
+}
+
+void declareNoBody(std::string& bytes) {
+    const auto head = requestHeadOf(bytes);
+    if (!head || head->encoded || head->lengths > 0) return;
+    bytes.insert(head->requestLineEnd + 2, "Content-Length: 0\r\n");
 }
 
 }  // namespace lockservice

@@ -1,8 +1,9 @@
 #pragma once
 // How far a request has come over the wire, judged from the bytes read so far. The server's watcher
 // reads a connection's bytes as they arrive and hands a request to a worker once this says it has
-// come whole, so the judgement follows the HTTP library's own framing: content length, chunks, the
-// body of a method read to the end of the stream, "Expect: 100-continue".
+// come whole, so the judgement follows the HTTP library's own framing: content length, chunks,
+// "Expect: 100-continue". A request with neither length nor chunks has no body (HTTP/1.1), though the
+// library would read a POST's to the end of the stream: its head is told so first (declareNoBody).
 
 #include <cstddef>
 #include <string>
@@ -22,5 +23,10 @@ enum class Arrival { Partial, Whole, HandOver, Broken };
 // `ended`: the client sends no more. Never Partial then, and never Partial again once it was not,
 // however many bytes follow.
 Arrival requestArrival(const std::string& bytes, bool ended);
+
+// Adds "Content-Length: 0" to the head of the request at the start of the bytes when its head has
+// come and gives neither a length nor a transfer encoding, so that the library reads no body; the
+// bytes after the head (a pipelined request) stay as they are.
+void declareNoBody(std::string& bytes);
 
 }  // namespace lockservice

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -44,7 +45,19 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (expired) options.tokenLifetime = 0;
 
-    lockservice::LockService service(options);
+    std::unique_ptr<lockservice::LockService> made;
+    try {
+        made = std::make_unique<lockservice::LockService>(options);
+    } catch (const lockservice::DatabaseError& error) {
+        std::fprintf(
+            stderr,
+            "lockservice: cannot keep the state in the database %s\n"
+            "lockservice: give --database a file in a folder the emulator may write in, or leave it out "
+            "to keep the state in memory\n",
+            error.what());
+        return 2;
+    }
+    auto& service = *made;
     try {
         if (!seed.empty() && !service.seedFile(seed)) {
             std::fprintf(stderr, "lockservice: cannot read the seed file %s\n", seed.c_str());

@@ -3,13 +3,19 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <openssl/tls1.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <limits>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -47,6 +53,8 @@ int urlErrorFor(CURLcode code) {
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CIPHER:
             return url_error::kSecureConnectionFailed;
+        case CURLE_FILESIZE_EXCEEDED:
+            return url_error::kDataLengthExceedsMaximum;
         default:
             return url_error::kNetworkConnectionLost;
     }
@@ -58,32 +66,16 @@ int urlErrorFor(CURLcode code) {
 constexpr long kMaxIdleSeconds = 3;
 // A moved path is followed this many hops at most.
 constexpr int kMaxRedirects = 3;
+// A transfer starts again on a new connection this many times at most (its kept connection found
+// closing, or its request never taken by the service).
+constexpr int kMaxStartsAgain = 1;
 
-size_t appendData(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
+// The cause of a request that may have reached the service and whose connection ended before a reply.
+constexpr const char* kSentAndLost = "连接在回复之前断开，请求已发出，不再重发";
 
-// Whether the peer has sent anything, or closed its end, on a connection idle since its last reply.
-// An idle HTTP/1.1 connection carries nothing from a peer that keeps it: what is there is its close
-// (TLS's closing alert, then the end of the stream), which libcurl's own check takes for data.
-bool peerHasSpoken(int fd) {
-    pollfd p{fd, POLLIN | POLLRDHUP, 0};
-    return ::poll(&p, 1, 0) > 0 && p.revents != 0;
-}
-
-// HTTP/2, as TLS agreed for the transfer's connection (plain http is never HTTP/2 here).
-bool speaksHttp2(CURL* easy) {
-    curl_tlssessioninfo* session = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
-        session->backend != CURLSSLBACKEND_OPENSSL || !session->internals) {
-        return false;
-    }
-    const unsigned char* protocol = nullptr;
-    unsigned length = 0;
-    SSL_get0_alpn_selected(static_cast<SSL*>(session->internals), &protocol, &length);
-    return length == 2 && protocol[0] == 'h' && protocol[1] == '2';
-}
+// TLS record types (RFC 8446, 5.1).
+constexpr unsigned char kTlsChangeCipherSpec = 20, kTlsAlert = 21, kTlsHandshake = 22,
+                        kTlsApplicationData = 23;
 
 int localPortOf(int fd) {
     sockaddr_storage address{};
@@ -96,6 +88,17 @@ int localPortOf(int fd) {
 
 int defaultPort(const URLParts& parts) {
     return parts.port ? parts.port : parts.scheme == "https" ? 443 : 80;
+}
+
+// The number right after `label` in `text`, when there is one.
+std::optional<std::uint32_t> numberAfter(std::string_view text, std::string_view label) {
+    const auto at = text.find(label);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::uint32_t value = 0;
+    const char* first = text.data() + at + label.size();
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error != std::errc() || end == first) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -112,25 +115,71 @@ struct CurlTransport::Impl {
     };
     struct Connection {
         int fd = -1;
+        const SSL* tls = nullptr;  // none: plain HTTP
+        bool tls13 = false;
+        size_t alertLength = 0;    // TLS 1.3: the length of an encrypted alert's record
         bool multiplexed = false;  // HTTP/2: streams side by side, ended by the peer's GOAWAY
+        // HTTP/2: the last stream the service may have taken, by its GOAWAY; those past it it never did.
+        std::uint32_t lastStreamTaken = std::numeric_limits<std::uint32_t>::max();
+
+        // Whether the peer is closing the connection, kept idle since its last reply. An idle HTTP/1.1
+        // connection carries nothing from a peer that keeps it, except, over TLS 1.3, session tickets
+        // (TLS handshake messages, which a server may send at any time); a close is the end of the
+        // stream, a reset, or TLS's closing alert, which libcurl's own check takes for data. Any other
+        // byte (plain HTTP, a TLS 1.2 application record) is the peer speaking out of turn, and the
+        // connection is not used either.
+        bool peerIsClosing() const {
+            pollfd p{fd, POLLIN | POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) <= 0) return false;
+            if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+            if (!tls) return true;
+            unsigned char bytes[8192];
+            const auto got = ::recv(fd, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
+            if (got <= 0) return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            // TLS 1.3 sends every record after the handshake as application data: an alert is told by
+            // its length (its two bytes, its inner type and the cipher's tag).
+            for (size_t at = 0; at + 5 <= static_cast<size_t>(got);) {
+                const unsigned char type = bytes[at];
+                const size_t length = size_t{bytes[at + 3]} << 8 | bytes[at + 4];
+                if (type == kTlsAlert || (type == kTlsApplicationData && (!tls13 || length == alertLength)) ||
+                    (type != kTlsHandshake && type != kTlsChangeCipherSpec && type != kTlsApplicationData)) {
+                    return true;
+                }
+                at += 5 + length;
+            }
+            return false;
+        }
     };
+    // What a transfer's attempt ended as, for the rule below.
+    enum class Ended { NoAttempt, MayHaveReached, NeverTaken };
 
     // Every request changes something at the service, so none reaches it twice. curl sends a request
     // again by itself when a kept connection ends without a reply, though the service may have read
     // it, and when an HTTP/2 stream was refused, which the service never read. So:
-    // - before a request is written into a kept HTTP/1.1 connection, the connection is looked at: when
-    //   the peer has closed it (or sent anything), nothing is written and the transfer starts again on a
-    //   new connection;
+    // - before a request is written into a kept HTTP/1.1 connection (never one the attempt has just
+    //   opened), the connection is looked at: when the peer is closing it, nothing is written and the
+    //   transfer starts again on a new connection, once at most;
     // - a later attempt goes out only while the earlier ones wrote nothing of the request that the
-    //   service may have read; else the transfer ends as a lost connection. An HTTP/2 attempt that
-    //   curl starts again with no failure recorded ended by the service's refusal (REFUSED_STREAM, or
-    //   a stream past GOAWAY's last stream id) and does not count; a connection that broke records its
-    //   failure (curl's error buffer, kept from the transfer's first failure on).
-    // CURLINFO_REQUEST_SIZE also counts what opening a connection wrote (a proxy's CONNECT request),
-    // so an attempt's share is what the count gained from its start until a new connection opens or
-    // the next attempt starts.
+    //   service may have read; else the transfer ends as a lost connection. An attempt that wrote
+    //   bytes of the request may have reached the service, unless the service said otherwise: over
+    //   HTTP/2 a stream it refused (REFUSED_STREAM) or one past its GOAWAY's last stream id it never
+    //   took. libcurl 7.88 tells these only in its debug text (the stream it opened for the transfer,
+    //   a GOAWAY's last stream id, a refusal), which the transfer reads; text it does not find tells
+    //   nothing, and the bytes decide. CURLINFO_REQUEST_SIZE also counts what opening a connection
+    //   wrote (a proxy's CONNECT request), so an attempt's share is what the count gained from its
+    //   start until a new connection opens or the next attempt starts;
+    // - a transfer curl gives up on whose attempts the service never took starts again on a new
+    //   connection, once at most (curl gives up on an HTTP/2 stream whose GOAWAY came while it was
+    //   being opened, with an empty CURLE_HTTP2).
+    struct Attempt {
+        std::optional<long> at;  // the count when it started; none when no attempt is under way
+        std::shared_ptr<Connection> connection;
+        std::uint32_t stream = 0;  // HTTP/2: the stream curl opened for it, 0 before one
+        bool refused = false;      // HTTP/2: the service refused its stream
+    };
     struct Transfer {
         Impl* impl = nullptr;
+        TransferId id = 0;
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;
         curl_mime* mime = nullptr;
@@ -140,38 +189,52 @@ struct CurlTransport::Impl {
         // Held from the moment curl has the transfer until its entry is erased, whatever the path.
         RunLoop::Work work;
 
-        long written = 0;               // of the request, by the attempts that have ended
-        std::optional<long> attemptAt;  // the count when the attempt under way started
-        bool attemptMultiplexed = false;
-        std::vector<int> opened;  // the sockets curl opened for the attempt under way
+        Attempt attempt;
+        bool reached = false;  // an attempt that ended may have reached the service
         char failure[CURL_ERROR_SIZE] = {};
-        bool startAgain = false;  // its kept connection was closed before the request was written
+        bool startAgain = false;  // its kept connection was closing before the request was written
+        int startsAgain = 0;
         int redirects = 0;
+        // Whether the reply's headers have ended (a blank line after its status line).
+        bool headersEnded = false;
+        std::string statusLine;
+        curl_off_t lengthSaid = -1;  // its Content-Length, -1 when it says none
+        // What ended the transfer, when it was this side's doing (a reply too long, a start again
+        // refused), with its error code.
+        int causeCode = 0;
+        std::string cause;
 
         long count() const {
             long bytes = 0;
             curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &bytes);
             return bytes;
         }
-        void endAttempt() {
-            if (attemptAt && !(attemptMultiplexed && failure[0] == '\0')) written += count() - *attemptAt;
-            attemptAt.reset();
+        Ended endAttempt() {
+            if (!attempt.at) return Ended::NoAttempt;
+            const auto& connection = attempt.connection;
+            const bool said =
+                connection && connection->multiplexed &&
+                (attempt.refused || (attempt.stream != 0 && attempt.stream > connection->lastStreamTaken));
+            const bool taken = !said && count() > *attempt.at;
+            reached = reached || taken;
+            attempt = {};
+            return taken ? Ended::MayHaveReached : Ended::NeverTaken;
         }
-        // The socket of a new connection the attempt opened, or -1 when it got a kept one.
-        int adoptOpened(int localPort) {
-            int fd = -1;
-            for (int candidate : opened) {
-                if (localPortOf(candidate) == localPort) fd = candidate;
-            }
-            opened.clear();
-            return fd;
+        void endWith(int code, std::string text) {
+            causeCode = code;
+            cause = std::move(text);
         }
     };
 
     static int onNewSocket(void* user, curl_socket_t fd, curlsocktype) {
         auto& transfer = *static_cast<Transfer*>(user);
         transfer.endAttempt();
-        transfer.opened.push_back(fd);
+        // No connection is opened for a resend that would be refused.
+        if (transfer.reached) {
+            transfer.endWith(url_error::kNetworkConnectionLost, kSentAndLost);
+            return CURL_SOCKOPT_ERROR;
+        }
+        transfer.impl->unadopted.emplace_back(fd, transfer.id);
         return CURL_SOCKOPT_OK;
     }
 
@@ -183,34 +246,120 @@ struct CurlTransport::Impl {
     static int beforeRequest(void* user, char* peer, char* local, int peerPort, int localPort) {
         auto& transfer = *static_cast<Transfer*>(user);
         transfer.endAttempt();
-        auto& connections = transfer.impl->connections;
-        const Address address{local, peer, localPort, peerPort};
-        if (const int fd = transfer.adoptOpened(localPort); fd >= 0)
-            connections[address] = {fd, speaksHttp2(transfer.easy)};
-        if (transfer.written != 0) return CURL_PREREQFUNC_ABORT;
-        const auto known = connections.find(address);
-        if (known != connections.end() && !known->second.multiplexed && peerHasSpoken(known->second.fd)) {
+        const auto [connection, fresh] =
+            transfer.impl->connectionFor({local, peer, localPort, peerPort}, transfer);
+        if (transfer.reached) return CURL_PREREQFUNC_ABORT;
+        if (!fresh && connection && !connection->multiplexed && connection->peerIsClosing()) {
             transfer.startAgain = true;
             return CURL_PREREQFUNC_ABORT;
         }
-        transfer.attemptMultiplexed = known != connections.end() && known->second.multiplexed;
-        transfer.attemptAt = transfer.count();
+        transfer.attempt = {transfer.count(), connection};
+        transfer.headersEnded = false;
         return CURL_PREREQFUNC_OK;
+    }
+
+    // libcurl's debug text, over HTTPS: the HTTP/2 facts of the rule above.
+    static int onDebugText(CURL* easy, curl_infotype type, char* text, size_t size, void* user) {
+        if (type != CURLINFO_TEXT) return 0;
+        auto& transfer = *static_cast<Transfer*>(user);
+        const std::string_view line(text, size);
+        if (const auto stream = numberAfter(line, "Using Stream ID: ")) {
+            transfer.attempt.stream = *stream;
+        } else if (line.find("REFUSED_STREAM") != std::string_view::npos) {
+            transfer.attempt.refused = true;
+        } else if (line.find("GOAWAY") != std::string_view::npos) {
+            // Told on whichever transfer read it: the connection is the one curl has that transfer on.
+            const auto last = numberAfter(line, "last_stream=");
+            const auto* tls = tlsOf(easy);
+            for (auto& [address, connection] : transfer.impl->connections) {
+                if (last && tls && connection->tls == tls)
+                    connection->lastStreamTaken = std::min(connection->lastStreamTaken, *last);
+            }
+        }
+        return 0;
+    }
+
+    static size_t onHeader(char* text, size_t size, size_t count, void* user) {
+        auto& transfer = *static_cast<Transfer*>(user);
+        const std::string_view line(text, size * count);
+        if (line.starts_with("HTTP/")) {
+            transfer.headersEnded = false;
+            transfer.statusLine = line.substr(0, line.find_last_not_of("\r\n") + 1);
+            transfer.lengthSaid = -1;
+        } else if (line == "\r\n" || line == "\n") {
+            transfer.headersEnded = true;
+        } else if (constexpr std::string_view name = "content-length:";
+                   line.size() > name.size() &&
+                   std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                       return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+                   })) {
+            const auto value = line.substr(std::min(line.find_first_not_of(' ', name.size()), line.size()));
+            std::from_chars(value.data(), value.data() + value.size(), transfer.lengthSaid);
+        }
+        return size * count;
+    }
+
+    static size_t onData(char* data, size_t size, size_t count, void* user) {
+        auto& transfer = *static_cast<Transfer*>(user);
+        const size_t bytes = size * count;
+        const size_t bound = transfer.request.maxReplyBytes;
+        if (bytes > bound - std::min(bound, transfer.data.size())) {
+            transfer.endWith(url_error::kDataLengthExceedsMaximum,
+                             "回复超过了 " + std::to_string(bound) + " 字节的上限，读到第 " +
+                                 std::to_string(transfer.data.size() + bytes) + " 字节时中止");
+            return 0;
+        }
+        if (transfer.data.empty() && transfer.lengthSaid > 0 &&
+            static_cast<size_t>(transfer.lengthSaid) <= bound)
+            transfer.data.reserve(static_cast<size_t>(transfer.lengthSaid));
+        transfer.data.append(data, bytes);
+        return bytes;
+    }
+
+    static const SSL* tlsOf(CURL* easy) {
+        curl_tlssessioninfo* session = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &session) != CURLE_OK || !session ||
+            session->backend != CURLSSLBACKEND_OPENSSL) {
+            return nullptr;
+        }
+        return static_cast<const SSL*>(session->internals);
+    }
+
+    // What the connection of `fd` is, as the transfer on it sees it.
+    static Connection connectionOn(int fd, CURL* easy) {
+        Connection connection{.fd = fd, .tls = tlsOf(easy)};
+        if (const SSL* tls = connection.tls) {
+            const unsigned char* protocol = nullptr;
+            unsigned length = 0;
+            SSL_get0_alpn_selected(tls, &protocol, &length);
+            connection.multiplexed = length == 2 && protocol[0] == 'h' && protocol[1] == '2';
+            connection.tls13 = SSL_version(tls) == TLS1_3_VERSION;
+            const SSL_CIPHER* cipher = SSL_get_current_cipher(tls);
+            const size_t tag = cipher && SSL_CIPHER_get_id(cipher) == TLS1_3_CK_AES_128_CCM_8_SHA256 ? 8 : 16;
+            connection.alertLength = 2 + 1 + tag;
+        }
+        return connection;
     }
 
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
     CURLM* multi = nullptr;
+    // TLS sessions are resumed across transfers (each has an easy handle of its own).
+    CURLSH* share = nullptr;
     // curl's own timers are real-time network timers (connect retries, keep-alive); they run on a
     // timerfd because a virtual clock stands still while a transfer is outstanding.
     int timerFd = -1;
     std::map<TransferId, Transfer> transfers;
-    std::map<Address, Connection> connections;
+    std::map<Address, std::shared_ptr<Connection>> connections;
+    // The sockets curl opened that no connection entry names yet, with the transfer that opened each.
+    std::vector<std::pair<int, TransferId>> unadopted;
     std::vector<int> sockets;
     TransferId next = 1;
 
     Impl() {
         initCurlOnce();
         multi = curl_multi_init();
+        share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
         curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
@@ -225,12 +374,28 @@ struct CurlTransport::Impl {
         for (int fd : sockets) loop->unwatch(fd);
         loop->unwatch(timerFd);
         curl_multi_cleanup(multi);
+        curl_share_cleanup(share);
         ::close(timerFd);
     }
 
+    // The connection a transfer's request is about to go on, and whether its attempt opened it.
+    std::pair<std::shared_ptr<Connection>, bool> connectionFor(const Address& address,
+                                                               const Transfer& transfer) {
+        for (auto it = unadopted.begin(); it != unadopted.end(); ++it) {
+            if (localPortOf(it->first) != address.localPort) continue;
+            auto connection = std::make_shared<Connection>(connectionOn(it->first, transfer.easy));
+            const bool fresh = it->second == transfer.id;
+            unadopted.erase(it);
+            connections[address] = connection;
+            return {connection, fresh};
+        }
+        const auto known = connections.find(address);
+        return {known == connections.end() ? nullptr : known->second, false};
+    }
+
     void forget(int fd) {
-        std::erase_if(connections, [fd](const auto& entry) { return entry.second.fd == fd; });
-        for (auto& [id, transfer] : transfers) std::erase(transfer.opened, fd);
+        std::erase_if(connections, [fd](const auto& entry) { return entry.second->fd == fd; });
+        std::erase_if(unadopted, [fd](const auto& entry) { return entry.first == fd; });
     }
 
     void release(Transfer& transfer) {
@@ -250,9 +415,10 @@ struct CurlTransport::Impl {
         auto& stored = pos->second;
         const URLRequest& request = stored.request;
         stored.impl = this;
+        stored.id = id;
         CURL* easy = stored.easy = curl_easy_init();
         if (!easy) {
-            failSoon(std::move(stored.done), url_error::kNetworkConnectionLost);
+            failSoon(std::move(stored.done), "libcurl 无法建立传输（curl_easy_init）");
             transfers.erase(pos);
             return;
         }
@@ -268,6 +434,7 @@ struct CurlTransport::Impl {
         if (const auto authorities = Settings::shared().get(kCAFileSetting); !authorities.empty()) {
             curl_easy_setopt(easy, CURLOPT_CAINFO, authorities.c_str());
         }
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
         curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, kMaxIdleSeconds);
         if (fresh) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         // The transfer lives in the map entry; its address is stable (std::map nodes do not move).
@@ -281,11 +448,26 @@ struct CurlTransport::Impl {
         // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
         // virtual clock stands still.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
-        if (auto parts = parseURL(request.url); parts && isLoopbackHost(parts->host)) {
-            curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        if (const auto parts = parseURL(request.url)) {
+            if (isLoopbackHost(parts->host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
+            // HTTP/2 comes over TLS only; its facts come as debug text, which costs a little per line.
+            if (parts->scheme == "https") {
+                // Requests started together wait for a connection being opened to the same service, and
+                // share it when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS
+                // session. Plain http is HTTP/1.1 alone, where curl would hold each until the first
+                // reply's status line.
+                curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+                curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+                curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &onDebugText);
+                curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &stored);
+            }
         }
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendData);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &stored.data);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &stored);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &stored);
+        // A reply that says its length is refused before its body comes; any other at the bound.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxReplyBytes));
 
         for (const auto& [name, value] : request.headers) {
             stored.headers = curl_slist_append(stored.headers, (name + ": " + value).c_str());
@@ -313,7 +495,7 @@ struct CurlTransport::Impl {
             auto done = std::move(stored.done);
             release(stored);
             transfers.erase(pos);
-            failSoon(std::move(done), url_error::kNetworkConnectionLost);
+            failSoon(std::move(done), "libcurl 无法开始传输（curl_multi_add_handle）");
         }
     }
 
@@ -323,15 +505,16 @@ struct CurlTransport::Impl {
         auto& transfer = pos->second;
         release(transfer);
         transfer.data.clear();
-        transfer.attemptAt.reset();
-        transfer.attemptMultiplexed = false;
-        transfer.opened.clear();
+        transfer.attempt = {};
         transfer.failure[0] = '\0';
         transfer.startAgain = false;
         if (url) {
             transfer.request.url = url;
-            transfer.written = 0;
+            transfer.reached = false;
+            transfer.startsAgain = 0;
             ++transfer.redirects;
+        } else {
+            ++transfer.startsAgain;
         }
         start(pos, !url);
     }
@@ -351,9 +534,24 @@ struct CurlTransport::Impl {
         return location;
     }
 
-    // The error of a failed transfer, with what went wrong below it when that is not the code's own
-    // story: a proxy's refusal, an authorities file that cannot be read, a resend refused.
+    // libcurl's words for a failure, the detailed ones first (the host and port refused, the name not
+    // found), which often end in the code's own text; that text only when they do not hold it, and
+    // the code last: "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to
+    // server（libcurl 错误 7）".
+    static std::string libcurlCause(CURLcode code, const char* detail) {
+        const std::string words = curl_easy_strerror(code);
+        const std::string number = "libcurl 错误 " + std::to_string(code);
+        if (!detail[0]) return words + "（" + number + "）";
+        const std::string detailed = detail;
+        if (detailed.find(words) != std::string::npos) return detailed + "（" + number + "）";
+        return detailed + "（" + number + "：" + words + "）";
+    }
+
+    // The error of a failed transfer with what went wrong below it, for the request log: this side's
+    // own cause, a proxy's refusal, an authorities file that cannot be read, a resend refused, or
+    // libcurl's words and code.
     static ErrorPtr errorOf(const Transfer& transfer, CURLcode code) {
+        if (!transfer.cause.empty()) return url_error::make(transfer.causeCode, transfer.cause);
         long proxyStatus = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_CONNECTCODE, &proxyStatus);
         if (proxyStatus >= 300) {
@@ -364,11 +562,14 @@ struct CurlTransport::Impl {
             return url_error::make(url_error::kSecureConnectionFailed,
                                    "无法读取证书颁发机构文件 " + Settings::shared().get(kCAFileSetting));
         }
-        if (code == CURLE_ABORTED_BY_CALLBACK) {
-            return url_error::make(url_error::kNetworkConnectionLost,
-                                   "连接在回复之前断开，请求已发出，不再重发");
+        if (code == CURLE_ABORTED_BY_CALLBACK)
+            return url_error::make(url_error::kNetworkConnectionLost, kSentAndLost);
+        if (code == CURLE_FILESIZE_EXCEEDED) {
+            return url_error::make(url_error::kDataLengthExceedsMaximum,
+                                   "回复长 " + std::to_string(transfer.lengthSaid) + " 字节，超过了 " +
+                                       std::to_string(transfer.request.maxReplyBytes) + " 字节的上限，未读");
         }
-        return url_error::make(urlErrorFor(code));
+        return url_error::make(urlErrorFor(code), libcurlCause(code, transfer.failure));
     }
 
     static int onSocketChange(CURL*, curl_socket_t fd, int what, void* user, void*) {
@@ -419,6 +620,23 @@ struct CurlTransport::Impl {
         finishDone();
     }
 
+    // Whether a transfer curl has ended starts again on a new connection (within the bound; past it the
+    // transfer ends with the cause).
+    static bool startsAgain(Transfer& transfer, CURLcode result) {
+        const Ended last = transfer.endAttempt();
+        if (!transfer.cause.empty()) return false;
+        // curl's own time-out is no failure of the connection.
+        const bool neverTaken = result != CURLE_OK && result != CURLE_OPERATION_TIMEDOUT &&
+                                last == Ended::NeverTaken && !transfer.reached;
+        if (!transfer.startAgain && !neverTaken) return false;
+        if (transfer.startsAgain < kMaxStartsAgain) return true;
+        transfer.endWith(url_error::kNetworkConnectionLost,
+                         transfer.startAgain
+                             ? "服务正在关闭保持的连接，请求已在新连接上重新开始过一次，未发出"
+                             : "服务没有收到这个请求，请求已在新连接上重发过一次");
+        return false;
+    }
+
     // Completions run after curl has been left, so they may start or abort transfers.
     void finishDone() {
         std::vector<std::pair<URLCompletion, URLResponse>> finished;
@@ -432,12 +650,19 @@ struct CurlTransport::Impl {
             auto it = transfers.find(id);
             if (it == transfers.end()) continue;
             auto& transfer = it->second;
-            if (transfer.startAgain) {
+            const CURLcode result = msg->data.result;
+            if (startsAgain(transfer, result)) {
                 again.emplace_back(id, std::string());
                 continue;
             }
+            if (result == CURLE_OK && !transfer.headersEnded) {
+                const auto& line = transfer.statusLine;
+                transfer.endWith(url_error::kNetworkConnectionLost,
+                                 "连接在回复的头部结束之前断开" + (line.empty() ? "" : "（" + line + "）") +
+                                     "，请求已发出，不再重发");
+            }
             URLResponse response;
-            if (msg->data.result == CURLE_OK) {
+            if (result == CURLE_OK && transfer.cause.empty()) {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &response.status);
                 if (const char* moved = movedTo(transfer, response.status)) {
                     again.emplace_back(id, moved);
@@ -445,22 +670,26 @@ struct CurlTransport::Impl {
                 }
                 response.data = std::move(transfer.data);
             } else {
-                response.error = errorOf(transfer, msg->data.result);
+                response.error = errorOf(transfer, result);
             }
             finished.emplace_back(std::move(transfer.done), std::move(response));
             release(transfer);
             transfers.erase(it);
         }
         for (const auto& [id, url] : again) {
-            if (auto it = transfers.find(id); it != transfers.end()) restart(it, url.empty() ? nullptr : url.c_str());
+            if (auto it = transfers.find(id); it != transfers.end())
+                restart(it, url.empty() ? nullptr : url.c_str());
         }
         for (auto& [done, response] : finished) {
             if (done) done(std::move(response));
         }
     }
 
-    void failSoon(URLCompletion done, int code) {
-        loop->post([done = std::move(done), code] { done({0, {}, url_error::make(code)}); });
+    // Ends a transfer curl never had, on the loop's next pass, as a lost connection with its cause.
+    void failSoon(URLCompletion done, std::string cause) {
+        loop->post([done = std::move(done), cause = std::move(cause)] {
+            done({0, {}, url_error::make(url_error::kNetworkConnectionLost, cause)});
+        });
     }
 };
 

@@ -2,11 +2,13 @@
 // The libcurl transport: one multi handle driven by the main run loop (sockets through
 // RunLoop::watch). Each transfer counts as outstanding work of the loop, so a virtual clock does
 // not jump while a reply is on its way. A request reaches the service at most once: a kept connection
-// the service closed before the write is left for a new one, an HTTP/2 stream it refused goes out again,
-// and a request written into a connection that then ended without a reply fails (the .cpp tells how the
-// two are told apart). A moved path (307, 308) is followed within the same scheme, host and port.
-// Proxies are libcurl's (https_proxy and its like), except for a loopback service, which is always
-// reached directly.
+// the service is closing before the write is left for a new one (once), an HTTP/2 stream the service
+// never took (refused, past its GOAWAY's last stream id) goes out again, and a request written into a
+// connection that then ended without a reply, or with its headers cut, fails (the .cpp tells how these
+// are told apart). Requests started together share an HTTP/2 connection; TLS sessions are resumed. A
+// reply is read up to its request's bound. A moved path (307, 308) is followed within the same scheme,
+// host and port. Proxies are libcurl's (https_proxy and its like), except for a loopback service,
+// which is always reached directly. Every failure carries its cause (url_error::failureReasonOf).
 
 #include <map>
 #include <memory>

@@ -16,13 +16,6 @@ struct HomeHolder {
     static constexpr bool kOutlivesApplication = true;
     fs::path home;
 };
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
 }  // namespace
 
 fs::path Paths::home() {
@@ -72,20 +65,6 @@ Settings& Settings::shared() {
 std::string Settings::get(const std::string& key, const std::string& fallback) const {
     auto it = values_.find(key);
     return it == values_.end() ? fallback : it->second;
-}
-
-bool Settings::loadFile(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return false;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (line.empty() || line[0] == '#') continue;
-        auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        set(trim(line.substr(0, eq)), trim(line.substr(eq + 1)));
-    }
-    return true;
 }
 
 std::string Bundle::productionIdentifier() {

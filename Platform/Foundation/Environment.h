@@ -27,7 +27,8 @@ class Paths {
     static fs::path ensureDir(const fs::path& dir);
 };
 
-// Program settings. Unknown keys read as their default.
+// Program settings. Unknown keys read as their default; lockapp reads and checks a settings file
+// before setting them (App/ProgramSettings.h).
 class Settings {
   public:
     // The program's settings, not the application's: they outlive it (Registry.h).
@@ -37,8 +38,6 @@ class Settings {
     bool has(const std::string& key) const { return values_.count(key) != 0; }
     void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
     void remove(const std::string& key) { values_.erase(key); }
-    // Reads "key = value" lines ('#' starts a comment). Returns false when the file cannot be read.
-    bool loadFile(const fs::path& file);
 
   private:
     std::map<std::string, std::string> values_;

@@ -27,6 +27,7 @@ ErrorPtr make(int code) {
         {kCannotConnectToHost, "未能连接到服务器。"},
         {kNetworkConnectionLost, "网络连接已中断。"},
         {kNotConnectedToInternet, "似乎已断开与互联网的连接。"},
+        {kDataLengthExceedsMaximum, "资源超过了最大大小。"},
         {kSecureConnectionRequired, "无法载入资源，因为应用传输安全策略要求使用安全连接。"},
         {kSecureConnectionFailed, "发生了 SSL 错误，无法建立与该服务器的安全连接。"},
         {kServerCertificateUntrusted, "此服务器的证书无效。"},
@@ -291,8 +292,20 @@ class SessionTask : public URLTask, public std::enable_shared_from_this<SessionT
 };
 }  // namespace
 
+namespace {
+struct FailureWatch {
+    static constexpr bool kOutlivesApplication = true;
+    URLSession::FailureWatcher watcher;
+};
+}  // namespace
+
 URLSession& URLSession::shared() {
     return *Registry::shared<URLSession>();
+}
+
+void URLSession::watchFailures(FailureWatcher watcher) {
+    if (!watcher && !Registry::has<FailureWatch>()) return;
+    Registry::shared<FailureWatch>()->watcher = std::move(watcher);
 }
 URLSession::URLSession() = default;
 URLSession::~URLSession() = default;
@@ -308,6 +321,13 @@ URLTransport& URLSession::transport() {
 
 std::shared_ptr<URLTask> URLSession::start(URLRequest request, URLCompletion completion) {
     ++started_;
+    if (auto& watcher = Registry::shared<FailureWatch>()->watcher) {
+        completion = [watcher, url = request.url, completion = std::move(completion)](URLResponse response) {
+            if (response.error && !url_error::failureReasonOf(*response.error).empty())
+                watcher(url, *response.error);
+            if (completion) completion(std::move(response));
+        };
+    }
     transport();  // makes the default transport when none is set
     auto task = std::make_shared<SessionTask>(transport_, std::move(completion));
     auto parts = parseURL(request.url);
@@ -360,8 +380,14 @@ URLTransport::TransferId InProcessTransport::begin(const URLRequest& request, UR
     const TransferId id = next_++;
     auto state = std::make_shared<Responder::State>();
     std::weak_ptr<InProcessTransport> weak = weak_from_this();
-    state->done = [weak, id, done = std::move(done)](URLResponse response) {
+    state->done = [weak, id, bound = request.maxReplyBytes, done = std::move(done)](URLResponse response) {
         if (auto self = weak.lock()) self->open_.erase(id);
+        if (response.data.size() > bound) {
+            response = {0,
+                        {},
+                        url_error::make(url_error::kDataLengthExceedsMaximum,
+                                        "回复超过了 " + std::to_string(bound) + " 字节的上限")};
+        }
         done(std::move(response));
     };
     open_[id] = state;

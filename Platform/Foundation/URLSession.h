@@ -3,6 +3,7 @@
 // an in-process handler in unit tests); its completion runs once, on the loop, never inside start().
 // The request's time-out is a loop timer, so it follows a virtual clock too.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,6 +32,7 @@ inline constexpr int kCannotConnectToHost = -1004;
 inline constexpr int kNetworkConnectionLost = -1005;
 inline constexpr int kNotConnectedToInternet = -1009;
 inline constexpr int kSecureConnectionRequired = -1022;
+inline constexpr int kDataLengthExceedsMaximum = -1103;
 inline constexpr int kSecureConnectionFailed = -1200;
 inline constexpr int kServerCertificateUntrusted = -1202;
 // An error of the domain with the phone's description of the code.
@@ -53,6 +55,11 @@ struct URLFormPart {
     std::string contentType;  // empty: none given
 };
 
+// What is read of a reply at most, unless the request says otherwise: the service's replies (a full
+// page of 500 records is a few hundred KB), its pages and its images (a head image is 1 MB at most),
+// with room. A longer reply ends the request with kDataLengthExceedsMaximum.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{8} << 20;
+
 struct URLRequest {
     URLRequest() = default;
     explicit URLRequest(std::string u, std::string m = "GET") : url(std::move(u)), method(std::move(m)) {}
@@ -64,6 +71,8 @@ struct URLRequest {
     // When not empty the body is sent as multipart/form-data of these parts (and `body` is unused).
     std::vector<URLFormPart> parts;
     TimeInterval timeout = 15;
+    // What is read of the reply at most.
+    std::size_t maxReplyBytes = kMaxReplyBytes;
 
     std::optional<std::string> header(const std::string& name) const;
 };
@@ -112,6 +121,13 @@ class URLSession {
     // Counts of requests started and of requests still running, for tests and benches.
     std::uint64_t startedCount() const { return started_; }
 
+    // Told, on the loop and before the request's own completion, of each request that fails with a
+    // cause below it (url_error::failureReasonOf): the screens show only the code's description, so the
+    // terminal prints the cause beside them. One watcher, kept across a relaunch (the phone's, not
+    // the application's); none to stop.
+    using FailureWatcher = std::function<void(const std::string& url, const Error&)>;
+    static void watchFailures(FailureWatcher watcher);
+
   private:
     std::shared_ptr<URLTransport> transport_;
     std::uint64_t started_ = 0;
@@ -148,7 +164,8 @@ class Reachability {
     static bool forcedOff();
 };
 
-// Requests handed to a handler on the main loop, no sockets: for unit tests and benches.
+// Requests handed to a handler on the main loop, no sockets: for unit tests and benches. A reply longer
+// than its request's bound fails as the network's would.
 class InProcessTransport : public URLTransport, public std::enable_shared_from_this<InProcessTransport> {
   public:
     // The handler's way to answer, now or later. Answers after an abort are dropped.

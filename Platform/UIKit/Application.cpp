@@ -88,6 +88,9 @@ void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
     auto old = root_;
     bool visible = isVisible();
     if (old) {
+        // What the old root presents goes with it: left behind, an alert's panel would cover the new
+        // root with buttons whose controller has gone.
+        if (old->presentedViewController()) old->dismiss(false);
         if (visible) old->beginAppearance(false, false);
         if (old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
         if (visible) old->endAppearance();

@@ -89,12 +89,12 @@ TEST_F(AppDelegatePushTest, LockDeletedForTheCurrentLock) {
     EXPECT_EQ(ui.alertText(), "");
 }
 
-TEST_F(AppDelegatePushTest, CardDeletedKeepsTheLocalData) {
+// Nothing of the lock changed: the user stays on its screens.
+TEST_F(AppDelegatePushTest, CardDeletedKeepsTheLocalDataAndTheScreens) {
     push({{"action", "9"}, {"locker_index", "12"}, {"aps", {{"alert", "门卡已删除"}}}});
     EXPECT_TRUE(lockStored("12"));
     EXPECT_TRUE(firstUsedStored());
-    EXPECT_EQ(posted, (std::vector<std::string>{"ZKdelecCardSuccessNotificationName",
-                                                "closeViewControllerSuccessNotificationName"}));
+    EXPECT_EQ(posted, (std::vector<std::string>{"ZKdelecCardSuccessNotificationName"}));
     EXPECT_EQ(ui.alertText(), pushAlert("门卡已删除"));
 }
 
@@ -151,7 +151,7 @@ TEST_F(AppDelegatePushTest, FetchAndLocalNotificationsInEitherBuild) {
         ui.settle();
         // The fetch always completes with new data; the rest happens in the store build only.
         EXPECT_EQ(fetched, std::vector<Fetch>{Fetch::NewData});
-        EXPECT_EQ(posted.size(), c.handled ? 2u : 0u);
+        EXPECT_EQ(posted.size(), c.handled ? 1u : 0u);
         const std::vector<std::string> expected =
             c.handled ? std::vector<std::string>{"payload", "local"} : std::vector<std::string>{};
         EXPECT_EQ(std::vector<std::string>(platform::PushClient::shared().calls().begin() + calls,

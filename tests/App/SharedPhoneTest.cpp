@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "App/TerminalSession.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/LockService.h"
+#include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "tests/support/FileText.h"
@@ -209,5 +211,102 @@ const TurnCase kTurns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Turns, TurnsAtTheGateTest, testing::ValuesIn(kTurns),
                          [](const testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+
+// The owner signs out and the application is killed while "退出成功" shows: the phone holds neither his
+// password nor his session, the next start is the login screen alone, quiet, and the installer signs in
+// to his own gate.
+TEST_F(SharedPhoneTest, QuittingUnderTheSignOutsAlertLeavesNothingOfTheAccount) {
+    ownerSignsIn();
+    Lines out = signOut(false);
+    out.resize(static_cast<std::size_t>(std::find(out.begin(), out.end(), "wait-for 退出成功") - out.begin()) + 1);
+    run(out);
+    for (const char* key : {"password", "token"})
+        EXPECT_EQ(platform::SecureStore::shared().get(key), std::nullopt) << key;
+    EXPECT_FALSE(SaveUserDataHelp::readUserText("userId"));
+    run({"relaunch", "wait-for iphoneField", "wait 5"});
+    EXPECT_EQ(session->driver().alertText(), "") << session->dump();
+    EXPECT_FALSE(session->driver().exists("设备列表")) << session->dump();
+    installerSignsIn();
+    EXPECT_FALSE(session->driver().exists("前门")) << session->dump();
+}
+
+// A session the service has ended while the application was closed: refused once at the relaunch by
+// the device list's read and the token check alike, or a token it no longer holds (every request of
+// the owner's list, and of the gate's screen the installer's list opens by itself, answers
+// "登录已失效，请重新登录", the token check "令牌已过期"). The end is told at most once, when a reply
+// told it before the launch's own refusal; the login screen is then free at once, and the account signs
+// in again.
+struct EndedWhileClosed {
+    const char* name;
+    bool installer;
+    Lines beforeRelaunch;  // none: the service lets the token expire
+    int told;              // how many times the end is told: -1 at most once
+};
+
+void PrintTo(const EndedWhileClosed& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SessionEndedWhileClosedTest : public SharedPhoneTest, public testing::WithParamInterface<EndedWhileClosed> {
+  protected:
+    // Presses every alert the next 40 seconds bring; their texts.
+    Lines alertsTold() {
+        Lines told;
+        for (int second = 0; second < 40; ++second) {
+            run({"wait 1"});
+            const auto alert = session->driver().alertText();
+            if (alert.empty()) continue;
+            told.push_back(alert);
+            if (!session->driver().pressAlert("确定")) return told;
+        }
+        return told;
+    }
+};
+
+TEST_P(SessionEndedWhileClosedTest, IsToldOnceAndTheLoginIsFree) {
+    const auto& c = GetParam();
+    if (c.installer) {
+        installerSignsIn();
+    } else {
+        ownerSignsIn();
+    }
+    if (c.beforeRelaunch.empty()) {
+        demo->service()->withDatabase([](SQLite::Database& db) { db.exec("UPDATE sessions SET expires_at = 0"); });
+    } else {
+        run(c.beforeRelaunch);
+    }
+    run({"relaunch"});
+    const auto told = alertsTold();
+    // Both reads went out at the launch: a refusal left waiting would end the next sign-in's session.
+    for (const char* path : {"lock/list.do", "blm/token/checktoken"})
+        EXPECT_FALSE(demo->service()->nextReplyWaits(path)) << path << " never reached the service";
+    if (c.told >= 0) {
+        EXPECT_EQ(told.size(), static_cast<std::size_t>(c.told)) << testing::PrintToString(told);
+    }
+    EXPECT_LE(told.size(), 1u) << testing::PrintToString(told);
+    for (const auto& alert : told) EXPECT_NE(alert.find("登录已失效，请重新登录"), std::string::npos) << alert;
+    // Settled, with nothing of the ended session on the phone.
+    EXPECT_TRUE(session->settle(2)) << session->dump();
+    EXPECT_FALSE(SaveUserDataHelp::storedToken());
+    EXPECT_FALSE(SaveUserDataHelp::readUserText("password"));
+    if (c.installer) {
+        installerSignsIn();
+    } else {
+        ownerSignsIn();
+    }
+    EXPECT_EQ(alertsTold(), Lines{});
+}
+
+const EndedWhileClosed kEndedWhileClosed[] = {
+    {"Refused", false,
+     {"service refuse lock/list.do CM0001 登录已失效，请重新登录",
+      "service refuse blm/token/checktoken CM0001 登录已失效，请重新登录"},
+     1},
+    {"Expired", false, {}, -1},
+    {"ExpiredOnTheGate", true, {}, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ended, SessionEndedWhileClosedTest, testing::ValuesIn(kEndedWhileClosed),
+                         [](const testing::TestParamInfo<EndedWhileClosed>& info) { return info.param.name; });
 
 }  // namespace shared_phone_test

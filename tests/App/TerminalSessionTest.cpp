@@ -206,6 +206,36 @@ TEST_F(TerminalSessionTest, TheGatesAnswersAreTakenOldestFirstAndMustBeTheOnesEx
     EXPECT_FALSE(session.run("gate-answer NO").ok);
 }
 
+// A request that fails below the service (the alert says only "网络请求出错啦!") is told with its cause
+// once for the requests that met it, by their paths (never a link's query), and the request log's file.
+TEST_F(TerminalSessionTest, ARequestThatFailsBelowTheServiceIsToldWithItsCauseAndTheLog) {
+    using namespace platform;
+    TerminalSession watching;
+    InProcessTransport::install([](const URLRequest& request, InProcessTransport::Responder responder) {
+        if (request.url.find("slow") != std::string::npos)
+            responder.fail(url_error::make(url_error::kTimedOut));
+        else
+            responder.fail(
+                url_error::make(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9"));
+    });
+    int done = 0;
+    for (const char* url :
+         {"http://127.0.0.1:9/lock/list.do", "http://127.0.0.1:9/common/user/head_image?id=a1b2",
+          "http://127.0.0.1:9/lock/list.do", "http://127.0.0.1:9/slow"})
+        URLSession::shared().start(URLRequest(url, "POST"), [&](URLResponse) { ++done; });
+    ASSERT_TRUE(runUntil([&] { return done == 4; }));
+    const auto notices = watching.takeNotices();
+    ASSERT_EQ(notices.size(), 1u) << "a time-out has no cause below it";
+    EXPECT_EQ(notices[0].rfind("request failed: Failed to connect to 127.0.0.1 port 9 (/lock/list.do, "
+                               "/common/user/head_image); request log: " +
+                                   home().string(),
+                               0),
+              0u)
+        << notices[0];
+    EXPECT_EQ(notices[0].find("a1b2"), std::string::npos);
+    EXPECT_TRUE(watching.takeNotices().empty()) << "told once";
+}
+
 // Records the composer's outcomes and closes it, as a screen does.
 class ComposerOwner : public platform::MessageComposeViewControllerDelegate {
   public:

@@ -45,10 +45,20 @@ inline std::vector<std::string> childEnvironment() {
     return env;
 }
 
-// Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe.
-inline Child spawnProgram(std::vector<std::string> args, int stream) {
+// Starts the `lockservice` program with `args`, its standard output or error (`stream`) on a pipe;
+// under the command `under` when one is given (setpriv, to run as another user).
+inline Child spawnProgram(std::vector<std::string> args, int stream,
+                          const std::vector<std::string>& under = {}) {
     args.insert(args.begin(), LOCKSERVICE_PROGRAM);
+    args.insert(args.begin(), under.begin(), under.end());
     return spawn(std::move(args), childEnvironment(), stream);
+}
+
+// The command that runs a program as the user nobody when this process is root, whom no file's mode
+// stops; none otherwise.
+inline std::vector<std::string> asOrdinaryUser() {
+    if (::geteuid() != 0) return {};
+    return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
 }
 
 // The `lockservice` program on a free loopback port, for the length of a test. Asked to stop, it
@@ -89,15 +99,17 @@ class EmulatorProcess {
     int port_ = 0;
 };
 
-// A run of the `lockservice` program that should end by itself: its exit code (128 + the signal when
-// a signal ended it; killed after `limit` seconds of real time) and what it wrote on standard error.
+// A run of the `lockservice` program (under `under`, as spawnProgram) that should end by itself: its exit
+// code (128 + the signal when a signal ended it; killed after `limit` seconds of real time) and what it wrote
+// on standard error.
 struct ProgramRun {
     int status = -1;
     std::string errors;
 };
-inline ProgramRun runProgram(const std::vector<std::string>& args, int limit) {
+inline ProgramRun runProgram(const std::vector<std::string>& args, int limit,
+                             const std::vector<std::string>& under = {}) {
     ProgramRun run;
-    const auto [pid, errors] = spawnProgram(args, STDERR_FILENO);
+    const auto [pid, errors] = spawnProgram(args, STDERR_FILENO, under);
     if (pid <= 0) return run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
     pollfd p{errors, POLLIN, 0};

@@ -1,16 +1,19 @@
 #pragma once
 // nginx, from the machine's packages, in front of a plain HTTP service on loopback as a deployment
 // puts it: TLS with a test authority's certificate, a configuration and a folder of its own, a free
-// 127.0.0.1 port; stopped with the object. Its access log names each request's connection, so a test
-// counts the connections and requests as the server saw them.
+// 127.0.0.1 port; stopped with the object. Its access log names each request's connection and whether
+// its TLS session was resumed, so a test counts the connections, handshakes and requests as the server
+// saw them.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +29,8 @@ struct NginxOptions {
     std::string keepaliveTimeout = "75s";  // nginx's own default
     int keepaliveRequests = 1000;
     bool http2 = false;
+    // TLS 1.3 too, as nginx offers by default since 1.23.4 (Debian 12's 1.22 offers up to TLS 1.2).
+    std::string protocols = "TLSv1.2 TLSv1.3";
     // More blocks of the server (locations), in nginx's words.
     std::string locations = {};
 };
@@ -38,6 +43,7 @@ class NginxFront {
         std::string method;
         std::string uri;
         int status = 0;
+        bool resumed = false;  // its connection's TLS session was resumed, not handshaken in full
     };
 
     // The nginx program, or empty when it is not installed.
@@ -97,11 +103,15 @@ class NginxFront {
     // client may have the reply before the log has the entry), or what it holds after a few seconds.
     std::vector<Entry> log(size_t count) const {
         std::vector<Entry> entries;
+        std::string reused;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (true) {
             entries.clear();
             std::istringstream lines(fileText(folder_ / "access.log"));
-            for (Entry e; lines >> e.connection >> e.method >> e.uri >> e.status;) entries.push_back(e);
+            for (Entry e; lines >> e.connection >> e.method >> e.uri >> e.status >> reused;) {
+                e.resumed = reused == "r";
+                entries.push_back(e);
+            }
             if (entries.size() >= count || std::chrono::steady_clock::now() >= deadline) return entries;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -111,6 +121,13 @@ class NginxFront {
         size_t n = 0;
         for (const auto& e : entries) n += e.uri == uri;
         return n;
+    }
+    // The connections of the log's requests, and those of them whose TLS session was resumed.
+    static std::pair<size_t, size_t> connectionsOf(const std::vector<Entry>& entries) {
+        std::map<long, bool> resumed;
+        for (const auto& e : entries) resumed[e.connection] = e.resumed;
+        return {resumed.size(), static_cast<size_t>(std::count_if(resumed.begin(), resumed.end(),
+                                                                  [](const auto& c) { return c.second; }))};
     }
 
   private:
@@ -123,7 +140,8 @@ class NginxFront {
             << "error_log " << at("error.log") << " warn;\n"
             << "events { worker_connections 64; }\n"
             << "http {\n"
-            << "  log_format requests '$connection $request_method $request_uri $status';\n"
+            << "  log_format requests '$connection $request_method $request_uri $status "
+               "$ssl_session_reused';\n"
             << "  access_log " << at("access.log") << " requests;\n"
             << "  client_body_temp_path " << at("body") << ";\n"
             << "  proxy_temp_path " << at("proxy") << ";\n"
@@ -134,6 +152,8 @@ class NginxFront {
             << "    listen 127.0.0.1:" << port << " ssl" << (options.http2 ? " http2" : "") << ";\n"
             << "    ssl_certificate " << at("server.pem") << ";\n"
             << "    ssl_certificate_key " << at("server.key") << ";\n"
+            << "    ssl_protocols " << options.protocols << ";\n"
+            << "    ssl_session_cache shared:TLS:1m;\n"
             << "    keepalive_timeout " << options.keepaliveTimeout << ";\n"
             << "    keepalive_requests " << options.keepaliveRequests << ";\n"
             << options.locations << "\n"

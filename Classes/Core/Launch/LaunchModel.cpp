@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
+#include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/ScreenServices.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
@@ -138,6 +140,11 @@ void LaunchModel::refresh(const char* path, const json& params, const std::strin
             TokenVaild::create()->endSession();
             StatisticsHelper::clickLogEventWithEventID(event + "02");
             completion(loginScreen(), nullptr);
+            // The service's word that it holds the session no longer is told over the login screen,
+            // as the first screens' requests tell it: once, whichever reply comes first.
+            if (NetWorkRemind::isSessionLost(code))
+                ScreenServices::shared().showStandardAlert(
+                    reply ? platform::json::textOf(*reply, "rlt_msg").value_or("") : "");
         } else {
             StatisticsHelper::clickLogEventWithEventID(event + "03");
         }

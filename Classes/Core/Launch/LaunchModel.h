@@ -2,8 +2,9 @@
 // The launch decision: from the stored session it picks the first screens (the login screen alone,
 // or the lock list over it) and refreshes the session in the background (a silent sign-in when the
 // token is older than two hours, else a token check). A refresh answered with a failure code ends the
-// session (as a drop does) and calls the completion a second time with a new login screen alone; a
-// session stored with any other state than "KX0000" is ended the same way at launch.
+// session (as a drop does) and calls the completion a second time with a new login screen alone, over
+// which a session code ("CM0001", "CM0003") tells the service's message; a session stored with any
+// other state than "KX0000" is ended the same way at launch.
 
 #include <functional>
 #include <memory>
@@ -45,7 +46,7 @@ class LaunchModel : public BaseVCModel {
     void checkToken(const Completion& completion);
     // Sends one refresh request; "KX0000" runs `accepted` with the reply's data, then the event
     // `event` + "01"; another code ends the session ("02") and calls the completion with a new login
-    // screen; no code only records "03".
+    // screen (a session code's message then shows over it); no code only records "03".
     void refresh(const char* path, const nlohmann::json& params, const std::string& event,
                  const Completion& completion, std::function<void(const nlohmann::json& data)> accepted);
     static platform::ui::ViewControllerPtr loginScreen();

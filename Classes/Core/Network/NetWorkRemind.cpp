@@ -40,7 +40,7 @@ NetWorkRemindResultPtr NetWorkRemind::netWorkRemind(const std::optional<std::str
                                                     const std::string& url, const std::string& opType,
                                                     const platform::ErrorPtr& error) {
     // Both session codes are failures: the caller must not read "data" (and no event is recorded).
-    if (code == "CM0001" || code == "CM0003") {
+    if (isSessionLost(code)) {
         backToLoginView(message.value_or(""));
         return makeResult(NetWorkRemindResult::kSessionLost, "", std::nullopt);
     }

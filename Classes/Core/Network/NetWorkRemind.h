@@ -41,6 +41,10 @@ class NetWorkRemind {
                                                 const std::string& url, const platform::ErrorPtr& error) {
         return netWorkRemind(code, message, url, "0", error);
     }
+    // "CM0001" and "CM0003": the service holds the session no longer.
+    static bool isSessionLost(const std::optional<std::string>& code) {
+        return code == "CM0001" || code == "CM0003";
+    }
     // Shows the message; the session is dropped when the user confirms it, unless it has ended by then.
     static void backToLoginView(const std::string& message);
     static void addStatisticsCount(const std::string& url, const std::string& opType,

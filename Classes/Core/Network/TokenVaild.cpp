@@ -98,6 +98,13 @@ void TokenVaild::backToRootViewController() {
     ScreenServices::shared().backToLoginScreen();
 }
 
+std::function<void()> TokenVaild::signedOut() {
+    endSession();
+    return [ended = currentSession()] {
+        if (currentSession() == ended) ScreenServices::shared().backToLoginScreen();
+    };
+}
+
 void TokenVaild::signedInAs(const std::optional<std::string>& userId) {
     const auto session = SaveUserDataHelp::readUserText("userId");
     // Before this key was kept, the stored session named the account.
@@ -252,7 +259,7 @@ void TokenVaild::logOutWithToken() {
          [self](service::Answer answer) {
              ScreenServices::shared().hideBusy();
              if (answer) {
-                 self->backToRootViewController();
+                 self->signedOut()();
              } else if (const auto result = service::refusalToShow(answer)) {
                  ScreenServices::shared().showStandardAlert(result->message);
              }

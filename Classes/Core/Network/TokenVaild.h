@@ -33,6 +33,10 @@ class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
     static void signInBegins();
     // Ends the session and returns to the login screen.
     void backToRootViewController();
+    // A sign-out the service has accepted: the session ends here, before anything tells it, so that
+    // quitting under the telling leaves nothing of the account. The step back to the login screen,
+    // to run once told; it does nothing once another session has begun.
+    std::function<void()> signedOut();
     // A sign-in accepted for the user: when the phone holds another account's data (a session not
     // ended, or what an ended one keeps for its own account's next sign-in), that session ends here
     // and what it kept goes too. The phone's identifier stays.

@@ -259,6 +259,38 @@ void BaseViewController::handQueuedAlertsTo(BaseViewController& other) {
     other.presentQueuedAlert();
 }
 
+void BaseViewController::handAlertsOver(const ViewControllerPtr& oldRoot, BaseViewController& heir) {
+    if (!oldRoot) return;
+    // The root a controller is shown under: up through its containers and presenters.
+    const auto rootOf = [](ViewControllerPtr vc) {
+        while (vc) {
+            auto above = vc->parentViewController();
+            if (!above) above = vc->presentingViewController();
+            if (!above) break;
+            vc = std::move(above);
+        }
+        return vc;
+    };
+    std::vector<std::shared_ptr<QueuedAlert>> moving;
+    for (const auto& weak : alerts().asked) {
+        auto alert = weak.lock();
+        auto shown = alert && alert->showing && !alert->closed ? alert->shownAs.lock() : nullptr;
+        if (!shown || rootOf(shown) != oldRoot) continue;
+        // Taken down without a button: its callers hear the one pressed where it shows again.
+        alert->showing = false;
+        alert->shownAs.reset();
+        shown->dismiss(false);
+        moving.push_back(std::move(alert));
+    }
+    for (const auto& weak : alerts().waitingScreens) {
+        auto screen = weak.lock();
+        if (!screen || screen.get() == &heir || rootOf(screen) != oldRoot) continue;
+        for (auto& alert : std::exchange(screen->alertQueue_, {})) moving.push_back(std::move(alert));
+    }
+    for (auto& alert : moving) heir.queueAlert(std::move(alert));
+    heir.presentQueuedAlert();
+}
+
 void BaseViewController::presentWaitingAlerts(const std::shared_ptr<BaseViewController>& closing) {
     if (closing) closing->presentQueuedAlert();
     auto& screens = alerts().waitingScreens;
@@ -465,11 +497,13 @@ void BaseViewController::closeVC() {
     auto nav = navigationController();
     if (!nav) return;
     auto stack = nav->viewControllers();
-    for (auto& vc : stack) {
-        if (vc->className() != kLockListClass && !std::dynamic_pointer_cast<DrawerController>(vc)) continue;
-        if (vc != stack.back()) nav->popTo(vc, true);
-        return;
-    }
+    // The drawer layout holds the screens opened from it: closing stops there, also above a lock list.
+    auto stop = std::find_if(stack.begin(), stack.end(),
+                             [](const auto& vc) { return std::dynamic_pointer_cast<DrawerController>(vc); });
+    if (stop == stack.end())
+        stop = std::find_if(stack.begin(), stack.end(),
+                            [](const auto& vc) { return vc->className() == kLockListClass; });
+    if (stop != stack.end() && *stop != stack.back()) nav->popTo(*stop, true);
 }
 
 void BaseViewController::popToFirstLockList(NavigationController& nav) {

@@ -156,6 +156,11 @@ class BaseViewController : public platform::ui::ViewController,
     std::size_t queuedAlertCount() const { return alertQueue_.size(); }
     // Gives the alerts still waiting to another screen, to show there (this screen goes away first).
     void handQueuedAlertsTo(BaseViewController& other);
+    // A new root is to take the window from `oldRoot` (a launch whose session was refused shows a
+    // login screen alone): the alerts showing over the old root or waiting in its screens wait in
+    // `heir` instead, in their order, so that what they tell (the session's end) goes neither with
+    // those screens nor unseen. Called before the new root is set.
+    static void handAlertsOver(const platform::ui::ViewControllerPtr& oldRoot, BaseViewController& heir);
 
     // --- LKAlertView's colour questions: clear buttons with red titles.
     std::optional<platform::ui::Color> alertViewButtonBackgroundColorAtIndex(LKAlertView&,
@@ -212,8 +217,8 @@ class BaseViewController : public platform::ui::ViewController,
                                       platform::MessageComposeResult result) override;
 
     // --- Navigation.
-    // Pops back to the first lock list ("HFLockerListViewCtr") or side-drawer container of the stack
-    // unless that one is on top.
+    // Pops back to the first side-drawer container of the stack, else to the first lock list
+    // ("HFLockerListViewCtr"), unless that one is on top.
     void closeVC();
     // Pops back to the first lock list of the stack; without one, pops one screen.
     static void popToFirstLockList(platform::ui::NavigationController& nav);

@@ -1,25 +1,19 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "Classes/Core/ScreenServices.h"
-#include "Classes/Core/Security/GesturePasswordStore.h"
-#include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
-#include "Classes/Core/Store/RecordTables.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/PhoneClock.h"
-#include "Platform/UIKit/WebImage.h"
 
 namespace {
 
-constexpr const char* kBaseModelKey = "BaseModelKey";
-
 // Secrets live in the secure store under the same keys.
 bool isSecret(const std::string& key) {
-    return key == "password" || key == "token";
+    return store::find(store::Secret, key) != nullptr;
 }
 
 platform::Preferences& prefs() {
@@ -200,11 +194,7 @@ void SaveUserDataHelp::clearCurrentLockerData() {
 }
 
 void SaveUserDataHelp::removeLockerData() {
-    for (const char* key :
-         {"lock_id", "lock_name", "lock_no", "allow_auth", "remark_name", "regionAddress", "regionCode",
-          "detailAddress", "lockerStratTime", "lockerEndTime", kBaseModelKey, "auth_type"}) {
-        removeUser(key);
-    }
+    store::forgetCurrentLock();
     sharedLockDataHelper()->currentDataModel.reset();
 }
 
@@ -229,28 +219,10 @@ bool SaveUserDataHelp::removeCurrentFirstUsedLockerData() {
 // --- Logout -----------------------------------------------------------------------------------
 
 void SaveUserDataHelp::removeAllMassage() {
-    // The unlock records, the pending clear-history commands and the pending cards stay.
-    HFUserLockersListDB().deleteTable();
-    HFUserFirstUsedLockerDB().deleteTable();
-    MianViewLockerListDB().deleteTable();
-    KeyCmdDB().deleteTable();
-    DeleteKeyCmdDB().deleteTable();
-    BLTCUnlockTestDB().deleteTable();
-
-    for (const char* key : {"token", "userId", "nickName", "uniqueIdentification", "lock_id", "status",
-                            "password", "getTokenTime", "tokeState", "installUser", "userName", "userHeadImg",
-                            "ignoreVersionToNew", "userRole"}) {
-        removeUser(key);
-    }
-    removeLockerData();
-    removeLockDetails();
-    // The gesture password is the device's and stays; its wrong count ends with the session.
-    GesturePasswordStore::resetWrongCount();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(platform::Paths::documents() / "image", ignored);
-    // The downloaded head images too: the only web images the application shows are accounts'.
-    platform::ui::WebImageCache::shared()->clear();
+    // The unlock records, the pending clear-history commands and the pending cards stay: they are the
+    // account's.
+    store::wipe(store::Session);
+    sharedLockDataHelper()->currentDataModel.reset();
 }
 
 void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, const std::string& key) {
@@ -263,18 +235,7 @@ void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, c
 }
 
 void SaveUserDataHelp::removeAccountData() {
-    // The unlock records waiting for upload stay: each goes up in its own account's session.
-    HFUnlockHisClearModelDB().deleteTable();
-    HFNeedDeleteCardCacheDB().deleteTable();
-    for (const char* key : kAccountKeys) removeUser(key);
-}
-
-void SaveUserDataHelp::removeLockDetails() {
-    const auto details = prefs().objectForKey(kLockDetailKeys);
-    if (details && details->is_array())
-        for (const auto& key : *details)
-            if (key.is_string()) removeUser(key.get<std::string>());
-    removeUser(kLockDetailKeys);
+    store::wipe(store::Account);
 }
 
 // --- Role and access window -------------------------------------------------------------------

@@ -4,7 +4,8 @@
 // window checks; the wipe at logout.
 //
 // The login password ("password") and the access token ("token") are kept in the secure store,
-// never in the preferences file; the same operations and keys reach them.
+// never in the preferences file; the same operations and keys reach them (and every other key the
+// store's table names as a secret).
 
 #include <cstdint>
 #include <memory>
@@ -41,29 +42,29 @@ class SaveUserDataHelp {
     // Fills the model's text fields from its snapshot; false when there is none.
     static bool readPropertiesValueForModel(BaseModel* model);
 
+    // What each key, table and file is, and which of them the wipes below remove: the one table of
+    // Classes/Core/Store/StoreScopes.h.
+    //
     // Removes the current-lock keys and forgets the current lock.
     static void removeLockerData();
-    // The logout wipe: the user's tables, session, profile and current-lock keys, the lock details,
-    // the secrets, the gesture password's wrong count (not the pattern) and the cached head images,
-    // the picked one and the downloaded ones.
+    // The logout wipe: everything of the session's scope (the user's tables, session, profile and
+    // current-lock keys, the lock details, the secrets, the gesture password's wrong count but not the
+    // pattern, the cached head images, the picked one and the downloaded ones).
     static void removeAllMassage();
     // A detail or setting of the current lock as the account sees it (the home screen's details, the
-    // reminder switches), stored under its own key; the keys are remembered, so that they go with the
+    // reminder switches), stored under its own key; the keys are listed, so that they go with the
     // session (removeAllMassage): the next lock view reads them again.
     static void saveLockDetail(const std::optional<std::string>& value, const std::string& key);
     static constexpr const char* kLockDetailKeys = "lockDetailKeys";
     // The user id of the account whose data the phone holds; it outlives that account's sessions.
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
-    // What the logout wipe keeps for the same account's next sign-in: the clear-history commands, the
-    // cards waiting for deletion, and the profile keys the wipe leaves. Gone when
-    // another account signs in. The unlock records waiting for upload are not: an opening waits for its own
-    // account's session (UnlockHistoryDB::getUnlockHistoryToUploadFor).
+    // The model snapshots by class name (saveModel).
+    static constexpr const char* kBaseModelKey = "BaseModelKey";
+    // What the logout wipe keeps for the same account's next sign-in, the account's scope: the
+    // clear-history commands, the cards waiting for deletion, and the profile keys the wipe leaves.
+    // Gone when another account signs in. The unlock records waiting for upload are not: an opening
+    // waits for its own account's session (UnlockHistoryDB::getUnlockHistoryToUploadFor).
     static void removeAccountData();
-    // The preference keys removeAccountData removes.
-    static constexpr const char* kAccountKeys[] = {"mobile",   "certificate_id", "email",        "authorUserRemark",
-                                                   "lock_kind", "comu_status",   kDataOwnerKey};
-    // The lock details saveLockDetail stored.
-    static void removeLockDetails();
 
     // "landlord_2", "authorization_1", ... for the current lock's role, or absent.
     static std::optional<std::string> userLeftHeadImageFor(bool large);

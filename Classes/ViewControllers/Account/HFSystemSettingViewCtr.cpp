@@ -150,8 +150,7 @@ void HFSystemSettingViewCtr::logOut() {
                             [weak = weakAs<HFSystemSettingViewCtr>()](service::Answer answer) {
                                 auto self = weak.lock();
                                 if (!self || !answer) return;
-                                self->showDialog(kLoggedOut, kDialogForever,
-                                                 TokenVaild::dropOfCurrentSession());
+                                self->showDialog(kLoggedOut, kDialogForever, TokenVaild::create()->signedOut());
                             });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The system settings: the way into the account screens (nickname, mobile number, login and gesture
 // passwords), the brand's about page, the version screen and the logout. Rows open their screens by
-// class name; a row whose class has no maker is the logout row, which asks first. A logout ends the
-// session once its success dialog is closed.
+// class name; a row whose class has no maker is the logout row, which asks first. A logout the
+// service accepts ends the session before its success dialog tells it; closing the dialog leads to
+// the login screen.
 
 #include <array>
 #include <functional>

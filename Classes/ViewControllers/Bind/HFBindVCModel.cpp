@@ -1,5 +1,7 @@
 #include "Classes/ViewControllers/Bind/HFBindVCModel.h"
 
+#include <utility>
+
 #include "Classes/Ble/BleCmdHelper.h"
 #include "Classes/Ble/BleService.h"
 #include "Classes/Ble/SendKeyVCModel.h"
@@ -65,6 +67,7 @@ bool HFBindVCModel::bindLock(const BleDevicePtr& lock, BindFinish finish) {
     // What an earlier run registered is not this run's to withdraw.
     lock->lock_id.clear();
     lock->extraInfo().erase(kFuncPwdCommandKey);
+    lock->extraInfo().erase(kFuncPwdNoKey);
     connectToDevice(lock);
     return true;
 }
@@ -170,10 +173,13 @@ void HFBindVCModel::requestForAddLockForName(const std::string& name) {
                 if (data.is_object() && !data.empty()) {
                     self->lock_->lock_id = textOf(data, "lock_id").value_or("");
                     auto& info = self->lock_->extraInfo();
-                    if (auto command = textOf(data, kFuncPwdCommandKey)) {
-                        info[kFuncPwdCommandKey] = *command;
-                    } else {
-                        info.erase(kFuncPwdCommandKey);
+                    for (const auto& [key, field] : {std::pair{kFuncPwdCommandKey, kFuncPwdCommandKey},
+                                                     std::pair{kFuncPwdNoKey, "pwd_no"}}) {
+                        if (auto value = textOf(data, field)) {
+                            info[key] = *value;
+                        } else {
+                            info.erase(key);
+                        }
                     }
                 }
                 self->sendResetTimeCmd();
@@ -253,11 +259,17 @@ void HFBindVCModel::setFuncationPassword() {
         getAndUploadLockPower();
         return;
     }
+    std::string pwdNo;
+    if (auto it = info.find(kFuncPwdNoKey); it != info.end() && it->is_string())
+        pwdNo = it->get<std::string>();
     auto weak = weakAs<HFBindVCModel>();
     const unsigned run = run_;
-    sendResetCmdForDevice(currentLock(), bytes, [weak, run](bool) {
+    sendResetCmdForDevice(currentLock(), bytes, [weak, run, pwdNo](RelayOutcome outcome) {
         auto self = weak.lock();
-        if (self && self->current(run)) self->getAndUploadLockPower();
+        if (!self || !self->current(run)) return;
+        // Not awaited: the run goes on whatever the service makes of it.
+        if (outcome == RelayOutcome::Refused) self->resetFunPWFailRequest(self->lock_->lock_id, pwdNo);
+        self->getAndUploadLockPower();
     });
 }
 
@@ -308,12 +320,18 @@ void HFBindVCModel::endRun(platform::Status bound) {
     if (finish) finish(std::move(bound));
 }
 
+HFBindVCModel::RelayOutcome HFBindVCModel::relayOutcomeOf(const platform::Result<BleBytes>& reply) {
+    auto ack = reply ? parsedReply(reply) : nullptr;
+    if (!ack || ack->cmdType() != kBleReplySetFuncPW) return RelayOutcome::Unanswered;
+    return ack->status() == 0 ? RelayOutcome::Taken : RelayOutcome::Refused;
+}
+
 void HFBindVCModel::sendResetCmdForDevice(const BleDevicePtr& device, const std::optional<BleBytes>& command,
-                                          std::function<void(bool)> finish) {
+                                          std::function<void(RelayOutcome)> finish) {
     connectLock(device, [command, finish](platform::Status) {
         BleCmdHelper::sendResetCmd(command, BleService::sharedInstance(),
                                    [finish](const platform::Result<BleBytes>& reply) {
-                                       if (finish) finish(reply && acceptedReply(reply, kBleReplySetFuncPW));
+                                       if (finish) finish(relayOutcomeOf(reply));
                                    });
     });
 }

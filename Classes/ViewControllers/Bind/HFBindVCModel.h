@@ -15,7 +15,11 @@
 //   already, else the service's refusal (or "门锁安装失败" when it gives no text).
 // - A run that fails after the service registered the lock withdraws that registration once
 //   ("%@lock/delete.do"), so the lock can be added again; a failure before it withdraws nothing.
-// - The function-password relay and the battery reading never fail a run.
+// - The function-password relay and the battery reading never fail a run. A relay the lock refuses
+//   (0x2005 with a failing status) is reported to the service ("%@pwd/fk_del_fail.do" with the
+//   password's "pwd_no" from the registration), which would otherwise keep the password it drew and
+//   show the owner digits the lock does not hold; a relay whose answer never came is not: the lock
+//   may hold it.
 // - During a run the lock is the model's current lock. Afterwards the lock keeps `lock_id` and its
 //   `extraInfo` entries (the remark, the relayed command); the next run clears `lock_id` and the
 //   command first, so it never withdraws what an earlier run registered.
@@ -46,6 +50,8 @@ class HFBindVCModel : public BaseCMDVCModel {
     // `extraInfo` entries of the lock: the remark the user typed, the relayed command.
     static constexpr const char* kRemarkNameKey = "lock_remark_name";
     static constexpr const char* kFuncPwdCommandKey = "func_pwd_command";
+    // ... and the number of the password the relayed command sets (the registration's "pwd_no").
+    static constexpr const char* kFuncPwdNoKey = "func_pwd_no";
     // The service's code for a registration it refuses because the lock may be someone else's; the
     // message shown gets "门锁可能已被人安装。" added.
     static constexpr const char* kBlockedCode = "BLM03107";
@@ -95,16 +101,20 @@ class HFBindVCModel : public BaseCMDVCModel {
     void bindLockSuccess();
     void bindLockFail(const std::string& message);
 
-    // Relays the bytes (none: nothing is sent); true only for 0x2005 with status 0.
+    // What the lock made of a relayed command: taken (0x2005 with status 0), refused (0x2005 with
+    // another status), or no answer that says (none, or another one).
+    enum class RelayOutcome { Taken, Refused, Unanswered };
+    static RelayOutcome relayOutcomeOf(const platform::Result<BleBytes>& reply);
+    // Relays the bytes (none: nothing is sent).
     void sendResetCmdForDevice(const BleDevicePtr& device, const std::optional<BleBytes>& command,
-                               std::function<void(bool accepted)> finish);
+                               std::function<void(RelayOutcome outcome)> finish);
     // The battery level, or none on any failure.
     void sendGetPowerCMDForLock(const BleDevicePtr& device,
                                 std::function<void(std::optional<int> level)> finish);
     // Drops the link's pending handlers and disconnects; `finish` runs once the disconnection is
     // reported, at once without a connected lock or with Bluetooth unavailable.
     void clearCurrentConnectFinish(std::function<void()> finish);
-    // Tells the service a function password did not reach the lock; the run never calls it.
+    // Tells the service a function password did not reach the lock; the run calls it for a refusal.
     void resetFunPWFailRequest(const std::string& lockId, const std::string& pwdNo);
 
   private:

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "Classes/Core/Network/ModelRequest.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
@@ -11,6 +11,8 @@
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/AddressDB.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Store/StoreScopes.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFMessageRecordsViewCtr.h"
@@ -299,26 +301,7 @@ void HFHomeViewController::loadLockerInfoForLocker(const std::shared_ptr<HFUserL
 }
 
 bool HFHomeViewController::isStorableDetailsKey(const std::string& key) {
-    static const std::set<std::string> kDenied = {"token",
-                                                  "userId",
-                                                  "uniqueIdentification",
-                                                  "password",
-                                                  "tokeState",
-                                                  "getTokenTime",
-                                                  "iphoneNumber",
-                                                  "securityVerifyStatusKey",
-                                                  "CoreLockPWDKey",
-                                                  "CoreLockFirstTempPWDKey",
-                                                  "pw",
-                                                  "lockerStratTime",
-                                                  "lockerEndTime",
-                                                  "lock_id",
-                                                  "lock_no",
-                                                  "ScanBeforeConnectDevice",
-                                                  SaveUserDataHelp::kDataOwnerKey,
-                                                  SaveUserDataHelp::kLockDetailKeys};
-    if (key.empty() || kDenied.count(key)) return false;
-    return key.rfind("AutoUnlockTest", 0) != 0;
+    return store::lockDetailMayWrite(key);
 }
 
 void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLockerModel>& requested,
@@ -533,11 +516,10 @@ void HFHomeViewController::loadLatestLists() {
 void HFHomeViewController::latestRowsFailed(const platform::ErrorPtr& failure) {
     // The fetchers are never on screen, so their page models' alerts cannot show: the failure is told
     // here, once a refresh (a lost session by its drop).
-    const auto refusal = service::refusalToShow(failure);
-    if (!refusal || latestFailureTold_) return;
+    const auto told = list_request::failureText(failure);
+    if (!told || latestFailureTold_) return;
     latestFailureTold_ = true;
-    const bool explained = refusal->code != NetWorkRemindResult::kRequestFailed && !refusal->message.empty();
-    showDialog(explained ? refusal->message : std::string(model_request::kRequestFailedMessage));
+    showDialog(told->text);
 }
 
 void HFHomeViewController::setLatestRows(std::size_t section, std::vector<std::shared_ptr<BaseModel>> rows) {

@@ -74,7 +74,8 @@ class HFHomeViewController : public HFBaseViewController,
     void saveCurrentModel(const HFUserLockerModel& lock);
     static std::optional<std::string> regionChangeCode(const std::string& code);
     static std::optional<std::string> getRegionChangeWithCode(const std::string& code, AddressDB& db);
-    // Whether a details key may be written into the preferences.
+    // Whether a details key may be written into the preferences: a field of the lock, never a key of
+    // the session, the profile, security or the access window (store::lockDetailMayWrite).
     static bool isStorableDetailsKey(const std::string& key);
 
     // --- Status header (the header views show; the screen picks the header and the values).

@@ -3,6 +3,7 @@
 #include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/Domain/UnlockVCModel.h"
 #include "Classes/ViewControllers/Home/HFFirstUnlockLeadInfoView.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr const char* kFirstUnlockKey = "firstUnlockKey";
+// Shown once per phone.
+static_assert(store::namedScope(store::Preference, kFirstUnlockKey) == store::Phone);
 
 }  // namespace
 

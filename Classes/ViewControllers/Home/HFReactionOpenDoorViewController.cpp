@@ -3,7 +3,10 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/Views/RemindCells.h"
+
+static_assert(store::namedScope(store::Preference, HFReactionOpenDoorViewController::kStateKey) == store::Phone);
 
 using namespace platform::ui;
 

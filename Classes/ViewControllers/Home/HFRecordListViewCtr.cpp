@@ -8,6 +8,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/PhoneClock.h"
@@ -303,6 +304,13 @@ void HFRecordListViewCtr::getCurrentEarlyRecords(std::function<void(platform::Re
 }
 
 void HFRecordListViewCtr::getClassifiedModel(const platform::Result<Records>& records) {
+    // A read that failed says so, never that there are no records: the page model has shown the
+    // service's own message, the rest is told here.
+    if (!records && !platform::quiet(records)) {
+        if (auto told = list_request::failureText(records.error()); told && !told->serviceMessage)
+            showDialog(told->text);
+        return;
+    }
     if (!records || records->empty()) {
         showDialog(dataArray.empty() ? emptyFirstPageText() : emptyLaterPageText());
         return;

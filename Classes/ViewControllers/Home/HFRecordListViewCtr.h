@@ -5,7 +5,9 @@
 // their texts, their page request and their rows.
 //
 // A load-more that brings nothing (failed, or an empty page) gives its page number back, so the next
-// load-more asks for the same page again and no page is skipped.
+// load-more asks for the same page again and no page is skipped. Only a page the service answered
+// without records says "暂无…"; a failed read tells its failure (list_request::failureText) and
+// leaves the list as it was.
 
 #include <cstdint>
 #include <functional>
@@ -82,7 +84,8 @@ class HFRecordListViewCtr : public HFBaseViewController,
     double getStartDataForEndDate(std::optional<double> date) const;
     const std::vector<Records>& currentDataArray() const { return dataArray; }
 
-    // Files the records under their days (records without a date are left out).
+    // Files the records under their days (records without a date are left out); tells an empty page,
+    // or a failure.
     void getClassifiedModel(const platform::Result<Records>& records);
 
     void datePickerViewDidDismissAtClickedButtonIndex(DatePickerView& sheet, long index) override;

@@ -1,6 +1,6 @@
 #include "Classes/ViewControllers/Keys/HFMemberVCModel.h"
 
-#include "Classes/Core/Network/ModelRequest.h"
+#include "Classes/Core/Network/ServiceRequest.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -27,12 +27,11 @@ std::vector<std::shared_ptr<Model>> parse(const std::optional<json>& data) {
 }  // namespace
 
 void HFMemberVCModel::request(const char* path, const json& params, DataHandler finish) {
-    model_request::post(*this, serviceURL(path), params,
-                        [finish = std::move(finish)](service::Answer reply) {
-                            if (!finish) return;
-                            if (reply && reply->contains("data")) return finish((*reply)["data"]);
-                            finish(std::nullopt);
-                        });
+    service::send(*this, serviceURL(path), params, [finish = std::move(finish)](service::Answer reply) {
+        if (!finish) return;
+        if (!reply) return finish(platform::Failure{reply.error()});
+        finish(reply->value("data", json()));
+    });
 }
 
 void HFMemberVCModel::gainMemberListMassageWithDic(const json& params, DataHandler finish) {

@@ -1,8 +1,8 @@
 #pragma once
 // The server calls of the members tab of the lock kinds other than "1" and the details screens it
 // opens: the lock's members ("%@lock/auth_user.do") and door cards ("%@lock/device_list.do"), each
-// sent for the tab (leaving it cancels them) and giving the reply's "data" or nothing; a request that
-// failed without the service's word shows "网络请求出错了".
+// sent for the tab (leaving it cancels them) and giving the reply's "data" (null when it has none)
+// or the judged failure, which the tab tells once for both lists.
 
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "Classes/Core/BaseVCModel.h"
 #include "Classes/Core/Models/PeopleRecords.h"
+#include "Platform/Foundation/Result.h"
 
 class HFMemberVCModel : public BaseVCModel {
   public:
@@ -20,7 +21,7 @@ class HFMemberVCModel : public BaseVCModel {
     static constexpr const char* kCardsPath = "%@lock/device_list.do";
     static constexpr const char* kSelectEvent = "040101";
 
-    using DataHandler = std::function<void(std::optional<nlohmann::json> data)>;
+    using DataHandler = std::function<void(platform::Result<nlohmann::json> data)>;
 
     void gainMemberListMassageWithDic(const nlohmann::json& params, DataHandler finish);
     void gainCardListMassageWithDic(const nlohmann::json& params, DataHandler finish);

@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/ListRequestSupport.h"
 #include "Classes/Domain/LockListSupport.h"
 #include "Classes/ViewControllers/Keys/HFMemberTableViewHeadView.h"
 #include "Classes/ViewControllers/Passwords/HFAddDoorCardViewController.h"
@@ -223,31 +224,42 @@ void HFMenebersViewController::loadData() {
     if (token.empty() || lockId.empty()) return;
     const nlohmann::json params = {{"access_token", token}, {"lock_id", lockId}};
     auto weak = weakAs<HFMenebersViewController>();
-    memberVCModel->gainMemberListMassageWithDic(params, [weak, params](std::optional<nlohmann::json> data) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->dataArray.clear();
-        self->homeDataArray.clear();
-        for (auto& member : HFMemberVCModel::parsegainMemberListMassageWithData(data))
-            (member->auth_type == "20" ? self->dataArray : self->homeDataArray).push_back(std::move(member));
-        self->memberVCModel->gainCardListMassageWithDic(params, [weak](std::optional<nlohmann::json> data) {
+    memberVCModel->gainMemberListMassageWithDic(
+        params, [weak, params](platform::Result<nlohmann::json> members) {
             auto self = weak.lock();
             if (!self) return;
-            self->cardDataArray = HFMemberVCModel::parsegainCardListMassageWithData(data);
-            self->addData();
+            // A list whose read failed keeps what it showed.
+            if (members) {
+                self->dataArray.clear();
+                self->homeDataArray.clear();
+                for (auto& member : HFMemberVCModel::parsegainMemberListMassageWithData(*members))
+                    (member->auth_type == "20" ? self->dataArray : self->homeDataArray)
+                        .push_back(std::move(member));
+            }
+            self->memberVCModel->gainCardListMassageWithDic(
+                params, [weak, failed = members.error()](platform::Result<nlohmann::json> cards) {
+                    auto self = weak.lock();
+                    if (!self) return;
+                    if (cards)
+                        self->cardDataArray = HFMemberVCModel::parsegainCardListMassageWithData(*cards);
+                    const auto failure = failed ? failed : cards.error();
+                    self->addData(!failure);
+                    // Told once for the two lists, the first failure.
+                    list_request::showFailure(failure, self);
+                });
         });
-    });
 }
 
-void HFMenebersViewController::addData() {
+void HFMenebersViewController::addData(bool bothRead) {
     if (tableBackgroundView) tableBackgroundView->removeFromSuperview();
     tableBackgroundView.reset();
     menebersTableView->setTableHeaderView(nullptr);
     homeMemberHeadImg->image = Image::named("add_home_member");
     doorMemberHeadImg->image = Image::named("add_door_member");
     const double width = Screen::width();
-    if (cardDataArray.empty() && homeDataArray.empty()) {
-        // The empty state for every viewer: the administrators' rows go too.
+    if (cardDataArray.empty() && homeDataArray.empty() && bothRead) {
+        // The empty state for every viewer: the administrators' rows go too. It says there are none,
+        // so only the service's answer shows it, never a failed read.
         const Rect bounds = menebersTableView->bounds();
         tableBackgroundView = menebersTableView->addAt<View>(0, {0, 0, bounds.width(), bounds.height()});
         addView->setFrame({0, 7, width, bounds.height() - 110});

@@ -76,10 +76,12 @@ class HFMenebersViewController : public HFBaseViewController,
 
     // --- Loading.
     // Members, then cards (whatever the members gave), then the screen; nothing without a stored
-    // token or lock id (the refresh header then stays on).
+    // token or lock id (the refresh header then stays on). A failed read keeps its list's rows and
+    // is told once a load.
     void loadData();
-    // The header, the empty state and the table from the three lists.
-    void addData();
+    // The header, the empty state (only when both lists were read, and empty) and the table from
+    // the three lists.
+    void addData(bool bothRead);
     // The stored lock of this tab: the current lock (view type 1) or the first-used lock (0).
     std::shared_ptr<HFUserLockerModel> getCurrentLockerData() const;
 

@@ -256,6 +256,8 @@ void LockSettingMenuViewController::lgoutLocker() {
                 AlertViewHelp::showAletrViews(refusal->description, self, nullptr);
             return;
         }
+        // The lock is no longer the user's: its cached commands go before the telling.
+        lock_action::clearCMDCache();
         self->showDialog(kLeft, kDialogForever, [weak] {
             platform::NotificationCenter::defaultCenter().post(kLockLogoutNotification);
             if (auto self = weak.lock()) self->backToLockerListView();

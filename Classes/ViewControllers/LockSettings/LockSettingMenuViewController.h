@@ -1,7 +1,8 @@
 #pragma once
 // "门锁设置", the "设置" tab of a lock's tab screen: a grouped list of rows chosen by the user's role
 // (the stored "auth_type" "20" makes a manager) and the lock's kind (LockSettingRows.h). A row opens
-// its screen by class name (nothing when no maker exists), or leaves the lock ("退出门锁", members);
+// its screen by class name (nothing when no maker exists), or leaves the lock ("退出门锁", members: the
+// lock's cached commands go before "退出成功" tells it);
 // a 2-second press on "删除门锁" deletes the lock on the server only (managers). Ten taps on the bar
 // add "设置功能密码" once for a manager. Both menus derive from this one:
 // HFLockerSettingViewController (networked locks, lockerType 1) and HFMorvaneSettingViewCtr

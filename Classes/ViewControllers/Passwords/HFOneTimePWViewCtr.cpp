@@ -103,6 +103,9 @@ void HFOneTimePWViewCtr::loadData(int page, int pageSize) {
             if (!rows.empty()) {
                 if (page == 1) self->dataArray.clear();
                 self->dataArray.insert(self->dataArray.end(), rows.begin(), rows.end());
+            }
+            if (answer) {
+                self->answered_ = true;
                 if (self->tableView) self->tableView->reloadData();
             }
             self->endRefreshing();
@@ -126,7 +129,7 @@ void HFOneTimePWViewCtr::addNewPWButtonClicked(Control&) {
 // --- Table
 
 void HFOneTimePWViewCtr::addCreateOneTimePWButton() {
-    if (!dataArray.empty()) {
+    if (!dataArray.empty() || !answered_) {
         addNewPWButtonBgView->removeFromSuperview();
         if (emptyBackgroundView_) emptyBackgroundView_->removeFromSuperview();
         emptyBackgroundView_.reset();

@@ -4,7 +4,8 @@
 // page again, pull up for the next one (none once a page came back short). The header's add button
 // pushes the send screen; when it reports a sent password ("ZKSendOnePWSuccessNotificationName") the
 // first page loads again. A page that brings nothing (empty, failed, or not answered) leaves the rows
-// as they were.
+// as they were. The empty state ("暂无一次性密码") says the lock has none: only a list the service
+// answered shows it, never one whose read failed (the model tells that failure).
 
 #include <memory>
 #include <vector>
@@ -34,7 +35,7 @@ class HFOneTimePWViewCtr : public HFBaseViewController,
     platform::ui::ButtonPtr leftBarButton;
     platform::ui::LabelPtr titleLabel;
     platform::ui::TableViewPtr tableView;
-    // The empty state, shown behind the table while no row is loaded.
+    // The empty state, shown behind the table while the service's answer holds no row.
     platform::ui::ViewPtr addNewPWButtonBgView;
     platform::ui::ButtonPtr addNewPWButton;
     platform::ui::LabelPtr addNewPWLabel;
@@ -73,11 +74,13 @@ class HFOneTimePWViewCtr : public HFBaseViewController,
     void creatTableView();
     void setUpRefresh();
     void buildEmptyState();
-    // The empty state behind the table without rows, nothing with rows.
+    // The empty state behind the table without rows once a page was answered, nothing with rows.
     void addCreateOneTimePWButton();
     void endRefreshing();
 
     std::shared_ptr<HFSendOneTimePWVCmodel> vcModel_;
     HFHomeTimeBaseHeaderViewPtr headerView_;
     platform::ui::ViewPtr emptyBackgroundView_;
+    // The service has answered a page.
+    bool answered_ = false;
 };

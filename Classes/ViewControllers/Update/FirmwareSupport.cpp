@@ -38,6 +38,8 @@ std::int64_t versionNumber(const std::optional<std::string>& text) {
 std::shared_ptr<platform::URLTask> downloadImage(const std::string& url, DownloadFinish finish) {
     platform::URLRequest request(url);
     request.timeout = kDownloadTimeout;
+    // Nothing longer than a lock takes is read.
+    request.maxReplyBytes = kMaxImageBytes;
     return platform::URLSession::shared().start(request, [finish](platform::URLResponse response) {
         if (!finish) return;
         const bool good = !response.error && response.status == 200 && !response.data.empty() &&

@@ -178,7 +178,7 @@ struct Flow {
     // success.
     std::vector<Facet> effect;
     // What a success makes so, as the user asked for it.
-    std::vector<Intent> intent;
+    std::vector<Intent> intent = {};
     // The fewest steps its clean run takes from the first touch: a step lost turns the flow red.
     int floor = 1;
     // The writes its clean run makes more than once, by path or command code ("0x6004"): every

@@ -90,8 +90,9 @@ const std::vector<Expected> kExpected = {
     // succeeds, the service keeps no key of the lock.
     {{"bind a lock", "bind a lock on the older screens"}, "0x6001", {{F::Status, 0x8002u}},
      "the lock's key and the service's list no longer agree as they did"},
-    // The lock confirmed its key but its answer never came (or the application was killed after it): the run
-    // fails, and withdraws the registration unless it was killed; the lock keeps the confirmation.
+    // The lock confirmed its key but its answer never came (or the application was killed after it, or the
+    // session ended with the report of a refused function password): the run fails, and withdraws the
+    // registration unless it was killed; the lock keeps the confirmation.
     {{"bind a lock"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's key confirmed changed though the flow failed"},
     {{"bind a lock"}, "0x6005", {F::Relaunch},
@@ -100,6 +101,8 @@ const std::vector<Expected> kExpected = {
      "the lock's key confirmed changed though the flow failed"},
     {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
      "the lock's key confirmed changed though the flow failed"},
+    {{"bind a lock"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the lock's key confirmed changed though the flow failed"},
     // The lock took the function password before the application was killed: the run never showed its success.
     {{"bind a lock"}, "0x6005", {F::Relaunch},
      "the lock's password slots changed though the flow failed"},
@@ -107,26 +110,29 @@ const std::vector<Expected> kExpected = {
      "the lock's password slots changed though the flow failed"},
     {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
      "the lock's password slots changed though the flow failed"},
-    // The bind never looks at the function password's answer, and a registration that gives no lock id goes on
+    // A function password the lock refused (reported), and a registration that gives no lock id, leave the bind
     // without one: it succeeds all the same.
     {{"bind a lock"}, "0x6005", {{F::Status, 0x1u}, {F::Status, 0x5Au}},
      "the lock's password slots is not as the clean run left it after the success"},
     {{"bind a lock"}, "lock/add.do", {F::NoData},
      "the lock's password slots is not as the clean run left it after the success"},
-    // The service keeps the function password it drew as pending: the lock refused it, or never had it (a
-    // relaunch, a registration without the lock's id, a withdrawal the service did not take).
+    {{"bind a lock"}, "0x6005", {{F::Status, 0x1u}, {F::Status, 0x5Au}},
+     "the service's password slots is not as the clean run left it after the success"},
+    // The service keeps the function password it drew as pending: the lock never had it (a relaunch, a
+    // registration without the lock's id, a withdrawal the service did not take), or refused it and the report
+    // was not taken.
     {{"bind a lock"}, "0x6000", {F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
     {{"bind a lock"}, "0x6002", {F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
-    {{"bind a lock"}, "0x6005", {{F::Status, 0x1u}, {F::Status, 0x5Au}},
+    {{"bind a lock"}, "pwd/fk_del_fail.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
     {{"bind a lock"}, "lock/add.do", {F::NoData},
      "the lock's passwords and the service's list no longer agree as they did"},
     {{"bind a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
-    // The lock is registered before its last commands: a relaunch after that, or a withdrawal the service did not
-    // take, leaves it registered (and listed, and it opens).
+    // The lock is registered before its last commands: a relaunch (or the session's end) after that, or a
+    // withdrawal the service did not take, leaves it registered (and listed, and it opens).
     {{"bind a lock"}, "0x6000", {F::Relaunch},
      "the service's lock changed though the flow failed"},
     {{"bind a lock"}, "0x6002", {F::Relaunch},
@@ -139,8 +145,10 @@ const std::vector<Expected> kExpected = {
      "the service's lock changed though the flow failed"},
     {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
      "the service's lock changed though the flow failed"},
-    // The service draws the function password as it registers the lock: a relaunch after that, or a withdrawal
-    // the service did not take, leaves it pending.
+    {{"bind a lock"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the service's lock changed though the flow failed"},
+    // The service draws the function password as it registers the lock: a relaunch (or the session's end) after
+    // that, or a withdrawal the service did not take, leaves it pending.
     {{"bind a lock"}, "0x6000", {F::Relaunch},
      "the service's password slots changed though the flow failed"},
     {{"bind a lock"}, "0x6002", {F::Relaunch},
@@ -153,8 +161,11 @@ const std::vector<Expected> kExpected = {
      "the service's password slots changed though the flow failed"},
     {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
      "the service's password slots changed though the flow failed"},
-    // not take, the search shows it installed; where the failure left the user, the list still offers it, and its
-    // second registration is refused as installed.
+    {{"bind a lock"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the service's password slots changed though the flow failed"},
+    // The lock is on the service once "lock/add.do" has answered: after a relaunch (or the session's end), or a
+    // withdrawal the service did not take, the search shows it installed; where the failure left the user, the
+    // list still offers it, and its second registration is refused as installed.
     {{"bind a lock"}, "0x6000", {F::Relaunch},
      "the next try from the start failed at wait-for renameTF"},
     {{"bind a lock"}, "0x6002", {F::Relaunch},
@@ -166,6 +177,8 @@ const std::vector<Expected> kExpected = {
     {{"bind a lock"}, "lock/delete.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the next try from the start failed at wait-for renameTF"},
     {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the next try from the start failed at wait-for renameTF"},
     {{"bind a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "the next try where the failure left the user failed at wait-for 安装门锁成功！"},
@@ -458,27 +471,18 @@ const std::vector<Expected> kExpected = {
     {{"read a lock's unlock records"}, "lock/open_lock_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "what the user asked for is not so: the records uploaded as the lock held them"},
     // --- read a lock's unlock records from the service
-    // A refused page shows the service's message, then the screen's "暂无开门记录！".
-    {{"read a lock's unlock records from the service"}, "lock/open_lock_his_list.do", {{F::Refused, "KX9001"}},
-     "the flow reported its failure 2 times"},
-    // FOR NOW, until the list screens tell a failed read as a failure (another change): a failed read of the
-    // records shows the empty list's "暂无开门记录！".
-    {{"read a lock's unlock records from the service"}, "lock/open_lock_his_list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NoData, F::NetworkOff},
+    // A page the service answers as a success without rows is an empty page: "暂无开门记录！" (a failed read
+    // tells its failure instead).
+    {{"read a lock's unlock records from the service"}, "lock/open_lock_his_list.do", {F::NoData},
      "it shows 暂无开门记录！ where the clean run showed none"},
     // --- remove a family member
     // The lists read again after the removal tell their own failure.
-    {{"remove a family member"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, F::NetworkOff},
+    {{"remove a family member"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
-    {{"remove a family member"}, "lock/device_list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, F::NetworkOff},
+    {{"remove a family member"}, "lock/device_list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
     {{"remove a family member"}, "lock/list.do", {F::NetworkOff},
      "a failure showed after the success"},
-    // FOR NOW, until the list screens tell a failed read as a failure (another change): the members and cards read
-    // again offline show the empty lists' texts.
-    {{"remove a family member"}, "lock/auth_user.do", {F::NetworkOff},
-     "it shows 暂无家庭成员，点击添加 where the clean run showed none"},
-    {{"remove a family member"}, "lock/auth_user.do", {F::NetworkOff},
-     "it shows 暂无门卡，点击添加 where the clean run showed none"},
     // --- remove a member
     // The lists read again after the removal tell their own failure.
     {{"remove a member"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},

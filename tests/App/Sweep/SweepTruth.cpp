@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "Classes/Core/Store/KXDBManager.h"
-#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Foundation/Preferences.h"
@@ -81,61 +81,34 @@ constexpr const char* kLocksOfUser =
     " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
     " WHERE u.account = ? AND (l.owner = u.user_id OR m.user_id IS NOT NULL)";
 
-// What a sign-out keeps on the phone. For the same account's next sign-in, until another account
-// signs in: profile keys, whose data it is, the clear-records commands and the cards waiting; the
-// unlock records waiting for upload, each for its own account's session.
-const std::set<std::string> kAccountKeys(std::begin(SaveUserDataHelp::kAccountKeys),
-                                          std::end(SaveUserDataHelp::kAccountKeys));
-const std::set<std::string> kAccountTables = {"UnlockHistoryTableName", "needDeleteUnlockHisCacheTable",
-                                              "needDeleteCardCacheTable"};
-// The phone's own: its identifiers, the last number signed in with (the sign-in screen offers it),
-// the guides seen once per phone, the test tools' switches, the battery readings' pace and the radio's
-// map of lock addresses to peripherals; SQLite's own table.
-const std::set<std::string> kPhoneKeys = {"iphoneNumber", "firstUnlockKey", "XYIsNewUserKey", "AutoUnlockTestSwitch",
-                                          "UploadPowTime"};
-const std::set<std::string> kPhoneSecrets = {"UDID", "identifierForVendor", "UUID"};
-const std::set<std::string> kPhoneTables = {"sqlite_sequence"};
+// What a session's end may leave: what the store's table names as the account's or the phone's.
+bool outlivesTheSession(store::Kind kind, const std::string& name) {
+    const auto scope = store::scopeOf(kind, name);
+    return scope && scope != store::Session;
+}
 
-// The files a session's end leaves under the home, by the start of their path from it: the stores
-// read item by item above (preferences, secrets, the database with its journals), the phone's own
-// (the feedback threads, each account's and the device's; the usage statistics), and the request log,
-// started afresh, which holds nothing. Any other file is the ended session's.
-enum class Kept { ItemByItem, ThePhones, Nothing };
-const std::vector<std::pair<std::string, Kept>> kFilesKept = {
-    {"Library/Preferences/preferences.json", Kept::ItemByItem},
-    {"Library/Keychain/keychain.json", Kept::ItemByItem},
-    {std::string("Documents/") + KXDBManager::kFileName, Kept::ItemByItem},
-    {"Library/Feedback/", Kept::ThePhones},
-    {"Library/Statistics/", Kept::ThePhones},
-    {"Library/Caches/Logs/", Kept::Nothing},
-};
-
-// What the files under the home hold beyond what a session's end leaves.
+// What the files under the home hold beyond what a session's end leaves, by the store's table: a file
+// it names nowhere, one of the session's, or what was written in one its owner starts afresh. The
+// files that hold the keys and tables are judged by those, one by one.
 std::vector<std::string> filesHeld(const fs::path& home) {
     std::vector<std::string> held;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file()) continue;
         const auto path = it->path().lexically_relative(home).generic_string();
-        const auto kept = std::find_if(kFilesKept.begin(), kFilesKept.end(),
-                                       [&](const auto& entry) { return path.rfind(entry.first, 0) == 0; });
-        if (kept == kFilesKept.end())
+        const auto* entry = store::find(store::File, path);
+        if (!entry) {
+            held.push_back("the file " + path + ", which the store's table names nowhere");
+        } else if (entry->scope != store::Session) {
+            continue;
+        } else if (!(entry->roles & store::kOwnerRestarts)) {
             held.push_back("the file " + path);
-        else if (kept->second == Kept::Nothing && it->file_size() > 0 &&
-                 std::find(held.begin(), held.end(), "what was written in " + kept->first) == held.end())
-            held.push_back("what was written in " + kept->first);
+        } else if (const auto written = "what was written in " + std::string(entry->name);
+                   it->file_size() > 0 && std::find(held.begin(), held.end(), written) == held.end()) {
+            held.push_back(written);
+        }
     }
     return held;
-}
-
-// A dotted lock address, as the radio's map keys them.
-bool isAddress(const std::string& key) {
-    int dots = 0;
-    for (const char c : key) {
-        if (c == '.') ++dots;
-        else if (c < '0' || c > '9') return false;
-    }
-    return dots == 3;
 }
 
 }  // namespace
@@ -233,12 +206,11 @@ const std::set<std::string> kNameNames = {"name", "lock_name", "remark_name"};
 std::vector<std::string> phoneStoreHeld(const fs::path& home) {
     std::vector<std::string> held;
     for (const auto& item : platform::Preferences::standard().dictionaryRepresentation().items())
-        if (!kAccountKeys.count(item.key()) && !kPhoneKeys.count(item.key()) && !isAddress(item.key()))
-            held.push_back("the preference " + item.key());
+        if (!outlivesTheSession(store::Preference, item.key())) held.push_back("the preference " + item.key());
     for (const auto& key : platform::SecureStore::shared().keys())
-        if (!kPhoneSecrets.count(key)) held.push_back("the secret " + key);
+        if (!outlivesTheSession(store::Secret, key)) held.push_back("the secret " + key);
     for (const auto& [table, rows] : phoneTables(home))
-        if (!rows.empty() && !kAccountTables.count(table) && !kPhoneTables.count(table))
+        if (!rows.empty() && !outlivesTheSession(store::Table, table))
             held.push_back(std::to_string(rows.size()) + " rows of " + table);
     for (auto& file : filesHeld(home)) held.push_back(std::move(file));
     return held;
@@ -253,12 +225,12 @@ std::vector<std::string> phoneStoreNaming(const fs::path& home, const std::strin
     std::vector<std::string> naming;
     for (const auto& [table, rows] : phoneTables(home))
         // An opening waiting for upload waits for its own account's session, whoever signs in meanwhile.
-        for (const auto& row : table == "UnlockHistoryTableName" ? std::vector<Row>{} : rows)
+        for (const auto& row : store::scopeOf(store::Table, table) == store::AccountKept ? std::vector<Row>{} : rows)
             if (std::any_of(row.begin(), row.end(), [&](const auto& cell) { return names(cell.first, cell.second); }))
                 naming.push_back(table + ": " + textOf(row));
     for (const auto& item : platform::Preferences::standard().dictionaryRepresentation().items()) {
         const auto value = item.value().is_string() ? item.value().get<std::string>() : item.value().dump();
-        if (kPhoneKeys.count(item.key()) || isAddress(item.key())) continue;
+        if (store::scopeOf(store::Preference, item.key()) == store::Phone) continue;
         if (names(item.key(), value) || value.find("\"" + address + "\"") != std::string::npos)
             naming.push_back("the preference " + item.key());
     }

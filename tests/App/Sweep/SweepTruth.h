@@ -32,8 +32,8 @@ using Gaps = std::map<std::string, std::pair<std::set<std::string>, std::set<std
 Gaps agreementGaps(const Truth& truth, const std::string& address);
 
 // What the phone's store under the home holds of an account once its session has ended, beyond what
-// a sign-out keeps for the same account's next sign-in: preference keys, secrets, rows of its
-// tables, and every file (logs, images, caches), one text each.
+// the store's table (Classes/Core/Store/StoreScopes.h) names as the account's or the phone's:
+// preference keys, secrets, rows of its tables, and every file (logs, images, caches), one text each.
 std::vector<std::string> phoneStoreHeld(const std::filesystem::path& home);
 // What the phone's store holds that names the lock: rows of its tables and preference values with
 // the lock's address, id or name.

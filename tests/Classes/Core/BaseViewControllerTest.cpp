@@ -464,16 +464,18 @@ TEST_F(BaseViewControllerTest, CloseVCPopsBackToTheLockList) {
 }
 
 // Stacks above the login screen, bottom first ("list", "drawer" or "screen"), and how many screens
-// stay after the notification.
-TEST_F(BaseViewControllerTest, CloseVCStopsAtTheFirstDrawerContainerOrLockList) {
+// stay after the notification: the drawer layout holds the lock screens it opened, so closing stops
+// at it, also above a lock list.
+TEST_F(BaseViewControllerTest, CloseVCStopsAtTheFirstDrawerContainerElseTheLockList) {
     struct Case {
         std::vector<std::string> stack;
         std::size_t stays;
     };
     const Case cases[] = {
         {{"drawer", "screen", "screen"}, 2}, {{"drawer"}, 2},  // the container on top: nothing
-        {{"drawer", "list", "screen"}, 2},   {{"list", "drawer", "screen"}, 2},
-        {{"screen", "drawer", "screen"}, 3},
+        {{"drawer", "list", "screen"}, 2},   {{"list", "drawer", "screen"}, 3},
+        {{"list", "drawer"}, 3},             {{"screen", "drawer", "screen"}, 3},
+        {{"list", "screen", "screen"}, 2},
     };
     for (const auto& c : cases) {
         auto nav = showInNavigation(ViewController::create<LoginScreen>());

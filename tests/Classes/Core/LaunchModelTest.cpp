@@ -163,6 +163,7 @@ struct ReplyCase {
     std::optional<json> reply;  // none: no reply at all
     const char* event;
     bool secondCall;  // the completion runs again with the login screen alone
+    const char* told = nullptr;  // the alert over it
 };
 
 TEST_F(LaunchModelTest, RefreshReplies) {
@@ -173,9 +174,12 @@ TEST_F(LaunchModelTest, RefreshReplies) {
         {"check passed", 100, "blm/token/checktoken", json{{"rlt_code", "KX0000"}}, "011401", false},
         {"check refused", 100, "blm/token/checktoken", json{{"rlt_code", "KX4100"}, {"rlt_msg", "令牌无效"}},
          "011402", true},
-        // Not judged: the session code is one more failure, with no alert.
+        // Not judged, but the service's word that the session is gone is told, as the first screens'
+        // requests tell it.
         {"check answered CM0001", 100, "blm/token/checktoken", json{{"rlt_code", "CM0001"}, {"rlt_msg", "x"}},
-         "011402", true},
+         "011402", true, "x"},
+        {"sign-in answered CM0003", 8000, "system/user/login",
+         json{{"rlt_code", "CM0003"}, {"rlt_msg", "您的账号已在其他设备登录"}}, "010102", true, "您的账号已在其他设备登录"},
         {"check without reply", 100, "blm/token/checktoken", std::nullopt, "011403", false},
     };
     for (const auto& c : cases) {
@@ -213,7 +217,13 @@ TEST_F(LaunchModelTest, RefreshReplies) {
             EXPECT_EQ(stored("tokeState"), code);
             EXPECT_EQ(stored("token"), "tok-1");
         }
-        EXPECT_TRUE(screens->alerts.empty());
+        if (c.told) {
+            ASSERT_EQ(screens->alerts.size(), 1u);
+            EXPECT_EQ(screens->alerts[0].message, c.told);
+            screens->alerts.clear();
+        } else {
+            EXPECT_TRUE(screens->alerts.empty());
+        }
     }
 }
 

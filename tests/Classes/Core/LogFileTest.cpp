@@ -11,6 +11,7 @@
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/Loggers/LogTime.h"
 #include "Utils/ServiceURL.h"
+#include "tests/support/CannedReplyServer.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ProxiedService.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -143,14 +144,19 @@ TEST_F(LogFileTest, RequestLinesNameTheActionAndHideSecrets) {
     }
 }
 
-// A failure below the connection is logged with its cause: a proxy's refusal with its status, an
+// A failure below the request is logged with its cause: a proxy's refusal with its status, an
 // authorities file (caFile) that cannot be read with its path, not as a lost connection or a service's
-// untrusted certificate.
-TEST_F(LogFileTest, ARequestsFailureNamesItsCauseBelowTheConnection) {
+// untrusted certificate; a reply cut inside its headers, one longer than a reply may be, a refused
+// connection in libcurl's own words, the host and port first.
+TEST_F(LogFileTest, ARequestsFailureNamesItsCauseBelowTheRequest) {
     using namespace testing_support;
     TestAuthority authority("127.0.0.1");
     TlsFront front(authority, 1);
     ConnectProxy proxy("elsewhere.localhost");  // refuses the tunnel to the service's name: 403
+    CannedReplyServer cut("HTTP/1.1 200 OK\r\nContent-Ty");
+    CannedReplyServer tooLong("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
+                              std::string(kMaxReplyBytes + 1, ' '));
+    const auto refusedPort = std::to_string(freeLoopbackPort());
     const auto missing = (home() / "missing.pem").string();
     const struct {
         const char* name;
@@ -161,6 +167,15 @@ TEST_F(LogFileTest, ARequestsFailureNamesItsCauseBelowTheConnection) {
         {"an unreadable caFile", "https://127.0.0.1:" + std::to_string(front.port()) + "/lock/list.do", "", missing,
          "Code=-1200 \"发生了 SSL 错误，无法建立与该服务器的安全连接。\" "
          "UserInfo={NSLocalizedFailureReason=无法读取证书颁发机构文件 " + missing + "}"},
+        {"a reply cut inside its headers", cut.url("/lock/list.do"), "", "",
+         "Code=-1005 \"网络连接已中断。\" UserInfo={NSLocalizedFailureReason="
+         "连接在回复的头部结束之前断开（HTTP/1.1 200 OK），请求已发出，不再重发}"},
+        {"a reply too long", tooLong.url("/lock/list.do"), "", "",
+         "Code=-1103 \"资源超过了最大大小。\" UserInfo={NSLocalizedFailureReason=回复超过了 " +
+             std::to_string(kMaxReplyBytes) + " 字节的上限，读到第 "},
+        {"a refused connection", "http://127.0.0.1:" + refusedPort + "/lock/list.do", "", "",
+         "Code=-1004 \"未能连接到服务器。\" UserInfo={NSLocalizedFailureReason="
+         "Failed to connect to 127.0.0.1 port " + refusedPort + " "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -96,9 +96,11 @@ TEST_F(BindRoutesTest, AFactoryLockBecomesTheCallersWithItsKeyAndAFunctionPasswo
     EXPECT_EQ(password->kind, server_commands::kFunctionPassword);
     EXPECT_EQ(password->digits.size(), lockservice::kBindFunctionPasswordDigits);
     EXPECT_EQ(std::set<char>(password->digits.begin(), password->digits.end()).size(), 8u);
-    // The same record as a function password set through the password endpoint.
+    // The same record as a function password set through the password endpoint, whose number a lock's
+    // refusal is reported under.
     EXPECT_EQ(count("SELECT COUNT(*) FROM passwords WHERE lock_id = 6 AND kind = 0 AND state = 'pending'"),
               1);
+    EXPECT_EQ(answer["data"]["pwd_no"], std::to_string(password->slot));
 
     auto list = call("other", "lock/list.do", {})["data"]["rows"];
     ASSERT_EQ(list.size(), 1u);

@@ -1,12 +1,15 @@
 // The head-image upload and the GET route that serves the image: the token decides the account, a
 // device is checked only when named, the file is judged by decoding it whole within a size limit, a
 // refusal changes nothing, and the image is kept under the service's own number.
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
+#include <cctype>
 
 #include "Peers/LockService/HeadImageRoutes.h"
 #include "Platform/UIKit/PixelCodec.h"
+#include "tests/support/LockAppTest.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace {
@@ -123,24 +126,81 @@ class HeadImageRoutesTest : public testing_support::RouteTest {
 };
 
 TEST_F(HeadImageRoutesTest, AnImageBecomesTheProfilesAddressWhereItIsServed) {
+    const std::string prefix = "http://127.0.0.1:9/common/user/head_image?id=";
+    std::string earlier;
     for (const auto& bytes : {kTinyJpeg, kTinyPng}) {
         ASSERT_EQ(code(upload(file(bytes))), "KX0000");
         const auto url = headerImage("1");
-        const std::string prefix = "http://127.0.0.1:9/common/user/head_image?id=";
         ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
         EXPECT_EQ(url.find("alice"), std::string::npos) << "the name sent is not kept";
         auto served = service.get(lockservice::kHeadImagePath, {{"id", url.substr(prefix.size())}});
         EXPECT_EQ(served.status, 200);
         EXPECT_EQ(served.body, bytes);
         EXPECT_EQ(served.contentType, bytes == kTinyPng ? "image/png" : "image/jpeg");
+        if (earlier.empty()) earlier = url.substr(prefix.size());
     }
     EXPECT_EQ(headerImage("2"), "null");
     EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM head_images"), 1)
         << "an account keeps one image";
-    EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", "1"}}).status, 404)
+    EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", earlier}}).status, 404)
         << "the earlier one is gone";
     for (const char* id : {"", "x", "1 OR 1=1", "99"})
         EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", id}}).status, 404) << id;
+}
+
+// The GET route asks for no session, so the link is the key: an id of 128 random bits, never a number
+// in turn that leads from one user's photo to the next.
+TEST_F(HeadImageRoutesTest, APhotoIsReachableOnlyByTheLinkTheServiceGaveOut) {
+    const std::string prefix = "http://127.0.0.1:9/common/user/head_image?id=";
+    ASSERT_EQ(code(upload(file(kTinyJpeg))), "KX0000");
+    const auto alice = headerImage("1").substr(prefix.size());
+    token = testing_support::signInOn(service, "bob");
+    ASSERT_EQ(code(upload(file(kTinyPng))), "KX0000");
+    const auto bob = headerImage("2").substr(prefix.size());
+    for (const auto& id : {alice, bob}) {
+        EXPECT_EQ(id.size(), 32u) << id;
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    }
+    EXPECT_NE(alice, bob);
+    EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", bob}}).body, kTinyPng);
+    auto neighbour = bob;
+    neighbour.back() = neighbour.back() == '0' ? '1' : '0';
+    std::string upper = bob;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& guess : {std::string("1"), std::string("2"), neighbour, upper, bob + "0", bob.substr(1)})
+        EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", guess}}).status, 404) << guess;
+}
+
+// A database kept by an earlier emulator held images under numbers in turn: they are dropped, and the
+// profiles that pointed at them show none; uploads then work as on a fresh one.
+TEST(HeadImageRoutesKeptDatabaseTest, ImagesNumberedInTurnAreDroppedFromAKeptDatabase) {
+    testing_support::TempDir dir;
+    const auto file = (dir.path() / "state.db").string();
+    {
+        SQLite::Database db(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE users (user_id INTEGER PRIMARY KEY, account TEXT UNIQUE NOT NULL, salt TEXT NOT "
+            "NULL,"
+            " hash TEXT NOT NULL, name TEXT, mobile TEXT, email TEXT, certificate_id TEXT, header_img TEXT,"
+            " role_code TEXT);"
+            "INSERT INTO users VALUES (1, 'alice', 's', 'h', NULL, NULL, NULL, NULL,"
+            " 'http://127.0.0.1:9/common/user/head_image?id=1', NULL);"
+            "INSERT INTO users VALUES (2, 'bob', 's', 'h', NULL, NULL, NULL, NULL, "
+            "'https://cdn.example.test/b.png', NULL);"
+            "CREATE TABLE head_images (image_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id INTEGER NOT NULL,"
+            " content_type TEXT NOT NULL, data BLOB NOT NULL);"
+            "INSERT INTO head_images (user_id, content_type, data) VALUES (1, 'image/png', x'89');");
+    }
+    lockservice::Options options;
+    options.database = file;
+    lockservice::LockService service(options);
+    EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM head_images"), 0);
+    EXPECT_EQ(testing_support::numberIn(service, "SELECT COUNT(*) FROM users WHERE header_img IS NULL"), 1);
+    EXPECT_EQ(service.get(lockservice::kHeadImagePath, {{"id", "1"}}).status, 404);
+    EXPECT_EQ(testing_support::numberIn(service,
+                                        "SELECT COUNT(*) FROM pragma_table_info('head_images')"
+                                        " WHERE name = 'image_id' AND type = 'TEXT'"),
+              1);
 }
 
 TEST_F(HeadImageRoutesTest, TheDeviceIsCheckedOnlyWhenNamed) {

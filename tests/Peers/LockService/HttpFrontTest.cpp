@@ -288,6 +288,22 @@ TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInTurn) {
     }
 }
 
+// A POST with neither a body nor a length (curl -X POST sends one) has an empty body in HTTP/1.1: it is
+// answered at once, not after the read bound, and the request after it on the connection is its own.
+TEST_F(HttpFrontTest, APostWithNeitherBodyNorLengthIsAnsweredAsAnEmptyForm) {
+    const auto form = "access_token=" + token + "&phone_sn=SN";
+    RawConnection connection(service.port());
+    ASSERT_TRUE(connection.connected());
+    ASSERT_TRUE(connection.send("POST /common/server/timestamp.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
+                                post("common/user/view.do", formHeaders(form.size()), form)));
+    // Under the read bound: a request held until then is let go without an answer.
+    auto first = connection.reply(milliseconds(4000));
+    ASSERT_TRUE(first) << "no answer before the read bound";
+    EXPECT_EQ(first->status, 200);
+    EXPECT_EQ(codeOf(first), "CM0001") << "an empty form carries no session";
+    EXPECT_EQ(codeOf(connection.reply(milliseconds(4000))), "KX0000");
+}
+
 TEST_F(HttpFrontTest, AClientThatStopsSendingGetsEveryAnswerBeforeTheClose) {
     const auto form = uploadForm();
     RawConnection connection(service.port());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -268,5 +269,87 @@ TEST(LockServiceProgramTest, LinksStartWithThePublicURLGiven) {
         const auto run = runProgram({"--port", "0", "--seed", seed.string(), "--public-url", wrong}, 20);
         EXPECT_NE(run.status, 0) << wrong;
         EXPECT_NE(run.errors.find("ending with /"), std::string::npos) << run.errors;
+    }
+}
+
+// A database the emulator cannot keep its state in is refused at the start, naming the file and the
+// cause: no crash for a folder that is not there, no service that starts and then answers every change
+// with its internal error for a file it may only read. Run as an ordinary user: root writes any file.
+TEST(LockServiceProgramTest, ADatabaseThatCannotBeWrittenIsRefusedAtTheStartWithItsFileAndCause) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir dir;
+    const auto& top = dir.path();
+    const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(top, open);
+    const auto seed = top / "seed.json";
+    std::ofstream(seed) << kProgramSeed.dump();
+    // Databases an earlier run kept, each in a folder of its own.
+    const auto kept = [&](const char* folder) {
+        fs::create_directories(top / folder);
+        fs::permissions(top / folder, fs::perms::all);
+        lockservice::Options options;
+        options.database = (top / folder / "state.db").string();
+        { LockService made(options); }
+        fs::permissions(options.database, fs::perms::all);
+        return top / folder / "state.db";
+    };
+    const auto readOnlyFile = kept("file-read-only");
+    fs::permissions(readOnlyFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto inReadOnlyFolder = kept("folder-read-only");
+    fs::permissions(inReadOnlyFolder.parent_path(), readOnly);
+    fs::create_directories(top / "empty-read-only");
+    fs::permissions(top / "empty-read-only", readOnly);
+    const auto writable = kept("writable");
+    const auto text = writable.parent_path() / "notes.txt";
+    std::ofstream(text) << "no database\n";
+    fs::permissions(text, fs::perms::all);
+    const struct {
+        const char* what;
+        fs::path database;
+        std::string cause;
+    } cases[] = {
+        {"a folder that is not there", top / "missing" / "state.db",
+         "its folder " + (top / "missing").string() + " does not exist"},
+        {"a folder", top, "it is a folder"},
+        {"a new file in a read-only folder", top / "empty-read-only" / "state.db",
+         "its folder " + (top / "empty-read-only").string() + " is read-only"},
+        {"a read-only file", readOnlyFile, "it is read-only"},
+        {"a file in a read-only folder", inReadOnlyFolder,
+         "its folder " + inReadOnlyFolder.parent_path().string() +
+             " is read-only: SQLite writes its journal beside the file"},
+        {"a file that is no database", text, "SQLite cannot use it: file is not a database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run =
+            runProgram({"--port", "0", "--seed", seed.string(), "--database", c.database.string()}, 20,
+                       testing_support::asOrdinaryUser());
+        EXPECT_EQ(run.status, 2) << run.errors;
+        EXPECT_NE(run.errors.find("database " + c.database.string() + ": " + c.cause), std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find("give --database a file"), std::string::npos) << run.errors;
+    }
+    // The database the first run kept is taken again, with its accounts.
+    testing_support::EmulatorProcess again(seed, {"--database", writable.string()});
+    EXPECT_GT(again.port(), 0);
+}
+
+// SQLite opens a file it may not write read-only and tells only at the first write: the service
+// refuses it at once instead (a read-only URI stands for the file root would write anyway).
+TEST(LockServiceDatabaseTest, ADatabaseOpenedReadOnlyIsRefusedBeforeAnyRequest) {
+    testing_support::TempDir dir;
+    const auto file = (dir.path() / "state.db").string();
+    lockservice::Options options;
+    options.database = file;
+    { LockService made(options); }
+    options.database = "file:" + file + "?mode=ro";
+    try {
+        LockService refused(options);
+        ADD_FAILURE() << "a read-only database was taken";
+    } catch (const lockservice::DatabaseError& error) {
+        EXPECT_EQ(std::string(error.what()), options.database + ": it is read-only");
     }
 }

@@ -15,11 +15,13 @@
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
+#include "tests/support/ConnectionRelay.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/LoopbackHttpBackend.h"
 #include "tests/support/NginxFront.h"
 
 using namespace platform;
+using testing_support::ConnectionRelay;
 using testing_support::NginxFront;
 using testing_support::NginxOptions;
 
@@ -58,8 +60,10 @@ class BehindNginxTest : public testing_support::LockAppTest {
         EXPECT_TRUE(front_->running()) << front_->errors();
         return *front_;
     }
-    URLRequest request(const std::string& path, const std::string& mark) const {
-        URLRequest r(front_->url() + path, "POST");
+    // A request to the front, or to `relay` in front of it.
+    URLRequest request(const std::string& path, const std::string& mark,
+                       const ConnectionRelay* relay = nullptr) const {
+        URLRequest r((relay ? relay->url() : front_->url()) + path, "POST");
         r.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
         r.body = formEncode({{"mark", mark}});
         return r;
@@ -77,13 +81,18 @@ class BehindNginxTest : public testing_support::LockAppTest {
         for (auto& r : replies) out.push_back(r.value_or(URLResponse{0, {}, url_error::make(-1)}));
         return out;
     }
-    URLResponse post(const std::string& path, const std::string& mark) {
-        return sendTogether({request(path, mark)}).front();
+    URLResponse post(const std::string& path, const std::string& mark,
+                     const ConnectionRelay* relay = nullptr) {
+        return sendTogether({request(path, mark, relay)}).front();
     }
     static int errorOf(const URLResponse& r) { return r.error ? r.error->code : 0; }
     std::vector<std::string> received() {
         std::lock_guard lock(mutex_);
         return received_;
+    }
+    void clearReceived() {
+        std::lock_guard lock(mutex_);
+        received_.clear();
     }
 
     testing_support::TestAuthority authority_{"127.0.0.1"};
@@ -235,5 +244,116 @@ TEST_F(BehindNginxTest, ARequestTheServiceReadAndDroppedFailsAndIsSentOnce) {
         EXPECT_EQ(dropped.status, 0);
         EXPECT_EQ(errorOf(post("", "next")), 0);
         EXPECT_EQ(NginxFront::countOf(nginx.log(3), "/drop"), 1u);
+    }
+}
+
+// The service's idle close crossing a request on the way (a relay holds its last words until the
+// request has been written into the closed connection). Over HTTP/2 its GOAWAY names the last stream it
+// took: the request's stream is past it, so the request goes out again on a new connection and reaches
+// the service once. Over HTTP/1.1 nothing tells a request the service never read from one it read and
+// dropped: it fails as a lost connection with its cause, and is not sent again.
+TEST_F(BehindNginxTest, ARequestCrossingTheServicesIdleCloseGoesOutAgainWhereHttp2SaysItWasNotTaken) {
+    const struct {
+        bool http2;
+        ConnectionRelay::End end;
+        int error;
+        size_t reached;  // the second request, at the service
+        int handshakes;  // connections through the relay
+    } cases[] = {
+        {true, ConnectionRelay::End::Close, 0, 1, 2},
+        {true, ConnectionRelay::End::Reset, 0, 1, 2},
+        {false, ConnectionRelay::End::Close, url_error::kNetworkConnectionLost, 0, 1},
+        {false, ConnectionRelay::End::Reset, url_error::kNetworkConnectionLost, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const bool reset = c.end == ConnectionRelay::End::Reset;
+        SCOPED_TRACE(std::string(c.http2 ? "HTTP/2" : "HTTP/1.1") + (reset ? ", reset" : ", closed"));
+        auto& nginx = front(std::string("crossing") + (c.http2 ? "2" : "1") + (reset ? "r" : "c"),
+                            {.keepaliveTimeout = "200ms", .http2 = c.http2});
+        ConnectionRelay relay(nginx.port());
+        const auto before = received().size();
+        EXPECT_EQ(errorOf(post("", "first", &relay)), 0);
+        relay.hold(c.end);
+        ASSERT_TRUE(relay.awaitServerClosed());
+        const auto crossing = post("", "crossing", &relay);
+        EXPECT_EQ(errorOf(crossing), c.error);
+        if (crossing.error) {
+            EXPECT_FALSE(url_error::failureReasonOf(*crossing.error).empty());
+        }
+        EXPECT_GT(relay.dropped(), 0u);
+        const auto got = received();
+        EXPECT_EQ(std::count(got.begin() + static_cast<long>(before), got.end(), "/ crossing"), c.reached);
+        EXPECT_EQ(relay.connections(), c.handshakes);
+    }
+}
+
+// A service that closes each connection after its reply (Connection: close): every request costs one
+// connection and one handshake, those after the first resuming the TLS session, over TLS 1.2 and 1.3
+// (whose session tickets come after the handshake and must not be taken for the service speaking).
+TEST_F(BehindNginxTest, AServiceThatClosesEachConnectionCostsOneHandshakeARequest) {
+    for (const char* protocols : {"TLSv1.2", "TLSv1.3"}) {
+        SCOPED_TRACE(protocols);
+        auto& nginx =
+            front(std::string("close-") + protocols, {.keepaliveTimeout = "0", .protocols = protocols});
+        ConnectionRelay relay(nginx.port());
+        constexpr int kRequests = 10;
+        const auto before = received().size();
+        for (int i = 0; i < kRequests; ++i) {
+            const auto reply = post("", "r" + std::to_string(i), &relay);
+            EXPECT_EQ(errorOf(reply), 0) << i;
+            EXPECT_EQ(reply.status, 200) << i;
+        }
+        EXPECT_EQ(received().size() - before, static_cast<size_t>(kRequests));
+        EXPECT_EQ(relay.connections(), kRequests);
+        const auto [connections, resumed] = NginxFront::connectionsOf(nginx.log(kRequests));
+        EXPECT_EQ(connections, static_cast<size_t>(kRequests));
+        EXPECT_EQ(resumed, static_cast<size_t>(kRequests - 1));
+    }
+}
+
+// Ten requests started together (the home screen's burst), twice. Over HTTP/2 they share one connection
+// and one handshake. Over HTTP/1.1 (here a service that closes each connection after its reply) each
+// needs a connection of its own, opened once the first one's handshake is done, offering the TLS
+// session known by then: over TLS 1.2 the first one's, which nginx resumes; over TLS 1.3 the session
+// tickets come after the handshake, and how many connections offering one nginx resumes is its own
+// choice. Each request reaches the service once, and no connection is opened for nothing.
+TEST_F(BehindNginxTest, ABurstSharesConnectionsAsFarAsTheProtocolAllows) {
+    constexpr size_t kBurst = 10;
+    const struct {
+        bool http2;
+        std::string protocols;
+        size_t connections;                               // each burst's
+        std::optional<size_t> firstResumed, nextResumed;  // of each burst's, when they are known
+    } cases[] = {
+        {true, "TLSv1.2 TLSv1.3", 1, 0, 0},
+        {false, "TLSv1.2", kBurst, kBurst - 1, kBurst},
+        {false, "TLSv1.3", kBurst, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.http2 ? "HTTP/2, " : "HTTP/1.1, ") + c.protocols);
+        auto& nginx =
+            front(std::string(c.http2 ? "burst2-" : "burst1-") + c.protocols.substr(c.protocols.size() - 3),
+                  {.keepaliveTimeout = c.http2 ? "75s" : "0", .http2 = c.http2, .protocols = c.protocols});
+        ConnectionRelay relay(nginx.port());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<URLRequest> burst;
+            for (size_t i = 0; i < kBurst; ++i)
+                burst.push_back(request("", std::to_string(round) + "-" + std::to_string(i), &relay));
+            for (const auto& reply : sendTogether(burst)) EXPECT_EQ(errorOf(reply), 0);
+            const auto log = nginx.log(kBurst * (round + 1));
+            ASSERT_EQ(log.size(), kBurst * (round + 1));
+            const auto [connections, resumed] =
+                NginxFront::connectionsOf({log.begin() + static_cast<long>(kBurst * round), log.end()});
+            EXPECT_EQ(connections, c.connections);
+            const auto expected = round == 0 ? c.firstResumed : c.nextResumed;
+            if (expected) {
+                EXPECT_EQ(resumed, *expected);
+            }
+        }
+        EXPECT_EQ(relay.connections(), static_cast<int>(c.http2 ? 1 : 2 * kBurst));
+        EXPECT_EQ(received().size(), 2 * kBurst);
+        URLSession::shared().setTransport(nullptr);
+        clearReceived();
     }
 }

@@ -2,13 +2,16 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -17,6 +20,7 @@
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
+#include "tests/support/CannedReplyServer.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/LoopbackHttpBackend.h"
 #include "tests/support/ProxiedService.h"
@@ -250,6 +254,41 @@ TEST_F(CurlSessionTest, RefusedConnectionIsAnErrorOfTheDomain) {
     EXPECT_EQ(result->error->code, url_error::kCannotConnectToHost);
 }
 
+// Plain http is HTTP/1.1 alone: requests started together each go out at once on a connection of
+// their own, none waits for another's reply (a launch's list read must reach the service even when
+// the token check's answer ends the session first).
+TEST_F(CurlSessionTest, PlainHttpRequestsStartedTogetherWaitForNoOthersReply) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    testing_support::LoopbackHttpBackend peer;
+    peer.server().Post("/held", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        // Bounded, so that a transport that waits for this reply fails the test instead of hanging it.
+        released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+        res.set_content("held", "text/plain");
+    });
+    peer.server().Post("/form", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("form", "text/plain");
+    });
+    peer.start();
+    std::optional<URLResponse> held, form;
+    URLSession::shared().start(URLRequest(peer.url("/held"), "POST"),
+                               [&](URLResponse r) { held = std::move(r); });
+    URLSession::shared().start(URLRequest(peer.url("/form"), "POST"),
+                               [&](URLResponse r) { form = std::move(r); });
+    ASSERT_TRUE(runUntil([&] { return form.has_value(); }));
+    EXPECT_FALSE(held.has_value()) << "the second request waited for the first one's reply";
+    EXPECT_EQ(form->data, "form");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(runUntil([&] { return held.has_value(); }));
+    EXPECT_EQ(held->data, "held");
+}
+
 TEST_F(CurlSessionTest, HttpsIsNeverDowngradedToPlainText) {
     // The loopback server speaks plain http only: a TLS handshake with it must fail, not fall back.
     auto result = send(URLRequest("https://127.0.0.1:" + std::to_string(backend_.port()) + "/form", "POST"));
@@ -394,15 +433,7 @@ class KeptConnectionPeer {
         char chunk[4096];
         while (true) {
             if (bytes.starts_with("STOP")) return std::nullopt;
-            if (const auto end = bytes.find("\r\n\r\n"); end != std::string::npos) {
-                const auto length = bytes.find("Content-Length: ");
-                const size_t size = length < end ? std::stoul(bytes.substr(length + 16)) : 0;
-                if (bytes.size() >= end + 4 + size) {
-                    std::string body = bytes.substr(end + 4, size);
-                    bytes.erase(0, end + 4 + size);
-                    return body;
-                }
-            }
+            if (auto body = testing_support::takeRequest(bytes)) return body;
             const auto got = ::read(fd, chunk, sizeof chunk);
             if (got <= 0) return std::nullopt;
             bytes.append(chunk, static_cast<size_t>(got));
@@ -530,5 +561,294 @@ TEST_F(URLSessionTest, ARequestReachesThePeerOnceWhateverItsKeptConnectionDoes) 
             }
             EXPECT_EQ(received, sent);
         }
+    }
+}
+
+// ---- new connections and kept ones over TLS
+
+namespace {
+
+// A TLS peer on loopback, TLS 1.2 or 1.3 only, with the authority's certificate for 127.0.0.1. It
+// answers each request with a kept-alive reply naming its connection, and does as `Does` says:
+// - ends its side right after its handshake flight, before the client's first request (a server that
+//   takes the connection and lets it go at once): for a client, the peer has closed a connection it
+//   has only just opened;
+// - after a connection's first reply, sends a new TLS 1.3 session ticket while the connection is idle
+//   (a server may at any time), and answers the next request on it;
+// - after a connection's first reply, sends TLS's closing alert and keeps the connection open.
+class TlsPeer {
+  public:
+    enum class Does { ClosesAfterItsFirstFlight, SendsATicketWhileIdle, SaysCloseNotifyWhileIdle };
+
+    TlsPeer(const testing_support::TestAuthority& authority, int version, Does does)
+        : context_(authority.serverContext()),
+          does_(does),
+          server_([this](testing_support::LoopbackServer& server, int fd) { serve(server, fd); }) {
+        SSL_CTX_set_min_proto_version(context_.get(), version);
+        SSL_CTX_set_max_proto_version(context_.get(), version);
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(server_.port()) + "/"; }
+    // The connections that came (each a handshake begun).
+    int handshakes() const { return connections_; }
+    // Until the peer has spoken on an idle connection (a ticket, a closing alert).
+    void awaitSpoken() const {
+        for (int seen = spoken_; seen < 1; seen = spoken_) spoken_.wait(seen);
+    }
+    std::vector<std::string> received() {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+  private:
+    using Side = testing_support::LoopbackServer::Side;
+    // The next request's body once read whole; none when the client let go first.
+    std::optional<std::string> readRequest(testing_support::LoopbackServer& server, const Side& side,
+                                           std::string& bytes) {
+        char chunk[4096];
+        while (true) {
+            if (auto body = testing_support::takeRequest(bytes)) return body;
+            if (!server.readable(side)) return std::nullopt;
+            const auto got = side.read(chunk, sizeof chunk);
+            if (got <= 0) return std::nullopt;
+            bytes.append(chunk, static_cast<size_t>(got));
+        }
+    }
+    // Its handshake flight sent, then its end of the connection, the client's Finished still unread.
+    static void closeAfterFirstFlight(testing_support::LoopbackServer& server, SSL* tls, int fd) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        while (SSL_get_state(tls) != TLS_ST_SW_FINISHED && server.readable({fd, nullptr})) {
+            if (SSL_accept(tls) == 1) break;
+        }
+        ::shutdown(fd, SHUT_WR);
+        char chunk[4096];
+        while (server.readable({fd, nullptr}) && ::read(fd, chunk, sizeof chunk) > 0) {
+        }
+    }
+    void serve(testing_support::LoopbackServer& server, int fd) {
+        const int connection = ++connections_;
+        // What it says goes at once, as a server's keep-alive does, not after the client's next ack.
+        const int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        std::unique_ptr<SSL, decltype(&SSL_free)> tls(SSL_new(context_.get()), SSL_free);
+        SSL_set_fd(tls.get(), fd);
+        if (does_ == Does::ClosesAfterItsFirstFlight) return closeAfterFirstFlight(server, tls.get(), fd);
+        if (SSL_accept(tls.get()) != 1) return;
+        const Side side{fd, tls.get()};
+        std::string bytes;
+        for (int answered = 0;; ++answered) {
+            auto body = readRequest(server, side, bytes);
+            if (!body) return;
+            {
+                std::lock_guard lock(mutex_);
+                received_.push_back(*body);
+            }
+            const std::string text = "connection " + std::to_string(connection);
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(text.size()) +
+                                      "\r\nConnection: keep-alive\r\n\r\n" + text;
+            if (!side.write(reply.data(), reply.size())) return;
+            if (answered > 0) continue;
+            if (does_ == Does::SendsATicketWhileIdle) {
+                SSL_new_session_ticket(tls.get());
+                SSL_do_handshake(tls.get());
+            } else {
+                SSL_shutdown(tls.get());
+            }
+            ++spoken_;
+            spoken_.notify_all();
+        }
+    }
+
+    std::shared_ptr<SSL_CTX> context_;
+    Does does_;
+    std::atomic<int> connections_ = 0;
+    std::atomic<int> spoken_ = 0;
+    std::mutex mutex_;
+    std::vector<std::string> received_;
+    testing_support::LoopbackServer server_;  // last: its threads use the members above
+};
+
+}  // namespace
+
+// Only a kept connection is looked at before a request is written into it, and only a close counts:
+// a connection the peer let go of right after its handshake is not left for another (the request is
+// written, and fails as a lost connection with its cause: one handshake, not one after another); a
+// TLS 1.3 session ticket waiting on a kept connection is no close (the next request goes on it); TLS's
+// closing alert is, with or without the end of the stream (the next request goes out on a new
+// connection, once).
+TEST_F(URLSessionTest, OnlyAKeptConnectionThePeerIsClosingIsLeftForANewOne) {
+    using Does = TlsPeer::Does;
+    testing_support::TestAuthority authority("127.0.0.1");
+    ASSERT_TRUE(authority.trustIn(home()));
+    const struct {
+        const char* name;
+        int version;
+        Does does;
+        std::vector<std::string> replies;  // of two requests, or of one ("" when it fails)
+        int handshakes;
+    } cases[] = {
+        {"closes after its first flight", TLS1_3_VERSION, Does::ClosesAfterItsFirstFlight, {""}, 1},
+        {"a ticket while idle",
+         TLS1_3_VERSION,
+         Does::SendsATicketWhileIdle,
+         {"connection 1", "connection 1"},
+         1},
+        {"TLS 1.2 closing alert",
+         TLS1_2_VERSION,
+         Does::SaysCloseNotifyWhileIdle,
+         {"connection 1", "connection 2"},
+         2},
+        {"TLS 1.3 closing alert",
+         TLS1_3_VERSION,
+         Does::SaysCloseNotifyWhileIdle,
+         {"connection 1", "connection 2"},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLSession::shared().setTransport(std::make_unique<CurlTransport>());
+        TlsPeer peer(authority, c.version, c.does);
+        std::vector<std::string> sent;
+        for (const auto& expected : c.replies) {
+            URLRequest request(peer.url(), "POST");
+            sent.push_back("round=" + std::to_string(sent.size() + 1));
+            request.body = sent.back();
+            request.timeout = 5;
+            auto result = send(request);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->data, expected);
+            if (expected.empty()) {
+                ASSERT_TRUE(result->error);
+                EXPECT_EQ(result->error->code, url_error::kNetworkConnectionLost);
+                EXPECT_NE(url_error::failureReasonOf(*result->error), "");
+                sent.clear();  // the peer reads nothing
+            } else {
+                EXPECT_FALSE(result->error);
+                peer.awaitSpoken();
+            }
+        }
+        URLSession::shared().setTransport(nullptr);
+        EXPECT_EQ(peer.received(), sent);
+        EXPECT_EQ(peer.handshakes(), c.handshakes);
+    }
+}
+
+// ---- replies cut short, replies too long
+
+// A reply whose headers never ended, or whose body ended before its length, is a lost connection with
+// its cause for the request log, never a success with what came; a reply whose end is the close is
+// whole. The peer read the request once in every case.
+TEST_F(URLSessionTest, AReplyCutShortIsALostConnectionWithItsCause) {
+    const struct {
+        const char* name;
+        std::string reply;
+        long status;  // 0: a lost connection
+        std::string data, cause;
+    } cases[] = {
+        {"inside a header", "HTTP/1.1 200 OK\r\nContent-Ty", 0, "", "头部"},
+        {"after a header", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", 0, "", "HTTP/1.1 200 OK"},
+        {"inside the status line", "HTTP/1.1 20", 0, "", "libcurl"},
+        {"before a byte", "", 0, "", "libcurl 错误 52"},
+        {"inside its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", 0, "", "libcurl 错误 18"},
+        {"inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nab", 0, "", "libcurl"},
+        {"whole at the close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nwhole", 200, "whole", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLSession::shared().setTransport(std::make_unique<CurlTransport>());
+        testing_support::CannedReplyServer peer(c.reply);
+        auto result = send(URLRequest(peer.url(), "POST"));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status);
+        EXPECT_EQ(result->data, c.data);
+        EXPECT_EQ(result->error ? result->error->code : 0, c.status ? 0 : url_error::kNetworkConnectionLost);
+        const auto cause = result->error ? url_error::failureReasonOf(*result->error) : "";
+        EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+        EXPECT_EQ(cause.empty(), !result->error);
+        URLSession::shared().setTransport(nullptr);
+        EXPECT_EQ(peer.requests(), 1);
+    }
+}
+
+// A failure libcurl explains is told in its detailed words first (a person reads the host and port
+// refused before a code), then its code, with the code's own text when the detailed words lack it,
+// and none of its words twice.
+TEST_F(URLSessionTest, LibcurlsFailureIsToldInItsDetailedWordsOnceThenItsCode) {
+    testing_support::CannedReplyServer silent("");
+    const auto refusedPort = std::to_string(testing_support::freeLoopbackPort());
+    const struct {
+        const char* name;
+        std::string url, detail, words, tail;
+    } cases[] = {
+        {"a refused port", "http://127.0.0.1:" + refusedPort + "/",
+         "Failed to connect to 127.0.0.1 port " + refusedPort, "Couldn't connect to server",
+         ": Couldn't connect to server（libcurl 错误 7）"},
+        {"no reply", silent.url(), "Empty reply from server", "Server returned nothing",
+         "Empty reply from server（libcurl 错误 52：Server returned nothing (no headers, no data)）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLSession::shared().setTransport(std::make_unique<CurlTransport>());
+        auto result = send(URLRequest(c.url, "POST"));
+        URLSession::shared().setTransport(nullptr);
+        ASSERT_TRUE(result && result->error);
+        const auto cause = url_error::failureReasonOf(*result->error);
+        EXPECT_EQ(cause.rfind(c.detail, 0), 0u) << cause;
+        EXPECT_TRUE(cause.ends_with(c.tail)) << cause;
+        const auto first = cause.find(c.words);
+        EXPECT_NE(first, std::string::npos) << cause;
+        EXPECT_EQ(cause.find(c.words, first + 1), std::string::npos) << cause;
+    }
+}
+
+// What is read of a reply is bounded by its request (the session's bound unless it says otherwise): a
+// longer reply ends with kDataLengthExceedsMaximum and its cause, refused at its length when it says
+// one, cut at the bound when it does not; one of the bound's length is whole.
+TEST_F(URLSessionTest, AReplyLongerThanItsBoundEndsWithItsCause) {
+    const auto lengthSaid = [](size_t size) {
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) +
+               "\r\nConnection: close\r\n\r\n" + std::string(size, 'x');
+    };
+    const auto chunked = [](size_t size) {
+        char head[32];
+        std::snprintf(head, sizeof head, "%zx\r\n", size);
+        return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+               std::string(head) + std::string(size, 'x') + "\r\n0\r\n\r\n";
+    };
+    const auto toTheClose = [](size_t size) {
+        return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(size, 'x');
+    };
+    const struct {
+        const char* name;
+        std::string reply;
+        std::optional<size_t> bound;  // the session's when none
+        size_t whole;                 // the reply's length when it is whole, else 0
+        std::string cause;
+    } cases[] = {
+        {"its length said", lengthSaid(1001), 1000, 0, "回复长 1001 字节，超过了 1000 字节的上限"},
+        {"chunked", chunked(1001), 1000, 0, "超过了 1000 字节的上限"},
+        {"to the close", toTheClose(1001), 1000, 0, "超过了 1000 字节的上限"},
+        {"the bound's length", lengthSaid(1000), 1000, 1000, ""},
+        {"the session's bound", chunked(kMaxReplyBytes + 1), std::nullopt, 0,
+         "超过了 " + std::to_string(kMaxReplyBytes) + " 字节的上限"},
+        {"within the session's bound", toTheClose(kMaxReplyBytes), std::nullopt, kMaxReplyBytes, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLSession::shared().setTransport(std::make_unique<CurlTransport>());
+        testing_support::CannedReplyServer peer(c.reply);
+        URLRequest request(peer.url(), "POST");
+        if (c.bound) request.maxReplyBytes = *c.bound;
+        auto result = send(request);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->data.size(), c.whole);
+        EXPECT_EQ(result->error ? result->error->code : 0,
+                  c.whole ? 0 : url_error::kDataLengthExceedsMaximum);
+        if (result->error) {
+            EXPECT_EQ(result->error->localizedDescription(), "资源超过了最大大小。");
+            const auto cause = url_error::failureReasonOf(*result->error);
+            EXPECT_NE(cause.find(c.cause), std::string::npos) << cause;
+        }
+        URLSession::shared().setTransport(nullptr);
+        EXPECT_EQ(peer.requests(), 1);
     }
 }

@@ -139,6 +139,36 @@ TEST_F(LifeCycleTest, AnAlertControllerLeavesThePresenterAlone) {
     EXPECT_TRUE(a->isAppeared());
 }
 
+// A new root takes the window while the old one presents an alert (in the same window, or in one of
+// its own over a higher window): the alert goes with the old root, and nothing of it is left on the
+// screen to cover the new one with buttons that answer nobody.
+TEST_F(LifeCycleTest, WhatTheOldRootPresentsGoesWithIt) {
+    for (bool ownWindow : {false, true}) {
+        SCOPED_TRACE(ownWindow);
+        show(NavigationController::create(recorder("A")));
+        WindowPtr above;
+        if (ownWindow) {
+            above = Window::create();
+            above->setWindowLevel(kWindowLevelAlert);
+            above->setHidden(false);
+        }
+        auto alert = AlertController::create("温馨提示", "hello");
+        alert->addAction(AlertAction::make("确定"));
+        window->rootViewController()->present(alert, true);
+        runFor(kTransitionDuration);
+        ASSERT_NE(ui.alertText(), "");
+        takeLog();
+        window->setRootViewController(recorder("B"));
+        ui.settle();
+        EXPECT_EQ(ui.alertText(), "");
+        EXPECT_FALSE(alert->presentingViewController());
+        EXPECT_EQ(takeLog(), (Log{"A.viewWillDisappear", "A.viewDidDisappear", "B.viewDidLoad", "B.viewWillAppear",
+                                  "B.viewDidAppear", "A.dealloc"}));
+        EXPECT_EQ(window->subviews().size(), 1u);
+        above.reset();
+    }
+}
+
 TEST_F(LifeCycleTest, NoPresentationFromAScreenOffTheWindow) {
     auto a = recorder("A");
     a->present(recorder("B"), false);

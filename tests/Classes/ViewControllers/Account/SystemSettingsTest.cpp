@@ -13,6 +13,7 @@
 #include "Classes/ViewControllers/Account/HFSystemSettingViewCtr.h"
 #include "Classes/Views/FormCells.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/StatisticsClient.h"
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
 
@@ -168,7 +169,9 @@ TEST_F(SystemSettingsTest, CancellingTheLogoutSendsNothing) {
     EXPECT_TRUE(sessionAlive());
 }
 
-TEST_F(SystemSettingsTest, ALogoutShowsItsDialogUntilClosedThenTheLoginScreenAndAWipedSession) {
+// The account is gone from the phone before "退出成功" tells it: quitting under the dialog leaves
+// nothing of the session behind.
+TEST_F(SystemSettingsTest, ALogoutWipesTheSessionThenShowsItsDialogUntilClosedThenTheLoginScreen) {
     open();
     hold(kSettingsLogoutPath);
     confirmLogout();
@@ -182,11 +185,14 @@ TEST_F(SystemSettingsTest, ALogoutShowsItsDialogUntilClosedThenTheLoginScreenAnd
     EXPECT_EQ(alertMessage(), "退出成功");
     EXPECT_EQ(stack().back(), "HFSystemSettingViewCtr");
     EXPECT_FALSE(sessionAlive());
+    for (const char* key : {"token", "userId", "password"})
+        EXPECT_FALSE(SaveUserDataHelp::readUserText(key)) << key;
+    EXPECT_EQ(platform::SecureStore::shared().get("password"), std::nullopt);
+    EXPECT_EQ(platform::SecureStore::shared().get("token"), std::nullopt);
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
     EXPECT_EQ(stack(), std::vector<std::string>{"LogInViewController"});
-    for (const char* key : {"token", "userId", "password"})
-        EXPECT_FALSE(SaveUserDataHelp::readUserText(key)) << key;
+    EXPECT_EQ(alertMessage(), "");
 }
 
 TEST_F(SystemSettingsTest, AFailureKeepsTheSessionAndASecondAttemptSendsAgain) {

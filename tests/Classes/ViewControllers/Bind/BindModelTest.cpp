@@ -226,6 +226,55 @@ TEST_F(BindModelTest, TheRelayAndTheBatteryNeverFailARun) {
     }
 }
 
+// The service keeps the function password it drew until it hears otherwise: a lock's refusal is
+// reported with the password's number, so the owner is never shown digits the lock does not hold;
+// an answer that never came says nothing of what the lock holds, and is not reported.
+TEST_F(BindModelTest, AFunctionPasswordTheLockRefusesIsReportedToTheService) {
+    auto lock = addLock(kFactory16, 16);
+    struct Case {
+        const char* name;
+        std::function<void(locksim::LockFaults&)> fault;
+        int reports;
+    };
+    const Case cases[] = {
+        {"taken", [](locksim::LockFaults&) {}, 0},
+        {"refused", [](locksim::LockFaults& f) { f.statusFor[kSetPassword] = 1; }, 1},
+        {"refused otherwise", [](locksim::LockFaults& f) { f.statusFor[kSetPassword] = 0x5A; }, 1},
+        {"answer lost", [](locksim::LockFaults& f) { f.muteNext.insert(kSetPassword); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& faults = lock->engine().faults();
+        faults = {};
+        c.fault(faults);
+        const int reports = count("pwd/fk_del_fail.do");
+        auto result = bind(scanFor(kFactory16));
+        ASSERT_TRUE(result.success) << result.message;
+        runFor(5);
+        const int lockId = lockIdAt(kFactory16);
+        ASSERT_GT(lockId, 0);
+        EXPECT_EQ(count("pwd/fk_del_fail.do") - reports, c.reports);
+        if (c.reports) {
+            EXPECT_EQ(lastForms["pwd/fk_del_fail.do"].at("lock_id"), std::to_string(lockId));
+            EXPECT_EQ(lastForms["pwd/fk_del_fail.do"].at("pwd_no"), "0");
+        }
+        // What the owner is shown as the lock's function password: what the lock holds, or none.
+        const auto shown = service.call(
+            "pwd/view.do", testing_support::signedIn(
+                               service, "owner", {{"lock_id", std::to_string(lockId)}, {"op_type", "0"}}));
+        ASSERT_EQ(shown["rlt_code"], "KX0000") << shown.dump();
+        const auto& held = lock->engine().state().passwords;
+        auto password = held.find({server_commands::kFunctionPassword, 0});
+        EXPECT_EQ(shown["data"]["pwd_text"], password == held.end() ? "" : password->second.digits);
+        EXPECT_EQ(c.reports == 0, password != held.end());
+        auto answer = service.call(
+            "lock/delete.do", testing_support::signedIn(
+                                  service, "owner", {{"lock_id", std::to_string(lockId)}, {"op_type", "0"}}));
+        ASSERT_EQ(answer["rlt_code"], "KX0000") << answer.dump();
+        lock->engine().state().passwords.clear();
+    }
+}
+
 TEST_F(BindModelTest, TheLinkLostAtEachStep) {
     auto lock = addLock(kFactory16, 16);
     struct Case {

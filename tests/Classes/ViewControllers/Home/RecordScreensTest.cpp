@@ -306,6 +306,59 @@ TEST_F(RecordScreensTest, KindTwoEndSheetAllowsAnyDayAndEmptyFirstPageSaysSo) {
     ui.wait(0.5);
 }
 
+// Who opened the door is read off this list: a read that failed says it failed, once, and only a
+// page the service answered without entries says there are none.
+TEST_F(RecordScreensTest, AFailedReadSaysItFailedAndOnlyAnEmptyPageSaysThereAreNone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> fault;
+        const char* told;  // "" for the screen's own empty text
+    };
+    const Case cases[] = {
+        {"offline",
+         [](const std::string&) {
+             platform::Settings::shared().set(kServiceBaseURLSetting, "http://127.0.0.1:1/");
+         },
+         "网络请求出错了"},
+        {"refused",
+         [this](const std::string& path) { service.setNextReply(path, "KX9001", "无权查看该门锁"); },
+         "无权查看该门锁"},
+        {"refused with a blank message",
+         [this](const std::string& path) { service.setNextReply(path, "KX9001", "  "); }, "网络请求出错了"},
+        {"a reply that is no JSON",
+         [this](const std::string& path) {
+             service.setNextMishap(path, lockservice::LockService::Mishap::Garble);
+         },
+         "网络请求出错了"},
+        {"an empty page", [](const std::string&) {}, ""},
+    };
+    start("1", Json::array(), Json::array());
+    for (const bool messages : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(messages ? "messages, " : "records, ") + c.name);
+            platform::Settings::shared().set(kServiceBaseURLSetting, service.baseURL());
+            c.fault(messages ? "lock/push_msg_list.do" : "lock/open_lock_his_list.do");
+            if (messages) {
+                open<HFMessageRecordsViewCtr>();
+            } else {
+                open<HFUnlockRecordsViewCtr>();
+            }
+            const std::string told = *c.told ? c.told : messages ? "暂无推送消息！" : "暂无开门记录！";
+            const auto shown = ui.alertText();
+            EXPECT_NE(shown.find(told), std::string::npos) << shown;
+            if (*c.told) {
+                EXPECT_EQ(shown.find("暂无"), std::string::npos) << shown;
+            }
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+            ui.settle();
+            EXPECT_EQ(ui.alertText(), "") << "told once";
+            screen.reset();
+            nav.reset();
+            window.reset();
+        }
+    }
+}
+
 // The two screens differ in their bars, line colours and rows: the unlock list restyles its bar
 // before each appearance, the message list sets its title and back item once as it loads.
 TEST_F(RecordScreensTest, EachScreenDressesItsBarAndRowsItsOwnWay) {

@@ -179,6 +179,64 @@ TEST_F(OtherMembersTabTest, FromTheLockListTheBackButtonReturnsToIt) {
     EXPECT_EQ(nav->topViewController()->className(), "HFLockerListViewCtr");
 }
 
+// "暂无家庭成员" and "暂无门卡" say the lock has nobody: only the service's two answers show them. A
+// read that failed (no answer, or refused) is told once, and a refresh that failed keeps the rows.
+TEST_F(OtherMembersTabTest, AFailedReadIsToldAndNeverShownAsALockWithoutPeople) {
+    const Json refused = {{"rlt_code", "KX9001"}, {"rlt_msg", "无权操作该门锁"}};
+    const std::string offline = "<alert>\n  \"网络请求出错了\"\n  [确定]\n";
+    struct Case {
+        const char* name;
+        const char* path;  // none: both lists read
+        Json reply;        // null: the transfer fails
+        std::string told;
+    };
+    const Case cases[] = {
+        {"members offline", "lock/auth_user.do", Json(), offline},
+        {"members refused", "lock/auth_user.do", refused, alert("无权操作该门锁")},
+        {"cards offline", "lock/device_list.do", Json(), offline},
+        {"cards refused", "lock/device_list.do", refused, alert("无权操作该门锁")},
+        {"both read", nullptr, Json(), ""},
+    };
+    auto failAndSettle = [&](const Case& c, const std::shared_ptr<HFMenebersViewController>& tab) {
+        if (c.path) {
+            ASSERT_TRUE(runUntil([&] { return !held[c.path].empty(); }, 10));
+            release(c.path, c.reply);
+        }
+        runUntil([&] { return !tab->refreshHeader()->isRefreshing(); }, 10);
+        ui.settle();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A lock with nobody but its owner.
+        viewAs("13800138000", "7", "6");
+        if (c.path) hold(c.path);
+        auto tab = openTab();
+        failAndSettle(c, tab);
+        EXPECT_EQ(ui.alertText(), c.told);
+        if (!c.told.empty()) {
+            ASSERT_TRUE(ui.pressAlert("确定"));
+        }
+        EXPECT_EQ(ui.alertText(), "") << "told once";
+        EXPECT_EQ(tab->tableBackgroundView != nullptr, c.path == nullptr);
+        EXPECT_EQ(ui.dump().find("暂无") != std::string::npos, c.path == nullptr) << ui.dump();
+
+        // The lock with people, refreshed: a failed read keeps what the tab showed.
+        viewAs("13800138000", "7");
+        tab = openTab();
+        const auto shown = rows(tab);
+        ASSERT_EQ(shown, (std::vector<Texts>{{"房主"}, {"张三", "李四"}, {"住户卡", "保洁卡"}}));
+        if (c.path) hold(c.path);
+        ASSERT_TRUE(ui.pullToRefresh()) << ui.error();
+        failAndSettle(c, tab);
+        EXPECT_EQ(ui.alertText(), c.told);
+        if (!c.told.empty()) {
+            ASSERT_TRUE(ui.pressAlert("确定"));
+        }
+        EXPECT_EQ(rows(tab), shown);
+        EXPECT_FALSE(tab->tableBackgroundView);
+    }
+}
+
 TEST_F(OtherMembersTabTest, NothingIsAskedWithoutASessionAndAFailedRequestIsShownOnce) {
     viewAs("13800138000", "7");
     auto tab = openTab(1, [] { SaveUserDataHelp::removeUser("token"); });

@@ -276,15 +276,21 @@ TEST_F(LockSettingMenusTest, TenTapsOnTheBarAddTheFunctionPasswordOnceAndOnlyFor
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(kFunctionPasswordTitle) + " >"), 0);
 }
 
+// The lock's cached open-door command goes before "退出成功" tells the lock is left: quitting under the
+// dialog leaves the phone no command for a lock the user no longer holds.
 TEST_F(LockSettingMenusTest, LeavingAfterAPassedCheckTellsTheListAndReturnsToIt) {
     signIn("member", "8");
     ASSERT_TRUE(serviceHasGrant(5, 8));
     auto menu = openMenu(namedLock("5", "2", "30", "前门"));
     ASSERT_TRUE(menu);
+    home_test::storeKeyCommand("k5", "10.0.2.5");
+    home_test::storeKeyCommand("k6", "10.0.2.6");
     askToLeave();
     ASSERT_TRUE(ui.waitFor(SettingMenu::kLeft)) << ui.dump();
     EXPECT_EQ(lastForms["lock/exit_lock.do"].at("lock_id"), "5");
     EXPECT_FALSE(serviceHasGrant(5, 8));
+    EXPECT_FALSE(KeyCmdDB().cmdIsExistForLockNo("10.0.2.5"));
+    EXPECT_TRUE(KeyCmdDB().cmdIsExistForLockNo("10.0.2.6"));
     EXPECT_TRUE(posted.empty());  // the notification waits for the dialog
     EXPECT_EQ(nav->topViewController(), tabs);
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();

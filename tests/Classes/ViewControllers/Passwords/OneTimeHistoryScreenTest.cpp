@@ -195,6 +195,36 @@ TEST_F(OneTimeHistoryScreenTest, WithoutRowsTheEmptyStateStandsBehindTheTable) {
     EXPECT_FALSE(screen->addNewPWButtonBgView->superview());
 }
 
+// "暂无一次性密码" says the lock has none: a first read that failed shows the model's alert instead.
+TEST_F(OneTimeHistoryScreenTest, OnlyAnAnsweredEmptyListShowsTheEmptyState) {
+    struct Case {
+        const char* name;
+        std::optional<Json> reply;  // none: the service's; null: the transfer fails
+        std::string told;
+    };
+    const Case cases[] = {
+        {"offline", Json(), alert("网络请求出错啦!")},
+        {"refused", Json{{"rlt_code", "PW0003"}, {"rlt_msg", "无权操作该门锁"}}, alert("无权操作该门锁")},
+        {"none sent", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hold(kHistory);
+        open();
+        EXPECT_EQ(ui.dump().find("暂无"), std::string::npos) << "nothing is known yet\n" << ui.dump();
+        release(kHistory, c.reply);
+        ui.settle();
+        EXPECT_EQ(ui.alertText(), c.told);
+        if (!c.told.empty()) {
+            ASSERT_TRUE(ui.pressAlert("确定"));
+        }
+        EXPECT_FALSE(refreshing());
+        EXPECT_EQ(ui.dump().find("暂无一次性密码") != std::string::npos, c.told.empty()) << ui.dump();
+        nav->popToRoot(false);
+        ui.settle();
+    }
+}
+
 TEST_F(OneTimeHistoryScreenTest, LoadsThatBringNothingKeepTheRowsAndStopBothIndicators) {
     seedHistory(10);
     open();

@@ -110,3 +110,30 @@ TEST_F(FirmwareModelTest, AMissingArgumentSendsNothing) {
     }
     EXPECT_EQ(count(kPath), 0);
 }
+
+// An image is read up to the largest a lock takes (65,535 packets of 256 bytes): a longer download ends
+// at the bound, with its cause, and is not taken.
+TEST_F(FirmwareModelTest, AnImageIsReadUpToTheLargestALockTakes) {
+    const std::string url = "https://service.test/firmware.bin";
+    for (const size_t size : {firmware_update::kMaxImageBytes, firmware_update::kMaxImageBytes + 1}) {
+        SCOPED_TRACE(size);
+        auto transport =
+            platform::InProcessTransport::install([size](const platform::URLRequest&, auto reply) {
+                reply.respond(200, std::string(size, '\x5A'));
+            });
+        std::optional<platform::Result<platform::Bytes>> image;
+        firmware_update::downloadImage(
+            url, [&](platform::Result<platform::Bytes> got) { image = std::move(got); });
+        ASSERT_TRUE(runUntil([&] { return image.has_value(); }));
+        ASSERT_EQ(transport->requests().size(), 1u);
+        EXPECT_EQ(transport->requests()[0].maxReplyBytes, firmware_update::kMaxImageBytes);
+        if (size <= firmware_update::kMaxImageBytes) {
+            ASSERT_TRUE(*image);
+            EXPECT_EQ((*image)->size(), size);
+        } else {
+            ASSERT_FALSE(*image);
+            EXPECT_EQ(image->error()->code, platform::url_error::kDataLengthExceedsMaximum);
+            EXPECT_NE(platform::url_error::failureReasonOf(*image->error()), "");
+        }
+    }
+}

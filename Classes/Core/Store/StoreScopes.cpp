@@ -1,0 +1,110 @@
+#include "Classes/Core/Store/StoreScopes.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Classes/Core/Store/KXDBManager.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/UIKit/WebImage.h"
+
+namespace store {
+
+namespace {
+
+platform::Preferences& prefs() {
+    return platform::Preferences::standard();
+}
+
+// Narrower first: what goes soonest.
+int breadth(Scope scope) {
+    switch (scope) {
+        case Session:
+            return 0;
+        case Account:
+            return 1;
+        case AccountKept:
+            return 2;
+        case Phone:
+            return 3;
+        case Outside:
+            return 4;
+    }
+    return 4;
+}
+
+void removeKey(Kind kind, const std::string& key) {
+    if (kind == Secret) {
+        platform::SecureStore::shared().remove(key);
+    } else {
+        prefs().removeObjectForKey(key);
+    }
+}
+
+void removeEntry(const Entry& entry) {
+    const std::string name(entry.name);
+    switch (entry.kind) {
+        case Preference:
+        case Secret:
+            if (entry.match == Listed)
+                for (const auto& key : lockDetailKeys()) removeKey(Preference, key);
+            if (entry.match != Address) removeKey(entry.kind, name);
+            return;
+        case Table: {
+            // A table never made, or dropped by an earlier end, is nothing to drop.
+            auto db = KXDBManager::defaultKXDBManager()->dataBase();
+            if (db->tableExists(name)) db->executeUpdate("DROP TABLE " + name);
+            return;
+        }
+        case File: {
+            std::error_code ignored;
+            std::filesystem::remove_all(platform::Paths::home() / name, ignored);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void removeWebImages() {
+    platform::ui::WebImageCache::shared()->clear();
+}
+
+std::vector<std::string> lockDetailKeys() {
+    std::vector<std::string> keys;
+    const auto listed = prefs().objectForKey(SaveUserDataHelp::kLockDetailKeys);
+    if (listed && listed->is_array())
+        for (const auto& key : *listed)
+            if (key.is_string()) keys.push_back(key.get<std::string>());
+    return keys;
+}
+
+std::optional<Scope> scopeOf(Kind kind, std::string_view name) {
+    std::optional<Scope> scope;
+    if (const auto* entry = find(kind, name)) scope = entry->scope;
+    if (kind == Preference) {
+        const auto listed = lockDetailKeys();
+        if (std::find(listed.begin(), listed.end(), name) != listed.end() &&
+            (!scope || breadth(Session) < breadth(*scope)))
+            scope = Session;
+    }
+    return scope;
+}
+
+void wipe(Scope scope) {
+    for (const auto& entry : kEntries) {
+        if (entry.scope != scope || (entry.roles & (kOwnerRestarts | kHoldsEntries))) continue;
+        if (entry.remove) {
+            entry.remove();
+        } else {
+            removeEntry(entry);
+        }
+    }
+}
+
+void forgetCurrentLock() {
+    for (const auto& entry : kEntries)
+        if (entry.roles & kCurrentLock) removeEntry(entry);
+}
+
+}  // namespace store

@@ -1,0 +1,197 @@
+// The store's one table of what is whose: a session's end removes exactly the session's, another
+// account's sign-in exactly the account's, and the table names where the store really writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Store/KXDBManager.h"
+#include "Classes/Core/Store/StoreScopes.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Preferences.h"
+#include "Platform/Services/FeedbackClient.h"
+#include "Platform/UIKit/WebImage.h"
+#include "tests/support/LockAppTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A lock detail the home screen stored, one the table names as the account's too.
+constexpr const char* kDetail = "power";
+constexpr const char* kNamedDetail = "comu_status";
+constexpr const char* kAddressKey = "10.1.2.3";
+
+class StoreScopesTest : public testing_support::LockAppTest {
+  protected:
+    static std::shared_ptr<StoreDatabase> db() { return KXDBManager::defaultKXDBManager()->dataBase(); }
+    // SQLite's own tables are made by SQLite; the files holding entries by the store.
+    static bool writable(const store::Entry& entry) {
+        return !(entry.roles & store::kHoldsEntries) && !entry.name.starts_with("sqlite_");
+    }
+    static fs::path pathOf(const store::Entry& entry) {
+        const auto path = platform::Paths::home() / std::string(entry.name);
+        return entry.match == store::Below ? path / "a.json" : path;
+    }
+    // Something stored under every name of the table, and two lock details.
+    void fillEveryEntry() {
+        for (const auto& entry : store::kEntries) {
+            if (!writable(entry)) continue;
+            const std::string name(entry.name);
+            switch (entry.kind) {
+                case store::Preference:
+                    platform::Preferences::standard().setObject(entry.match == store::Address ? kAddressKey : name,
+                                                                "x");
+                    break;
+                case store::Secret:
+                    platform::SecureStore::shared().set(name, "x");
+                    break;
+                case store::Table:
+                    db()->executeUpdate("CREATE TABLE IF NOT EXISTS " + name + " (v TEXT)");
+                    db()->executeUpdate("INSERT INTO " + name + " (v) VALUES (?)", {std::string("x")});
+                    break;
+                case store::File:
+                    fs::create_directories(pathOf(entry).parent_path());
+                    std::ofstream(pathOf(entry)) << "x";
+                    break;
+            }
+        }
+        SaveUserDataHelp::saveLockDetail("80", kDetail);
+        SaveUserDataHelp::saveLockDetail("00", kNamedDetail);
+    }
+    static bool present(const store::Entry& entry) {
+        const std::string name(entry.name);
+        switch (entry.kind) {
+            case store::Preference:
+                return platform::Preferences::standard()
+                    .objectForKey(entry.match == store::Address ? kAddressKey : name)
+                    .has_value();
+            case store::Secret:
+                return platform::SecureStore::shared().contains(name);
+            case store::Table:
+                return db()->tableExists(name);
+            case store::File:
+                return fs::exists(pathOf(entry));
+        }
+        return false;
+    }
+    // The name an entry's thing is stored under here.
+    static std::string storedName(const store::Entry& entry) {
+        if (entry.match == store::Address) return kAddressKey;
+        if (entry.kind == store::File) return fs::relative(pathOf(entry), platform::Paths::home()).generic_string();
+        return std::string(entry.name);
+    }
+    // Whose each stored thing is, as the table says before an ending.
+    static std::vector<std::optional<store::Scope>> scopesNow() {
+        std::vector<std::optional<store::Scope>> scopes;
+        for (const auto& entry : store::kEntries) scopes.push_back(store::scopeOf(entry.kind, storedName(entry)));
+        return scopes;
+    }
+    // Each thing stored still when its scope outlives the ending, and gone when not.
+    static void expectKeptUnless(const std::vector<std::optional<store::Scope>>& scopes,
+                                 const std::vector<store::Scope>& ended) {
+        for (std::size_t i = 0; i < std::size(store::kEntries); ++i) {
+            const auto& entry = store::kEntries[i];
+            if (!writable(entry) || (entry.roles & store::kOwnerRestarts)) continue;
+            const bool ends = std::find(ended.begin(), ended.end(), scopes[i]) != ended.end();
+            EXPECT_EQ(present(entry), !ends) << entry.name;
+        }
+    }
+};
+
+TEST_F(StoreScopesTest, ASessionsEndRemovesTheSessionsAndAnotherAccountTheAccountsToo) {
+    fillEveryEntry();
+    SaveUserDataHelp::saveUserMessage("me", SaveUserDataHelp::kDataOwnerKey);
+    // A lock detail goes with the session, even one the table names as the account's.
+    EXPECT_EQ(store::scopeOf(store::Preference, kNamedDetail), store::Session);
+    auto scopes = scopesNow();
+    TokenVaild::create()->endSession();
+    expectKeptUnless(scopes, {store::Session});
+    for (const char* key : {kDetail, kNamedDetail, SaveUserDataHelp::kLockDetailKeys})
+        EXPECT_FALSE(platform::Preferences::standard().objectForKey(key)) << key;
+
+    fillEveryEntry();
+    SaveUserDataHelp::saveUserMessage("me", SaveUserDataHelp::kDataOwnerKey);
+    scopes = scopesNow();
+    TokenVaild::signedInAs("someone else");
+    // The phone now holds the new account's data; the sign-in's own state and the phone's identifier
+    // are the new session's.
+    EXPECT_EQ(SaveUserDataHelp::readUserText(SaveUserDataHelp::kDataOwnerKey), "someone else");
+    SaveUserDataHelp::removeUser(SaveUserDataHelp::kDataOwnerKey);
+    for (const char* key : {"tokeState", "uniqueIdentification"}) {
+        EXPECT_TRUE(platform::Preferences::standard().objectForKey(key)) << key;
+        SaveUserDataHelp::removeUser(key);
+    }
+    expectKeptUnless(scopes, {store::Session, store::Account});
+}
+
+TEST_F(StoreScopesTest, ForgettingTheCurrentLockRemovesItsKeysAlone) {
+    fillEveryEntry();
+    SaveUserDataHelp::removeLockerData();
+    for (const auto& entry : store::kEntries)
+        if (writable(entry)) {
+            EXPECT_EQ(present(entry), !(entry.roles & store::kCurrentLock)) << entry.name;
+        }
+    EXPECT_TRUE(platform::Preferences::standard().objectForKey(kDetail));
+}
+
+TEST_F(StoreScopesTest, EachNameItMeetsHasItsScope) {
+    SaveUserDataHelp::saveLockDetail("80", kDetail);
+    SaveUserDataHelp::saveLockDetail("00", kNamedDetail);
+    const struct {
+        store::Kind kind;
+        const char* name;
+        std::optional<store::Scope> scope;
+    } cases[] = {
+        {store::Secret, "token", store::Session},
+        {store::Preference, "token", std::nullopt},  // a secret, never a preference
+        {store::Preference, "iphoneNumber", store::Phone},
+        {store::Preference, "10.1.2.3", store::Phone},
+        {store::Preference, "10.1.2", std::nullopt},
+        {store::Preference, kDetail, store::Session},
+        {store::Preference, kNamedDetail, store::Session},  // listed: it goes with the session
+        {store::Preference, "mobile", store::Account},
+        {store::Preference, "not_stored_by_anyone", std::nullopt},
+        {store::Table, "UnlockHistoryTableName", store::AccountKept},
+        {store::File, "Library/Feedback/threads/31.json", store::AccountKept},
+        {store::File, "Library/Feedback/threads", store::AccountKept},
+        {store::File, "Library/Feedback/threadsX", std::nullopt},
+        {store::File, "Library/Feedback/thread.json", store::Phone},
+        {store::File, "Library/Caches/Logs/lockapp 2026-01-01--00-00-00-000.log", store::Session},
+        {store::File, "Library/Caches", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(store::scopeOf(c.kind, c.name), c.scope);
+    }
+}
+
+// The store writes where the table says: walked after writing through its own ways, every file under
+// the home is named.
+TEST_F(StoreScopesTest, EveryFileTheStoreWritesIsNamed) {
+    SaveUserDataHelp::saveUserMessage("7", "userId");
+    SaveUserDataHelp::saveUserMessage("pw", "password");
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    platform::ui::WebImageCache::shared()->store("https://example.invalid/a.jpg",
+                                                  platform::ui::Image::filled(platform::ui::Color::white(), {2, 2}));
+    auto& feedback = platform::FeedbackClient::shared();
+    feedback.setUserSource([] { return std::optional<std::string>("7"); });
+    const auto thread = feedback.threadFile();
+    fs::create_directories(thread.parent_path());
+    std::ofstream(thread) << "{}";
+
+    const auto home = platform::Paths::home();
+    std::vector<std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(home))
+        if (item.is_regular_file()) files.push_back(fs::relative(item.path(), home).generic_string());
+    EXPECT_GE(files.size(), 5u);
+    for (const auto& file : files) EXPECT_TRUE(store::find(store::File, file)) << file;
+    EXPECT_EQ(store::find(store::File, fs::relative(thread, home).generic_string())->scope, store::AccountKept);
+    EXPECT_EQ(store::find(store::File, fs::relative(platform::ui::WebImageCache::directory(), home).generic_string())
+                  ->scope,
+              store::Session);
+}
+
+}  // namespace

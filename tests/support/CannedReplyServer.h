@@ -1,0 +1,64 @@
+#pragma once
+// A plain HTTP peer on loopback that reads each request whole and answers it with the same bytes,
+// whatever they are (a reply cut short, one longer than a client takes), then closes the connection.
+// It counts the requests it read.
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "tests/support/ProxiedService.h"
+
+namespace testing_support {
+
+// The body of the first request `bytes` hold whole (its headers and a body of its Content-Length),
+// taken off them; none while it has not come whole.
+inline std::optional<std::string> takeRequest(std::string& bytes) {
+    const auto end = bytes.find("\r\n\r\n");
+    if (end == std::string::npos) return std::nullopt;
+    const auto length = bytes.find("Content-Length: ");
+    const size_t size = length < end ? std::stoul(bytes.substr(length + 16)) : 0;
+    if (bytes.size() < end + 4 + size) return std::nullopt;
+    std::string body = bytes.substr(end + 4, size);
+    bytes.erase(0, end + 4 + size);
+    return body;
+}
+
+class CannedReplyServer {
+  public:
+    explicit CannedReplyServer(std::string reply)
+        : reply_(std::move(reply)), server_([this](LoopbackServer& server, int fd) { serve(server, fd); }) {}
+    std::string url(const std::string& path = "/") const {
+        return "http://127.0.0.1:" + std::to_string(server_.port()) + path;
+    }
+    // The requests read whole so far.
+    int requests() const { return requests_; }
+
+  private:
+    void serve(LoopbackServer& server, int fd) {
+        const LoopbackServer::Side client{fd, nullptr};
+        std::string bytes;
+        char chunk[4096];
+        while (server.readable(client)) {
+            const auto got = client.read(chunk, sizeof chunk);
+            if (got <= 0) return;
+            bytes.append(chunk, static_cast<size_t>(got));
+            if (!takeRequest(bytes)) continue;
+            ++requests_;
+            client.write(reply_.data(), reply_.size());
+            ::shutdown(fd, SHUT_WR);
+            // Until the client has closed its end, so that it reads the close, not a reset.
+            while (server.readable(client) && client.read(chunk, sizeof chunk) > 0) {
+            }
+            return;
+        }
+    }
+
+    std::string reply_;
+    std::atomic<int> requests_ = 0;
+    LoopbackServer server_;  // last: its threads use the members above
+};
+
+}  // namespace testing_support
