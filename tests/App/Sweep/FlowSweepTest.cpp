@@ -1254,6 +1254,16 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         if (count > 1 && std::find(repeats.begin(), repeats.end(), tableName(what)) == repeats.end())
             ADD_FAILURE() << tableName(what) << " sent " << count << " times in the clean run";
     }
+    // What the tables name of this flow's steps, it sends: a name that matches no step strikes nothing.
+    for (const auto& repeat : flow().repeats)
+        EXPECT_TRUE(std::any_of(clean.writes.begin(), clean.writes.end(),
+                                [&](const auto& write) { return tableName(write.first) == repeat && write.second > 1; }))
+            << repeat << " is listed as sent more than once, but the clean run did not";
+    for (const auto& at : kRefusalsAt)
+        if (flow().name == std::string(at.sentBy)) {
+            EXPECT_TRUE(clean.whats.count({Step::Request, at.path}))
+                << at.path << " has refusals of its own, but the clean run never sent it";
+        }
 
     // Cases excused by each entry, by the fault of the entry that met the strike (-1: any fault).
     std::map<std::pair<const Expected*, int>, int> excused;
@@ -1326,7 +1336,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
 }
 
 // Each step the tables name by its path is one the service serves: a step matches its path exactly,
-// so a name the service does not serve would strike and excuse nothing.
+// so a name the service does not serve would strike and excuse nothing. A path with refusals of its
+// own names the flow that sends it, whose clean run is checked to.
 class SweepTablesTest : public testing_support::LockAppTest {};
 
 TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
@@ -1344,6 +1355,10 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
         if (isPath(step)) {
             EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
         }
+    for (const auto& at : kRefusalsAt)
+        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
+                                [&](const Flow& flow) { return flow.name == std::string(at.sentBy); }))
+            << at.path << " is sent by " << at.sentBy << ", which is no flow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),

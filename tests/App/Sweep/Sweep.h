@@ -76,10 +76,11 @@ struct Refusal {
 // "KX9001", or "KX9001 without a message".
 std::string refusalName(const Refusal& refusal);
 // The refusals a request of one path meets besides those every request meets: the codes its rules
-// tell apart.
+// tell apart; and the flow whose clean run sends it, so that a path no flow sends turns red.
 struct RefusalsAt {
     const char* path;
     std::vector<Refusal> refusals;
+    const char* sentBy;
 };
 extern const std::vector<RefusalsAt> kRefusalsAt;
 

@@ -113,12 +113,14 @@ const std::vector<RefusalsAt> kRefusalsAt = {
      {{"KX3016", "门锁已被安装"},
       {"KX3018", "门锁已被安装"},
       {"KX3019", "门锁已被安装"},
-      {"BLM03107", "门锁安装失败"}}},
+      {"BLM03107", "门锁安装失败"}},
+     "bind a lock"},
     {"blm/lock/install.do",
      {{"KX3016", "门锁已被安装"},
       {"KX3018", "门锁已被安装"},
       {"KX3019", "门锁已被安装"},
-      {"BLM03107", "门锁安装失败"}}},
+      {"BLM03107", "门锁安装失败"}},
+     "bind a lock on the older screens"},
 };
 
 bool lasts(Fault fault) {
