@@ -85,6 +85,7 @@ bool layerText(const std::string& text) {
 
 // Break kinds the judge and the expected table share.
 constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
+constexpr const char* kFailedThoughCarriedOut = "the flow failed though the lock carried the command out";
 // What stands among the alerts and messages for a success that a screen told (not an alert).
 constexpr const char* kSuccessScreen = "<the screen of its success>";
 
@@ -995,6 +996,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
+        // A status the lock sends once it has carried the command out (a key handed out before, a door
+        // that opened again) is one the flow goes on from, unless its rules say otherwise.
+        if (!c.success && std::any_of(armed.begin(), armed.end(), [](const Armed& a) {
+                return a.fired && a.strike.fault == Fault::Status && a.strike.carriedOut;
+            }))
+            c.broken.push_back({kFailedThoughCarriedOut});
         if (c.success)
             for (auto& b : intentBroken(checks)) c.broken.push_back(std::move(b));
         if (relaunchedAt)

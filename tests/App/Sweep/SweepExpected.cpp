@@ -376,6 +376,10 @@ const std::vector<Expected> kExpected = {
     {{"delete a period password"}, "pwd/list.do", {F::Relaunch},
      "the next try from the start failed at wait-for 王工"},
     // --- delete all passwords
+    // The reset's rules fail its run on a key the lock says it handed out before (0x8002), though the lock has
+    // taken the reset.
+    {{"delete all passwords", "delete all passwords and cards from the settings", "delete all passwords of a Bluetooth-only lock"}, "0x6001", {{F::Status, 0x8002u}},
+     "the flow failed though the lock carried the command out"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it). A key the lock says it handed out before (0x8002) fails
     // the run too, though the lock has taken the reset.
