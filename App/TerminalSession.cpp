@@ -424,6 +424,9 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             if (auto outcome = takeGateAnswer(command.passed); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Sms:
+            // The composer's buttons are under any alert over it, as a finger finds them.
+            if (!ui_.alertText().empty())
+                return failure("the SMS composer is covered by <alert>: close it first");
             if (auto outcome = finishComposer(command.sms); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Photo:

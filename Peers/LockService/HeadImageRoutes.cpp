@@ -1,6 +1,7 @@
 #include "Peers/LockService/HeadImageRoutes.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <SQLiteCpp/Savepoint.h>
 
 #include <algorithm>
 
@@ -72,12 +73,13 @@ void addHeadImageRoutes(LockService& service) {
         if (db.execAndGet("SELECT COUNT(*) FROM pragma_table_info('head_images')"
                           " WHERE name = 'image_id' AND type = 'INTEGER'")
                 .getInt() > 0) {
-            SQLite::Transaction transaction(db);
+            // A savepoint: the service makes its routes' tables inside a transaction of its own.
+            SQLite::Savepoint together(db, "drop_numbered_head_images");
             db.exec(
                 "DROP TABLE head_images;"
                 " UPDATE users SET header_img = NULL WHERE header_img LIKE '%" +
                 std::string(kHeadImagePath) + "?id=%'");
-            transaction.commit();
+            together.release();
         }
         db.exec(
             "CREATE TABLE IF NOT EXISTS head_images (image_id TEXT PRIMARY KEY, user_id INTEGER NOT NULL "

@@ -224,6 +224,8 @@ std::unique_ptr<SQLite::Database> openDatabase(const std::string& path) {
 
 LockService::LockService(Options options)
     : options_(std::move(options)), db_(openDatabase(options_.database)) {
+    // The routes make their tables as they are added: one transaction for them all, not one each.
+    SQLite::Transaction tables(*db_);
     createTables();
     addAccountRoutes();
     addPasswordRoutes(*this);
@@ -246,6 +248,7 @@ LockService::LockService(Options options)
     addQaPageRoutes(*this);
     addServerClockRoutes(*this);
     addHeadImageRoutes(*this);
+    tables.commit();
 }
 
 LockService::~LockService() {

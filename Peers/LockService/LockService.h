@@ -204,6 +204,8 @@ class LockService {
 
     // Whether a POST route of that path exists.
     bool hasRoute(const std::string& path) const { return routes_.count(path) != 0; }
+    // Whether a route of that path exists, POST or GET.
+    bool serves(const std::string& path) const { return hasRoute(path) || getRoutes_.count(path) != 0; }
     // The paths of the POST routes, in order.
     std::vector<std::string> routePaths() const;
     // Tests: the next request of the path is answered with this envelope instead of running its

@@ -289,6 +289,11 @@ bool LockEngine::takesRequest(std::uint16_t code) {
 
 LockEngine::Reply LockEngine::perform(std::uint16_t code, const BleBytes& params) {
     if (auto once = faults_.answerOnNext.extract(code)) return once.mapped();
+    if (auto once = faults_.statusOnNext.extract(code)) {
+        auto reply = perform(code, params);
+        reply.status = once.mapped();
+        return reply;
+    }
     bool doorOpenedAgain = false;
     if (auto forced = faults_.statusFor.find(code); forced != faults_.statusFor.end()) {
         doorOpenedAgain = code == kBleCmdUnlock && forced->second == kBleStatusDoorOpenedAgain;

@@ -136,10 +136,12 @@ struct LockFaults {
     // The next N 0x2015 replies that carry a card read are cut to 10 bytes of data (no end time).
     int shortCardReplies = 0;
     // One time each, by request code: the next such command is carried out but never answered
-    // (`muteNext`), answered with this reply and not carried out (`answerOnNext`), or carried out
-    // and its reply spoiled (`garbleNext`).
+    // (`muteNext`), answered with this reply and not carried out (`answerOnNext`), carried out and
+    // answered with this status, its data kept (`statusOnNext`: a door that opened again, a card the
+    // lock no longer holds), or carried out and its reply spoiled (`garbleNext`).
     std::set<std::uint16_t> muteNext;
     std::map<std::uint16_t, LockReply> answerOnNext;
+    std::map<std::uint16_t, std::uint32_t> statusOnNext;
     std::map<std::uint16_t, Garble> garbleNext;
     // Request code → the reply code it is answered with instead of its own (status and data unchanged).
     std::map<std::uint16_t, std::uint16_t> replyCodeFor;

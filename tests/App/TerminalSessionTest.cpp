@@ -266,6 +266,27 @@ TEST_F(TerminalSessionTest, SmsFinishesTheOpenComposer) {
     EXPECT_FALSE(session.run("sms cancelled").ok);
 }
 
+// An alert over the composer takes the touch its buttons would: the answer waits for the alert.
+TEST_F(TerminalSessionTest, SmsWaitsForAnAlertOverTheComposer) {
+    auto owner = std::make_shared<ComposerOwner>();
+    auto composer = platform::MessageComposeViewController::create();
+    composer->messageComposeDelegate = owner;
+    screen->present(composer, true);
+    session.driver().settle();
+    auto alert = AlertController::create("温馨提示", "登录失效");
+    alert->addAction(AlertAction::make("确定"));
+    composer->topViewController()->present(alert, true);
+    session.driver().settle();
+    auto covered = session.run("sms sent");
+    EXPECT_FALSE(covered.ok);
+    EXPECT_NE(covered.error.find("covered"), std::string::npos) << covered.error;
+    EXPECT_TRUE(owner->results.empty());
+    ASSERT_TRUE(session.run("alert 确定").ok);
+    ASSERT_TRUE(session.run("sms sent").ok);
+    EXPECT_EQ(owner->results,
+              std::vector<platform::MessageComposeResult>{platform::MessageComposeResult::Sent});
+}
+
 // Records the picker's picks and closes it, as a screen does.
 class PickerOwner : public platform::ImagePickerControllerDelegate {
   public:

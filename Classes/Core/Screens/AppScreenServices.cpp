@@ -6,6 +6,8 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/XTDialogHelper.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Services/ImagePicker.h"
+#include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Alerts.h"
 
 using namespace platform::ui;
@@ -121,6 +123,13 @@ void AppScreenServices::backToLoginScreen() {
     auto window = applicationWindow();
     if (!window) return;
     auto root = window->rootViewController();
+    // The text composer or photo picker the ended session's screens had open goes with them: whose
+    // screen is gone, it could never be closed, and would hide the sign-in screen for good. Alerts stay
+    // to be read (a success told as the session ended).
+    if (auto open = root ? root->presentedViewController() : nullptr;
+        std::dynamic_pointer_cast<platform::MessageComposeViewController>(open) ||
+        std::dynamic_pointer_cast<platform::ImagePickerController>(open))
+        root->dismiss(false);
     if (auto nav = std::dynamic_pointer_cast<BaseNavigationController>(root)) {
         nav->setEnablePanBackPopGesture(false);
         for (auto& vc : nav->viewControllers()) {

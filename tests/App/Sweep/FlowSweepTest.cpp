@@ -28,6 +28,7 @@
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Core/Network/TokenVaild.h"
+#include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
@@ -38,6 +39,7 @@
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/URLSession.h"
+#include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/ScreenDump.h"
@@ -61,8 +63,9 @@ using platform::bt::ManagerState;
 // its retries, a request's time-out and the alert after them, or the wait for a lock to restart after
 // a firmware update (three minutes).
 constexpr double kLongest = 240;
-// How long nothing new may happen before a flow counts as ended.
-constexpr double kQuiet = 20;
+// How long a case is watched from its first touch, for what the timers it set still do (a write
+// repeated a minute later).
+constexpr double kWatched = 600;
 // How often the screens are looked at for alerts and messages, in virtual seconds.
 constexpr double kSampleEvery = 0.25;
 // How late a reply comes that the link's cut overtakes, in virtual seconds: the link goes halfway.
@@ -82,6 +85,18 @@ bool layerText(const std::string& text) {
 
 // Break kinds the judge and the expected table share.
 constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
+constexpr const char* kFailedThoughCarriedOut = "the flow failed though the lock carried the command out";
+// What stands among the alerts and messages for a success that a screen told (not an alert).
+constexpr const char* kSuccessScreen = "<the screen of its success>";
+
+// The empty states ("暂无开门记录！") in the texts: each from its "暂无" to the end of its quoted text.
+std::set<std::string> emptyStates(const std::string& texts) {
+    static const std::string kNone = "暂无";
+    std::set<std::string> found;
+    for (auto at = texts.find(kNone); at != std::string::npos; at = texts.find(kNone, at + kNone.size()))
+        found.insert(texts.substr(at, texts.find_first_of("\"\n", at) - at));
+    return found;
+}
 constexpr const char* kNeverFired = "the fault never fired";
 
 // Signing in from the sign-in screen.
@@ -124,6 +139,7 @@ struct CleanRun {
     std::map<std::string, int> writes;
     std::vector<std::string> effect;
     std::size_t successAt = 0;  // the steps met before its success showed
+    std::set<std::string> emptyStates;  // those it showed ("暂无…")
 };
 
 // A step first met in a faulted run, and the strike that led there.
@@ -202,6 +218,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::TearDown();
         LockAppTest::SetUp();
         met.clear();
+        stepsAtLastLook = 0;
         metOfKind.clear();
         actFrom.clear();
         actTimeline = 0;
@@ -215,7 +232,45 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     Truth truth() {
         return {demo->service(), [this](const std::string& address) { return deviceAt(address); },
                 [] { return static_cast<std::int64_t>(platform::phone_clock::nowSeconds()); },
-                [this](const std::string& text) { return session->driver().exists(text); }};
+                [this](const std::string& text) { return session->driver().exists(text); },
+                [this] {
+                    std::vector<std::string> told = textsComposed;
+                    for (auto i = actAnnouncements; i < announcements.size(); ++i)
+                        told.push_back(announcements[i].text);
+                    return told;
+                }};
+    }
+
+    // The text message of the composer on show: to whom, and what ("" when none shows).
+    static std::string composed() {
+        auto window = AppScreenServices::applicationWindow();
+        auto screen = window ? window->rootViewController()->visibleViewController() : nullptr;
+        while (screen && !std::dynamic_pointer_cast<platform::MessageComposeViewController>(screen)) {
+            auto up = screen->parentViewController();
+            screen = up ? up : screen->presentingViewController();
+        }
+        auto composer = std::dynamic_pointer_cast<platform::MessageComposeViewController>(screen);
+        if (!composer) return "";
+        std::string to;
+        for (const auto& number : composer->recipients) to += (to.empty() ? "" : ", ") + number;
+        return "to " + to + ": " + composer->body;
+    }
+
+    // The intents' checks, read from the world before the act.
+    std::vector<Check> intentChecks() {
+        std::vector<Check> checks;
+        const auto t = truth();
+        for (const auto& intent : flow().intent) checks.push_back(intent.before(t));
+        return checks;
+    }
+    // What the user asked for that is not so: the intent's name, and what is so instead.
+    std::vector<Break> intentBroken(const std::vector<Check>& checks) {
+        std::vector<Break> broken;
+        const auto t = truth();
+        for (std::size_t i = 0; i < checks.size(); ++i)
+            if (const auto instead = checks[i](t))
+                broken.push_back({"what the user asked for is not so: " + flow().intent[i].name, *instead});
+        return broken;
     }
 
     // Every request goes to the demo's service in process, and is recorded; an armed fault may take
@@ -363,8 +418,11 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 break;
             }
             case Fault::Status:
-                // Answered with the status, and not carried out.
-                faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
+                // Answered with the status, once carried out or instead.
+                if (strike->carriedOut)
+                    faults.statusOnNext[code] = strike->status;
+                else
+                    faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
                 break;
             case Fault::Away:
             case Fault::BluetoothOff:
@@ -393,6 +451,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     void beginAct() {
         for (const auto kind : {Step::Link, Step::Command, Step::Request}) actFrom[kind] = metOfKind[kind];
         actTimeline = met.size();
+        actAnnouncements = announcements.size();
+        textsComposed.clear();
+        watchingSuccess = true;
     }
 
     // The steps of the flow's clean run, from its first touch on, in the order they came.
@@ -466,6 +527,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                             [this, alive] { sample(alive); });
     }
     void look() {
+        const auto alerts = announcements.size();
+        const auto stepsBefore = std::exchange(stepsAtLastLook, met.size());
         for (const auto& window : platform::ui::Application::shared().windows()) {
             platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& view) {
                 if (!view->isShown()) return true;
@@ -477,6 +540,41 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 return true;
             });
         }
+        lookForTheSuccess(alerts, stepsBefore);
+        if (const auto text = composed();
+            !text.empty() &&
+            std::find(textsComposed.begin(), textsComposed.end(), text) == textsComposed.end())
+            textsComposed.push_back(text);
+    }
+
+    // The flow's success as it first shows after the first touch: in an alert or a message among those
+    // just seen, else on a screen (a text that shows, or goes), which is then noted as an alert would be.
+    // Not on the sign-in screen or after a relaunch, where the success of the old run cannot show.
+    // A screen's success is taken to have come as soon as it could: before the alerts seen with it (the
+    // screen a success opens is what the alerts of its later reads show over), and before the steps met
+    // since the last look (the reads the screen made as it opened).
+    void lookForTheSuccess(std::size_t alerts, std::size_t steps) {
+        if (!watchingSuccess || !flow().success) return;
+        for (auto i = alerts; i < announcements.size(); ++i)
+            if (tellsSuccess(announcements[i].text)) watchingSuccess = false;
+        if (!watchingSuccess || relaunchedAt || session->driver().exists("passwordField")) return;
+        if (shows(flow().success)) {
+            announcements.insert(announcements.begin() + std::ptrdiff_t(alerts),
+                                 {kSuccessScreen, steps, false});
+            watchingSuccess = false;
+        }
+    }
+    // Whether the screens show it: a text; after "gone ", no such text; after "disabled ", a control of
+    // that title that takes no touch.
+    bool shows(const std::string& what) {
+        if (what.rfind("gone ", 0) == 0) return !session->driver().exists(what.substr(5));
+        if (what.rfind("disabled ", 0) == 0) {
+            const auto controls = controlsShown(false);
+            return std::any_of(controls.begin(), controls.end(), [&](const auto& control) {
+                return control->dumpLine().find(what.substr(9)) != std::string::npos;
+            });
+        }
+        return session->driver().exists(what);
     }
 
     // After a relaunch: what the application keeps is the signed-in user's, and the locks it keeps
@@ -513,6 +611,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::vector<Break> broken;
         for (const auto& item : phoneStoreHeld(platform::Paths::home()))
             broken.push_back({"the phone still holds " + item + " after the session ended"});
+
         return broken;
     }
 
@@ -538,7 +637,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         // Whatever lock the phone opens first for it, none of the first account's opens.
         run({"open HFAddLockerViewCtr", "wait-for unlockButton", "tap unlockButton"}, failed);
-        drain();
+        drain(now());
         for (const auto& lock : devices())
             if (!theirs.count(lock->ipString()) && lock->engine().state().openings != openings[lock->ipString()])
                 broken.push_back({"the next account opened the first one's lock", lock->ipString()});
@@ -633,22 +732,33 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return true;
     }
 
-    // Closes each alert as it comes (its cancel when it has one), until nothing has come and nothing
-    // is busy for kQuiet seconds, or the deadline has passed. The moment it went quiet.
-    double drain() {
-        double quietSince = now();
-        while (now() < deadline && now() - quietSince < kQuiet) {
-            runFor(kSampleEvery);
+    // Runs the world until every timer has run (the flow's, and what the devices still do) or
+    // kWatched has passed since `from`, closing each alert as it comes (its cancel when it has one).
+    // The screens are looked at after each pass of the loop, at most every kSampleEvery seconds. The
+    // moment something last showed: an alert, or a busy sign.
+    double drain(double from) {
+        sampling.reset();
+        auto& loop = platform::RunLoop::main();
+        const auto until = static_cast<platform::Micros>((from + kWatched) * platform::kMicrosPerSecond);
+        const auto pending = [&] {
+            return (loop.nextTimerTime() >= 0 || loop.outstanding() > 0) && loop.now() < until;
+        };
+        double lastShown = now();
+        for (;;) {
+            loop.runUntilIdle();
             look();
             if (const auto text = session->driver().alertText(); !text.empty()) {
                 if (!closeAlert(text)) break;
-                runFor(kSampleEvery);
-                quietSince = now();
-            } else if (busy()) {
-                quietSince = now();
+                lastShown = now();
+                continue;
             }
+            if (busy()) lastShown = now();
+            if (!pending()) break;
+            const double looked = now();
+            while (pending() && now() - looked < kSampleEvery) loop.runOnce(true, until);
         }
-        return now() - quietSince >= kQuiet ? quietSince : now();
+        startSampling();
+        return lastShown;
     }
 
     // The flow shows one of its failure screens.
@@ -678,7 +788,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             const auto alert = session->driver().alertText();
             if (alert.empty()) {
                 // A pop-up list over the screen (a search's) is closed first.
-                if (!session->run("tap 取消").ok) session->run("back");
+                if (session->dump().find("[取消]") == std::string::npos || !session->run("tap 取消").ok)
+                    session->run("back");
             } else {
                 session->driver().pressAlert(alert.find("[是]") != std::string::npos ? "是" : "确定");
             }
@@ -702,6 +813,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             faults.cutLinkOn.clear();
             faults.replyDelayFor.clear();
             faults.answerOnNext.clear();
+            faults.statusOnNext.clear();
             faults.degeneratePrimeNext = false;
             lock->faults.failDiscoveryOnNextLinks = 0;
             lock->faults.endNextLinksAtFirstEvent = 0;
@@ -714,18 +826,25 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         int successes = 0;
         int reports = 0;  // the flow's own failure reports
         int layer = 0;    // the layers' alerts
+        bool failureBeforeSuccess = false;
         bool failureAfterSuccess = false;
         bool successAfterRelaunch = false;
     };
+    // Whether the alert, message or screen told the flow's success.
+    bool tellsSuccess(const std::string& text) const {
+        return text == kSuccessScreen || (flow().success && text.find(flow().success) != std::string::npos);
+    }
     Shown whatWasShown(std::size_t from, std::size_t to) const {
         Shown out;
         for (std::size_t i = from; i < to; ++i) {
             const auto& a = announcements[i];
             const auto has = [&](const std::string& t) { return a.text.find(t) != std::string::npos; };
             if (std::any_of(flow().along.begin(), flow().along.end(), has)) continue;
-            if (flow().success && has(flow().success)) {
+            if (tellsSuccess(a.text)) {
                 // The relaunched application knows nothing of the old run's success.
                 out.successAfterRelaunch = out.successAfterRelaunch || a.afterRelaunch;
+                out.failureBeforeSuccess =
+                    out.failureBeforeSuccess || (out.reports > 0 && out.successes == 0);
                 ++out.successes;
                 continue;
             }
@@ -752,6 +871,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (shown.successes > 1) broken.push_back({"the success showed " + std::to_string(shown.successes) + " times"});
         if (shown.successAfterRelaunch) broken.push_back({"the success showed after the relaunch"});
         if (shown.failureAfterSuccess) broken.push_back({kFailureAfterSuccess});
+        if (shown.failureBeforeSuccess) broken.push_back({"a failure showed before the success"});
         // A failure ends with one report of the flow's own; a lost session or a relaunch before it
         // ends it instead (the sign-in screen, a new start).
         const bool endedOtherwise = reports == 0 && (sessionEnded || relaunchedAt);
@@ -827,42 +947,38 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         Case c;
         for (const auto& strike : strikes) c.name += (c.name.empty() ? "" : " then ") + strike.name();
         c.name = std::string(flow().name) + " / " + c.name;
-        freshWorld();
-        if (HasFatalFailure()) return c;
         std::string failed;
-        if (!run(flow().to, failed)) {
-            c.broken.push_back({"its start could not be reached", failed + "\n" + session->dump()});
+        if (!startCase(strikes, failed)) {
+            if (!HasFatalFailure())
+                c.broken.push_back({"its start could not be reached", failed + "\n" + session->dump()});
             return c;
         }
         std::vector<std::weak_ptr<platform::ui::Control>> touchable;
         for (const auto& control : controlsShown(true)) touchable.push_back(control);
-        beginAct();
-        for (const auto& strike : strikes) armed.push_back({strike, strike.step.kind == Step::FirstTouch, {}});
-        for (const auto& strike : strikes)
-            if (strike.step.kind == Step::FirstTouch) loseRadio(strike.fault, deviceAt(flow().device));
         const auto from = announcements.size();
         const auto gapsBefore = gaps();
         const auto before = effectNow();
+        const auto checks = intentChecks();
         const double firstTouch = now();
-        deadline = firstTouch + kLongest;
-        inFaultedAct = true;
-        c.succeeded = run(flow().act, c.failed);
-        inFaultedAct = false;
+        c.succeeded = actUnderFaults(c.failed);
         // Where the act got through: a flow that shows no success of its own succeeded there.
         const auto actEnd = announcements.size();
-        const bool quiet = drain() - firstTouch <= kLongest;
+        const bool quiet = drain(firstTouch) - firstTouch <= kLongest;
         look();
         const auto caseEnd = met.size();
         const auto shownEnd = announcements.size();
+        watchingSuccess = false;
         auto shown = whatWasShown(from, flow().success || !c.succeeded ? shownEnd : actEnd);
         if (!flow().success && c.succeeded && whatWasShown(actEnd, shownEnd).reports > 0)
             shown.failureAfterSuccess = true;
-        const bool sessionEnded = this->sessionEnded();
-        // A flow that got through its last line saw its success (an alert, or a screen such as the
-        // message composer, which may still show); one that shows no success of its own, only when
-        // nothing at all was shown on the way.
-        c.success = flow().success ? c.succeeded || shown.successes > 0 || session->driver().exists(flow().success)
-                                   : c.succeeded && shown.reports == 0 && shown.layer == 0;
+        // The session ended on the phone: no session is stored, or the sign-in screen shows (a composer
+        // or an alert may show over it).
+        const bool sessionEnded =
+            !SaveUserDataHelp::storedToken() || session->driver().exists("passwordField");
+        // A flow succeeded once its success showed (in an alert, a message or on a screen); one that
+        // shows no success of its own, when it got through its last line with nothing shown on the way.
+        c.success =
+            flow().success ? shown.successes > 0 : c.succeeded && shown.reports == 0 && shown.layer == 0;
         c.broken = judge(shown, c.success, sessionEnded, writesMet(actTimeline, caseEnd), touchable);
         if (!quiet) c.broken.push_back({"still going " + std::to_string(int(kLongest)) + " s after its first touch"});
         // A card, password or key is added or deleted on both sides or on neither: no new difference.
@@ -880,44 +996,38 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
+        // A status the lock sends once it has carried the command out (a key handed out before, a door
+        // that opened again) is one the flow goes on from, unless its rules say otherwise.
+        if (!c.success && std::any_of(armed.begin(), armed.end(), [](const Armed& a) {
+                return a.fired && a.strike.fault == Fault::Status && a.strike.carriedOut;
+            }))
+            c.broken.push_back({kFailedThoughCarriedOut});
+        if (c.success)
+            for (auto& b : intentBroken(checks)) c.broken.push_back(std::move(b));
         if (relaunchedAt)
             for (auto& b : storedDataDisagrees(flow().account)) c.broken.push_back(std::move(b));
-        const bool sessionLost = std::any_of(strikes.begin(), strikes.end(), [&](const Strike& s) {
-            return std::find(kSessionLost.begin(), kSessionLost.end(), s.fault) != kSessionLost.end();
-        });
-        if (sessionLost && std::all_of(armed.begin(), armed.end(), [](const Armed& a) { return a.fired; }) &&
-            !session->driver().exists("passwordField"))
+        // The service ended the session, by the strike that fired last.
+        const bool sessionLost =
+            std::any_of(strikes.begin(), strikes.end(),
+                        [&](const Strike& s) {
+                            return std::find(kSessionLost.begin(), kSessionLost.end(), s.fault) !=
+                                   kSessionLost.end();
+                        }) &&
+            std::all_of(armed.begin(), armed.end(), [](const Armed& a) { return a.fired; });
+        if (sessionLost && !session->driver().exists("passwordField"))
             c.broken.push_back({"the session is lost but the sign-in screen is not shown"});
         c.endScreen = session->dump();
         c.shown = announced(from, shownEnd);
+        // An empty state where the clean run showed none tells a failure as no data.
+        for (const auto& text : emptyStates(c.endScreen + c.shown))
+            if (!clean.emptyStates.count(text))
+                c.broken.push_back({"it shows " + text + " where the clean run showed none"});
         const auto retryFrom = announcements.size();
         std::vector<Break> unfired;
         for (const auto& a : armed)
             if (!a.fired)
-                unfired.push_back({kNeverFired, a.strike.name() + (a.instead.empty() ? "" : ": met " + a.instead)});
-        clearFaults();
-        if (sessionEnded) {
-            for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
-            for (auto& b : nextAccountSeesNothing()) c.broken.push_back(std::move(b));
-        }
-        if (flow().made && !c.success)
-            for (auto& b : madeIsListedAsTheServiceListsIt()) c.broken.push_back(std::move(b));
-        // With the fault gone the user tries again from where the failure left them, or when
-        // the flow cannot start there, from the device list (after a relaunch, from there).
-        if (!c.success) {
-            std::string again;
-            const bool here = !relaunchedAt && !sessionEnded && run(flow().act, again, true);
-            if (!here && again.empty()) {
-                backToList();
-                Lines all = flow().resume.empty() ? flow().to : flow().resume;
-                all.insert(all.end(), flow().act.begin(), flow().act.end());
-                run(all, again);
-            }
-            if (!again.empty())
-                c.broken.push_back({"the next try failed at " + again,
-                                    "it showed:" + announced(retryFrom) + "\n" + session->dump()});
-        }
-        for (auto& b : unfired) c.broken.push_back(std::move(b));
+                unfired.push_back(
+                    {kNeverFired, a.strike.name() + (a.instead.empty() ? "" : ": met " + a.instead)});
         // The steps this run met that the clean run never did.
         if (strikes.size() == 1) {
             std::map<Step::Kind, int> index;
@@ -928,7 +1038,97 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                     deeper.push_back({strikes.front(), {kind, n, what, strikes.front().step.at}});
             }
         }
+        clearFaults();
+        // After a session's end, or the service's, what shows on top (an alert, the text composer) is
+        // closed first, as the user would: the phone may tell the end only then.
+        bool sessionGone = sessionEnded;
+        if (sessionEnded || sessionLost) {
+            const bool signIn = closeWhatIsOnTop();
+            sessionGone = signIn || !SaveUserDataHelp::storedToken();
+            if (sessionGone && !signIn)
+                c.broken.push_back(
+                    {"the session ended but the sign-in screen does not show", session->dump()});
+        }
+        if (sessionGone) {
+            for (auto& b : sessionLeftBehind()) c.broken.push_back(std::move(b));
+            for (auto& b : nextAccountSeesNothing()) c.broken.push_back(std::move(b));
+        }
+        // With the fault gone the user tries again: where the failure left them, tapping what they
+        // tapped first, when that is still there; and from the device list, in the world the failure
+        // left (played again when they tried where they stood).
+        if (!c.success) {
+            std::string again;
+            const bool stood =
+                !relaunchedAt && !sessionGone && (run(flow().act, again, true) || !again.empty());
+            if (!again.empty())
+                c.broken.push_back({"the next try where the failure left the user failed at " + again,
+                                    "it showed:" + announced(retryFrom) + "\n" + session->dump()});
+            if (stood) playedAgain(strikes);
+            if (flow().made)
+                for (auto& b : madeIsListedAsTheServiceListsIt()) c.broken.push_back(std::move(b));
+            const auto fromStart = announcements.size();
+            if (const auto failedAt = triedFromTheStart(); !failedAt.empty())
+                c.broken.push_back({"the next try from the start failed at " + failedAt,
+                                    "it showed:" + announced(fromStart) + "\n" + session->dump()});
+        }
+        for (auto& b : unfired) c.broken.push_back(std::move(b));
         return c;
+    }
+
+    // From a fresh world, the flow's start reached and the strikes armed for its first touch on; false
+    // when the start could not be reached (`failed` says where).
+    bool startCase(const std::vector<Strike>& strikes, std::string& failed) {
+        freshWorld();
+        if (HasFatalFailure() || !run(flow().to, failed)) return false;
+        beginAct();
+        for (const auto& strike : strikes)
+            armed.push_back({strike, strike.step.kind == Step::FirstTouch, {}});
+        for (const auto& strike : strikes)
+            if (strike.step.kind == Step::FirstTouch) loseRadio(strike.fault, deviceAt(flow().device));
+        return true;
+    }
+    // The act under the armed strikes: whether it got through (else `failed` says where it stopped).
+    bool actUnderFaults(std::string& failed) {
+        deadline = now() + kLongest;
+        inFaultedAct = true;
+        const bool through = run(flow().act, failed);
+        inFaultedAct = false;
+        return through;
+    }
+    // The case played again to where it ended and the faults lifted, for the try from the start that
+    // the user made instead of the one where they stood.
+    void playedAgain(const std::vector<Strike>& strikes) {
+        std::string failed;
+        if (!startCase(strikes, failed)) return;
+        const double firstTouch = now();
+        actUnderFaults(failed);
+        drain(firstTouch);
+        watchingSuccess = false;
+        clearFaults();
+    }
+    // Back to the device list as the user goes, and the flow from its start (after a relaunch, from
+    // where it resumes): the line it failed at, or none.
+    std::string triedFromTheStart() {
+        backToList();
+        Lines all = flow().resume.empty() ? flow().to : flow().resume;
+        all.insert(all.end(), flow().act.begin(), flow().act.end());
+        std::string failed;
+        run(all, failed);
+        return failed;
+    }
+    // Closes what shows over the screens as the user would (an alert, the text composer, a pop-up),
+    // until the sign-in screen shows; whether it does.
+    bool closeWhatIsOnTop() {
+        for (int i = 0; i < 8 && !session->driver().exists("passwordField"); ++i) {
+            if (const auto text = session->driver().alertText(); !text.empty())
+                closeAlert(text);
+            else if (!composed().empty())
+                session->run("sms cancelled");
+            else if (!session->run("tap 取消").ok)
+                break;
+            runFor(1);
+        }
+        return session->driver().exists("passwordField");
     }
 
     // After a failure that made something (a lock bound, a gateway added): once the user pulls the list
@@ -987,6 +1187,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<Met> met;                     // every link, command and request, as they came
     std::map<Step::Kind, int> metOfKind, actFrom;
     std::size_t actTimeline = 0;  // where the flow's own steps began
+    std::size_t actAnnouncements = 0;        // the alerts and messages shown before the first touch
+    std::vector<std::string> textsComposed;  // the text messages composed since the first touch
+    bool watchingSuccess = false;            // for the screen of the flow's success, from the first touch
+    std::size_t stepsAtLastLook = 0;
     std::vector<Armed> armed;
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
@@ -1004,28 +1208,44 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto cleanFrom = announcements.size();
     const auto before = effectNow();
     const auto countsBefore = countsNow();
+    const auto checks = intentChecks();
+    const double firstTouch = now();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
     const auto actDone = met.size();
-    drain();
+    drain(firstTouch);
     clean.steps = stepsMet(met.size());
     for (const auto& m : met) clean.whats.insert({m.kind, m.what});
     clean.writes = writesMet(actTimeline, met.size());
     clean.effect = effectNow();
-    clean.successAt = met.size() - actTimeline;
-    if (!flow().success) {
-        const auto writes = writesMet(actTimeline, actDone);
-        for (std::size_t i = actTimeline; i < actDone; ++i)
+    // Where the success came: when its alert or message showed; for a success a screen tells (which
+    // shows once the screen has moved, after the reads it makes as it opens) and for a flow that shows
+    // none, once the last change before it was made.
+    watchingSuccess = false;
+    const auto told = std::find_if(announcements.begin() + std::ptrdiff_t(cleanFrom), announcements.end(),
+                                   [&](const Announcement& a) { return tellsSuccess(a.text); });
+    const auto successSteps = told == announcements.end() ? actDone : told->steps;
+    clean.successAt = successSteps - actTimeline;
+    if (told == announcements.end() || told->text == kSuccessScreen) {
+        const auto writes = writesMet(actTimeline, successSteps);
+        for (std::size_t i = actTimeline; i < successSteps; ++i)
             if (writes.count(met[i].what)) clean.successAt = i + 1 - actTimeline;
     }
-    for (std::size_t i = cleanFrom; i < announcements.size() && flow().success; ++i)
-        if (announcements[i].text.find(flow().success) != std::string::npos) {
-            clean.successAt = announcements[i].steps - actTimeline;
-            break;
-        }
-    if (std::getenv("LOCKAPP_SWEEP_SHOW"))
+    clean.emptyStates = emptyStates(session->dump() + announced(cleanFrom));
+    // What the clean run shows is true too: its success once, no failure and nothing of the layers.
+    const auto cleanShown = whatWasShown(cleanFrom, announcements.size());
+    EXPECT_EQ(cleanShown.successes, flow().success ? 1 : 0)
+        << "the clean run's successes shown:" << announced(cleanFrom);
+    EXPECT_EQ(cleanShown.reports + cleanShown.layer, 0)
+        << "the clean run showed a failure:" << announced(cleanFrom);
+    if (std::getenv("LOCKAPP_SWEEP_SHOW")) {
         for (const auto& step : clean.steps) std::printf("clean step %s\n", step.name().c_str());
+        std::printf("clean run's success after %zu steps; shown:%s\nclean run ends on:\n%s\n",
+                    clean.successAt, announced(cleanFrom).c_str(), session->dump().c_str());
+    }
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
+    for (const auto& b : intentBroken(checks))
+        ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
     // What the clean run does is judged on its own too, not only as the measure of the faulted runs.
     const auto countsAfter = countsNow();
@@ -1041,8 +1261,19 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         if (count > 1 && std::find(repeats.begin(), repeats.end(), tableName(what)) == repeats.end())
             ADD_FAILURE() << tableName(what) << " sent " << count << " times in the clean run";
     }
+    // What the tables name of this flow's steps, it sends: a name that matches no step strikes nothing.
+    for (const auto& repeat : flow().repeats)
+        EXPECT_TRUE(std::any_of(clean.writes.begin(), clean.writes.end(),
+                                [&](const auto& write) { return tableName(write.first) == repeat && write.second > 1; }))
+            << repeat << " is listed as sent more than once, but the clean run did not";
+    for (const auto& at : kRefusalsAt)
+        if (flow().name == std::string(at.sentBy)) {
+            EXPECT_TRUE(clean.whats.count({Step::Request, at.path}))
+                << at.path << " has refusals of its own, but the clean run never sent it";
+        }
 
-    std::map<const Expected*, int> excused;
+    // Cases excused by each entry, by the fault of the entry that met the strike (-1: any fault).
+    std::map<std::pair<const Expected*, int>, int> excused;
     int cases = 0, faulty = 0, asItsRules = 0;
     const auto judgeCase = [&](const std::vector<Strike>& strikes) {
         auto c = runCase(strikes);
@@ -1051,14 +1282,18 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         std::vector<Break> left;
         bool anyExcused = false;
         for (const auto& b : c.broken) {
-            const Expected* by = nullptr;
+            std::optional<std::pair<const Expected*, int>> by;
             for (const auto& entry : kExpected)
                 for (const auto& strike : strikes) {
-                    const bool late = b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front());
-                    if (!by && !late && excuses(entry, flow().name, strike, b)) by = &entry;
+                    const bool late = b.kind == kFailureAfterSuccess && !afterTheSuccess(strikes.front()) &&
+                                      !lasts(strike.fault);
+                    if (by || late || !excuses(entry, flow().name, strike, b)) continue;
+                    const auto fault = std::find_if(entry.faults.begin(), entry.faults.end(),
+                                                    [&](const Struck& s) { return s.meets(strike); });
+                    by = {&entry, fault == entry.faults.end() ? -1 : int(fault - entry.faults.begin())};
                 }
             if (by) {
-                ++excused[by];
+                ++excused[*by];
                 anyExcused = true;
             } else {
                 left.push_back(b);
@@ -1095,9 +1330,42 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
                          [&](const char* f) { return std::string(f) == flow().name; }))
             continue;
         const std::string what = std::string(entry.breaks) + (entry.step ? std::string(" at ") + entry.step : "");
-        std::printf("  %4d excused: %s\n", excused[&entry], what.c_str());
-        EXPECT_GT(excused[&entry], 0) << "an expected break that no case met: " << what;
+        int all = excused[{&entry, -1}];
+        for (std::size_t i = 0; i < entry.faults.size(); ++i) {
+            const int by = excused[{&entry, int(i)}];
+            all += by;
+            EXPECT_GT(by, 0) << "a fault of an expected break that excused no case: " << what << " / "
+                             << entry.faults[i].name();
+        }
+        std::printf("  %4d excused: %s\n", all, what.c_str());
+        EXPECT_GT(all, 0) << "an expected break that no case met: " << what;
     }
+}
+
+// Each step the tables name by its path is one the service serves: a step matches its path exactly,
+// so a name the service does not serve would strike and excuse nothing. A path with refusals of its
+// own names the flow that sends it, whose clean run is checked to.
+class SweepTablesTest : public testing_support::LockAppTest {};
+
+TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    const auto isPath = [](const std::string& step) {
+        return step.rfind("0x", 0) != 0 && step.find_first_not_of("0123456789.") != std::string::npos;
+    };
+    std::set<std::string> named;
+    for (const auto& entry : kExpected)
+        if (entry.step) named.insert(entry.step);
+    for (const auto& at : kRefusalsAt) named.insert(at.path);
+    for (const auto& flow : kFlows) named.insert(flow.repeats.begin(), flow.repeats.end());
+    for (const auto& step : named)
+        if (isPath(step)) {
+            EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
+        }
+    for (const auto& at : kRefusalsAt)
+        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
+                                [&](const Flow& flow) { return flow.name == std::string(at.sentBy); }))
+            << at.path << " is sent by " << at.sentBy << ", which is no flow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),

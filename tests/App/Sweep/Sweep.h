@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,8 +33,8 @@ enum class Fault {
     // A command to a lock: its reply never comes, is of the wrong type, short or broken; the link is
     // cut instead of the reply, or before the reply, which then comes on whatever link is up; the
     // lock goes out of range or Bluetooth goes off, unknown or resetting as it comes; the lock
-    // refuses it with a status (each failing one the command's rules tell apart, and one no rule
-    // knows), changing nothing.
+    // answers with a status other than done (each one the command's rules tell apart, and one no rule
+    // knows): a refusal changing nothing, or a status that comes once it has carried it out.
     Mute,
     Wrong,
     Short,
@@ -62,6 +63,9 @@ const char* nameOf(Fault fault);
 
 inline const std::vector<Fault> kBluetooth = {Fault::BluetoothOff, Fault::BluetoothUnknown,
                                               Fault::BluetoothResetting};
+// Whether the fault stays until the case ends (the network off, the lock out of range, Bluetooth not
+// on), so that what the flow does after its success meets it too.
+bool lasts(Fault fault);
 inline const std::vector<Fault> kSessionLost = {Fault::SessionEnded, Fault::SessionElsewhere};
 
 // How the service refuses a request.
@@ -71,6 +75,14 @@ struct Refusal {
 };
 // "KX9001", or "KX9001 without a message".
 std::string refusalName(const Refusal& refusal);
+// The refusals a request of one path meets besides those every request meets: the codes its rules
+// tell apart; and the flow whose clean run sends it, so that a path no flow sends turns red.
+struct RefusalsAt {
+    const char* path;
+    std::vector<Refusal> refusals;
+    const char* sentBy;
+};
+extern const std::vector<RefusalsAt> kRefusalsAt;
 
 // A step of a flow's run: its first touch, or the nth link, command or request from there on.
 struct Step {
@@ -87,6 +99,7 @@ struct Strike {
     Fault fault;
     const Refusal* refusal = nullptr;  // with Fault::Refused
     std::uint32_t status = 0;          // with Fault::Status
+    bool carriedOut = false;           // with Fault::Status: the lock carried the command out first
     std::string name() const;
 };
 
@@ -120,6 +133,9 @@ struct Truth {
     std::function<std::int64_t()> phoneNow;
     // Whether the screen shows the text: for the flows whose result is only what they show.
     std::function<bool(const std::string& text)> shown;
+    // What the phone told the user since the first touch: its alerts and messages, and the text
+    // messages it composed for the user to send ("to NUMBER: BODY").
+    std::function<std::vector<std::string>()> told;
 };
 // One thing a flow changes, read from the truth as a text that is the same in any run that made the
 // same change (counts and names rather than ids, times or drawn digits).
@@ -132,6 +148,17 @@ struct Facet {
     std::function<long long(const Truth&)> counted = nullptr;
 };
 
+// A fact about the world that a flow means to make so, as the user asked for it (the lock's clock in
+// step, the member picked gone and the others kept, the name typed given): read from the world before
+// the first touch, it gives the check of the world after the act, which says what is so instead
+// (nothing when the fact holds). Judged after the clean run and after every case that shows its
+// success, since a wrong value made alike by every run is still wrong.
+using Check = std::function<std::optional<std::string>(const Truth&)>;
+struct Intent {
+    std::string name;
+    std::function<Check(const Truth&)> before;
+};
+
 struct Flow {
     const char* name;
     // From the device list to the screen the flow starts on; never faulted.
@@ -139,8 +166,10 @@ struct Flow {
     // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
     // comes. It ends with the success shown and closed.
     Lines act;
-    // The text only a success shows; none when the flow shows no success of its own (it succeeds by
-    // getting through its last line with no failure shown).
+    // What only a success shows: a text, in an alert, a message or on a screen, or after "gone " a
+    // text that goes (the screen the act left closed, the item it took off a list). The moment it first
+    // shows is the flow's success. None when the flow shows no success of its own: it succeeds by
+    // getting through its last line with no failure shown.
     const char* success;
     // The device the flow is about: out of range or without Bluetooth from the first touch, and the
     // one whose cards, passwords and key must keep agreeing with the service.
@@ -149,6 +178,8 @@ struct Flow {
     // shows against the records): unchanged after a failure, as the clean run left it after a
     // success.
     std::vector<Facet> effect;
+    // What a success makes so, as the user asked for it.
+    std::vector<Intent> intent = {};
     // The fewest steps its clean run takes from the first touch: a step lost turns the flow red.
     int floor = 1;
     // The writes its clean run makes more than once, by path or command code ("0x6004"): every
@@ -184,6 +215,7 @@ struct Struck {
     const char* refusal = nullptr;
     std::uint32_t status = 0;
     bool meets(const Strike& strike) const;
+    std::string name() const;
 };
 
 // A break of a case that the flow's own rules make so. Matched by the flow, the step's text exactly

@@ -17,21 +17,12 @@ const std::vector<Expected> kExpected = {
     // registered on both sides, though the run fails.
     {{"add a door card"}, "0x6016", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's cards changed though the flow failed"},
-    // The card is added: the home screen it returns to reads the pending deletions and tells a refusal, or the
-    // session's end, as the card screen closes.
-    {{"add a door card"}, "pwd/del_list.do", {{F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::Relaunch},
-     "the lock's cards changed though the flow failed"},
     // A registration without the card's id ends the run with nothing sent to the lock, and a withdrawal the
     // service does not take leaves the card registered: the service lists a card the lock does not hold.
     {{"add a door card"}, "lock/auth_device.do", {F::NoData},
      "the lock's door cards and the service's list no longer agree as they did"},
     {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's door cards and the service's list no longer agree as they did"},
-    // The service still lists the card the failed try registered: it takes it no second time ("上传门卡信息失败").
-    {{"add a door card"}, "lock/auth_device.do", {F::NoData},
-     "the next try failed at wait-gone 添加门卡成员"},
-    {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
-     "the next try failed at wait-gone 添加门卡成员"},
     // The card is registered before the lock stores it: a registration without the card's id, a withdrawal the
     // service did not take, or a lost answer of the lock's leaves it registered though the run fails.
     {{"add a door card"}, "0x6016", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
@@ -40,30 +31,26 @@ const std::vector<Expected> kExpected = {
      "the service's cards changed though the flow failed"},
     {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's cards changed though the flow failed"},
-    // The card is added: the home screen it returns to reads the pending deletions and tells a refusal, or the
-    // session's end, as the card screen closes.
-    {{"add a door card"}, "pwd/del_list.do", {{F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::Relaunch},
-     "the service's cards changed though the flow failed"},
+    // The card is added: the home screen it returns to reads the pending deletions and tells a refusal.
+    {{"add a door card"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed after the success"},
+    // The service still lists the card the failed try registered: it takes it no second time ("上传门卡信息失败"),
+    // where the failure left the user, and from the start.
+    {{"add a door card"}, "lock/auth_device.do", {F::NoData},
+     "the next try where the failure left the user failed at wait-gone 添加门卡成员"},
+    {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "the next try where the failure left the user failed at wait-gone 添加门卡成员"},
+    {{"add a door card"}, "lock/fk_device_del_success.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the next try from the start failed at wait-gone 添加门卡成员"},
+    {{"add a door card"}, "lock/auth_device.do", {F::NoData},
+     "the next try from the start failed at wait-gone 添加门卡成员"},
+    {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "the next try from the start failed at wait-gone 添加门卡成员"},
     // --- add a gateway and set its Wi-Fi
     // The device joined the network but its answer never came (or the application was killed): the set fails,
     // and the next try finds it on the network.
     {{"add a gateway and set its Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the device's network changed though the flow failed"},
-    // The gateway is on the service before its Wi-Fi is set: after a failure the search shows it added.
-    {{"add a gateway and set its Wi-Fi"}, "0x6010", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
-     "the next try failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "0x6011", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
-     "the next try failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "0x6012", {F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
-     "the next try failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
-     "the next try failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "0x601B", {F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
-     "the next try failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "10.9.0.2", {F::Fail103, F::Fail106, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
-     "the next try failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "node/list.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
-     "the next try failed at wait-for HFAddGatewayAlertView"},
     // The device joined the network, and told the service, but its answer never came (or the application was
     // killed): the set fails.
     {{"add a gateway and set its Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
@@ -83,7 +70,26 @@ const std::vector<Expected> kExpected = {
      "the service's gateway changed though the flow failed"},
     {{"add a gateway and set its Wi-Fi"}, "node/list.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the service's gateway changed though the flow failed"},
+    // The gateway is on the service before its Wi-Fi is set: after a failure the search shows it added.
+    {{"add a gateway and set its Wi-Fi"}, "0x6010", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+     "the next try from the start failed at wait-for HFAddGatewayAlertView"},
+    {{"add a gateway and set its Wi-Fi"}, "0x6011", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+     "the next try from the start failed at wait-for HFAddGatewayAlertView"},
+    {{"add a gateway and set its Wi-Fi"}, "0x6012", {F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
+     "the next try from the start failed at wait-for HFAddGatewayAlertView"},
+    {{"add a gateway and set its Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+     "the next try from the start failed at wait-for HFAddGatewayAlertView"},
+    {{"add a gateway and set its Wi-Fi"}, "0x601B", {F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
+     "the next try from the start failed at wait-for HFAddGatewayAlertView"},
+    {{"add a gateway and set its Wi-Fi"}, "10.9.0.2", {F::Fail103, F::Fail106, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
+     "the next try from the start failed at wait-for HFAddGatewayAlertView"},
+    {{"add a gateway and set its Wi-Fi"}, "node/list.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the next try from the start failed at wait-for HFAddGatewayAlertView"},
     // --- bind a lock
+    // A key the lock says it handed out before (0x8002) is dropped, and the lock registered without it: the bind
+    // succeeds, the service keeps no key of the lock.
+    {{"bind a lock", "bind a lock on the older screens"}, "0x6001", {{F::Status, 0x8002u}},
+     "the lock's key and the service's list no longer agree as they did"},
     // The lock confirmed its key but its answer never came (or the application was killed after it, or the
     // session ended with the report of a refused function password): the run fails, and withdraws the
     // registration unless it was killed; the lock keeps the confirmation.
@@ -125,22 +131,6 @@ const std::vector<Expected> kExpected = {
      "the lock's passwords and the service's list no longer agree as they did"},
     {{"bind a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
-    // The lock is on the service once "lock/add.do" has answered: after a relaunch (or the session's end), or a
-    // withdrawal the service did not take, the search shows it installed.
-    {{"bind a lock"}, "0x6000", {F::Relaunch},
-     "the next try failed at wait-for renameTF"},
-    {{"bind a lock"}, "0x6002", {F::Relaunch},
-     "the next try failed at wait-for renameTF"},
-    {{"bind a lock"}, "0x6005", {F::Relaunch},
-     "the next try failed at wait-for renameTF"},
-    {{"bind a lock"}, "0x6007", {F::Relaunch},
-     "the next try failed at wait-for renameTF"},
-    {{"bind a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
-     "the next try failed at wait-for renameTF"},
-    {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
-     "the next try failed at wait-for renameTF"},
-    {{"bind a lock"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
-     "the next try failed at wait-for renameTF"},
     // The lock is registered before its last commands: a relaunch (or the session's end) after that, or a
     // withdrawal the service did not take, leaves it registered (and listed, and it opens).
     {{"bind a lock"}, "0x6000", {F::Relaunch},
@@ -173,6 +163,27 @@ const std::vector<Expected> kExpected = {
      "the service's password slots changed though the flow failed"},
     {{"bind a lock"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the service's password slots changed though the flow failed"},
+    // The lock is on the service once "lock/add.do" has answered: after a relaunch (or the session's end), or a
+    // withdrawal the service did not take, the search shows it installed; where the failure left the user, the
+    // list still offers it, and its second registration is refused as installed.
+    {{"bind a lock"}, "0x6000", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "0x6002", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "0x6005", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "0x6007", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "lock/delete.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "lock/power_his_upload.do", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the next try from the start failed at wait-for renameTF"},
+    {{"bind a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "the next try where the failure left the user failed at wait-for 安装门锁成功！"},
+    {{"bind a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "the next try from the start failed at wait-for renameTF"},
     // --- bind a lock on the older screens
     // A registration that times out: the request layer's "请求超时", the run's "安装门锁失败!" dialog, then its failure
     // screen.
@@ -188,7 +199,7 @@ const std::vector<Expected> kExpected = {
      "the flow reported its failure 2 times"},
     {{"bind a lock on the older screens"}, "10.1.9.2", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "the flow reported its failure 2 times"},
-    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, {F::Refused, "BLM03107"}, F::NetworkOff},
      "the flow reported its failure 2 times"},
     // The lock confirmed its key but its answer never came (or the application was killed after it): the run
     // fails, and the older bind withdraws nothing.
@@ -198,10 +209,6 @@ const std::vector<Expected> kExpected = {
      "the lock's key confirmed changed though the flow failed"},
     {{"bind a lock on the older screens"}, "0x6007", {F::Relaunch},
      "the lock's key confirmed changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "blm/lock/list.do", {F::Relaunch},
-     "the lock's key confirmed changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "lock/power_his_upload.do", {F::Relaunch},
-     "the lock's key confirmed changed though the flow failed"},
     {{"bind a lock on the older screens"}, "pwd/edit.do", {F::Relaunch},
      "the lock's key confirmed changed though the flow failed"},
     {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
@@ -210,10 +217,6 @@ const std::vector<Expected> kExpected = {
     {{"bind a lock on the older screens"}, "0x6005", {F::Relaunch},
      "the lock's password slots changed though the flow failed"},
     {{"bind a lock on the older screens"}, "0x6007", {F::Relaunch},
-     "the lock's password slots changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "blm/lock/list.do", {F::Relaunch},
-     "the lock's password slots changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "lock/power_his_upload.do", {F::Relaunch},
      "the lock's password slots changed though the flow failed"},
     // A function password the service would not make, or the lock did not take, is reported (once) and the bind
     // succeeds without it.
@@ -233,24 +236,6 @@ const std::vector<Expected> kExpected = {
      "the lock's passwords and the service's list no longer agree as they did"},
     {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's passwords and the service's list no longer agree as they did"},
-    // The older bind registers the lock before it sets the lock's clock and withdraws nothing: after a later
-    // failure the search shows it installed.
-    {{"bind a lock on the older screens"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
-    {{"bind a lock on the older screens"}, "0x6002", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
-    {{"bind a lock on the older screens"}, "0x6005", {F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
-    {{"bind a lock on the older screens"}, "0x6007", {F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
-    {{"bind a lock on the older screens"}, "blm/lock/list.do", {F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
-    {{"bind a lock on the older screens"}, "lock/power_his_upload.do", {F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
-    {{"bind a lock on the older screens"}, "pwd/edit.do", {F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
-    {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
-     "the next try failed at wait-for renameTextField"},
     // The older bind registers the lock before it sets the lock's clock and withdraws nothing: a later failure
     // leaves it registered (and listed, and it opens).
     {{"bind a lock on the older screens"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
@@ -261,10 +246,6 @@ const std::vector<Expected> kExpected = {
      "the service's lock changed though the flow failed"},
     {{"bind a lock on the older screens"}, "0x6007", {F::Relaunch},
      "the service's lock changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "blm/lock/list.do", {F::Relaunch},
-     "the service's lock changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "lock/power_his_upload.do", {F::Relaunch},
-     "the service's lock changed though the flow failed"},
     {{"bind a lock on the older screens"}, "pwd/edit.do", {F::Relaunch},
      "the service's lock changed though the flow failed"},
     {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
@@ -274,10 +255,6 @@ const std::vector<Expected> kExpected = {
     {{"bind a lock on the older screens"}, "0x6005", {F::Relaunch},
      "the service's password slots changed though the flow failed"},
     {{"bind a lock on the older screens"}, "0x6007", {F::Relaunch},
-     "the service's password slots changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "blm/lock/list.do", {F::Relaunch},
-     "the service's password slots changed though the flow failed"},
-    {{"bind a lock on the older screens"}, "lock/power_his_upload.do", {F::Relaunch},
      "the service's password slots changed though the flow failed"},
     {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
      "the service's password slots changed though the flow failed"},
@@ -291,6 +268,38 @@ const std::vector<Expected> kExpected = {
      "the service's password slots is not as the clean run left it after the success"},
     {{"bind a lock on the older screens"}, "pwd/edit.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff},
      "the service's password slots is not as the clean run left it after the success"},
+    // The success screen closes onto the older list, which reads the locks again and tells its own failure; the
+    // network that went off on the way stays off for it.
+    {{"bind a lock on the older screens"}, "blm/lock/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, F::NetworkOff},
+     "a failure showed after the success"},
+    {{"bind a lock on the older screens"}, "lock/power_his_upload.do", {F::NetworkOff},
+     "a failure showed after the success"},
+    {{"bind a lock on the older screens"}, "pwd/edit.do", {F::NetworkOff},
+     "a failure showed after the success"},
+    {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::NetworkOff},
+     "a failure showed after the success"},
+    // failure the search shows it installed; where the failure left the user, the list still offers it, and its
+    // second registration is refused ("门锁已被绑定").
+    {{"bind a lock on the older screens"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+     "the next try from the start failed at wait-for renameTextField"},
+    {{"bind a lock on the older screens"}, "0x6002", {F::Mute, F::Wrong, F::Short, F::Broken, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+     "the next try from the start failed at wait-for renameTextField"},
+    {{"bind a lock on the older screens"}, "0x6005", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTextField"},
+    {{"bind a lock on the older screens"}, "0x6007", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTextField"},
+    {{"bind a lock on the older screens"}, "pwd/edit.do", {F::Relaunch},
+     "the next try from the start failed at wait-for renameTextField"},
+    {{"bind a lock on the older screens"}, "pwd/fk_del_fail.do", {F::SessionEnded, F::SessionElsewhere, F::Relaunch},
+     "the next try from the start failed at wait-for renameTextField"},
+    {{"bind a lock on the older screens"}, "0x6000", {F::Cut, F::Late},
+     "the next try where the failure left the user failed at wait-for 绑定成功"},
+    {{"bind a lock on the older screens"}, "0x6002", {F::Cut, F::Late},
+     "the next try where the failure left the user failed at wait-for 绑定成功"},
+    {{"bind a lock on the older screens"}, "0x6000", {F::Cut, F::Late},
+     "the next try from the start failed at wait-for renameTextField"},
+    {{"bind a lock on the older screens"}, "0x6002", {F::Cut, F::Late},
+     "the next try from the start failed at wait-for renameTextField"},
     // --- calibrate a networked lock's clock from its settings
     // The lock took the time but its answer never came (or the application was killed): "校准时间失败".
     {{"calibrate a networked lock's clock from its settings"}, "0x6002", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
@@ -300,24 +309,24 @@ const std::vector<Expected> kExpected = {
     {{"calibrate the lock's clock"}, "0x6002", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's clock changed though the flow failed"},
     // --- change a period password's window
-    // The password list is read again after the change; its failure is its own, the change being made.
-    {{"change a period password's window"}, "pwd/list.do", {F::Hang},
-     "a failure showed after the success"},
     // These screens show no success of their own: the list read again after the change tells its own failure,
     // the change being made.
-    {{"change a period password's window"}, "pwd/list.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+    {{"change a period password's window"}, "pwd/list.do", {F::Relaunch},
      "the service's keypad passwords changed though the flow failed"},
+    // The password list is read again after the change; its failure is its own, the change being made.
+    {{"change a period password's window"}, "pwd/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed after the success"},
     // --- clear the expired members
+    // The clearing shows no success of its own: the tab's members read again after it tells its own failure, the
+    // clearing being made.
+    {{"clear the expired members"}, "lock/auth_user.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+     "the service's members changed though the flow failed"},
     // The tab reads its members again after the clearing; its failure is its own.
     {{"clear the expired members"}, "lock/auth_user.do", {F::Hang},
      "a failure showed after the success"},
     // The expired members are cleared once the service has answered: the tab takes no touch to them any more.
     {{"clear the expired members"}, "lock/auth_user.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
-     "the next try failed at tap 查看过期用户: watchExpiredUserBtn is disabled"},
-    // The clearing shows no success of its own: the tab's members read again after it tells its own failure, the
-    // clearing being made.
-    {{"clear the expired members"}, "lock/auth_user.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
-     "the service's members changed though the flow failed"},
+     "the next try from the start failed at tap 查看过期用户: watchExpiredUserBtn is disabled"},
     // --- delete a door card
     // The lock dropped the card and the report of it timed out: the request layer's "请求超时", then the model's
     // "网络请求出错了" and "门锁删除门卡失败，请稍后重试".
@@ -356,22 +365,27 @@ const std::vector<Expected> kExpected = {
     {{"delete a lock"}, "lock/delete.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     // --- delete a period password
-    // The password list is read again after the change; its failure is its own, the change being made.
-    {{"delete a period password"}, "pwd/list.do", {F::Hang},
-     "a failure showed after the success"},
-    // The password is deleted once the service has answered: it is no longer there to delete again.
-    {{"delete a period password"}, "pwd/list.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
-     "the next try failed at wait-for 王工"},
     // These screens show no success of their own: the list read again after the change tells its own failure,
     // the change being made.
-    {{"delete a period password"}, "pwd/list.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+    {{"delete a period password"}, "pwd/list.do", {F::Relaunch},
      "the service's keypad passwords changed though the flow failed"},
+    // The password list is read again after the deletion; its failure is its own, the deletion being made.
+    {{"delete a period password"}, "pwd/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed after the success"},
+    // The password is deleted once the service has answered: it is no longer there to delete again.
+    {{"delete a period password"}, "pwd/list.do", {F::Relaunch},
+     "the next try from the start failed at wait-for 王工"},
     // --- delete all passwords
+    // The reset's rules fail its run on a key the lock says it handed out before (0x8002), though the lock has
+    // taken the reset.
+    {{"delete all passwords", "delete all passwords and cards from the settings", "delete all passwords of a Bluetooth-only lock"}, "0x6001", {{F::Status, 0x8002u}},
+     "the flow failed though the lock carried the command out"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
-    // not (the next try resets it again and registers it).
+    // not (the next try resets it again and registers it). A key the lock says it handed out before (0x8002) fails
+    // the run too, though the lock has taken the reset.
     {{"delete all passwords"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
-    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
     {{"delete all passwords"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
@@ -381,7 +395,7 @@ const std::vector<Expected> kExpected = {
      "the lock's 0x6008 carried out changed though the flow failed"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).
-    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     {{"delete all passwords"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
@@ -398,7 +412,7 @@ const std::vector<Expected> kExpected = {
     // not (the next try resets it again and registers it).
     {{"delete all passwords and cards from the settings"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
-    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
     {{"delete all passwords and cards from the settings"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
@@ -408,7 +422,7 @@ const std::vector<Expected> kExpected = {
      "the lock's 0x6008 carried out changed though the flow failed"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).
-    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords and cards from the settings"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     {{"delete all passwords and cards from the settings"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
@@ -428,7 +442,7 @@ const std::vector<Expected> kExpected = {
     // not (the next try resets it again and registers it).
     {{"delete all passwords of a Bluetooth-only lock"}, "0x6000", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
-    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
     {{"delete all passwords of a Bluetooth-only lock"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's 0x6008 carried out changed though the flow failed"},
@@ -436,7 +450,7 @@ const std::vector<Expected> kExpected = {
      "the lock's 0x6008 carried out changed though the flow failed"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).
-    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"delete all passwords of a Bluetooth-only lock"}, "0x6001", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, {F::Status, 0x8002u}, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
     {{"delete all passwords of a Bluetooth-only lock"}, "0x6008", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the lock's key and the service's list no longer agree as they did"},
@@ -457,6 +471,14 @@ const std::vector<Expected> kExpected = {
     // An upload the service did not take leaves the records for the next one; the read itself succeeded.
     {{"read a lock's unlock records"}, "lock/open_lock_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's unlock records is not as the clean run left it after the success"},
+    // A failed upload keeps the rows read on the phone, for the next upload.
+    {{"read a lock's unlock records"}, "lock/open_lock_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+     "what the user asked for is not so: the records uploaded as the lock held them"},
+    // --- read a lock's unlock records from the service
+    // A page the service answers as a success without rows is an empty page: "暂无开门记录！" (a failed read
+    // tells its failure instead).
+    {{"read a lock's unlock records from the service"}, "lock/open_lock_his_list.do", {F::NoData},
+     "it shows 暂无开门记录！ where the clean run showed none"},
     // --- remove a family member
     // The lists read again after the removal tell their own failure.
     {{"remove a family member"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
@@ -474,50 +496,71 @@ const std::vector<Expected> kExpected = {
     {{"rename a lock"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
      "a failure showed after the success"},
     // --- send a one-time password of a networked lock
-    // The password is drawn once the service has answered; a relaunch before its message is sent leaves it unsent.
-    {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::Relaunch},
-     "the service's keypad passwords changed though the flow failed"},
-    // The password is drawn once the service has answered; a relaunch before its message is sent leaves it unsent.
-    {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::Relaunch},
-     "the service's one-time passwords sent changed though the flow failed"},
-    // The session ends under the message composer, the system's page: it stays over the sign-in screen until the
-    // user sends or cancels the message.
-    {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::SessionEnded, F::SessionElsewhere},
-     "the session is lost but the sign-in screen is not shown"},
-    // --- send a period password
-    // The password list is read again after the change; its failure is its own, the change being made.
-    {{"send a period password"}, "pwd/list.do", {F::Hang},
+    // The history is told of the new password as the composer opens, and reads it again; its failure is its own.
+    {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
+    // The service issues the password before it answers: an answer without it fails the send, and the password
+    // stays issued (nothing withdraws one).
+    {{"send a one-time password of a networked lock"}, "pwd/edit.do", {F::NoData},
+     "the service's keypad passwords changed though the flow failed"},
+    {{"send a one-time password of a networked lock"}, "pwd/edit.do", {F::NoData},
+     "the service's one-time passwords sent changed though the flow failed"},
+    // --- send a one-time password on the older send-key screen
+    // The message sent, the screens close onto the lock's home screen, which reads the pending deletions and tells
+    // a refusal.
+    {{"send a one-time password on the older send-key screen"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed after the success"},
+    // The service issues the password before it answers: an answer without it fails the send, and the password
+    // stays issued (nothing withdraws one).
+    {{"send a one-time password on the older send-key screen"}, "pwd/edit.do", {F::NoData},
+     "the service's keypad passwords changed though the flow failed"},
+    {{"send a one-time password on the older send-key screen"}, "pwd/edit.do", {F::NoData},
+     "the service's one-time passwords sent changed though the flow failed"},
+    // --- send a one-time password over Bluetooth
+    // The message sent, the screen closes onto the lock's home screen, which reads the pending deletions and tells
+    // a refusal.
+    {{"send a one-time password over Bluetooth"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed after the success"},
+    // The service issues the password before it answers: an answer without it fails the send, and the password
+    // stays issued (nothing withdraws one).
+    {{"send a one-time password over Bluetooth"}, "pwd/edit.do", {F::NoData},
+     "the service's keypad passwords changed though the flow failed"},
+    {{"send a one-time password over Bluetooth"}, "pwd/edit.do", {F::NoData},
+     "the service's one-time passwords sent changed though the flow failed"},
+    // --- send a period password
     // These screens show no success of their own: the list read again after the change tells its own failure,
     // the change being made.
-    {{"send a period password"}, "pwd/list.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+    {{"send a period password"}, "pwd/list.do", {F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's keypad passwords changed though the flow failed"},
+    // The password list is read again after the password is sent; its failure is its own.
+    {{"send a period password"}, "pwd/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed after the success"},
     // --- set a gateway's Wi-Fi
     // The device joined the network but its answer never came (or the application was killed): the set fails,
     // and the next try finds it on the network.
     {{"set a gateway's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the device's network changed though the flow failed"},
-    // The device joined the network as its answer was lost: the list shows it connected, and a tap on it asks
-    // nothing.
-    {{"set a gateway's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
-     "the next try failed at wait-for wifiPasswordTF"},
     // The device joined the network, and told the service, but its answer never came (or the application was
     // killed): the set fails.
     {{"set a gateway's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the service heard it online changed though the flow failed"},
+    // The device joined the network as its answer was lost: the list shows it connected, and a tap on it asks
+    // nothing.
+    {{"set a gateway's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
+     "the next try from the start failed at wait-for wifiPasswordTF"},
     // --- set a lock's Wi-Fi
     // The device joined the network but its answer never came (or the application was killed): the set fails,
     // and the next try finds it on the network.
     {{"set a lock's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the device's network changed though the flow failed"},
-    // The device joined the network as its answer was lost: the list shows it connected, and a tap on it asks
-    // nothing.
-    {{"set a lock's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
-     "the next try failed at wait-for wifiPasswordTF"},
     // The device joined the network, and told the service, but its answer never came (or the application was
     // killed): the set fails.
     {{"set a lock's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the service heard it online changed though the flow failed"},
+    // The device joined the network as its answer was lost: the list shows it connected, and a tap on it asks
+    // nothing.
+    {{"set a lock's Wi-Fi"}, "0x6013", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
+     "the next try from the start failed at wait-for wifiPasswordTF"},
     // --- set the function password
     // The lock took the password but its answer never came: it is reported to the service as not taken (a
     // report the service does not take leaves it pending), though the lock holds it.
@@ -626,6 +669,9 @@ const std::vector<Expected> kExpected = {
      "the service's unlock records is not as the clean run left it after the success"},
     {{"unlock a member's key from the device list"}, "lock/power_his_upload.do", {F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's unlock records is not as the clean run left it after the success"},
+    // The pending deletions are read before the door opens: a refusal is told, and the opening goes on.
+    {{"unlock a member's key from the device list"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed before the success"},
     // --- unlock from the older list
     // After the opening the screen it returns to reads again (the older list, the pending deletions), and tells
     // its own failure.
@@ -680,6 +726,9 @@ const std::vector<Expected> kExpected = {
      "the service's unlock records is not as the clean run left it after the success"},
     {{"unlock on the lock's home screen"}, "lock/power_his_upload.do", {F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's unlock records is not as the clean run left it after the success"},
+    // The pending deletions are read before the door opens: a refusal is told, and the opening goes on.
+    {{"unlock on the lock's home screen"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed before the success"},
     // --- unlock on the older unlock screen
     // Without Bluetooth the older unlock screen tells it, fails and closes; the lock management screen under it
     // opens it again, which tells of Bluetooth once more.
@@ -742,6 +791,20 @@ const std::vector<Expected> kExpected = {
      "the service's passwords is not as the clean run left it after the success"},
     {{"unlock relaying a password deletion"}, "pwd/fk_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's passwords is not as the clean run left it after the success"},
+    // The pending deletions are read before the door opens: a refusal is told, and the opening goes on.
+    {{"unlock relaying a password deletion"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed before the success"},
+    // A deletion the lock refused, or that was not sent, is kept and relayed at the next opening.
+    {{"unlock relaying a password deletion"}, "0x6007", {F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
+     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+    {{"unlock relaying a password deletion"}, "0x600E", {{F::Status, 0x1u}, {F::Status, 0x5Au}},
+     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+    {{"unlock relaying a password deletion"}, "10.1.2.3", {F::Away},
+     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+    {{"unlock relaying a password deletion"}, "lock/power_his_upload.do", {F::Relaunch},
+     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
+    {{"unlock relaying a password deletion"}, "pwd/del_list.do", {F::NoData},
+     "what the user asked for is not so: the password 1/5 off the lock, the others kept"},
     // --- unlock the first-used lock
     // The door opened but its answer never reached the phone: the opening shows its failure ("开锁失败"), and
     // the lock's record of it goes up with a later opening.
@@ -767,6 +830,9 @@ const std::vector<Expected> kExpected = {
      "the service's unlock records is not as the clean run left it after the success"},
     {{"unlock the first-used lock"}, "lock/power_his_upload.do", {F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's unlock records is not as the clean run left it after the success"},
+    // The pending deletions are read before the door opens: a refusal is told, and the opening goes on.
+    {{"unlock the first-used lock"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed before the success"},
     // --- unlock with the command kept from the last opening
     // The door opened but its answer never reached the phone: the opening shows its failure ("开锁失败"), and
     // the lock's record of it goes up with a later opening.
@@ -780,6 +846,9 @@ const std::vector<Expected> kExpected = {
      "the service's unlock records is not as the clean run left it after the success"},
     {{"unlock with the command kept from the last opening"}, "pwd/del_list.do", {F::NetworkOff},
      "the service's unlock records is not as the clean run left it after the success"},
+    // The pending deletions are read before the door opens: a refusal is told, and the opening goes on.
+    {{"unlock with the command kept from the last opening"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
+     "a failure showed before the success"},
     // --- update a lock's firmware
     // A packet the lock refused, or whose answer was lost, is sent again.
     {{"update a lock's firmware"}, "0x600D", {F::Mute, F::Wrong, F::Short, F::Broken, {F::Status, 0x1u}, {F::Status, 0x5Au}},
@@ -792,10 +861,6 @@ const std::vector<Expected> kExpected = {
     {{"update a lock's firmware"}, "10.1.2.3", {F::Fail103, F::Fail106, F::Exchange, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "the flow reported its failure 2 times"},
     // The lock took the last packet and runs the new version: the next try finds it up to date.
-    {{"update a lock's firmware"}, "0x600D", {F::Away, F::Relaunch},
-     "the next try failed at wait-for 发现新版本系统"},
-    {{"update a lock's firmware"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
-     "the next try failed at wait-for 发现新版本系统"},
     // The image is read as bytes, never judged: a session's end in its place is a damaged image.
     {{"update a lock's firmware"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
      "the session is lost but the sign-in screen is not shown"},
@@ -806,6 +871,19 @@ const std::vector<Expected> kExpected = {
     // writes it back.
     {{"update a lock's firmware"}, "lock/edit.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the software version, on the lock / on the service is not as the clean run left it after the success"},
+    // The lock took the last packet and runs the new version: the next try finds it up to date. The image is read
+    // as bytes, never judged, so a session the service ended in its place is a damaged image; the next try, where
+    // the failure left the user, meets the ended session.
+    {{"update a lock's firmware"}, "0x600D", {F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
+     "the next try from the start failed at wait-for 发现新版本系统"},
+    {{"update a lock's firmware"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
+     "the next try where the failure left the user failed at wait-for 发现新版本系统"},
+    // The service is told the new version after the success; a failure of that is not shown, and the next check
+    // writes it back.
+    {{"update a lock's firmware"}, "lock/edit.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+     "what the user asked for is not so: the lock runs version 274, and the service knows it"},
+    {{"update a lock's firmware"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
+     "the next try from the start failed at tap 设置: button \"设置\" is covered by <alert>: close it first (alert 确定)"},
     // --- update a lock's firmware on the older screen
     // A packet the lock refused, or whose answer was lost, is sent again.
     {{"update a lock's firmware on the older screen"}, "0x600D", {F::Mute, F::Wrong, F::Short, F::Broken, {F::Status, 0x1u}, {F::Status, 0x5Au}},
@@ -818,16 +896,21 @@ const std::vector<Expected> kExpected = {
     {{"update a lock's firmware on the older screen"}, "10.1.2.3", {F::Fail103, F::Fail106, F::Exchange, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "the flow reported its failure 2 times"},
     // The lock took the last packet and runs the new version: the next try finds it up to date.
-    {{"update a lock's firmware on the older screen"}, "0x600D", {F::Away, F::Relaunch},
-     "the next try failed at wait-for 发现新版本系统"},
-    {{"update a lock's firmware on the older screen"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
-     "the next try failed at wait-for 发现新版本系统"},
     // The image is read as bytes, never judged: a session's end in its place is a damaged image.
     {{"update a lock's firmware on the older screen"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
      "the session is lost but the sign-in screen is not shown"},
     // Once the lock has the last packet it runs the new version, whatever the phone then hears.
     {{"update a lock's firmware on the older screen"}, "0x600D", {F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the software version, on the lock / on the service changed though the flow failed"},
+    // The lock took the last packet and runs the new version: the next try finds it up to date. The image is read
+    // as bytes, never judged, so a session the service ended in its place is a damaged image; the next try, where
+    // the failure left the user, meets the ended session.
+    {{"update a lock's firmware on the older screen"}, "0x600D", {F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
+     "the next try from the start failed at wait-for 发现新版本系统"},
+    {{"update a lock's firmware on the older screen"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
+     "the next try where the failure left the user failed at wait-for 发现新版本系统"},
+    {{"update a lock's firmware on the older screen"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
+     "the next try from the start failed at tap 前门: nothing shows \"前门\""},
     // --- withdraw a key on the older screens
     // The lists read again after the removal tell their own failure.
     {{"withdraw a key on the older screens"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},

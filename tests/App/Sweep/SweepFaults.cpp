@@ -38,7 +38,7 @@ const char* nameOf(Fault fault) {
         case Fault::BluetoothResetting:
             return "Bluetooth resetting";
         case Fault::Status:
-            return "lock refuses";
+            return "lock answers";
         case Fault::Hang:
             return "service hangs";
         case Fault::NotJson:
@@ -78,25 +78,55 @@ const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,     
 
 // At every request: busy, with its message and without one.
 const Refusal kRefusals[] = {{"KX9001", "服务繁忙，请稍后再试"}, {"KX9001", nullptr}};
-// At a lock's registration, by either bind, also each code the binds tell apart: installed already,
-// or blocked.
-const char* const kRegistrationPaths[] = {"lock/add.do", "install.do"};
-const Refusal kRegistrationRefusals[] = {
-    {"KX3016", "门锁已被安装"}, {"KX3018", "门锁已被安装"}, {"KX3019", "门锁已被安装"}, {"BLM03107", "门锁安装失败"}};
 
+// A command a lock answers with any status: one no rule knows, or a plain failure.
+constexpr std::uint16_t kAnyCommand = 0;
 // A status no command's rules know.
 constexpr std::uint32_t kUnknownStatus = 0x5A;
 
-// The failing statuses a command's rules tell apart, and one they do not know.
-std::vector<std::uint32_t> failingStatuses(std::uint16_t code) {
-    std::vector<std::uint32_t> statuses = {kBleStatusFailed};
-    if (code == kBleCmdUnlock) statuses.push_back(kBleStatusCommandExpired);
-    if (code == kBleCmdAddCard) statuses.push_back(kBleStatusCardStoreFull);
-    statuses.push_back(kUnknownStatus);
-    return statuses;
-}
+// The statuses a lock answers a command with instead of done, as the command's rules tell them
+// apart: a refusal leaves the lock as it was; the others come once the lock has carried it out (a key
+// handed out before, a door that opened again, records that wait or not, a card it holds no more).
+const struct {
+    std::uint16_t command;
+    std::uint32_t status;
+    bool carriedOut;
+} kLockStatuses[] = {
+    {kAnyCommand, kBleStatusFailed, false},
+    {kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true},
+    {kBleCmdUnlock, kBleStatusCommandExpired, false},
+    {kBleCmdUnlock, kBleStatusDoorOpenedAgain, true},
+    {kBleCmdQueryHistory, 2, true},
+    {kBleCmdQueryHistory, 4, true},
+    {kBleCmdQueryHistory, 6, true},
+    {kBleCmdAddCard, kBleStatusCardStoreFull, false},
+    {kBleCmdDeleteCard, kBleStatusNoSuchCard, true},
+    {kAnyCommand, kUnknownStatus, false},
+};
 
 }  // namespace
+
+// At a lock's registration, by either bind, also each code the binds tell apart: installed already,
+// or blocked.
+const std::vector<RefusalsAt> kRefusalsAt = {
+    {"lock/add.do",
+     {{"KX3016", "门锁已被安装"},
+      {"KX3018", "门锁已被安装"},
+      {"KX3019", "门锁已被安装"},
+      {"BLM03107", "门锁安装失败"}},
+     "bind a lock"},
+    {"blm/lock/install.do",
+     {{"KX3016", "门锁已被安装"},
+      {"KX3018", "门锁已被安装"},
+      {"KX3019", "门锁已被安装"},
+      {"BLM03107", "门锁安装失败"}},
+     "bind a lock on the older screens"},
+};
+
+bool lasts(Fault fault) {
+    return fault == Fault::NetworkOff || fault == Fault::Away ||
+           std::find(kBluetooth.begin(), kBluetooth.end(), fault) != kBluetooth.end();
+}
 
 std::uint16_t commandCode(const std::string& what) {
     const auto space = what.rfind(' ');
@@ -134,15 +164,24 @@ std::string refusalName(const Refusal& refusal) {
     return std::string(refusal.code) + (refusal.message ? "" : " without a message");
 }
 
-std::string Strike::name() const {
-    std::string out = step.name() + " / " + nameOf(fault);
-    if (refusal) out += " " + refusalName(*refusal);
-    if (fault == Fault::Status) {
+namespace {
+
+// A fault as the reports name it: "lock answers 0x8002", "service refuses KX9001".
+std::string faultName(Fault fault, const std::string& refusal, std::uint32_t status) {
+    std::string out = nameOf(fault);
+    if (!refusal.empty()) out += " " + refusal;
+    if (fault == Fault::Status && status) {
         char text[16];
         std::snprintf(text, sizeof text, " 0x%X", status);
         out += text;
     }
     return out;
+}
+
+}  // namespace
+
+std::string Strike::name() const {
+    return step.name() + " / " + faultName(fault, refusal ? refusalName(*refusal) : "", status);
 }
 
 std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
@@ -155,12 +194,14 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
         if (fault == Fault::Exchange && !exchanges) continue;
         if (fault == Fault::Refused) {
             for (const auto& refusal : kRefusals) strikes.push_back({step, fault, &refusal});
-            if (std::any_of(std::begin(kRegistrationPaths), std::end(kRegistrationPaths),
-                            [&](const char* path) { return step.what == path; }))
-                for (const auto& refusal : kRegistrationRefusals) strikes.push_back({step, fault, &refusal});
+            for (const auto& at : kRefusalsAt)
+                if (step.what == at.path)
+                    for (const auto& refusal : at.refusals) strikes.push_back({step, fault, &refusal});
         } else if (fault == Fault::Status) {
-            for (const auto status : failingStatuses(commandCode(step.what)))
-                strikes.push_back({step, fault, nullptr, status});
+            const auto code = commandCode(step.what);
+            for (const auto& answer : kLockStatuses)
+                if (answer.command == kAnyCommand || answer.command == code)
+                    strikes.push_back({step, fault, nullptr, answer.status, answer.carriedOut});
         } else {
             strikes.push_back({step, fault});
         }
@@ -176,6 +217,10 @@ bool excuses(const Expected& entry, const std::string& flow, const Strike& strik
         std::none_of(entry.faults.begin(), entry.faults.end(), [&](const Struck& s) { return s.meets(strike); }))
         return false;
     return broken.kind == entry.breaks;
+}
+
+std::string Struck::name() const {
+    return faultName(fault, refusal ? refusal : "", status);
 }
 
 bool Struck::meets(const Strike& strike) const {

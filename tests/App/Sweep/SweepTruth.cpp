@@ -87,6 +87,30 @@ bool outlivesTheSession(store::Kind kind, const std::string& name) {
     return scope && scope != store::Session;
 }
 
+// What the files under the home hold beyond what a session's end leaves, by the store's table: a file
+// it names nowhere, one of the session's, or what was written in one its owner starts afresh. The
+// files that hold the keys and tables are judged by those, one by one.
+std::vector<std::string> filesHeld(const fs::path& home) {
+    std::vector<std::string> held;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const auto path = it->path().lexically_relative(home).generic_string();
+        const auto* entry = store::find(store::File, path);
+        if (!entry) {
+            held.push_back("the file " + path + ", which the store's table names nowhere");
+        } else if (entry->scope != store::Session) {
+            continue;
+        } else if (!(entry->roles & store::kOwnerRestarts)) {
+            held.push_back("the file " + path);
+        } else if (const auto written = "what was written in " + std::string(entry->name);
+                   it->file_size() > 0 && std::find(held.begin(), held.end(), written) == held.end()) {
+            held.push_back(written);
+        }
+    }
+    return held;
+}
+
 }  // namespace
 
 std::string userIdOf(lockservice::LockService& service, const std::string& mobile) {
@@ -188,6 +212,7 @@ std::vector<std::string> phoneStoreHeld(const fs::path& home) {
     for (const auto& [table, rows] : phoneTables(home))
         if (!rows.empty() && !outlivesTheSession(store::Table, table))
             held.push_back(std::to_string(rows.size()) + " rows of " + table);
+    for (auto& file : filesHeld(home)) held.push_back(std::move(file));
     return held;
 }
 

@@ -3,7 +3,9 @@
 // store, each read as texts that any run making the same change reads alike.
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,7 +33,7 @@ Gaps agreementGaps(const Truth& truth, const std::string& address);
 
 // What the phone's store under the home holds of an account once its session has ended, beyond what
 // the store's table (Classes/Core/Store/StoreScopes.h) names as the account's or the phone's:
-// preference keys, secrets and rows of its tables, one text each.
+// preference keys, secrets, rows of its tables, and every file (logs, images, caches), one text each.
 std::vector<std::string> phoneStoreHeld(const std::filesystem::path& home);
 // What the phone's store holds that names the lock: rows of its tables and preference values with
 // the lock's address, id or name.
@@ -61,5 +63,43 @@ Facet lockRecordsHeld(std::string address);
 Facet serviceRecords(std::string address);
 // "in step" within two seconds of the phone's clock, else how far off.
 Facet lockClock(std::string address);
+
+// Intents: facts a flow means to make so (SweepIntents.cpp).
+using Rows = std::vector<std::string>;
+// The rows of the query, sorted, every `?` the text.
+Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::string& address);
+// The rows of the query (every `?` the address) become what `become` makes of the rows before.
+Intent rowsBecome(std::string name, std::string sql, std::string address,
+                  std::function<Rows(const Rows& before, const Truth& after)> become);
+// The rows that hold the text picked go; every other stays as it was.
+Intent onlyPickedGoes(std::string what, std::string sql, std::string address, std::string picked);
+Intent clockInStep(std::string address);
+// The account's device list names the lock so; or lists it no more.
+Intent listedAs(const Account& account, std::string address, std::string name);
+Intent notListedFor(const Account& account, std::string address);
+// The lock and the service hold the digits as the one password of that kind; the others stay.
+Intent passwordIs(std::string address, int kind, std::string digits);
+// The lock holds no password at the slot ("1/5") any more; the others stay.
+Intent lockPasswordGone(std::string address, std::string slot);
+// The card of that remark is gone from the lock and the service; the others stay.
+Intent cardGoes(std::string address, std::string remark);
+// One card more on the lock, and the same one more on the service.
+Intent oneCardMore(std::string address);
+Intent keypadPasswordsCleared(std::string address);
+// One new keypad password on the service, to the mobile (with the name and the window in minutes when
+// given), and the text message to that mobile gives its digits: the phone's, or the service's own; or
+// none goes.
+enum class ToldBy { Phone, Service, Nobody };
+Intent keypadPasswordSent(std::string address, std::string mobile, std::string name,
+                          std::optional<int> minutes, ToldBy told);
+// Each record of the lock uploaded in the case is the account's opening, timed within the case.
+Intent openingsRecorded(std::string address, const Account& account);
+// The records the lock held are on the service, with their ways, slots and times.
+Intent recordsUploadedAsHeld(std::string address);
+Intent soundReminderIs(std::string address, bool on);
+Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
+Intent joinedNetwork(std::string address, std::string ssid, std::string password);
+// The lock runs the version; and the service has been told, when it is to be.
+Intent runsVersion(std::string address, int version, bool serviceTold);
 
 }  // namespace sweep

@@ -246,6 +246,37 @@ TEST_F(ScreenServicesTest, SeamOnTheRealScreens) {
     EXPECT_EQ(root->viewControllers().front()->className(), "LogInViewController");
 }
 
+// A session's end closes the text composer its screens had open (a password sent as the session
+// ended): the sign-in screen shows, whether it was in the stack or comes new. An alert stays.
+TEST_F(ScreenServicesTest, ASessionsEndClosesTheComposerOverItsScreens) {
+    auto services = AppScreenServices::install();
+    ScreenMakers::registerMaker("LogInViewController",
+                                [](const nlohmann::json&) { return ViewController::create<LoginScreen>(); });
+    for (const bool loginInStack : {true, false}) {
+        SCOPED_TRACE(loginInStack);
+        auto nav = showInNavigation(loginInStack ? ViewControllerPtr(ViewController::create<LoginScreen>())
+                                                 : ViewControllerPtr(ViewController::create<SampleScreen>()));
+        auto sender = ViewController::create<SampleScreen>();
+        nav->push(sender, false);
+        ui.settle();
+        sender->showMessageView({"13900001111"}, "岚启智能", "您的开锁密码是：1234");
+        ui.settle();
+        ASSERT_TRUE(nav->presentedViewController());
+        ScreenServices::shared().backToLoginScreen();
+        ui.settle();
+        auto root = window->rootViewController();
+        EXPECT_FALSE(root->presentedViewController()) << ui.dump();
+        EXPECT_FALSE(nav->presentedViewController());
+        EXPECT_EQ(root->visibleViewController()->className(), "LogInViewController") << ui.dump();
+    }
+    // An alert stays to be read: a success told as the session ended.
+    ScreenServices::shared().showStandardAlert("安装门锁成功！", window->rootViewController(), nullptr);
+    ui.settle();
+    ScreenServices::shared().backToLoginScreen();
+    ui.settle();
+    EXPECT_NE(ui.alertText().find("安装门锁成功！"), std::string::npos) << ui.dump();
+}
+
 namespace {
 // A screen that finds at load that it cannot work (Bluetooth off): it tells why and goes at once.
 class LeavesAtLoad : public BaseViewController {

@@ -68,6 +68,25 @@ TEST_F(LockFaultsTest, OneTimeKnobsTakeTheNextCommandOfTheirCode) {
                 lock.faults().answerOnNext.empty());
 }
 
+// A one-time status may follow the command carried out: the card is gone, its data stays.
+TEST_F(LockFaultsTest, AOneTimeStatusComesAfterTheCommandIsCarriedOut) {
+    auto lock = makeLock(1);
+    Phone phone(lock, 1);
+    lock.state().cards[7] = {7, 1, 0, 0xFFFFFFFF};
+    const CMD_VALUES v;
+    lock.faults().statusOnNext = {{kBleCmdDeleteCard, kBleStatusNoSuchCard}, {kBleCmdGetPower, 0x5A}};
+    auto deleted = phone.send(sc::deleteCard(v, {7}));
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(static_cast<std::uint32_t>(deleted->status()), kBleStatusNoSuchCard);
+    EXPECT_TRUE(lock.state().cards.empty());
+    auto read = phone.send(power);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(static_cast<std::uint32_t>(read->status()), 0x5Au);
+    EXPECT_EQ(read->extra()->size(), 5u);
+    EXPECT_TRUE(lock.faults().statusOnNext.empty());
+    EXPECT_EQ(phone.send(power)->status(), 0);
+}
+
 // A one-time answer may carry data, as a key fetched before comes with the key.
 TEST_F(LockFaultsTest, AOneTimeAnswerCarriesItsData) {
     auto lock = makeLock(16);

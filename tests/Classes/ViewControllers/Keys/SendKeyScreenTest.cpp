@@ -512,6 +512,22 @@ TEST_F(SendKeyScreenTest, TheOneTimeModeComposesTheSmsWithTheGroupedPassword) {
     EXPECT_EQ(*told, 0);
 }
 
+// A password issued without its text cannot be handed on: no message with nothing in its place.
+TEST_F(SendKeyScreenTest, AnIssueAnsweredWithoutItsPasswordComposesNothing) {
+    for (const auto& data : {lockservice::Json(nullptr), lockservice::Json{{"pwd_no", "9"}},
+                             lockservice::Json{{"pwd_no", "9"}, {"pwd_text", ""}}}) {
+        SCOPED_TRACE(data.dump());
+        open(0);
+        fill(kMobile, "孙七");
+        service.setNextReply(kOneTime, "KX0000", "成功", data);
+        sendConfirmed("确认继续下发密码？");
+        EXPECT_FALSE(composer());
+        EXPECT_EQ(ui.alertText(), alert("网络请求出错了"));
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        EXPECT_EQ(screen->iphoneField->text(), kMobile);
+    }
+}
+
 TEST_F(SendKeyScreenTest, ARefusedOneTimePasswordKeepsTheFields) {
     signIn("13900000009", "9");  // holds a key without the right to issue passwords
     open(0);

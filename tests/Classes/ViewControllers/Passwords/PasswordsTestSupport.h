@@ -80,6 +80,11 @@ class PasswordsTest : public testing_support::ServiceScreenTest {
         ui.settle();
         EXPECT_EQ(nav->viewControllers().size(), 1u);
     }
+    // The service's success replies to an issue that carry no password: without data, with data but
+    // no text, with an empty text.
+    static std::vector<Json> repliesWithoutAPassword() {
+        return {nullptr, Json{{"pwd_no", "9"}}, Json{{"pwd_no", "9"}, {"pwd_text", ""}}};
+    }
     // The composer holds the one-time message of the newest password, grouped, for the number.
     void expectOneTimeMessage(const platform::MessageComposeViewController& sms, const std::string& mobile) {
         const auto password = newestPassword();

@@ -250,6 +250,21 @@ TEST_F(SendOneTimePasswordScreenTest, ARefusedSendShowsTheServicesMessageAndKeep
     EXPECT_EQ(newestPassword(), "");
 }
 
+// A password issued without its text cannot be handed on: no message with nothing in its place.
+TEST_F(SendOneTimePasswordScreenTest, AnIssueAnsweredWithoutItsPasswordComposesNothing) {
+    for (const auto& data : repliesWithoutAPassword()) {
+        SCOPED_TRACE(data.dump());
+        open();
+        fill(kOneTimeMobile, "小李");
+        service.setNextReply(kSend, "KX0000", "成功", data);
+        confirmSend();
+        EXPECT_FALSE(composer());
+        EXPECT_EQ(ui.alertText(), alert("网络请求出错了"));
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        EXPECT_EQ(screen->mobileTF->text(), kOneTimeMobile);
+    }
+}
+
 TEST_F(SendOneTimePasswordScreenTest, MissingStoredValuesSendNothing) {
     open();
     for (const char* removed : {"userId", "token", "lock_id", ""}) {

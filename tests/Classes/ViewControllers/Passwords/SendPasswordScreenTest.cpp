@@ -264,6 +264,22 @@ TEST_F(SendPasswordScreenTest, TheComposersOutcomesAndAPhoneWithoutText) {
     EXPECT_EQ(nav->topViewController(), screen);
 }
 
+// A password issued without its text cannot be handed on: no message with nothing in its place.
+TEST_F(SendPasswordScreenTest, AnIssueAnsweredWithoutItsPasswordComposesNothing) {
+    for (const auto& data : repliesWithoutAPassword()) {
+        SCOPED_TRACE(data.dump());
+        open();
+        fillOneTime(kPasswordMobile, "小李");
+        service.setNextReply(kEdit, "KX0000", "成功", data);
+        ASSERT_TRUE(ui.tap("下发")) << ui.error();
+        ui.settle();
+        EXPECT_FALSE(composer());
+        EXPECT_EQ(ui.alertText(), alert("网络请求出错了"));
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        EXPECT_EQ(screen->sendOneTimePWPhoneNumberTF->text(), kPasswordMobile);
+    }
+}
+
 TEST_F(SendPasswordScreenTest, ARefusedSendShowsTheServicesMessageAndKeepsTheForm) {
     signIn("member", "9");  // holds a key without the right to give passwords
     open();

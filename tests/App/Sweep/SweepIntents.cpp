@@ -1,0 +1,403 @@
+// The facts the flows mean to make so: each reads what it needs of the world before the act, and
+// judges the world after it against what the user asked for.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "tests/App/Sweep/SweepTruth.h"
+
+namespace sweep {
+
+namespace {
+
+// "none" for an empty list, else the texts joined.
+std::string listed(const Rows& rows) {
+    std::string out;
+    for (const auto& row : rows) out += (out.empty() ? "" : "; ") + row;
+    return out.empty() ? "none" : out;
+}
+
+Rows sorted(Rows rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The rows without those that contain the text.
+Rows without(const Rows& rows, const std::string& text) {
+    Rows out;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(out),
+                 [&](const std::string& row) { return row.find(text) == std::string::npos; });
+    return out;
+}
+
+// The rows that are new since `before`.
+Rows added(const Rows& before, const Rows& after) {
+    Rows out;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(out));
+    return out;
+}
+
+std::optional<std::string> unless(bool holds, std::string otherwise) {
+    if (holds) return std::nullopt;
+    return otherwise;
+}
+
+// The digits of a password as a text message gives it ("1234-567-890，…" after "开锁密码是："), or none.
+std::optional<std::string> passwordIn(const std::string& text) {
+    static const std::string kMark = "开锁密码是：";
+    const auto at = text.find(kMark);
+    if (at == std::string::npos) return std::nullopt;
+    std::string digits;
+    for (auto i = at + kMark.size();
+         i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '-'); ++i)
+        if (text[i] != '-') digits += text[i];
+    return digits;
+}
+
+// The lock's keypad passwords on the service: "number type mobile name window-in-minutes digits".
+constexpr const char* kKeypadRows =
+    "SELECT pwd_no || ' type ' || pwd_type || ' to ' || IFNULL(pwd_user_mobile, '-') || ' named ' ||"
+    " IFNULL(pwd_user_name, '-') || ' for ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-') ||"
+    " ' min, digits ' || pwd_text FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?";
+
+// The digits of a keypad row.
+std::string digitsOf(const std::string& row) {
+    return row.substr(row.rfind(' ') + 1);
+}
+
+// The passwords a lock holds ("kind/slot digits").
+Rows lockPasswordRows(const Truth& truth, const std::string& address) {
+    Rows rows;
+    for (const auto& [slot, password] : truth.device(address)->engine().state().passwords)
+        rows.push_back(std::to_string(slot.first) + "/" + std::to_string(slot.second) + " " +
+                       password.digits);
+    return sorted(rows);
+}
+
+Rows lockCardRows(const Truth& truth, const std::string& address) {
+    Rows rows;
+    for (const auto& [number, card] : truth.device(address)->engine().state().cards)
+        rows.push_back(std::to_string(number));
+    return sorted(rows);
+}
+
+}  // namespace
+
+Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::string& address) {
+    Rows rows;
+    truth.service->withDatabase([&](SQLite::Database& db) {
+        try {
+            SQLite::Statement q(db, sql);
+            for (int i = 1; i <= q.getBindParameterCount(); ++i) q.bind(i, address);
+            while (q.executeStep()) rows.push_back(q.getColumn(0).getString());
+        } catch (const SQLite::Exception& e) {
+            rows.push_back(std::string("(the service's records cannot be read: ") + e.what() + ")");
+        }
+    });
+    return sorted(rows);
+}
+
+Intent rowsBecome(std::string name, std::string sql, std::string address,
+                  std::function<Rows(const Rows& before, const Truth& after)> become) {
+    return {std::move(name),
+            [sql = std::move(sql), address = std::move(address),
+             become = std::move(become)](const Truth& before) -> Check {
+                return [sql, address, become, was = serviceRowsOf(before, sql, address)](const Truth& truth) {
+                    const auto meant = sorted(become(was, truth));
+                    const auto is = serviceRowsOf(truth, sql, address);
+                    return unless(is == meant, "it holds " + listed(is) + ", where it was " + listed(was) +
+                                                   " and should be " + listed(meant));
+                };
+            }};
+}
+
+Intent onlyPickedGoes(std::string what, std::string sql, std::string address, std::string picked) {
+    return rowsBecome(what + ", " + picked + " gone, the others as they were", std::move(sql),
+                      std::move(address),
+                      [picked](const Rows& before, const Truth&) { return without(before, picked); });
+}
+
+Intent clockInStep(std::string address) {
+    return {"the lock's clock in step with true time", [address = std::move(address)](const Truth&) -> Check {
+                return [address](const Truth& truth) {
+                    const auto off =
+                        std::int64_t(truth.device(address)->engine().lockTime()) - truth.phoneNow();
+                    return unless(std::abs(off) <= 2, "it is off by " + std::to_string(off) + " s");
+                };
+            }};
+}
+
+Intent listedAs(const Account& account, std::string address, std::string name) {
+    return {
+        "the lock listed as " + name,
+        [mobile = std::string(account.mobile), address = std::move(address), name](const Truth&) -> Check {
+            return [mobile, address, name](const Truth& truth) {
+                const auto locks = locksOf(*truth.service, mobile);
+                const auto it = locks.find(address);
+                return unless(it != locks.end() && it->second == name, it == locks.end()
+                                                                           ? "the service does not list it"
+                                                                           : "it is named " + it->second);
+            };
+        }};
+}
+
+Intent notListedFor(const Account& account, std::string address) {
+    return {"the lock no longer listed",
+            [mobile = std::string(account.mobile), address = std::move(address)](const Truth&) -> Check {
+                return [mobile, address](const Truth& truth) {
+                    return unless(!locksOf(*truth.service, mobile).count(address),
+                                  "the service still lists it");
+                };
+            }};
+}
+
+Intent passwordIs(std::string address, int kind, std::string digits) {
+    const auto prefix = std::to_string(kind) + "/";
+    return {"the password typed (" + digits + ") on the lock and the service, the others as they were",
+            [address = std::move(address), prefix, digits](const Truth& before) -> Check {
+                const auto othersOf = [prefix](Rows rows) {
+                    std::erase_if(rows, [&](const std::string& row) { return row.rfind(prefix, 0) == 0; });
+                    return rows;
+                };
+                const auto ofKind = [prefix](Rows rows) {
+                    std::erase_if(rows, [&](const std::string& row) { return row.rfind(prefix, 0) != 0; });
+                    return rows;
+                };
+                return [=, lockOthers = othersOf(lockPasswordRows(before, address)),
+                        serviceOthers = othersOf(serviceRowsOf(before, passwordsHeld(true), address))](
+                           const Truth& truth) -> std::optional<std::string> {
+                    const auto onLock = lockPasswordRows(truth, address);
+                    const auto onService = serviceRowsOf(truth, passwordsHeld(true), address);
+                    const auto set = [&](const Rows& rows) {
+                        return rows.size() == 1 && digitsOf(rows.front()) == digits;
+                    };
+                    if (!set(ofKind(onLock)) || !set(ofKind(onService)) || othersOf(onLock) != lockOthers ||
+                        othersOf(onService) != serviceOthers)
+                        return "the lock holds " + listed(onLock) + ", the service " + listed(onService);
+                    return std::nullopt;
+                };
+            }};
+}
+
+Intent lockPasswordGone(std::string address, std::string slot) {
+    return {"the password " + slot + " off the lock, the others kept",
+            [address = std::move(address), slot](const Truth& before) -> Check {
+                return [address, slot,
+                        meant = without(lockPasswordRows(before, address), slot + " ")](const Truth& truth) {
+                    const auto is = lockPasswordRows(truth, address);
+                    return unless(is == meant, "the lock holds " + listed(is));
+                };
+            }};
+}
+
+Intent cardGoes(std::string address, std::string remark) {
+    return {"the card " + remark + " gone from the lock and the service, the others kept",
+            [address = std::move(address), remark](const Truth& before) -> Check {
+                const auto sql =
+                    "SELECT card_num || ' ' || IFNULL(remark_name, '') FROM cards JOIN locks"
+                    " USING (lock_id) WHERE address = ?";
+                const auto listedBefore = serviceRowsOf(before, sql, address);
+                std::string number;
+                for (const auto& row : listedBefore)
+                    if (row.find(remark) != std::string::npos) number = row.substr(0, row.find(' '));
+                auto heldBefore = lockCardRows(before, address);
+                std::erase(heldBefore, number);
+                return [=, meant = without(listedBefore, remark)](const Truth& truth) {
+                    const auto held = lockCardRows(truth, address);
+                    const auto onService = serviceRowsOf(truth, sql, address);
+                    return unless(
+                        !number.empty() && held == heldBefore && onService == meant,
+                        "the lock holds " + listed(held) + ", the service lists " + listed(onService));
+                };
+            }};
+}
+
+Intent oneCardMore(std::string address) {
+    return {"one card more, the same on the lock and the service, the others kept",
+            [address = std::move(address)](const Truth& before) -> Check {
+                const auto sql = "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?";
+                return [=, held = lockCardRows(before, address),
+                        listedBefore = serviceRowsOf(before, sql, address)](const Truth& truth) {
+                    const auto newHeld = added(held, lockCardRows(truth, address));
+                    const auto newListed = added(listedBefore, serviceRowsOf(truth, sql, address));
+                    return unless(
+                        newHeld.size() == 1 && newHeld == newListed &&
+                            lockCardRows(truth, address).size() == held.size() + 1,
+                        "new on the lock: " + listed(newHeld) + "; on the service: " + listed(newListed));
+                };
+            }};
+}
+
+namespace {
+
+// Nothing left of what the reader reads.
+Intent noneLeft(std::string what, std::function<Rows(const Truth&)> read) {
+    return {std::move(what) + " none left", [read = std::move(read)](const Truth&) -> Check {
+                return [read](const Truth& truth) {
+                    const auto left = read(truth);
+                    return unless(left.empty(), "left: " + listed(left));
+                };
+            }};
+}
+
+}  // namespace
+
+Intent keypadPasswordsCleared(std::string address) {
+    return noneLeft("the lock's keypad passwords, on it and on the service,", [address](const Truth& truth) {
+        Rows left = serviceRowsOf(truth, kKeypadRows, address);
+        for (const auto& row : lockPasswordRows(truth, address))
+            if (row.rfind(std::to_string(server_commands::kFunctionPassword) + "/", 0) != 0)
+                left.push_back("on the lock " + row);
+        return left;
+    });
+}
+
+Intent keypadPasswordSent(std::string address, std::string mobile, std::string name,
+                          std::optional<int> minutes, ToldBy told) {
+    std::string what = "one password to " + mobile + (name.empty() ? "" : " named " + name) +
+                       (minutes ? " for " + std::to_string(*minutes) + " min" : "") +
+                       (told == ToldBy::Phone     ? ", the one the phone's text message gives"
+                        : told == ToldBy::Service ? ", the one the service's text gives"
+                                                  : "");
+    return {
+        what, [=](const Truth& before) -> Check {
+            const auto outboxBefore = before.service->smsOutbox().size();
+            return [=, rowsBefore = serviceRowsOf(before, kKeypadRows, address)](
+                       const Truth& truth) -> std::optional<std::string> {
+                const auto rows = serviceRowsOf(truth, kKeypadRows, address);
+                const auto fresh = added(rowsBefore, rows);
+                if (fresh.size() != 1 || rows.size() != rowsBefore.size() + 1)
+                    return "new on the service: " + listed(fresh);
+                const auto& row = fresh.front();
+                if (row.find(" to " + mobile + " ") == std::string::npos ||
+                    (!name.empty() && row.find(" named " + name + " ") == std::string::npos) ||
+                    (minutes && row.find(" for " + std::to_string(*minutes) + " min") == std::string::npos))
+                    return "new on the service: " + row;
+                if (told == ToldBy::Nobody) return std::nullopt;
+                Rows texts;
+                if (told == ToldBy::Phone) {
+                    for (const auto& text : truth.told())
+                        if (text.find(mobile) != std::string::npos) texts.push_back(text);
+                } else {
+                    const auto outbox = truth.service->smsOutbox();
+                    for (auto i = outboxBefore; i < outbox.size(); ++i)
+                        if (outbox[i].first == mobile) texts.push_back(outbox[i].second);
+                }
+                for (const auto& text : texts)
+                    if (passwordIn(text) == digitsOf(row)) return std::nullopt;
+                return "the service holds " + digitsOf(row) + ", the text to " + mobile + " says " +
+                       listed(texts);
+            };
+        }};
+}
+
+Intent openingsRecorded(std::string address, const Account& account) {
+    return {
+        "each opening uploaded names the lock, the opener and a time within the case",
+        [address = std::move(address), mobile = std::string(account.mobile)](const Truth& before) -> Check {
+            const auto sql =
+                "SELECT r.id || ' by ' || IFNULL(r.open_user_id, '-') || ' way ' || r.op_way || ' at '"
+                " || r.op_time FROM unlock_records r JOIN locks USING (lock_id) WHERE address = ?";
+            return [=, rowsBefore = serviceRowsOf(before, sql, address),
+                    from = before.phoneNow()](const Truth& truth) -> std::optional<std::string> {
+                const auto user = userIdOf(*truth.service, mobile);
+                const auto to = truth.phoneNow();
+                for (const auto& row : added(rowsBefore, serviceRowsOf(truth, sql, address))) {
+                    const auto at = std::stoll(row.substr(row.rfind(' ') + 1));
+                    if (row.find(" by " + user + " way 0 ") == std::string::npos || at < (from - 2) * 1000 ||
+                        at > (to + 2) * 1000)
+                        return row + " (the opener " + user + ", the case from " +
+                               std::to_string(from * 1000) + " to " + std::to_string(to * 1000) + ")";
+                }
+                return std::nullopt;
+            };
+        }};
+}
+
+Intent recordsUploadedAsHeld(std::string address) {
+    return {"the records uploaded as the lock held them",
+            [address = std::move(address)](const Truth& before) -> Check {
+                const auto sql =
+                    "SELECT op_way || ' slot ' || IFNULL(pwd_no, '-') || ' at ' || op_time || ' by ' ||"
+                    " IFNULL(open_user_id, '-') FROM unlock_records JOIN locks USING (lock_id)"
+                    " WHERE address = ?";
+                Rows meant = serviceRowsOf(before, sql, address);
+                for (const auto& record : before.device(address)->engine().state().records)
+                    meant.push_back(std::to_string(record.unlockerType) + " slot " +
+                                    std::to_string(record.lockerPos) + " at " +
+                                    std::to_string(std::int64_t(record.unlockTime) * 1000) + " by -");
+                return [sql, address, meant = sorted(meant)](const Truth& truth) {
+                    const auto is = serviceRowsOf(truth, sql, address);
+                    return unless(is == meant, "the service holds " + listed(is));
+                };
+            }};
+}
+
+Intent soundReminderIs(std::string address, bool on) {
+    return {std::string("the sound reminder ") + (on ? "on" : "off") + " on the lock and on the service",
+            [address = std::move(address), on](const Truth&) -> Check {
+                return [address, on](const Truth& truth) {
+                    const auto mode = truth.device(address)->engine().state().audioMode;
+                    const auto told =
+                        serviceRowsOf(truth,
+                                      "SELECT s.value FROM lock_reminder_settings s JOIN locks USING"
+                                      " (lock_id) WHERE address = ? AND s.kind = 'voice'"
+                                      " AND s.name = 'operation'",
+                                      address);
+                    return unless(
+                        mode == (on ? 0u : 1u) && told == Rows{on ? "Y" : "N"},
+                        "the lock's mode is " + std::to_string(mode) + ", the service holds " + listed(told));
+                };
+            }};
+}
+
+Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
+    return {"the reminder " + name + (on ? " on" : " off") + " for the user on the service",
+            [=, mobile = std::string(account.mobile)](const Truth&) -> Check {
+                return [=](const Truth& truth) {
+                    const auto told =
+                        serviceRowsOf(truth,
+                                      "SELECT s.value FROM lock_reminder_settings s JOIN locks USING "
+                                      "(lock_id) WHERE address = ?"
+                                      " AND s.kind = 'push' AND s.name = '" +
+                                          name + "' AND s.user_id = " + userIdOf(*truth.service, mobile),
+                                      address);
+                    return unless(told == Rows{on ? "Y" : "N"}, "the service holds " + listed(told));
+                };
+            }};
+}
+
+Intent joinedNetwork(std::string address, std::string ssid, std::string password) {
+    return {"the device on " + ssid + " with the password typed",
+            [address = std::move(address), ssid, password](const Truth&) -> Check {
+                return [address, ssid, password](const Truth& truth) {
+                    const auto& state = truth.device(address)->engine().state();
+                    return unless(state.wifiSsid == ssid && state.wifiPassword == password,
+                                  "it is on " + state.wifiSsid + " with " + state.wifiPassword);
+                };
+            }};
+}
+
+Intent runsVersion(std::string address, int version, bool serviceTold) {
+    return {"the lock runs version " + std::to_string(version) +
+                (serviceTold ? ", and the service knows it" : ""),
+            [address = std::move(address), version, serviceTold](const Truth&) -> Check {
+                return [address, version, serviceTold](const Truth& truth) {
+                    const auto runs = truth.device(address)->engine().state().softwareVersion;
+                    const auto known =
+                        serviceRowsOf(truth,
+                                      "SELECT json_extract(info, '$.software_version') FROM lock_profiles"
+                                      " JOIN locks USING (lock_id) WHERE address = ?",
+                                      address);
+                    return unless(runs == version && (!serviceTold || known == Rows{std::to_string(version)}),
+                                  "it runs " + std::to_string(runs) + ", the service knows " + listed(known));
+                };
+            }};
+}
+
+}  // namespace sweep
