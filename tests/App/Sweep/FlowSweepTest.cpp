@@ -684,8 +684,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // Runs the lines; false (with the line and why) at the first that cannot be done. A wait for a
     // text gives up as soon as an alert without it shows, or at the deadline.
     // With `fromHere`, a first line that cannot be done is no failure of the flow: the failure
-    // left the user elsewhere (`failed` stays empty).
+    // left the user elsewhere (`failed` stays empty); and a field is typed afresh, as the user who
+    // tries again over what the failed try typed would.
     bool run(const Lines& lines, std::string& failed, bool fromHere = false) {
+        const bool again = fromHere;
         // A relaunch ends the flow: its screens are gone.
         const auto relaunches = relaunchCount;
         for (const auto& written : lines) {
@@ -723,6 +725,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 session->driver().settle();
                 continue;
             }
+            if (again && line.rfind("type ", 0) == 0)
+                session->run("clear " + line.substr(5, line.find(' ', 5) - 5));
             auto done = session->run(line);
             if (!done.ok && !optional) {
                 if (!fromHere) failed = line + ": " + done.error;
