@@ -104,6 +104,17 @@ class ConnectionRelay {
         return true;
     }
 
+    // Reads and drops what the client writes until it pauses or ends.
+    void dropUntilQuiet(int fd) {
+        char buffer[16384];
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, 300) > 0) {
+            const auto n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) return;
+            dropped_ += static_cast<size_t>(n);
+        }
+    }
+
     void run() {
         char buffer[16384];
         while (true) {
@@ -151,7 +162,12 @@ class ConnectionRelay {
                         // already said its last and ended.
                         dropped_ += static_cast<size_t>(n);
                         ++lateRequests_;
+                        // The last words come once the client has written all of its request, and the
+                        // end once it has read them: a reset while the client still writes or reads
+                        // would fail it before it sees them, a race no network makes every time.
+                        dropUntilQuiet(pair->client);
                         sendAll(pair->client, pair->kept);
+                        dropUntilQuiet(pair->client);
                         if (end_ == End::Reset) {
                             const linger abrupt{1, 0};
                             ::setsockopt(pair->client, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
