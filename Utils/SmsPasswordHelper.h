@@ -19,11 +19,6 @@ class SmsPasswordHelper {
     // The same SMS naming the lock ("侧门门锁的开锁密码是：…"), as the older send-key screen writes it.
     static std::string lockPasswordMessage(const std::string& lockName,
                                            const std::optional<std::string>& password);
-    // Whether a password the service issued can be handed on: a reply without its text issued one that
-    // nobody can be told, and a message with nothing in its place tells nothing.
-    static bool canHandOn(const std::optional<std::string>& password) {
-        return password && !password->empty();
-    }
     // An absent text gives the empty text.
     static std::string groupedPasswordText(const std::optional<std::string>& password) {
         return password ? groupedPasswordText(std::string_view(*password)) : std::string();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
@@ -17,6 +18,7 @@
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/DrawerController.h"
+#include "Utils/SmsPasswordHelper.h"
 
 using namespace platform::ui;
 
@@ -473,6 +475,14 @@ void BaseViewController::showMessageView(const std::vector<std::string>& recipie
     composer->messageComposeDelegate = selfAs<platform::MessageComposeViewControllerDelegate>();
     present(composer, true);
     if (auto top = composer->topViewController()) top->navigationItem.title = title;
+}
+
+void BaseViewController::showPasswordMessage(const std::string& recipient,
+                                             const std::optional<std::string>& password,
+                                             const std::function<std::string(const std::string&)>& message) {
+    if (!password || password->empty())
+        return AlertViewHelp().showAletrViews(model_request::kRequestFailedMessage, shared_from_this());
+    showMessageView({recipient}, SmsPasswordHelper::kComposerTitle, message(*password));
 }
 
 void BaseViewController::messageComposeViewController(platform::MessageComposeViewController& controller,

@@ -213,6 +213,11 @@ class BaseViewController : public platform::ui::ViewController,
     // --- SMS composer: cancelled stays, sent pops this screen, failed shows "发送失败".
     void showMessageView(const std::vector<std::string>& recipients, const std::string& title,
                          const std::string& body);
+    // The composer handing on a password the service issued, its text made by `message`. A reply
+    // without the password's text issued one nobody can be told: it shows "网络请求出错了" instead of
+    // a message with nothing in the password's place.
+    void showPasswordMessage(const std::string& recipient, const std::optional<std::string>& password,
+                             const std::function<std::string(const std::string&)>& message);
     void messageComposeViewController(platform::MessageComposeViewController& controller,
                                       platform::MessageComposeResult result) override;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/ReplyText.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
@@ -524,15 +523,12 @@ void SendKeyViewController::netWorkOnceTimeKeyWithParams(const json& params, con
     const std::string mobile = params.value("mobile", "");
     member_request::send(*this, url, params, "0", [mobile](BaseViewController& self, const json& reply) {
         const json data = reply.is_object() ? reply.value("data", json()) : json();
-        const auto password = server_reply::textOf(data, "pwd_text");
-        if (!SmsPasswordHelper::canHandOn(password)) {
-            AlertViewHelp().showAletrViews(model_request::kRequestFailedMessage, self.shared_from_this());
-            return;
-        }
         const auto remark = stored("remark_name");
-        self.showMessageView(
-            {mobile}, SmsPasswordHelper::kComposerTitle,
-            SmsPasswordHelper::lockPasswordMessage(remark.empty() ? stored("lock_no") : remark, password));
+        const auto lockName = remark.empty() ? stored("lock_no") : remark;
+        self.showPasswordMessage(mobile, server_reply::textOf(data, "pwd_text"),
+                                 [&](const std::string& password) {
+                                     return SmsPasswordHelper::lockPasswordMessage(lockName, password);
+                                 });
     });
 }
 

@@ -1,6 +1,5 @@
 #include "Classes/ViewControllers/Passwords/HFBleSendPWViewCtr.h"
 
-#include "Classes/Core/Network/ModelRequest.h"
 #include "Classes/Core/Network/NetWorkRemind.h"
 #include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
@@ -458,11 +457,8 @@ void HFBleSendPWViewCtr::oneTimePWSendButtonClicked(Control&) {
                 data.is_object() && data.contains("pwd_text") && data["pwd_text"].is_string()
                     ? std::optional<std::string>(data["pwd_text"].get<std::string>())
                     : std::nullopt;
-            if (!SmsPasswordHelper::canHandOn(password))
-                return AlertViewHelp().showAletrViews(model_request::kRequestFailedMessage, self);
-            self->showMessageView({self->sendOneTimePWPhoneNumberTF->text()},
-                                  SmsPasswordHelper::kComposerTitle,
-                                  SmsPasswordHelper::oneTimePasswordMessage(password));
+            self->showPasswordMessage(self->sendOneTimePWPhoneNumberTF->text(), password,
+                                      SmsPasswordHelper::oneTimePasswordMessage);
         });
 }
 

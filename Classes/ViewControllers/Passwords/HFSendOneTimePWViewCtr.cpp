@@ -1,7 +1,5 @@
 #include "Classes/ViewControllers/Passwords/HFSendOneTimePWViewCtr.h"
 
-#include "Classes/Core/Network/ModelRequest.h"
-#include "Classes/Core/Screens/AlertViewHelp.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -131,12 +129,7 @@ void HFSendOneTimePWViewCtr::sendOneTimePW() {
             auto self = weak.lock();
             if (!self) return;
             self->hideHUB();
-            if (!SmsPasswordHelper::canHandOn(pwdText)) {
-                platform::NotificationCenter::defaultCenter().post(kSendOnePWSuccessNotification);
-                return AlertViewHelp().showAletrViews(model_request::kRequestFailedMessage, self);
-            }
-            self->showMessageView({mobile}, SmsPasswordHelper::kComposerTitle,
-                                  SmsPasswordHelper::oneTimePasswordMessage(pwdText));
+            self->showPasswordMessage(mobile, pwdText, SmsPasswordHelper::oneTimePasswordMessage);
             platform::NotificationCenter::defaultCenter().post(kSendOnePWSuccessNotification);
         });
 }

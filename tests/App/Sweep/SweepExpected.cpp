@@ -499,34 +499,19 @@ const std::vector<Expected> kExpected = {
     // The history is told of the new password as the composer opens, and reads it again; its failure is its own.
     {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
+    // --- the three one-time password sends
     // The service issues the password before it answers: an answer without it fails the send, and the password
     // stays issued (nothing withdraws one).
-    {{"send a one-time password of a networked lock"}, "pwd/edit.do", {F::NoData},
+    {{"send a one-time password of a networked lock", "send a one-time password on the older send-key screen",
+      "send a one-time password over Bluetooth"}, "pwd/edit.do", {F::NoData},
      "the service's keypad passwords changed though the flow failed"},
-    {{"send a one-time password of a networked lock"}, "pwd/edit.do", {F::NoData},
+    {{"send a one-time password of a networked lock", "send a one-time password on the older send-key screen",
+      "send a one-time password over Bluetooth"}, "pwd/edit.do", {F::NoData},
      "the service's one-time passwords sent changed though the flow failed"},
-    // --- send a one-time password on the older send-key screen
     // The message sent, the screens close onto the lock's home screen, which reads the pending deletions and tells
     // a refusal.
-    {{"send a one-time password on the older send-key screen"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
-     "a failure showed after the success"},
-    // The service issues the password before it answers: an answer without it fails the send, and the password
-    // stays issued (nothing withdraws one).
-    {{"send a one-time password on the older send-key screen"}, "pwd/edit.do", {F::NoData},
-     "the service's keypad passwords changed though the flow failed"},
-    {{"send a one-time password on the older send-key screen"}, "pwd/edit.do", {F::NoData},
-     "the service's one-time passwords sent changed though the flow failed"},
-    // --- send a one-time password over Bluetooth
-    // The message sent, the screen closes onto the lock's home screen, which reads the pending deletions and tells
-    // a refusal.
-    {{"send a one-time password over Bluetooth"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
-     "a failure showed after the success"},
-    // The service issues the password before it answers: an answer without it fails the send, and the password
-    // stays issued (nothing withdraws one).
-    {{"send a one-time password over Bluetooth"}, "pwd/edit.do", {F::NoData},
-     "the service's keypad passwords changed though the flow failed"},
-    {{"send a one-time password over Bluetooth"}, "pwd/edit.do", {F::NoData},
-     "the service's one-time passwords sent changed though the flow failed"},
+    {{"send a one-time password on the older send-key screen", "send a one-time password over Bluetooth"},
+     "pwd/del_list.do", {{F::Refused, "KX9001"}}, "a failure showed after the success"},
     // --- send a period password
     // These screens show no success of their own: the list read again after the change tells its own failure,
     // the change being made.
