@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -281,6 +282,13 @@ Intent keypadPasswordSent(std::string address, std::string mobile, std::string n
                 if (told == ToldBy::Nobody) return std::nullopt;
                 Rows texts;
                 if (told == ToldBy::Phone) {
+                    // A text composed ("to NUMBERS: BODY") that gives the password goes to the number
+                    // typed alone: a copy to anyone else hands the door to them.
+                    for (const auto& text : truth.told()) {
+                        if (text.rfind("to ", 0) != 0 || passwordIn(text) != digitsOf(row)) continue;
+                        const auto to = text.substr(3, text.find(": ") - 3);
+                        if (to != mobile) return "the text that gives " + digitsOf(row) + " goes to " + to;
+                    }
                     for (const auto& text : truth.told())
                         if (text.find(mobile) != std::string::npos) texts.push_back(text);
                 } else {
@@ -357,17 +365,37 @@ Intent soundReminderIs(std::string address, bool on) {
 }
 
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
-    return {"the reminder " + name + (on ? " on" : " off") + " for the user on the service",
-            [=, mobile = std::string(account.mobile)](const Truth&) -> Check {
-                return [=](const Truth& truth) {
-                    const auto told =
-                        serviceRowsOf(truth,
-                                      "SELECT s.value FROM lock_reminder_settings s JOIN locks USING "
-                                      "(lock_id) WHERE address = ?"
-                                      " AND s.kind = 'push' AND s.name = '" +
-                                          name + "' AND s.user_id = " + userIdOf(*truth.service, mobile),
-                                      address);
-                    return unless(told == Rows{on ? "Y" : "N"}, "the service holds " + listed(told));
+    // The user's push settings as the service answers them: "name=value", one unset reading "Y".
+    const auto settings = [address, mobile = std::string(account.mobile)](const Truth& truth) {
+        std::map<std::string, std::string> values;
+        for (const auto& row : serviceRowsOf(truth,
+                                             "SELECT s.name || '=' || s.value FROM lock_reminder_settings s"
+                                             " JOIN locks USING (lock_id) WHERE address = ? AND s.kind = 'push'"
+                                             " AND s.user_id = " +
+                                                 userIdOf(*truth.service, mobile),
+                                             address))
+            values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
+        return values;
+    };
+    return {"the reminder " + name + (on ? " on" : " off") + " for the user on the service, the others as they were",
+            [=](const Truth& before) -> Check {
+                return [=, was = settings(before)](const Truth& truth) -> std::optional<std::string> {
+                    const auto is = settings(truth);
+                    const auto valueIn = [](const std::map<std::string, std::string>& values,
+                                            const std::string& key) {
+                        const auto it = values.find(key);
+                        return it == values.end() ? std::string("Y") : it->second;
+                    };
+                    Rows wrong;
+                    auto keys = is;
+                    keys.insert(was.begin(), was.end());
+                    keys[name];
+                    for (const auto& [key, unused] : keys) {
+                        const auto meant = key == name ? std::string(on ? "Y" : "N") : valueIn(was, key);
+                        if (valueIn(is, key) != meant)
+                            wrong.push_back(key + " " + valueIn(is, key) + ", not " + meant);
+                    }
+                    return unless(wrong.empty(), "the service holds " + listed(wrong));
                 };
             }};
 }

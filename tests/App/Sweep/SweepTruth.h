@@ -87,8 +87,8 @@ Intent cardGoes(std::string address, std::string remark);
 Intent oneCardMore(std::string address);
 Intent keypadPasswordsCleared(std::string address);
 // One new keypad password on the service, to the mobile (with the name and the window in minutes when
-// given), and the text message to that mobile gives its digits: the phone's, or the service's own; or
-// none goes.
+// given), and the text message to that mobile gives its digits: the phone's, which goes to no other
+// number, or the service's own; or none goes.
 enum class ToldBy { Phone, Service, Nobody };
 Intent keypadPasswordSent(std::string address, std::string mobile, std::string name,
                           std::optional<int> minutes, ToldBy told);
@@ -97,6 +97,7 @@ Intent openingsRecorded(std::string address, const Account& account);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
+// The user's push reminder of that name is on or off on the service; the user's others as they were.
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
 Intent joinedNetwork(std::string address, std::string ssid, std::string password);
 // The lock runs the version; and the service has been told, when it is to be.
