@@ -41,15 +41,16 @@ std::vector<ViewPtr> visibleViews() {
     auto windows = app.windows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         std::vector<std::pair<Rect, ViewPtr>> found;
-        std::function<void(const ViewPtr&)> walk = [&](const ViewPtr& v) {
+        // Each view's clip comes down with it: visibleFrame() per view would go up its ancestors again.
+        std::function<void(const ViewPtr&, const Rect&)> walk = [&](const ViewPtr& v, const Rect& clip) {
             for (auto& s : v->subviews()) {
                 if (!s->isShown()) continue;
-                Rect f = visibleFrame(s);
+                const Rect f = s->frameInWindow().intersection(clip);
                 if (!f.isEmpty()) found.emplace_back(f, s);
-                if (s->dumpsSubviews()) walk(s);
+                if (s->dumpsSubviews()) walk(s, s->clipsToBounds() ? f : clip);
             }
         };
-        walk(*it);
+        walk(*it, (*it)->frameInWindow());
         std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) {
             long ay = std::lround(a.first.y()), by = std::lround(b.first.y());
             return ay != by ? ay < by : std::lround(a.first.x()) < std::lround(b.first.x());
@@ -172,20 +173,21 @@ ViewPtr Driver::find(const std::string& query) {
             if (match(*v)) return v;
         return nullptr;
     };
+    // Each view's texts once: the passes below would make them four times over.
+    std::vector<std::vector<std::string>> texts;
+    texts.reserve(views.size());
+    for (auto& v : views) texts.push_back(textsOf(*v));
     // Among views with the text, a control (or a table row) comes before a plain label.
-    auto hasText = [&](bool exact, bool touchable) {
-        return [&query, exact, touchable](const View& v) {
-            if (touchable && !dynamic_cast<const Control*>(&v) &&
-                !ancestorOf<TableViewCell>(std::const_pointer_cast<View>(v.shared_from_this())))
-                return false;
-            for (auto& t : textsOf(v))
-                if (exact ? t == query : t.find(query) != std::string::npos) return true;
-            return false;
-        };
-    };
     for (bool exact : {true, false})
         for (bool touchable : {true, false})
-            if (auto v = first(hasText(exact, touchable))) return v;
+            for (std::size_t i = 0; i < views.size(); ++i) {
+                const bool hasText = std::any_of(texts[i].begin(), texts[i].end(), [&](const std::string& t) {
+                    return exact ? t == query : t.find(query) != std::string::npos;
+                });
+                if (hasText && (!touchable || std::dynamic_pointer_cast<Control>(views[i]) ||
+                                ancestorOf<TableViewCell>(views[i])))
+                    return views[i];
+            }
     if (auto v = first([&](const View& v) { return v.name == query; })) return v;
     // A button as printed by its image when it has no title or name: "[HF_back_button_icon]".
     if (auto v = first([&](const View& v) {

@@ -58,18 +58,22 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
         params["op_type"] = "0";
         params["lock_id"] = *lockId;
     }
-    account_request::submit(*this, nickName() ? kEditNamePath : kEditLockPath, params,
-                            [weak = weakAs<HFChangeUserNameViewController>(), text](service::Answer answer) {
-                                auto self = weak.lock();
-                                if (!self || !answer.ok()) return;
-                                const bool nick = self->nickName();
-                                self->showDialog("修改成功", kDialogForever, [weak, text, nick] {
-                                    if (auto self = weak.lock()) self->popIfOnTop();
-                                    SaveUserDataHelp::saveUserMessage(text,
-                                                                      nick ? "nickName" : "remark_name");
-                                    platform::NotificationCenter::defaultCenter().post(
-                                        nick ? kHFChangeUserNickNameSuccessNotification
-                                             : kChangeLockerRemarkNameSuccessNotification);
-                                });
-                            });
+    account_request::submit(
+        *this, nickName() ? kEditNamePath : kEditLockPath, params,
+        [weak = weakAs<HFChangeUserNameViewController>(), text, lockId](service::Answer answer) {
+            auto self = weak.lock();
+            if (!self || !answer.ok()) return;
+            const bool nick = self->nickName();
+            self->showDialog("修改成功", kDialogForever, [weak, text, nick, lockId] {
+                if (auto self = weak.lock()) self->popIfOnTop();
+                SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
+                // The lock's screens store the current lock's model again as they appear: it must carry
+                // the new remark, or the old one comes back.
+                auto lock = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
+                if (!nick && lock && lock->Id == lockId) lock->remark_name = text;
+                platform::NotificationCenter::defaultCenter().post(
+                    nick ? kHFChangeUserNickNameSuccessNotification
+                         : kChangeLockerRemarkNameSuccessNotification);
+            });
+        });
 }

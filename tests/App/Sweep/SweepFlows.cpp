@@ -345,7 +345,7 @@ const std::vector<Flow> kFlows = {
      .to = {"tap 前门", "wait-for 主页", R"(open HFChangeUserNameViewController {"changeName":0})", "wait-for 门锁名称"},
      .act = {"clear nameTextField", "type nameTextField 大门", "tap 确定", "wait-for 修改成功", "alert 确定"},
      .success = "修改成功", .device = D::kLockAddress, .effect = {lockName(D::kLockAddress)},
-     .intent = {listedAs(kDemoUser, D::kLockAddress, "大门")},
+     .intent = {listedAs(kDemoUser, D::kLockAddress, "大门"), remarkKept(D::kLockAddress, "大门")},
      .floor = 3},
     {.name = "calibrate a networked lock's clock from its settings",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 校准时间", "tap 校准时间",

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "tests/App/Sweep/SweepTruth.h"
@@ -145,6 +146,21 @@ Intent listedAs(const Account& account, std::string address, std::string name) {
                                                                            : "it is named " + it->second);
             };
         }};
+}
+
+Intent remarkKept(std::string address, std::string name) {
+    return {"the phone keeps " + name + " as the current lock's remark",
+            [address = std::move(address), name = std::move(name)](const Truth&) -> Check {
+                return [address, name](const Truth& truth) -> std::optional<std::string> {
+                    // A session's end wipes it, and the device list forgets the current lock: it holds
+                    // only while the lock is the current one.
+                    const auto current = SaveUserDataHelp::readUserText("lock_id");
+                    if (!SaveUserDataHelp::storedToken() || current != lockIdOf(*truth.service, address))
+                        return std::nullopt;
+                    const auto kept = SaveUserDataHelp::readUserText("remark_name");
+                    return unless(kept == name, kept ? "it keeps " + *kept : "it keeps none");
+                };
+            }};
 }
 
 Intent notListedFor(const Account& account, std::string address) {
@@ -368,16 +384,18 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
     // The user's push settings as the service answers them: "name=value", one unset reading "Y".
     const auto settings = [address, mobile = std::string(account.mobile)](const Truth& truth) {
         std::map<std::string, std::string> values;
-        for (const auto& row : serviceRowsOf(truth,
-                                             "SELECT s.name || '=' || s.value FROM lock_reminder_settings s"
-                                             " JOIN locks USING (lock_id) WHERE address = ? AND s.kind = 'push'"
-                                             " AND s.user_id = " +
-                                                 userIdOf(*truth.service, mobile),
-                                             address))
+        for (const auto& row :
+             serviceRowsOf(truth,
+                           "SELECT s.name || '=' || s.value FROM lock_reminder_settings s"
+                           " JOIN locks USING (lock_id) WHERE address = ? AND s.kind = 'push'"
+                           " AND s.user_id = " +
+                               userIdOf(*truth.service, mobile),
+                           address))
             values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
         return values;
     };
-    return {"the reminder " + name + (on ? " on" : " off") + " for the user on the service, the others as they were",
+    return {"the reminder " + name + (on ? " on" : " off") +
+                " for the user on the service, the others as they were",
             [=](const Truth& before) -> Check {
                 return [=, was = settings(before)](const Truth& truth) -> std::optional<std::string> {
                     const auto is = settings(truth);

@@ -77,6 +77,9 @@ Intent clockInStep(std::string address);
 // The account's device list names the lock so; or lists it no more.
 Intent listedAs(const Account& account, std::string address, std::string name);
 Intent notListedFor(const Account& account, std::string address);
+// While the lock is the phone's current one, its store keeps the name as the lock's remark (what the
+// lock's screens show it by).
+Intent remarkKept(std::string address, std::string name);
 // The lock and the service hold the digits as the one password of that kind; the others stay.
 Intent passwordIs(std::string address, int kind, std::string digits);
 // The lock holds no password at the slot ("1/5") any more; the others stay.

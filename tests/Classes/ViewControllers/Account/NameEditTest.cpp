@@ -222,6 +222,25 @@ TEST_F(NameEditTest, TheRemarkGoesToTheStoredLock) {
     EXPECT_EQ(fields.at("lock_id"), "5");
 }
 
+// The lock's screens store the current lock's model again as they appear (the home screen as the
+// editor closes over it): the new remark must be the model's too, or it reverts on the phone.
+TEST_F(NameEditTest, TheNewRemarkIsTheCurrentLocksAsItsScreensAppearAgain) {
+    auto lock = std::make_shared<MainDataModel>();
+    lock->Id = "5";
+    lock->remark_name = "前门";
+    auto helper = SaveUserDataHelp::sharedLockDataHelper();
+    helper->saveCurrentLockerData(lock);
+    push<HFChangeUserNameViewController>("HFChangeUserNameViewController", {{"changeName", 0}});
+    ui.clear("nameTextField");
+    ASSERT_TRUE(ui.type("nameTextField", "大门"));
+    ASSERT_TRUE(ui.tap("footerEnterButton"));
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    helper->saveCurrentLockerData(helper->getCurrentLockerData());
+    EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "大门");
+    EXPECT_EQ(remarkOnService(), "大门");
+}
+
 TEST_F(NameEditTest, TheOlderScreenSendsSpacesAndAFailureKeepsTheText) {
     auto posted = countPosts(kChangeNameSucessNotification);
     auto screen = push<ChangeNameViewController>("ChangeNameViewController", {{"name", ""}});
