@@ -6,9 +6,9 @@
 #   2. the sanitizer job (clang, ASan + UBSan) makes the libraries where memory faults hide, their unit
 #      tests and their fuzz targets, runs the tests and fuzzes each target for a few seconds;
 #   3. the thread check (clang, ThreadSanitizer) runs the emulator's HTTP server tests.
-# With LOCKAPP_SANITIZE=1 the sanitizer job covers every library, unit test, fuzz target and
-# end-to-end script instead: run it before merging a change to memory handling in the application (it
-# builds the whole application a second time).
+# With LOCKAPP_SANITIZE=1 the sanitizer job covers every library, unit test (the flow sweep's too), fuzz
+# target and end-to-end script instead, at -O1: run it before merging a change to memory handling in
+# the application (it builds the whole application a second time, some 80 CPU-minutes from cold).
 # Ends with the count of tests passed and failed over all three, and the CPU time of each step
 # (scripts/ci-cost.sh); or, at the first step whose tests fail, with the failed tests' names and the
 # end of their output (scripts/ci-failures.sh).
