@@ -340,7 +340,9 @@ Intent batteryAsRead(std::string address) {
                     const auto level = std::to_string(truth.device(address)->engine().state().battery);
                     const auto fresh = added(rowsBefore, serviceRowsOf(truth, sql, address));
                     return unless(std::all_of(fresh.begin(), fresh.end(),
-                                              [&](const std::string& row) { return digitsOf(row) == level; }),
+                                              [&](const std::string& row) {
+                                                  return row.substr(row.rfind(' ') + 1) == level;
+                                              }),
                                   "the lock's level is " + level + ", the service got " + listed(fresh));
                 };
             }};
