@@ -89,12 +89,13 @@ class BleHistoryAck : public BleCmdAck {
 class BleGetLockPowerAck : public BleCmdAck {
   public:
     void setExtra(BleBytes extra) override;
-    std::int32_t power() const { return power_; }
+    // None when the reply does not carry the level (a short or broken one).
+    std::optional<std::int32_t> power() const { return power_; }
     // The lock's clock, Unix seconds.
     std::int64_t time() const { return time_; }
 
   private:
-    std::int32_t power_ = 0;
+    std::optional<std::int32_t> power_;
     std::int64_t time_ = 0;
 };
 

@@ -77,7 +77,7 @@ TEST_F(BleCmdAckTest, PowerAndLockClock) {
     EXPECT_EQ(power->time(), 0x5A5EF000);
     for (std::size_t n : {4u, 6u}) {
         auto bad = typed<BleGetLockPowerAck>(0x2007, 0, BleBytes(n, 0x40));
-        EXPECT_EQ(bad->power(), 0);
+        EXPECT_FALSE(bad->power());
         EXPECT_EQ(bad->time(), 0);
     }
     // The clock is a signed 32-bit number.

@@ -47,6 +47,7 @@
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepTruth.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/ServiceTestSupport.h"
 
 namespace sweep {
@@ -70,6 +71,11 @@ constexpr double kWatched = 600;
 constexpr double kSampleEvery = 0.25;
 // How late a reply comes that the link's cut overtakes, in virtual seconds: the link goes halfway.
 constexpr double kLateBy = 4;
+
+// The phone's zone for every case, whatever the machine's: hours and a half from UTC and from the
+// service's own zone, with no summer time, so that a time kept in the wrong zone (a lock's clock set,
+// a record or a window sent) is hours off rather than right by chance on a machine kept in UTC.
+const testing_support::ScopedTimeZone kPhoneZone("Asia/Kolkata");
 
 // What the service says when it has ended the session.
 constexpr const char* kSessionLostText = "登录失效";

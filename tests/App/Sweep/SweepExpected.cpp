@@ -640,7 +640,7 @@ const std::vector<Expected> kExpected = {
      "the lock's openings changed though the flow failed"},
     // The follow-up chain after an opening tells no failure: a battery reading the lock did not give, or the
     // service did not take, waits for a later opening.
-    {{"unlock a member's key from the device list"}, "0x6007", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"unlock a member's key from the device list"}, "0x6007", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
     {{"unlock a member's key from the device list"}, "lock/power_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
@@ -670,7 +670,7 @@ const std::vector<Expected> kExpected = {
      "the lock's openings changed though the flow failed"},
     // The follow-up chain after an opening tells no failure: a battery reading the lock did not give, or the
     // service did not take, waits for a later opening.
-    {{"unlock from the older list"}, "0x6007", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"unlock from the older list"}, "0x6007", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
     {{"unlock from the older list"}, "lock/power_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
@@ -695,7 +695,7 @@ const std::vector<Expected> kExpected = {
      "the lock's openings changed though the flow failed"},
     // The follow-up chain after an opening tells no failure: a battery reading the lock did not give, or the
     // service did not take, waits for a later opening.
-    {{"unlock on the lock's home screen"}, "0x6007", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"unlock on the lock's home screen"}, "0x6007", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
     {{"unlock on the lock's home screen"}, "lock/power_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
@@ -729,7 +729,7 @@ const std::vector<Expected> kExpected = {
      "the lock's openings changed though the flow failed"},
     // The follow-up chain after an opening tells no failure: a battery reading the lock did not give, or the
     // service did not take, waits for a later opening.
-    {{"unlock on the older unlock screen"}, "0x6007", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"unlock on the older unlock screen"}, "0x6007", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
     {{"unlock on the older unlock screen"}, "lock/power_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
@@ -797,7 +797,7 @@ const std::vector<Expected> kExpected = {
      "the lock's openings changed though the flow failed"},
     // The follow-up chain after an opening tells no failure: a battery reading the lock did not give, or the
     // service did not take, waits for a later opening.
-    {{"unlock the first-used lock"}, "0x6007", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"unlock the first-used lock"}, "0x6007", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},
     {{"unlock the first-used lock"}, "lock/power_his_upload.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the service's battery readings is not as the clean run left it after the success"},

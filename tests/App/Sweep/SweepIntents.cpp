@@ -88,6 +88,15 @@ Rows lockCardRows(const Truth& truth, const std::string& address) {
     return sorted(rows);
 }
 
+// The cards a lock holds with the windows it opens for: "number from..until" in Unix seconds.
+Rows lockCardWindows(const Truth& truth, const std::string& address) {
+    Rows rows;
+    for (const auto& [number, card] : truth.device(address)->engine().state().cards)
+        rows.push_back(std::to_string(number) + " " + std::to_string(card.valid_from) + ".." +
+                       std::to_string(card.valid_until));
+    return sorted(rows);
+}
+
 }  // namespace
 
 Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::string& address) {
@@ -235,16 +244,18 @@ Intent cardGoes(std::string address, std::string remark) {
 }
 
 Intent oneCardMore(std::string address) {
-    return {"one card more, the same on the lock and the service, the others kept",
+    return {"one card more, the same with the same window on the lock and the service, the others kept",
             [address = std::move(address)](const Truth& before) -> Check {
-                const auto sql = "SELECT card_num FROM cards JOIN locks USING (lock_id) WHERE address = ?";
-                return [=, held = lockCardRows(before, address),
+                const auto sql =
+                    "SELECT card_num || ' ' || valid_from || '..' || valid_until FROM cards JOIN locks"
+                    " USING (lock_id) WHERE address = ?";
+                return [=, held = lockCardWindows(before, address),
                         listedBefore = serviceRowsOf(before, sql, address)](const Truth& truth) {
-                    const auto newHeld = added(held, lockCardRows(truth, address));
+                    const auto newHeld = added(held, lockCardWindows(truth, address));
                     const auto newListed = added(listedBefore, serviceRowsOf(truth, sql, address));
                     return unless(
                         newHeld.size() == 1 && newHeld == newListed &&
-                            lockCardRows(truth, address).size() == held.size() + 1,
+                            lockCardWindows(truth, address).size() == held.size() + 1,
                         "new on the lock: " + listed(newHeld) + "; on the service: " + listed(newListed));
                 };
             }};
@@ -341,6 +352,44 @@ Intent openingsRecorded(std::string address, const Account& account) {
                 return std::nullopt;
             };
         }};
+}
+
+Intent batteryAsRead(std::string address) {
+    return {"each battery reading uploaded is the lock's level",
+            [address = std::move(address)](const Truth& before) -> Check {
+                const auto sql =
+                    "SELECT h.id || ' power ' || h.power FROM lock_power_history h JOIN locks USING (lock_id)"
+                    " WHERE address = ?";
+                return [=, rowsBefore = serviceRowsOf(before, sql, address)](const Truth& truth) {
+                    const auto level = std::to_string(truth.device(address)->engine().state().battery);
+                    const auto fresh = added(rowsBefore, serviceRowsOf(truth, sql, address));
+                    return unless(std::all_of(fresh.begin(), fresh.end(),
+                                              [&](const std::string& row) {
+                                                  return row.substr(row.rfind(' ') + 1) == level;
+                                              }),
+                                  "the lock's level is " + level + ", the service got " + listed(fresh));
+                };
+            }};
+}
+
+Intent windowStartsAtTheAct(std::string address, std::string holder) {
+    return {"the window of " + holder + "'s password starts at the moment it was given",
+            [address = std::move(address), holder](const Truth& before) -> Check {
+                const auto sql =
+                    "SELECT IFNULL(valid_time_start, '-') FROM keypad_passwords JOIN locks USING (lock_id)"
+                    " WHERE address = ? AND pwd_user_name = '" + holder + "'";
+                return [=, from = before.phoneNow()](const Truth& truth) -> std::optional<std::string> {
+                    const auto starts = serviceRowsOf(truth, sql, address);
+                    // The window's ends are shown, and sent, to the minute.
+                    const auto within = [&](const std::string& start) {
+                        const auto at = std::atoll(start.c_str());
+                        return at >= (from - 60) * 1000 && at <= (truth.phoneNow() + 2) * 1000;
+                    };
+                    if (starts.size() == 1 && within(starts.front())) return std::nullopt;
+                    return "it starts at " + listed(starts) + " (the case from " + std::to_string(from * 1000) +
+                           " to " + std::to_string(truth.phoneNow() * 1000) + ")";
+                };
+            }};
 }
 
 Intent recordsUploadedAsHeld(std::string address) {

@@ -86,7 +86,7 @@ Intent passwordIs(std::string address, int kind, std::string digits);
 Intent lockPasswordGone(std::string address, std::string slot);
 // The card of that remark is gone from the lock and the service; the others stay.
 Intent cardGoes(std::string address, std::string remark);
-// One card more on the lock, and the same one more on the service.
+// One card more on the lock, and the same one, with the same window, more on the service.
 Intent oneCardMore(std::string address);
 Intent keypadPasswordsCleared(std::string address);
 // One new keypad password on the service, to the mobile (with the name and the window in minutes when
@@ -97,6 +97,10 @@ Intent keypadPasswordSent(std::string address, std::string mobile, std::string n
                           std::optional<int> minutes, ToldBy told);
 // Each record of the lock uploaded in the case is the account's opening, timed within the case.
 Intent openingsRecorded(std::string address, const Account& account);
+// Each battery reading uploaded in the case is the level the lock has.
+Intent batteryAsRead(std::string address);
+// The window of the holder's keypad password starts within the case (to the minute).
+Intent windowStartsAtTheAct(std::string address, std::string holder);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
