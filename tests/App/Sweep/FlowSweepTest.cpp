@@ -36,6 +36,7 @@
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Protocol/BleCodes.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Foundation/URLSession.h"
@@ -429,6 +430,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                     faults.statusOnNext[code] = strike->status;
                 else
                     faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
+                break;
+            case Fault::Undone:
+                if (code == kBleCmdBeginUpdate)
+                    faults.keepsOldVersion = true;
+                else
+                    lock->engine().state().wifiJoinFails = true;
                 break;
             case Fault::Away:
             case Fault::BluetoothOff:
@@ -825,6 +832,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             faults.answerOnNext.clear();
             faults.statusOnNext.clear();
             faults.degeneratePrimeNext = false;
+            faults.keepsOldVersion = false;
+            lock->engine().state().wifiJoinFails = false;
             lock->faults.failDiscoveryOnNextLinks = 0;
             lock->faults.endNextLinksAtFirstEvent = 0;
         }

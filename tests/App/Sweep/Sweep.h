@@ -46,6 +46,9 @@ enum class Fault {
     BluetoothUnknown,
     BluetoothResetting,
     Status,
+    // A command the lock takes whose work never comes about: it restarts on its old firmware after
+    // the image it was given, or the network it was given never links.
+    Undone,
     // A request to the service: never answered, answered with a page that is not JSON, refused (in
     // each way of the refusals below, or as a session the service has ended by either of its codes),
     // answered with success but without the data, or the network goes off as it is made.

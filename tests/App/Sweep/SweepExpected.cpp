@@ -58,7 +58,7 @@ const std::vector<Expected> kExpected = {
     // The gateway is on the service before its Wi-Fi is set: a failure after that leaves it added, offline.
     {{"add a gateway and set its Wi-Fi"}, "0x6010", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the service's gateway changed though the flow failed"},
-    {{"add a gateway and set its Wi-Fi"}, "0x6011", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"add a gateway and set its Wi-Fi"}, "0x6011", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Undone, F::Relaunch},
      "the service's gateway changed though the flow failed"},
     {{"add a gateway and set its Wi-Fi"}, "0x6012", {F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the service's gateway changed though the flow failed"},
@@ -73,7 +73,7 @@ const std::vector<Expected> kExpected = {
     // The gateway is on the service before its Wi-Fi is set: after a failure the search shows it added.
     {{"add a gateway and set its Wi-Fi"}, "0x6010", {F::Mute, F::Wrong, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
      "the next try from the start failed at wait-for HFAddGatewayAlertView"},
-    {{"add a gateway and set its Wi-Fi"}, "0x6011", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Relaunch},
+    {{"add a gateway and set its Wi-Fi"}, "0x6011", {F::Mute, F::Wrong, F::Short, F::Broken, F::Cut, F::Late, F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, {F::Status, 0x1u}, {F::Status, 0x5Au}, F::Undone, F::Relaunch},
      "the next try from the start failed at wait-for HFAddGatewayAlertView"},
     {{"add a gateway and set its Wi-Fi"}, "0x6012", {F::Away, F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting, F::Relaunch},
      "the next try from the start failed at wait-for HFAddGatewayAlertView"},

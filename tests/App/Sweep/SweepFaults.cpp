@@ -39,6 +39,8 @@ const char* nameOf(Fault fault) {
             return "Bluetooth resetting";
         case Fault::Status:
             return "lock answers";
+        case Fault::Undone:
+            return "lock takes it, but it never comes about";
         case Fault::Hang:
             return "service hangs";
         case Fault::NotJson:
@@ -71,7 +73,8 @@ const std::vector<Fault> kAtCommand = {Fault::Mute,         Fault::Wrong,
                                        Fault::Cut,          Fault::Late,
                                        Fault::Away,         Fault::BluetoothOff,
                                        Fault::BluetoothUnknown, Fault::BluetoothResetting,
-                                       Fault::Status,       Fault::Relaunch};
+                                       Fault::Status,       Fault::Undone,
+                                       Fault::Relaunch};
 const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,          Fault::Refused,
                                        Fault::SessionEnded, Fault::SessionElsewhere, Fault::NoData,
                                        Fault::NetworkOff,   Fault::Relaunch};
@@ -103,6 +106,10 @@ const struct {
     {kBleCmdDeleteCard, kBleStatusNoSuchCard, true},
     {kAnyCommand, kUnknownStatus, false},
 };
+
+// The commands whose work the lock does after its answer, so that it may never come about: an
+// update's image (the lock restarts on it), a network to join.
+constexpr std::uint16_t kWorkAfterAnswer[] = {kBleCmdBeginUpdate, kBleCmdSetWifiPwd};
 
 }  // namespace
 
@@ -202,6 +209,10 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
             for (const auto& answer : kLockStatuses)
                 if (answer.command == kAnyCommand || answer.command == code)
                     strikes.push_back({step, fault, nullptr, answer.status, answer.carriedOut});
+        } else if (fault == Fault::Undone) {
+            if (std::find(std::begin(kWorkAfterAnswer), std::end(kWorkAfterAnswer), commandCode(step.what)) !=
+                std::end(kWorkAfterAnswer))
+                strikes.push_back({step, fault});
         } else {
             strikes.push_back({step, fault});
         }

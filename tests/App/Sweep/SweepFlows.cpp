@@ -201,6 +201,28 @@ Intent gatewayAs(std::string node, std::string name, std::string place) {
         std::move(node), [row = name + " at " + place](const Rows&, const Truth&) { return Rows{row}; });
 }
 
+// The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
+// of it, as a network's password may hold them.
+constexpr const char* kWifiPassword = " home 2026 ";
+
+// The devices the Wi-Fi flows set see their "Home-5G" under that password.
+void seedWifiPassword(DemoEnvironment& demo) {
+    for (const auto& device : {demo.lock(), demo.gateway(), demo.factoryGateway()})
+        for (auto& network : device->engine().state().visibleNetworks)
+            if (network.ssid == "Home-5G") network.password = kWifiPassword;
+}
+
+// The network picked and its password typed, to the success shown and closed.
+const Lines kJoinHome = {"wait-for Home-5G",        "tap Home-5G",
+                         "wait-for wifiPasswordTF", std::string("type wifiPasswordTF \"") + kWifiPassword + "\"",
+                         "tap ensureButton",        "wait-for 设置WIFI成功",
+                         "alert 确定"};
+
+Lines joined(Lines first, const Lines& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
 // Records kept on the lock for the history read.
 void seedLockRecords(DemoEnvironment& demo) {
     auto& records = demo.lock()->engine().state().records;
@@ -458,23 +480,19 @@ const std::vector<Flow> kFlows = {
      .along = {"确定删除成员！"}},
     {.name = "set a gateway's Wi-Fi",
      .to = {"?tap 网关列表", "wait-for 客厅网关", "tap 客厅网关", "wait-for WiFi设置"},
-     .act = {"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
-             "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
-             "alert 确定"},
+     .act = joined({"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kGatewayAddress, .effect = onNetwork(D::kGatewayAddress),
-     .intent = {joinedNetwork(D::kGatewayAddress, "Home-5G", "home-2026")},
+     .intent = {joinedNetwork(D::kGatewayAddress, "Home-5G", kWifiPassword)},
      .floor = 9,
-     .along = {"获取WIFI列表成功"}},
+     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword},
     {.name = "set a lock's Wi-Fi",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll wifi设置", "tap wifi设置",
             "wait-for WiFi设置说明"},
-     .act = {"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G",
-             "wait-for wifiPasswordTF", "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功",
-             "alert 确定"},
+     .act = joined({"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kLockAddress, .effect = onNetwork(D::kLockAddress),
-     .intent = {joinedNetwork(D::kLockAddress, "Home-5G", "home-2026")},
+     .intent = {joinedNetwork(D::kLockAddress, "Home-5G", kWifiPassword)},
      .floor = 9,
-     .along = {"获取WIFI列表成功"}},
+     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword},
     {.name = "update a lock's firmware",
      .to = {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "scroll 门锁升级", "tap 门锁升级",
             "wait-for 1.1.2"},
@@ -487,10 +505,9 @@ const std::vector<Flow> kFlows = {
     {.name = "add a gateway and set its Wi-Fi",
      .to = {"?tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
             "wait-for 10.9.0.2"},
-     .act = {"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
+     .act = joined({"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
              "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
-             "wait-for 获取WIFI列表成功", "alert 确定", "wait-for Home-5G", "tap Home-5G", "wait-for wifiPasswordTF",
-             "type wifiPasswordTF home-2026", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"},
+             "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kFactoryGatewayAddress,
      .effect = {serviceRows("the service's gateway",
                             "SELECT node_no || ' of ' || owner || ' named ' || IFNULL(json_extract(info, '$.remark_name'),"
@@ -498,13 +515,13 @@ const std::vector<Flow> kFlows = {
                             D::kFactoryGatewayAddress),
                 onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
      .intent = {gatewayAs(D::kFactoryGatewayAddress, "书房网关", "中关村大街2号"),
-                joinedNetwork(D::kFactoryGatewayAddress, "Home-5G", "home-2026")},
+                joinedNetwork(D::kFactoryGatewayAddress, "Home-5G", kWifiPassword)},
      .floor = 11, .along = {"获取WIFI列表成功"}, .made = "书房网关",
      .madeOnService = [](const Truth& truth) {
          return serviceRows("", "SELECT node_id FROM gateways WHERE node_no = ?", D::kFactoryGatewayAddress)
                     .read(truth) != "none";
      },
-     .seek = {"?tap 网关列表", "refresh"}},
+     .seek = {"?tap 网关列表", "refresh"}, .seed = seedWifiPassword},
     {.name = "send a one-time password over Bluetooth",
      .to = {"tap 侧门", "wait-for 主页", "open HFBleSendPWViewCtr", "wait-for 发送密码"},
      .act = {"clear sendOneTimePWPhoneNumberTF", "type sendOneTimePWPhoneNumberTF 13900001111",
