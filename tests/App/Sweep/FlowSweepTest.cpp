@@ -30,6 +30,7 @@
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/AppScreenServices.h"
 #include "Classes/Core/Store/KXDBManager.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Peers/LockService/BindRoutes.h"
@@ -115,6 +116,10 @@ Lines signIn(const Account& account) {
             "tap 登录",
             std::string("wait-for ") + account.lock};
 }
+// The settings' "退出登录", from wherever the user stands, to its success closed.
+const Lines kSignOut = {"open HFSystemSettingViewCtr", "wait-for 系统设置", "tap \" 退出登录\"",
+                        "wait-for 你是否确定注销",     "alert 确定",        "wait-for 退出成功",
+                        "alert 确定"};
 // The account that signs in after a flow's session has ended.
 const Account& otherThan(const Account& account) {
     return std::string(account.mobile) == kDemoUser.mobile ? kInstaller : kDemoUser;
@@ -599,22 +604,64 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (auto stored = SaveUserDataHelp::readUserText(key); stored && stored != user)
                 broken.push_back({std::string("the stored ") + key + " is not the user's",
                                   *stored + ", not " + user});
+        const auto listed = locksListed();
+        if (!listed) return broken;
+        std::set<std::string> ids, stored;
+        for (const auto& [id, row] : *listed) ids.insert(id);
+        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB()) stored.insert(lock->Id.value_or(""));
+        if (stored != ids)
+            broken.push_back({"the stored lock list is not the service's",
+                              "(" + joined(stored) + ", the service: " + joined(ids) + ")"});
+        return broken;
+    }
+    // The rows the service lists for the stored session, by lock id; none when it lists nothing to it.
+    std::optional<std::map<std::string, nlohmann::json>> locksListed() {
         const auto token = SaveUserDataHelp::storedToken();
-        if (!token) return broken;
+        if (!token) return std::nullopt;
         const auto reply = demo->service()->call(
             "lock/list.do",
             {{"access_token", *token},
              {"phone_sn", SaveUserDataHelp::readUserText("uniqueIdentification").value_or("")},
              {"current_page", "1"},
              {"page_size", std::to_string(HFLockersListVCModel::kMinPageSize)}});
-        std::set<std::string> listed, stored;
-        for (const auto& row :
-             reply.value("data", nlohmann::json::object()).value("rows", nlohmann::json::array()))
-            listed.insert(row.value("lock_id", ""));
-        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB()) stored.insert(lock->Id.value_or(""));
-        if (stored != listed)
-            broken.push_back({"the stored lock list is not the service's",
-                              "(" + joined(stored) + ", the service: " + joined(listed) + ")"});
+        const auto data = reply.value("data", nlohmann::json());
+        if (!data.is_object() || !data.contains("rows")) return std::nullopt;
+        std::map<std::string, nlohmann::json> rows;
+        for (const auto& row : data.value("rows", nlohmann::json::array())) rows[row.value("lock_id", "")] = row;
+        return rows;
+    }
+    // Each lock the phone keeps of the account (its list, its first-used lock) is one the service
+    // lists, by the same address and names: a lock the service no longer lists, or one named
+    // otherwise, is what the phone shows offline. A lock not pulled yet is no disagreement.
+    std::vector<Break> storedLocksDiffer() {
+        std::vector<Break> broken;
+        const auto listed = locksListed();
+        if (!listed) return broken;
+        auto stored = HFLockersListVCModel::getLockersListFromDB();
+        HFUserFirstUsedLockerDB firstUsed;
+        firstUsed.createDataBase();
+        if (auto first = firstUsed.getFirstUsedLocker()) stored.push_back(first);
+        for (const auto& lock : stored) {
+            const auto id = lock->Id.value_or("");
+            const auto it = listed->find(id);
+            if (it == listed->end()) {
+                broken.push_back({"the phone keeps a lock the service does not list",
+                                  id + " at " + lock->lock_no.value_or("-") + " named " +
+                                      lock->remark_name.value_or(lock->name.value_or("-"))});
+                continue;
+            }
+            std::string differ;
+            for (const auto& [field, held] : {std::pair{"lock_no", lock->lock_no}, std::pair{"name", lock->name},
+                                              std::pair{"remark_name", lock->remark_name}}) {
+                const auto& value = it->second.value(field, nlohmann::json());
+                const auto listedText = value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+                if (held.value_or("") != listedText.value_or(""))
+                    differ += std::string(differ.empty() ? "" : ", ") + field + " " + held.value_or("none") +
+                              " (the service: " + listedText.value_or("none") + ")";
+            }
+            if (!differ.empty())
+                broken.push_back({"the phone keeps a lock otherwise than the service lists it", id + ": " + differ});
+        }
         return broken;
     }
 
@@ -1025,6 +1072,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             for (auto& b : intentBroken(checks)) c.broken.push_back(std::move(b));
         if (relaunchedAt)
             for (auto& b : storedDataDisagrees(flow().account)) c.broken.push_back(std::move(b));
+        for (auto& b : storedLocksDiffer()) c.broken.push_back(std::move(b));
         // The service ended the session, by the strike that fired last.
         const bool sessionLost =
             std::any_of(strikes.begin(), strikes.end(),
@@ -1265,6 +1313,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     ASSERT_GE(int(clean.steps.size()), flow().floor) << "steps were lost from the clean run";
     for (const auto& b : intentBroken(checks))
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
     // What the clean run does is judged on its own too, not only as the measure of the faulted runs.
     const auto countsAfter = countsNow();
@@ -1290,6 +1339,16 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
             EXPECT_TRUE(clean.whats.count({Step::Request, at.path}))
                 << at.path << " has refusals of its own, but the clean run never sent it";
         }
+
+    // The user signs out after the clean run: what the flow wrote of the account goes with the session
+    // as it does when the service ends it, and the next account sees none of it.
+    backToList();
+    ASSERT_TRUE(run(kSignOut, failed) && closeWhatIsOnTop())
+        << "the sign-out after the clean run failed at " << failed << "\n"
+        << session->dump();
+    for (const auto& b : sessionLeftBehind()) ADD_FAILURE() << "after the clean run's sign-out: " << b.kind;
+    for (const auto& b : nextAccountSeesNothing())
+        ADD_FAILURE() << "after the clean run's sign-out: " << b.kind << ": " << b.detail;
 
     // Cases excused by each entry, by the fault of the entry that met the strike (-1: any fault).
     std::map<std::pair<const Expected*, int>, int> excused;
