@@ -10,6 +10,21 @@ bool HFUserFirstUsedLockerDB::addFirstUsedLocker(const std::shared_ptr<HFUserLoc
     return db_->executeUpdate(model->getInsertSqlWithTableName(table_));
 }
 
+void renameStoredLock(const std::string& lockId, const std::string& remark) {
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    if (auto stored = lockers.getLocker(lockId)) {
+        stored->remark_name = remark;
+        lockers.updateLockerInfoWithEntity(*stored);
+    }
+    HFUserFirstUsedLockerDB firstUsed;
+    firstUsed.createDataBase();
+    if (auto first = firstUsed.getFirstUsedLocker(); first && first->Id == lockId) {
+        first->remark_name = remark;
+        firstUsed.addFirstUsedLocker(first);
+    }
+}
+
 bool HFUserFirstUsedLockerDB::removeFirstUsedLocker() {
     auto stored = getFirstUsedLocker();
     if (!stored) return false;

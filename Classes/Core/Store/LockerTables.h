@@ -22,6 +22,10 @@ class HFUserLockersListDB : public GenericTable<HFUserLockerModel> {
     bool removeUsedLockerForLock_no(const std::string& lockNo) { return removeExisting("lock_no", lockNo); }
 };
 
+// The lock's remark, once the service has taken it, in the lists the phone keeps (the user's lock list
+// and the first-used lock), so that they show it offline too.
+void renameStoredLock(const std::string& lockId, const std::string& remark);
+
 // "UserLockerFirstUsedLockerTableName": at most one HFUserLockerModel.
 class HFUserFirstUsedLockerDB : public GenericTable<HFUserLockerModel> {
   public:

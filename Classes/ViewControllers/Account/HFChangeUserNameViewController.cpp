@@ -1,6 +1,7 @@
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/StringNull.h"
@@ -64,6 +65,7 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
             auto self = weak.lock();
             if (!self || !answer.ok()) return;
             const bool nick = self->nickName();
+            if (!nick) renameStoredLock(*lockId, text);
             self->showDialog("修改成功", kDialogForever, [weak, text, nick, lockId] {
                 if (auto self = weak.lock()) self->popIfOnTop();
                 SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
