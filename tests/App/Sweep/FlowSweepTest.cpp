@@ -34,6 +34,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Peers/LockService/BindRoutes.h"
+#include "Peers/LockService/HeadImageRoutes.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
@@ -44,6 +45,7 @@
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Controls.h"
+#include "Platform/UIKit/PixelCodec.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
@@ -116,10 +118,11 @@ Lines signIn(const Account& account) {
             "tap 登录",
             std::string("wait-for ") + account.lock};
 }
-// The settings' "退出登录", from wherever the user stands, to its success closed.
-const Lines kSignOut = {"open HFSystemSettingViewCtr", "wait-for 系统设置", "tap \" 退出登录\"",
-                        "wait-for 你是否确定注销",     "alert 确定",        "wait-for 退出成功",
-                        "alert 确定"};
+// The user's own page (with the head image), then the settings' "退出登录", from wherever the user
+// stands, to its success closed.
+const Lines kSignOut = {"open HFUserSettingViewCtr",      "wait 2",          "open HFSystemSettingViewCtr",
+                        "wait-for 系统设置",            "tap \" 退出登录\"", "wait-for 你是否确定注销",
+                        "alert 确定",                   "wait-for 退出成功", "alert 确定"};
 // The account that signs in after a flow's session has ended.
 const Account& otherThan(const Account& account) {
     return std::string(account.mobile) == kDemoUser.mobile ? kInstaller : kDemoUser;
@@ -195,6 +198,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                               base64Encode(platform::Bytes(key.begin(), key.end())));
             }
         });
+        seedHeadImages();
         if (flow().seed) flow().seed(*demo);
         for (const auto& lock : devices()) {
             lock->engine().faults().beforeRequest = [this, address = lock->ipString()](std::uint16_t code) {
@@ -216,6 +220,29 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         ASSERT_TRUE(run(signIn(flow().account), failed)) << failed << "\n" << session->dump();
         // The first opening's guide is not what is swept.
         HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
+    }
+    // Each account has a head image on the service, so that what the phone caches of the images it
+    // shows is there to be judged when the session ends.
+    void seedHeadImages() {
+        platform::ui::Bitmap square{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 0x80)};
+        const auto image = platform::ui::pixel_codec::encodeJpeg(square, 80);
+        std::vector<std::string> users;
+        for (const auto* account : {&kDemoUser, &kInstaller}) users.push_back(userIdOf(*demo->service(), account->mobile));
+        demo->service()->withDatabase([&](SQLite::Database& db) {
+            for (const auto& user : users) {
+                const auto id = std::string(2 * lockservice::kHeadImageIdBytes - user.size(), '0') + user;
+                SQLite::Statement insert(
+                    db, "INSERT INTO head_images (image_id, user_id, content_type, data) VALUES (?, ?, 'image/jpeg', ?)");
+                insert.bind(1, id);
+                insert.bind(2, user);
+                insert.bind(3, image.data(), static_cast<int>(image.size()));
+                insert.exec();
+                SQLite::Statement profile(db, "UPDATE users SET header_img = ? WHERE user_id = ?");
+                profile.bind(1, demo->service()->linkBaseURL() + lockservice::kHeadImagePath + "?id=" + id);
+                profile.bind(2, user);
+                profile.exec();
+            }
+        });
     }
     void endWorld() {
         sampling.reset();
