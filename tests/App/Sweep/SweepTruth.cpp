@@ -81,10 +81,57 @@ constexpr const char* kLocksOfUser =
     " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
     " WHERE u.account = ? AND (l.owner = u.user_id OR m.user_id IS NOT NULL)";
 
-// What a session's end may leave: what the store's table names as the account's or the phone's.
+// The entries of the store's table that a session's end leaves (the account's, the phone's, an outside
+// service's), as the sweep holds them apart from that table: the wipes read the table too, so an entry
+// moved out of the session's scope there would leave the account's data unseen.
+const std::set<std::pair<store::Kind, std::string_view>> kOutliveTheSession = {
+    {store::Preference, SaveUserDataHelp::kDataOwnerKey},
+    {store::Preference, "mobile"},
+    {store::Preference, "certificate_id"},
+    {store::Preference, "email"},
+    {store::Preference, "authorUserRemark"},
+    {store::Preference, "lock_kind"},
+    {store::Preference, "comu_status"},
+    {store::Table, HFUnlockHisClearModelDB::kTableName},
+    {store::Table, HFNeedDeleteCardCacheDB::kTableName},
+    {store::Table, UnlockHistoryDB::kTableName},
+    {store::File, "Library/Feedback/threads"},
+    {store::Preference, "iphoneNumber"},
+    {store::Preference, "firstUnlockKey"},
+    {store::Preference, "XYIsNewUserKey"},
+    {store::Preference, "reactionOpenDoor"},
+    {store::Preference, TouchIDManager::kSwitchKey},
+    {store::Preference, "GBVerifyEnterAgain"},
+    {store::Preference, "getMessageTime"},
+    {store::Preference, "AutoUnlockTestSwitch"},
+    {store::Preference, "AutoUnlockTestTime"},
+    {store::Preference, "AutoUnlockTestIntervalTime"},
+    {store::Preference, "ScanBeforeConnectDevice"},
+    {store::Preference, "UploadPowTime"},
+    {store::Preference, "UUID"},
+    {store::Preference, "a.b.c.d"},
+    {store::Secret, "UDID"},
+    {store::Secret, "identifierForVendor"},
+    {store::Secret, GesturePasswordStore::kPasswordKey},
+    {store::Secret, GesturePasswordStore::kFirstTempKey},
+    {store::Secret, GesturePasswordStore::kGestureKey},
+    {store::Table, "sqlite_sequence"},
+    {store::File, "Library/Preferences/preferences.json"},
+    {store::File, "Library/Keychain/keychain.json"},
+    {store::File, "Documents/lockerList.sqlite"},
+    {store::File, "Documents/lockerList.sqlite-wal"},
+    {store::File, "Documents/lockerList.sqlite-shm"},
+    {store::File, "Library/Feedback/thread.json"},
+    {store::File, "Library/Feedback/files"},
+    {store::File, "Library/Statistics"},
+};
+
+// What a session's end may leave: what the store's table names as the account's or the phone's, and
+// the sweep's own list does too.
 bool outlivesTheSession(store::Kind kind, const std::string& name) {
     const auto scope = store::scopeOf(kind, name);
-    return scope && scope != store::Session;
+    const auto* entry = store::find(kind, name);
+    return scope && scope != store::Session && entry && kOutliveTheSession.count({kind, entry->name});
 }
 
 // What the files under the home hold beyond what a session's end leaves, by the store's table: a file
@@ -99,7 +146,7 @@ std::vector<std::string> filesHeld(const fs::path& home) {
         const auto* entry = store::find(store::File, path);
         if (!entry) {
             held.push_back("the file " + path + ", which the store's table names nowhere");
-        } else if (entry->scope != store::Session) {
+        } else if (outlivesTheSession(store::File, path)) {
             continue;
         } else if (!(entry->roles & store::kOwnerRestarts)) {
             held.push_back("the file " + path);
