@@ -1,9 +1,11 @@
 // The nickname and lock-remark editors, newer and older, against the emulator: typing limits in
 // UTF-16 units, the fallbacks of the field's first text, blank refusals, and the value stored, the
-// notification posted and the screen closed only once "修改成功" is closed.
+// notification posted and the screen closed only once "修改成功" is closed; the remark in the lock lists the
+// phone keeps.
 #include <gtest/gtest.h>
 
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/ViewControllers/Account/ChangeNameViewController.h"
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 #include "tests/Classes/ViewControllers/Account/AccountFormTestSupport.h"
@@ -207,6 +209,17 @@ TEST_F(NameEditTest, TheRemarkGoesToTheStoredLock) {
     EXPECT_EQ(count("lock/edit.do"), 0);
 
     SaveUserDataHelp::saveUserMessage("5", "lock_id");
+    // The phone keeps the lock in its list and as the first-used lock, to show offline.
+    HFUserLockerModel stored;
+    stored.Id = "5";
+    stored.lock_no = "10.0.2.1";
+    stored.remark_name = "前门";
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    lockers.updateLockerInfoWithEntity(stored);
+    HFUserFirstUsedLockerDB firstUsed;
+    firstUsed.createDataBase();
+    firstUsed.addFirstUsedLocker(std::make_shared<HFUserLockerModel>(stored));
     ui.clear("nameTextField");
     ASSERT_TRUE(ui.type("nameTextField", "大门"));
     ASSERT_TRUE(ui.tap("footerEnterButton"));
@@ -217,6 +230,8 @@ TEST_F(NameEditTest, TheRemarkGoesToTheStoredLock) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "大门");
     EXPECT_EQ(*posted, 1);
     EXPECT_EQ(remarkOnService(), "大门");
+    EXPECT_EQ(lockers.getLocker("5")->remark_name, "大门");
+    EXPECT_EQ(firstUsed.getFirstUsedLocker()->remark_name, "大门");
     auto fields = testing_support::decodeForm(transport->requests().back().body);
     EXPECT_EQ(fields.at("op_type"), "0");
     EXPECT_EQ(fields.at("lock_id"), "5");
