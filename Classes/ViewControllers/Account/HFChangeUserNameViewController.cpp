@@ -65,14 +65,16 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
             auto self = weak.lock();
             if (!self || !answer.ok()) return;
             const bool nick = self->nickName();
-            if (!nick) renameStoredLock(*lockId, text);
-            self->showDialog("修改成功", kDialogForever, [weak, text, nick, lockId] {
-                if (auto self = weak.lock()) self->popIfOnTop();
-                SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
+            if (!nick) {
+                renameStoredLock(*lockId, text);
                 // The lock's screens store the current lock's model again as they appear: it must carry
                 // the new remark, or the old one comes back.
                 auto lock = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
-                if (!nick && lock && lock->Id == lockId) lock->remark_name = text;
+                if (lock && lock->Id == lockId) lock->remark_name = text;
+            }
+            self->showDialog("修改成功", kDialogForever, [weak, text, nick] {
+                if (auto self = weak.lock()) self->popIfOnTop();
+                SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");
                 platform::NotificationCenter::defaultCenter().post(
                     nick ? kHFChangeUserNickNameSuccessNotification
                          : kChangeLockerRemarkNameSuccessNotification);
