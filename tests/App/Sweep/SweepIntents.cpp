@@ -81,19 +81,15 @@ Rows lockPasswordRows(const Truth& truth, const std::string& address) {
     return sorted(rows);
 }
 
-Rows lockCardRows(const Truth& truth, const std::string& address) {
+// The cards a lock holds by number; with `windows`, each with the window it opens for: "number
+// from..until" in Unix seconds.
+Rows lockCardRows(const Truth& truth, const std::string& address, bool windows = false) {
     Rows rows;
-    for (const auto& [number, card] : truth.device(address)->engine().state().cards)
-        rows.push_back(std::to_string(number));
-    return sorted(rows);
-}
-
-// The cards a lock holds with the windows it opens for: "number from..until" in Unix seconds.
-Rows lockCardWindows(const Truth& truth, const std::string& address) {
-    Rows rows;
-    for (const auto& [number, card] : truth.device(address)->engine().state().cards)
-        rows.push_back(std::to_string(number) + " " + std::to_string(card.valid_from) + ".." +
-                       std::to_string(card.valid_until));
+    for (const auto& [number, card] : truth.device(address)->engine().state().cards) {
+        auto row = std::to_string(number);
+        if (windows) row += " " + std::to_string(card.valid_from) + ".." + std::to_string(card.valid_until);
+        rows.push_back(std::move(row));
+    }
     return sorted(rows);
 }
 
@@ -249,13 +245,13 @@ Intent oneCardMore(std::string address) {
                 const auto sql =
                     "SELECT card_num || ' ' || valid_from || '..' || valid_until FROM cards JOIN locks"
                     " USING (lock_id) WHERE address = ?";
-                return [=, held = lockCardWindows(before, address),
+                return [=, held = lockCardRows(before, address, true),
                         listedBefore = serviceRowsOf(before, sql, address)](const Truth& truth) {
-                    const auto newHeld = added(held, lockCardWindows(truth, address));
+                    const auto newHeld = added(held, lockCardRows(truth, address, true));
                     const auto newListed = added(listedBefore, serviceRowsOf(truth, sql, address));
                     return unless(
                         newHeld.size() == 1 && newHeld == newListed &&
-                            lockCardWindows(truth, address).size() == held.size() + 1,
+                            lockCardRows(truth, address, true).size() == held.size() + 1,
                         "new on the lock: " + listed(newHeld) + "; on the service: " + listed(newListed));
                 };
             }};
