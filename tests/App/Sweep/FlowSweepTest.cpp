@@ -1449,7 +1449,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
 
 // Each step the tables name by its path is one the service serves: a step matches its path exactly,
 // so a name the service does not serve would strike and excuse nothing. A path with refusals of its
-// own names the flow that sends it, whose clean run is checked to.
+// own names the flow that sends it, whose clean run is checked to send it.
 class SweepTablesTest : public testing_support::LockAppTest {};
 
 TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
