@@ -464,10 +464,13 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                     faults.answerOnNext[code] = locksim::LockReply{strike->status, {}};
                 break;
             case Fault::Undone:
+                // Each command of the fault's list (SweepFaults.cpp) with the way its work never comes about.
                 if (code == kBleCmdBeginUpdate)
                     faults.keepsOldVersion = true;
-                else
+                else if (code == kBleCmdSetWifiPwd)
                     lock->engine().state().wifiJoinFails = true;
+                else
+                    ADD_FAILURE() << "no way to leave command " << code << " undone";
                 break;
             case Fault::Away:
             case Fault::BluetoothOff:
