@@ -26,6 +26,20 @@ inline std::optional<std::string> takeRequest(std::string& bytes) {
     return body;
 }
 
+// The body of the next request on `side`, once read whole into `bytes` (what comes after it stays
+// there); none when the client let go, or stayed silent, first.
+inline std::optional<std::string> readRequest(const LoopbackServer& server, const LoopbackServer::Side& side,
+                                              std::string& bytes) {
+    char chunk[4096];
+    while (true) {
+        if (auto body = takeRequest(bytes)) return body;
+        if (!server.readable(side)) return std::nullopt;
+        const auto got = side.read(chunk, sizeof chunk);
+        if (got <= 0) return std::nullopt;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+}
+
 class CannedReplyServer {
   public:
     explicit CannedReplyServer(std::string reply)
@@ -40,19 +54,13 @@ class CannedReplyServer {
     void serve(LoopbackServer& server, int fd) {
         const LoopbackServer::Side client{fd, nullptr};
         std::string bytes;
+        if (!readRequest(server, client, bytes)) return;
+        ++requests_;
+        client.write(reply_.data(), reply_.size());
+        ::shutdown(fd, SHUT_WR);
+        // Until the client has closed its end, so that it reads the close, not a reset.
         char chunk[4096];
-        while (server.readable(client)) {
-            const auto got = client.read(chunk, sizeof chunk);
-            if (got <= 0) return;
-            bytes.append(chunk, static_cast<size_t>(got));
-            if (!takeRequest(bytes)) continue;
-            ++requests_;
-            client.write(reply_.data(), reply_.size());
-            ::shutdown(fd, SHUT_WR);
-            // Until the client has closed its end, so that it reads the close, not a reset.
-            while (server.readable(client) && client.read(chunk, sizeof chunk) > 0) {
-            }
-            return;
+        while (server.readable(client) && client.read(chunk, sizeof chunk) > 0) {
         }
     }
 

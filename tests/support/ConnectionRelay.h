@@ -18,6 +18,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/ProxiedService.h"
@@ -95,13 +96,8 @@ class ConnectionRelay {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::seconds(10), [&count] { return count > 0; });
     }
-    static bool sendAll(int fd, const std::string& bytes) {
-        for (size_t done = 0; done < bytes.size();) {
-            const auto n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
+    static void sendAll(int fd, std::string_view bytes) {
+        LoopbackServer::Side{fd, nullptr}.write(bytes.data(), bytes.size());
     }
 
     // Reads and drops what the client writes until it pauses or ends.
@@ -147,7 +143,7 @@ class ConnectionRelay {
                     if (n > 0 && pair->held) {
                         pair->kept.append(buffer, static_cast<size_t>(n));
                     } else if (n > 0) {
-                        sendAll(pair->client, std::string(buffer, static_cast<size_t>(n)));
+                        sendAll(pair->client, {buffer, static_cast<size_t>(n)});
                     } else if (pair->held) {
                         pair->serverEnded = true;
                         ++serverClosed_;
@@ -174,7 +170,7 @@ class ConnectionRelay {
                         }
                         pair->close();
                     } else if (n > 0) {
-                        sendAll(pair->server, std::string(buffer, static_cast<size_t>(n)));
+                        sendAll(pair->server, {buffer, static_cast<size_t>(n)});
                     } else {
                         pair->close();
                     }

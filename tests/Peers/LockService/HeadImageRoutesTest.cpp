@@ -1,6 +1,6 @@
 // The head-image upload and the GET route that serves the image: the token decides the account, a
 // device is checked only when named, the file is judged by decoding it whole within a size limit, a
-// refusal changes nothing, and the image is kept under the service's own number.
+// refusal changes nothing, and the image is kept under a random id of the service's own.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <png.h>

@@ -380,6 +380,13 @@ TEST_F(CurlSessionTest, EveryEndOfATransferLetsTheClockJumpAgain) {
 
 namespace {
 
+// A kept-alive reply naming the peer's connection it came on.
+std::string replyNaming(int connection) {
+    const std::string body = "connection " + std::to_string(connection);
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: keep-alive\r\n\r\n" + body;
+}
+
 // A loopback peer that takes one connection at a time. It answers each connection's first request
 // at once, with a kept-alive reply naming the connection (counting those that brought a request),
 // and then, as `Then` says: closes it; reads the next request whole and lets the connection go
@@ -440,9 +447,7 @@ class KeptConnectionPeer {
         }
     }
     void reply(int fd, int connection) {
-        const std::string body = "connection " + std::to_string(connection);
-        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                                  "\r\nConnection: keep-alive\r\n\r\n" + body;
+        const std::string reply = replyNaming(connection);
         (void)!::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     }
     void serve() {
@@ -601,18 +606,6 @@ class TlsPeer {
 
   private:
     using Side = testing_support::LoopbackServer::Side;
-    // The next request's body once read whole; none when the client let go first.
-    std::optional<std::string> readRequest(testing_support::LoopbackServer& server, const Side& side,
-                                           std::string& bytes) {
-        char chunk[4096];
-        while (true) {
-            if (auto body = testing_support::takeRequest(bytes)) return body;
-            if (!server.readable(side)) return std::nullopt;
-            const auto got = side.read(chunk, sizeof chunk);
-            if (got <= 0) return std::nullopt;
-            bytes.append(chunk, static_cast<size_t>(got));
-        }
-    }
     // Its handshake flight sent, then its end of the connection, the client's Finished still unread.
     static void closeAfterFirstFlight(testing_support::LoopbackServer& server, SSL* tls, int fd) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -636,15 +629,13 @@ class TlsPeer {
         const Side side{fd, tls.get()};
         std::string bytes;
         for (int answered = 0;; ++answered) {
-            auto body = readRequest(server, side, bytes);
+            auto body = testing_support::readRequest(server, side, bytes);
             if (!body) return;
             {
                 std::lock_guard lock(mutex_);
                 received_.push_back(*body);
             }
-            const std::string text = "connection " + std::to_string(connection);
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(text.size()) +
-                                      "\r\nConnection: keep-alive\r\n\r\n" + text;
+            const std::string reply = replyNaming(connection);
             if (!side.write(reply.data(), reply.size())) return;
             if (answered > 0) continue;
             if (does_ == Does::SendsATicketWhileIdle) {
