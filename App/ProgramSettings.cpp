@@ -17,6 +17,7 @@
 #include "Classes/ViewControllers/Account/HFUserHelpViewController.h"
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "Platform/Services/ImagePicker.h"
@@ -181,12 +182,6 @@ std::string lowered(std::string text) {
     return text;
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string unknownKeyRemedy(const std::string& key) {
     for (const auto& rule : rules()) {
         if (lowered(rule.key) == lowered(key))
@@ -243,14 +238,14 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
     std::vector<std::pair<std::string, std::string>> entries;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        line = trimmed(line);
+        line = std::string(platform::text::trim(line));
         if (line.empty() || line[0] == '#') continue;
         const auto where = "the settings file " + file.string() + ", line " + std::to_string(number);
         const auto equals = line.find('=');
         if (equals == std::string::npos)
             return {where + " is no setting: \"" + line + "\"", "write each setting as key = value"};
-        const auto key = trimmed(line.substr(0, equals));
-        auto value = trimmed(line.substr(equals + 1));
+        const auto key = std::string(platform::text::trim(std::string_view(line).substr(0, equals)));
+        auto value = std::string(platform::text::trim(std::string_view(line).substr(equals + 1)));
         if (!known(key)) return {where + ": unknown setting \"" + key + "\"", unknownKeyRemedy(key)};
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
