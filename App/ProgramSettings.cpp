@@ -76,7 +76,9 @@ std::string problemOfErrno() {
 }
 
 // Every request would fail as an untrusted service otherwise, and say so only in the request log.
+// None (empty) leaves the system's authorities.
 std::string authoritiesFile(const std::string& value) {
+    if (value.empty()) return {};
     std::error_code error;
     if (fs::is_directory(value, error)) return "it is a folder";
     std::ifstream in(value, std::ios::binary);
@@ -264,8 +266,6 @@ Refusal check(const platform::Settings& settings) {
     for (const auto& rule : rules()) {
         if (!settings.has(rule.key)) continue;
         const auto value = settings.get(rule.key);
-        // An empty caFile leaves the system's authorities.
-        if (rule.key == platform::kCAFileSetting && value.empty()) continue;
         const auto problem = rule.check(value);
         if (problem.empty()) continue;
         const auto named =
