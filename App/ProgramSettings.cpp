@@ -131,10 +131,10 @@ const std::vector<Rule>& rules() {
              "checked against (a relative path is read from the settings file's folder)",
              "a PEM file of the certificate authorities a service's certificate is checked against\n"
              "            (default: the system's); a relative path is read from the settings file's folder"},
-            {"home", "--home", "the home folder", writableFolder,
+            {kHomeSetting, "--home", "the home folder", writableFolder,
              "give a folder lockapp may write in, or one it may make (default ~/.lockapp)",
              "the folder of the preferences and databases (--home; default ~/.lockapp)"},
-            {"bluetoothBackend", "--bluetooth", "the Bluetooth backend", bluetoothBackend,
+            {kBluetoothSetting, "--bluetooth", "the Bluetooth backend", bluetoothBackend,
              "the one backend is simulated", "simulated, the one there is (--bluetooth)"},
             {"resourcesDir", nullptr, "the resources folder", existingFolder,
              "give the folder of the shipped resources (the repository's Resources/), or leave it out"},
