@@ -17,6 +17,7 @@
 #include "Classes/ViewControllers/Account/HFUserHelpViewController.h"
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "Platform/Services/ImagePicker.h"
@@ -75,7 +76,9 @@ std::string problemOfErrno() {
 }
 
 // Every request would fail as an untrusted service otherwise, and say so only in the request log.
+// None (empty) leaves the system's authorities.
 std::string authoritiesFile(const std::string& value) {
+    if (value.empty()) return {};
     std::error_code error;
     if (fs::is_directory(value, error)) return "it is a folder";
     std::ifstream in(value, std::ios::binary);
@@ -128,10 +131,10 @@ const std::vector<Rule>& rules() {
              "checked against (a relative path is read from the settings file's folder)",
              "a PEM file of the certificate authorities a service's certificate is checked against\n"
              "            (default: the system's); a relative path is read from the settings file's folder"},
-            {"home", "--home", "the home folder", writableFolder,
+            {kHomeSetting, "--home", "the home folder", writableFolder,
              "give a folder lockapp may write in, or one it may make (default ~/.lockapp)",
              "the folder of the preferences and databases (--home; default ~/.lockapp)"},
-            {"bluetoothBackend", "--bluetooth", "the Bluetooth backend", bluetoothBackend,
+            {kBluetoothSetting, "--bluetooth", "the Bluetooth backend", bluetoothBackend,
              "the one backend is simulated", "simulated, the one there is (--bluetooth)"},
             {"resourcesDir", nullptr, "the resources folder", existingFolder,
              "give the folder of the shipped resources (the repository's Resources/), or leave it out"},
@@ -179,12 +182,6 @@ bool known(const std::string& key) {
 std::string lowered(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::string unknownKeyRemedy(const std::string& key) {
@@ -243,14 +240,14 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
     std::vector<std::pair<std::string, std::string>> entries;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        line = trimmed(line);
+        line = std::string(platform::text::trim(line));
         if (line.empty() || line[0] == '#') continue;
         const auto where = "the settings file " + file.string() + ", line " + std::to_string(number);
         const auto equals = line.find('=');
         if (equals == std::string::npos)
             return {where + " is no setting: \"" + line + "\"", "write each setting as key = value"};
-        const auto key = trimmed(line.substr(0, equals));
-        auto value = trimmed(line.substr(equals + 1));
+        const auto key = std::string(platform::text::trim(std::string_view(line).substr(0, equals)));
+        auto value = std::string(platform::text::trim(std::string_view(line).substr(equals + 1)));
         if (!known(key)) return {where + ": unknown setting \"" + key + "\"", unknownKeyRemedy(key)};
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
@@ -269,8 +266,6 @@ Refusal check(const platform::Settings& settings) {
     for (const auto& rule : rules()) {
         if (!settings.has(rule.key)) continue;
         const auto value = settings.get(rule.key);
-        // An empty caFile leaves the system's authorities.
-        if (rule.key == platform::kCAFileSetting && value.empty()) continue;
         const auto problem = rule.check(value);
         if (problem.empty()) continue;
         const auto named =

@@ -14,6 +14,10 @@ class Settings;
 
 namespace program_settings {
 
+// The settings lockapp itself reads (the options --home and --bluetooth set them too).
+inline constexpr const char* kHomeSetting = "home";
+inline constexpr const char* kBluetoothSetting = "bluetoothBackend";
+
 // Why a setting cannot be used: the problem, naming the setting and where it came from, and what
 // to do about it. Empty when there is none.
 struct Refusal {

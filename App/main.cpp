@@ -37,8 +37,8 @@ constexpr const char* kExitStatusHelp =
     "  2  a wrong option, or a setting, settings file (or the caFile it names) or script that cannot\n"
     "     be used\n";
 
-constexpr const char* kHomeSetting = "home";
-constexpr const char* kBluetoothSetting = "bluetoothBackend";
+using program_settings::kBluetoothSetting;
+using program_settings::kHomeSetting;
 
 // Ctrl-C at the keyboard: the handler only writes a byte; the console reads it on the main loop.
 int interruptPipe[2] = {-1, -1};

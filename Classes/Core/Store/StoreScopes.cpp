@@ -16,23 +16,6 @@ platform::Preferences& prefs() {
     return platform::Preferences::standard();
 }
 
-// Narrower first: what goes soonest.
-int breadth(Scope scope) {
-    switch (scope) {
-        case Session:
-            return 0;
-        case Account:
-            return 1;
-        case AccountKept:
-            return 2;
-        case Phone:
-            return 3;
-        case Outside:
-            return 4;
-    }
-    return 4;
-}
-
 void removeKey(Kind kind, const std::string& key) {
     if (kind == Secret) {
         platform::SecureStore::shared().remove(key);
@@ -80,15 +63,12 @@ std::vector<std::string> lockDetailKeys() {
 }
 
 std::optional<Scope> scopeOf(Kind kind, std::string_view name) {
-    std::optional<Scope> scope;
-    if (const auto* entry = find(kind, name)) scope = entry->scope;
     if (kind == Preference) {
         const auto listed = lockDetailKeys();
-        if (std::find(listed.begin(), listed.end(), name) != listed.end() &&
-            (!scope || breadth(Session) < breadth(*scope)))
-            scope = Session;
+        // A listed lock detail goes with the session, the narrowest scope, whatever else names it.
+        if (std::find(listed.begin(), listed.end(), name) != listed.end()) return Session;
     }
-    return scope;
+    return namedScope(kind, name);
 }
 
 void wipe(Scope scope) {

@@ -65,7 +65,7 @@ void UpToNewVersionHelp::autoUpdateToNewVersion() {
             if (code == "KX0000") {
                 self->autoShowAlterviews(*reply);
                 StatisticsHelper::clickLogEventWithEventID("011101");
-            } else if (code == "CM0001" || code == "CM0003") {
+            } else if (NetWorkRemind::isSessionLost(code)) {
                 TokenVaild::defaultTokenVaildHelper()->backToRootViewController();
                 StatisticsHelper::clickLogEventWithEventID("011102");
             } else if (!code.empty()) {
