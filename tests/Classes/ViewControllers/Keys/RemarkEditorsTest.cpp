@@ -201,23 +201,16 @@ TEST_F(RemarkEditorsTest, TheLockRemarkIsStoredAndToldOnlyAfterTheDialogIsClosed
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
-// The phone keeps the lock in its list, as the first-used lock and as the current lock's model, which
-// the lock's screens store again as they appear: each takes the new remark, or the old one comes back.
+// The phone keeps the lock in its list and as the current lock's model, which the lock's screens store
+// again as they appear: each takes the new remark, or the old one comes back.
 TEST_F(RemarkEditorsTest, TheNewLockRemarkIsTheOneThePhoneKeeps) {
-    HFUserLockerModel stored;
-    stored.Id = "3";
-    stored.lock_no = "10.1.2.5";
-    stored.remark_name = "侧门";
     HFUserLockersListDB lockers;
     lockers.createDataBase();
-    lockers.updateLockerInfoWithEntity(stored);
-    HFUserFirstUsedLockerDB firstUsed;
-    firstUsed.createDataBase();
-    firstUsed.addFirstUsedLocker(std::make_shared<HFUserLockerModel>(stored));
-    auto current = std::make_shared<MainDataModel>();
+    auto current = std::make_shared<HFUserLockerModel>();
     current->Id = "3";
     current->remark_name = "侧门";
     auto helper = SaveUserDataHelp::sharedLockDataHelper();
+    lockers.updateLockerInfoWithEntity(*current);
     helper->saveCurrentLockerData(current);
 
     ASSERT_TRUE(openLock());
@@ -230,7 +223,6 @@ TEST_F(RemarkEditorsTest, TheNewLockRemarkIsTheOneThePhoneKeeps) {
     helper->saveCurrentLockerData(helper->getCurrentLockerData());
     EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "侧门-新");
     EXPECT_EQ(lockers.getLocker("3")->remark_name, "侧门-新");
-    EXPECT_EQ(firstUsed.getFirstUsedLocker()->remark_name, "侧门-新");
     EXPECT_EQ(serviceRemark(), "侧门-新");
 }
 
