@@ -1,6 +1,7 @@
 #include "Classes/Domain/LockListSupport.h"
 
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/PhoneClock.h"
 
@@ -58,6 +59,12 @@ void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock) {
     }
     SaveUserDataHelp::saveModel(*lock);
     SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lock);
+}
+
+void lockRenamed(const std::string& lockId, const std::string& remark) {
+    renameStoredLock(lockId, remark);
+    auto lock = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
+    if (lock && lock->Id == lockId) lock->remark_name = remark;
 }
 
 bool enterLockerView(const std::shared_ptr<platform::ui::ViewController>& screen,

@@ -47,6 +47,11 @@ std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock);
 // The current-lock keys, the model snapshot and the shared current lock.
 void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock);
 
+// A remark the service took for the lock: the lists the phone keeps (renameStoredLock) and the
+// current lock's model, which the lock's screens store again as they appear, take it, so the old one
+// never comes back.
+void lockRenamed(const std::string& lockId, const std::string& remark);
+
 // Makes the lock current and pushes its tab screen from `screen`: view type 1 the home-first tab
 // screen without animation, 0 the normal one animated; any other type only makes it current. Only
 // while `screen` is the top of its navigation stack (a second tap during the push does nothing).

@@ -1,8 +1,8 @@
 #include "Classes/ViewControllers/Account/HFChangeUserNameViewController.h"
 
 #include "Classes/Core/Screens/ScreenMakers.h"
-#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Utils/StringNull.h"
 
@@ -65,13 +65,7 @@ void HFChangeUserNameViewController::footerEnterAction(Control&) {
             auto self = weak.lock();
             if (!self || !answer.ok()) return;
             const bool nick = self->nickName();
-            if (!nick) {
-                renameStoredLock(*lockId, text);
-                // The lock's screens store the current lock's model again as they appear: it must carry
-                // the new remark, or the old one comes back.
-                auto lock = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
-                if (lock && lock->Id == lockId) lock->remark_name = text;
-            }
+            if (!nick) lock_list::lockRenamed(*lockId, text);
             self->showDialog("修改成功", kDialogForever, [weak, text, nick] {
                 if (auto self = weak.lock()) self->popIfOnTop();
                 SaveUserDataHelp::saveUserMessage(text, nick ? "nickName" : "remark_name");

@@ -21,8 +21,9 @@
 //   show the owner digits the lock does not hold; a relay whose answer never came is not: the lock
 //   may hold it.
 // - During a run the lock is the model's current lock. Afterwards the lock keeps `lock_id` and its
-//   `extraInfo` entries (the remark, the relayed command); the next run clears `lock_id` and the
-//   command first, so it never withdraws what an earlier run registered.
+//   `extraInfo` entries (the remark, the relayed command and its password's number); the next run
+//   clears `lock_id`, the command and the number first, so it never withdraws or reports what an
+//   earlier run registered.
 
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace platform::ui;
@@ -32,6 +33,7 @@ json LockerRemarkViewController::requestParams(const std::string& token, const s
 }
 
 void LockerRemarkViewController::remarkSaved(const std::string& text) {
+    lock_list::lockRenamed(SaveUserDataHelp::readUserText("lock_id").value_or(""), text);
     SaveUserDataHelp::saveUserMessage(text, "remark_name");
     platform::NotificationCenter::defaultCenter().post(kChangeLockerNameOrLockerRemarkSucessNotification);
     if (auto nav = navigationController()) nav->pop(true);

@@ -1,7 +1,8 @@
 #pragma once
 // "门锁备注": the remark of the current lock, opened by class name from the older settings list. A save
 // of at most 20 UTF-16 units sends "%@lock/edit.do" (op_type "0"); after "修改成功" is dismissed the
-// remark is stored, "changeLockerNameOrLockerRemarkSucessNotification" is posted and the screen closes.
+// remark is stored (lock_list::lockRenamed, the current lock's key too),
+// "changeLockerNameOrLockerRemarkSucessNotification" is posted and the screen closes.
 
 #include "Classes/ViewControllers/Keys/RemarkEditorViewController.h"
 

@@ -9,6 +9,7 @@
 #include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/ViewControllers/Keys/ChangeUserRemarkNameViewController.h"
 #include "Classes/ViewControllers/Keys/LockerRemarkViewController.h"
 #include "Classes/ViewControllers/Keys/SendKeyViewController.h"
@@ -198,6 +199,31 @@ TEST_F(RemarkEditorsTest, TheLockRemarkIsStoredAndToldOnlyAfterTheDialogIsClosed
     EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "侧门-新");
     EXPECT_EQ(*told, 1);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// The phone keeps the lock in its list and as the current lock's model, which the lock's screens store
+// again as they appear: each takes the new remark, or the old one comes back.
+TEST_F(RemarkEditorsTest, TheNewLockRemarkIsTheOneThePhoneKeeps) {
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    auto current = std::make_shared<HFUserLockerModel>();
+    current->Id = "3";
+    current->remark_name = "侧门";
+    auto helper = SaveUserDataHelp::sharedLockDataHelper();
+    lockers.updateLockerInfoWithEntity(*current);
+    helper->saveCurrentLockerData(current);
+
+    ASSERT_TRUE(openLock());
+    ASSERT_TRUE(ui.clear("remarkField")) << ui.error();
+    ASSERT_TRUE(ui.type("remarkField", "侧门-新")) << ui.error();
+    ASSERT_TRUE(ui.tap("保存")) << ui.error();
+    ui.settle();
+    ASSERT_TRUE(ui.pressAlert("确定"));
+    ui.settle();
+    helper->saveCurrentLockerData(helper->getCurrentLockerData());
+    EXPECT_EQ(SaveUserDataHelp::readUserText("remark_name"), "侧门-新");
+    EXPECT_EQ(lockers.getLocker("3")->remark_name, "侧门-新");
+    EXPECT_EQ(serviceRemark(), "侧门-新");
 }
 
 TEST_F(RemarkEditorsTest, NoStoredRemarkSendsTheCaptionUnchanged) {
