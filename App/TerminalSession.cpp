@@ -208,7 +208,7 @@ std::string requestLogFile() {
             return (files.empty() ? logger->logsDirectory() : files.front()).string();
         }
     }
-    return (platform::Paths::home() / "Library" / "Caches" / "Logs").string();
+    return DDLoggerHelper::logsDirectory().string();
 }
 
 }  // namespace

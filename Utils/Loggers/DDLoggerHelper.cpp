@@ -70,7 +70,12 @@ std::shared_ptr<DDLoggerHelper> DDLoggerHelper::shareHelper() {
 
 void DDLoggerHelper::initailzeLoggerHelper() {
     if (fileLogger_) return;
-    fileLogger_ = std::make_shared<DDFileLogger>(platform::Paths::caches() / "Logs");
+    platform::Paths::caches();  // made if missing
+    fileLogger_ = std::make_shared<DDFileLogger>(logsDirectory());
+}
+
+std::filesystem::path DDLoggerHelper::logsDirectory() {
+    return platform::Paths::home() / "Library" / "Caches" / "Logs";
 }
 
 bool DDLoggerHelper::removeLogFolder() {

@@ -54,7 +54,9 @@ class DDLoggerHelper {
   public:
     static std::shared_ptr<DDLoggerHelper> shareHelper();
 
-    // Creates the file logger in the user's caches ("Logs") and registers it.
+    // The folder of the log files, in the user's caches; named, not made.
+    static std::filesystem::path logsDirectory();
+    // Creates the file logger in logsDirectory() and registers it.
     void initailzeLoggerHelper();
     // Deletes the log folder and starts a new file.
     void clearlogFile();
