@@ -282,6 +282,14 @@ std::shared_ptr<BleCmdAck> BleCmdHelper::parseReply(const Service& service,
     return parseData(*reply, connectedLockType(service), linkOf(service));
 }
 
+std::optional<int> BleCmdHelper::powerLevelOf(const Service& service,
+                                              const platform::Result<BleBytes>& reply) {
+    auto ack = parseReply(service, reply);
+    auto power = ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
+    if (!power || power->cmdType() != kBleReplyGetPower || power->status() != 0) return std::nullopt;
+    return power->power();
+}
+
 // ---- key exchange ----
 
 namespace {

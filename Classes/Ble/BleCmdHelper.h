@@ -162,6 +162,8 @@ class BleCmdHelper {
     // A reply parsed as the connected lock speaks.
     static std::shared_ptr<BleCmdAck> parseReply(const Service& service,
                                                  const platform::Result<BleBytes>& reply);
+    // The level a get-power reply (0x2007, status 0) carries; none otherwise, or when it carries none.
+    static std::optional<int> powerLevelOf(const Service& service, const platform::Result<BleBytes>& reply);
     static platform::ErrorPtr paramError();
 
     // Protocol for a lock type: 1 within 0x03 (an absent type counts as 0), else 16.

@@ -375,13 +375,7 @@ void UnlockVCModel::sendGetPowerCMDForLock(const BleDevicePtr& lock, PowerHandle
     BleCmdHelper::sendGetPowerCmd(
         std::nullopt, BleService::sharedInstance(),
         [finish](const platform::Result<BleBytes>& reply) {
-            std::optional<int> level;
-            auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
-            auto power =
-                ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
-            if (power && power->cmdType() == kBleReplyGetPower && power->status() == 0)
-                level = power->power();
-            if (finish) finish(level);
+            if (finish) finish(BleCmdHelper::powerLevelOf(BleService::sharedInstance(), reply));
         });
 }
 

@@ -660,7 +660,7 @@ void AddLockerProgressVC::sendGetPowerCMDForLock(const BleDevicePtr& device,
         [finish](platform::Result<BleDevicePtr>) {
             BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
                                           [finish](const platform::Result<BleBytes>& reply) {
-                                              if (finish) finish(HFBindVCModel::powerLevelOf(reply));
+                                              if (finish) finish(BleCmdHelper::powerLevelOf(BleService::sharedInstance(), reply));
                                           });
         },
         nullptr, this);

@@ -35,13 +35,6 @@ bool HFBindVCModel::acceptedReply(const std::shared_ptr<BleCmdAck>& ack, std::in
     return ack && ack->cmdType() == code && ack->status() == 0;
 }
 
-std::optional<int> HFBindVCModel::powerLevelOf(const platform::Result<BleBytes>& reply) {
-    auto ack = parsedReply(reply);
-    auto power = ack ? std::dynamic_pointer_cast<BleGetLockPowerAck>(ack->handleResponseCMD()) : nullptr;
-    if (power && acceptedReply(power, kBleReplyGetPower)) return power->power();
-    return std::nullopt;
-}
-
 std::string HFBindVCModel::keyTextOf(const std::shared_ptr<BleCmdAck>& ack) {
     if (!ack || !ack->extra() || ack->extra()->empty()) return {};
     return base64Encode(platform::Bytes(ack->extra()->begin(), ack->extra()->end()));
@@ -341,7 +334,7 @@ void HFBindVCModel::sendGetPowerCMDForLock(const BleDevicePtr& device,
     connectLock(device, [finish](platform::Status) {
         BleCmdHelper::sendGetPowerCmd(std::nullopt, BleService::sharedInstance(),
                                       [finish](const platform::Result<BleBytes>& reply) {
-                                          if (finish) finish(powerLevelOf(reply));
+                                          if (finish) finish(BleCmdHelper::powerLevelOf(BleService::sharedInstance(), reply));
                                       });
     });
 }

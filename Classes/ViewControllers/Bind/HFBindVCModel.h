@@ -64,8 +64,6 @@ class HFBindVCModel : public BaseCMDVCModel {
     static bool acceptedReply(const platform::Result<BleBytes>& reply, std::int32_t code) {
         return acceptedReply(parsedReply(reply), code);
     }
-    // The level of a get-power reply with code 0x2007 and status 0; none otherwise.
-    static std::optional<int> powerLevelOf(const platform::Result<BleBytes>& reply);
     // The key of a fetch-key reply in standard Base64; empty without one.
     static std::string keyTextOf(const std::shared_ptr<BleCmdAck>& ack);
     // The registration's lock fields: "lock_key" and a version the advertisement lacked left out.
