@@ -1,6 +1,5 @@
 #include "Classes/ViewControllers/Account/ChangeIphoneNmuberViewController.h"
 
-#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
@@ -154,11 +153,8 @@ void ChangeIphoneNmuberViewController::nextAction(Control&) {
         [weak = weakAs<ChangeIphoneNmuberViewController>(), fresh = iphoneNmberNew](service::Answer answer) {
             auto self = weak.lock();
             if (!self || !answer.ok()) return;
-            self->showDialog(
-                "修改手机号码成功", kDialogForever, [fresh, drop = TokenVaild::dropOfCurrentSession()] {
-                    SaveUserDataHelp::saveUserMessage(fresh, "iphoneNumber");
-                    platform::NotificationCenter::defaultCenter().post(kChangeIphoneNumberSucessNotification);
-                    drop();
-                });
+            auto toLogin = change_mobile::changed(fresh);
+            platform::NotificationCenter::defaultCenter().post(kChangeIphoneNumberSucessNotification);
+            self->showDialog("修改手机号码成功", kDialogForever, std::move(toLogin));
         });
 }

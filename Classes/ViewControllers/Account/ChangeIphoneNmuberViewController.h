@@ -1,8 +1,9 @@
 #pragma once
 // The older change of the account's mobile number, one class in three stages chosen by `count`:
 // 1 a code to the current number, 2 the new number, 3 a code to the new number and the change.
-// Each stage pushes a new screen for the next. After "修改手机号码成功" is closed the new number is
-// stored, "changeIphoneNumberSucessNotification" is posted and the session is dropped.
+// Each stage pushes a new screen for the next. Once the service took the change, the new number is
+// stored, the session ended and "changeIphoneNumberSucessNotification" posted before
+// "修改手机号码成功" tells it; closing it shows the login screen.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "Classes/ViewControllers/Account/HFChangeIphoneNumberViewController.h"
 
+#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
@@ -14,6 +15,12 @@ namespace change_mobile {
 std::string codePrompt(const std::string& mobile) {
     const auto shown = mobile.size() < 7 ? mobile : mobile.substr(0, 3) + "....." + mobile.substr(7);
     return "请输入 " + shown + " 收到的短信验证码";
+}
+
+std::function<void()> changed(const std::string& mobile) {
+    auto toLogin = TokenVaild::create()->signedOut();
+    SaveUserDataHelp::saveUserMessage(mobile, "iphoneNumber");
+    return toLogin;
 }
 
 }  // namespace change_mobile
@@ -77,16 +84,15 @@ void HFChangeIphoneNumberViewController::footerEnterAction(Control&) {
                                              {StringNull::isBlankString(code), "验证码不能为空"},
                                              {StringNull::isBlankString(token), "输入不能为空"}}))
         return;
-    account_request::submit(*this, change_mobile::kEditMobilePath,
-                            {{"access_token", *token},
-                             {"old_verify_code", verifyCode},
-                             {"mobile", mobile},
-                             {"verify_code", code}},
-                            [weak = weakAs<HFChangeIphoneNumberViewController>()](service::Answer answer) {
-                                auto self = weak.lock();
-                                if (!self || !answer.ok()) return;
-                                self->showDialog("修改成功", kDialogForever, [weak] {
-                                    if (auto self = weak.lock()) self->backToRootView();
-                                });
-                            });
+    account_request::submit(
+        *this, change_mobile::kEditMobilePath,
+        {{"access_token", *token},
+         {"old_verify_code", verifyCode},
+         {"mobile", mobile},
+         {"verify_code", code}},
+        [weak = weakAs<HFChangeIphoneNumberViewController>(), mobile](service::Answer answer) {
+            auto self = weak.lock();
+            if (!self || !answer.ok()) return;
+            self->showDialog("修改成功", kDialogForever, change_mobile::changed(mobile));
+        });
 }

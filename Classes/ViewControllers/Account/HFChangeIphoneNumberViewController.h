@@ -2,9 +2,11 @@
 // The newer change of the account's mobile number. Step 1 (`HFForgetGestruePassWordViewController`,
 // despite its name) asks for a code to the current number and takes it; step 2
 // (`HFChangeIphoneNumberViewController`) takes the new number, an image code and a code sent to the
-// new number (the shared code block), and sends the change with both codes. "修改成功" stays until
-// closed; then the session is dropped and the login screen offers the old number, which stays stored.
+// new number (the shared code block), and sends the change with both codes. Once the service took it,
+// the new number is stored and the session ended before "修改成功" tells it, so that quitting under the
+// telling leaves neither the old number nor the session; closing it shows the login screen.
 
+#include <functional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -26,6 +28,10 @@ inline constexpr std::size_t kMobileLength = 11;
 // "请输入 %@.....%@ 收到的短信验证码" with the number's first three characters and those from the
 // eighth on; a number of fewer than seven characters shows whole.
 std::string codePrompt(const std::string& mobile);
+// A change the service accepted, both screens': the new number stored for the login screen and the
+// session ended here, before anything tells it (as a sign-out). The step to the login screen, to run
+// once told.
+std::function<void()> changed(const std::string& mobile);
 }  // namespace change_mobile
 
 class HFChangeIphoneNumberViewController : public HFChangeFormViewController {

@@ -38,7 +38,7 @@ class ChangeNumberTest : public account_test::AccountFormTest {
 
 }  // namespace
 
-TEST_F(ChangeNumberTest, TheNewerChangeMovesTheAccountAndDropsTheSession) {
+TEST_F(ChangeNumberTest, TheNewerChangeEndsTheSessionAndStoresTheNumberBeforeTelling) {
     auto step1 = push<HFForgetGestruePassWordViewController>("HFForgetGestruePassWordViewController");
     ASSERT_TRUE(step1);
     EXPECT_EQ(step1->topLabel->text(), "请输入 138.....8000 收到的短信验证码");
@@ -82,16 +82,17 @@ TEST_F(ChangeNumberTest, TheNewerChangeMovesTheAccountAndDropsTheSession) {
     fill("verifyCodeTextField", newCode);
     ASSERT_TRUE(ui.tap("footerEnterButton"));
     EXPECT_EQ(alertMessage(), "修改成功");
+    // Ended and stored before the telling, so that a kill under it leaves neither the session nor
+    // the old number.
+    EXPECT_FALSE(SaveUserDataHelp::storedToken());
+    EXPECT_EQ(SaveUserDataHelp::readUserText("iphoneNumber"), kChangeNumberNew);
     runFor(600);
     EXPECT_EQ(alertMessage(), "修改成功");  // stays until "确定"
-    EXPECT_TRUE(SaveUserDataHelp::storedToken());
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
-    EXPECT_FALSE(SaveUserDataHelp::storedToken());
-    EXPECT_EQ(SaveUserDataHelp::readUserText("iphoneNumber"), account_test::kMobile);
     auto login = top<LogInViewController>();
     ASSERT_TRUE(login) << ui.dump();
-    EXPECT_EQ(login->iphoneField->text(), account_test::kMobile);
+    EXPECT_EQ(login->iphoneField->text(), kChangeNumberNew);
     EXPECT_EQ(signIn(kChangeNumberNew), "KX0000");
     EXPECT_NE(signIn(account_test::kMobile), "KX0000");
 }
@@ -211,11 +212,12 @@ TEST_F(ChangeNumberTest, TheOlderStagesStoreTheNewNumber) {
     fill("iphoneTextField", newCode);
     ASSERT_TRUE(ui.tap("确定"));
     EXPECT_EQ(alertMessage(), "修改手机号码成功");
-    EXPECT_EQ(*posted, 0);
+    EXPECT_EQ(*posted, 1);
+    EXPECT_FALSE(SaveUserDataHelp::storedToken());
+    EXPECT_EQ(SaveUserDataHelp::readUserText("iphoneNumber"), kChangeNumberNew);
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
     EXPECT_EQ(*posted, 1);
-    EXPECT_EQ(SaveUserDataHelp::readUserText("iphoneNumber"), kChangeNumberNew);
     auto login = top<LogInViewController>();
     ASSERT_TRUE(login) << ui.dump();
     EXPECT_EQ(login->iphoneField->text(), kChangeNumberNew);
