@@ -35,10 +35,12 @@ void BLTCTestCountVC::loadData() {
 json BLTCTestCountVC::optionsForScreen(const std::string& className) const {
     json options = json::object();
     if (!dataModel_) return options;
-    if (className == kFirmwareScreen)
+    if (className == kFirmwareScreen) {
         options["ipString"] = dataModel_->lock_no.value_or("");
-    else if (className == kHistoryScreen)
+        options["lockId"] = dataModel_->Id.value_or("");
+    } else if (className == kHistoryScreen) {
         options["dataModel"] = dataModel_->textValues();
+    }
     return options;
 }
 

@@ -6,6 +6,8 @@
 
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/BaseViewController.h"
+#include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/HFHomeVCModel.h"
 #include "Classes/ViewControllers/Update/UpdateSoftVersionVCModel.h"
 #include "Platform/UIKit/Application.h"
 #include "Utils/MD5EncodeHelper.h"
@@ -105,6 +107,19 @@ void finishAfterRestart(BaseViewController& screen, const BleDevicePtr& lock,
     }
     failed();
     screen.showDialog("更新失败！", BaseViewController::kDialogForever, std::move(back));
+}
+
+void reportVersion(const std::string& lockId, const std::string& version, std::function<void()> taken) {
+    // A model of no screen, held by its own reply: the lock runs the new version whoever still looks.
+    auto model = HFHomeVCModel::create();
+    model->requestForEditLockInfoWithLock_id(
+        lockId, "2", {{"software_version", version}},
+        [model, lockId, version, taken = std::move(taken)](service::Answer result) {
+            if (!result) return;
+            if (SaveUserDataHelp::readUserText("lock_id") == lockId)
+                SaveUserDataHelp::saveUserMessage(std::optional(version), "software_version");
+            if (taken) taken();
+        });
 }
 
 void setTouchesAndPanBack(platform::ui::ViewController& screen, bool on) {

@@ -1,7 +1,7 @@
 #pragma once
 // What both firmware update screens share besides their model: the version text, version numbers
-// read from text, the confirmation, the checked image download, touches and pan-back during a
-// transfer, and the device's idle timer.
+// read from text, the confirmation, the checked image download, the new version's report, touches
+// and pan-back during a transfer, and the device's idle timer.
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +69,11 @@ void finishAfterRestart(BaseViewController& screen, const BleDevicePtr& lock,
                         const UpdateSoftVersionInfoModelPtr& record,
                         const std::function<void(std::int64_t version)>& succeeded,
                         const std::function<void()>& failed, std::function<void()> back);
+
+// The lock's new version told to the service ("lock/edit.do", op_type 2), so that its holders are no
+// longer told an update is due. It goes on once the screen is left; when the service took it, the
+// version is stored for the current lock (when it is that one) and `taken` runs.
+void reportVersion(const std::string& lockId, const std::string& version, std::function<void()> taken);
 
 // A transfer takes the screen's touches and, in a BaseNavigationController, its pan-back gesture.
 void setTouchesAndPanBack(platform::ui::ViewController& screen, bool on);

@@ -498,16 +498,11 @@ void HFLockerFirmwareUpdateViewController::finishUpdateSoftShowLog(bool success,
 }
 
 void HFLockerFirmwareUpdateViewController::updateLockSoftVersionInfo(const std::string& version) {
-    auto weak = weakAs<HFLockerFirmwareUpdateViewController>();
-    lockInfoVCModel()->requestForEditLockInfoWithLock_id(
-        preference("lock_id").value_or(""), "2", {{"software_version", version}},
-        [weak, version](service::Answer result) {
-            auto self = weak.lock();
-            if (!self || !result) return;
-            const auto v = versionNumber(version);
-            self->updateLockerHardwareInfo(v, v);
-            SaveUserDataHelp::saveUserMessage(std::optional(version), "software_version");
-        });
+    firmware_update::reportVersion(preference("lock_id").value_or(""), version,
+                                   [weak = weakAs<HFLockerFirmwareUpdateViewController>(), version] {
+                                       const auto v = versionNumber(version);
+                                       if (auto self = weak.lock()) self->updateLockerHardwareInfo(v, v);
+                                   });
 }
 
 // --- Timers

@@ -31,6 +31,8 @@ std::shared_ptr<UpdateSoftVersionVC> UpdateSoftVersionVC::fromOptions(const json
     auto screen = ViewController::create<UpdateSoftVersionVC>();
     const auto address = options.find("ipString");
     if (address != options.end() && address->is_string()) screen->ipString = address->get<std::string>();
+    const auto id = options.find("lockId");
+    if (id != options.end() && id->is_string()) screen->lockId = id->get<std::string>();
     return screen;
 }
 
@@ -123,6 +125,8 @@ void UpdateSoftVersionVC::buildViews() {
 void UpdateSoftVersionVC::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     if (ipString.empty()) ipString = olderFirmwareStored("lock_no");
+    // The current lock's id stands only for the current lock's address.
+    if (lockId.empty() && ipString == olderFirmwareStored("lock_no")) lockId = olderFirmwareStored("lock_id");
     if (auto nav = std::dynamic_pointer_cast<BaseNavigationController>(navigationController()))
         nav->setEnablePanBackPopGesture(true);
 }
@@ -364,7 +368,10 @@ void UpdateSoftVersionVC::finalSearch() {
         auto& screen = *self;
         firmware_update::finishAfterRestart(
             screen, screen.vcModel->currentLock(), screen.infoModel,
-            [&screen](std::int64_t) { screen.progressMessageLabel->setText("门锁更新软件完成"); },
+            [&screen](std::int64_t version) {
+                screen.progressMessageLabel->setText("门锁更新软件完成");
+                firmware_update::reportVersion(screen.lockId, std::to_string(version), nullptr);
+            },
             [&screen] { screen.finishUpdateSoftShowLog(false, ""); }, back);
     });
 }

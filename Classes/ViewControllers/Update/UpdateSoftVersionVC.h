@@ -3,7 +3,7 @@
 // message, and the update button. It runs the update of "门锁升级" on the same model, confirmation and
 // checked download, with its own differences: the lock at `ipString` (the opener's option, else the
 // stored "lock_no"), the lock kind "1" in the version request, the ring at q × 0.95 + 0.05 during the
-// transfer, no cancel and no write-back to the service. After the transfer the wait dialog runs exactly
+// transfer and no cancel; a success is told to the service as the newer screen tells it. After the transfer the wait dialog runs exactly
 // 101 one-second rounds in its own presenter, the busy indicator shows 10 seconds, and a last search
 // decides "更新成功！" or "更新失败！", whose closing goes back. The own back button refuses while a
 // transfer runs; the device stays awake while the screen shows.
@@ -36,12 +36,15 @@ class UpdateSoftVersionVC : public BaseViewController,
     static constexpr double kWaitSeconds = 100;
     static constexpr double kFinalSearchDelay = 10;
 
-    // The maker takes {"ipString"}, the lock's address (a text).
+    // The maker takes {"ipString", "lockId"}, the lock's address and its id on the service (texts).
     static std::shared_ptr<UpdateSoftVersionVC> fromOptions(const nlohmann::json& options);
     LOCKAPP_SCREEN(UpdateSoftVersionVC);
     ~UpdateSoftVersionVC() override;
 
     std::string ipString;
+    // The lock the service is told the new version of: the option, else the current lock's when
+    // `ipString` is its address.
+    std::string lockId;
 
     platform::ui::ImageViewPtr navigationBarView;
     platform::ui::ButtonPtr leftBackButton;

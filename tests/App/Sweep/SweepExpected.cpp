@@ -896,6 +896,11 @@ const std::vector<Expected> kExpected = {
      "the next try where the failure left the user failed at wait-for 发现新版本系统"},
     {{"update a lock's firmware on the older screen"}, "system/app/lock_firmware", {F::SessionEnded, F::SessionElsewhere},
      "the next try from the start failed at tap 前门: nothing shows \"前门\""},
+    // The service is told the new version after the success; a failure of that is not shown.
+    {{"update a lock's firmware on the older screen"}, "lock/edit.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+     "the software version, on the lock / on the service is not as the clean run left it after the success"},
+    {{"update a lock's firmware on the older screen"}, "lock/edit.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
+     "what the user asked for is not so: the lock runs version 274, and the service knows it"},
     // --- withdraw a key on the older screens
     // The lists read again after the removal tell their own failure.
     {{"withdraw a key on the older screens"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},

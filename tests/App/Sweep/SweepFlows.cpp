@@ -498,7 +498,7 @@ const std::vector<Flow> kFlows = {
             "wait-for 1.1.2"},
      .act = {"tap bottomUpdateButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
      .success = "更新成功", .device = D::kLockAddress, .effect = {softwareVersions(D::kLockAddress)},
-     .intent = {runsVersion(D::kLockAddress, 274, true)},
+     .intent = {runsVersion(D::kLockAddress, 274)},
      .floor = 9,
      // The image goes to the lock in parts.
      .repeats = {"0x600D"}, .along = {"发现新版本系统"}},
@@ -556,8 +556,7 @@ const std::vector<Flow> kFlows = {
             "wait-for 删除门锁所有密码", "scroll 门锁系统更新", "tap 门锁系统更新", "wait-for updateSoftButton"},
      .act = {"tap updateSoftButton", "wait-for 发现新版本系统", "alert 更新", "wait-for 更新成功！", "alert 确定"},
      .success = "更新成功", .device = D::kLockAddress, .effect = {softwareVersions(D::kLockAddress)},
-     // This screen never tells the service the version it put on the lock.
-     .intent = {runsVersion(D::kLockAddress, 274, false)},
+     .intent = {runsVersion(D::kLockAddress, 274)},
      .floor = 8,
      .repeats = {"0x600D"}, .along = {"发现新版本系统"}},
     {.name = "test the connection to a lock",

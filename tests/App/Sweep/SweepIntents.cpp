@@ -474,18 +474,17 @@ Intent joinedNetwork(std::string address, std::string ssid, std::string password
             }};
 }
 
-Intent runsVersion(std::string address, int version, bool serviceTold) {
-    return {"the lock runs version " + std::to_string(version) +
-                (serviceTold ? ", and the service knows it" : ""),
-            [address = std::move(address), version, serviceTold](const Truth&) -> Check {
-                return [address, version, serviceTold](const Truth& truth) {
+Intent runsVersion(std::string address, int version) {
+    return {"the lock runs version " + std::to_string(version) + ", and the service knows it",
+            [address = std::move(address), version](const Truth&) -> Check {
+                return [address, version](const Truth& truth) {
                     const auto runs = truth.device(address)->engine().state().softwareVersion;
                     const auto known =
                         serviceRowsOf(truth,
                                       "SELECT json_extract(info, '$.software_version') FROM lock_profiles"
                                       " JOIN locks USING (lock_id) WHERE address = ?",
                                       address);
-                    return unless(runs == version && (!serviceTold || known == Rows{std::to_string(version)}),
+                    return unless(runs == version && known == Rows{std::to_string(version)},
                                   "it runs " + std::to_string(runs) + ", the service knows " + listed(known));
                 };
             }};

@@ -107,7 +107,7 @@ Intent soundReminderIs(std::string address, bool on);
 // The user's push reminder of that name is on or off on the service; the user's others as they were.
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
 Intent joinedNetwork(std::string address, std::string ssid, std::string password);
-// The lock runs the version; and the service has been told, when it is to be.
-Intent runsVersion(std::string address, int version, bool serviceTold);
+// The lock runs the version, and the service has been told.
+Intent runsVersion(std::string address, int version);
 
 }  // namespace sweep

@@ -1,5 +1,5 @@
 // "门锁系统更新" through the driver against the lock service and a simulated lock of type 1: the ring's
-// steps, the fixed wait of 101 seconds with the service left alone, the address given by the opener,
+// steps, the fixed wait of 101 seconds, the new version told to the service, the address given by the opener,
 // the back button during a transfer, and every way it stops with what the user reads.
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/Update/FirmwareTestSupport.h"
@@ -78,7 +78,7 @@ class OlderFirmwareScreenTest : public FirmwareTest {
 
 }  // namespace
 
-TEST_F(OlderFirmwareScreenTest, AnUpdateRunsTheRingThenWaitsTheWhole101SecondsAndTellsTheServiceNothing) {
+TEST_F(OlderFirmwareScreenTest, AnUpdateRunsTheRingThenWaitsTheWhole101SecondsAndTellsTheServiceTheNewVersion) {
     lockInRange(kOldVersion, 30, 0x0A000201u, kTypeOne);
     ASSERT_TRUE(openOlder());
     EXPECT_EQ(older->ipString, "10.0.2.1");
@@ -99,8 +99,10 @@ TEST_F(OlderFirmwareScreenTest, AnUpdateRunsTheRingThenWaitsTheWhole101SecondsAn
     EXPECT_LT(busyShown - waitShown, 103);
     EXPECT_EQ(lock->engine().state().softwareVersion, kNewVersion);
     EXPECT_EQ(lock->engine().state().firmwareImage, BleBytes(image_.begin(), image_.end()));
-    EXPECT_EQ(editRequests(), 0);
-    EXPECT_EQ(profileVersion(), "273");
+    // As the newer screen does, so that the newer one shows 1.1.2 and no holder is told to update.
+    EXPECT_EQ(editRequests(), 1);
+    EXPECT_EQ(profileVersion(), "274");
+    EXPECT_EQ(SaveUserDataHelp::readUserText("software_version"), "274");
     EXPECT_EQ(updateSuccesses(), 1);
 
     ASSERT_TRUE(ui.pressAlert("确定"));
@@ -133,6 +135,9 @@ TEST_F(OlderFirmwareScreenTest, AnAddressFromTheOpenerIsSearchedUpdatedAndSearch
     runUpdate();
     EXPECT_EQ(ui.alertText(), alertOf("更新成功！"));
     EXPECT_EQ(lock->engine().state().softwareVersion, kNewVersion);
+    // Another lock than the current one, given without its id: the current lock's version stays.
+    EXPECT_EQ(editRequests(), 0);
+    EXPECT_EQ(profileVersion(), "273");
 }
 
 TEST_F(OlderFirmwareScreenTest, TheBackButtonRefusesDuringATransfer) {
