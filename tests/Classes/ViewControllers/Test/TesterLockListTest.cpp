@@ -210,7 +210,7 @@ TEST_F(TestMenuTest, ItsRowsOpenTheirScreensWithWhatEachNeeds) {
 
     auto firmware = std::dynamic_pointer_cast<StandInViewController>(openRow("UpdateSoftVersionVC"));
     ASSERT_TRUE(firmware);
-    EXPECT_EQ(firmware->options(), (Json{{"ipString", "10.0.2.1"}}));
+    EXPECT_EQ(firmware->options(), (Json{{"ipString", "10.0.2.1"}, {"lockId", "5"}}));
 
     for (const char* name : {"AutoUnlockVC", "InstallerBandLockInfoVC"}) {
         auto screen = std::dynamic_pointer_cast<StandInViewController>(openRow(name));
@@ -241,7 +241,8 @@ TEST_F(TestMenuTest, MadeByNameItTakesTheLockFromItsOptions) {
         open<BLTCTestCountVC>("BLTCTestCountVC", {{"dataModel", {{"Id", "6"}, {"lock_no", "10.0.2.2"}}}});
     ASSERT_TRUE(menu && menu->dataModel());
     EXPECT_EQ(menu->dataModel()->Id, "6");
-    EXPECT_EQ(menu->optionsForScreen("UpdateSoftVersionVC"), (Json{{"ipString", "10.0.2.2"}}));
+    EXPECT_EQ(menu->optionsForScreen("UpdateSoftVersionVC"),
+              (Json{{"ipString", "10.0.2.2"}, {"lockId", "6"}}));
     // Without a lock its rows hand nothing on.
     auto bare = open<BLTCTestCountVC>("BLTCTestCountVC");
     ASSERT_TRUE(bare);
