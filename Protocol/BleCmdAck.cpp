@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
 
 #include "Platform/Foundation/Random.h"
+#include "Platform/Foundation/Text.h"
 #include "Protocol/BleByteOrder.h"
 #include "Protocol/BleCmdCodec.h"
 #include "Protocol/BleCodes.h"
@@ -13,8 +16,6 @@
 using namespace ble_bytes;
 
 namespace {
-
-const char* const kReplacement = "\xEF\xBF\xBD";
 
 std::shared_ptr<BleCmdAck> makeAck(std::int32_t code) {
     switch (code) {
@@ -57,7 +58,7 @@ std::shared_ptr<BleCmdAck> makeAck(std::int32_t code) {
     }
 }
 
-// Unicode categories Cc and Cf, as far as three-byte UTF-8 reaches.
+// Unicode categories Cc and Cf.
 bool isControl(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
     switch (c) {
@@ -68,40 +69,41 @@ bool isControl(char32_t c) {
         case 0x08E2:
         case 0x180E:
         case 0xFEFF:
+        case 0x110BD:
+        case 0x110CD:
+        case 0xE0001:
             return true;
         default:
             break;
     }
     return (c >= 0x0600 && c <= 0x0605) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || (c >= 0xFFF9 && c <= 0xFFFB);
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || (c >= 0xFFF9 && c <= 0xFFFB) ||
+           (c >= 0x13430 && c <= 0x1343F) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0020 && c <= 0xE007F);
 }
 
-// Length and value of the (valid) UTF-8 character at `i`.
-std::size_t charAt(const std::string& s, std::size_t i, char32_t& c) {
+// The length of the control character that starts at byte `i`; 0 when none does (nor any character).
+std::size_t controlAt(std::string_view s, std::size_t i) {
+    const std::size_t n = platform::text::utf8SequenceLength(s, i);
+    if (n == 0) return 0;
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    n = std::min(n, s.size() - i);
-    c = n == 1 ? b : b & (0x7F >> n);
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
     for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return n;
+    return isControl(c) ? n : 0;
 }
 
+// The bytes without the control characters at both ends; a byte that starts no character stops the trim.
 std::string trimControls(const std::string& s) {
     std::size_t begin = 0;
-    while (begin < s.size()) {
-        char32_t c;
-        const std::size_t n = charAt(s, begin, c);
-        if (!isControl(c)) break;
-        begin += n;
-    }
+    for (std::size_t n; begin < s.size() && (n = controlAt(s, begin)) != 0;) begin += n;
     std::size_t end = s.size();
     while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        char32_t c;
-        charAt(s, start, c);
-        if (!isControl(c)) break;
-        end = start;
+        // The character that ends at `end` starts at the one place in reach where a sequence of that length
+        // does.
+        std::size_t n = 1;
+        while (n <= 4 && n <= end - begin && platform::text::utf8SequenceLength(s, end - n) != n) ++n;
+        if (n > 4 || n > end - begin || controlAt(s, end - n) != n) break;
+        end -= n;
     }
     return s.substr(begin, end - begin);
 }
@@ -119,6 +121,17 @@ std::vector<std::string> split(const std::string& s, char separator) {
         parts.push_back(s.substr(start, pos - start));
     parts.push_back(s.substr(start));
     return parts;
+}
+
+// The lock's text bytes without its zero bytes.
+std::string bytesOf(BleBytes::const_iterator begin, BleBytes::const_iterator end) {
+    std::string bytes;
+    std::copy_if(begin, end, std::back_inserter(bytes), [](std::uint8_t b) { return b != 0; });
+    return bytes;
+}
+
+std::string asText(const std::string& bytes) {
+    return platform::text::fromUtf16(platform::text::toUtf16(bytes));
 }
 
 // The leading decimal integer (white space and a sign allowed); 0 without one.
@@ -176,36 +189,7 @@ void BleGetLockPowerAck::setExtra(BleBytes extra) {
 }
 
 std::string BleQueryWifiSSIDAck::stringForData(const BleBytes& data) {
-    std::string text;
-    text.reserve(data.size());
-    std::size_t i = 0;
-    while (i < data.size()) {
-        const std::uint8_t b = data[i];
-        if (b == 0) {
-            ++i;
-        } else if (b < 0x80) {
-            text.push_back(static_cast<char>(b));
-            ++i;
-        } else if (b < 0xE1) {
-            text += kReplacement;
-            ++i;
-        } else if (i + 3 > data.size()) {
-            break;  // cut short by the end of the data
-        } else {
-            const std::uint8_t b1 = data[i + 1], b2 = data[i + 2];
-            const bool continuation = (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80;
-            // A three-byte lead (E1..EF) that is not a surrogate (ED A0..BF).
-            const bool valid = continuation && b <= 0xEF && !(b == 0xED && b1 >= 0xA0);
-            if (valid) {
-                text.append(reinterpret_cast<const char*>(&data[i]), 3);
-                i += 3;
-            } else {
-                text += kReplacement;
-                ++i;
-            }
-        }
-    }
-    return text;
+    return asText(bytesOf(data.begin(), data.end()));
 }
 
 bool BleQueryWifiSSIDAck::scanWIFIRSSIValue(const std::string& text) {
@@ -220,17 +204,19 @@ void BleQueryWifiSSIDAck::setExtra(BleBytes extra) {
     const BleBytes& d = data();
     if (cmdType() == kBleReplyQueryWifiSSID && status() == 0) {
         if (d.size() >= 2) SSID_NUM_ = std::to_string(le16(d.data()));
-        if (d.size() > 2) decodeNetworkList(stringForData(BleBytes(d.begin() + 2, d.end())));
+        if (d.size() > 2) decodeNetworkList(bytesOf(d.begin() + 2, d.end()));
     } else if (cmdType() == kBleReplyQueryWifiSSIDNow && (status() == 0 || status() == 1)) {
-        if (d.size() > 2) decodeConnectedNetwork(stringForData(BleBytes(d.begin() + 2, d.end())));
+        if (d.size() > 2) decodeConnectedNetwork(bytesOf(d.begin() + 2, d.end()));
     }
 }
 
 void BleQueryWifiSSIDAck::decodeNetworkList(const std::string& raw) {
+    // Splitting the bytes is safe: no byte of a multi-byte UTF-8 character is ASCII.
     for (const auto& line : split(trimControls(removeAll(raw, "\r")), '\n')) {
         const auto fields = split(line, ',');
         if (fields.size() < 4) continue;
-        WIFIItem item{fields[0], fields[1], fields[2], fields[3], false, {}};
+        WIFIItem item{asText(fields[0]), asText(fields[1]), asText(fields[2]), asText(fields[3]), false, {},
+                      fields[0]};
         if (scanWIFIRSSIValue(item.INDOCATOR)) wifiListArray_.push_back(std::move(item));
     }
     // Equal strengths keep the lock's order.
@@ -244,8 +230,9 @@ void BleQueryWifiSSIDAck::decodeConnectedNetwork(const std::string& raw) {
     if (text.empty()) return;
     const auto fields = split(text, ',');
     WIFIItem item;
-    item.SSID = fields.front();
-    item.pw = fields.back();
+    item.SSID = asText(fields.front());
+    item.ssidBytes = fields.front();
+    item.pw = asText(fields.back());
     item.isConnected = true;
     item.INDOCATOR = std::to_string(61 + platform::Random::uniform(40));
     wifiListArray_.push_back(std::move(item));

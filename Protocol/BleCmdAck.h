@@ -11,6 +11,7 @@
 using BleBytes = std::vector<std::uint8_t>;
 
 struct WIFIItem {
+    // The name to show: the device's bytes read as UTF-8, each ill-formed part shown as U+FFFD.
     std::string SSID;
     std::string BSSID;
     std::string SECURITY;
@@ -18,6 +19,11 @@ struct WIFIItem {
     std::string INDOCATOR;
     bool isConnected = false;
     std::string pw;
+    // The name's bytes as the device gave them, UTF-8 or not: what names the network to the device.
+    // Empty in an entry not read from a device, whose `SSID` is then its name.
+    std::string ssidBytes;
+
+    const std::string& nameBytes() const { return ssidBytes.empty() ? SSID : ssidBytes; }
 };
 
 struct HistoryItem {
@@ -105,16 +111,16 @@ class BleQueryWifiSSIDAck : public BleCmdAck {
     const std::optional<std::string>& SSID_NUM() const { return SSID_NUM_; }
     const std::vector<WIFIItem>& wifiListArray() const { return wifiListArray_; }
 
-    // Lock text bytes to UTF-8: zero bytes dropped, bytes below 0xE1 one character each, 0xE1 and above
-    // a three-byte sequence. Bytes 0x80–0xE0 and invalid sequences become U+FFFD; a sequence cut short
-    // by the end of the data is dropped.
+    // Lock text bytes to text: zero bytes dropped, the rest read as UTF-8, each ill-formed part (a
+    // stray byte, a sequence cut short, overlong or a surrogate) one U+FFFD.
     static std::string stringForData(const BleBytes& data);
     // True when the text starts (after white space) with a hexadecimal number, "0x" allowed.
     static bool scanWIFIRSSIValue(const std::string& text);
 
   private:
-    void decodeNetworkList(const std::string& text);
-    void decodeConnectedNetwork(const std::string& text);
+    // Both split the lock's bytes before reading them as text, so each name keeps its own bytes.
+    void decodeNetworkList(const std::string& bytes);
+    void decodeConnectedNetwork(const std::string& bytes);
 
     std::optional<std::string> SSID_NUM_;
     std::vector<WIFIItem> wifiListArray_;

@@ -189,8 +189,8 @@ std::vector<WIFIItem> WIFISetupVCModel::mergeConnectedNetwork(std::vector<WIFIIt
                                                               const std::vector<WIFIItem>& connected) {
     if (connected.empty()) return list;
     const WIFIItem& current = connected.back();
-    auto same =
-        std::find_if(list.begin(), list.end(), [&](const WIFIItem& n) { return n.SSID == current.SSID; });
+    auto same = std::find_if(list.begin(), list.end(),
+                             [&](const WIFIItem& n) { return n.nameBytes() == current.nameBytes(); });
     if (same == list.end()) {
         list.insert(list.begin(), current);
         return list;
@@ -236,7 +236,8 @@ void WIFISetupVCModel::setNetworkAt(const WIFIItem& network, const std::string& 
                                     const std::string& password, FinishHandle finish) {
     const auto operation = begin(address, std::move(finish), kSetAction);
     auto weak = weakAs<WIFISetupVCModel>();
-    const auto ssid = network.SSID;
+    // The device's own bytes: a name shown with U+FFFD still names its network.
+    const auto ssid = network.nameBytes();
     findDevice(operation, profile_.setNotFound, [weak, operation, ssid, password] {
         auto self = weak.lock();
         if (!self) return;

@@ -25,6 +25,8 @@
 //   (no link within the profile's poll limit) or the profile's text when the outcome is not
 //   acknowledged, or cannot be told: a poll that finds Bluetooth unavailable ends the setting at
 //   once. A link lost between its steps is connected again by the next one.
+// - A network is named to the device by the bytes the device listed it with (`WIFIItem::nameBytes`),
+//   not by its shown text, so a name that is not valid UTF-8 can be joined too.
 // - The password stays in memory and is never logged.
 
 #include <cstdint>
@@ -84,8 +86,8 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     void sendQueryWIFINowCMDFinish(ListStep finish);
     // Done once the device acknowledged the pair; a pair the line cannot carry is not sent (parameter error).
     void sendSetWIFICMDWith(const std::string& ssid, const std::string& password, Step finish);
-    // The bytes of "name,password\r\n", UTF-8; none when a part holds CR or LF or the text is longer
-    // than 0x6011 carries.
+    // The bytes of "name,password\r\n": the name's bytes as given (the device's own, UTF-8 or not), the
+    // password's UTF-8; none when a part holds CR or LF or the text is longer than 0x6011 carries.
     static std::optional<BleBytes> getWIFIInfoData(const std::string& ssid, const std::string& password);
     // One poll; done once the link is up, the link error when it starts past the limit, the adapter's
     // state error when Bluetooth is unavailable for its connection. Later polls follow on their own,
@@ -93,8 +95,8 @@ class WIFISetupVCModel : public BaseCMDVCModel {
     void sendQueryWifiLinkStatusCmdStartTime(platform::Micros start, Step finish);
     void sendSetWIFIResultCMDStatus(std::uint32_t status, Step finish);
 
-    // The connected entry at the top of the list: the first entry of its name moved there, else the
-    // entry itself added; the list as it is without one.
+    // The connected entry at the top of the list: the first entry of its name (byte for byte) moved
+    // there, else the entry itself added; the list as it is without one.
     static std::vector<WIFIItem> mergeConnectedNetwork(std::vector<WIFIItem> list,
                                                        const std::vector<WIFIItem>& connected);
 

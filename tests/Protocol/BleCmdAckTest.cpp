@@ -155,26 +155,81 @@ TEST_F(BleCmdAckTest, ConnectedNetwork) {
     EXPECT_TRUE(typed<BleQueryWifiSSIDAck>(0x201B, 0, wifiData(0, "\r\n"))->wifiListArray().empty());
 }
 
-TEST_F(BleCmdAckTest, TextDecodingNeverReadsPastTheData) {
+// Any well-formed UTF-8 reads as itself; each ill-formed part is one U+FFFD, and nothing is read past
+// the data.
+TEST_F(BleCmdAckTest, TextDecodingReadsUtf8) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
     struct Case {
         BleBytes bytes;
         std::string text;
     } cases[] = {
         {text("ab"), "ab"},
         {hex("61 00 62"), "ab"},
-        {hex("E5 AE B6 61"),
-         "\xE5\xAE\xB6"
-         "a"},                   // 家a
-        {hex("61 E5 AE"), "a"},  // cut short at the end
-        {hex("61 E5"), "a"},
-        {hex("E5 41 42"),
-         "\xEF\xBF\xBD"
-         "AB"},  // not a continuation
-        {hex("80 C3 A9"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {hex("ED A0 80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-        {hex("F0 9F 98 80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {text("Café"), "Café"},       // two-byte é
+        {hex("E5 AE B6 61"), "家a"},  // three bytes
+        {text("Cafe📶"), "Cafe📶"},     // four bytes
+        {hex("61 E5 AE"), "a" + r},   // cut short at the end
+        {hex("61 F0 9F 93"), "a" + r},
+        {hex("61 E5"), "a" + r},
+        {hex("E5 41 42"), r + "AB"},          // not a continuation
+        {hex("43 61 66 E9"), "Caf" + r},      // Latin-1 é
+        {hex("80 C3 A9"), r + "é"},           // a stray continuation
+        {hex("ED A0 80"), r + r + r},         // a surrogate
+        {hex("C0 AF"), r + r},                // overlong
+        {hex("F5 80 80 80"), r + r + r + r},  // past U+10FFFF
     };
     for (const auto& c : cases) EXPECT_EQ(BleQueryWifiSSIDAck::stringForData(c.bytes), c.text);
+}
+
+// Each listed name keeps the lock's bytes, shown as text: characters of one to four bytes, a name of
+// the longest length (32 bytes), bytes that are not UTF-8, a character cut off at the name's end.
+TEST_F(BleCmdAckTest, NetworkNamesKeepTheirBytes) {
+    const std::string r = "\xEF\xBF\xBD";
+    const std::string longest = "网络名称-Café-📶📶12345";
+    ASSERT_EQ(longest.size(), 32u);
+    const std::pair<std::string, std::string> names[] = {
+        {"Cafe", "Cafe"},
+        {"Café", "Café"},
+        {"家里", "家里"},
+        {"Cafe📶", "Cafe📶"},
+        {longest, longest},
+        {"Caf\xE9", "Caf" + r},
+        {"Cafe\xF0\x9F\x93", "Cafe" + r},
+    };
+    std::string lines;
+    int strength = 99;
+    for (const auto& [bytes, shown] : names)
+        lines += bytes + ",aa:bb,WPA2," + std::to_string(strength--) + "\r\n";
+    auto list = typed<BleQueryWifiSSIDAck>(0x2010, 0, wifiData(std::size(names), lines));
+    ASSERT_EQ(list->wifiListArray().size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const auto& item = list->wifiListArray()[i];
+        EXPECT_EQ(item.SSID, names[i].second);
+        EXPECT_EQ(item.nameBytes(), names[i].first);
+        EXPECT_EQ(item.BSSID, "aa:bb");
+    }
+
+    for (const auto& [bytes, shown] : names) {
+        auto now = typed<BleQueryWifiSSIDAck>(0x201B, 0, wifiData(0, bytes + ",pw\r\n"));
+        ASSERT_EQ(now->wifiListArray().size(), 1u);
+        EXPECT_EQ(now->wifiListArray()[0].SSID, shown);
+        EXPECT_EQ(now->wifiListArray()[0].nameBytes(), bytes);
+        EXPECT_EQ(now->wifiListArray()[0].pw, "pw");
+    }
+}
+
+// Control characters go from both ends of the text, whatever their length; a byte that starts no
+// character stays.
+TEST_F(BleCmdAckTest, ControlsAtTheEndsGoAndStrayBytesStay) {
+    auto tagged =
+        typed<BleQueryWifiSSIDAck>(0x201B, 0, wifiData(0, "\xEF\xBB\xBFhome,pw\xF3\xA0\x80\x81\r\n"));
+    ASSERT_EQ(tagged->wifiListArray().size(), 1u);
+    EXPECT_EQ(tagged->wifiListArray()[0].nameBytes(), "home");
+    EXPECT_EQ(tagged->wifiListArray()[0].pw, "pw");
+    auto stray = typed<BleQueryWifiSSIDAck>(0x201B, 0, wifiData(0, "\x81home,pw\x9F\r\n"));
+    ASSERT_EQ(stray->wifiListArray().size(), 1u);
+    EXPECT_EQ(stray->wifiListArray()[0].nameBytes(), "\x81home");
+    EXPECT_EQ(stray->wifiListArray()[0].pw, "pw\xEF\xBF\xBD");
 }
 
 TEST_F(BleCmdAckTest, ChineseNetworkNameSurvives) {

@@ -51,6 +51,19 @@ TEST(LockWifiMerge, TheConnectedNetworkGoesOnTop) {
     auto merged =
         WIFISetupVCModel::mergeConnectedNetwork({network("A", false, "90")}, {network("A", true, "61")});
     EXPECT_EQ(merged[0].INDOCATOR, "90");
+
+    // Names shown alike (bytes that are not UTF-8) are told apart by the device's bytes.
+    const auto scanned = [](const char* bytes, bool connected = false) {
+        auto item = network("Caf\xEF\xBF\xBD", connected);
+        item.ssidBytes = bytes;
+        return item;
+    };
+    auto byBytes = WIFISetupVCModel::mergeConnectedNetwork({scanned("Caf\xE9"), scanned("Caf\xE8")},
+                                                           {scanned("Caf\xE8", true)});
+    ASSERT_EQ(byBytes.size(), 2u);
+    EXPECT_EQ(byBytes[0].nameBytes(), "Caf\xE8");
+    EXPECT_TRUE(byBytes[0].isConnected);
+    EXPECT_EQ(byBytes[1].nameBytes(), "Caf\xE9");
 }
 
 TEST_F(LockWifiModelTest, ListsTheNetworksWithTheConnectedOneOnTop) {

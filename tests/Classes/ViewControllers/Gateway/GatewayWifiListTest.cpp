@@ -1,7 +1,8 @@
 // The gateway's Wi-Fi list and the password pop-up through the driver against a simulated gateway
 // (type 160) that sees "Home-5G" and "Office" and is on "Office", on the virtual clock: the rows and
-// marks, a set from the pop-up, a tap on the connected row, an empty refresh, no record, the screen
-// gone mid-set, the signal icons, and the pop-up's own buttons.
+// marks, a set from the pop-up, names of any UTF-8 and not UTF-8 listed and joined, a tap on the
+// connected row, an empty refresh, no record, the screen gone mid-set, the signal icons, and the
+// pop-up's own buttons.
 #include "tests/Classes/ViewControllers/LockSettings/WifiListTestSupport.h"
 
 #include "Classes/Core/Models/GatewayRecords.h"
@@ -64,6 +65,13 @@ TEST_F(GatewayWifiListTest, AGoodSetMarksTheChosenNetworkAloneOnTop) {
     EXPECT_EQ(screen->wifiTableView->contentOffset().y, 0);
     EXPECT_EQ(device->engine().state().wifiSsid, "Home-5G");
     EXPECT_GE(received(kBleCmdQueryWifiLinkStatus), 2u);  // the link came up after a few polls
+}
+
+TEST_F(GatewayWifiListTest, NamesOfAnyUtf8ListAndJoinWithTheirOwnBytes) {
+    auto screen = openWifiList();
+    ASSERT_TRUE(screen);
+    expectDialog("获取WIFI列表成功");
+    expectEveryNameListsAndJoins(*screen);
 }
 
 TEST_F(GatewayWifiListTest, CancelSendsNothingAndAnEmptyPasswordIsSentAsIs) {

@@ -1,8 +1,9 @@
 // A lock's own Wi-Fi screens through the driver against simulated locks (type 16 with enciphered
 // frames, and type 1) that see "Home-5G" and "Office" and are on "Office", on the virtual clock: the
 // help handing its record on, the reads and their dialogs, the lock taken from the current record or
-// the screen's own, the rows and marks, sets from the password pop-up and their failures, leaving
-// mid-set, one key exchange for a read and a set, and the home screen's "添加WIFI".
+// the screen's own, the rows and marks, names of any UTF-8 and not UTF-8 listed and joined, sets from
+// the password pop-up and their failures, leaving mid-set, one key exchange for a read and a set, and
+// the home screen's "添加WIFI".
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "tests/Classes/ViewControllers/LockSettings/WifiListTestSupport.h"
 
@@ -197,6 +198,12 @@ TEST_F(LockWifiScreensTest, AScanTheLockDidNotGiveIsAFailureWithItsCurrentNetwor
     auto screen = openRead();
     ASSERT_TRUE(screen);
     expectAnUnreadScanIsAFailure(*screen);
+}
+
+TEST_F(LockWifiScreensTest, NamesOfAnyUtf8ListAndJoinWithTheirOwnBytes) {
+    auto screen = openRead();
+    ASSERT_TRUE(screen);
+    expectEveryNameListsAndJoins(*screen);
 }
 
 // A link lost during a read ends it once.

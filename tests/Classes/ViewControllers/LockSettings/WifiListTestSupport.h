@@ -67,10 +67,14 @@ class WifiListTest : public BindTest {
     std::size_t received(std::uint16_t code) { return device->engine().receivedPackets(code).size(); }
     // The text of the one 0x6011 the device received, after its byte count.
     std::string sentNetworkText() {
+        EXPECT_EQ(received(kBleCmdSetWifiPwd), 1u);
+        return lastNetworkText();
+    }
+    // The text of the last 0x6011 the device received, after its byte count.
+    std::string lastNetworkText() {
         const auto sent = device->engine().receivedPackets(kBleCmdSetWifiPwd);
-        EXPECT_EQ(sent.size(), 1u);
         if (sent.empty()) return {};
-        auto request = ble_cmd_parse_request(sent[0].data(), sent[0].size());
+        auto request = ble_cmd_parse_request(sent.back().data(), sent.back().size());
         return std::string(request->params.begin() + 2, request->params.end());
     }
     // Taps the network's row and types the password into the pop-up.
@@ -126,6 +130,34 @@ class WifiListTest : public BindTest {
             ASSERT_TRUE(ui.tap(HFWIFIListBaseViewCtr::kRestartTitle)) << ui.error();
             expectDialog("获取WIFI列表成功");
             EXPECT_EQ(rowNames(screen), (std::vector<std::string>{"Office*", "Home-5G"}));
+        }
+    }
+
+    // Names of one- to four-byte characters, of the longest length (32 bytes) and one that is not
+    // UTF-8 (Latin-1 "é"): each lists as its text (U+FFFD for what is not UTF-8) and joins with its own
+    // bytes. The list is open and read.
+    void expectEveryNameListsAndJoins(const HFWIFIListBaseViewCtr& screen) {
+        const std::string longest = "网络名称-Café-📶📶12345";
+        ASSERT_EQ(longest.size(), 32u);
+        const std::pair<std::string, std::string> names[] = {
+            {"Cafe", "Cafe"},   {"Café", "Café"},   {"咖啡", "咖啡"},
+            {"Cafe📶", "Cafe📶"}, {longest, longest}, {"Caf\xE9", "Caf\xEF\xBF\xBD"}};
+        auto& state = device->engine().state();
+        for (const auto& [bytes, shown] : names) {
+            SCOPED_TRACE(shown);
+            state.visibleNetworks = {{bytes, "aa:09", "WPA2", 90, "cafe-2026"},
+                                     {"Home-5G", "aa:01", "WPA2", 82, "home-2026"},
+                                     {"Office", "aa:02", "WPA2", 64, "office-8888"}};
+            state.wifiSsid = "Office";
+            ASSERT_TRUE(ui.tap(HFWIFIListBaseViewCtr::kRestartTitle)) << ui.error();
+            expectDialog("获取WIFI列表成功");
+            EXPECT_EQ(rowNames(screen), (std::vector<std::string>{"Office*", shown, "Home-5G"}));
+            EXPECT_NE(ui.dump().find(shown), std::string::npos);
+            confirm(shown, "cafe-2026");
+            expectDialog("设置WIFI成功", 150);
+            EXPECT_EQ(lastNetworkText(), bytes + ",cafe-2026\r\n");
+            EXPECT_EQ(state.wifiSsid, bytes);
+            EXPECT_EQ(rowNames(screen), (std::vector<std::string>{shown + "*", "Office", "Home-5G"}));
         }
     }
 
