@@ -7,6 +7,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <spdlog/spdlog.h>
 
+#include <stdexcept>
+
 namespace fs = std::filesystem;
 
 // --- StoreResultSet ---------------------------------------------------------------------------
@@ -122,6 +124,9 @@ bool StoreDatabase::open() {
             db_->exec("PRAGMA journal_mode=WAL");
             db_->exec("PRAGMA synchronous=NORMAL");
         }
+        // Deleted content is overwritten, not left in free pages, whatever the build's default: a
+        // wipe leaves nothing of an ended account in the file.
+        db_->exec("PRAGMA secure_delete=ON");
         hadError_ = false;
         return true;
     } catch (const std::exception& e) {
@@ -253,6 +258,18 @@ bool StoreDatabase::inTransaction(const std::function<bool()>& body) {
     executeUpdate("ROLLBACK");
     hadError_ = failed;
     lastError_ = error;
+    return false;
+}
+
+bool StoreDatabase::foldJournal() {
+    std::lock_guard lock(mutex_);
+    const std::string sql = "PRAGMA wal_checkpoint(TRUNCATE)";
+    auto rows = executeQuery(sql);
+    if (!rows.next()) return false;
+    // The row: whether a reader kept the log from being folded, the log's frames, those folded.
+    if (rows.intForColumnIndex(0) == 0) return true;
+    rows.close();
+    fail(sql, std::runtime_error("the write-ahead log is in use"));
     return false;
 }
 

@@ -93,6 +93,11 @@ class StoreDatabase : public std::enable_shared_from_this<StoreDatabase> {
     // Runs `body` inside one transaction: committed when it answers true, rolled back otherwise.
     bool inTransaction(const std::function<bool()>& body);
 
+    // Copies the write-ahead log back into the file and empties the log, so that what was deleted
+    // leaves no copy there; false when another reader keeps it (an open result set, another
+    // connection).
+    bool foldJournal();
+
     bool tableExists(const std::string& table);
     // The table's column names in their order (empty for a missing table).
     std::vector<std::string> columnNames(const std::string& table);

@@ -80,6 +80,11 @@ void wipe(Scope scope) {
             removeEntry(entry);
         }
     }
+    // The dropped tables' rows stay in the write-ahead log until it is folded back, and a kill (an
+    // application's usual end) folds nothing.
+    const auto dropsTables = [scope](const Entry& entry) { return entry.kind == Table && entry.scope == scope; };
+    if (std::any_of(std::begin(kEntries), std::end(kEntries), dropsTables))
+        KXDBManager::defaultKXDBManager()->dataBase()->foldJournal();
 }
 
 void forgetCurrentLock() {

@@ -699,9 +699,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // for the same account's next sign-in.
     std::vector<Break> sessionLeftBehind() {
         std::vector<Break> broken;
-        for (const auto& item : phoneStoreHeld(platform::Paths::home()))
+        // Only the session's data holds the account's locks' addresses and names.
+        std::vector<std::string> sessions;
+        for (const auto& [address, name] : locksOf(*demo->service(), flow().account.mobile)) {
+            sessions.push_back(address);
+            sessions.push_back(name);
+        }
+        for (const auto& item : phoneStoreHeld(platform::Paths::home(), sessions))
             broken.push_back({"the phone still holds " + item + " after the session ended"});
-
         return broken;
     }
 

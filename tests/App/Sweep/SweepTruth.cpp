@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 
 #include "Classes/Core/Store/KXDBManager.h"
@@ -248,9 +249,25 @@ const std::set<std::string> kIdNames = {"Id", "lock_id", "key_id", "lockId"};
 const std::set<std::string> kAddressNames = {"lock_no", "ipString", "address"};
 const std::set<std::string> kNameNames = {"name", "lock_name", "remark_name"};
 
+// The database's files holding any of the texts as bytes: a row a wipe removed may stay in a free page
+// or in a log not folded back, where no query sees it.
+std::vector<std::string> databaseBytesHolding(const fs::path& home, const std::vector<std::string>& texts) {
+    const auto database = "Documents/" + std::string(KXDBManager::kFileName);
+    std::vector<std::string> held;
+    for (const auto& entry : store::kEntries) {
+        if (entry.kind != store::File || !entry.name.starts_with(database)) continue;
+        std::ifstream in(home / std::string(entry.name), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& text : texts)
+            if (!text.empty() && bytes.find(text) != std::string::npos)
+                held.push_back("\"" + text + "\" in the bytes of " + std::string(entry.name));
+    }
+    return held;
+}
+
 }  // namespace
 
-std::vector<std::string> phoneStoreHeld(const fs::path& home) {
+std::vector<std::string> phoneStoreHeld(const fs::path& home, const std::vector<std::string>& sessions) {
     std::vector<std::string> held;
     for (const auto& item : platform::Preferences::standard().dictionaryRepresentation().items())
         if (!outlivesTheSession(store::Preference, item.key())) held.push_back("the preference " + item.key());
@@ -260,6 +277,7 @@ std::vector<std::string> phoneStoreHeld(const fs::path& home) {
         if (!rows.empty() && !outlivesTheSession(store::Table, table))
             held.push_back(std::to_string(rows.size()) + " rows of " + table);
     for (auto& file : filesHeld(home)) held.push_back(std::move(file));
+    for (auto& bytes : databaseBytesHolding(home, sessions)) held.push_back(std::move(bytes));
     return held;
 }
 

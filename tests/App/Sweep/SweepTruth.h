@@ -33,8 +33,10 @@ Gaps agreementGaps(const Truth& truth, const std::string& address);
 
 // What the phone's store under the home holds of an account once its session has ended, beyond what
 // the store's table (Classes/Core/Store/StoreScopes.h) names as the account's or the phone's:
-// preference keys, secrets, rows of its tables, and every file (logs, images, caches), one text each.
-std::vector<std::string> phoneStoreHeld(const std::filesystem::path& home);
+// preference keys, secrets, rows of its tables, every file (logs, images, caches), and any of the
+// texts only the session's data holds (its locks' addresses and names) in the bytes of the database's
+// files, its log and the log's index included, one text each.
+std::vector<std::string> phoneStoreHeld(const std::filesystem::path& home, const std::vector<std::string>& sessions);
 // What the phone's store holds that names the lock: rows of its tables and preference values with
 // the lock's address, id or name.
 std::vector<std::string> phoneStoreNaming(const std::filesystem::path& home, const std::string& address,

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "Classes/Core/Store/KXDBManager.h"
@@ -31,6 +32,26 @@ TEST_F(StoreDatabaseTest, ApplicationDatabaseLivesInDocumentsWithOwnerOnlyMode) 
 
     EXPECT_EQ(manager->initializeDBWithName(std::nullopt), -1);
     EXPECT_EQ(manager->initializeDBWithName("lockerList.sqlite"), 1);
+}
+
+// The log is emptied only when no reader is in it: another connection's open result set keeps it,
+// and the fold says so.
+TEST_F(StoreDatabaseTest, FoldingTheJournalBackEmptiesItUnlessAReaderHoldsIt) {
+    auto db = StoreDatabase::create(home() / "t.sqlite");
+    auto reader = StoreDatabase::create(home() / "t.sqlite", true);
+    ASSERT_TRUE(db->open() && reader->open());
+    ASSERT_TRUE(db->executeUpdate("create table t (a TEXT)"));
+    ASSERT_TRUE(db->executeUpdate("insert into t (a) values (?)", {std::string("x")}));
+    const auto wal = home() / "t.sqlite-wal";
+    auto rows = reader->executeQuery("select a from t");
+    ASSERT_TRUE(rows.next());
+    EXPECT_FALSE(db->foldJournal());
+    EXPECT_TRUE(db->hadError());
+    EXPECT_GT(std::filesystem::file_size(wal), 0u);
+    rows.close();
+    EXPECT_TRUE(db->foldJournal());
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    EXPECT_EQ(db->stringForQuery("select a from t"), "x");
 }
 
 TEST_F(StoreDatabaseTest, CloseForgetsTheInstance) {

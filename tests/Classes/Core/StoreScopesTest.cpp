@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Store/KXDBManager.h"
@@ -124,6 +125,50 @@ TEST_F(StoreScopesTest, ASessionsEndRemovesTheSessionsAndAnotherAccountTheAccoun
         SaveUserDataHelp::removeUser(key);
     }
     expectKeptUnless(scopes, {store::Session, store::Account});
+}
+
+// A wipe leaves no copy of what it removed in the database's files, the log and its index included,
+// whatever the SQLite build erases on its own: read with the connection still open, as a kill leaves
+// them.
+TEST_F(StoreScopesTest, AWipeLeavesNoBytesOfWhatItRemovedInTheDatabasesFiles) {
+    EXPECT_EQ(db()->stringForQuery("PRAGMA secure_delete"), "1");
+    const auto held = [](const std::string& mark) {
+        std::vector<std::string> files;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            const auto file = platform::Paths::documents() / (std::string(KXDBManager::kFileName) + suffix);
+            std::ifstream in(file, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.find(mark) != std::string::npos) files.push_back(file.filename().string());
+        }
+        return files;
+    };
+    const std::string sessions = "ended-session-7f3a9c", accounts = "ended-account-7f3a9c";
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    HFUserLockerModel lock;
+    lock.Id = "5";
+    lock.lock_no = "10.9.8.7";
+    lock.name = sessions;
+    ASSERT_TRUE(lockers.updateLockerInfoWithEntity(lock));
+    KeyCmdDB commands;
+    commands.createDataBase();
+    KeyCMDModel command;
+    command.key_id = command.lock_id = "5";
+    command.command = sessions;
+    ASSERT_TRUE(commands.updateKeyCMDWithKeyCMDModel(command));
+    HFUnlockHisClearModelDB clears;
+    clears.createDataBase();
+    HFUnlockHisClearModel clear;
+    clear.lock_id = "5";
+    clear.base64DataString = accounts;
+    ASSERT_TRUE(clears.updateModelInfoWithEntity(clear));
+    ASSERT_FALSE(held(sessions).empty());
+
+    TokenVaild::create()->endSession();
+    EXPECT_EQ(held(sessions), std::vector<std::string>{});
+    ASSERT_FALSE(held(accounts).empty());
+    TokenVaild::signedInAs("someone else");
+    EXPECT_EQ(held(accounts), std::vector<std::string>{});
 }
 
 TEST_F(StoreScopesTest, ForgettingTheCurrentLockRemovesItsKeysAlone) {
