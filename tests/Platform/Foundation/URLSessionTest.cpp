@@ -816,6 +816,9 @@ TEST_F(URLSessionTest, AReplyLongerThanItsBoundEndsWithItsCause) {
         std::string cause;
     } cases[] = {
         {"its length said", lengthSaid(1001), 1000, 0, "回复长 1001 字节，超过了 1000 字节的上限"},
+        {"its length after a tab",
+         "HTTP/1.1 200 OK\r\nContent-Length:\t1001\r\nConnection: close\r\n\r\n" + std::string(1001, 'x'),
+         1000, 0, "回复长 1001 字节，超过了 1000 字节的上限"},
         {"chunked", chunked(1001), 1000, 0, "超过了 1000 字节的上限"},
         {"to the close", toTheClose(1001), 1000, 0, "超过了 1000 字节的上限"},
         {"the bound's length", lengthSaid(1000), 1000, 1000, ""},
