@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <openssl/tls1.h>
 #include <poll.h>
+#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -29,6 +30,12 @@ namespace platform {
 
 namespace {
 
+// The transport's own log, on standard error, where it never mixes with a program's output.
+spdlog::logger& log() {
+    static auto logger = std::make_shared<spdlog::logger>("libcurl", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    return *logger;
+}
+
 // Why libcurl's debug text cannot be read here, or empty when it can; logged once.
 std::string initCurlOnce() {
     static std::once_flag once;
@@ -37,7 +44,7 @@ std::string initCurlOnce() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         const auto* version = curl_version_info(CURLVERSION_NOW);
         const std::string_view tls = version->ssl_version ? version->ssl_version : "";
-        spdlog::info("libcurl {}，TLS 库 {}", version->version, tls.empty() ? "无" : tls);
+        log().info("libcurl {}，TLS 库 {}", version->version, tls.empty() ? "无" : tls);
         if (!curl_text::wordsKnownOf(version->version_num))
             unknownWords = "版本早于 7.88";
         else if (!tls.starts_with("OpenSSL/"))
@@ -406,7 +413,7 @@ struct CurlTransport::Impl {
         wordsKnown = false;
         static std::once_flag told;
         std::call_once(told, [why] {
-            spdlog::warn("libcurl 调试文字的说法未知（{}）：写出过的请求一律不再重发", why);
+            log().warn("libcurl 调试文字的说法未知（{}）：写出过的请求一律不再重发", why);
         });
     }
 
