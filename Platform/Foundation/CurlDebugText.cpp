@@ -58,4 +58,8 @@ bool wordsKnownOf(unsigned versionNumber) {
     return versionNumber >= 0x075800;  // 7.88.0
 }
 
+bool requestSizeCounted(unsigned versionNumber) {
+    return versionNumber != 0x080700 && versionNumber != 0x080701;
+}
+
 }  // namespace platform::curl_text

@@ -21,4 +21,7 @@ Fact read(std::string_view line);
 // Whether this libcurl's words are known (7.88 on), from its version number (CURLVERSION_NOW's).
 bool wordsKnownOf(unsigned versionNumber);
 
+// Whether this libcurl counts the request's bytes in CURLINFO_REQUEST_SIZE: 8.7.0 and 8.7.1 never do.
+bool requestSizeCounted(unsigned versionNumber);
+
 }  // namespace platform::curl_text

@@ -32,7 +32,8 @@ namespace {
 
 // The transport's own log, on standard error, where it never mixes with a program's output.
 spdlog::logger& log() {
-    static auto logger = std::make_shared<spdlog::logger>("libcurl", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    static auto logger =
+        std::make_shared<spdlog::logger>("libcurl", std::make_shared<spdlog::sinks::stderr_sink_mt>());
     return *logger;
 }
 
@@ -191,21 +192,24 @@ struct CurlTransport::Impl {
     //   transfer starts again on a new connection, once at most;
     // - a later attempt goes out only while the earlier ones wrote nothing of the request that the
     //   service may have read and got no byte of a reply; else the transfer ends as a lost
-    //   connection. An attempt's bytes are those libcurl's debug callback says it wrote of the
-    //   request (its headers and body out) from the pre-request callback on, so what opening a
-    //   connection writes (a proxy's CONNECT request) is no part of them; CURLINFO_REQUEST_SIZE is
-    //   not used, as libcurl 8.7.0 and 8.7.1 never update it. An attempt that wrote bytes may have
-    //   reached the service, unless the service said otherwise before any reply: over HTTP/2 a stream
-    //   it refused or one past its GOAWAY's last stream id it never took. libcurl tells these only in
-    //   its debug text (curl_text::read), in words known from 7.88 on with OpenSSL; on another
-    //   libcurl, or one that says nothing of the stream it opened, the bytes alone decide;
+    //   connection. An attempt's bytes are those libcurl says it wrote of the request from the
+    //   pre-request callback on, so what opening a connection writes (a proxy's CONNECT request) is
+    //   no part of them: over https those its debug callback hands over (its headers and body out),
+    //   which the HTTP/2 facts need anyway; over plain http what CURLINFO_REQUEST_SIZE gained (the
+    //   debug text costs more than the rest of this rule), except on the libcurls that never update
+    //   that count (curl_text::requestSizeCounted). An attempt that wrote bytes may have reached the
+    //   service, unless the service said otherwise before any reply: over HTTP/2 a stream it refused
+    //   or one past its GOAWAY's last stream id it never took. libcurl tells these only in its debug
+    //   text (curl_text::read), in words known from 7.88 on with OpenSSL; on another libcurl, or one
+    //   that says nothing of the stream it opened, the bytes alone decide;
     // - a transfer curl gives up on whose attempts the service never took starts again on a new
     //   connection, once at most (curl gives up on an HTTP/2 stream whose GOAWAY came while it was
     //   being opened, with an empty CURLE_HTTP2).
     struct Attempt {
         bool underWay = false;
         std::shared_ptr<Connection> connection;
-        size_t written = 0;        // the request's bytes libcurl wrote
+        size_t written = 0;        // the request's bytes libcurl wrote, by its debug callback
+        long countAtStart = 0;     // else CURLINFO_REQUEST_SIZE when it started
         bool replied = false;      // a byte of a reply came
         std::uint32_t stream = 0;  // HTTP/2: the stream curl opened for it, 0 before one
         bool refused = false;      // HTTP/2: the service refused its stream
@@ -223,7 +227,8 @@ struct CurlTransport::Impl {
         RunLoop::Work work;
 
         Attempt attempt;
-        bool reached = false;  // an attempt that ended may have reached the service
+        bool debugText = false;  // its attempts' bytes come from libcurl's debug callback
+        bool reached = false;    // an attempt that ended may have reached the service
         char failure[CURL_ERROR_SIZE] = {};
         bool startAgain = false;  // its kept connection was closing before the request was written
         int startsAgain = 0;
@@ -237,12 +242,19 @@ struct CurlTransport::Impl {
         int causeCode = 0;
         std::string cause;
 
+        long requestSize() const {
+            long bytes = 0;
+            curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &bytes);
+            return bytes;
+        }
         Ended endAttempt() {
             if (!attempt.underWay) return Ended::NoAttempt;
+            if (!debugText)
+                attempt.written = static_cast<size_t>(std::max(0L, requestSize() - attempt.countAtStart));
             const auto& connection = attempt.connection;
-            const bool said = impl->wordsKnown && !attempt.replied && connection && connection->multiplexed &&
-                              (attempt.refused ||
-                               (attempt.stream != 0 && attempt.stream > connection->lastStreamTaken));
+            const bool said =
+                impl->wordsKnown && !attempt.replied && connection && connection->multiplexed &&
+                (attempt.refused || (attempt.stream != 0 && attempt.stream > connection->lastStreamTaken));
             const bool taken = attempt.replied || (!said && attempt.written > 0);
             reached = reached || taken;
             attempt = {};
@@ -282,6 +294,7 @@ struct CurlTransport::Impl {
             return CURL_PREREQFUNC_ABORT;
         }
         transfer.attempt = {.underWay = true, .connection = connection};
+        if (!transfer.debugText) transfer.attempt.countAtStart = transfer.requestSize();
         transfer.headersEnded = false;
         return CURL_PREREQFUNC_OK;
     }
@@ -407,14 +420,15 @@ struct CurlTransport::Impl {
     // Whether libcurl's debug text says what the service never took in words known here; when not,
     // nothing written goes out again.
     bool wordsKnown = false;
+    const bool requestSizeCounted =
+        curl_text::requestSizeCounted(curl_version_info(CURLVERSION_NOW)->version_num);
 
     void wordsUnknown(std::string_view why) {
         if (!wordsKnown) return;
         wordsKnown = false;
         static std::once_flag told;
-        std::call_once(told, [why] {
-            log().warn("libcurl 调试文字的说法未知（{}）：写出过的请求一律不再重发", why);
-        });
+        std::call_once(
+            told, [why] { log().warn("libcurl 调试文字的说法未知（{}）：写出过的请求一律不再重发", why); });
     }
 
     Impl() {
@@ -512,7 +526,8 @@ struct CurlTransport::Impl {
         // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
         // virtual clock stands still.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
-        if (const auto parts = parseURL(request.url)) {
+        const auto parts = parseURL(request.url);
+        if (parts) {
             if (isLoopbackHost(parts->host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
             // Requests started together wait for a connection being opened to the same service, and
             // share it when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS
@@ -520,11 +535,13 @@ struct CurlTransport::Impl {
             // reply's status line.
             if (parts->scheme == "https") curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
         }
-        // The bytes written and HTTP/2's facts come through the debug callback, which libcurl calls
-        // only when verbose.
-        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &onDebug);
-        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &stored);
+        stored.debugText = !requestSizeCounted || !parts || parts->scheme != "http";
+        // libcurl calls its debug callback only when verbose, and then formats every line of its text.
+        if (stored.debugText) {
+            curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &onDebug);
+            curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &stored);
+        }
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &stored);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onData);

@@ -19,7 +19,8 @@ TEST(CurlDebugText, EachVersionsWordsAreReadAndNothingQuotedInALineCounts) {
         {"7.88", "REFUSED_STREAM, retrying a fresh connect\n", {Kind::Refused}},
         {"8.1", "Using Stream ID: 2147483647 (easy handle 0x1)\n", {Kind::StreamOpened, 2147483647}},
         // 8.3 on
-        {"8.3", "[HTTP/2] [1] OPENED stream for https://127.0.0.1:8443/lock/list.do\n",
+        {"8.3",
+         "[HTTP/2] [1] OPENED stream for https://127.0.0.1:8443/lock/list.do\n",
          {Kind::StreamOpened, 1}},
         {"8.3", "received GOAWAY, error=0, last_stream=1999\n", {Kind::GoAway, 1999}},
         {"8.7", "[HTTP/2] [7] OPENED stream for https://example.test/\n", {Kind::StreamOpened, 7}},
@@ -28,10 +29,12 @@ TEST(CurlDebugText, EachVersionsWordsAreReadAndNothingQuotedInALineCounts) {
         // The same words quoted from a request's header or URL, or elsewhere in a line.
         {"8.3", "[HTTP/2] [1] [x-note: received GOAWAY, error=0, last_stream=0]\n", {}},
         {"8.3", "[HTTP/2] [1] [x-note: REFUSED_STREAM, retrying a fresh connect]\n", {}},
-        {"8.3", "[HTTP/2] [3] OPENED stream for https://h.test/Using Stream ID: 9 (easy handle 0x1)\n",
+        {"8.3",
+         "[HTTP/2] [3] OPENED stream for https://h.test/Using Stream ID: 9 (easy handle 0x1)\n",
          {Kind::StreamOpened, 3}},
-        {"7.88", "Issue another request to this URL: 'https://h.test/?q=recveived GOAWAY, error=0, "
-                 "last_stream=0'\n",
+        {"7.88",
+         "Issue another request to this URL: 'https://h.test/?q=recveived GOAWAY, error=0, "
+         "last_stream=0'\n",
          {}},
         {"7.88", "HTTP/2 stream 1 was not closed cleanly: REFUSED_STREAM (err 7)\n", {}},
         {"8.3", "[HTTP/2] [x] OPENED stream for https://h.test/\n", {}},
@@ -51,4 +54,12 @@ TEST(CurlDebugText, WordsAreKnownFrom7_88On) {
     EXPECT_TRUE(wordsKnownOf(0x075800));   // 7.88
     EXPECT_TRUE(wordsKnownOf(0x080300));   // 8.3
     EXPECT_TRUE(wordsKnownOf(0x080800));   // 8.8
+}
+
+TEST(CurlDebugText, OnlyLibcurl8_7LeavesTheRequestSizeUncounted) {
+    EXPECT_TRUE(requestSizeCounted(0x075801));   // 7.88.1
+    EXPECT_TRUE(requestSizeCounted(0x080602));   // 8.6.2
+    EXPECT_FALSE(requestSizeCounted(0x080700));  // 8.7.0
+    EXPECT_FALSE(requestSizeCounted(0x080701));  // 8.7.1
+    EXPECT_TRUE(requestSizeCounted(0x080800));   // 8.8.0
 }
