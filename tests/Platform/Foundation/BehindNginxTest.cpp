@@ -6,7 +6,6 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -34,10 +33,8 @@ class BehindNginxTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        // CI installs nginx, so there its absence is a fault of the machine, not a case to leave out.
         if (NginxFront::program().empty()) {
-            if (const char* ci = std::getenv("CI"); ci && *ci)
-                FAIL() << "nginx is not installed, and CI installs it (CI=" << ci << ")";
+            if (NginxFront::required()) FAIL() << "nginx is not installed, and CI installs it";
             GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs it)";
         }
         backend_.server().Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
