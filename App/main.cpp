@@ -24,6 +24,7 @@
 #include "App/TerminalSession.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
 namespace {
@@ -227,6 +228,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    // The folder, not a file: the sign-in starts a new file and removes the old; a failed request
+    // names the file it is in.
+    std::printf("lockapp: the request log is written in %s\n", DDLoggerHelper::logsDirectory().c_str());
+    std::fflush(stdout);
     application_life::launch();
 
     TerminalSession session;
