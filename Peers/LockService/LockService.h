@@ -130,11 +130,13 @@ class LockService {
     // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]};
     // an account without a "password" cannot sign in. "fixed_image_code" (4 letters or digits) and
     // "fixed_sms_code" (6 digits) make every image code and every SMS code that one, for the demo. A
-    // user whose "user_id" is not a plain number, or a fixed code of another form, throws SeedError
-    // before anything is stored.
+    // key the format does not have (SeedFormat.h), a user whose "user_id" is not a plain number, or a
+    // fixed code of another form, throws SeedError before anything is stored. An entry the database
+    // took from a seed before is not applied again (takeNewSeedEntries).
     void seed(const Json& document);
-    // False when the file cannot be read or is not JSON; throws what `seed` throws.
-    bool seedFile(const std::string& path);
+    // Seeds from a JSON file; throws SeedError when it cannot be read or is not JSON (with the line and
+    // column), and what `seed` throws.
+    void seedFile(const std::string& path);
 
     // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1 (and
     // stays stopped, `failure` saying why: std::errc::address_in_use for a port another server holds,
