@@ -269,6 +269,14 @@ void LockService::createTables() {
 }
 
 void LockService::seed(const Json& document) {
+    applySeed(document, false);
+}
+
+void LockService::seedNewEntries(const Json& document) {
+    applySeed(document, true);
+}
+
+void LockService::applySeed(const Json& document, bool newEntriesOnly) {
     // Checked before anything is stored, so that a refused seed changes nothing.
     checkSeedForm(document);
     const auto& users = document.value("users", Json::array());
@@ -298,8 +306,9 @@ void LockService::seed(const Json& document) {
     std::lock_guard lock(mutex_);
     // One transaction: a database file syncs once for the whole seed, not once a row.
     SQLite::Transaction transaction(*db_);
-    // What the database took from a seed before stays as the service has kept it since.
-    const auto fresh = takeNewSeedEntries(*db_, document);
+    // Every entry applied is recorded, so that a start on the database file applies none again.
+    const auto newEntries = takeNewSeedEntries(*db_, document);
+    const auto& fresh = newEntriesOnly ? newEntries : document;
     seedLocks(*db_, fresh);
     seedCards(*db_, fresh);
     seedAppVersions(*db_, fresh);
@@ -345,7 +354,7 @@ void LockService::networkJoined(const std::string& address, int signalPercent) {
 }
 
 void LockService::seedFile(const std::string& path) {
-    seed(readSeedFile(path));
+    seedNewEntries(readSeedFile(path));
 }
 
 LockService::ParameterErrorScope::ParameterErrorScope(LockService& service, std::string code)

@@ -46,11 +46,17 @@ Tables tablesOf(LockService& service) {
 
 class SeedRestartTest : public ::testing::Test {
   protected:
-    // A start of the emulator on the database file: the service made and seeded, its tables read.
+    // A start of the emulator on the database file, as the program starts: the service made and
+    // seeded from the file, its tables read.
     Tables start(const Json& seed) {
         LockService service(options());
-        service.seed(seed);
+        service.seedFile(write(seed));
         return tablesOf(service);
+    }
+    std::string write(const Json& seed) const {
+        const auto path = (dir.path() / "seed.json").string();
+        std::ofstream(path) << seed.dump(2);
+        return path;
     }
     lockservice::Options options() const {
         lockservice::Options options;
@@ -138,7 +144,7 @@ TEST_F(SeedRestartTest, AnEditedSeedAddsAndChangesItsEntriesAndKeepsTheServicesC
                  {"push_messages", {{{"lock_id", "5"}, {"msg", "电量低"}, {"created_time", 1000}}}}};
     {
         LockService service(options());
-        service.seed(seed);
+        service.seedFile(write(seed));
         const auto login = service.call(
             "common/user/login", {{"account", "13900000001"}, {"password", "pw-owner"}, {"phone_sn", "SN"}});
         ASSERT_EQ(service
@@ -154,7 +160,7 @@ TEST_F(SeedRestartTest, AnEditedSeedAddsAndChangesItsEntriesAndKeepsTheServicesC
     seed["push_messages"].push_back({{"lock_id", "5"}, {"msg", "未关好"}, {"created_time", 2000}});
     for (int restart = 0; restart < 2; ++restart) {
         LockService service(options());
-        service.seed(seed);
+        service.seedFile(write(seed));
         const auto signsIn = [&](const char* password) {
             return service
                        .call("common/user/login",
@@ -176,8 +182,7 @@ TEST_F(SeedRestartTest, AnEditedSeedAddsAndChangesItsEntriesAndKeepsTheServicesC
 
 // The program on a database file, as the README's restart runs it.
 TEST_F(SeedRestartTest, TheProgramStartedThreeTimesHoldsTheSeedsCardsOnce) {
-    const auto seed = dir.path() / "seed.json";
-    std::ofstream(seed) << Json{{"users", {kUser}}, {"locks", kListCases[1].entries}}.dump();
+    const auto seed = write({{"users", {kUser}}, {"locks", kListCases[1].entries}});
     const auto database = options().database;
     for (int run = 0; run < 3; ++run) {
         testing_support::EmulatorProcess program(seed, {"--database", database});
