@@ -309,18 +309,10 @@ void LockService::applySeed(const Json& document, bool newEntriesOnly) {
     // Every entry applied is recorded, so that a start on the database file applies none again.
     const auto newEntries = takeNewSeedEntries(*db_, document);
     const auto& fresh = newEntriesOnly ? newEntries : document;
-    seedLocks(*db_, fresh);
-    seedCards(*db_, fresh);
-    seedAppVersions(*db_, fresh);
-    seedLockFirmwares(*db_, fresh);
-    seedPasswordDeletions(*db_, fresh);
-    seedUnlockRecords(*db_, fresh);
-    seedLockList(*db_, fresh);
-    seedMessages(*db_, fresh);
-    seedKeypadPasswords(*db_, fresh);
-    seedHandover(*db_, fresh);
-    seedLockFactory(*db_, fresh);
-    seedGatewayFactory(*db_, fresh);
+    for (auto* seedPart :
+         {seedLocks, seedCards, seedAppVersions, seedLockFirmwares, seedPasswordDeletions, seedUnlockRecords,
+          seedLockList, seedMessages, seedKeypadPasswords, seedHandover, seedLockFactory, seedGatewayFactory})
+        seedPart(*db_, fresh);
     for (const auto& user : fresh.value("users", Json::array())) {
         const auto salt = randomHex(16);
         SQLite::Statement insert(
