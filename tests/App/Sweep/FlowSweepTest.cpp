@@ -722,11 +722,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (auto& secret : worldSecrets(truth(), devices())) secrets.push_back(std::move(secret));
     }
     // Every file under the home (the logs, rolled ones too), but the secure store's, searched for each
-    // secret; a leak is told once a case.
-    std::vector<Break> secretsLeaked() {
+    // secret; a leak is told once a case. With `logWritten`, once what was handed to the log is written:
+    // not before a session's end is judged, which reads the log as it stands.
+    std::vector<Break> secretsLeaked(bool logWritten = true) {
         noteWorldSecrets();
         std::vector<Break> broken;
-        for (auto& leak : SecretSearch(secrets).leaksUnder(platform::Paths::home()))
+        for (auto& leak : SecretSearch(secrets).leaksUnder(platform::Paths::home(), logWritten))
             if (leaked.insert(leak).second) broken.push_back({kSecretLeaked, std::move(leak)});
         return broken;
     }
@@ -1128,7 +1129,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (c.success)
             for (auto& b : intentBroken(checks)) c.broken.push_back(std::move(b));
         // Looked for now, before a session's end starts the log afresh, and again once the case is done.
-        for (auto& b : secretsLeaked()) c.broken.push_back(std::move(b));
+        for (auto& b : secretsLeaked(false)) c.broken.push_back(std::move(b));
         if (relaunchedAt)
             for (auto& b : storedDataDisagrees(flow().account)) c.broken.push_back(std::move(b));
         for (auto& b : storedLocksDiffer()) c.broken.push_back(std::move(b));
@@ -1228,14 +1229,16 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // From a fresh world, the lines of the act, then (when `accepting` is given) the alert on show
-    // answered with its other button, and the world drained: what the answer broke.
-    std::vector<Break> otherAnswer(const std::string& name, const Lines& lines, const std::string& accepting) {
+    // answered with its other button, and the world drained: what the answer broke; none when the
+    // alert has no other button.
+    std::optional<std::vector<Break>> otherAnswer(const std::string& name, const Lines& lines, const std::string& accepting) {
         std::string failed;
-        if (!startCase({}, failed)) return {{"its start could not be reached", failed}};
+        if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
         const auto before = effectNow();
         const auto from = announcements.size();
         const double firstTouch = now();
-        if (!run(lines, failed)) return {{"the act could not be played to the answer", failed + "\n" + session->dump()}};
+        if (!run(lines, failed))
+            return std::vector<Break>{{"the act could not be played to the answer", failed + "\n" + session->dump()}};
         std::vector<Break> broken;
         if (!accepting.empty()) {
             const auto alert = session->driver().alertText();
@@ -1244,7 +1247,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 const auto button = alert.substr(open + 1, alert.find(']', open) - open - 1);
                 if (button != accepting) other = button;
             }
-            if (other.empty()) return {{"the question has no other answer than " + accepting, alert}};
+            // An alert of one button tells a step done: no question.
+            if (other.empty()) return std::nullopt;
             session->driver().pressAlert(other);
         }
         drain(firstTouch);
@@ -1253,7 +1257,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (const auto& [what, count] : writes)
             broken.push_back({"it sent " + tableName(what), std::to_string(count) + " times"});
         if (shown.successes > 0) broken.push_back({"it showed the success"});
-        for (auto& b : effectBroken(before, effectNow(), false)) broken.push_back(std::move(b));
+        const auto after = effectNow();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (after[i] != before[i])
+                broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
         if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
         if (accepting.empty() &&
             std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
@@ -1557,7 +1564,7 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
     int answered = 0;
     if (const auto mismatched = mismatchedAct(act)) {
         ++answered;
-        for (const auto& b : otherAnswer("two passwords that differ", *mismatched, {}))
+        for (const auto& b : *otherAnswer("two passwords that differ", *mismatched, {}))
             ADD_FAILURE() << "two passwords that differ: " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
     }
     for (std::size_t i = 1; i < act.size(); ++i) {
@@ -1566,9 +1573,11 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
         if (line.rfind("alert ", 0) != 0 || asked.rfind("wait-for ", 0) != 0 ||
             std::find(flow().along.begin(), flow().along.end(), asked.substr(9)) == flow().along.end())
             continue;
-        ++answered;
         const auto name = "the other answer to " + asked.substr(9);
-        for (const auto& b : otherAnswer(name, Lines(act.begin(), act.begin() + std::ptrdiff_t(i)), line.substr(6)))
+        const auto broken = otherAnswer(name, Lines(act.begin(), act.begin() + std::ptrdiff_t(i)), line.substr(6));
+        if (!broken) continue;
+        ++answered;
+        for (const auto& b : *broken)
             ADD_FAILURE() << name << ": " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
     }
     std::printf("%s: %d other answers\n", flow().name, answered);

@@ -151,9 +151,8 @@ std::vector<std::string> SecretSearch::leaksIn(const std::string& text, const st
     return {found.begin(), found.end()};
 }
 
-std::vector<std::string> SecretSearch::leaksUnder(const fs::path& home) const {
-    // The log is written on a thread of its own: what was handed to it is read too.
-    if (DDLoggerHelper::isWriting()) DDLoggerHelper::shareHelper()->fileLogger()->waitForWrites();
+std::vector<std::string> SecretSearch::leaksUnder(const fs::path& home, bool logWritten) const {
+    if (logWritten && DDLoggerHelper::isWriting()) DDLoggerHelper::shareHelper()->fileLogger()->waitForWrites();
     std::vector<std::string> leaks;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {

@@ -33,8 +33,9 @@ class SecretSearch {
     static constexpr std::size_t kShortest = 6;
     explicit SecretSearch(const std::vector<Secret>& secrets);
     // Each file under the home, but the secure store's own, that holds a secret: "a lock's key, as
-    // base64, in Library/Caches/Logs/….log".
-    std::vector<std::string> leaksUnder(const std::filesystem::path& home) const;
+    // base64, in Library/Caches/Logs/….log". With `logWritten`, once the lines handed to the log (which
+    // writes on a thread of its own) are written.
+    std::vector<std::string> leaksUnder(const std::filesystem::path& home, bool logWritten) const;
     // Where in the text a secret stands, in the same words.
     std::vector<std::string> leaksIn(const std::string& text, const std::string& where) const;
 
