@@ -1564,7 +1564,8 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
     int answered = 0;
     if (const auto mismatched = mismatchedAct(act)) {
         ++answered;
-        for (const auto& b : *otherAnswer("two passwords that differ", *mismatched, {}))
+        const auto broken = otherAnswer("two passwords that differ", *mismatched, {});
+        for (const auto& b : *broken)
             ADD_FAILURE() << "two passwords that differ: " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
     }
     for (std::size_t i = 1; i < act.size(); ++i) {
