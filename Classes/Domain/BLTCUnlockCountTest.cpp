@@ -16,9 +16,10 @@ std::shared_ptr<BLTCUnlockCountTest> BLTCUnlockCountTest::sharedInstance() {
     return platform::Registry::shared<BLTCUnlockCountTest>();
 }
 
-void BLTCUnlockCountTest::startUnlockCount() {
+unsigned BLTCUnlockCountTest::startUnlockCount() {
     current_.emplace();
     current_->startTimeInterval = nowMillis();
+    return ++started_;
 }
 
 void BLTCUnlockCountTest::beginConnect() {

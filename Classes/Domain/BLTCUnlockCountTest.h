@@ -13,8 +13,10 @@ class BLTCUnlockCountTest {
   public:
     static std::shared_ptr<BLTCUnlockCountTest> sharedInstance();
 
-    // Drops an open record unstored and opens a new one.
-    void startUnlockCount();
+    // Drops an open record unstored and opens a new one; the number names it for `isOpen`.
+    unsigned startUnlockCount();
+    // Whether the record the start numbered is still the open one.
+    bool isOpen(unsigned record) const { return current_ && record == started_; }
     void beginConnect();
     // A failed connection is noted as -1.
     void finishConnectForStatus(bool ok);
@@ -25,4 +27,5 @@ class BLTCUnlockCountTest {
 
   private:
     std::optional<BLTCUnlockTestModel> current_;
+    unsigned started_ = 0;
 };
