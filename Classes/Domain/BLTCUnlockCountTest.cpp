@@ -1,6 +1,7 @@
 #include "Classes/Domain/BLTCUnlockCountTest.h"
 
 #include "Classes/Core/Store/RecordTables.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/PhoneClock.h"
 
@@ -41,5 +42,5 @@ void BLTCUnlockCountTest::endUnlocCountForStatus(bool ok, const std::string& err
     record.connectTimeInterval = record.endConnectTimeInterval - record.startConnectTimeInterval;
     BLTCUnlockTestDB db;
     db.createDataBase();
-    db.insertUnlockTestModel(record);
+    if (db.insertUnlockTestModel(record)) platform::NotificationCenter::defaultCenter().post(kStoredNotification);
 }

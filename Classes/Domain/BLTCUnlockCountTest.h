@@ -11,6 +11,8 @@
 
 class BLTCUnlockCountTest {
   public:
+    // Posted once a closed record is stored.
+    static constexpr const char* kStoredNotification = "BLTCUnlockCountTestStored";
     static std::shared_ptr<BLTCUnlockCountTest> sharedInstance();
 
     // Drops an open record unstored and opens a new one; the number names it for `isOpen`.
