@@ -2,8 +2,8 @@
 
 #include "Classes/Core/Store/RecordTables.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/Registry.h"
 
 namespace {
 
@@ -42,5 +42,6 @@ void BLTCUnlockCountTest::endUnlocCountForStatus(bool ok, const std::string& err
     record.connectTimeInterval = record.endConnectTimeInterval - record.startConnectTimeInterval;
     BLTCUnlockTestDB db;
     db.createDataBase();
-    if (db.insertUnlockTestModel(record)) platform::NotificationCenter::defaultCenter().post(kStoredNotification);
+    if (db.insertUnlockTestModel(record))
+        platform::NotificationCenter::defaultCenter().post(kStoredNotification);
 }

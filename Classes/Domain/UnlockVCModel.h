@@ -131,11 +131,11 @@ class UnlockVCModel : public BaseCMDVCModel {
     unsigned opening_ = 0;
     bool running_ = false;
     bool ended_ = false;
-    bool outcome_ = false;    // the success or failure ending has run
-    bool chainDone_ = true;   // the chain reached its last step
-    bool connected_ = false;  // this opening's connection step has reported
-    bool doorOpened_ = false; // the lock confirmed this opening
-    unsigned timing_ = 0;     // this opening's timing record
+    bool outcome_ = false;     // the success or failure ending has run
+    bool chainDone_ = true;    // the chain reached its last step
+    bool connected_ = false;   // this opening's connection step has reported
+    bool doorOpened_ = false;  // the lock confirmed this opening
+    unsigned timing_ = 0;      // this opening's timing record
     std::shared_ptr<GetUnlockHistoryModel> historyModel_;
     // The account this opening was made for, until the records step credits the lock's record of it.
     std::optional<std::string> openedFor_;

@@ -169,8 +169,9 @@ TEST_F(UnlockCountersTest, ARecordStoredWhileTheScreenShowsIsCounted) {
     recorder->endUnlocCountForStatus(true, ",");
     ASSERT_TRUE(ui.waitFor("开锁成功次数:1")) << ui.dump();
     ui.settle();
-    EXPECT_NE(ui.dump().find(section("开锁成功次数:1", {",:1"}) + section("开锁失败次数:1", {"未发现门锁,:1"})),
-              std::string::npos)
+    EXPECT_NE(
+        ui.dump().find(section("开锁成功次数:1", {",:1"}) + section("开锁失败次数:1", {"未发现门锁,:1"})),
+        std::string::npos)
         << ui.dump();
     EXPECT_FALSE(counters->xtHud());
     EXPECT_EQ(counters->modelsArray.size(), 2u);
