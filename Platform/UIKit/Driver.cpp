@@ -226,6 +226,8 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
         return fail(view->describe() + " is disabled");
     Rect f = visibleFrame(view);
     if (f.isEmpty()) return fail(view->describe() + " is outside the screen");
+    // A finger aims at what shows of a row partly under a bar, as the dump prints it.
+    if (const Rect shown = uncoveredInList(*view, f); !shown.isEmpty()) f = shown;
     auto window = view->window();
     Point screen{window->frame().x() + f.midX(), window->frame().y() + f.midY()};
     WindowPtr hitWindow;
