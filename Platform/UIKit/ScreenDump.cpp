@@ -161,6 +161,13 @@ std::pair<int, int> rowsOutOfView(const TableView& constTable, const Rect& clip,
     return {above, below};
 }
 
+// A line break in a text (a two-line label) prints as \n, so that the print keeps one line a view.
+std::string oneLine(std::string line) {
+    for (auto at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2))
+        line.replace(at, 1, "\\n");
+    return line;
+}
+
 // The items one view adds: its own line and, by its style, its subviews'.
 void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_t& order, const Bars* bars) {
     Rect f = v.frameInWindow();
@@ -176,7 +183,7 @@ void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_
         if (above > 0) kids.insert(kids.begin(), Item{f, {"(" + std::to_string(above) + " more above)"}, order++});
         if (below > 0) kids.push_back(Item{f, {"(" + std::to_string(below) + " more below)"}, order++});
     }
-    std::string line = onScreen ? v.dumpLine() : std::string();
+    std::string line = onScreen ? oneLine(v.dumpLine()) : std::string();
     auto style = v.dumpStyle();
     if (!v.role.empty()) {
         line = "<" + v.role + ">" + (line.empty() ? "" : " " + line);
@@ -276,7 +283,7 @@ std::span<const DumpMarker> dumpLegend() {
         {"window <alert>", "a window of its own over the screens, by what it holds"},
         {"nav:", "the navigation bar: its buttons and title"},
         {"tabs:", "the tab bar: tap a tab by its title"},
-        {"\"TEXT\"", "a text; texts side by side on a row print on one line"},
+        {"\"TEXT\"", "a text (a line break in it prints as \\n); texts side by side on a row print on one line"},
         {"[TITLE]", "a button, by its title (its name or image when it has none); tap takes what it prints"},
         {"field NAME (HINT)", "an empty text field: its name and placeholder (type NAME TEXT)"},
         {"field NAME \"TEXT\"", "a text field and its text, a password's masked"},
