@@ -214,6 +214,11 @@ bool Driver::tap(const std::string& query, int taps) {
     return tapView(v, taps);
 }
 
+bool Driver::takesTaps(const std::string& query) {
+    auto v = find(query);
+    return v && (takesTapsItself(v) || controlCaptionedBy(v));
+}
+
 bool Driver::tap(const ViewPtr& view, int taps) {
     if (!view) return fail("no view to tap");
     Application::shared().layoutIfNeeded();
