@@ -37,6 +37,12 @@ constexpr DemoCard kFrontDoorCards[] = {{0x5A3C0001, 1, "门卡1", "住户卡"},
 
 // The function password "前门" was installed with, on the service and in its simulated lock.
 constexpr const char* kFrontDoorFunctionPassword = "13572468";
+// The bound locks' batteries, in per cent: the seed's "power" and the simulated lock's own, which an
+// opening reads and reports.
+constexpr std::uint8_t kFrontDoorBattery = 86;
+constexpr std::uint8_t kMemberLockBattery = 35;
+constexpr std::uint8_t kSideDoorBattery = 72;
+constexpr std::uint8_t kGateLockBattery = 64;
 
 nlohmann::json frontDoorCards(std::int64_t fromSeconds, std::int64_t untilSeconds) {
     auto out = nlohmann::json::array();
@@ -148,6 +154,7 @@ locksim::LockState frontDoor() {
     state.softwareVersion = 0x111;
     state.hardwareVersion = 0x140;
     state.restartTime = 5;
+    state.battery = kFrontDoorBattery;
     return state;
 }
 
@@ -155,6 +162,13 @@ locksim::LockState frontDoor() {
 locksim::LockState sideDoor() {
     locksim::LockState state;
     state.clockOffset = -600;
+    state.battery = kSideDoorBattery;
+    return state;
+}
+
+locksim::LockState withBattery(std::uint8_t battery) {
+    locksim::LockState state;
+    state.battery = battery;
     return state;
 }
 
@@ -260,7 +274,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"remark_name", "前门"},
            {"lock_kind", "2"},
            {"default_flag", "N"},
-           {"power", "86"},
+           {"power", std::to_string(kFrontDoorBattery)},
            {"comu_status", "00"},
            {"rssi_node_rcv", "3"},
            {"door_status", "1"},
@@ -281,7 +295,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"name", "后门"},
            {"remark_name", "后门"},
            {"lock_kind", "1"},
-           {"power", "35"},
+           {"power", std::to_string(kMemberLockBattery)},
            {"default_flag", "N"}},
           // The demo user's Bluetooth-only lock with members: 张三 may authorise others and gave 李四 a
           // key; 王五's key ended a week ago.
@@ -299,7 +313,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"name", "侧门"},
            {"remark_name", "侧门"},
            {"lock_kind", "1"},
-           {"power", "72"},
+           {"power", std::to_string(kSideDoorBattery)},
            {"comu_status", "00"},
            {"region_code", "110108"},
            {"install_address", "中关村大街1号"},
@@ -316,7 +330,7 @@ nlohmann::json DemoEnvironment::seed(std::int64_t nowMillis) {
            {"name", "院门"},
            {"remark_name", "院门"},
            {"lock_kind", "2"},
-           {"power", "64"},
+           {"power", std::to_string(kGateLockBattery)},
            {"comu_status", "00"},
            {"rssi_node_rcv", "2"},
            {"door_status", "1"},
@@ -415,9 +429,9 @@ bool DemoEnvironment::start() {
     function.valid_until = 0xFFFFFFFF;
     function.digits = kFrontDoorFunctionPassword;
     lock_->engine().state().passwords[{function.kind, function.slot}] = function;
-    memberLock_ = inRange(kMemberLockAddress, kMemberLockType);
+    memberLock_ = inRange(kMemberLockAddress, kMemberLockType, withBattery(kMemberLockBattery));
     sideLock_ = inRange(kSideLockAddress, kSideLockType, sideDoor());
-    gateLock_ = inRange(kGateLockAddress, kGateLockType);
+    gateLock_ = inRange(kGateLockAddress, kGateLockType, withBattery(kGateLockBattery));
     auto factory = wifiModule(false);
     factory.hardwareVersion = 2;
     factory.softwareVersion = 15;

@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "App/TerminalEcho.h"
 #include "App/TerminalLineEditor.h"
@@ -15,7 +17,41 @@ namespace {
 
 constexpr const char* kPrompt = "> ";
 
+// At most this many lines changed in place print alone; more reprint the screen.
+constexpr std::size_t kFewLines = 3;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::size_t indentOf(const std::string& line) {
+    return std::min(line.find_first_not_of(' '), line.size());
+}
+
 }  // namespace
+
+std::optional<std::string> TerminalConsole::changedLines(const std::string& before, const std::string& after) {
+    const auto old = linesOf(before), now = linesOf(after);
+    if (old.size() != now.size()) return std::nullopt;
+    std::string out;
+    std::size_t changed = 0, header = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (indentOf(now[i]) == 0) header = i;
+        if (old[i] == now[i]) continue;
+        // A window or screen of its own, or a line moved in or out, is a new layout.
+        if (indentOf(now[i]) == 0 || indentOf(old[i]) != indentOf(now[i]) || ++changed > kFewLines)
+            return std::nullopt;
+        out += now[header] + ", line " + std::to_string(i - header) + " now:\n" + now[i] + "\n";
+    }
+    return out;
+}
 
 TerminalConsole::TerminalConsole(TerminalSession& session, int input, std::ostream& out, std::ostream& err,
                                  Options options)
@@ -224,7 +260,18 @@ void TerminalConsole::printIfChanged() {
     }
     if (options_.prompt) out_ << "\n";
     for (const auto& notice : notices) out_ << escapeForTerminal(notice) << "\n";
-    printScreen();
+    // A countdown or a running clock: the lines it changed, not the whole screen each second. A
+    // notice alone comes with the whole screen, as after a command.
+    auto now = session_.dump();
+    if (auto changed = changedLines(printed_, now); changed && !changed->empty()) {
+        printed_ = std::move(now);
+        printedAt_ = loop.now();
+        out_ << escapeForTerminal(*changed);
+        if (options_.prompt && !editor_) out_ << kPrompt;
+        out_ << std::flush;
+    } else {
+        printScreen();
+    }
     if (editor_) editor_->redraw();
 }
 

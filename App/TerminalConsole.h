@@ -2,13 +2,15 @@
 // The terminal program's input: the main loop runs all the time with the input watched on it, so
 // replies, timers and pushes go on while a person types. Each line is carried out as it comes and
 // the screen is printed once it has settled; while the console waits for input, the screen is
-// printed again whenever it changes. The security gate's answers are printed as they come, before
+// printed again whenever it changes (only the lines that changed when the rest stands: a countdown,
+// a running clock). The security gate's answers are printed as they come, before
 // the screen. A changing screen is printed at most once a second (and once it has settled); a line
 // that cannot be carried out prints its error alone.
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "App/TerminalSession.h"
@@ -53,6 +55,11 @@ class TerminalConsole {
     // nothing happens), then the lines that came and a changed screen. Whether the console goes on.
     bool turn(platform::Micros limit = -1);
     bool finished() const { return finished_; }
+
+    // What a screen that changed by itself prints when only a few of its lines changed in place
+    // (same lines, same indentation): each such line under its window's header and its place there
+    // ("screen CLASS, line 4 now:"). None when the layout changed: the whole screen prints.
+    static std::optional<std::string> changedLines(const std::string& before, const std::string& after);
     int status() const { return status_; }
 
   private:

@@ -214,6 +214,11 @@ bool Driver::tap(const std::string& query, int taps) {
     return tapView(v, taps);
 }
 
+bool Driver::takesTaps(const std::string& query) {
+    auto v = find(query);
+    return v && (takesTapsItself(v) || controlCaptionedBy(v));
+}
+
 bool Driver::tap(const ViewPtr& view, int taps) {
     if (!view) return fail("no view to tap");
     Application::shared().layoutIfNeeded();
@@ -226,6 +231,8 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
         return fail(view->describe() + " is disabled");
     Rect f = visibleFrame(view);
     if (f.isEmpty()) return fail(view->describe() + " is outside the screen");
+    // A finger aims at what shows of a row partly under a bar, as the dump prints it.
+    if (const Rect shown = uncoveredInList(*view, f); !shown.isEmpty()) f = shown;
     auto window = view->window();
     Point screen{window->frame().x() + f.midX(), window->frame().y() + f.midY()};
     WindowPtr hitWindow;

@@ -40,6 +40,10 @@ class Driver {
     // cannot be tapped, and a window above blocks the touch.
     bool tap(const std::string& query, int taps = 1);
     bool tap(const ViewPtr& view, int taps = 1);
+    // Whether a tap on what the query finds does something by itself: a control (the one a text
+    // captions), a table row, a view that takes taps. A plain text such as a screen's title takes
+    // the tap (it ends editing) and does nothing more.
+    bool takesTaps(const std::string& query);
     // A tap at a point of the screen, whatever is there.
     bool tapAt(Point screenPoint, int taps = 1);
     // A finger moved from one screen point to another in `steps` moves over `seconds`.

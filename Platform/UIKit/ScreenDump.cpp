@@ -41,15 +41,23 @@ void sortItems(std::vector<Item>& items) {
 class Bars {
   public:
     explicit Bars(const View& window) : window_(window.bounds()) { find(window, 1); }
-    // Whether the part of a list's row in view lies wholly under a bar drawn in front of the list.
-    bool cover(const View& table, const Rect& row) const {
+    // The part of an area of a list that no bar drawn in front of the list hides: a bar across it
+    // cuts off its top or its bottom (empty when it lies wholly under one).
+    Rect uncovered(const View& table, Rect area) const {
         auto end = listEnds_.find(&table);
-        if (end == listEnds_.end() || row.isEmpty()) return false;
-        for (auto& [drawn, frame] : bars_)
-            if (drawn > end->second && row.minX() >= frame.minX() - 0.5 && row.maxX() <= frame.maxX() + 0.5 &&
-                row.minY() >= frame.minY() - 0.5 && row.maxY() <= frame.maxY() + 0.5)
-                return true;
-        return false;
+        if (end == listEnds_.end()) return area;
+        for (auto& [drawn, frame] : bars_) {
+            if (area.isEmpty()) break;
+            if (drawn <= end->second || area.minX() < frame.minX() - 0.5 || area.maxX() > frame.maxX() + 0.5)
+                continue;
+            double top = area.minY(), bottom = area.maxY();
+            if (frame.minY() <= top + 0.5 && frame.maxY() > top)
+                top = std::min(frame.maxY(), bottom);
+            else if (frame.maxY() >= bottom - 0.5 && frame.minY() < bottom)
+                bottom = std::max(frame.minY(), top);
+            area = {area.x(), top, area.width(), bottom - top};
+        }
+        return area;
     }
 
   private:
@@ -112,23 +120,20 @@ bool isCell(const View& v) {
     return dynamic_cast<const TableViewCell*>(&v) != nullptr;
 }
 
-// A row whose part in the clip lies wholly under a bar in front of its list.
-bool rowUnderBar(const View& table, const View& cell, const Rect& clip, const Bars* bars) {
-    return bars && bars->cover(table, cell.frameInWindow().intersection(clip));
-}
-
-// A row shows when its cell lies in the clip and not under a bar, and, when only part of it is in
-// view, something it holds shows besides its accessory mark (which runs the cell's whole height): one
-// whose texts lie out of view would print a bare "-", and counts among the rows out of view instead.
+// A row shows when part of its cell lies in the clip out from under the bars in front of its list,
+// and, when only part of it is in view, something it holds shows there besides its accessory mark
+// (which runs the cell's whole height): one whose texts lie out of view would print a bare "-", and
+// counts among the rows out of view instead. What shows of a row is what a finger can reach.
 bool rowShows(const View& table, const View& cell, const Rect& clip, const Bars* bars) {
-    if (!cell.isShown() || rowUnderBar(table, cell, clip, bars)) return false;
+    if (!cell.isShown()) return false;
+    const Rect area = bars ? bars->uncovered(table, clip) : clip;
     const Rect frame = cell.frameInWindow();
-    const Rect inView = frame.intersection(clip);
-    if (inView.isEmpty()) return false;
+    const Rect inView = frame.intersection(area);
+    if (inView.isEmpty() || inView.height() < 0.5) return false;
     if (inView.width() >= frame.width() - 0.5 && inView.height() >= frame.height() - 0.5) return true;
     std::vector<Item> shown;
     std::size_t order = 0;
-    collect(cell, cell.clipsToBounds() ? inView : clip, shown, order, bars);
+    collect(cell, cell.clipsToBounds() ? inView : area, shown, order, bars);
     const std::string mark = TableViewCell::accessoryMark(static_cast<const TableViewCell&>(cell).accessoryType);
     return std::any_of(shown.begin(), shown.end(),
                        [&mark](const Item& it) { return it.lines.size() != 1 || it.lines[0] != mark; });
@@ -156,6 +161,13 @@ std::pair<int, int> rowsOutOfView(const TableView& constTable, const Rect& clip,
     return {above, below};
 }
 
+// A line break in a text (a two-line label) prints as \n, so that the print keeps one line a view.
+std::string oneLine(std::string line) {
+    for (auto at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2))
+        line.replace(at, 1, "\\n");
+    return line;
+}
+
 // The items one view adds: its own line and, by its style, its subviews'.
 void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_t& order, const Bars* bars) {
     Rect f = v.frameInWindow();
@@ -171,7 +183,7 @@ void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_
         if (above > 0) kids.insert(kids.begin(), Item{f, {"(" + std::to_string(above) + " more above)"}, order++});
         if (below > 0) kids.push_back(Item{f, {"(" + std::to_string(below) + " more below)"}, order++});
     }
-    std::string line = onScreen ? v.dumpLine() : std::string();
+    std::string line = onScreen ? oneLine(v.dumpLine()) : std::string();
     auto style = v.dumpStyle();
     if (!v.role.empty()) {
         line = "<" + v.role + ">" + (line.empty() ? "" : " " + line);
@@ -271,7 +283,7 @@ std::span<const DumpMarker> dumpLegend() {
         {"window <alert>", "a window of its own over the screens, by what it holds"},
         {"nav:", "the navigation bar: its buttons and title"},
         {"tabs:", "the tab bar: tap a tab by its title"},
-        {"\"TEXT\"", "a text; texts side by side on a row print on one line"},
+        {"\"TEXT\"", "a text (a line break in it prints as \\n); texts side by side on a row print on one line"},
         {"[TITLE]", "a button, by its title (its name or image when it has none); tap takes what it prints"},
         {"field NAME (HINT)", "an empty text field: its name and placeholder (type NAME TEXT)"},
         {"field NAME \"TEXT\"", "a text field and its text, a password's masked"},
@@ -304,6 +316,14 @@ std::span<const DumpMarker> dumpLegend() {
         {"<guide>", "a guide over the whole screen: its button closes it"},
     };
     return kLegend;
+}
+
+Rect uncoveredInList(const View& view, const Rect& area) {
+    auto window = view.window();
+    auto list = view.superview();
+    while (list && !dynamic_cast<const TableView*>(list.get())) list = list->superview();
+    if (!window || !list) return area;
+    return Bars(*window).uncovered(*list, area);
 }
 
 std::string dumpView(const ViewPtr& view, int indent) {

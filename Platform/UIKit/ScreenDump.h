@@ -42,6 +42,10 @@ std::string dumpScreen();
 // One view tree, from `view` down, indented by `indent` levels.
 std::string dumpView(const ViewPtr& view, int indent = 0);
 
+// The part of `area` (on the window) of a view in a list that no opaque bar drawn in front of the
+// list hides: where a finger aims to touch what the dump prints of a row. `area` for a view in no list.
+Rect uncoveredInList(const View& view, const Rect& area);
+
 // Every marker the dump prints, with what it tells, for `help`: the README's legend names each one
 // (scripts/check-dump-legend.sh), so a view or role that prints a new one adds it here.
 struct DumpMarker {

@@ -254,7 +254,11 @@ std::string TableViewCell::dumpLine() const {
 
 // --- Table view ------------------------------------------------------------------------------
 
-TableView::TableView(Style style) : style_(style) {}
+// A list shows its rows only within its frame: one scrolled past its edge is out of view and out
+// of reach, not drawn over what lies beside the list (a screen's own bar above it).
+TableView::TableView(Style style) : style_(style) {
+    setClipsToBounds(true);
+}
 
 std::shared_ptr<TableView> TableView::create(const Rect& frame, Style style) {
     return make<TableView>(frame, style);

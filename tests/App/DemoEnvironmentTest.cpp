@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <set>
 
 #include "App/DemoEnvironment.h"
@@ -256,6 +257,23 @@ TEST_F(DemoEnvironmentTest, TheMemberLockAndTheSideDoorAdvertiseTypeOne) {
     ASSERT_TRUE(demo.gateLock());
     EXPECT_EQ(demo.gateLock()->ipString(), "10.1.2.6");
     EXPECT_EQ(demo.gateLock()->engine().state().lockType, 16);
+}
+
+// A bound lock's battery is the same in the seed and on the simulated lock: an opening, which reads
+// the lock's, does not change what the list showed.
+TEST_F(DemoEnvironmentTest, EveryBoundLocksBatteryIsTheSeedsPower) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    const auto seed = DemoEnvironment::seed(1'800'000'000'000);
+    for (const auto& sim : {demo.lock(), demo.memberLock(), demo.sideLock(), demo.gateLock()}) {
+        ASSERT_TRUE(sim);
+        const auto address = sim->ipString();
+        const auto seeded = std::find_if(seed["locks"].begin(), seed["locks"].end(), [&](const auto& lock) {
+            return lock["address"] == address;
+        });
+        ASSERT_NE(seeded, seed["locks"].end()) << address;
+        EXPECT_EQ((*seeded)["power"], std::to_string(sim->engine().state().battery)) << address;
+    }
 }
 
 }  // namespace

@@ -152,9 +152,12 @@ TEST_F(TerminalConsoleTest, TheScreenIsPrintedOnceTheReplyCameAndAgainWhenItChan
     EXPECT_NE(afterTap.find("设备列表"), std::string::npos) << afterTap;
     EXPECT_EQ(afterTap.find("登录中"), std::string::npos) << afterTap;
 
-    // No further line: the loop runs on while the console waits, and the timer's change shows.
+    // No further line: the loop runs on while the console waits, and the timer's change shows, the
+    // changed line alone.
     ASSERT_TRUE(turnUntilPrinted("欢迎回来")) << out.str();
     EXPECT_EQ(count(out.str(), "screen SignInScreen"), 3);
+    EXPECT_NE(out.str().find("\nscreen SignInScreen, line 1 now:\n  \"欢迎回来\"\n"), std::string::npos)
+        << out.str();
     EXPECT_EQ(count(out.str(), "> "), 1);
     // Unchanged, the screen is not printed again.
     for (int i = 0; i < 5; ++i) console->turn();
@@ -248,6 +251,38 @@ TEST_F(TerminalConsoleTest, AChangingScreenIsPrintedAtMostOnceASecondAndWhenItRe
     const int prints = count(printed, "\"找到 ");
     EXPECT_GE(prints, 2) << printed;
     EXPECT_LE(prints, 4) << printed;
+}
+
+// A screen that changed by itself prints the few lines that changed in place, each under its
+// window's header and its place there; a changed layout prints the whole screen.
+TEST_F(TerminalConsoleTest, OnlyTheLinesChangedInPlacePrintAlone) {
+    const std::string before =
+        "screen HFRegisterViewController\n  field codeField (验证码)\n  [60s (disabled)]\n  [注册]\n"
+        "window <alert>\n  <alert>\n    \"12:00:00\"\n";
+    struct Case {
+        const char* what;
+        std::string after;
+        std::optional<std::string> printed;
+    };
+    const auto replaced = [&before](std::initializer_list<std::pair<const char*, const char*>> changes) {
+        auto after = before;
+        for (const auto& [from, to] : changes) after.replace(after.find(from), std::string(from).size(), to);
+        return after;
+    };
+    const Case cases[] = {
+        {"a countdown", replaced({{"60s", "59s"}}),
+         "screen HFRegisterViewController, line 2 now:\n  [59s (disabled)]\n"},
+        {"two windows' lines", replaced({{"60s", "59s"}, {"12:00:00", "12:00:01"}}),
+         "screen HFRegisterViewController, line 2 now:\n  [59s (disabled)]\n"
+         "window <alert>, line 2 now:\n    \"12:00:01\"\n"},
+        {"a line more", before + "  \"验证码已发送\"\n", std::nullopt},
+        {"a line moved in", replaced({{"  [注册]", "    [注册]"}}), std::nullopt},
+        {"another screen", replaced({{"HFRegisterViewController", "LogInViewController"}}), std::nullopt},
+        {"many lines",
+         replaced({{"60s", "59s"}, {"12:00:00", "12:00:01"}, {"(验证码)", "\"1\""}, {"[注册]", "[注册 (disabled)]"}}),
+         std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TerminalConsole::changedLines(before, c.after), c.printed) << c.what;
 }
 
 // A screen still moving is not printed: the sheet sliding away shows once it has gone, never as an

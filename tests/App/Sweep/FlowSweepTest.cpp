@@ -847,6 +847,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 session->driver().settle();
                 continue;
             }
+            // Where the failure left the user, the act goes on only from a first touch that does
+            // something: its text as the title of the screen the user is on is not its first step.
+            if (fromHere && line.rfind("tap ", 0) == 0 && !session->driver().takesTaps(line.substr(4))) return false;
             if (again && line.rfind("type ", 0) == 0)
                 session->run("clear " + line.substr(5, line.find(' ', 5) - 5));
             auto done = session->run(line);

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/RefreshHeader.h"
 #include "tests/Platform/UIKit/SampleScreen.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 
@@ -267,6 +268,41 @@ TEST_F(DriverTest, ALabelNamesTheIconAboveItAndTheFieldBesideOrBelowIt) {
     ASSERT_TRUE(ui.type("验证码", "1234")) << ui.error();
     EXPECT_EQ(code->text(), "1234");
     EXPECT_FALSE(ui.type("远处的字", "x"));
+}
+
+// A screen's own bar over a list whose pull-to-refresh header waits above its first row: the bar's
+// title lies over the header, which the list's clip hides, so the title names no control and takes
+// the tap itself, to no end. A caption, a button and a row's text take theirs.
+TEST_F(DriverTest, ATitleOverAListsRefreshHeaderTakesNoTaps) {
+    auto screen = showLogin();
+    auto root = screen->view();
+    struct OneRow : TableViewDataSource {
+        int numberOfRows(TableView&, int) override { return 1; }
+        TableViewCellPtr cellForRow(TableView&, IndexPath) override {
+            auto cell = TableViewCell::create(TableViewCell::Style::Default, "row");
+            cell->textLabel()->setText("Home-5G");
+            return cell;
+        }
+    };
+    auto rows = std::make_shared<OneRow>();
+    auto table = TableView::create({0, 320, 320, 130});
+    table->dataSource = rows;
+    int refreshed = 0;
+    table->addRefreshControl(RefreshHeader::create([&refreshed] { ++refreshed; }));
+    root->insertSubview(table, 0);
+    auto bar = root->add<ImageView>({0, 270, 320, 50});
+    bar->add<Label>({100, 10, 120, 40})->setText("WiFi设置");
+    root->add<Button>({20, 460, 40, 30});
+    root->addSubview(Label::create({10, 492, 80, 20}, "添加设备"));
+    ui.settle();
+
+    EXPECT_FALSE(ui.takesTaps("WiFi设置"));
+    ASSERT_TRUE(ui.tap("WiFi设置")) << ui.error();
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_FALSE(ui.takesTaps("无此字"));
+    EXPECT_TRUE(ui.takesTaps("添加设备"));
+    EXPECT_TRUE(ui.takesTaps("loginButton"));
+    EXPECT_TRUE(ui.takesTaps("Home-5G"));
 }
 
 // Two buttons stacked without a gap, each with its caption lying on it: the lower caption names the

@@ -161,3 +161,19 @@ TEST_F(ScreenDumpTest, DisabledFieldsAndButtons) {
               "  field remarkTF \"客厅\" (disabled)\n"
               "  [saveButton (disabled)]\n");
 }
+
+// A text of two lines prints on one line with its line break as \n: the indentation of what follows
+// stays whole.
+TEST_F(ScreenDumpTest, ALineBreakInATextPrintsEscaped) {
+    auto root = ViewController::create();
+    show(root);
+    auto& v = root->view();
+    auto label = v->add<Label>({10, 10, 200, 40});
+    label->numberOfLines = 2;
+    label->setText("开锁记录\n今天 3 次");
+    v->add<TextField>({10, 60, 200, 30}, "remarkTF")->setText("客厅");
+    EXPECT_EQ(ui.dump(),
+              "screen ViewController\n"
+              "  \"开锁记录\\n今天 3 次\"\n"
+              "  field remarkTF \"客厅\"\n");
+}

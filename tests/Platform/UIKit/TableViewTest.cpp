@@ -266,3 +266,42 @@ TEST_F(TableViewTest, RowsWhollyUnderAnOpaqueBarInFrontAreCountedOutOfView) {
         bar->removeFromSuperview();
     }
 }
+
+// What the dump prints as a row can be tapped, and a row it counts out of view cannot: a list below a
+// screen's own bar clips its rows at its top, and a list running under a bar in front of it loses the
+// part the bar hides (a finger aims at what shows of the row).
+TEST_F(TableViewTest, EveryRowPrintedCanBeTappedAndNoOther) {
+    rows->sections = {{}};
+    for (int i = 0; i < 10; ++i) rows->sections[0].push_back("行" + std::to_string(i));
+    auto root = table->superview();
+    auto bar = View::create({0, 0, 320, 64});
+    bar->setBackgroundColor(Color::white());
+    bar->userInteractionEnabled = true;  // a screen's own bar holds its buttons
+    struct Layout {
+        const char* what;
+        Rect frame;
+        bool barInFront;
+    };
+    for (const auto& layout : {Layout{"a list below the bar, drawn after it", {0, 64, 320, 220}, false},
+                               Layout{"a list under the bar", {0, 0, 320, 220}, true}}) {
+        table->setFrame(layout.frame);
+        if (layout.barInFront)
+            root->addSubview(bar);
+        else
+            root->insertSubview(bar, 0);
+        table->reloadData();
+        for (double offset = 0; offset <= 200; offset += 7) {
+            table->setContentOffset({0, offset});
+            const auto dump = ui.dump();
+            for (int i = 0; i < 10; ++i) {
+                const auto text = "行" + std::to_string(i);
+                table->setContentOffset({0, offset});
+                // A tapped row prints selected ("* ").
+                EXPECT_EQ(ui.tap(text), dump.find(" \"" + text + "\" >") != std::string::npos)
+                    << layout.what << ", offset " << offset << ", " << text << ": " << ui.error() << "\n"
+                    << dump;
+            }
+        }
+        bar->removeFromSuperview();
+    }
+}

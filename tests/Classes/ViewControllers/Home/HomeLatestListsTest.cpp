@@ -2,6 +2,8 @@
 // a failed request leaving its section empty, the "更多" buttons and the rows' look.
 #include "tests/Classes/ViewControllers/Home/HomeTestSupport.h"
 
+#include <algorithm>
+
 #include "Classes/ViewControllers/Home/HFHomeUnlockRecordCell.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
 #include "Classes/ViewControllers/Home/HFRecordCells.h"
@@ -36,6 +38,13 @@ class HomeLatestListsTest : public HomeTest {
         auto tab = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers().front());
         return std::dynamic_pointer_cast<HFHomeViewController>(tab->viewControllers().front());
     }
+    // The screen with its list scrolled to the end, where the messages' section lies below the lock's
+    // header and its records.
+    std::string dumpAtTheEnd(const std::shared_ptr<HFHomeViewController>& home) {
+        auto& table = *home->tableView;
+        table.setContentOffset({0, std::max(table.contentSize().height - table.bounds().height(), 0.0)});
+        return ui.dump();
+    }
     int rows(const std::shared_ptr<HFHomeViewController>& home, int section) {
         return home->tableView->numberOfSections() > section ? home->tableView->numberOfRows(section) : -1;
     }
@@ -49,7 +58,7 @@ TEST_F(HomeLatestListsTest, TwoNewestRecordsAndTheMessage) {
     ui.settle();
     auto dump = ui.dump();
     EXPECT_NE(dump.find("开门记录"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("推送信息"), std::string::npos);
+    EXPECT_NE(dumpAtTheEnd(home).find("推送信息"), std::string::npos) << ui.dump();
     EXPECT_NE(dump.find("App开锁"), std::string::npos);
     EXPECT_NE(dump.find("自定义密码开门"), std::string::npos);
     EXPECT_EQ(dump.find("一次性密码开锁"), std::string::npos) << "only the two newest";
@@ -97,7 +106,7 @@ TEST_F(HomeLatestListsTest, AFailedRequestLeavesItsSectionEmpty) {
     release(kMessages, Json());  // the transfer fails
     ui.settle();
     EXPECT_EQ(rows(home, 1), 0);
-    EXPECT_NE(ui.dump().find("推送信息"), std::string::npos);
+    EXPECT_NE(dumpAtTheEnd(home).find("推送信息"), std::string::npos) << ui.dump();
     EXPECT_EQ(ui.alertText(), "<alert>\n  \"网络请求出错了\"\n  [确定]\n");
     ASSERT_TRUE(ui.pressAlert("确定"));
     ui.settle();
