@@ -99,7 +99,9 @@ TEST_F(OlderFirmwareScreenTest, AnUpdateRunsTheRingThenWaitsTheWhole101SecondsAn
     EXPECT_LT(busyShown - waitShown, 103);
     EXPECT_EQ(lock->engine().state().softwareVersion, kNewVersion);
     EXPECT_EQ(lock->engine().state().firmwareImage, BleBytes(image_.begin(), image_.end()));
-    // As the newer screen does, so that the newer one shows 1.1.2 and no holder is told to update.
+    // As the newer screen does, so that the newer one shows 1.1.2 and no holder is told to update; the
+    // report goes on behind the alert.
+    ui.settle();
     EXPECT_EQ(editRequests(), 1);
     EXPECT_EQ(profileVersion(), "274");
     EXPECT_EQ(SaveUserDataHelp::readUserText("software_version"), "274");
