@@ -124,12 +124,6 @@ function(lockapp_test name)
   endif()
   add_executable(${name} ${sources})
   lockapp_batch(${name} ${sources})
-  # Test units are never linked into a fuzzer, so they skip its coverage instrumentation.
-  get_target_property(options ${name} COMPILE_OPTIONS)
-  if(options)
-    list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
-    set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
-  endif()
   # The tests' warnings are errors in the clang build (LOCKAPP_SANITIZE=1); g++ only reports them,
   # and never flags a file's unnamed-namespace fixtures that a unity build joins with another file.
   # A dangling else stays an error: GoogleTest's macros under an unbraced `if` make one, which clang

@@ -3,8 +3,8 @@
 #   release  - the program and the benchmarks, optimised, warnings as errors (g++); the unit test
 #              programs too when LOCKAPP_PLAIN_TESTS=1
 #   asan     - the tests and the libFuzzer targets under AddressSanitizer + UndefinedBehaviorSanitizer,
-#              warnings as errors (clang); unoptimised, or at -O1 with LOCKAPP_SANITIZE=1, where the
-#              flow sweep runs four times faster
+#              warnings as errors (clang), at -O1, where the flow sweep runs four times faster than
+#              unoptimised
 #   fuzz     - only the libFuzzer targets of the asan build
 #   tsan     - the tests under ThreadSanitizer, warnings as errors (clang)
 set -euo pipefail
@@ -24,7 +24,7 @@ case "$kind" in
                  -DLOCKAPP_TEST_PROGRAMS="$([ "${LOCKAPP_PLAIN_TESTS:-0}" = 1 ] && echo ON || echo OFF)"
                  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DLOCKAPP_SANITIZE=ON -DLOCKAPP_WERROR=ON -DLOCKAPP_FUZZERS=ON
-                 -DLOCKAPP_SANITIZE_OPTIMISED="$([ "${LOCKAPP_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)"
+                 -DLOCKAPP_SANITIZE_OPTIMISED=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   tsan)    args=(-DCMAKE_BUILD_TYPE=Debug -DLOCKAPP_TSAN=ON -DLOCKAPP_WERROR=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-LOCKAPP_UNITY_BATCH=${LOCKAPP_UNITY_BATCH:-0} LOCKAPP_PLAIN_TESTS=1 \
+LOCKAPP_UNITY_BATCH=${LOCKAPP_UNITY_BATCH:-0} LOCKAPP_PLAIN_TESTS=0 \
   "$root/scripts/build.sh" release lockapp lockservice-server
 if [ $# -eq 0 ]; then set -- --demo; fi
 exec "$root/build/release/App/lockapp" "$@"

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, as CI does on every landing:
-#   1. the optimised build (g++) makes the program, the unit tests, the benchmarks and the fuzz targets
-#      as plain programs, and runs the unit tests, the end-to-end scripts, each benchmark once briefly
-#      and each fuzz target over its seeds and every input that ever crashed it (fuzz/);
-#   2. the sanitizer job (clang, ASan + UBSan) makes the libraries where memory faults hide, their unit
-#      tests and their fuzz targets, runs the tests and fuzzes each target for a few seconds;
+#   1. the optimised build (g++) makes the program, the emulator, the benchmarks and the fuzz targets
+#      as plain programs, and runs the end-to-end scripts, each benchmark once briefly, each fuzz target
+#      over its seeds and every input that ever crashed it (fuzz/), and the checks of the docs and layers;
+#   2. the sanitizer job (clang, ASan + UBSan, at -O1) makes every library, unit test program (the flow
+#      sweep's too) and fuzz target, runs every unit test and fuzzes each target for a few seconds;
 #   3. the thread check (clang, ThreadSanitizer) runs the emulator's HTTP server tests.
-# With LOCKAPP_SANITIZE=1 the sanitizer job covers every library, unit test (the flow sweep's too), fuzz
-# target and end-to-end script instead, at -O1: run it before merging a change to memory handling in
-# the application (it builds the whole application a second time, some 80 CPU-minutes from cold).
+# Each test runs in one job only: the unit tests prove memory under the sanitizers and the end-to-end
+# scripts the optimised program, which keeps a cold run on 2 cores within an hour. With
+# LOCKAPP_SANITIZE=1 the sanitizer job also runs the end-to-end scripts.
 # Ends with the count of tests passed and failed over all three, and the CPU time of each step
 # (scripts/ci-cost.sh); or, at the first step whose tests fail, with the failed tests' names and the
 # end of their output (scripts/ci-failures.sh).
@@ -20,14 +20,6 @@ jobs=${LOCKAPP_JOBS:-$(nproc)}
 export LOCKAPP_UNITY_BATCH=${LOCKAPP_UNITY_BATCH:-0}
 "$root/scripts/setup.sh"
 
-# The sanitizer job's cut, chosen by cold CPU cost: the libraries that parse bytes from locks,
-# servers and clients (the codec, the helpers, the platform's foundation and radio, the peers) with
-# their unit tests and fuzz targets, about 6 CPU-minutes to build. The simulated lock's tests drive
-# the application's lock link, which would bring its core and screen layer (5 CPU-minutes more): the
-# lock is fuzzed here instead (ble_frame_parse). The application only with LOCKAPP_SANITIZE=1.
-sanitizer_tests=(test_protocol test_utils test_platform_foundation test_platform_bluetooth test_lockservice)
-sanitizer_fuzzers=(ble_packet_parse ble_frame_parse ble_reply_decode utils_server_text
-                   service_request_arrival service_image_check)
 # The thread check: the emulator's HTTP server (a watching thread and a pool of workers) under many,
 # slow, half-closed clients and a stop under load.
 thread_test=test_lockservice
@@ -61,6 +53,7 @@ run_tests() {
 }
 # The optimised build's tests: the end-to-end scripts apart, many at once, as they mostly wait (their
 # time-outs and the locks' radio run on the real clock) and would otherwise hold a 2-core run for long.
+# Its unit test programs are not built (LOCKAPP_PLAIN_TESTS): the sanitizer job runs them.
 e2e_jobs=${LOCKAPP_E2E_JOBS:-16}
 release_tests() {
   run_tests release -LE e2e
@@ -69,19 +62,17 @@ release_tests() {
 # exactly NAME...: a ctest regular expression that matches these tests only (or their shards, NAME/N).
 exactly() { local IFS='|'; echo "^($*)(/[0-9]+)?\$"; }
 
-echo "== optimised build: the program, the unit tests, the benchmarks and the fuzz targets; every test once"
-step release-build env LOCKAPP_PLAIN_TESTS=1 "$root/scripts/build.sh" release
+echo "== optimised build: the program, the emulator, the benchmarks and the fuzz targets; the end-to-end scripts and checks"
+step release-build "$root/scripts/build.sh" release
 step release-tests release_tests
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+echo "== sanitizer job (clang): every unit test (the flow sweep's too) and fuzz target under ASan + UBSan"
+step sanitizer-build "$root/scripts/build.sh" asan
 if [ "${LOCKAPP_SANITIZE:-0}" = 1 ]; then
-  echo "== sanitizer build (clang): every unit test, fuzz target and end-to-end script under ASan + UBSan"
-  step sanitizer-build "$root/scripts/build.sh" asan
-  step sanitizer-tests run_tests asan
+  step sanitizer-tests run_tests asan -LE checks
 else
-  echo "== sanitizer job (clang): the codec, helpers, platform and peers, their tests and fuzzers under ASan + UBSan"
-  step sanitizer-build "$root/scripts/build.sh" asan "${sanitizer_tests[@]}" "${sanitizer_fuzzers[@]}"
-  step sanitizer-tests run_tests asan -R "$(exactly "${sanitizer_tests[@]}" "${sanitizer_fuzzers[@]}")"
+  step sanitizer-tests run_tests asan -LE 'e2e|checks'
 fi
 
 echo "== thread check (clang): the emulator's HTTP server tests under ThreadSanitizer"
