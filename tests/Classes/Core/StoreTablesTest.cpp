@@ -33,6 +33,19 @@ std::shared_ptr<HFUserLockerModel> locker(const std::string& id, const std::stri
     return m;
 }
 
+// Lock 8's open-door command, stored in a fresh table.
+KeyCMDModel storedKeyCommand(KeyCmdDB& table, const std::string& command,
+                             std::optional<std::string> createTime = std::nullopt) {
+    table.createDataBase();
+    KeyCMDModel m;
+    m.key_id = m.lock_id = "8";
+    m.lock_no = "1.2.3.4";
+    m.command = command;
+    m.cmd_create_time = std::move(createTime);
+    EXPECT_TRUE(table.updateKeyCMDWithKeyCMDModel(m));
+    return m;
+}
+
 template <class Models>
 std::vector<std::string> ids(const Models& models) {
     std::vector<std::string> out;
@@ -194,13 +207,7 @@ TEST_F(StoreTablesTest, MainViewListUpdatesRowsAndNotesNewRecords) {
 
 TEST_F(StoreTablesTest, KeyCommandExpiresAfterExactly7200Seconds) {
     KeyCmdDB table;
-    table.createDataBase();
-    KeyCMDModel m;
-    m.key_id = m.lock_id = "8";
-    m.lock_no = "1.2.3.4";
-    m.command = std::string(120, 'Q') + "==";  // longer than VARCHAR(50)
-    m.cmd_create_time = "1700000000";
-    ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(m));
+    const auto m = storedKeyCommand(table, std::string(120, 'Q') + "==", "1700000000");  // past VARCHAR(50)
 
     store_test::setNow(1700007200);
     auto found = table.getKeyCMDForKeyId("8");
@@ -216,12 +223,7 @@ TEST_F(StoreTablesTest, KeyCommandExpiresAfterExactly7200Seconds) {
 // says whose it is and when it was made.
 TEST_F(StoreTablesTest, KeyCommandRestsInTheSecureStoreNotTheDatabase) {
     KeyCmdDB table;
-    table.createDataBase();
-    KeyCMDModel m;
-    m.key_id = m.lock_id = "8";
-    m.lock_no = "1.2.3.4";
-    m.command = "T3BlbkRvb3JGcmFtZTAxMjM0NTY3";
-    ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(m));
+    const auto m = storedKeyCommand(table, "T3BlbkRvb3JGcmFtZTAxMjM0NTY3");
     EXPECT_EQ(table.getKeyCMDForKeyId("8")->command, m.command);
     EXPECT_EQ(table.getAllKeyCommands().at(0)->command, m.command);
     for (const auto* file : {"lockerList.sqlite", "lockerList.sqlite-wal"}) {
