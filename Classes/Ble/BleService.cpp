@@ -5,6 +5,7 @@
 #include "Classes/Core/ScreenServices.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TapWork.h"
 
 using platform::Bytes;
 using platform::ErrorPtr;
@@ -67,6 +68,9 @@ void BleService::clearResopnseHandle() {
 
 void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
     bleLinkLog("开始扫描");
+    // A tap's scan, connection, command or disconnection is its work until answered (a scan: until it
+    // stops); the link's interruption handler, kept while the link is up, is no tap's.
+    handler = platform::tap_work::carry(std::move(handler));
     // Another owner's search that has heard nothing yet learns that it was pushed aside.
     ScanHandler replaced;
     if (scanUpdateValueHandle_ && scanOwner_ != owner && !scanAnswered_)
@@ -94,6 +98,7 @@ void BleService::stopMorvanesScan() {
 
 void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle,
                          DeviceHandler connectInterruptHandle, Owner owner) {
+    connectHandle = platform::tap_work::carry(std::move(connectHandle));
     bleLinkLog("connect to Peripheral :" +
                (device && device->peripheral() ? device->peripheral()->identifier() : std::string("(null)")));
     if (auto refused = refusedByState()) {
@@ -184,6 +189,7 @@ void BleService::dropWaitingConnection() {
 }
 
 void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle) {
+    disConnectHandle = platform::tap_work::carry(std::move(disConnectHandle));
     if (auto refused = refusedByState()) {
         if (disConnectHandle) disConnectHandle(refused);
         return;
@@ -225,6 +231,7 @@ std::vector<BleService::DeviceHandler> BleService::takeEndsOf(const BleDevicePtr
 }
 
 void BleService::send(const Bytes& bytes, ResponseHandler response) {
+    response = platform::tap_work::carry(std::move(response));
     if (auto refused = refusedByState()) {
         if (response) response(refused);
         return;
