@@ -69,8 +69,8 @@ void BleService::clearResopnseHandle() {
 void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
     bleLinkLog("开始扫描");
     // A tap's scan, connection, command or disconnection is its work until answered (a scan: until it
-    // stops); the link's interruption handler, kept while the link is up, is no tap's.
-    handler = platform::tap_work::carry(std::move(handler));
+    // stops or fails); the link's interruption handler, kept while the link is up, is no tap's.
+    scanTap_ = platform::tap_work::current();
     // Another owner's search that has heard nothing yet learns that it was pushed aside.
     ScanHandler replaced;
     if (scanUpdateValueHandle_ && scanOwner_ != owner && !scanAnswered_)
@@ -87,6 +87,7 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
         return;
     }
     scanAnswered_ = true;
+    platform::tap_work::Scope scope(std::exchange(scanTap_, nullptr));
     if (auto h = scanUpdateValueHandle_)
         h(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
 }
@@ -94,6 +95,7 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
 void BleService::stopMorvanesScan() {
     bleCoreService_->stopScan();
     scanUpdateValueHandle_ = nullptr;
+    scanTap_.reset();
 }
 
 void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle,
@@ -371,6 +373,7 @@ void BleService::bleCoreServiceDidUpdateState(int state) {
     if (awaited && (scanUpdateValueHandle_ || connectHandle_)) BleServiceUtil::checkBleAvailableForState(state);
     dropWaitingConnection();
     const ErrorPtr e = errorForBleServiceCentralManagerState(state);
+    scanTap_.reset();
     callAndDrop(scanUpdateValueHandle_, e);
     callAndDrop(connectHandle_, e);
     callAndDrop(responseHandle_, e);
@@ -389,6 +392,8 @@ void BleService::bleCoreServiceDidupdataScanDeviceError(ErrorPtr error) {
     exchangeBleCoreServiceErrorToBleServiceError(error);
     scanAnswered_ = true;
     auto handler = scanUpdateValueHandle_;  // it stays; the call may replace or drop it
+    // A scan that failed has ended: its tap's work goes on only in what its answer starts.
+    platform::tap_work::Scope scope(error ? std::exchange(scanTap_, nullptr) : scanTap_);
     if (error) return handler(error);
     handler(devicesForScaned());
 }
