@@ -210,7 +210,9 @@ std::optional<double> parseTerminalSeconds(const std::string& text) {
 const char* const kTerminalCommandHelp =
     "Commands (one a line; blank lines and lines starting with # are skipped):\n"
     "  tap TEXT|NAME [xN]     tap a control: exact text first, then contained text, then a view's name;\n"
-    "                         xN taps it N times in a row as one multi-tap, e.g. tap versionLabel x10\n"
+    "                         xN taps it N times in a row as one multi-tap, e.g. tap versionLabel x10;\n"
+    "                         a button takes no tap while its last tap's request, lock command or\n"
+    "                         closing is out, so tap 添加门卡 x2 does one tap's work (one pop-up)\n"
     "  type FIELD TEXT        type TEXT after the text of the field found by FIELD (a name or a shown\n"
     "                         text): it appends, so clear FIELD first to replace it; a character the\n"
     "                         field refuses (past its length, not a digit) fails the line, naming them\n"

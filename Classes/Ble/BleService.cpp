@@ -5,6 +5,7 @@
 #include "Classes/Core/ScreenServices.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TapWork.h"
 
 using platform::Bytes;
 using platform::ErrorPtr;
@@ -67,6 +68,9 @@ void BleService::clearResopnseHandle() {
 
 void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
     bleLinkLog("开始扫描");
+    // A tap's scan, connection, command or disconnection is its work until answered (a scan: until it
+    // stops or fails); the link's interruption handler, kept while the link is up, is no tap's.
+    scanTap_ = platform::tap_work::current();
     // Another owner's search that has heard nothing yet learns that it was pushed aside.
     ScanHandler replaced;
     if (scanUpdateValueHandle_ && scanOwner_ != owner && !scanAnswered_)
@@ -83,6 +87,7 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
         return;
     }
     scanAnswered_ = true;
+    platform::tap_work::Scope scope(std::exchange(scanTap_, nullptr));
     if (auto h = scanUpdateValueHandle_)
         h(errorForBleServiceCentralManagerState(bleCoreService_->centralManagerState()));
 }
@@ -90,10 +95,12 @@ void BleService::scanMorvanesUpdateHandle(ScanHandler handler, Owner owner) {
 void BleService::stopMorvanesScan() {
     bleCoreService_->stopScan();
     scanUpdateValueHandle_ = nullptr;
+    scanTap_.reset();
 }
 
 void BleService::connect(const BleDevicePtr& device, DeviceHandler connectHandle,
                          DeviceHandler connectInterruptHandle, Owner owner) {
+    connectHandle = platform::tap_work::carry(std::move(connectHandle));
     bleLinkLog("connect to Peripheral :" +
                (device && device->peripheral() ? device->peripheral()->identifier() : std::string("(null)")));
     if (auto refused = refusedByState()) {
@@ -184,6 +191,7 @@ void BleService::dropWaitingConnection() {
 }
 
 void BleService::cancleconnect(const BleDevicePtr& device, DeviceHandler disConnectHandle) {
+    disConnectHandle = platform::tap_work::carry(std::move(disConnectHandle));
     if (auto refused = refusedByState()) {
         if (disConnectHandle) disConnectHandle(refused);
         return;
@@ -225,6 +233,7 @@ std::vector<BleService::DeviceHandler> BleService::takeEndsOf(const BleDevicePtr
 }
 
 void BleService::send(const Bytes& bytes, ResponseHandler response) {
+    response = platform::tap_work::carry(std::move(response));
     if (auto refused = refusedByState()) {
         if (response) response(refused);
         return;
@@ -364,6 +373,7 @@ void BleService::bleCoreServiceDidUpdateState(int state) {
     if (awaited && (scanUpdateValueHandle_ || connectHandle_)) BleServiceUtil::checkBleAvailableForState(state);
     dropWaitingConnection();
     const ErrorPtr e = errorForBleServiceCentralManagerState(state);
+    scanTap_.reset();
     callAndDrop(scanUpdateValueHandle_, e);
     callAndDrop(connectHandle_, e);
     callAndDrop(responseHandle_, e);
@@ -382,6 +392,8 @@ void BleService::bleCoreServiceDidupdataScanDeviceError(ErrorPtr error) {
     exchangeBleCoreServiceErrorToBleServiceError(error);
     scanAnswered_ = true;
     auto handler = scanUpdateValueHandle_;  // it stays; the call may replace or drop it
+    // A scan that failed has ended: its tap's work goes on only in what its answer starts.
+    platform::tap_work::Scope scope(error ? std::exchange(scanTap_, nullptr) : scanTap_);
     if (error) return handler(error);
     handler(devicesForScaned());
 }

@@ -14,6 +14,7 @@
 #include "Classes/Ble/BleCoreService.h"
 #include "Platform/Foundation/Result.h"
 #include "Platform/Foundation/SharedSelf.h"
+#include "Platform/Foundation/TapWork.h"
 
 class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<BleService> {
   public:
@@ -112,6 +113,7 @@ class BleService : public BleCoreServiceDelegate, public platform::SharedSelf<Bl
     ScanHandler scanUpdateValueHandle_;
     Owner scanOwner_ = nullptr;
     bool scanAnswered_ = false;
+    platform::tap_work::Token scanTap_;  // the tap whose work the scan is, until it stops or fails
     DeviceHandler connectHandle_;
     Owner connectOwner_ = nullptr;
     DeviceHandler connectInterruptHandle_;

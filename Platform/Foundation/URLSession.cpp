@@ -12,6 +12,7 @@
 #include "Platform/Foundation/CurlTransport.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TapWork.h"
 
 namespace platform {
 
@@ -321,6 +322,8 @@ URLTransport& URLSession::transport() {
 
 std::shared_ptr<URLTask> URLSession::start(URLRequest request, URLCompletion completion) {
     ++started_;
+    // A request a tap sent is that tap's work until it has been answered.
+    completion = tap_work::carry(std::move(completion));
     if (auto& watcher = Registry::shared<FailureWatch>()->watcher) {
         completion = [watcher, url = request.url, completion = std::move(completion)](URLResponse response) {
             if (response.error && !url_error::failureReasonOf(*response.error).empty())

@@ -101,8 +101,12 @@ void Control::touchesEnded(const Touches& t) {
     bool inside = bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(t.front().locationIn(this));
     if (!inside) return sendActions(TouchUpOutside);
     auto keep = shared_from_this();
-    tapped(t.front());
-    sendActions(TouchUpInside);
+    // Its last tap's request, command or transition is still out: a second tap is the same wish.
+    if (tap_.busy()) return;
+    tap_.run([&] {
+        tapped(t.front());
+        sendActions(TouchUpInside);
+    });
 }
 
 void Control::touchesCancelled(const Touches&) {

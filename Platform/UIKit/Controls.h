@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/TapWork.h"
 #include "Platform/UIKit/View.h"
 
 namespace platform::ui {
@@ -69,7 +70,8 @@ enum ControlEvents : unsigned {
 class Control;
 
 // A control: enabled, selected and highlighted states, and actions per event. Touches that begin
-// in the control are tracked by it (touch-down, touch-up-inside or outside).
+// in the control are tracked by it (touch-down, touch-up-inside or outside). A tap is one tap's work
+// (Platform/Foundation/TapWork.h): while work its last tap started is out, a tap does nothing.
 class Control : public View {
   public:
     using Action = std::function<void(Control&)>;
@@ -125,6 +127,7 @@ class Control : public View {
     int nextTarget_ = 1;
     bool enabled_ = true, selected_ = false, highlighted_ = false;
     bool tracking_ = false;
+    platform::tap_work::Holder tap_;
 };
 using ControlPtr = std::shared_ptr<Control>;
 

@@ -8,6 +8,7 @@
 
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TapWork.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Gestures.h"
 #include "Platform/UIKit/ViewController.h"
@@ -479,7 +480,8 @@ void View::animate(double duration, const std::function<void()>& changes,
     block->duration = duration > 0 ? duration : 0;
     block->delay = delay > 0 ? delay : 0;
     block->options = options;
-    block->completion = std::move(completion);
+    // An animation a tap started is its work until it ends; one that repeats never ends.
+    block->completion = options & AnimationRepeat ? std::move(completion) : tap_work::carry(std::move(completion));
     block->pending = 1;  // the block itself, released below
     if (duration > 0) gAnimationStack.push_back(block);
     if (changes) changes();

@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/TapWork.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Gestures.h"
 
@@ -212,7 +213,8 @@ void ViewController::runTransition(bool animated, std::function<void()> finish) 
     }
     auto& app = Application::shared();
     app.beginTransition();
-    pending_ = std::make_shared<std::function<void()>>(std::move(finish));
+    // A transition a tap started (a pop-up closing before its work) is the tap's work until it ends.
+    pending_ = std::make_shared<std::function<void()>>(tap_work::carry(std::move(finish)));
     std::weak_ptr<std::function<void()>> weak = pending_;
     std::weak_ptr<ViewController> self = weak_from_this();
     pendingTimer_ = RunLoop::main().postAfter(kTransitionDuration, [weak, self] {

@@ -1592,6 +1592,84 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
     std::printf("%s: %d other answers\n", flow().name, answered);
 }
 
+// A quick double tap on each button of a flow does one tap's work: against a clean run of the flow,
+// every tap of its act made twice at once (`tap X x2`) makes the same writes to the lock and the
+// service, shows its success once and no failure, and leaves no pop-up; then the buttons take a tap
+// again: the flow done once more from the device list (another member; the door once it has closed).
+class DoubleTapTest : public FlowSweepTest {
+  protected:
+    // The act with each tap made twice at once.
+    static Lines doubled(const Lines& lines) {
+        Lines out;
+        for (const auto& line : lines) out.push_back(line.rfind("tap ", 0) == 0 ? line + " x2" : line);
+        return out;
+    }
+    // The writes of the act, drained; what it showed from `from` on.
+    std::map<std::string, int> act(const Lines& lines, std::size_t& from) {
+        std::string failed;
+        EXPECT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump();
+        beginAct();
+        from = announcements.size();
+        const double firstTouch = now();
+        EXPECT_TRUE(run(lines, failed)) << failed << "\n" << session->dump() << announced(from);
+        drain(firstTouch);
+        return writesMet(actTimeline, met.size());
+    }
+};
+
+// Adding a family member to "前门".
+Flow addMember(const std::string& mobile, const std::string& name) {
+    return {.name = "add a family member",
+            .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
+            .act = {"clear iphoneField", "type iphoneField " + mobile, "clear remarkFiled", "type remarkFiled " + name,
+                    "tap 添加", "wait-for 添加成功", "alert 确定"},
+            .success = "添加成功",
+            .device = DemoEnvironment::kLockAddress,
+            .effect = {}};
+}
+// A flow done once more after its success, from the device list: another member, the door once it has
+// closed, else as it is.
+Lines onceMore(const Flow& flow) {
+    const bool member = flow.name == std::string("add a family member");
+    const Flow& again = member ? addMember("13900139005", "孙七") : flow;
+    Lines lines = {flow.name == std::string("unlock on the lock's home screen") ? "wait 20" : "wait 0"};
+    lines.insert(lines.end(), again.to.begin(), again.to.end());
+    lines.insert(lines.end(), again.act.begin(), again.act.end());
+    return lines;
+}
+
+TEST_P(DoubleTapTest, EachButtonTappedTwiceAtOnceDoesOneTapsWork) {
+    std::size_t from = 0;
+    const auto once = act(flow().act, from);
+    ASSERT_FALSE(once.empty()) << "a flow that writes";
+    freshWorld();
+    EXPECT_EQ(act(doubled(flow().act), from), once);
+    const auto shown = whatWasShown(from, announcements.size());
+    EXPECT_EQ(shown.successes, 1) << announced(from);
+    EXPECT_EQ(shown.reports + shown.layer, 0) << announced(from);
+    EXPECT_EQ(session->dump().find("<pop-up>"), std::string::npos) << session->dump();
+    backToList();
+    std::string failed;
+    EXPECT_TRUE(run(onceMore(flow()), failed)) << failed << "\n" << session->dump();
+}
+
+// Buttons that send a lock command or a request: a card's, an opening's, a password's, a member's.
+std::vector<Flow> doubleTapFlows() {
+    std::vector<Flow> flows = {addMember("13900139004", "赵六")};
+    for (const char* name : {"add a door card", "unlock on the lock's home screen",
+                             "send a one-time password over Bluetooth", "send a period password"}) {
+        const auto it =
+            std::find_if(kFlows.begin(), kFlows.end(), [&](const Flow& f) { return f.name == std::string(name); });
+        if (it != kFlows.end()) flows.push_back(*it);
+    }
+    return flows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, DoubleTapTest, ::testing::ValuesIn(doubleTapFlows()),
+                         [](const ::testing::TestParamInfo<Flow>& info) {
+                             return "flow" + std::to_string(info.index);
+                         });
+
 // Each step the tables name by its path is one the service serves: a step matches its path exactly,
 // so a name the service does not serve would strike and excuse nothing. A path with refusals of its
 // own names the flow that sends it, whose clean run is checked to send it.
@@ -1612,6 +1690,7 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
         if (isPath(step)) {
             EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
         }
+    EXPECT_EQ(doubleTapFlows().size(), 5u) << "a flow the double taps name is no flow";
     for (const auto& at : kRefusalsAt)
         EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
                                 [&](const Flow& flow) { return flow.name == std::string(at.sentBy); }))

@@ -1,4 +1,6 @@
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/TapWork.h"
+#include "Platform/Foundation/URLSession.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 
 using namespace uikit_test;
@@ -49,6 +51,80 @@ TEST_F(ControlsTest, TouchDownAndTouchUpInside) {
     b->removeTarget(id);
     ui.tap("获取验证码");
     EXPECT_EQ(events.size(), 3u);
+}
+
+// A tap's work is what answers later: a request (and the request its answer sends), a closing
+// transition (and the request its end sends), an animation. Until it has answered, the button takes no
+// tap; a timer or a repeating animation, which may never end, does not hold it.
+TEST_F(ControlsTest, AButtonTakesNoTapWhileItsLastTapsWorkIsOut) {
+    std::vector<platform::InProcessTransport::Responder> held;
+    auto transport = platform::InProcessTransport::install(
+        [&](const platform::URLRequest&, auto reply) { held.push_back(reply); });
+    auto request = [](std::function<void()> then = nullptr) {
+        platform::URLSession::shared().start(platform::URLRequest("https://service.test/x", "POST"),
+                                             [then](platform::URLResponse) {
+                                                 if (then) then();
+                                             });
+    };
+    auto answerOne = [&] {
+        ASSERT_FALSE(held.empty());
+        auto reply = held.front();
+        held.erase(held.begin());
+        reply.respond(200, "{}");
+        runFor(0.1);
+    };
+    auto popUp = ViewController::create();
+    struct Case {
+        const char* name;
+        std::function<void()> start;               // the button's action
+        std::vector<std::function<void()>> steps;  // its work answering, step by step
+        bool onPopUp = false;                      // the button closes the pop-up it is on
+    };
+    const std::vector<Case> cases = {
+        {"a request", [&] { request(); }, {answerOne}},
+        {"a request its answer chains", [&] { request([&] { request(); }); }, {answerOne, answerOne}},
+        {"a closing transition", [&] { popUp->dismiss(true, [&] { request(); }); }, {[&] { runFor(1); }, answerOne},
+         true},
+        // The driver lets an animation end before it returns.
+        {"an animation", [] { View::animate(0.3, [] {}, [](bool) {}); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = Button::create(Button::Type::Custom, {10, 300, 100, 40});
+        (c.onPopUp ? popUp : root)->view()->addSubview(b);
+        if (c.onPopUp) root->present(popUp, false);
+        int taps = 0;
+        b->addTarget([&](Control&) { ++taps, c.start(); }, TouchUpInside);
+        ASSERT_TRUE(ui.tap(b, 2));
+        EXPECT_EQ(taps, 1) << "the second tap of two at once";
+        for (const auto& step : c.steps) {
+            if (b->window()) {
+                ASSERT_TRUE(ui.tap(b));
+                EXPECT_EQ(taps, 1) << "a tap while the work is out";
+            }
+            step();
+        }
+        EXPECT_TRUE(held.empty());
+        if (c.onPopUp) root->present(popUp, false);
+        ASSERT_TRUE(ui.tap(b));
+        EXPECT_EQ(taps, 2) << "a tap once the work has answered";
+        for (const auto& step : c.steps) step();
+        if (c.onPopUp) root->dismiss(false);
+        b->removeFromSuperview();
+    }
+    // What does not answer never holds the button.
+    auto b = add(Button::create(Button::Type::Custom, {10, 300, 100, 40}));
+    int taps = 0;
+    b->addTarget(
+        [&](Control&) {
+            ++taps;
+            platform::RunLoop::main().postAfter(60, [] {});
+            View::animate(0.3, [] {}, [](bool) {}, 0, AnimationRepeat);
+        },
+        TouchUpInside);
+    ASSERT_TRUE(ui.tap(b, 2));
+    EXPECT_EQ(taps, 2);
+    EXPECT_FALSE(platform::tap_work::current()) << "no tap's work outside its actions";
 }
 
 TEST_F(ControlsTest, ATargetIsHeldWeakly) {
