@@ -140,7 +140,8 @@ std::function<bool(const Truth&)> listedFor(const Account& account, std::string 
 
 // A password the service has been told to take off the lock, waiting for the lock's next opening.
 void seedPasswordDeletion(DemoEnvironment& demo) {
-    demo.service()->seed({{"password_deletions", {{{"lock_id", "1"}, {"pwd_no", "5"}, {"kind", 1}}}}});
+    demo.service()->seed({{"password_deletions",
+                           {{{"lock_id", lockIdOf(*demo.service(), D::kLockAddress)}, {"pwd_no", "5"}, {"kind", 1}}}}});
     server_commands::Password stale;
     stale.kind = 1;
     stale.slot = 5;

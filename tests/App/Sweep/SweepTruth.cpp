@@ -376,3 +376,11 @@ Facet lockClock(std::string address) {
 }
 
 }  // namespace sweep
+
+namespace sweep {
+
+Rows serviceColumn(const Truth& truth, const std::string& sql, const std::string& bound) {
+    return column(*truth.service, sql, bound);
+}
+
+}  // namespace sweep
