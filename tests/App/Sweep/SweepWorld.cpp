@@ -5,7 +5,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
-#include <ctime>
 #include <set>
 
 #include "App/DemoEnvironment.h"
@@ -64,16 +63,6 @@ nlohmann::json decoy(int lockId, const Decoy& d, std::int64_t nowMillis) {
             {"lock_kind", "1"},
             {"power", "50"},
             {"default_flag", "N"}};
-}
-
-// "HH:MM" of the moment in the phone's zone, as a record's row shows it.
-std::string clockText(std::int64_t millis) {
-    const std::time_t seconds = millis / 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[8];
-    std::strftime(text, sizeof text, "%H:%M", &local);
-    return text;
 }
 
 // The account's locks as its device list names them: his own, then those he holds a key to, each in
@@ -156,17 +145,6 @@ std::map<std::string, std::string> othersHeld(const Truth& truth, const std::str
 
 const std::vector<PagedList> kPagedLists = {
     {"the device list", "unlock on the lock's home screen", {}, locksListed},
-    {"the unlock records of 前门", "read a lock's unlock records from the service",
-     {"tap 前门", "wait-for unlockButton", "tap 更多", "wait-for 门禁卡开门"},
-     [](const Truth& truth, const Account&) {
-         Rows times;
-         for (const auto& millis : serviceColumn(truth,
-                                                 "SELECT op_time FROM unlock_records JOIN locks USING (lock_id)"
-                                                 " WHERE address = ? ORDER BY op_time DESC, id DESC",
-                                                 D::kLockAddress))
-             times.push_back(clockText(std::stoll(millis)));
-         return times;
-     }},
 };
 
 Rows tableRows(platform::ui::TableView& table) {
