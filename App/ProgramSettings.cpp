@@ -133,7 +133,8 @@ const std::vector<Rule>& rules() {
              "            (default: the system's); a relative path is read from the settings file's folder"},
             {kHomeSetting, "--home", "the home folder", writableFolder,
              "give a folder lockapp may write in, or one it may make (default ~/.lockapp)",
-             "the folder of the preferences and databases (--home; default ~/.lockapp)"},
+             "the folder of the preferences and databases (--home; default ~/.lockapp); a relative\n"
+             "            path is read from the settings file's folder"},
             {kBluetoothSetting, "--bluetooth", "the Bluetooth backend", bluetoothBackend,
              "the one backend is simulated", "simulated, the one there is (--bluetooth)"},
             {"resourcesDir", nullptr, "the resources folder", existingFolder,
@@ -238,6 +239,7 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
         return {"cannot read the settings file " + file.string() + ": " + problemOfErrno(),
                 "give a readable file"};
     std::vector<std::pair<std::string, std::string>> entries;
+    std::map<std::string, int> lines;  // the line each key is on
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         line = std::string(platform::text::trim(line));
@@ -253,7 +255,12 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
             value.back() == value.front())
             return {where + ": the value of " + key + " is in quotes",
                     "write it without them: " + key + " = " + value.substr(1, value.size() - 2)};
-        if (key == platform::kCAFileSetting && !value.empty() && fs::path(value).is_relative())
+        if (const auto first = lines.find(key); first != lines.end())
+            return {where + ": " + key + " is given again (first on line " + std::to_string(first->second) + ")",
+                    "keep one " + key + " line"};
+        lines.emplace(key, number);
+        if ((key == platform::kCAFileSetting || key == kHomeSetting) && !value.empty() &&
+            fs::path(value).is_relative())
             value = (fs::absolute(file, error).parent_path() / value).lexically_normal().string();
         entries.emplace_back(key, std::move(value));
     }

@@ -32,8 +32,8 @@ std::vector<std::string> knownKeys();
 std::string helpText();
 
 // Reads the file into `settings`: blank lines and '#' comments aside, every line must be
-// "key = value" with a key the program reads and a value without quotes around it. A relative caFile
-// is taken from the file's folder. Nothing is set when it refuses.
+// "key = value" with a key the program reads, given once, and a value without quotes around it. A
+// relative caFile or home is taken from the file's folder. Nothing is set when it refuses.
 Refusal loadFile(const std::filesystem::path& file, platform::Settings& settings);
 
 // Checks the value of every setting given (from the file or an option): a file or folder it names

@@ -200,12 +200,14 @@ std::string pathOf(const std::string& url) {
     return url.substr(start, url.find_first_of("?#", start) - start);
 }
 
-// The request log's file, where the failure was written with its cause; its folder before the first.
+// The request log's file in use when a request fails, where its failure is written with its cause:
+// a sign-in later starts another and removes it. Its folder when none is (before the first line,
+// right after a roll).
 std::string requestLogFile() {
     if (platform::Registry::has<DDLoggerHelper>()) {
         if (auto logger = DDLoggerHelper::shareHelper()->fileLogger()) {
-            const auto files = logger->sortedLogFilePaths();
-            return (files.empty() ? logger->logsDirectory() : files.front()).string();
+            const auto file = logger->currentLogFile();
+            return (file.empty() ? logger->logsDirectory() : file).string();
         }
     }
     return DDLoggerHelper::logsDirectory().string();
@@ -219,12 +221,13 @@ TerminalSession::TerminalSession() {
         auto failures = weak.lock();
         if (!failures) return;
         const auto cause = platform::url_error::failureReasonOf(error);
+        const auto log = requestLogFile();
         auto& causes = failures->causes;
-        auto same =
-            std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == cause; });
-        if (same == causes.end()) same = causes.insert(causes.end(), {cause, {}});
-        if (std::find(same->second.begin(), same->second.end(), pathOf(url)) == same->second.end())
-            same->second.push_back(pathOf(url));
+        auto same = std::find_if(causes.begin(), causes.end(),
+                                 [&](const auto& c) { return c.cause == cause && c.log == log; });
+        if (same == causes.end()) same = causes.insert(causes.end(), {cause, log, {}});
+        if (std::find(same->paths.begin(), same->paths.end(), pathOf(url)) == same->paths.end())
+            same->paths.push_back(pathOf(url));
     });
 }
 
@@ -240,10 +243,10 @@ std::vector<std::string> TerminalSession::takeNotices() {
     });
     auto notices = std::exchange(knobNotices_, {});
     for (auto& notice : std::exchange(gates_->notices, {})) notices.push_back(std::move(notice));
-    for (const auto& [cause, paths] : std::exchange(requestFailures_->causes, {})) {
-        std::string line = "request failed: " + cause + " (";
-        for (const auto& path : paths) line += (&path == &paths.front() ? "" : ", ") + path;
-        notices.push_back(line + "); request log: " + requestLogFile());
+    for (const auto& failed : std::exchange(requestFailures_->causes, {})) {
+        std::string line = "request failed: " + failed.cause + " (";
+        for (const auto& path : failed.paths) line += (&path == &failed.paths.front() ? "" : ", ") + path;
+        notices.push_back(line + "); request log: " + failed.log);
     }
     return notices;
 }
@@ -367,8 +370,16 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return {};
         case Kind::Tap:
             return driverResult(ui_.tap(command.target, command.taps));
-        case Kind::Type:
-            return driverResult(ui_.type(command.target, command.text));
+        case Kind::Type: {
+            // Typing into a full field must not pass for the text typed: the next line would act on
+            // what the field kept.
+            const bool typed = ui_.type(command.target, command.text);
+            if (typed && !ui_.typingRefusal().empty()) {
+                ui_.settle();
+                return failure(ui_.typingRefusal());
+            }
+            return driverResult(typed);
+        }
         case Kind::Clear:
             return driverResult(ui_.clear(command.target));
         case Kind::Choose:

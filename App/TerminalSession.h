@@ -58,8 +58,8 @@ class TerminalSession {
     // service hang lock/list.do", the service's paths), a one-time knob that has acted since ("fired:
     // ..."), the security gate's answers as they came ("gate: YES", "gate: NO
     // (SecurityVerifyErrorDomain -1000)"), and the cause of each request that failed below the service,
-    // which its alert does not tell, with the request log's file ("request failed: Could not resolve
-    // host: ... (/lock/list.do); request log: ...").
+    // which its alert does not tell, with the request log's file in use when it failed ("request
+    // failed: Could not resolve host: ... (/lock/list.do); request log: ...").
     std::vector<std::string> takeNotices();
 
   private:
@@ -85,9 +85,15 @@ class TerminalSession {
     Outcome takeGateAnswer(bool passed);
     platform::ui::Driver ui_;
     std::shared_ptr<Gates> gates_ = std::make_shared<Gates>();
-    // Causes of requests that failed since the last notices, each with the paths it failed, in turn.
+    // Causes of requests that failed since the last notices, in turn, each with the request log's
+    // file in use then and the paths it failed.
     struct RequestFailures {
-        std::vector<std::pair<std::string, std::vector<std::string>>> causes;
+        struct Cause {
+            std::string cause;
+            std::string log;
+            std::vector<std::string> paths;
+        };
+        std::vector<Cause> causes;
     };
     std::shared_ptr<RequestFailures> requestFailures_ = std::make_shared<RequestFailures>();
     std::vector<std::string> knobNotices_;

@@ -17,12 +17,14 @@
 
 #include "App/ApplicationLife.h"
 #include "App/DemoEnvironment.h"
+#include "App/HomeLock.h"
 #include "App/ProgramSettings.h"
 #include "App/TerminalCommand.h"
 #include "App/TerminalConsole.h"
 #include "App/TerminalSession.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
 
 namespace {
@@ -35,7 +37,7 @@ constexpr const char* kExitStatusHelp =
     "  1  a script line could not be carried out (the message names the file and line), or the\n"
     "     demo could not start\n"
     "  2  a wrong option, or a setting, settings file (or the caFile it names) or script that cannot\n"
-    "     be used\n";
+    "     be used, or a home another lockapp runs on\n";
 
 using program_settings::kBluetoothSetting;
 using program_settings::kHomeSetting;
@@ -90,6 +92,18 @@ std::string checkWaitTimeout(const std::string& text) {
     return {};
 }
 
+// An option's value that is the next option: `--home --demo` made a home named "--demo" and ran
+// without the demo.
+CLI::Validator valueNotAnOption(const std::string& wanted, bool path = false) {
+    return CLI::Validator(
+        [wanted, path](std::string& value) -> std::string {
+            if (value.empty() || value.front() != '-') return {};
+            return "wants " + wanted + ", not the option " + value +
+                   (path ? " (a name that starts with - is given as ./" + value + ")" : "");
+        },
+        "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,24 +112,35 @@ int main(int argc, char** argv) {
     bool demo = false, version = false;
     double waitTimeout = 30;
     cli.add_option("--script", script, "Read the commands from FILE instead of the keyboard")
-        ->check(CLI::ExistingFile);
+        ->type_name("FILE")
+        ->check(valueNotAnOption("a script file", true))
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
     cli.add_flag("--demo", demo,
                  "Start the lock service emulator with the demo account and the demo lock in range");
     cli.add_option("--settings", settingsFile,
                    "Settings file of \"key = value\" lines (serviceBaseURL, caFile, home, "
                    "bluetoothBackend, ...: Settings below), each checked at start; the command line "
                    "overrides it")
-        ->check(CLI::ExistingFile);
+        ->type_name("FILE")
+        ->check(valueNotAnOption("a settings file", true))
+        ->check(CLI::Validator(CLI::ExistingFile).description(""));
     cli.add_option("--base-url", baseURL,
                    "The lock service's base URL, ending with / (setting serviceBaseURL); not with --demo, "
-                   "which starts a service of its own");
+                   "which starts a service of its own")
+        ->type_name("URL")
+        ->check(valueNotAnOption("the service's base URL"));
     cli.add_option("--home", home,
                    "Folder of the preferences and databases (setting home; default ~/.lockapp, and "
-                   "with --demo a fresh temporary folder)");
-    cli.add_option("--bluetooth", bluetooth, "Bluetooth backend (setting bluetoothBackend): simulated");
+                   "with --demo a fresh temporary folder); one program at a time runs on a home")
+        ->type_name("FOLDER")
+        ->check(valueNotAnOption("a folder", true));
+    cli.add_option("--bluetooth", bluetooth, "Bluetooth backend (setting bluetoothBackend): simulated")
+        ->type_name("BACKEND")
+        ->check(valueNotAnOption("a Bluetooth backend"));
     cli.add_option("--wait-timeout", waitTimeout,
                    "Default time-out of wait-for and wait-gone, in seconds (at most a day)")
-        ->check(CLI::Validator(checkWaitTimeout, "SECONDS"));
+        ->type_name("SECONDS")
+        ->check(CLI::Validator(checkWaitTimeout, ""));
     cli.add_flag("--version", version, "Print the version and exit");
     cli.footer("\n" + terminalHelp() + program_settings::helpText() + kExitStatusHelp);
     try {
@@ -158,6 +183,15 @@ int main(int argc, char** argv) {
         settings.set(kHomeSetting, demoHome.path().string());
     }
     if (settings.has(kHomeSetting)) platform::Paths::setHome(settings.get(kHomeSetting));
+    // Held to the program's end, over every relaunch.
+    HomeLock homeLock(platform::Paths::home());
+    if (!homeLock.held()) {
+        std::fprintf(stderr,
+                     "lockapp: %s\nlockapp: one lockapp at a time runs on a home: end that one, or give "
+                     "another --home\n",
+                     homeLock.refusal().c_str());
+        return kUsageError;
+    }
 
     int input = STDIN_FILENO;
     if (!script.empty()) {
@@ -194,6 +228,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    // The folder, not a file: the sign-in starts a new file and removes the old; a failed request
+    // names the file it is in.
+    std::printf("lockapp: the request log is written in %s\n", DDLoggerHelper::logsDirectory().c_str());
+    std::fflush(stdout);
     application_life::launch();
 
     TerminalSession session;

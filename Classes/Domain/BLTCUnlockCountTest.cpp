@@ -1,8 +1,9 @@
 #include "Classes/Domain/BLTCUnlockCountTest.h"
 
 #include "Classes/Core/Store/RecordTables.h"
-#include "Platform/Foundation/Registry.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/Registry.h"
 
 namespace {
 
@@ -16,9 +17,10 @@ std::shared_ptr<BLTCUnlockCountTest> BLTCUnlockCountTest::sharedInstance() {
     return platform::Registry::shared<BLTCUnlockCountTest>();
 }
 
-void BLTCUnlockCountTest::startUnlockCount() {
+unsigned BLTCUnlockCountTest::startUnlockCount() {
     current_.emplace();
     current_->startTimeInterval = nowMillis();
+    return ++started_;
 }
 
 void BLTCUnlockCountTest::beginConnect() {
@@ -40,5 +42,6 @@ void BLTCUnlockCountTest::endUnlocCountForStatus(bool ok, const std::string& err
     record.connectTimeInterval = record.endConnectTimeInterval - record.startConnectTimeInterval;
     BLTCUnlockTestDB db;
     db.createDataBase();
-    db.insertUnlockTestModel(record);
+    if (db.insertUnlockTestModel(record))
+        platform::NotificationCenter::defaultCenter().post(kStoredNotification);
 }

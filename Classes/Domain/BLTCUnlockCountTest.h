@@ -11,10 +11,14 @@
 
 class BLTCUnlockCountTest {
   public:
+    // Posted once a closed record is stored.
+    static constexpr const char* kStoredNotification = "BLTCUnlockCountTestStored";
     static std::shared_ptr<BLTCUnlockCountTest> sharedInstance();
 
-    // Drops an open record unstored and opens a new one.
-    void startUnlockCount();
+    // Drops an open record unstored and opens a new one; the number names it for `isOpen`.
+    unsigned startUnlockCount();
+    // Whether the record the start numbered is still the open one.
+    bool isOpen(unsigned record) const { return current_ && record == started_; }
     void beginConnect();
     // A failed connection is noted as -1.
     void finishConnectForStatus(bool ok);
@@ -25,4 +29,5 @@ class BLTCUnlockCountTest {
 
   private:
     std::optional<BLTCUnlockTestModel> current_;
+    unsigned started_ = 0;
 };

@@ -57,6 +57,16 @@ std::shared_ptr<UnlockVCModel> UnlockVCModel::create(
     return model;
 }
 
+UnlockVCModel::~UnlockVCModel() {
+    // The screen left during the chain takes the model and the link with it; the door has opened.
+    if (running_ && !outcome_ && doorOpened_) endTiming(true, "", "");
+}
+
+void UnlockVCModel::endTiming(bool ok, const std::string& message, const std::string& debugMessage) {
+    auto timing = BLTCUnlockCountTest::sharedInstance();
+    if (timing->isOpen(timing_)) timing->endUnlocCountForStatus(ok, message + "," + debugMessage);
+}
+
 // --- before the opening ------------------------------------------------------------------------
 
 void UnlockVCModel::requestDeletePWDCmdForLockId(const std::string& lockId, ReplyHandler finish) {
@@ -126,6 +136,7 @@ bool UnlockVCModel::openLockWith(const std::shared_ptr<MainDataModel>& lock,
     outcome_ = false;
     chainDone_ = false;
     connected_ = false;
+    doorOpened_ = false;
     finishDeletePW = false;
     finishShowMessage = false;
     openedFor_.reset();
@@ -138,7 +149,7 @@ bool UnlockVCModel::openLockWith(const std::shared_ptr<MainDataModel>& lock,
         "开锁", "lock_no:" + lock->lock_no.value_or("") +
                     " key_id:" + (command ? command->key_id.value_or("") : std::string()));
     event("030101");
-    BLTCUnlockCountTest::sharedInstance()->startUnlockCount();
+    timing_ = BLTCUnlockCountTest::sharedInstance()->startUnlockCount();
     lockDataModel = lock;
     currentKeyCommandModel = command;
     findLockAndUnlockForIpString(lock->lock_no.value_or(""));
@@ -216,6 +227,7 @@ void UnlockVCModel::handleUnlockReply(const platform::Result<BleBytes>& reply) {
     if (ack->status() != 0 && ack->status() != kBleStatusDoorOpenedAgain)
         return fail(nullptr, "开锁失败，其他错误", "");
 
+    doorOpened_ = true;
     saveUnlockHistory();
     if (auto screen = currentViewController()) {
         hidHUD();
@@ -231,7 +243,7 @@ void UnlockVCModel::unlockFailWithMessage(const std::string& message, const std:
     finishDeletePW = true;
     const auto shown = getMessage(message, debugMessage);
     if (currentViewController()) hidHUD();
-    BLTCUnlockCountTest::sharedInstance()->endUnlocCountForStatus(false, message + "," + debugMessage);
+    endTiming(false, message, debugMessage);
     auto screen = currentViewController();
     if (shown.empty() || !screen) {
         finishShowMessage = true;
@@ -256,7 +268,7 @@ void UnlockVCModel::unlockSucessWithmessage(const std::string& message, const st
     if (currentViewController()) hidHUD();
     finishShowMessage = true;
     event("030301");
-    BLTCUnlockCountTest::sharedInstance()->endUnlocCountForStatus(true, message + "," + debugMessage);
+    endTiming(true, message, debugMessage);
     auto screen = currentViewController();
     disConnectionLockForActionSuccess(true);
     if (!message.empty() && screen) ScreenServices::shared().showDialog(message, screen);

@@ -44,6 +44,8 @@ class UnlockVCModel : public BaseCMDVCModel {
     // The screen becomes the model's home: every opening attaches the model to it again.
     static std::shared_ptr<UnlockVCModel> create(
         const std::shared_ptr<platform::ui::ViewController>& screen = nullptr);
+    // An opening the lock has confirmed still counts as a success when its chain is cut here.
+    ~UnlockVCModel() override;
 
     // The lock the screen hands over; the record steps use it.
     std::shared_ptr<MainDataModel> dataModel;
@@ -122,14 +124,18 @@ class UnlockVCModel : public BaseCMDVCModel {
     // False when the callback belongs to an earlier opening or the operation has ended.
     bool current(unsigned opening) const { return opening == opening_ && running_ && !ended_; }
     void endOperation(bool success);
+    // Closes this opening's timing record, never one another opening has started since.
+    void endTiming(bool ok, const std::string& message, const std::string& debugMessage);
 
     std::weak_ptr<platform::ui::ViewController> homeScreen_;
     unsigned opening_ = 0;
     bool running_ = false;
     bool ended_ = false;
-    bool outcome_ = false;    // the success or failure ending has run
-    bool chainDone_ = true;   // the chain reached its last step
-    bool connected_ = false;  // this opening's connection step has reported
+    bool outcome_ = false;     // the success or failure ending has run
+    bool chainDone_ = true;    // the chain reached its last step
+    bool connected_ = false;   // this opening's connection step has reported
+    bool doorOpened_ = false;  // the lock confirmed this opening
+    unsigned timing_ = 0;      // this opening's timing record
     std::shared_ptr<GetUnlockHistoryModel> historyModel_;
     // The account this opening was made for, until the records step credits the lock's record of it.
     std::optional<std::string> openedFor_;

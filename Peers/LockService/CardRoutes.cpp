@@ -223,26 +223,33 @@ void createCardTables(SQLite::Database& db) {
 void seedCards(SQLite::Database& db, const Json& document) {
     if (!document.contains("locks")) return;
     createCardTables(db);
+    // A lock holds a card number once: a seed entry changed and applied again updates its card.
+    SQLite::Statement update(db,
+                             "UPDATE cards SET pwd_no = ?, name = ?, remark_name = ?, valid_from = ?,"
+                             " valid_until = ? WHERE lock_id = ? AND card_num = ?");
+    SQLite::Statement insert(db,
+                             "INSERT INTO cards (pwd_no, name, remark_name, valid_from, valid_until, lock_id,"
+                             " card_num) VALUES (?,?,?,?,?,?,?)");
     for (const auto& lock : document["locks"]) {
         const auto lockId = number(text(lock.value("lock_id", Json()))).value_or(0);
         for (const auto& card : lock.value("cards", Json::array())) {
-            SQLite::Statement insert(
-                db,
-                "INSERT INTO cards (lock_id, card_num, pwd_no, name, remark_name, valid_from,"
-                " valid_until) VALUES (?,?,?,?,?,?,?)");
-            insert.bind(1, lockId);
-            insert.bind(2, seconds(card, "card_num", 0));
-            insert.bind(3, seconds(card, "pwd_no", 0));
-            for (const auto& [column, key] : {std::pair{4, "name"}, std::pair{5, "remark_name"}}) {
-                if (card.contains(key)) {
-                    insert.bind(column, text(card[key]));
-                } else {
-                    insert.bind(column);
+            auto bindCard = [&](SQLite::Statement& statement) {
+                statement.reset();
+                statement.bind(1, seconds(card, "pwd_no", 0));
+                for (const auto& [column, key] : {std::pair{2, "name"}, std::pair{3, "remark_name"}}) {
+                    if (card.contains(key)) {
+                        statement.bind(column, text(card[key]));
+                    } else {
+                        statement.bind(column);
+                    }
                 }
-            }
-            insert.bind(6, seconds(card, "valid_from", 0));
-            insert.bind(7, seconds(card, "valid_until", std::numeric_limits<std::int64_t>::max()));
-            insert.exec();
+                statement.bind(4, seconds(card, "valid_from", 0));
+                statement.bind(5, seconds(card, "valid_until", std::numeric_limits<std::int64_t>::max()));
+                statement.bind(6, lockId);
+                statement.bind(7, seconds(card, "card_num", 0));
+                return statement.exec();
+            };
+            if (bindCard(update) == 0) bindCard(insert);
         }
     }
 }

@@ -12,9 +12,6 @@ namespace lockservice {
 namespace {
 
 // The fields of a work order, in its table's column order.
-constexpr const char* kWorkOrderFields[] = {"send_no",     "transfer_user_mobile", "operator_code",
-                                            "house_id",    "house_code",           "room_code",
-                                            "region_code", "order_address"};
 // The hand-over's parameters kept with the lock, besides the lock and the receiver.
 constexpr const char* kHandoverFields[] = {"rcv_house_id", "operator_code", "house_code", "house_id",
                                            "room_code",    "region_code",   "address"};

@@ -19,6 +19,10 @@ void createHandoverTables(SQLite::Database& db);
 // "transfer_user_mobile", "operator_code", "house_id", "house_code", "room_code", "region_code",
 // "order_address"}]}.
 void seedHandover(SQLite::Database& db, const Json& document);
+// A work order's fields, as seeded and as "work/view.do" answers them.
+inline constexpr const char* kWorkOrderFields[] = {"send_no",     "transfer_user_mobile", "operator_code",
+                                                   "house_id",    "house_code",           "room_code",
+                                                   "region_code", "order_address"};
 // The hand-over kept with a lock: its parameters by name (and "mobile", "from_user_id"), or absent.
 std::optional<Json> handoverOf(SQLite::Database& db, std::int64_t lockId);
 void addHandoverRoutes(LockService& service);

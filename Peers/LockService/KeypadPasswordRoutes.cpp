@@ -390,14 +390,17 @@ void createKeypadPasswordTables(SQLite::Database& db) {
         " last_no INTEGER NOT NULL);");
 }
 
+std::vector<std::string> keypadPasswordSeedKeys() {
+    std::vector<std::string> keys = {"pwd_text"};
+    for (const auto& f : kFields) keys.emplace_back(f.name);
+    return keys;
+}
+
 void checkKeypadPasswordSeed(const Json& document) {
-    if (!document.contains("keypad_passwords")) return;
-    const auto& entries = document["keypad_passwords"];
-    if (!entries.is_array()) throw SeedError("keypad_passwords", "is not a list");
+    const auto& entries = document.value("keypad_passwords", Json::array());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto where = "keypad_passwords[" + std::to_string(i) + "]";
         const auto& entry = entries[i];
-        if (!entry.is_object()) throw SeedError(where, "is not an object");
         for (const auto& f : kFields) {
             const std::string name = f.name;
             const bool required = name == "lock_id" || name == "pwd_no";
@@ -420,7 +423,14 @@ void seedKeypadPasswords(SQLite::Database& db, const Json& document) {
         if (text(entry["pwd_type"]) != kOneTimePassword) continue;
         const auto sent =
             entry.contains("created_time") ? entry["created_time"] : entry.value("valid_time_start", Json());
-        addToHistory(db, entry, number(text(sent)).value_or(nowMillis()));
+        const auto opTime = number(text(sent)).value_or(nowMillis());
+        // A seed entry changed and applied again: its send is in the history already.
+        SQLite::Statement sentBefore(
+            db, "SELECT 1 FROM one_time_password_history WHERE lock_id = ? AND pwd_no = ? AND op_time = ?");
+        bindOptional(sentBefore, 1, entry, "lock_id", Kind::Id);
+        bindOptional(sentBefore, 2, entry, "pwd_no", Kind::Id);
+        sentBefore.bind(3, opTime);
+        if (!sentBefore.executeStep()) addToHistory(db, entry, opTime);
     }
 }
 

@@ -35,8 +35,10 @@ inline constexpr std::int64_t kOneTimeValidMillis = 2 * 3600 * 1000;
 inline constexpr std::size_t kDrawnDigits = 10;
 
 void createKeypadPasswordTables(SQLite::Database& db);
+// The keys of a seed's "keypad_passwords" entry.
+std::vector<std::string> keypadPasswordSeedKeys();
 // Throws SeedError for a "keypad_passwords" entry the emulator cannot take, before anything is
-// stored.
+// stored (after checkSeedForm, SeedFormat.h).
 void checkKeypadPasswordSeed(const Json& document);
 // {"keypad_passwords": [{"lock_id", "pwd_no", "pwd_type", "pwd_text", and any of "name", "status",
 // "valid_time_start", "valid_time_end" (milliseconds), "pwd_user_id", "pwd_user_name",

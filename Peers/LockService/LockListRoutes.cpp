@@ -16,15 +16,6 @@ namespace {
 
 constexpr std::int64_t kDefaultPageSize = 10;
 
-// The seed keys a lock's row shows as they are.
-constexpr const char* kProfileKeys[] = {
-    "name",        "remark_name",      "remark_user_name", "lock_kind",        "power",
-    "comu_status", "rssi_node_rcv",    "lock_status",      "lock_bias_status", "anti_lock_status",
-    "door_status", "door_status_time", "region_code",      "door_type",        "install_type",
-    "description", "software_version", "hardware_version"};
-constexpr const char* kGatewayKeys[] = {"node_kind",   "remark_name", "comu_status", "wifi_rssi",
-                                        "region_code", "address",     "name",        "status"};
-
 Json parsedInfo(const std::string& stored) {
     auto info = Json::parse(stored, nullptr, false);
     return info.is_object() ? info : Json::object();
@@ -267,7 +258,7 @@ void seedLockList(SQLite::Database& db, const Json& document) {
     for (const auto& lock : document.value("locks", Json::array())) {
         const auto lockId = number(text(lock.value("lock_id", Json()))).value_or(0);
         Json info = Json::object();
-        for (const char* key : kProfileKeys) {
+        for (const char* key : kLockProfileKeys) {
             if (lock.contains(key) && !lock[key].is_null()) info[key] = text(lock[key]);
         }
         if (lock.contains("install_address")) info["address"] = text(lock["install_address"]);
@@ -285,7 +276,7 @@ void seedLockList(SQLite::Database& db, const Json& document) {
     }
     for (const auto& gateway : document.value("gateways", Json::array())) {
         Json info = Json::object();
-        for (const char* key : kGatewayKeys) {
+        for (const char* key : kGatewayProfileKeys) {
             if (gateway.contains(key) && !gateway[key].is_null()) info[key] = text(gateway[key]);
         }
         SQLite::Statement insert(

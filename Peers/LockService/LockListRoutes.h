@@ -28,6 +28,14 @@ inline constexpr const char* kListNoSuchLock = "LK0002";
 inline constexpr const char* kLockNotAllowed = "LK0003";
 
 void createLockListTables(SQLite::Database& db);
+// The seed keys a lock's and a gateway's list row show as they are.
+inline constexpr const char* kLockProfileKeys[] = {
+    "name",        "remark_name",      "remark_user_name", "lock_kind",        "power",
+    "comu_status", "rssi_node_rcv",    "lock_status",      "lock_bias_status", "anti_lock_status",
+    "door_status", "door_status_time", "region_code",      "door_type",        "install_type",
+    "description", "software_version", "hardware_version"};
+inline constexpr const char* kGatewayProfileKeys[] = {
+    "node_kind", "remark_name", "comu_status", "wifi_rssi", "region_code", "address", "name", "status"};
 // From the seed's "locks" entries the shown fields ("name", "remark_name", "remark_user_name",
 // "lock_kind", "power", "comu_status", "rssi_node_rcv", "lock_status", "door_status", ...,
 // "install_address" as the row's "address"); "default_flag" "Y" marks the lock first-used for its

@@ -18,6 +18,7 @@
 #include "Peers/LockService/RecordTables.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/SecretRoutes.h"
+#include "Peers/LockService/SeedFormat.h"
 #include "Peers/LockService/ServerClockRoutes.h"
 #include "Peers/LockService/SmsCodeRoutes.h"
 #include "Peers/LockService/UnlockRoutes.h"
@@ -39,8 +40,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace lockservice {
@@ -270,18 +269,20 @@ void LockService::createTables() {
 }
 
 void LockService::seed(const Json& document) {
+    applySeed(document, false);
+}
+
+void LockService::seedNewEntries(const Json& document) {
+    applySeed(document, true);
+}
+
+void LockService::applySeed(const Json& document, bool newEntriesOnly) {
     // Checked before anything is stored, so that a refused seed changes nothing.
-    std::vector<std::int64_t> userIds;
-    if (document.contains("users")) {
-        const auto& users = document["users"];
-        if (!users.is_array()) throw SeedError("users", "is not a list");
-        for (size_t i = 0; i < users.size(); ++i) {
-            const auto where = "users[" + std::to_string(i) + "]";
-            if (!users[i].is_object()) throw SeedError(where, "is not an object");
-            auto id = number(text(users[i].value("user_id", Json())));
-            if (!id) throw SeedError(where + ".user_id", "is not a number");
-            userIds.push_back(*id);
-        }
+    checkSeedForm(document);
+    const auto& users = document.value("users", Json::array());
+    for (size_t i = 0; i < users.size(); ++i) {
+        if (!number(text(users[i].value("user_id", Json()))))
+            throw SeedError("users[" + std::to_string(i) + "].user_id", "is not a number");
     }
     checkKeypadPasswordSeed(document);
     auto fixedCode = [&](const char* key, std::size_t length, const char* fault, bool digitsOnly) {
@@ -305,33 +306,27 @@ void LockService::seed(const Json& document) {
     std::lock_guard lock(mutex_);
     // One transaction: a database file syncs once for the whole seed, not once a row.
     SQLite::Transaction transaction(*db_);
-    seedLocks(*db_, document);
-    seedCards(*db_, document);
-    seedAppVersions(*db_, document);
-    seedLockFirmwares(*db_, document);
-    seedPasswordDeletions(*db_, document);
-    seedUnlockRecords(*db_, document);
-    seedLockList(*db_, document);
-    seedMessages(*db_, document);
-    seedKeypadPasswords(*db_, document);
-    seedHandover(*db_, document);
-    seedLockFactory(*db_, document);
-    seedGatewayFactory(*db_, document);
-    for (size_t i = 0; i < userIds.size(); ++i) {
-        const auto& user = document["users"][i];
+    // Every entry applied is recorded, so that a start on the database file applies none again.
+    const auto newEntries = takeNewSeedEntries(*db_, document);
+    const auto& fresh = newEntriesOnly ? newEntries : document;
+    for (auto* seedPart :
+         {seedLocks, seedCards, seedAppVersions, seedLockFirmwares, seedPasswordDeletions, seedUnlockRecords,
+          seedLockList, seedMessages, seedKeypadPasswords, seedHandover, seedLockFactory, seedGatewayFactory})
+        seedPart(*db_, fresh);
+    for (const auto& user : fresh.value("users", Json::array())) {
         const auto salt = randomHex(16);
         SQLite::Statement insert(
             *db_,
             "INSERT OR REPLACE INTO users (user_id, account, salt, hash, name, mobile, email,"
             " certificate_id, header_img, role_code) VALUES (?,?,?,?,?,?,?,?,?,?)");
-        insert.bind(1, userIds[i]);
+        insert.bind(1, *number(text(user["user_id"])));
         insert.bind(2, text(user.value("account", Json())));
         insert.bind(3, salt);
         // An account seeded without a password keeps no hash: no password signs it in.
         const auto password = text(user.value("password", Json()));
         insert.bind(4, password.empty() ? std::string() : hashPassword(password, salt));
         int index = 5;
-        for (const char* key : {"name", "mobile", "email", "certificate_id", "header_img", "role_code"}) {
+        for (const char* key : kUserProfileKeys) {
             if (user.contains(key)) {
                 insert.bind(index, text(user[key]));
             } else {
@@ -350,15 +345,8 @@ void LockService::networkJoined(const std::string& address, int signalPercent) {
     withDatabase([&](SQLite::Database& db) { recordNetworkJoin(db, address, signalPercent); });
 }
 
-bool LockService::seedFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto document = Json::parse(ss.str(), nullptr, false);
-    if (document.is_discarded()) return false;
-    seed(document);
-    return true;
+void LockService::seedFile(const std::string& path) {
+    seedNewEntries(readSeedFile(path));
 }
 
 LockService::ParameterErrorScope::ParameterErrorScope(LockService& service, std::string code)
@@ -369,8 +357,9 @@ LockService::ParameterErrorScope::~ParameterErrorScope() {
 }
 
 void LockService::route(const std::string& path, Handler handler) {
-    routes_[path] = {[handler = std::move(handler)](const Form& form, const FileParts&) { return handler(form); },
-                     parameterError_};
+    routes_[path] = {
+        [handler = std::move(handler)](const Form& form, const FileParts&) { return handler(form); },
+        parameterError_};
 }
 
 std::variant<Session, Json> LockService::sessionOf(const Form& form, bool checkPhoneSn) {
@@ -683,8 +672,8 @@ int LockService::start(int port, std::error_code& failure) {
         }
     });
     // Whatever else a handler lets escape.
-    server_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& response, std::exception_ptr) { setInternalError(response); });
+    server_->set_exception_handler([](const httplib::Request&, httplib::Response& response,
+                                      std::exception_ptr) { setInternalError(response); });
     if (options_.verbose) {
         // Method, path and status only: bodies hold passwords and tokens.
         server_->set_logger([](const httplib::Request& request, const httplib::Response& response) {

@@ -66,7 +66,8 @@ inline constexpr const char* kInternalError = "CM9999";
 inline constexpr int kGarbledStatus = 502;
 inline constexpr const char* kGarbledType = "text/html";
 inline constexpr const char* kGarbledPage =
-    "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad Gateway</h1></center>\r\n"
+    "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad "
+    "Gateway</h1></center>\r\n"
     "</body>\r\n</html>\r\n";
 // The refusal of a form whose text is not UTF-8, for routes of no feature with a parameter error of
 // its own.
@@ -75,7 +76,7 @@ inline constexpr const char* kParameterError = "CM0422";
 // Bounds of the HTTP side, so that stalled or slow clients cannot starve the others. Every loopback
 // client has the same address: the bounds are the service's, not a client's.
 struct ConnectionLimits {
-    std::size_t workers = 32;                         // requests served at once; more wait in turn
+    std::size_t workers = 32;  // requests served at once; more wait in turn
     // Connections held at once. Past it, the one waiting longest for its request gives way to a
     // newcomer; while every one held is being served, newcomers wait to be accepted.
     std::size_t connections = 512;
@@ -130,11 +131,17 @@ class LockService {
     // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]};
     // an account without a "password" cannot sign in. "fixed_image_code" (4 letters or digits) and
     // "fixed_sms_code" (6 digits) make every image code and every SMS code that one, for the demo. A
-    // user whose "user_id" is not a plain number, or a fixed code of another form, throws SeedError
-    // before anything is stored.
+    // key the format does not have (SeedFormat.h), a user whose "user_id" is not a plain number, or a
+    // fixed code of another form, throws SeedError before anything is stored. Every entry is applied,
+    // over the record of the same key: tests seed again to put records back.
     void seed(const Json& document);
-    // False when the file cannot be read or is not JSON; throws what `seed` throws.
-    bool seedFile(const std::string& path);
+    // As `seed`, but an entry the database took from a seed before is not applied again, as the program
+    // starts on a database file an earlier run kept: the same seed changes nothing, an entry added to
+    // it or changed in it is applied (takeNewSeedEntries, SeedFormat.h).
+    void seedNewEntries(const Json& document);
+    // `seedNewEntries` of a JSON file; throws SeedError when it cannot be read or is not JSON (with the
+    // line and column), and what `seed` throws.
+    void seedFile(const std::string& path);
 
     // Listens on 127.0.0.1 (port 0: a free one) in a thread of its own; returns the port, or -1 (and
     // stays stopped, `failure` saying why: std::errc::address_in_use for a port another server holds,
@@ -253,6 +260,7 @@ class LockService {
 
   private:
     void createTables();
+    void applySeed(const Json& document, bool newEntriesOnly);
     void addAccountRoutes();
     std::optional<Json> userRow(std::int64_t userId);
     // The caller's session, or the refusal: an unknown or expired token, or (when `phoneSn` is

@@ -127,13 +127,15 @@ void seedLocks(SQLite::Database& db, const Json& document) {
         insert.bind(3, number(text(lock.value("kind", Json("0")))).value_or(0));
         insert.bind(4, number(text(lock.value("owner", Json("0")))).value_or(0));
         insert.exec();
-        // The function password set at the lock's installation.
+        // The function password set at the lock's installation; once, when a changed seed entry of the
+        // lock is applied again.
         const auto functionPassword = text(lock.value("function_password", Json()));
         if (!functionPassword.empty()) {
             SQLite::Statement password(
                 db,
-                "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at,"
-                " pwd_text) VALUES (?,?,?,?,'set',?,?)");
+                "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at, pwd_text)"
+                " SELECT ?1, ?2, ?3, ?4, 'set', ?5, ?6 WHERE NOT EXISTS (SELECT 1 FROM passwords"
+                " WHERE lock_id = ?1 AND kind = ?3 AND pwd_no = ?4 AND state = 'set' AND pwd_text = ?6)");
             password.bind(1, lockId);
             password.bind(2, number(text(lock.value("owner", Json("0")))).value_or(0));
             password.bind(3, static_cast<int>(server_commands::kFunctionPassword));

@@ -174,7 +174,9 @@ void seedPasswordDeletions(SQLite::Database& db, const Json& document) {
         if (!entry.is_object()) continue;
         SQLite::Statement insert(db,
                                  "INSERT INTO passwords (lock_id, user_id, kind, pwd_no, state, created_at)"
-                                 " VALUES (?,0,?,?,'deleting',?)");
+                                 " SELECT ?1, 0, ?2, ?3, 'deleting', ?4 WHERE NOT EXISTS (SELECT 1 FROM"
+                                 " passwords WHERE lock_id = ?1 AND kind = ?2 AND pwd_no = ?3 AND"
+                                 " state = 'deleting')");
         insert.bind(1, unsignedOf(entry.value("lock_id", Json())).value_or(0));
         insert.bind(2,
                     unsignedOf(entry.value("kind", Json(sc::kCustomPassword))).value_or(sc::kCustomPassword));

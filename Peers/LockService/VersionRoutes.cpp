@@ -16,11 +16,6 @@ void createVersionTable(SQLite::Database& db) {
         " donwload_url TEXT, force_update TEXT, description TEXT, PRIMARY KEY (app_os, app_id));");
 }
 
-// The record's texts as the reply names them, besides "donwload_url".
-constexpr const char* kFirmwareKeys[] = {
-    "hardware_version", "lock_kind",    "software_version",  "type",        "description",
-    "force_update",     "created_time", "last_updated_time", "vlidate_code"};
-
 void createFirmwareTable(SQLite::Database& db) {
     db.exec(
         "CREATE TABLE IF NOT EXISTS lock_firmwares (id INTEGER PRIMARY KEY, hardware_version TEXT NOT NULL,"
@@ -104,7 +99,7 @@ void seedAppVersions(SQLite::Database& db, const Json& document) {
                                  "INSERT OR REPLACE INTO app_versions (app_os, app_id, version, donwload_url,"
                                  " force_update, description) VALUES (?,?,?,?,?,?)");
         int index = 1;
-        for (const char* key : {"app_os", "app_id", "version", "donwload_url", "force_update", "description"})
+        for (const char* key : kAppVersionKeys)
             insert.bind(index++, text(entry.value(key, Json())));
         insert.exec();
     }

@@ -11,6 +11,15 @@ inline constexpr const char* kVersionParameterError = "AV0001";
 inline constexpr const char* kLockVersionParameterError = "LV0001";
 inline constexpr const char* kLockFirmwarePath = "system/app/lock_firmware";
 
+// A firmware record's texts as the reply names them, besides "donwload_url"; the seed gives them with
+// "id" and "image".
+inline constexpr const char* kFirmwareKeys[] = {
+    "hardware_version", "lock_kind",    "software_version",  "type",        "description",
+    "force_update",     "created_time", "last_updated_time", "vlidate_code"};
+// An application version's fields, as seeded.
+inline constexpr const char* kAppVersionKeys[] = {"app_os",       "app_id",       "version",
+                                                  "donwload_url", "force_update", "description"};
+
 // {"app_versions": [{"app_os", "app_id", "version", "donwload_url", "force_update", "description"}]}
 void seedAppVersions(SQLite::Database& db, const Json& document);
 // {"lock_firmwares": [{"id", "hardware_version", "lock_kind", "software_version", "image" (Base64),

@@ -14,7 +14,9 @@
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-}
+// A mistake in what the program was given: an option, the seed or the database.
+constexpr int kUsageError = 2;
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Emulator of the lock service's HTTP API (loopback only)"};
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
     bool expired = false;
     std::string publicURL;
     app.add_option("-p,--port", port, "Loopback port; 0 picks a free one")->check(CLI::Range(0, 65535));
-    app.add_option("-s,--seed", seed, "JSON file with the accounts to start with")->check(CLI::ExistingFile);
+    app.add_option("-s,--seed", seed,
+                   "JSON file with the accounts to start with; on a database that took it before, only "
+                   "what was added to it or changed in it since is applied");
     app.add_option("-d,--database", options.database, "SQLite file of the state (default: in memory)");
     app.add_option("--token-lifetime", options.tokenLifetime, "Seconds a session token stays valid");
     app.add_flag("--issue-expired-tokens", expired, "Tests: every token issued has expired already");
@@ -42,7 +46,12 @@ int main(int argc, char** argv) {
                 return "must be an http:// or https:// URL ending with /";
             },
             "URL"));
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help and its like end well; every other mistake on the command line is a usage error.
+        return app.exit(e) == 0 ? 0 : kUsageError;
+    }
     if (expired) options.tokenLifetime = 0;
 
     std::unique_ptr<lockservice::LockService> made;
@@ -55,17 +64,14 @@ int main(int argc, char** argv) {
             "lockservice: give --database a file in a folder the emulator may write in, or leave it out "
             "to keep the state in memory\n",
             error.what());
-        return 2;
+        return kUsageError;
     }
     auto& service = *made;
     try {
-        if (!seed.empty() && !service.seedFile(seed)) {
-            std::fprintf(stderr, "lockservice: cannot read the seed file %s\n", seed.c_str());
-            return 1;
-        }
+        if (!seed.empty()) service.seedFile(seed);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "lockservice: seed file %s: %s\n", seed.c_str(), error.what());
-        return 2;
+        return kUsageError;
     }
     std::signal(SIGTERM, [](int) { stopRequested = 1; });
     std::signal(SIGINT, [](int) { stopRequested = 1; });

@@ -1,10 +1,13 @@
 #include "Platform/Foundation/CurlTransport.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <openssl/tls1.h>
 #include <poll.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Platform/Foundation/CurlDebugText.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -26,9 +30,28 @@ namespace platform {
 
 namespace {
 
-void initCurlOnce() {
+// The transport's own log, on standard error, where it never mixes with a program's output.
+spdlog::logger& log() {
+    static auto logger =
+        std::make_shared<spdlog::logger>("libcurl", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    return *logger;
+}
+
+// Why libcurl's debug text cannot be read here, or empty when it can; logged once.
+std::string initCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::string unknownWords;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        const auto* version = curl_version_info(CURLVERSION_NOW);
+        const std::string_view tls = version->ssl_version ? version->ssl_version : "";
+        log().info("libcurl {}，TLS 库 {}", version->version, tls.empty() ? "无" : tls);
+        if (!curl_text::wordsKnownOf(version->version_num))
+            unknownWords = "版本早于 7.88";
+        else if (!tls.starts_with("OpenSSL/"))
+            unknownWords = "TLS 库不是 OpenSSL";
+    });
+    return unknownWords;
 }
 
 int urlErrorFor(CURLcode code) {
@@ -77,28 +100,27 @@ constexpr const char* kSentAndLost = "连接在回复之前断开，请求已发
 constexpr unsigned char kTlsChangeCipherSpec = 20, kTlsAlert = 21, kTlsHandshake = 22,
                         kTlsApplicationData = 23;
 
-int localPortOf(int fd) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return -1;
-    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6&>(address).sin6_port);
-    return -1;
+// One end of a socket as libcurl's pre-request callback names it: its address as text and its port.
+bool endOf(int fd, decltype(::getsockname) name, std::string& address, int& port) {
+    sockaddr_storage end{};
+    socklen_t length = sizeof end;
+    if (name(fd, reinterpret_cast<sockaddr*>(&end), &length) != 0) return false;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (end.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(end);
+        port = ntohs(v4.sin_port);
+        return ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text) && (address = text, true);
+    }
+    if (end.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(end);
+        port = ntohs(v6.sin6_port);
+        return ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text) && (address = text, true);
+    }
+    return false;
 }
 
 int defaultPort(const URLParts& parts) {
     return parts.port ? parts.port : parts.scheme == "https" ? 443 : 80;
-}
-
-// The number right after `label` in `text`, when there is one.
-std::optional<std::uint32_t> numberAfter(std::string_view text, std::string_view label) {
-    const auto at = text.find(label);
-    if (at == std::string_view::npos) return std::nullopt;
-    std::uint32_t value = 0;
-    const char* first = text.data() + at + label.size();
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    if (error != std::errc() || end == first) return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -111,6 +133,15 @@ struct CurlTransport::Impl {
         bool operator<(const Address& other) const {
             return std::tie(local, localPort, peer, peerPort) <
                    std::tie(other.local, other.localPort, other.peer, other.peerPort);
+        }
+        bool operator==(const Address&) const = default;
+        // The addresses of the socket `fd`; none when the system cannot tell them.
+        static std::optional<Address> of(int fd) {
+            Address address;
+            if (!endOf(fd, ::getsockname, address.local, address.localPort) ||
+                !endOf(fd, ::getpeername, address.peer, address.peerPort))
+                return std::nullopt;
+            return address;
         }
     };
     struct Connection {
@@ -160,20 +191,26 @@ struct CurlTransport::Impl {
     //   opened), the connection is looked at: when the peer is closing it, nothing is written and the
     //   transfer starts again on a new connection, once at most;
     // - a later attempt goes out only while the earlier ones wrote nothing of the request that the
-    //   service may have read; else the transfer ends as a lost connection. An attempt that wrote
-    //   bytes of the request may have reached the service, unless the service said otherwise: over
-    //   HTTP/2 a stream it refused (REFUSED_STREAM) or one past its GOAWAY's last stream id it never
-    //   took. libcurl 7.88 tells these only in its debug text (the stream it opened for the transfer,
-    //   a GOAWAY's last stream id, a refusal), which the transfer reads; text it does not find tells
-    //   nothing, and the bytes decide. CURLINFO_REQUEST_SIZE also counts what opening a connection
-    //   wrote (a proxy's CONNECT request), so an attempt's share is what the count gained from its
-    //   start until a new connection opens or the next attempt starts;
+    //   service may have read and got no byte of a reply; else the transfer ends as a lost
+    //   connection. An attempt's bytes are those libcurl says it wrote of the request from the
+    //   pre-request callback on, so what opening a connection writes (a proxy's CONNECT request) is
+    //   no part of them: over https those its debug callback hands over (its headers and body out),
+    //   which the HTTP/2 facts need anyway; over plain http what CURLINFO_REQUEST_SIZE gained (the
+    //   debug text costs more than the rest of this rule), except on the libcurls that never update
+    //   that count (curl_text::requestSizeCounted). An attempt that wrote bytes may have reached the
+    //   service, unless the service said otherwise before any reply: over HTTP/2 a stream it refused
+    //   or one past its GOAWAY's last stream id it never took. libcurl tells these only in its debug
+    //   text (curl_text::read), in words known from 7.88 on with OpenSSL; on another libcurl, or one
+    //   that says nothing of the stream it opened, the bytes alone decide;
     // - a transfer curl gives up on whose attempts the service never took starts again on a new
     //   connection, once at most (curl gives up on an HTTP/2 stream whose GOAWAY came while it was
     //   being opened, with an empty CURLE_HTTP2).
     struct Attempt {
-        std::optional<long> at;  // the count when it started; none when no attempt is under way
+        bool underWay = false;
         std::shared_ptr<Connection> connection;
+        size_t written = 0;        // the request's bytes libcurl wrote, by its debug callback
+        long countAtStart = 0;     // else CURLINFO_REQUEST_SIZE when it started
+        bool replied = false;      // a byte of a reply came
         std::uint32_t stream = 0;  // HTTP/2: the stream curl opened for it, 0 before one
         bool refused = false;      // HTTP/2: the service refused its stream
     };
@@ -190,7 +227,8 @@ struct CurlTransport::Impl {
         RunLoop::Work work;
 
         Attempt attempt;
-        bool reached = false;  // an attempt that ended may have reached the service
+        bool debugText = false;  // its attempts' bytes come from libcurl's debug callback
+        bool reached = false;    // an attempt that ended may have reached the service
         char failure[CURL_ERROR_SIZE] = {};
         bool startAgain = false;  // its kept connection was closing before the request was written
         int startsAgain = 0;
@@ -204,18 +242,20 @@ struct CurlTransport::Impl {
         int causeCode = 0;
         std::string cause;
 
-        long count() const {
+        long requestSize() const {
             long bytes = 0;
             curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &bytes);
             return bytes;
         }
         Ended endAttempt() {
-            if (!attempt.at) return Ended::NoAttempt;
+            if (!attempt.underWay) return Ended::NoAttempt;
+            if (!debugText)
+                attempt.written = static_cast<size_t>(std::max(0L, requestSize() - attempt.countAtStart));
             const auto& connection = attempt.connection;
             const bool said =
-                connection && connection->multiplexed &&
+                impl->wordsKnown && !attempt.replied && connection && connection->multiplexed &&
                 (attempt.refused || (attempt.stream != 0 && attempt.stream > connection->lastStreamTaken));
-            const bool taken = !said && count() > *attempt.at;
+            const bool taken = attempt.replied || (!said && attempt.written > 0);
             reached = reached || taken;
             attempt = {};
             return taken ? Ended::MayHaveReached : Ended::NeverTaken;
@@ -253,27 +293,48 @@ struct CurlTransport::Impl {
             transfer.startAgain = true;
             return CURL_PREREQFUNC_ABORT;
         }
-        transfer.attempt = {transfer.count(), connection};
+        transfer.attempt = {.underWay = true, .connection = connection};
+        if (!transfer.debugText) transfer.attempt.countAtStart = transfer.requestSize();
         transfer.headersEnded = false;
         return CURL_PREREQFUNC_OK;
     }
 
-    // libcurl's debug text, over HTTPS: the HTTP/2 facts of the rule above.
-    static int onDebugText(CURL* easy, curl_infotype type, char* text, size_t size, void* user) {
-        if (type != CURLINFO_TEXT) return 0;
+    // libcurl's debug callback: the bytes of the rule above, and its HTTP/2 facts.
+    static int onDebug(CURL* easy, curl_infotype type, char* text, size_t size, void* user) {
         auto& transfer = *static_cast<Transfer*>(user);
-        const std::string_view line(text, size);
-        if (const auto stream = numberAfter(line, "Using Stream ID: ")) {
-            transfer.attempt.stream = *stream;
-        } else if (line.find("REFUSED_STREAM") != std::string_view::npos) {
-            transfer.attempt.refused = true;
-        } else if (line.find("GOAWAY") != std::string_view::npos) {
+        auto& attempt = transfer.attempt;
+        switch (type) {
+            case CURLINFO_HEADER_OUT:
+                // Its stream is told before its headers go out; a libcurl that told none has other words.
+                if (attempt.underWay && attempt.stream == 0 && attempt.connection &&
+                    attempt.connection->multiplexed)
+                    transfer.impl->wordsUnknown("它没有说出为请求打开的 HTTP/2 流");
+                [[fallthrough]];
+            case CURLINFO_DATA_OUT:
+                if (attempt.underWay) attempt.written += size;
+                return 0;
+            case CURLINFO_HEADER_IN:
+            case CURLINFO_DATA_IN:
+                if (attempt.underWay) attempt.replied = true;
+                return 0;
+            case CURLINFO_TEXT:
+                break;
+            default:
+                return 0;
+        }
+        using Kind = curl_text::Fact::Kind;
+        const auto fact = curl_text::read({text, size});
+        if (fact.kind == Kind::StreamOpened) {
+            attempt.stream = fact.number;
+        } else if (fact.kind == Kind::Refused) {
+            attempt.refused = true;
+        } else if (fact.kind == Kind::GoAway) {
             // Told on whichever transfer read it: the connection is the one curl has that transfer on.
-            const auto last = numberAfter(line, "last_stream=");
-            const auto* tls = tlsOf(easy);
-            for (auto& [address, connection] : transfer.impl->connections) {
-                if (last && tls && connection->tls == tls)
-                    connection->lastStreamTaken = std::min(connection->lastStreamTaken, *last);
+            if (const auto* tls = tlsOf(easy)) {
+                for (auto& [address, connection] : transfer.impl->connections) {
+                    if (connection->tls == tls)
+                        connection->lastStreamTaken = std::min(connection->lastStreamTaken, fact.number);
+                }
             }
         }
         return 0;
@@ -281,6 +342,7 @@ struct CurlTransport::Impl {
 
     static size_t onHeader(char* text, size_t size, size_t count, void* user) {
         auto& transfer = *static_cast<Transfer*>(user);
+        if (transfer.attempt.underWay) transfer.attempt.replied = true;
         const std::string_view line(text, size * count);
         if (line.starts_with("HTTP/")) {
             transfer.headersEnded = false;
@@ -293,7 +355,7 @@ struct CurlTransport::Impl {
                    std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
                        return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
                    })) {
-            const auto value = line.substr(std::min(line.find_first_not_of(' ', name.size()), line.size()));
+            const auto value = line.substr(std::min(line.find_first_not_of(" \t", name.size()), line.size()));
             std::from_chars(value.data(), value.data() + value.size(), transfer.lengthSaid);
         }
         return size * count;
@@ -301,6 +363,7 @@ struct CurlTransport::Impl {
 
     static size_t onData(char* data, size_t size, size_t count, void* user) {
         auto& transfer = *static_cast<Transfer*>(user);
+        if (transfer.attempt.underWay) transfer.attempt.replied = true;
         const size_t bytes = size * count;
         const size_t bound = transfer.request.maxReplyBytes;
         if (bytes > bound - std::min(bound, transfer.data.size())) {
@@ -354,9 +417,23 @@ struct CurlTransport::Impl {
     std::vector<std::pair<int, TransferId>> unadopted;
     std::vector<int> sockets;
     TransferId next = 1;
+    // Whether libcurl's debug text says what the service never took in words known here; when not,
+    // nothing written goes out again.
+    bool wordsKnown = false;
+    const bool requestSizeCounted =
+        curl_text::requestSizeCounted(curl_version_info(CURLVERSION_NOW)->version_num);
+
+    void wordsUnknown(std::string_view why) {
+        if (!wordsKnown) return;
+        wordsKnown = false;
+        static std::once_flag told;
+        std::call_once(
+            told, [why] { log().warn("libcurl 调试文字的说法未知（{}）：写出过的请求一律不再重发", why); });
+    }
 
     Impl() {
-        initCurlOnce();
+        wordsKnown = true;
+        if (const auto why = initCurlOnce(); !why.empty()) wordsUnknown(why);
         multi = curl_multi_init();
         share = curl_share_init();
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -381,8 +458,9 @@ struct CurlTransport::Impl {
     // The connection a transfer's request is about to go on, and whether its attempt opened it.
     std::pair<std::shared_ptr<Connection>, bool> connectionFor(const Address& address,
                                                                const Transfer& transfer) {
+        // Two origins may share a local port: the socket is the one with both ends named.
         for (auto it = unadopted.begin(); it != unadopted.end(); ++it) {
-            if (localPortOf(it->first) != address.localPort) continue;
+            if (Address::of(it->first) != address) continue;
             auto connection = std::make_shared<Connection>(connectionOn(it->first, transfer.easy));
             const bool fresh = it->second == transfer.id;
             unadopted.erase(it);
@@ -448,19 +526,21 @@ struct CurlTransport::Impl {
         // The session's loop timer owns the time-out; this real-time one only ends a transfer whose
         // virtual clock stands still.
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout * 1000));
-        if (const auto parts = parseURL(request.url)) {
+        const auto parts = parseURL(request.url);
+        if (parts) {
             if (isLoopbackHost(parts->host)) curl_easy_setopt(easy, CURLOPT_PROXY, "");
-            // HTTP/2 comes over TLS only; its facts come as debug text, which costs a little per line.
-            if (parts->scheme == "https") {
-                // Requests started together wait for a connection being opened to the same service, and
-                // share it when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS
-                // session. Plain http is HTTP/1.1 alone, where curl would hold each until the first
-                // reply's status line.
-                curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
-                curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-                curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &onDebugText);
-                curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &stored);
-            }
+            // Requests started together wait for a connection being opened to the same service, and
+            // share it when it is HTTP/2; over HTTP/1.1 each then opens its own, resuming its TLS
+            // session. Plain http is HTTP/1.1 alone, where curl would hold each until the first
+            // reply's status line.
+            if (parts->scheme == "https") curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+        }
+        stored.debugText = !requestSizeCounted || !parts || parts->scheme != "http";
+        // libcurl calls its debug callback only when verbose, and then formats every line of its text.
+        if (stored.debugText) {
+            curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+            curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &onDebug);
+            curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &stored);
         }
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &stored);

@@ -341,7 +341,33 @@ bool Driver::type(const std::string& query, const std::string& text) {
         if (!tapView(v, 1)) return false;
         if (!v->isFirstResponder()) return fail(v->describe() + " does not start editing");
     }
-    for (auto& ch : utf8Characters(text)) input->replace({utf16Length(input->text()), 0}, ch);
+    const bool hadText = !input->text().empty();
+    std::string refused;
+    std::size_t refusedCount = 0;
+    for (auto& ch : utf8Characters(text)) {
+        const auto before = input->text();
+        // A delegate may take a keystroke by changing the text itself and answering no.
+        if (!input->replace({utf16Length(before), 0}, ch) && input->text() == before) {
+            refused += ch;
+            ++refusedCount;
+        }
+    }
+    typingRefusal_.clear();
+    if (refusedCount == 0) return true;
+    auto* field = dynamic_cast<TextField*>(v.get());
+    if (field && field->secureTextEntry) {
+        typingRefusal_ = v->describe() + " refused " + std::to_string(refusedCount) + " character" +
+                         (refusedCount == 1 ? "" : "s") + " (it holds " +
+                         std::to_string(utf8Characters(input->text()).size()) + ")";
+        return true;
+    }
+    typingRefusal_ = v->describe() + " refused \"" + refused + "\" (it reads \"" +
+                     (field ? field->displayText() : input->text()) + "\"";
+    if (hadText) {
+        const auto named = query.find(' ') == std::string::npos ? query : "\"" + query + "\"";
+        typingRefusal_ += "; type adds to a field's text: clear " + named + " first to replace it";
+    }
+    typingRefusal_ += ")";
     return true;
 }
 

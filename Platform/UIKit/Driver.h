@@ -53,8 +53,12 @@ class Driver {
     bool swipe(const ViewPtr& view, const std::string& direction);
 
     // --- Typing, as a keyboard would: the field is tapped (when not editing) and every character
-    // is offered to its delegate as one keystroke; refused keystrokes are dropped.
+    // is offered to its delegate as one keystroke, after the field's text; refused keystrokes are
+    // dropped, and typingRefusal() tells them.
     bool type(const std::string& query, const std::string& text);
+    // What the last type() that reached a field had refused: the field, the characters (a secure
+    // field's counted, never shown) and what it reads; empty when it took them all.
+    const std::string& typingRefusal() const { return typingRefusal_; }
     // Deletes the field's text with the backspace key, one character at a time.
     bool clear(const std::string& query);
     // The return key of the field being edited.
@@ -92,6 +96,7 @@ class Driver {
                        int tapCount);
     bool tapView(const ViewPtr& view, int taps);
     std::string error_;
+    std::string typingRefusal_;
 };
 
 }  // namespace platform::ui

@@ -50,6 +50,11 @@ std::vector<fs::path> DDFileLogger::sortedLogFilePaths() const {
     return files;
 }
 
+fs::path DDFileLogger::currentLogFile() {
+    waitForWrites();
+    return sink_->currentFile();
+}
+
 void DDFileLogger::rollLogFile(std::function<void()> completion) {
     waitForWrites();
     sink_->roll();

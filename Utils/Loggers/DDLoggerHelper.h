@@ -37,6 +37,9 @@ class DDFileLogger {
     const platform::fs::path& logsDirectory() const { return directory_; }
     // The log files, newest first.
     std::vector<platform::fs::path> sortedLogFilePaths() const;
+    // The file the lines handed over so far went to, once they are written; none when the next
+    // line starts a new one.
+    platform::fs::path currentLogFile();
     // Starts a new file; the completion runs on the main loop once the roll is done.
     void rollLogFile(std::function<void()> completion = nullptr);
     // Waits (in real time, at most a few seconds) until every line handed over so far is written.

@@ -23,7 +23,9 @@ void IntervalRollingSink::roll() {
 
 fs::path IntervalRollingSink::currentFile() {
     std::lock_guard lock(mutex_);
-    return open_ ? fs::path(file_.filename()) : fs::path();
+    std::error_code error;
+    if (!open_ || rollRequested_ || !fs::exists(file_.filename(), error)) return {};
+    return file_.filename();
 }
 
 void IntervalRollingSink::sink_it_(const spdlog::details::log_msg& msg) {

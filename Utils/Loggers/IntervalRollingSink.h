@@ -24,6 +24,7 @@ class IntervalRollingSink : public spdlog::sinks::base_sink<std::mutex> {
     // Counts completed flushes, so a writer can wait for its lines.
     std::uint64_t flushCount() const { return flushes_.load(); }
     void waitForFlushAfter(std::uint64_t count);
+    // The file the next line goes to; none when that line starts a new one.
     std::filesystem::path currentFile();
 
   protected:

@@ -27,12 +27,13 @@ TEST_F(DemoEnvironmentTest, TheSeedIsFixed) {
     const auto& lock = seed["locks"][0];
     EXPECT_EQ(lock["name"], "前门");
     EXPECT_EQ(lock["remark_name"], "前门");
-    EXPECT_EQ(lock["lock_no"], "10.1.2.3");
+    EXPECT_EQ(lock["address"], "10.1.2.3");
     EXPECT_EQ(lock["lock_kind"], "2");
-    EXPECT_EQ(lock["auth_type"], "20");
     EXPECT_EQ(lock["default_flag"], "N");
-    EXPECT_EQ(lock["start_time"], std::to_string(now - 86'400'000));
-    EXPECT_EQ(lock["end_time"], std::to_string(now + 365 * 86'400'000LL));
+    // The owner's key window, in seconds.
+    EXPECT_EQ(lock["members"][0]["user_id"], "1");
+    EXPECT_EQ(lock["members"][0]["valid_from"], std::to_string((now - 86'400'000) / 1000));
+    EXPECT_EQ(lock["members"][0]["valid_until"], std::to_string((now + 365 * 86'400'000LL) / 1000));
 }
 
 TEST_F(DemoEnvironmentTest, EveryCodeIsFixedAndTheFreeNumberRegisters) {

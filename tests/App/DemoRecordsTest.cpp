@@ -14,7 +14,8 @@ TEST(DemoRecordsTest, TheFrontDoorHasRecordsAndMessagesInTheDefaultRanges) {
     lockservice::LockService service;
     service.seed(seed);
     const auto session = testing_support::signedIn(service, "13800138000", {}, "lock2026");
-    const auto accessStart = seed["locks"][0]["start_time"].get<std::string>();
+    // The owner's key window starts then, in seconds.
+    const auto accessStart = seed["locks"][0]["members"][0]["valid_from"].get<std::string>() + "000";
     for (const auto& start : {std::string("1262275200000"), accessStart}) {
         auto form = session;
         form.insert({{"lock_id", "1"},

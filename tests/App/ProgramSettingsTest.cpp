@@ -41,6 +41,9 @@ TEST_F(ProgramSettingsTest, AFileLineThatIsNoKnownSettingIsRefusedAndSetsNothing
         {"a value in single quotes", "home = '/tmp/x'", "the value of home is in quotes", "home = /tmp/x"},
         {"a line without =", "serviceBaseURL https://locks.example.test/", "line 2 is no setting",
          "key = value"},
+        // Which of the two counted depended on the order the file was read in.
+        {"a key given twice", "home = /tmp/a\nlocale = zh_CN", "line 3: locale is given again (first on line 1)",
+         "keep one locale line"},
         {"a bundle fact", "bundle.CFBundleDisplayName = 岚启", "", ""},
         {"quotes inside a value", "serviceAccountName = the \"lock\" desk", "", ""},
     };
@@ -62,18 +65,22 @@ TEST_F(ProgramSettingsTest, AFileLineThatIsNoKnownSettingIsRefusedAndSetsNothing
     }
 }
 
-// A relative caFile is the file beside the settings, wherever lockapp was started from.
-TEST_F(ProgramSettingsTest, ARelativeAuthoritiesFileIsReadFromTheSettingsFilesFolder) {
+// A relative caFile or home is the one beside the settings, wherever lockapp was started from: a home
+// read from the current folder was a new, signed-out one when started elsewhere.
+TEST_F(ProgramSettingsTest, ARelativePathIsReadFromTheSettingsFilesFolder) {
     std::filesystem::create_directories(home() / "conf" / "certs");
     const auto file = home() / "conf" / "lockapp.settings";
-    std::ofstream(file) << "caFile = certs/ca.pem\n";
-    Settings settings;
-    ASSERT_FALSE(program_settings::loadFile(file, settings));
-    EXPECT_EQ(settings.get("caFile"), (home() / "conf" / "certs" / "ca.pem").string());
+    for (const char* key : {"caFile", "home"}) {
+        SCOPED_TRACE(key);
+        std::ofstream(file) << key << " = certs/ca.pem\n";
+        Settings settings;
+        ASSERT_FALSE(program_settings::loadFile(file, settings));
+        EXPECT_EQ(settings.get(key), (home() / "conf" / "certs" / "ca.pem").string());
 
-    std::ofstream(file) << "caFile = " << (home() / "elsewhere.pem").string() << "\n";
-    ASSERT_FALSE(program_settings::loadFile(file, settings));
-    EXPECT_EQ(settings.get("caFile"), (home() / "elsewhere.pem").string());
+        std::ofstream(file) << key << " = " << (home() / "elsewhere.pem").string() << "\n";
+        ASSERT_FALSE(program_settings::loadFile(file, settings));
+        EXPECT_EQ(settings.get(key), (home() / "elsewhere.pem").string());
+    }
 }
 
 TEST_F(ProgramSettingsTest, EachValueIsCheckedWithItsSettingNamed) {

@@ -407,6 +407,7 @@ TEST(TerminalCommandTest, HelpTellsAboutEveryCommandAndRefusesUnknownOnes) {
         {"clock", "the phone's clock"},
         {"foreground", "background, fore"}, {"quit", "Ctrl-D"},
         {"help", "help [COMMAND]"},
+        {"type", "it appends, so clear FIELD first to replace it"},
     };
     for (const auto& c : cases) {
         auto parsed = parseTerminalCommand(std::string("help ") + c.verb);

@@ -23,6 +23,7 @@
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
 #include "Platform/UIKit/UIKit.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {
@@ -40,12 +41,17 @@ class RecordingDelegate : public ApplicationDelegate {
 
 class SessionSignInScreen : public ViewController {
   public:
-    TextFieldPtr passwordField;
+    TextFieldPtr phoneField, passwordField;
     void viewDidLoad() override {
         setTitle("登录");
+        phoneField = TextField::create({20, 50, 280, 30});
+        phoneField->name = "phoneField";
+        phoneField->setLimit({.maxLength = 11, .digitsOnly = true});
+        view()->addSubview(phoneField);
         passwordField = TextField::create({20, 100, 280, 30});
         passwordField->name = "passwordField";
         passwordField->secureTextEntry = true;
+        passwordField->setLimit({.maxLength = 20});
         view()->addSubview(passwordField);
         auto button = Button::create(Button::Type::Custom, {20, 200, 280, 44});
         button->setTitle("登录");
@@ -110,6 +116,38 @@ TEST_F(TerminalSessionTest, RunsCommandsOnTheScreens) {
     EXPECT_TRUE(session.run("wait-gone -t 1 温馨提示").ok);
     EXPECT_TRUE(session.run("show").ok);
     EXPECT_TRUE(session.run("quit").quit);
+}
+
+// A field that refuses what is typed fails the line with what it refused: a full phone field kept the
+// previous account's number in silence, and the sign-in after it signed that account in.
+TEST_F(TerminalSessionTest, TypingThatTheFieldRefusesFailsTheLineWithWhatItRefused) {
+    const struct {
+        const char* what;
+        const char* before;  // the field's text first
+        std::string line;
+        std::string after;   // the field's text then
+        std::string error;   // empty: carried out
+    } cases[] = {
+        {"an empty field", "", "type phoneField 13900000001", "13900000001", ""},
+        {"a full field", "13900000001", "type phoneField 13900000002", "13900000001",
+         "phoneField refused \"13900000002\" (it reads \"13900000001\"; type adds to a field's text: clear "
+         "phoneField first to replace it)"},
+        {"digits past the limit", "", "type phoneField 1390000000123", "13900000001",
+         "phoneField refused \"23\" (it reads \"13900000001\")"},
+        {"full-width digits", "", "type phoneField １３９", "", "phoneField refused \"１３９\" (it reads \"\")"},
+        // Never the secret in the clear.
+        {"a secure field", "", "type passwordField 0123456789abcdefghijKLMN", "0123456789abcdefghij",
+         "passwordField refused 4 characters (it holds 20)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto field = c.line.find("phoneField") != std::string::npos ? screen->phoneField : screen->passwordField;
+        field->setText(c.before);
+        const auto outcome = session.run(c.line);
+        EXPECT_EQ(field->text(), c.after);
+        EXPECT_EQ(outcome.ok, c.error.empty());
+        EXPECT_EQ(outcome.error, c.error);
+    }
 }
 
 TEST_F(TerminalSessionTest, ReportsWhatCannotBeDone) {
@@ -234,6 +272,38 @@ TEST_F(TerminalSessionTest, ARequestThatFailsBelowTheServiceIsToldWithItsCauseAn
         << notices[0];
     EXPECT_EQ(notices[0].find("a1b2"), std::string::npos);
     EXPECT_TRUE(watching.takeNotices().empty()) << "told once";
+}
+
+// The file named is the one in use when the request failed, where its failure is: the sign-in's new
+// file, made before the notices are taken, holds none of it.
+TEST_F(TerminalSessionTest, AFailedRequestNamesTheRequestLogFileInUseWhenItFailed) {
+    using namespace platform;
+    TerminalSession watching;
+    auto helper = DDLoggerHelper::shareHelper();
+    helper->initailzeLoggerHelper();
+    InProcessTransport::install([](const URLRequest&, InProcessTransport::Responder responder) {
+        responder.fail(url_error::make(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9"));
+    });
+    std::vector<std::filesystem::path> inUse;
+    for (int request = 0; request < 2; ++request) {
+        if (request > 0) {
+            helper->startNewLog();  // as a sign-in does
+            runFor(1);
+        }
+        DDLoggerHelper::logForSuccessWithMainActionMessage("登录", std::to_string(request));
+        inUse.push_back(helper->fileLogger()->currentLogFile());
+        bool done = false;
+        URLSession::shared().start(URLRequest("http://127.0.0.1:9/lock/list.do", "POST"),
+                                   [&](URLResponse) { done = true; });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+    }
+    ASSERT_NE(inUse[0], inUse[1]);
+    const auto notices = watching.takeNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    for (int request = 0; request < 2; ++request)
+        EXPECT_EQ(notices[request],
+                  "request failed: Failed to connect to 127.0.0.1 port 9 (/lock/list.do); request log: " +
+                      inUse[request].string());
 }
 
 // Records the composer's outcomes and closes it, as a screen does.

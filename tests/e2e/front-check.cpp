@@ -7,7 +7,8 @@
 //          takes two requests a connection; passes when the script ends well and nginx answered every
 //          request it passed on with 200, over more than one connection (so lockapp met the end of
 //          one). That no request failed on a connection's end is what lockapp shows, which the test's
-//          FAIL_REGULAR_EXPRESSION checks. Exits 77 (skipped) when nginx is not installed.
+//          FAIL_REGULAR_EXPRESSION checks. Exits 77 (skipped) when nginx is not installed, or fails
+//          under CI, which installs it.
 // Usage: front-check proxy|nginx LOCKAPP SCRIPT FOLDER (FOLDER is emptied first).
 
 #include <unistd.h>
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (mode == "nginx" && NginxFront::program().empty()) {
-        std::printf("front-check: nginx is not installed (scripts/setup.sh installs it)\n");
-        return kSkipped;
+        std::printf("front-check: nginx is not installed (%s)\n",
+                    NginxFront::required() ? "CI installs it" : "scripts/setup.sh installs it");
+        return NginxFront::required() ? 1 : kSkipped;
     }
     const fs::path folder = argv[4];
     fs::remove_all(folder);

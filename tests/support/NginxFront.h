@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,6 +46,13 @@ class NginxFront {
         int status = 0;
         bool resumed = false;  // its connection's TLS session was resumed, not handshaken in full
     };
+
+    // Whether a missing nginx is a fault rather than a case to leave out: CI (which runs with CI set)
+    // installs it.
+    static bool required() {
+        const char* ci = std::getenv("CI");
+        return ci && *ci;
+    }
 
     // The nginx program, or empty when it is not installed.
     static std::string program() {

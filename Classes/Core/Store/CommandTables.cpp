@@ -1,10 +1,67 @@
 #include "Classes/Core/Store/CommandTables.h"
 
 #include <cstdlib>
+#include <iterator>
+#include <set>
 
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/Preferences.h"
 
 // --- KeyCmdDB ---------------------------------------------------------------------------------
+
+namespace {
+
+nlohmann::json storedCommands() {
+    auto stored = nlohmann::json::parse(platform::SecureStore::shared().get(KeyCmdDB::kCommandsSecret).value_or(""),
+                                        nullptr, false);
+    return stored.is_object() ? stored : nlohmann::json::object();
+}
+
+void storeCommands(const nlohmann::json& commands) {
+    if (commands.empty())
+        platform::SecureStore::shared().remove(KeyCmdDB::kCommandsSecret);
+    else
+        platform::SecureStore::shared().set(KeyCmdDB::kCommandsSecret, commands.dump());
+}
+
+}  // namespace
+
+bool KeyCmdDB::updateKeyCMDWithKeyCMDModel(const KeyCMDModel& model) {
+    auto row = model;
+    row.command.reset();
+    if (!updateOrInsert(row)) return false;
+    auto commands = storedCommands();
+    const auto key = model.key_id.value_or(BaseModel::kNullText);
+    if (model.command)
+        commands[key] = *model.command;
+    else
+        commands.erase(key);
+    storeCommands(commands);
+    return true;
+}
+
+std::vector<std::shared_ptr<KeyCMDModel>> KeyCmdDB::withCommands(std::vector<std::shared_ptr<KeyCMDModel>> models) {
+    const auto commands = storedCommands();
+    for (auto& model : models) {
+        const auto it = commands.find(model->key_id.value_or(BaseModel::kNullText));
+        if (it != commands.end() && it->is_string()) model->command = it->get<std::string>();
+    }
+    return models;
+}
+
+void KeyCmdDB::keepCommandsOfRows() {
+    auto commands = storedCommands();
+    if (commands.empty()) return;
+    std::set<std::string> held;
+    for (const auto& model : select(std::nullopt)) held.insert(model->key_id.value_or(BaseModel::kNullText));
+    for (auto it = commands.begin(); it != commands.end();) it = held.count(it.key()) ? std::next(it) : commands.erase(it);
+    storeCommands(commands);
+}
+
+bool KeyCmdDB::deleteTable() {
+    storeCommands(nlohmann::json::object());
+    return GenericTable::deleteTable();
+}
 
 std::vector<std::shared_ptr<KeyCMDModel>> KeyCmdDB::dropExpired(
     std::vector<std::shared_ptr<KeyCMDModel>> models) {
@@ -27,18 +84,20 @@ std::vector<std::shared_ptr<KeyCMDModel>> KeyCmdDB::dropExpired(
 }
 
 std::shared_ptr<KeyCMDModel> KeyCmdDB::getKeyCMDForKeyId(const std::string& keyId) {
-    auto valid = dropExpired(select(keyId));
+    auto valid = withCommands(dropExpired(select(keyId)));
     return valid.empty() ? nullptr : valid.back();
 }
 
 std::vector<std::shared_ptr<KeyCMDModel>> KeyCmdDB::getAllKeyCommands() {
-    return dropExpired(select(std::nullopt));
+    return withCommands(dropExpired(select(std::nullopt)));
 }
 
 bool KeyCmdDB::deleteIfAny(const char* column, const std::optional<std::string>& value) {
     if (!value || !openForRemoval()) return false;
     if (!rowExists(column, *value)) return true;
-    return deleteWhere(std::string(column) + " = ?", {*value});
+    const bool deleted = deleteWhere(std::string(column) + " = ?", {*value});
+    keepCommandsOfRows();
+    return deleted;
 }
 
 bool KeyCmdDB::deleteKeyCMDForKeyId(const std::optional<std::string>& keyId) {
@@ -51,7 +110,9 @@ bool KeyCmdDB::deleteKeyCMDForLockId(const std::optional<std::string>& lockId) {
 
 bool KeyCmdDB::deleteKeyCMDForLockNo(const std::optional<std::string>& lockNo) {
     if (!lockNo || !openForRemoval()) return false;
-    return deleteWhere("lock_no = ?", {*lockNo});
+    const bool deleted = deleteWhere("lock_no = ?", {*lockNo});
+    keepCommandsOfRows();
+    return deleted;
 }
 
 // --- DeleteKeyCmdDB ---------------------------------------------------------------------------

@@ -12,21 +12,30 @@ class KeyCmdDB : public GenericTable<KeyCMDModel> {
     static constexpr const char* kTableName = "mianViewLockerKeyCMDTableName";
     // A cached command is valid for this long after cmd_create_time (the boundary included).
     static constexpr double kValidSeconds = 7200;
+    // A command opens the door while it is valid, so it rests in the secure store (this secret: key id
+    // to command) and never in the row, which says whose it is and when it was made.
+    static constexpr const char* kCommandsSecret = "keyCommands";
     KeyCmdDB() : GenericTable(kTableName, "key_id") {}
 
     // The last unexpired command of the key; expired rows of the key are deleted on the way.
     std::shared_ptr<KeyCMDModel> getKeyCMDForKeyId(const std::string& keyId);
     std::vector<std::shared_ptr<KeyCMDModel>> getAllKeyCommands();
-    bool updateKeyCMDWithKeyCMDModel(const KeyCMDModel& model) { return updateOrInsert(model); }
+    bool updateKeyCMDWithKeyCMDModel(const KeyCMDModel& model);
     // True when no row has the key (nothing deleted).
     bool deleteKeyCMDForKeyId(const std::optional<std::string>& keyId);
     bool deleteKeyCMDForLockId(const std::optional<std::string>& lockId);
     bool deleteKeyCMDForLockNo(const std::optional<std::string>& lockNo);
+    // The table and every command it held.
+    bool deleteTable();
     bool cmdIsExist(const std::string& keyId) { return rowExists("key_id", keyId); }
     bool cmdIsExistForLockNo(const std::string& lockNo) { return rowExists("lock_no", lockNo); }
 
   private:
     std::vector<std::shared_ptr<KeyCMDModel>> dropExpired(std::vector<std::shared_ptr<KeyCMDModel>> models);
+    // The rows with their commands from the secure store.
+    std::vector<std::shared_ptr<KeyCMDModel>> withCommands(std::vector<std::shared_ptr<KeyCMDModel>> models);
+    // Drops the commands of rows no longer held.
+    void keepCommandsOfRows();
     bool deleteIfAny(const char* column, const std::optional<std::string>& value);
 };
 

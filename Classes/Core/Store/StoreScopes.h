@@ -97,6 +97,7 @@ inline constexpr Entry kEntries[] = {
     {Table, HFUserFirstUsedLockerDB::kTableName, Session, "the first-used lock"},
     {Table, MianViewLockerListDB::kTableName, Session, "the older lock list"},
     {Table, KeyCmdDB::kTableName, Session, "the cached open-door commands"},
+    {Secret, KeyCmdDB::kCommandsSecret, Session, "the cached open-door commands' frames, by their rows' key ids"},
     {Table, DeleteKeyCmdDB::kTableName, Session, "the password deletions the service queued"},
     {Table, BLTCUnlockTestDB::kTableName, Session, "the test tools' unlock timings"},
 

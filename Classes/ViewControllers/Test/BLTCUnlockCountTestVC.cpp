@@ -5,6 +5,7 @@
 
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/RecordTables.h"
+#include "Classes/Domain/BLTCUnlockCountTest.h"
 #include "Classes/ViewControllers/Test/DBListViewController.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/UIKit/Application.h"
@@ -55,6 +56,8 @@ void BLTCUnlockCountTestVC::viewDidLoad() {
     showDBListButton->layer()->cornerRadius = 3;
     showDBListButton->addTarget(selfAs<BLTCUnlockCountTestVC>(), &BLTCUnlockCountTestVC::showDBList,
                                 TouchUpInside);
+    // An opening still in its chain when the screen came is stored later: count again then.
+    observe(BLTCUnlockCountTest::kStoredNotification, &BLTCUnlockCountTestVC::loadTestData);
     loadTestData();
 }
 
@@ -64,10 +67,12 @@ void BLTCUnlockCountTestVC::loadTestData() {
     successTime = 0;
     failTime = 0;
     auto counts = std::make_shared<UnlockCounts>();
+    const unsigned load = ++loads_;
     platform::dispatch::async_background([counts] { countRecords(*counts); },
-                                         [weak = weakAs<BLTCUnlockCountTestVC>(), counts] {
+                                         [weak = weakAs<BLTCUnlockCountTestVC>(), counts, load] {
                                              auto self = weak.lock();
-                                             if (!self) return;
+                                             // A newer read brings newer counts.
+                                             if (!self || load != self->loads_) return;
                                              self->modelsArray = std::move(counts->models);
                                              self->dataArray = std::move(counts->rows);
                                              self->successTime = counts->successes;

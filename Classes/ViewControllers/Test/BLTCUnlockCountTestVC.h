@@ -1,8 +1,9 @@
 #pragma once
 // The unlock counters: every attempt the unlock timing recorder stored, counted as successes and
 // failures, each kind in rows of message and count (sorted by message). The table is read and
-// counted on a background queue; the screen takes the result on the main queue. Its button opens
-// every record as a page (DBListViewController).
+// counted on a background queue, again whenever a record is stored while the screen lives; the
+// screen takes the result on the main queue. Its button opens every record as a page
+// (DBListViewController).
 
 #include <cstdint>
 #include <string>
@@ -47,4 +48,7 @@ class BLTCUnlockCountTestVC : public TestToolViewController,
 
   protected:
     std::string barTitle() const override { return kTitle; }
+
+  private:
+    unsigned loads_ = 0;
 };

@@ -50,6 +50,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
 #include "tests/App/Sweep/SweepWorld.h"
 #include "tests/support/LockAppTest.h"
@@ -110,6 +111,7 @@ std::set<std::string> emptyStates(const std::string& texts) {
     return found;
 }
 constexpr const char* kNeverFired = "the fault never fired";
+constexpr const char* kSecretLeaked = "a secret is in a file outside the secure store";
 
 // Signing in from the sign-in screen.
 Lines signIn(const Account& account) {
@@ -794,6 +796,31 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return broken;
     }
 
+    // The secrets the case handles: what it types into a password's field (signing in as either
+    // account too) and what the world holds, read again at each look, since a secret the case took off
+    // the lock or the service (a password deleted, a session ended) is one it handled.
+    void beginSecrets() {
+        Lines typed;
+        for (const auto& lines : {signIn(kDemoUser), signIn(kInstaller), flow().to, flow().act})
+            typed.insert(typed.end(), lines.begin(), lines.end());
+        secrets = typedSecrets(typed);
+        leaked.clear();
+        noteWorldSecrets();
+    }
+    void noteWorldSecrets() {
+        for (auto& secret : worldSecrets(truth(), devices())) secrets.push_back(std::move(secret));
+    }
+    // Every file under the home (the logs, rolled ones too), but the secure store's, searched for each
+    // secret; a leak is told once a case. With `logWritten`, once what was handed to the log is written:
+    // not before a session's end is judged, which reads the log as it stands.
+    std::vector<Break> secretsLeaked(bool logWritten = true) {
+        noteWorldSecrets();
+        std::vector<Break> broken;
+        for (auto& leak : SecretSearch(secrets).leaksUnder(platform::Paths::home(), logWritten))
+            if (leaked.insert(leak).second) broken.push_back({kSecretLeaked, std::move(leak)});
+        return broken;
+    }
+
     // Another account signs in after the session ended: it sees none of the first one's locks and
     // what they hold, and cannot open them; then its session ends too.
     std::vector<Break> nextAccountSeesNothing() {
@@ -1145,6 +1172,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const auto before = effectNow();
         const auto checks = intentChecks();
         const auto othersBefore = othersNow();
+        beginSecrets();
         const double firstTouch = now();
         c.succeeded = actUnderFaults(c.failed);
         // Where the act got through: a flow that shows no success of its own succeeded there.
@@ -1191,6 +1219,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             c.broken.push_back({kFailedThoughCarriedOut});
         if (c.success)
             for (auto& b : intentBroken(checks)) c.broken.push_back(std::move(b));
+        // Looked for now, before a session's end starts the log afresh, and again once the case is done.
+        for (auto& b : secretsLeaked(false)) c.broken.push_back(std::move(b));
         if (relaunchedAt)
             for (auto& b : storedDataDisagrees(flow().account)) c.broken.push_back(std::move(b));
         for (auto& b : storedLocksDiffer()) c.broken.push_back(std::move(b));
@@ -1260,7 +1290,76 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                     "it showed:" + announced(fromStart) + "\n" + session->dump()});
         }
         for (auto& b : unfired) c.broken.push_back(std::move(b));
+        for (auto& b : secretsLeaked()) c.broken.push_back(std::move(b));
         return c;
+    }
+
+    // The act with its second password typed otherwise than its first, up to the touch that sends them:
+    // none when the act types no password twice.
+    static std::optional<Lines> mismatchedAct(const Lines& act) {
+        const auto typed = [&](std::size_t i) { return typedSecrets({act[i]}); };
+        for (std::size_t first = 0; first < act.size(); ++first) {
+            const auto one = typed(first);
+            if (one.empty()) continue;
+            for (std::size_t second = first + 1; second < act.size(); ++second) {
+                const auto two = typed(second);
+                if (two.empty()) continue;
+                if (two.front().bytes != one.front().bytes) break;
+                Lines lines(act.begin(), act.begin() + std::ptrdiff_t(second));
+                auto other = two.front().bytes;
+                other.back() = std::isdigit(static_cast<unsigned char>(other.back())) ? char('0' + (other.back() - '0' + 1) % 10)
+                                                                                      : char(other.back() ^ 1);
+                lines.push_back(act[second].substr(0, act[second].size() - two.front().bytes.size()) + other);
+                for (auto i = second + 1; i < act.size() && act[i].rfind("wait-for ", 0) != 0; ++i)
+                    lines.push_back(act[i]);
+                return lines;
+            }
+            break;
+        }
+        return std::nullopt;
+    }
+
+    // From a fresh world, the lines of the act, then (when `accepting` is given) the alert on show
+    // answered with its other button, and the world drained: what the answer broke; none when the
+    // alert has no other button.
+    std::optional<std::vector<Break>> otherAnswer(const std::string& name, const Lines& lines, const std::string& accepting) {
+        std::string failed;
+        if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
+        const auto before = effectNow();
+        const auto from = announcements.size();
+        const double firstTouch = now();
+        if (!run(lines, failed))
+            return std::vector<Break>{{"the act could not be played to the answer", failed + "\n" + session->dump()}};
+        std::vector<Break> broken;
+        if (!accepting.empty()) {
+            const auto alert = session->driver().alertText();
+            std::string other;
+            for (auto open = alert.find('['); open != std::string::npos; open = alert.find('[', open + 1)) {
+                const auto button = alert.substr(open + 1, alert.find(']', open) - open - 1);
+                if (button != accepting) other = button;
+            }
+            // An alert of one button tells a step done: no question.
+            if (other.empty()) return std::nullopt;
+            session->driver().pressAlert(other);
+        }
+        drain(firstTouch);
+        const auto shown = whatWasShown(from, announcements.size());
+        const auto writes = writesMet(actTimeline, met.size());
+        for (const auto& [what, count] : writes)
+            broken.push_back({"it sent " + tableName(what), std::to_string(count) + " times"});
+        if (shown.successes > 0) broken.push_back({"it showed the success"});
+        const auto after = effectNow();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (after[i] != before[i])
+                broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
+        if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
+        if (accepting.empty() &&
+            std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
+                         [](const Announcement& a) { return a.text.find("不一致") != std::string::npos; }))
+            broken.push_back({"nothing told the user the two differ"});
+        if (!broken.empty()) broken.back().detail += "\n    shown:" + announced(from) + "\n" + session->dump();
+        if (std::getenv("LOCKAPP_SWEEP_SHOW")) std::printf("%s\n    shown:%s\n", name.c_str(), announced(from).c_str());
+        return broken;
     }
 
     // From a fresh world, the flow's start reached and the strikes armed for its first touch on; false
@@ -1386,6 +1485,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     CleanRun clean;
     std::vector<Deeper> deeper;
     std::set<std::pair<Step::Kind, std::string>> deeperWhats;
+    std::vector<Secret> secrets;  // those the case handles
+    std::set<std::string> leaked;  // the leaks told in the case
 };
 
 TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
@@ -1398,6 +1499,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto countsBefore = countsNow();
     const auto checks = intentChecks();
     const auto othersBefore = othersNow();
+    beginSecrets();
     const double firstTouch = now();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
@@ -1438,6 +1540,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
     // What the clean run does is judged on its own too, not only as the measure of the faulted runs.
     const auto countsAfter = countsNow();
@@ -1472,6 +1575,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         << session->dump();
     for (const auto& b : sessionLeftBehind()) ADD_FAILURE() << "after the clean run's sign-out: " << b.kind;
     for (const auto& b : nextAccountSeesNothing())
+        ADD_FAILURE() << "after the clean run's sign-out: " << b.kind << ": " << b.detail;
+    for (const auto& b : secretsLeaked())
         ADD_FAILURE() << "after the clean run's sign-out: " << b.kind << ": " << b.detail;
 
     // Cases excused by each entry, by the fault of the entry that met the strike (-1: any fault).
@@ -1542,6 +1647,35 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         std::printf("  %4d excused: %s\n", all, what.c_str());
         EXPECT_GT(all, 0) << "an expected break that no case met: " << what;
     }
+}
+
+// The user's other answers, each from a fresh world: two fields that ask for the same password typed
+// differently, and each question the flow asks on its way (a text of its `along` answered in an alert
+// with another button) answered with that other button. Neither reaches the lock or the service, shows
+// a success or changes what the flow changes; a mismatch is told ("不一致": the two differ).
+TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
+    const auto& act = flow().act;
+    int answered = 0;
+    if (const auto mismatched = mismatchedAct(act)) {
+        ++answered;
+        const auto broken = otherAnswer("two passwords that differ", *mismatched, {});
+        for (const auto& b : *broken)
+            ADD_FAILURE() << "two passwords that differ: " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
+    }
+    for (std::size_t i = 1; i < act.size(); ++i) {
+        const auto& line = act[i];
+        const auto& asked = act[i - 1];
+        if (line.rfind("alert ", 0) != 0 || asked.rfind("wait-for ", 0) != 0 ||
+            std::find(flow().along.begin(), flow().along.end(), asked.substr(9)) == flow().along.end())
+            continue;
+        const auto name = "the other answer to " + asked.substr(9);
+        const auto broken = otherAnswer(name, Lines(act.begin(), act.begin() + std::ptrdiff_t(i)), line.substr(6));
+        if (!broken) continue;
+        ++answered;
+        for (const auto& b : *broken)
+            ADD_FAILURE() << name << ": " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
+    }
+    std::printf("%s: %d other answers\n", flow().name, answered);
 }
 
 // Each step the tables name by its path is one the service serves: a step matches its path exactly,

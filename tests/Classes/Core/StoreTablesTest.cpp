@@ -3,6 +3,8 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Classes/Core/Store/CommandTables.h"
@@ -208,6 +210,31 @@ TEST_F(StoreTablesTest, KeyCommandExpiresAfterExactly7200Seconds) {
     store_test::setNow(1700007200.5);
     EXPECT_FALSE(table.getKeyCMDForKeyId("8"));
     EXPECT_FALSE(table.cmdIsExist("8"));
+}
+
+// An open-door command opens the door while it is valid: it rests in the secure store, the row only
+// says whose it is and when it was made.
+TEST_F(StoreTablesTest, KeyCommandRestsInTheSecureStoreNotTheDatabase) {
+    KeyCmdDB table;
+    table.createDataBase();
+    KeyCMDModel m;
+    m.key_id = m.lock_id = "8";
+    m.lock_no = "1.2.3.4";
+    m.command = "T3BlbkRvb3JGcmFtZTAxMjM0NTY3";
+    ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(m));
+    EXPECT_EQ(table.getKeyCMDForKeyId("8")->command, m.command);
+    EXPECT_EQ(table.getAllKeyCommands().at(0)->command, m.command);
+    for (const auto* file : {"lockerList.sqlite", "lockerList.sqlite-wal"}) {
+        std::ifstream in(platform::Paths::documents() / file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(*m.command), std::string::npos) << file;
+    }
+    EXPECT_NE(platform::SecureStore::shared().get(KeyCmdDB::kCommandsSecret).value_or("").find(*m.command),
+              std::string::npos);
+    // A command goes with its row.
+    EXPECT_TRUE(table.deleteKeyCMDForLockNo("1.2.3.4"));
+    EXPECT_EQ(platform::SecureStore::shared().get(KeyCmdDB::kCommandsSecret).value_or("").find(*m.command),
+              std::string::npos);
 }
 
 TEST_F(StoreTablesTest, KeyCommandWithoutTimeNeverExpiresAndBadTimeHasExpired) {

@@ -33,8 +33,10 @@ class BehindNginxTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
         LockAppTest::SetUp();
-        if (NginxFront::program().empty())
+        if (NginxFront::program().empty()) {
+            if (NginxFront::required()) FAIL() << "nginx is not installed, and CI installs it";
             GTEST_SKIP() << "nginx is not installed (scripts/setup.sh installs it)";
+        }
         backend_.server().Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex_);

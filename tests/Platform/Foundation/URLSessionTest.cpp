@@ -390,11 +390,11 @@ std::string replyNaming(int connection) {
 // A loopback peer that takes one connection at a time. It answers each connection's first request
 // at once, with a kept-alive reply naming the connection (counting those that brought a request),
 // and then, as `Then` says: closes it; reads the next request whole and lets the connection go
-// without a reply; or reads the next request whole and answers it only after the client has given up
-// on it (closed its end).
+// without a reply, or after the first bytes of its status line; or reads the next request whole and
+// answers it only after the client has given up on it (closed its end).
 class KeptConnectionPeer {
   public:
-    enum class Then { Closes, DropsTheNext, AnswersTheNextLate };
+    enum class Then { Closes, DropsTheNext, CutsTheNextsStatusLine, AnswersTheNextLate };
 
     explicit KeptConnectionPeer(Then then) : then_(then) {
         std::tie(listener_, port_) = testing_support::bindLoopback();
@@ -481,6 +481,7 @@ class KeptConnectionPeer {
                     while (auto more = readRequest(fd, bytes)) received_.push_back(*more);
                     reply(fd, n);
                 }
+                if (then_ == Then::CutsTheNextsStatusLine) (void)!::send(fd, "HTTP/1.1 20", 11, MSG_NOSIGNAL);
             }
             ::close(fd);
         }
@@ -517,6 +518,9 @@ TEST_F(URLSessionTest, ARequestReachesThePeerOnceWhateverItsKeptConnectionDoes) 
         {"closes", Then::Closes, {{"connection 1"}, {"connection 2"}, {"connection 3"}}},
         {"drops the next",
          Then::DropsTheNext,
+         {{"connection 1"}, {"", url_error::kNetworkConnectionLost}, {"connection 2"}}},
+        {"cuts the next's status line",
+         Then::CutsTheNextsStatusLine,
          {{"connection 1"}, {"", url_error::kNetworkConnectionLost}, {"connection 2"}}},
         {"answers the next late",
          Then::AnswersTheNextLate,
@@ -816,6 +820,9 @@ TEST_F(URLSessionTest, AReplyLongerThanItsBoundEndsWithItsCause) {
         std::string cause;
     } cases[] = {
         {"its length said", lengthSaid(1001), 1000, 0, "回复长 1001 字节，超过了 1000 字节的上限"},
+        {"its length after a tab",
+         "HTTP/1.1 200 OK\r\nContent-Length:\t1001\r\nConnection: close\r\n\r\n" + std::string(1001, 'x'),
+         1000, 0, "回复长 1001 字节，超过了 1000 字节的上限"},
         {"chunked", chunked(1001), 1000, 0, "超过了 1000 字节的上限"},
         {"to the close", toTheClose(1001), 1000, 0, "超过了 1000 字节的上限"},
         {"the bound's length", lengthSaid(1000), 1000, 1000, ""},

@@ -81,9 +81,11 @@ TEST_F(UnlockPartsTest, TheTimingRecorderStoresOneRowPerClosedRecord) {
     recorder->endUnlocCountForStatus(true, "x");  // no record open
     EXPECT_TRUE(table.getAllKeyCommands().empty());
 
-    recorder->startUnlockCount();
+    const auto first = recorder->startUnlockCount();
     runFor(3);
-    recorder->startUnlockCount();  // the first is dropped unstored
+    const auto second = recorder->startUnlockCount();  // the first is dropped unstored
+    EXPECT_FALSE(recorder->isOpen(first));
+    EXPECT_TRUE(recorder->isOpen(second));
     recorder->beginConnect();
     runFor(1);
     recorder->finishConnectForStatus(false);
@@ -95,6 +97,7 @@ TEST_F(UnlockPartsTest, TheTimingRecorderStoresOneRowPerClosedRecord) {
     EXPECT_LT(rows[0].connectTimeInterval, 0);  // -1 minus the connect start
     EXPECT_EQ(rows[0].statusMessage, "连接门锁失败,连接门锁无服务");
     EXPECT_FALSE(recorder->currentTestModel());
+    EXPECT_FALSE(recorder->isOpen(second));
 }
 
 TEST_F(UnlockTest, AMissingQueryReplyReportsTheRecordsReadSoFar) {

@@ -229,3 +229,23 @@ TEST_F(UnlockScreenTest, ATapWhileTheAppearancesDeletionRequestIsPendingWaitsFor
     ui.pressAlert("确定");
     ASSERT_TRUE(opened(home));
 }
+
+TEST_F(UnlockScreenTest, AnOpeningLeftWhileItsChainRunsIsStillCountedAsASuccess) {
+    lockInRange();
+    std::weak_ptr<HFHomeViewController> home = openFrontDoor();
+    HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
+    ASSERT_TRUE(ui.tap("unlockButton")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("开锁成功", 60)) << ui.dump();
+    ui.pressAlert("确定");
+    ui.settle();
+    ASSERT_TRUE(home.lock()->unlockVCModel()->isUnlocking());
+    // Back on the list and on to the next lock, which lets the first lock's screen go.
+    nav->popToRoot(false);
+    openLock(lockRow("6", "1"), 1);
+    ASSERT_TRUE(home.expired());
+    ui.wait(5);
+    const auto rows = timings();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].status);
+    EXPECT_EQ(rows[0].statusMessage, ",");
+}

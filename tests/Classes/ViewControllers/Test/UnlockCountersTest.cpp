@@ -3,6 +3,7 @@
 #include "tests/Classes/ViewControllers/Test/TestToolsFixture.h"
 
 #include "Classes/Core/Store/RecordTables.h"
+#include "Classes/Domain/BLTCUnlockCountTest.h"
 #include "Classes/ViewControllers/Test/BLTCUnlockCountTestVC.h"
 #include "Classes/ViewControllers/Test/DBListViewController.h"
 #include "Classes/ViewControllers/Test/HtmlTableHelper.h"
@@ -156,4 +157,22 @@ TEST_F(UnlockCountersTest, ARecordReadsAsTextByPropertyName) {
                                                          {"statusMessage", "未发现门锁,"}};
     for (const auto& [property, text] : cases) EXPECT_EQ(m.textValue(property), text) << property;
     EXPECT_FALSE(m.textValue("nothing"));
+}
+
+TEST_F(UnlockCountersTest, ARecordStoredWhileTheScreenShowsIsCounted) {
+    store({attempt(false, "未发现门锁,")});
+    auto counters = openCounters();
+    ASSERT_TRUE(ui.exists("开锁成功次数:0")) << ui.dump();
+    // An opening whose chain ends after the screen came.
+    auto recorder = BLTCUnlockCountTest::sharedInstance();
+    recorder->startUnlockCount();
+    recorder->endUnlocCountForStatus(true, ",");
+    ASSERT_TRUE(ui.waitFor("开锁成功次数:1")) << ui.dump();
+    ui.settle();
+    EXPECT_NE(
+        ui.dump().find(section("开锁成功次数:1", {",:1"}) + section("开锁失败次数:1", {"未发现门锁,:1"})),
+        std::string::npos)
+        << ui.dump();
+    EXPECT_FALSE(counters->xtHud());
+    EXPECT_EQ(counters->modelsArray.size(), 2u);
 }

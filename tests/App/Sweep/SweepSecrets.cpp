@@ -1,0 +1,172 @@
+#include "tests/App/Sweep/SweepSecrets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Utils/Base64.h"
+#include "Utils/Loggers/DDLoggerHelper.h"
+#include "tests/App/Sweep/SweepTruth.h"
+
+namespace sweep {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The secure store's folder under the home: the one place a secret may rest.
+const fs::path kSecureStore = fs::path("Library") / "Keychain";
+
+std::string lowered(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The text a `type` line types: a quoted one without its quotes.
+std::string typedText(std::string text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+    return text;
+}
+
+std::string bytesText(const platform::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string hexOf(const std::string& bytes, bool upper) {
+    static const char* const kDigits[] = {"0123456789abcdef", "0123456789ABCDEF"};
+    std::string out;
+    for (const unsigned char b : bytes) {
+        out += kDigits[upper][b >> 4];
+        out += kDigits[upper][b & 15];
+    }
+    return out;
+}
+
+// The base64 as a form's or an address's query writes it.
+std::string percentEncoded(const std::string& base64) {
+    std::string out;
+    for (const char c : base64) {
+        if (c == '+') out += "%2B";
+        else if (c == '/') out += "%2F";
+        else if (c == '=') out += "%3D";
+        else out += c;
+    }
+    return out;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+std::size_t startOf(const char* at) {
+    return (std::size_t(static_cast<unsigned char>(at[0])) << 8) | static_cast<unsigned char>(at[1]);
+}
+
+}  // namespace
+
+std::vector<Secret> typedSecrets(const Lines& lines) {
+    std::vector<Secret> secrets;
+    for (const auto& line : lines) {
+        const auto text = line.front() == '?' ? line.substr(1) : line;
+        if (text.rfind("type ", 0) != 0) continue;
+        const auto space = text.find(' ', 5);
+        if (space == std::string::npos) continue;
+        const auto field = text.substr(5, space - 5);
+        if (lowered(field).find("password") != std::string::npos)
+            secrets.push_back({"what was typed into " + field, typedText(text.substr(space + 1))});
+    }
+    return secrets;
+}
+
+std::vector<Secret> worldSecrets(const Truth& truth,
+                                 const std::vector<std::shared_ptr<locksim::SimulatedLock>>& devices) {
+    std::vector<Secret> secrets;
+    const struct {
+        const char* what;
+        const char* sql;
+        bool base64;
+    } kOnService[] = {
+        {"a session token", "SELECT token FROM sessions", false},
+        {"a keypad password", "SELECT pwd_text FROM keypad_passwords", false},
+        {"a lock password", "SELECT pwd_text FROM passwords WHERE pwd_text IS NOT NULL", false},
+        {"a lock's key", "SELECT lock_key FROM lock_keys", true},
+        {"a command the service issued", "SELECT command_val FROM issued_commands", true},
+    };
+    for (const auto& kind : kOnService)
+        for (const auto& row : serviceRowsOf(truth, kind.sql, "")) {
+            if (!kind.base64) {
+                secrets.push_back({kind.what, row});
+            } else if (const auto bytes = base64Decode(row)) {
+                secrets.push_back({kind.what, bytesText(*bytes)});
+            }
+        }
+    for (const auto& device : devices) {
+        const auto& state = device->engine().state();
+        const auto on = " of " + device->ipString();
+        secrets.push_back({"the key" + on, std::string(state.key.begin(), state.key.end())});
+        for (const auto& [slot, password] : state.passwords) secrets.push_back({"a password" + on, password.digits});
+        for (const auto& network : state.visibleNetworks)
+            secrets.push_back({"the Wi-Fi password of " + network.ssid + " seen" + on, network.password});
+        secrets.push_back({"the Wi-Fi password" + on, state.wifiPassword});
+    }
+    return secrets;
+}
+
+SecretSearch::SecretSearch(const std::vector<Secret>& secrets) : byStart_(1 << 16) {
+    std::set<std::string> seen;
+    const auto add = [&](const std::string& text, const std::string& name) {
+        if (!seen.insert(text).second) return;
+        byStart_[startOf(text.data())].push_back(needles_.size());
+        needles_.push_back({text, name, allDigits(text)});
+    };
+    for (const auto& secret : secrets) {
+        // A key not yet drawn (a gateway's, a factory lock's: all zeros) protects nothing.
+        if (secret.bytes.size() < kShortest ||
+            secret.bytes.find_first_not_of(secret.bytes.front()) == std::string::npos)
+            continue;
+        add(secret.bytes, secret.what + ", in clear");
+        add(hexOf(secret.bytes, false), secret.what + ", as hexadecimal");
+        add(hexOf(secret.bytes, true), secret.what + ", as hexadecimal");
+        const auto base64 = base64Encode(platform::Bytes(secret.bytes.begin(), secret.bytes.end()));
+        add(base64, secret.what + ", as base64");
+        add(percentEncoded(base64), secret.what + ", as base64 in a query");
+    }
+}
+
+std::vector<std::string> SecretSearch::leaksIn(const std::string& text, const std::string& where) const {
+    std::set<std::string> found;
+    const auto digitAt = [&](std::size_t i) {
+        return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+    };
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        for (const auto n : byStart_[startOf(text.data() + i)]) {
+            const auto& needle = needles_[n];
+            if (text.compare(i, needle.text.size(), needle.text) != 0) continue;
+            if (needle.digits && ((i > 0 && digitAt(i - 1)) || digitAt(i + needle.text.size()))) continue;
+            found.insert(needle.name + ", in " + where);
+        }
+    return {found.begin(), found.end()};
+}
+
+std::vector<std::string> SecretSearch::leaksUnder(const fs::path& home, bool logWritten) const {
+    if (logWritten && DDLoggerHelper::isWriting()) DDLoggerHelper::shareHelper()->fileLogger()->waitForWrites();
+    std::vector<std::string> leaks;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto path = it->path().lexically_relative(home);
+        if (path == kSecureStore) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file()) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (auto& leak : leaksIn(text, path.generic_string())) leaks.push_back(std::move(leak));
+    }
+    return leaks;
+}
+
+}  // namespace sweep

@@ -1,0 +1,53 @@
+#pragma once
+// The secrets a case handles, and the files under the phone's home that hold one outside the secure
+// store: in clear, as hexadecimal either case, or as base64.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/App/Sweep/Sweep.h"
+
+namespace sweep {
+
+struct Secret {
+    std::string what;   // "the sign-in password", "a lock's key"
+    std::string bytes;  // its value, as the bytes it is made of
+};
+
+// What the lines type into a field named as a password's ("type wifiPasswordTF \" home 2026 \"").
+std::vector<Secret> typedSecrets(const Lines& lines);
+// What the world holds now: the service's session tokens, keypad passwords (one-time, period, custom),
+// lock passwords, lock keys and the commands it issued (open-door, add-card, reset); the devices' keys,
+// passwords, and the passwords of the networks they see or joined.
+std::vector<Secret> worldSecrets(const Truth& truth,
+                                 const std::vector<std::shared_ptr<locksim::SimulatedLock>>& devices);
+
+// The secrets, each in every form it may be written in, searched for in one pass over each file.
+// A secret shorter than kShortest bytes or of one byte repeated is left out (it would match by chance:
+// a key not yet drawn is all zeros), and one of digits only matches only where no digit stands beside
+// it (not inside a longer number: a time, an id).
+class SecretSearch {
+  public:
+    static constexpr std::size_t kShortest = 6;
+    explicit SecretSearch(const std::vector<Secret>& secrets);
+    // Each file under the home, but the secure store's own, that holds a secret: "a lock's key, as
+    // base64, in Library/Caches/Logs/….log". With `logWritten`, once the lines handed to the log (which
+    // writes on a thread of its own) are written.
+    std::vector<std::string> leaksUnder(const std::filesystem::path& home, bool logWritten) const;
+    // Where in the text a secret stands, in the same words.
+    std::vector<std::string> leaksIn(const std::string& text, const std::string& where) const;
+
+  private:
+    struct Needle {
+        std::string text;
+        std::string name;  // the secret and the form
+        bool digits;
+    };
+    std::vector<Needle> needles_;
+    // The needles by their first two bytes.
+    std::vector<std::vector<std::size_t>> byStart_;
+};
+
+}  // namespace sweep
