@@ -931,6 +931,13 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 session->driver().settle();
                 continue;
             }
+            if (line.rfind("scroll-to ", 0) == 0) {
+                if (!scrolledTo(line.substr(10)) && !optional) {
+                    if (!fromHere) failed = line + ": the list never shows it";
+                    return false;
+                }
+                continue;
+            }
             if (again && line.rfind("type ", 0) == 0)
                 session->run("clear " + line.substr(5, line.find(' ', 5) - 5));
             auto done = session->run(line);
@@ -940,6 +947,17 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
         }
         return true;
+    }
+
+    // The user scrolls the list down a page at a time, letting more rows load at its end, until the
+    // text shows; whether it does.
+    bool scrolledTo(const std::string& text) {
+        for (int page = 0; page < 12; ++page) {
+            if (session->run("scroll " + text).ok) return true;
+            if (!session->run("scroll down").ok && page > 0) break;
+            runFor(2);
+        }
+        return session->run("scroll " + text).ok;
     }
 
     // Runs the world until every timer has run (the flow's, and what the devices still do) or
@@ -1326,6 +1344,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::string failed;
         if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
         const auto before = effectNow();
+        const auto othersBefore = othersNow();
         const auto from = announcements.size();
         const double firstTouch = now();
         if (!run(lines, failed))
@@ -1352,6 +1371,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (std::size_t i = 0; i < after.size(); ++i)
             if (after[i] != before[i])
                 broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
+        for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
         if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
         if (accepting.empty() &&
             std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
@@ -1426,7 +1446,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::string failed;
         run(flow().seek, failed);
         const bool onService = flow().madeOnService(truth());
-        const bool listed = session->driver().exists(flow().made);
+        const bool listed = scrolledTo(flow().made);
         if (onService && !listed)
             broken.push_back({"the service lists what the flow made, the application does not", session->dump()});
         if (!onService && listed) broken.push_back({"the application lists what the flow made, the service does not"});

@@ -265,7 +265,7 @@ const std::vector<Flow> kFlows = {
      .floor = 10,
      .account = kInstaller},
     {.name = "unlock a member's key from the device list",
-     .to = {"tap 后门", "wait-for unlockButton"},
+     .to = {"scroll-to 后门", "tap 后门", "wait-for unlockButton"},
      .act = kUnlock,
      .success = "开锁成功", .device = D::kMemberLockAddress, .effect = opening(D::kMemberLockAddress),
      .intent = openedBy(D::kMemberLockAddress, kDemoUser),
