@@ -375,10 +375,6 @@ Facet lockClock(std::string address) {
             }};
 }
 
-}  // namespace sweep
-
-namespace sweep {
-
 Rows serviceColumn(const Truth& truth, const std::string& sql, const std::string& bound) {
     return column(*truth.service, sql, bound);
 }
