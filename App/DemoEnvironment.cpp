@@ -412,7 +412,9 @@ bool DemoEnvironment::start() {
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    service_->seed(seed(now));
+    auto seeded = seed(now);
+    if (amendSeed) amendSeed(seeded, now);
+    service_->seed(seeded);
     port_ = service_->start();
     if (port_ < 0) {
         error_ = "the lock service cannot listen on the loopback";

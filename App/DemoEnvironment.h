@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,9 @@ class DemoEnvironment {
     // Tests that start many demos and reach the service in process spend less: fewer password-hash
     // rounds, one worker.
     lockservice::Options serviceOptions;
+    // Changes the seed before the service takes it, set before start(): a test's own world around the
+    // demo's (more locks of the same accounts).
+    std::function<void(nlohmann::json& seed, std::int64_t nowMillis)> amendSeed;
     void stop();
 
     std::string baseURL() const;

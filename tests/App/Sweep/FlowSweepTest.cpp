@@ -47,10 +47,12 @@
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/PixelCodec.h"
 #include "Platform/UIKit/ScreenDump.h"
+#include "Platform/UIKit/TableView.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
+#include "tests/App/Sweep/SweepWorld.h"
 #include "tests/support/LockAppTest.h"
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/ServiceTestSupport.h"
@@ -188,6 +190,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         // Each case signs in afresh, and reaches the service in process.
         demo->serviceOptions.passwordHashRounds = 1;
         demo->serviceOptions.connections.workers = 1;
+        demo->amendSeed = amendWorld;
         ASSERT_TRUE(demo->start()) << demo->error();
         // The demo's locks come listed without the keys their binds would have left with the service.
         demo->service()->withDatabase([&](SQLite::Database& db) {
@@ -222,6 +225,87 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         ASSERT_TRUE(run(signIn(flow().account), failed)) << failed << "\n" << session->dump();
         // The first opening's guide is not what is swept.
         HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
+        pickFirstUsedLock();
+    }
+    // The phone keeps a lock of the world's own as the first-used one (not the service's mark, which
+    // would open its screen at the sign-in): the flows act on locks that are neither it nor the first
+    // listed.
+    void pickFirstUsedLock() {
+        for (const auto& lock : HFLockersListVCModel::getLockersListFromDB())
+            if (lock->remark_name.value_or("") == kFirstUsedLock) {
+                HFUserFirstUsedLockerDB firstUsed;
+                firstUsed.createDataBase();
+                firstUsed.addFirstUsedLocker(lock);
+            }
+    }
+    std::vector<std::string> deviceAddresses() const {
+        std::vector<std::string> addresses;
+        for (const auto& lock : devices()) addresses.push_back(lock->ipString());
+        return addresses;
+    }
+    std::map<std::string, std::string> othersNow() { return othersHeld(truth(), flow().device, deviceAddresses()); }
+    // Every lock but the flow's holds on the service and on the device what it held before the act.
+    std::vector<Break> othersChanged(const std::map<std::string, std::string>& before) {
+        std::vector<Break> broken;
+        const auto after = othersNow();
+        std::set<std::string> locks;
+        for (const auto* side : {&before, &after})
+            for (const auto& [lock, held] : *side) locks.insert(lock);
+        for (const auto& lock : locks) {
+            const auto was = before.count(lock) ? before.at(lock) : "nothing";
+            const auto is = after.count(lock) ? after.at(lock) : "nothing";
+            if (was != is)
+                broken.push_back({"a lock other than the flow's changed", lock + ": it holds\n" + is + "\nbefore:\n" + was});
+        }
+        return broken;
+    }
+    // Each paged list of the flow's world, reached from the device list and scrolled to its end: every
+    // row the service lists shows once, in its order.
+    std::vector<Break> pagedListsBroken() {
+        std::vector<Break> broken;
+        for (const auto& list : kPagedLists) {
+            if (flow().name != std::string(list.flow)) continue;
+            backToList();
+            std::string failed;
+            if (!run(list.to, failed)) {
+                broken.push_back({std::string(list.name) + " could not be reached", failed});
+                continue;
+            }
+            const auto expected = list.rows(truth(), flow().account);
+            if (expected.size() <= 10) broken.push_back({std::string(list.name) + " holds one page only"});
+            Rows shown;
+            for (int i = 0; i < 12; ++i) {
+                shown = listShown(expected);
+                if (!session->run("scroll down").ok) break;
+                runFor(2);
+            }
+            shown = listShown(expected);
+            if (const auto differ = rowsDiffer(shown, expected))
+                broken.push_back({std::string(list.name) + " does not show every row once, in order", *differ});
+        }
+        backToList();
+        return broken;
+    }
+    // The rows of the table on screen that holds the most of the texts.
+    Rows listShown(const Rows& texts) {
+        Rows best;
+        std::size_t most = 0;
+        for (const auto& window : platform::ui::Application::shared().windows())
+            platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& view) {
+                auto table = std::dynamic_pointer_cast<platform::ui::TableView>(view);
+                if (!table || !view->isShown()) return true;
+                auto rows = tableRows(*table);
+                const auto holds = std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
+                    return std::any_of(texts.begin(), texts.end(),
+                                       [&](const std::string& t) { return row.find(t) != std::string::npos; });
+                });
+                if (std::size_t(holds) > most) {
+                    most = std::size_t(holds);
+                    best = std::move(rows);
+                }
+                return true;
+            });
+        return best;
     }
     // Each account has a head image on the service, so that what the phone caches of the images it
     // shows is there to be judged when the session ends.
@@ -847,6 +931,13 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 session->driver().settle();
                 continue;
             }
+            if (line.rfind("scroll-to ", 0) == 0) {
+                if (!scrolledTo(line.substr(10)) && !optional) {
+                    if (!fromHere) failed = line + ": the list never shows it";
+                    return false;
+                }
+                continue;
+            }
             // Where the failure left the user, the act goes on only from a first touch that does
             // something: its text as the title of the screen the user is on is not its first step.
             if (fromHere && line.rfind("tap ", 0) == 0 && !session->driver().takesTaps(line.substr(4))) return false;
@@ -859,6 +950,17 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
         }
         return true;
+    }
+
+    // The user scrolls the list down a page at a time, letting more rows load at its end, until the
+    // text shows; whether it does.
+    bool scrolledTo(const std::string& text) {
+        for (int page = 0; page < 12; ++page) {
+            if (session->run("scroll " + text).ok) return true;
+            if (!session->run("scroll down").ok && page > 0) break;
+            runFor(2);
+        }
+        return session->run("scroll " + text).ok;
     }
 
     // Runs the world until every timer has run (the flow's, and what the devices still do) or
@@ -1090,6 +1192,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const auto gapsBefore = gaps();
         const auto before = effectNow();
         const auto checks = intentChecks();
+        const auto othersBefore = othersNow();
         beginSecrets();
         const double firstTouch = now();
         c.succeeded = actUnderFaults(c.failed);
@@ -1128,6 +1231,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
+        for (auto& b : othersChanged(othersBefore)) c.broken.push_back(std::move(b));
         // A status the lock sends once it has carried the command out (a key handed out before, a door
         // that opened again) is one the flow goes on from, unless its rules say otherwise.
         if (!c.success && std::any_of(armed.begin(), armed.end(), [](const Armed& a) {
@@ -1243,6 +1347,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::string failed;
         if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
         const auto before = effectNow();
+        const auto othersBefore = othersNow();
         const auto from = announcements.size();
         const double firstTouch = now();
         if (!run(lines, failed))
@@ -1269,6 +1374,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (std::size_t i = 0; i < after.size(); ++i)
             if (after[i] != before[i])
                 broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
+        for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
         if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
         if (accepting.empty() &&
             std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
@@ -1343,7 +1449,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         std::string failed;
         run(flow().seek, failed);
         const bool onService = flow().madeOnService(truth());
-        const bool listed = session->driver().exists(flow().made);
+        const bool listed = scrolledTo(flow().made);
         if (onService && !listed)
             broken.push_back({"the service lists what the flow made, the application does not", session->dump()});
         if (!onService && listed) broken.push_back({"the application lists what the flow made, the service does not"});
@@ -1415,6 +1521,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto before = effectNow();
     const auto countsBefore = countsNow();
     const auto checks = intentChecks();
+    const auto othersBefore = othersNow();
     beginSecrets();
     const double firstTouch = now();
     ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
@@ -1454,6 +1561,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     for (const auto& b : intentBroken(checks))
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";
     // What the clean run does is judged on its own too, not only as the measure of the faulted runs.

@@ -164,7 +164,8 @@ struct Intent {
 
 struct Flow {
     const char* name;
-    // From the device list to the screen the flow starts on; never faulted.
+    // From the device list to the screen the flow starts on; never faulted. Lines are the terminal's,
+    // and "scroll-to TEXT": the list scrolled down, a page at a time, loading more, until TEXT shows.
     Lines to;
     // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
     // comes. It ends with the success shown and closed.
@@ -201,7 +202,8 @@ struct Flow {
     const char* made = nullptr;
     Lines use = {};
     std::function<bool(const Truth&)> madeOnService = nullptr;
-    // From the device list to where `made` would show, with the list pulled again.
+    // From the device list to where `made` would show, with the list pulled again (then scrolled
+    // down, loading more, until it shows).
     Lines seek = {"refresh"};
     Account account = kDemoUser;
     // Puts into the demo's world what the flow's branch needs, before the application starts.

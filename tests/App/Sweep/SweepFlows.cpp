@@ -140,7 +140,8 @@ std::function<bool(const Truth&)> listedFor(const Account& account, std::string 
 
 // A password the service has been told to take off the lock, waiting for the lock's next opening.
 void seedPasswordDeletion(DemoEnvironment& demo) {
-    demo.service()->seed({{"password_deletions", {{{"lock_id", "1"}, {"pwd_no", "5"}, {"kind", 1}}}}});
+    demo.service()->seed({{"password_deletions",
+                           {{{"lock_id", lockIdOf(*demo.service(), D::kLockAddress)}, {"pwd_no", "5"}, {"kind", 1}}}}});
     server_commands::Password stale;
     stale.kind = 1;
     stale.slot = 5;
@@ -264,7 +265,7 @@ const std::vector<Flow> kFlows = {
      .floor = 10,
      .account = kInstaller},
     {.name = "unlock a member's key from the device list",
-     .to = {"tap 后门", "wait-for unlockButton"},
+     .to = {"scroll-to 后门", "tap 后门", "wait-for unlockButton"},
      .act = kUnlock,
      .success = "开锁成功", .device = D::kMemberLockAddress, .effect = opening(D::kMemberLockAddress),
      .intent = openedBy(D::kMemberLockAddress, kDemoUser),

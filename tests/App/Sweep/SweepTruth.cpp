@@ -375,4 +375,8 @@ Facet lockClock(std::string address) {
             }};
 }
 
+Rows serviceColumn(const Truth& truth, const std::string& sql, const std::string& bound) {
+    return column(*truth.service, sql, bound);
+}
+
 }  // namespace sweep

@@ -68,6 +68,8 @@ Facet lockClock(std::string address);
 
 // Intents: facts a flow means to make so (SweepIntents.cpp).
 using Rows = std::vector<std::string>;
+// The first column of the query's rows, in its order, every `?` the text.
+Rows serviceColumn(const Truth& truth, const std::string& sql, const std::string& bound);
 // The rows of the query, sorted, every `?` the text.
 Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::string& address);
 // The rows of the query (every `?` the address) become what `become` makes of the rows before.

@@ -1,0 +1,177 @@
+// The sweep's world around the demo's, what the other locks hold, and the paged lists.
+
+#include "tests/App/Sweep/SweepWorld.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+#include <set>
+
+#include "App/DemoEnvironment.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/UIKit/ScreenDump.h"
+#include "Platform/UIKit/TableView.h"
+
+namespace sweep {
+
+namespace {
+
+using D = DemoEnvironment;
+constexpr std::int64_t kMinuteMillis = 60'000;
+
+// Locks of the demo user with a member's key for the installer: two listed before the flows' own,
+// five after them, so that the device list (ten a page) holds two pages. Nobody's radio has them:
+// a flow that reached one would fail.
+struct Decoy {
+    const char* name;
+    const char* address;
+    bool first;
+};
+constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8.2", true},  {"东厢房", "10.1.8.3", false},
+                             {"西厢房", "10.1.8.4", false}, {"地下室", "10.1.8.5", false}, {"阁楼", "10.1.8.6", false},
+                             {"晾衣间", "10.1.8.7", false}};
+
+// Every "lock_id" in the seed moved on by `by`, so that the locks listed first fit before them.
+void shiftLockIds(nlohmann::json& node, int by) {
+    if (node.is_object()) {
+        for (auto& [key, value] : node.items()) {
+            if (key == "lock_id" && value.is_string())
+                value = std::to_string(std::stoi(value.get<std::string>()) + by);
+            else
+                shiftLockIds(value, by);
+        }
+    } else if (node.is_array()) {
+        for (auto& item : node) shiftLockIds(item, by);
+    }
+}
+
+nlohmann::json decoy(int lockId, const Decoy& d, std::int64_t nowMillis) {
+    const auto from = std::to_string((nowMillis - 24 * 60 * kMinuteMillis) / 1000);
+    const auto until = std::to_string((nowMillis + 365LL * 24 * 60 * kMinuteMillis) / 1000);
+    nlohmann::json members = nlohmann::json::array();
+    for (const char* user : {"1", "3", "11"})
+        members.push_back({{"user_id", user}, {"valid_from", from}, {"valid_until", until}, {"allow_auth", "N"},
+                           {"remark_user_name", ""}, {"from_user_id", "1"}});
+    return {{"lock_id", std::to_string(lockId)},
+            {"address", d.address},
+            {"kind", "1"},
+            {"owner", "1"},
+            {"members", members},
+            {"name", d.name},
+            {"remark_name", d.name},
+            {"lock_kind", "1"},
+            {"power", "50"},
+            {"default_flag", "N"}};
+}
+
+// The account's locks as its device list names them: his own, then those he holds a key to, each in
+// the service's order.
+Rows locksListed(const Truth& truth, const Account& account) {
+    return serviceColumn(truth,
+                         "SELECT COALESCE(r.remark_name, json_extract(p.info, '$.remark_name'),"
+                         " json_extract(p.info, '$.name')) FROM (SELECT user_id FROM users WHERE account = ?) u"
+                         " JOIN locks l LEFT JOIN lock_members m ON m.lock_id = l.lock_id AND m.user_id = u.user_id"
+                         " LEFT JOIN lock_profiles p ON p.lock_id = l.lock_id"
+                         " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
+                         " WHERE l.owner = u.user_id OR m.user_id IS NOT NULL ORDER BY l.owner <> u.user_id, l.lock_id",
+                         account.mobile);
+}
+
+}  // namespace
+
+const char* const kFirstUsedLock = "阳台";
+
+void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
+    const int before = static_cast<int>(std::count_if(std::begin(kDecoys), std::end(kDecoys),
+                                                      [](const Decoy& d) { return d.first; }));
+    // Records of "前门" older than the demo's, within the day the list shows: with them it holds more
+    // than a page (twenty).
+    for (int i = 0; i < 20; ++i)
+        seed["unlock_records"].push_back({{"lock_id", "1"},
+                                          {"op_time", nowMillis - (21 * 60 + 3 * i) * kMinuteMillis},
+                                          {"op_way", 0},
+                                          {"open_user_id", "1"}});
+    shiftLockIds(seed, before);
+    auto& locks = seed["locks"];
+    int last = 0;
+    for (const auto& lock : locks) last = std::max(last, std::stoi(lock["lock_id"].get<std::string>()));
+    int first = 0;
+    for (const auto& d : kDecoys) locks.push_back(decoy(d.first ? ++first : ++last, d, nowMillis));
+}
+
+std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
+                                              const std::vector<std::string>& devices) {
+    std::map<std::string, std::string> held;
+    truth.service->withDatabase([&](SQLite::Database& db) {
+        std::vector<std::string> tables;
+        SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%lock_id%'");
+        while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+        SQLite::Statement locks(db, "SELECT lock_id, address FROM locks WHERE address <> ?");
+        locks.bind(1, address);
+        while (locks.executeStep()) {
+            const auto id = locks.getColumn(0).getInt64();
+            std::vector<std::string> rows;
+            for (const auto& table : tables) {
+                // The table's name comes from the database's own catalogue, never from outside.
+                SQLite::Statement q(db, "SELECT * FROM \"" + table + "\" WHERE lock_id = ?");
+                q.bind(1, id);
+                while (q.executeStep()) {
+                    std::string row = table + ":";
+                    for (int i = 0; i < q.getColumnCount(); ++i) row += " " + q.getColumn(i).getString();
+                    rows.push_back(std::move(row));
+                }
+            }
+            std::sort(rows.begin(), rows.end());
+            auto& text = held[locks.getColumn(1).getString()];
+            for (const auto& row : rows) text += row + "\n";
+        }
+        SQLite::Statement gateways(db, "SELECT node_no, owner || ' ' || info FROM gateways WHERE node_no <> ?");
+        gateways.bind(1, address);
+        while (gateways.executeStep()) held[gateways.getColumn(0).getString()] += gateways.getColumn(1).getString();
+    });
+    for (const auto& device : devices) {
+        if (device == address) continue;
+        auto& text = held[device];
+        for (const auto& facet : {lockCards(device), lockPasswords(device), lockOpenings(device), lockRecordsHeld(device)})
+            text += "on the device, " + facet.name + ": " + facet.read(truth) + "\n";
+        const auto& state = truth.device(device)->engine().state();
+        text += "on the device: network " + state.wifiSsid + ", version " + std::to_string(state.softwareVersion) +
+                ", sound " + std::to_string(state.audioMode) + ", key confirmed " + (state.keyConfirmed ? "yes" : "no") +
+                ", clock set off by " + std::to_string(state.clockOffset) + " s";
+    }
+    return held;
+}
+
+const std::vector<PagedList> kPagedLists = {
+    {"the device list", "unlock on the lock's home screen", {}, locksListed},
+};
+
+Rows tableRows(platform::ui::TableView& table) {
+    // From its data source: the table keeps only the cells on screen.
+    Rows rows;
+    auto source = table.dataSource.lock();
+    if (!source) return rows;
+    for (int s = 0; s < table.numberOfSections(); ++s)
+        for (int r = 0; r < table.numberOfRows(s); ++r)
+            if (auto cell = source->cellForRow(table, {s, r})) rows.push_back(platform::ui::dumpView(cell));
+    return rows;
+}
+
+std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected) {
+    // Each row shown, by the first expected text it holds; a row holding none (a header) is no row.
+    Rows matched;
+    for (const auto& row : shown) {
+        const auto it = std::find_if(expected.begin(), expected.end(),
+                                     [&](const std::string& text) { return row.find(text) != std::string::npos; });
+        if (it != expected.end()) matched.push_back(*it);
+    }
+    if (matched == expected) return std::nullopt;
+    std::string out = "shows";
+    for (const auto& text : matched) out += " " + text;
+    out += "; the service lists";
+    for (const auto& text : expected) out += " " + text;
+    return out;
+}
+
+}  // namespace sweep

@@ -1,0 +1,47 @@
+#pragma once
+// The sweep's world around the demo's: more locks of the same accounts, listed before and after the
+// flows' own (one of them the demo user's first-used lock), and lists long enough to page; what every
+// lock but the flow's holds, which no flow may change; and the paged lists read whole off the screen.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepTruth.h"
+
+namespace platform::ui {
+class TableView;
+}
+
+namespace sweep {
+
+// Adds the locks listed first and last, and the records that make the lists page, to the demo's seed.
+void amendWorld(nlohmann::json& seed, std::int64_t nowMillis);
+// The name of the demo user's first-used lock, a lock of the world's own (not the first listed).
+extern const char* const kFirstUsedLock;
+
+// What each lock other than the one at `address` holds on the service (every table's rows of it) and,
+// for the demo's simulated devices, on the device: lock → text.
+std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
+                                              const std::vector<std::string>& devices);
+
+// A paged list a flow's world shows: how to reach it from the device list, and the rows it must show,
+// each once and in this order, as a text each row's cell holds (read from the world, `?` the
+// account's mobile).
+struct PagedList {
+    const char* name;
+    const char* flow;
+    Lines to;
+    std::function<Rows(const Truth&, const Account&)> rows;
+};
+extern const std::vector<PagedList> kPagedLists;
+
+// The texts of every row of the table, in order, as its data source gives them.
+Rows tableRows(platform::ui::TableView& table);
+// Where the rows shown differ from the rows expected (nothing when each shows once, in order).
+std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected);
+
+}  // namespace sweep
