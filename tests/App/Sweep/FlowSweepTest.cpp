@@ -343,6 +343,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::TearDown();
         LockAppTest::SetUp();
         met.clear();
+        metAt.clear();
         stepsAtLastLook = 0;
         metOfKind.clear();
         actFrom.clear();
@@ -473,6 +474,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         look();
         const int index = metOfKind[kind]++ - actFrom[kind];
         met.push_back({kind, what});
+        metAt.push_back(now());
         for (auto& a : armed) {
             if (a.fired || a.strike.step.kind != kind || a.strike.step.index != index) continue;
             if (a.strike.step.what != what) {
@@ -1028,6 +1030,64 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
     }
 
+    // The paced work of this flow (`kPaced`), watched past its pace after the clean run: the act done
+    // again from the device list just before the work is due must not set it off; done once it is due,
+    // it sets each work off once; and so once more, from then.
+    std::vector<Break> pacedWorkBroken() {
+        std::vector<const Paced*> paced;
+        for (const auto& p : kPaced)
+            if (std::any_of(p.flows.begin(), p.flows.end(), [&](const char* f) { return flow().name == std::string(f); }))
+                paced.push_back(&p);
+        if (paced.empty()) return {};
+        std::vector<Break> broken;
+        // Whether each work came exactly `times` from `from` on, each one's due time after the last.
+        const auto came = [&](std::size_t from, int times, const std::string& window, std::vector<double>& due) {
+            bool ok = true;
+            for (std::size_t e = 0; e < paced.size(); ++e) {
+                int count = 0;
+                for (std::size_t i = from; i < met.size(); ++i)
+                    if (tableName(met[i].what) == paced[e]->what) {
+                        ++count;
+                        due[e] = metAt[i] + paced[e]->pace;
+                    }
+                if (count == times) continue;
+                ok = false;
+                broken.push_back({std::string(paced[e]->name) + " came " + std::to_string(count) + " times " + window,
+                                  std::string(paced[e]->what) + ", paced at " + std::to_string(int(paced[e]->pace)) +
+                                      " s, " + std::to_string(times) + " expected"});
+            }
+            return ok;
+        };
+        // The act done again from the device list with the clock moved on to `at`; where its steps begin.
+        const auto again = [&](double at, std::size_t& from) {
+            clock().advanceTo(platform::toMicros(at));
+            backToList();
+            // The list is back at its top, where the user left it before the clean run.
+            for (int page = 0; page < 12 && session->run("scroll up").ok; ++page) {
+            }
+            from = met.size();
+            std::string failed;
+            const auto& to = flow().resume.empty() ? flow().to : flow().resume;
+            if (!run(to, failed) || !run(flow().act, failed)) {
+                broken.push_back({"the act done again past its pace failed", failed + "\n" + session->dump()});
+                return false;
+            }
+            drain(now());
+            return true;
+        };
+        std::vector<double> due(paced.size());
+        if (!came(actTimeline, 1, "in the clean run", due)) return broken;
+        for (const char* round : {"once past the pace", "once past the pace again"}) {
+            std::size_t from = 0;
+            // Time enough before the earliest due for the act to reach it.
+            if (!again(*std::min_element(due.begin(), due.end()) - kLongest, from)) return broken;
+            if (!came(from, 0, std::string("before it was due, ") + round, due)) return broken;
+            if (!again(*std::max_element(due.begin(), due.end()), from)) return broken;
+            if (!came(from, 1, std::string("when due, ") + round, due)) return broken;
+        }
+        return broken;
+    }
+
     // Lifts every fault the case may have left.
     void clearFaults() {
         armed.clear();
@@ -1495,6 +1555,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::optional<std::size_t> relaunchedAt;  // the announcements shown before the relaunch
     int relaunchCount = 0;
     std::vector<Met> met;                     // every link, command and request, as they came
+    std::vector<double> metAt;                // when each came, virtual seconds
     std::map<Step::Kind, int> metOfKind, actFrom;
     std::size_t actTimeline = 0;  // where the flow's own steps began
     std::size_t actAnnouncements = 0;        // the alerts and messages shown before the first touch
@@ -1589,6 +1650,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
             EXPECT_TRUE(clean.whats.count({Step::Request, at.path}))
                 << at.path << " has refusals of its own, but the clean run never sent it";
         }
+
+    for (const auto& b : pacedWorkBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
 
     // The user signs out after the clean run: what the flow wrote of the account goes with the session
     // as it does when the service ends it, and the next account sees none of it.

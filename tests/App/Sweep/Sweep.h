@@ -211,6 +211,17 @@ struct Flow {
 };
 extern const std::vector<Flow> kFlows;
 
+// Work the application does again only once its pace has passed since it was last done (a lock's
+// battery reading, read and uploaded at most every two hours): the flows whose clean run sets it off,
+// the command's code ("0x6007") or the request's path, and the pace in seconds.
+struct Paced {
+    const char* name;
+    std::vector<const char*> flows;
+    const char* what;
+    double pace;
+};
+extern const std::vector<Paced> kPaced;
+
 // A fault as an expected break names it: a refusal by its `refusalName`, a lock's refusal by its status.
 struct Struck {
     Struck(Fault fault) : fault(fault) {}
