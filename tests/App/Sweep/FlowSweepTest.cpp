@@ -1858,6 +1858,7 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
         if (entry.step) named.insert(entry.step);
     for (const auto& at : kRefusalsAt) named.insert(at.path);
     for (const auto& flow : kFlows) named.insert(flow.repeats.begin(), flow.repeats.end());
+    for (const auto& paced : kPaced) named.insert(paced.what);
     for (const auto& step : named)
         if (isPath(step)) {
             EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
@@ -1867,6 +1868,12 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
         EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
                                 [&](const Flow& flow) { return flow.name == std::string(at.sentBy); }))
             << at.path << " is sent by " << at.sentBy << ", which is no flow";
+    // A paced work's flow misnamed would leave the work unwatched.
+    for (const auto& paced : kPaced)
+        for (const char* name : paced.flows)
+            EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
+                                    [&](const Flow& flow) { return flow.name == std::string(name); }))
+                << paced.name << " is set off by " << name << ", which is no flow";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
