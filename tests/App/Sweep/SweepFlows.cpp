@@ -228,8 +228,10 @@ Lines joined(Lines first, const Lines& then) {
 constexpr const char* kLockProfile = "FROM lock_profiles JOIN locks USING (lock_id) WHERE address = ?";
 constexpr const char* kGatewayRow = "FROM gateways WHERE node_no = ?";
 
-// A device about to be added advertises versions unlike each other, so one sent for the other shows.
+// A device about to be added advertises versions unlike each other, so one sent for the other shows,
+// and has a battery level no other device has.
 void seedVersions(locksim::SimulatedLock& device) {
+    device.engine().state().battery = 47;
     device.engine().state().hardwareVersion = 3;
     device.engine().state().softwareVersion = 0x125;
     device.refresh();
@@ -249,7 +251,8 @@ const std::vector<Flow> kFlows = {
      .to = {"tap 前门", "wait-for unlockButton"},
      .act = kUnlock,
      .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress),
-     .intent = openedBy(D::kLockAddress, kDemoUser),
+     .intent = {openingsRecorded(D::kLockAddress, kDemoUser), batteryAsRead(D::kLockAddress),
+                levelShown(D::kLockAddress, "N%")},
      .floor = 10},
     {.name = "unlock the first-used lock",
      .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 前门", "tap 确认", "wait 3", "open HFAddLockerViewCtr",
@@ -279,7 +282,8 @@ const std::vector<Flow> kFlows = {
      .to = {"scroll-to 后门", "tap 后门", "wait-for unlockButton"},
      .act = kUnlock,
      .success = "开锁成功", .device = D::kMemberLockAddress, .effect = opening(D::kMemberLockAddress),
-     .intent = openedBy(D::kMemberLockAddress, kDemoUser),
+     .intent = {openingsRecorded(D::kMemberLockAddress, kDemoUser), batteryAsRead(D::kMemberLockAddress),
+                levelShown(D::kMemberLockAddress, "N%")},
      .floor = 9},
     {.name = "unlock relaying a password deletion",
      .to = {"tap 前门", "wait-for unlockButton"},
@@ -301,11 +305,13 @@ const std::vector<Flow> kFlows = {
              "wait-for 安装门锁成功！", "alert 确定"},
      .success = "安装门锁成功", .device = D::kFactoryLockAddress, .effect = bound(D::kFactoryLockAddress),
      .intent = {listedAs(kDemoUser, D::kFactoryLockAddress, "车库门"), clockInStep(D::kFactoryLockAddress),
-                advertisedAsHeld(D::kFactoryLockAddress, kLockProfile, {"hardware_version", "software_version"})},
+                advertisedAsHeld(D::kFactoryLockAddress, kLockProfile, {"hardware_version", "software_version"}),
+                batteryAsRead(D::kFactoryLockAddress)},
      .floor = 9,
      .made = "车库门",
      .use = {"tap 车库门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
-     .madeOnService = listedFor(kDemoUser, D::kFactoryLockAddress)},
+     .madeOnService = listedFor(kDemoUser, D::kFactoryLockAddress),
+     .seed = [](DemoEnvironment& demo) { seedVersions(*demo.factoryLock()); }},
     {.name = "bind a lock on the older screens",
      .to = {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
             "wait-for 选择门锁"},
@@ -313,7 +319,8 @@ const std::vector<Flow> kFlows = {
              "type renameTextField 库房", "tap 确定", "wait-for 绑定成功", "tap 确定"},
      .success = "绑定成功", .device = D::kFactoryBleLockAddress, .effect = bound(D::kFactoryBleLockAddress),
      .intent = {listedAs(kDemoUser, D::kFactoryBleLockAddress, "库房"), clockInStep(D::kFactoryBleLockAddress),
-                advertisedAsHeld(D::kFactoryBleLockAddress, kLockProfile, {"hardware_version", "software_version"})},
+                advertisedAsHeld(D::kFactoryBleLockAddress, kLockProfile, {"hardware_version", "software_version"}),
+                batteryAsRead(D::kFactoryBleLockAddress)},
      .floor = 11, .failures = {"绑定失败", "门锁已被绑定"}, .made = "库房",
      .use = {"tap 库房", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
      .madeOnService = listedFor(kDemoUser, D::kFactoryBleLockAddress),

@@ -520,4 +520,17 @@ Intent advertisedAsHeld(std::string address, std::string from, std::vector<std::
             }};
 }
 
+Intent levelShown(std::string address, std::string format) {
+    return {"the lock's battery level shown as " + format + " on its screen", [=](const Truth&) -> Check {
+                return [=](const Truth& truth) -> std::optional<std::string> {
+                    // Judged on the lock's own screen; a relaunch or a session's end leaves another.
+                    if (!truth.shown("unlockButton")) return std::nullopt;
+                    auto text = format;
+                    text.replace(text.find('%') - 1, 1,
+                                 std::to_string(truth.device(address)->engine().state().battery));
+                    return unless(truth.shown(text), text + " shows nowhere");
+                };
+            }};
+}
+
 }  // namespace sweep
