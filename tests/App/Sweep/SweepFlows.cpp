@@ -230,7 +230,7 @@ constexpr const char* kGatewayRow = "FROM gateways WHERE node_no = ?";
 
 // A device about to be added advertises versions unlike each other, so one sent for the other shows,
 // and has a battery level no other device has.
-void seedVersions(locksim::SimulatedLock& device) {
+void seedOwnValues(locksim::SimulatedLock& device) {
     device.engine().state().battery = 47;
     device.engine().state().hardwareVersion = 3;
     device.engine().state().softwareVersion = 0x125;
@@ -311,7 +311,7 @@ const std::vector<Flow> kFlows = {
      .made = "车库门",
      .use = {"tap 车库门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
      .madeOnService = listedFor(kDemoUser, D::kFactoryLockAddress),
-     .seed = [](DemoEnvironment& demo) { seedVersions(*demo.factoryLock()); }},
+     .seed = [](DemoEnvironment& demo) { seedOwnValues(*demo.factoryLock()); }},
     {.name = "bind a lock on the older screens",
      .to = {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
             "wait-for 选择门锁"},
@@ -324,7 +324,7 @@ const std::vector<Flow> kFlows = {
      .floor = 11, .failures = {"绑定失败", "门锁已被绑定"}, .made = "库房",
      .use = {"tap 库房", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
      .madeOnService = listedFor(kDemoUser, D::kFactoryBleLockAddress),
-     .seed = [](DemoEnvironment& demo) { seedVersions(*demo.factoryBleLock()); }},
+     .seed = [](DemoEnvironment& demo) { seedOwnValues(*demo.factoryBleLock()); }},
     {.name = "add a door card",
      .to = {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
      .act = {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
@@ -548,7 +548,7 @@ const std::vector<Flow> kFlows = {
      .seek = {"?tap 网关列表", "refresh"},
      .seed = [](DemoEnvironment& demo) {
          seedWifiPassword(demo);
-         seedVersions(*demo.factoryGateway());
+         seedOwnValues(*demo.factoryGateway());
      }},
     {.name = "send a one-time password over Bluetooth",
      .to = {"tap 侧门", "wait-for 主页", "open HFBleSendPWViewCtr", "wait-for 发送密码"},
