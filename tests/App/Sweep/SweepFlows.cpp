@@ -224,6 +224,19 @@ Lines joined(Lines first, const Lines& then) {
     return first;
 }
 
+// Where the service keeps what it was told of a bound lock, and of a gateway added.
+constexpr const char* kLockProfile = "FROM lock_profiles JOIN locks USING (lock_id) WHERE address = ?";
+constexpr const char* kGatewayRow = "FROM gateways WHERE node_no = ?";
+
+// A device about to be added advertises versions unlike each other, so one sent for the other shows,
+// and has a battery level no other device has.
+void seedOwnValues(locksim::SimulatedLock& device) {
+    device.engine().state().battery = 47;
+    device.engine().state().hardwareVersion = 3;
+    device.engine().state().softwareVersion = 0x125;
+    device.refresh();
+}
+
 // Records kept on the lock for the history read.
 void seedLockRecords(DemoEnvironment& demo) {
     auto& records = demo.lock()->engine().state().records;
@@ -238,7 +251,8 @@ const std::vector<Flow> kFlows = {
      .to = {"tap 前门", "wait-for unlockButton"},
      .act = kUnlock,
      .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress),
-     .intent = openedBy(D::kLockAddress, kDemoUser),
+     .intent = {openingsRecorded(D::kLockAddress, kDemoUser), batteryAsRead(D::kLockAddress),
+                levelShown(D::kLockAddress, "N%")},
      .floor = 10},
     {.name = "unlock the first-used lock",
      .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 前门", "tap 确认", "wait 3", "open HFAddLockerViewCtr",
@@ -268,7 +282,8 @@ const std::vector<Flow> kFlows = {
      .to = {"scroll-to 后门", "tap 后门", "wait-for unlockButton"},
      .act = kUnlock,
      .success = "开锁成功", .device = D::kMemberLockAddress, .effect = opening(D::kMemberLockAddress),
-     .intent = openedBy(D::kMemberLockAddress, kDemoUser),
+     .intent = {openingsRecorded(D::kMemberLockAddress, kDemoUser), batteryAsRead(D::kMemberLockAddress),
+                levelShown(D::kMemberLockAddress, "N%")},
      .floor = 9},
     {.name = "unlock relaying a password deletion",
      .to = {"tap 前门", "wait-for unlockButton"},
@@ -289,21 +304,27 @@ const std::vector<Flow> kFlows = {
      .act = {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
              "wait-for 安装门锁成功！", "alert 确定"},
      .success = "安装门锁成功", .device = D::kFactoryLockAddress, .effect = bound(D::kFactoryLockAddress),
-     .intent = {listedAs(kDemoUser, D::kFactoryLockAddress, "车库门"), clockInStep(D::kFactoryLockAddress)},
+     .intent = {listedAs(kDemoUser, D::kFactoryLockAddress, "车库门"), clockInStep(D::kFactoryLockAddress),
+                advertisedAsHeld(D::kFactoryLockAddress, kLockProfile, {"hardware_version", "software_version"}),
+                batteryAsRead(D::kFactoryLockAddress)},
      .floor = 9,
      .made = "车库门",
      .use = {"tap 车库门", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
-     .madeOnService = listedFor(kDemoUser, D::kFactoryLockAddress)},
+     .madeOnService = listedFor(kDemoUser, D::kFactoryLockAddress),
+     .seed = [](DemoEnvironment& demo) { seedOwnValues(*demo.factoryLock()); }},
     {.name = "bind a lock on the older screens",
      .to = {"open MainViewController", "wait-for addButton", "tap addButton", "wait-for 开始绑定", "tap 开始绑定",
             "wait-for 选择门锁"},
      .act = {"scroll 10.1.9.2", "tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField",
              "type renameTextField 库房", "tap 确定", "wait-for 绑定成功", "tap 确定"},
      .success = "绑定成功", .device = D::kFactoryBleLockAddress, .effect = bound(D::kFactoryBleLockAddress),
-     .intent = {listedAs(kDemoUser, D::kFactoryBleLockAddress, "库房"), clockInStep(D::kFactoryBleLockAddress)},
+     .intent = {listedAs(kDemoUser, D::kFactoryBleLockAddress, "库房"), clockInStep(D::kFactoryBleLockAddress),
+                advertisedAsHeld(D::kFactoryBleLockAddress, kLockProfile, {"hardware_version", "software_version"}),
+                batteryAsRead(D::kFactoryBleLockAddress)},
      .floor = 11, .failures = {"绑定失败", "门锁已被绑定"}, .made = "库房",
      .use = {"tap 库房", "wait-for unlockButton", "tap unlockButton", "wait-for 开锁成功", "alert 确定", "back"},
-     .madeOnService = listedFor(kDemoUser, D::kFactoryBleLockAddress)},
+     .madeOnService = listedFor(kDemoUser, D::kFactoryBleLockAddress),
+     .seed = [](DemoEnvironment& demo) { seedOwnValues(*demo.factoryBleLock()); }},
     {.name = "add a door card",
      .to = {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
      .act = {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
@@ -516,13 +537,19 @@ const std::vector<Flow> kFlows = {
                             D::kFactoryGatewayAddress),
                 onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
      .intent = {gatewayAs(D::kFactoryGatewayAddress, "书房网关", "中关村大街2号"),
-                joinedNetwork(D::kFactoryGatewayAddress, "Home-5G", kWifiPassword)},
+                joinedNetwork(D::kFactoryGatewayAddress, "Home-5G", kWifiPassword),
+                advertisedAsHeld(D::kFactoryGatewayAddress, kGatewayRow,
+                                 {"hardware_version", "software_version", "type"})},
      .floor = 11, .along = {"获取WIFI列表成功"}, .made = "书房网关",
      .madeOnService = [](const Truth& truth) {
          return serviceRows("", "SELECT node_id FROM gateways WHERE node_no = ?", D::kFactoryGatewayAddress)
                     .read(truth) != "none";
      },
-     .seek = {"?tap 网关列表", "refresh"}, .seed = seedWifiPassword},
+     .seek = {"?tap 网关列表", "refresh"},
+     .seed = [](DemoEnvironment& demo) {
+         seedWifiPassword(demo);
+         seedOwnValues(*demo.factoryGateway());
+     }},
     {.name = "send a one-time password over Bluetooth",
      .to = {"tap 侧门", "wait-for 主页", "open HFBleSendPWViewCtr", "wait-for 发送密码"},
      .act = {"clear sendOneTimePWPhoneNumberTF", "type sendOneTimePWPhoneNumberTF 13900001111",

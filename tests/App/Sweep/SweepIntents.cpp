@@ -490,4 +490,47 @@ Intent runsVersion(std::string address, int version) {
             }};
 }
 
+namespace {
+
+// The fields of a device's advertisement the application uploads when it adds the device, by the
+// name the service keeps them under.
+const std::map<std::string, std::function<int(const locksim::LockState&)>> kAdvertised = {
+    {"hardware_version", [](const locksim::LockState& state) { return int(state.hardwareVersion); }},
+    {"software_version", [](const locksim::LockState& state) { return int(state.softwareVersion); }},
+    {"type", [](const locksim::LockState& state) { return state.lockType; }},
+};
+
+}  // namespace
+
+Intent advertisedAsHeld(std::string address, std::string from, std::vector<std::string> fields) {
+    std::string what = "the service told the device's";
+    for (const auto& field : fields) what += " " + field;
+    return {what + " as it holds them", [=](const Truth&) -> Check {
+                return [=](const Truth& truth) -> std::optional<std::string> {
+                    const auto& state = truth.device(address)->engine().state();
+                    Rows wrong;
+                    for (const auto& field : fields) {
+                        const auto held = std::to_string(kAdvertised.at(field)(state));
+                        const auto told = serviceRowsOf(
+                            truth, "SELECT IFNULL(json_extract(info, '$." + field + "'), '-') " + from, address);
+                        if (told != Rows{held}) wrong.push_back(field + " " + listed(told) + ", not " + held);
+                    }
+                    return unless(wrong.empty(), "the service holds " + listed(wrong));
+                };
+            }};
+}
+
+Intent levelShown(std::string address, std::string format) {
+    return {"the lock's battery level shown as " + format + " on its screen", [=](const Truth&) -> Check {
+                return [=](const Truth& truth) -> std::optional<std::string> {
+                    // Judged on the lock's own screen; a relaunch or a session's end leaves another.
+                    if (!truth.shown("unlockButton")) return std::nullopt;
+                    auto text = format;
+                    text.replace(text.find('%') - 1, 1,
+                                 std::to_string(truth.device(address)->engine().state().battery));
+                    return unless(truth.shown(text), text + " shows nowhere");
+                };
+            }};
+}
+
 }  // namespace sweep

@@ -113,5 +113,11 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
 Intent joinedNetwork(std::string address, std::string ssid, std::string password);
 // The lock runs the version, and the service has been told.
 Intent runsVersion(std::string address, int version);
+// The fields of the device's advertisement named (kAdvertised) as the service was told them: its row
+// read by `from` ("FROM ... WHERE ... = ?", the address bound).
+Intent advertisedAsHeld(std::string address, std::string from, std::vector<std::string> fields);
+// The lock's battery level on its screen (while its unlock button shows), as the format shows it: its
+// "N" the level ("N%").
+Intent levelShown(std::string address, std::string format);
 
 }  // namespace sweep
