@@ -162,7 +162,7 @@ class AccountHandoverTest : public testing_support::LockAppTest, protected testi
         SaveUserDataHelp::saveUserMessage("张三", "authorUserRemark");
         platform::FeedbackClient::shared().sendMessage(kFeedback, DemoEnvironment::kMobile,
                                                        [](platform::Status) {});
-        std::ifstream photo(std::string(LOCKAPP_SOURCE_DIR) + "/tests/e2e/head-image.jpg", std::ios::binary);
+        std::ifstream photo(testing_support::sourceDir() / "tests/e2e/head-image.jpg", std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(photo), std::istreambuf_iterator<char>()};
         platform::ui::WebImageCache::shared()->store(kOwnersHeadImage, platform::ui::Image::fromData(bytes));
     }

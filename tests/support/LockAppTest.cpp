@@ -11,6 +11,8 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
+fs::path sourceDir() { return LOCKAPP_SOURCE_DIR; }
+
 TempDir::TempDir() {
     auto base = fs::temp_directory_path() / "lockapp-test-XXXXXX";
     std::string tmpl = base.string();
@@ -33,7 +35,7 @@ void LockAppTest::SetUp() {
     home_ = dir.path().string() + "-home";
     fs::create_directories(home_);
     platform::Paths::setHome(home_);
-    platform::Settings::shared().set("resourcesDir", (fs::path(LOCKAPP_SOURCE_DIR) / "Resources").string());
+    platform::Settings::shared().set("resourcesDir", (sourceDir() / "Resources").string());
     clock_ = std::make_shared<platform::VirtualClock>();
     platform::RunLoop::main().setClock(clock_);
 }

@@ -31,6 +31,10 @@ class LockAppTest : public ::testing::Test {
     std::shared_ptr<platform::VirtualClock> clock_;
 };
 
+// The checkout's root. Only the support library's unit spells the path, so the test programs compile
+// alike in every checkout and a fresh clone finds them in the compiler cache.
+std::filesystem::path sourceDir();
+
 // A fresh temporary folder, removed with the object.
 class TempDir {
   public:
