@@ -8,6 +8,9 @@
 #include <set>
 
 #include "App/DemoEnvironment.h"
+#include "Classes/Core/Models/RecordListModels.h"
+#include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
+#include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/UIKit/ScreenDump.h"
@@ -78,6 +81,30 @@ Rows locksListed(const Truth& truth, const Account& account) {
                          account.mobile);
 }
 
+// The records of "前门" as its records list shows them, newest first: each by its time, as the
+// application's own record model writes it.
+Rows frontDoorRecords(const Truth& truth, const Account&) {
+    Rows times;
+    for (const auto& millis : serviceColumn(truth,
+                                            "SELECT op_time FROM unlock_records JOIN locks USING (lock_id)"
+                                            " WHERE address = ? ORDER BY op_time DESC, id DESC",
+                                            D::kLockAddress)) {
+        HFRecordTime record;
+        record.setOp_time(millis);
+        times.push_back(record.op_timeString());
+    }
+    return times;
+}
+
+// The one-time passwords "前门" sent, as its list shows them, newest first: each by the number it
+// went to (the demo's are apart).
+Rows frontDoorOneTimePasswords(const Truth& truth, const Account&) {
+    return serviceColumn(truth,
+                         "SELECT user_mobile FROM one_time_password_history JOIN locks USING (lock_id)"
+                         " WHERE address = ? ORDER BY op_time DESC, id DESC",
+                         D::kLockAddress);
+}
+
 }  // namespace
 
 const char* const kFirstUsedLock = "阳台";
@@ -145,6 +172,15 @@ std::map<std::string, std::string> othersHeld(const Truth& truth, const std::str
 
 const std::vector<PagedList> kPagedLists = {
     {"the device list", "unlock on the lock's home screen", {}, locksListed},
+    {"the unlock records of 前门", "read a lock's unlock records from the service",
+     {"tap 前门", "wait-for unlockButton", "tap 更多", "wait-for 门禁卡开门"},
+     frontDoorRecords,
+     HFRecordListViewCtr::kPageSize},
+    {"the one-time passwords of 前门", "send a one-time password of a networked lock",
+     {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "tap 一次性密码",
+      "wait-for addNewPWHeaderButton"},
+     frontDoorOneTimePasswords,
+     HFOneTimePWViewCtr::kPageSize},
 };
 
 Rows tableRows(platform::ui::TableView& table) {
