@@ -35,6 +35,12 @@ constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8
                              {"西厢房", "10.1.8.4", false}, {"地下室", "10.1.8.5", false}, {"阁楼", "10.1.8.6", false},
                              {"晾衣间", "10.1.8.7", false}};
 
+// Gateways of the demo user, two listed before his own and nine after it, so that the gateway list (ten
+// a page) holds two pages. Nobody's radio has them either.
+constexpr const char* kDecoyGateways[] = {"车库网关", "玄关网关", "主卧网关", "次卧网关", "厨房网关", "餐厅网关",
+                                          "阳台网关", "花园网关", "泳池网关", "仓库网关", "门房网关"};
+constexpr int kGatewaysBefore = 2;
+
 // Every "lock_id" in the seed moved on by `by`, so that the locks listed first fit before them.
 void shiftLockIds(nlohmann::json& node, int by) {
     if (node.is_object()) {
@@ -105,6 +111,14 @@ Rows frontDoorOneTimePasswords(const Truth& truth, const Account&) {
                          D::kLockAddress);
 }
 
+// The account's gateways as its gateway list names them, in the service's order.
+Rows gatewaysListed(const Truth& truth, const Account& account) {
+    return serviceColumn(truth,
+                         "SELECT json_extract(g.info, '$.remark_name') FROM gateways g JOIN users u ON u.user_id = g.owner"
+                         " WHERE u.account = ? ORDER BY g.node_id",
+                         account.mobile);
+}
+
 }  // namespace
 
 const char* const kFirstUsedLock = "阳台";
@@ -120,6 +134,16 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
                                           {"op_way", 0},
                                           {"open_user_id", "1"}});
     shiftLockIds(seed, before);
+    auto& gateways = seed["gateways"];
+    for (auto& gateway : gateways) gateway["node_id"] = std::to_string(kGatewaysBefore + 1);
+    for (int i = 0; i < static_cast<int>(std::size(kDecoyGateways)); ++i) {
+        const int id = i < kGatewaysBefore ? i + 1 : i + 2;
+        gateways.push_back({{"node_id", std::to_string(id)},
+                            {"node_no", "10.1.7." + std::to_string(id)},
+                            {"owner", "1"},
+                            {"remark_name", kDecoyGateways[i]},
+                            {"comu_status", "00"}});
+    }
     auto& locks = seed["locks"];
     int last = 0;
     for (const auto& lock : locks) last = std::max(last, std::stoi(lock["lock_id"].get<std::string>()));
@@ -181,6 +205,7 @@ const std::vector<PagedList> kPagedLists = {
       "wait-for addNewPWHeaderButton"},
      frontDoorOneTimePasswords,
      HFOneTimePWViewCtr::kPageSize},
+    {"the gateway list", "set a gateway's Wi-Fi", {"?tap 网关列表", "wait-for 客厅网关"}, gatewaysListed},
 };
 
 Rows tableRows(platform::ui::TableView& table) {
