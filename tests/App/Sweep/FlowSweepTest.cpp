@@ -272,7 +272,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 continue;
             }
             const auto expected = list.rows(truth(), flow().account);
-            if (expected.size() <= 10) broken.push_back({std::string(list.name) + " holds one page only"});
+            if (expected.size() <= list.page) broken.push_back({std::string(list.name) + " holds one page only"});
             Rows shown;
             for (int i = 0; i < 12; ++i) {
                 shown = listShown(expected);

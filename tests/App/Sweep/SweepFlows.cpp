@@ -525,7 +525,8 @@ const std::vector<Flow> kFlows = {
      // The image goes to the lock in parts.
      .repeats = {"0x600D"}, .along = {"发现新版本系统"}},
     {.name = "add a gateway and set its Wi-Fi",
-     .to = {"?tap 网关列表", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
+     // From the list's top: a failed case's seek left it scrolled down, to the gateway added last.
+     .to = {"?tap 网关列表", "scroll 客厅网关", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
             "wait-for 10.9.0.2"},
      .act = joined({"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
              "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",

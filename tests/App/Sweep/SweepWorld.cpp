@@ -8,6 +8,9 @@
 #include <set>
 
 #include "App/DemoEnvironment.h"
+#include "Classes/Core/Models/RecordListModels.h"
+#include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
+#include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/UIKit/ScreenDump.h"
@@ -31,6 +34,12 @@ struct Decoy {
 constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8.2", true},  {"东厢房", "10.1.8.3", false},
                              {"西厢房", "10.1.8.4", false}, {"地下室", "10.1.8.5", false}, {"阁楼", "10.1.8.6", false},
                              {"晾衣间", "10.1.8.7", false}};
+
+// Gateways of the demo user, two listed before his own and nine after it, so that the gateway list (ten
+// a page) holds two pages. Nobody's radio has them either.
+constexpr const char* kDecoyGateways[] = {"车库网关", "玄关网关", "主卧网关", "次卧网关", "厨房网关", "餐厅网关",
+                                          "阳台网关", "花园网关", "泳池网关", "仓库网关", "门房网关"};
+constexpr int kGatewaysBefore = 2;
 
 // Every "lock_id" in the seed moved on by `by`, so that the locks listed first fit before them.
 void shiftLockIds(nlohmann::json& node, int by) {
@@ -78,6 +87,38 @@ Rows locksListed(const Truth& truth, const Account& account) {
                          account.mobile);
 }
 
+// The records of "前门" as its records list shows them, newest first: each by its time, as the
+// application's own record model writes it.
+Rows frontDoorRecords(const Truth& truth, const Account&) {
+    Rows times;
+    for (const auto& millis : serviceColumn(truth,
+                                            "SELECT op_time FROM unlock_records JOIN locks USING (lock_id)"
+                                            " WHERE address = ? ORDER BY op_time DESC, id DESC",
+                                            D::kLockAddress)) {
+        HFRecordTime record;
+        record.setOp_time(millis);
+        times.push_back(record.op_timeString());
+    }
+    return times;
+}
+
+// The one-time passwords "前门" sent, as its list shows them, newest first: each by the number it
+// went to (the demo's are apart).
+Rows frontDoorOneTimePasswords(const Truth& truth, const Account&) {
+    return serviceColumn(truth,
+                         "SELECT user_mobile FROM one_time_password_history JOIN locks USING (lock_id)"
+                         " WHERE address = ? ORDER BY op_time DESC, id DESC",
+                         D::kLockAddress);
+}
+
+// The account's gateways as its gateway list names them, in the service's order.
+Rows gatewaysListed(const Truth& truth, const Account& account) {
+    return serviceColumn(truth,
+                         "SELECT json_extract(g.info, '$.remark_name') FROM gateways g JOIN users u ON u.user_id = g.owner"
+                         " WHERE u.account = ? ORDER BY g.node_id",
+                         account.mobile);
+}
+
 }  // namespace
 
 const char* const kFirstUsedLock = "阳台";
@@ -93,6 +134,16 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
                                           {"op_way", 0},
                                           {"open_user_id", "1"}});
     shiftLockIds(seed, before);
+    auto& gateways = seed["gateways"];
+    for (auto& gateway : gateways) gateway["node_id"] = std::to_string(kGatewaysBefore + 1);
+    for (int i = 0; i < static_cast<int>(std::size(kDecoyGateways)); ++i) {
+        const int id = i < kGatewaysBefore ? i + 1 : i + 2;
+        gateways.push_back({{"node_id", std::to_string(id)},
+                            {"node_no", "10.1.7." + std::to_string(id)},
+                            {"owner", "1"},
+                            {"remark_name", kDecoyGateways[i]},
+                            {"comu_status", "00"}});
+    }
     auto& locks = seed["locks"];
     int last = 0;
     for (const auto& lock : locks) last = std::max(last, std::stoi(lock["lock_id"].get<std::string>()));
@@ -145,6 +196,16 @@ std::map<std::string, std::string> othersHeld(const Truth& truth, const std::str
 
 const std::vector<PagedList> kPagedLists = {
     {"the device list", "unlock on the lock's home screen", {}, locksListed},
+    {"the unlock records of 前门", "read a lock's unlock records from the service",
+     {"tap 前门", "wait-for unlockButton", "tap 更多", "wait-for 门禁卡开门"},
+     frontDoorRecords,
+     HFRecordListViewCtr::kPageSize},
+    {"the one-time passwords of 前门", "send a one-time password of a networked lock",
+     {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "tap 一次性密码",
+      "wait-for addNewPWHeaderButton"},
+     frontDoorOneTimePasswords,
+     HFOneTimePWViewCtr::kPageSize},
+    {"the gateway list", "set a gateway's Wi-Fi", {"?tap 网关列表", "wait-for 客厅网关"}, gatewaysListed},
 };
 
 Rows tableRows(platform::ui::TableView& table) {

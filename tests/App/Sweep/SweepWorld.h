@@ -36,6 +36,8 @@ struct PagedList {
     const char* flow;
     Lines to;
     std::function<Rows(const Truth&, const Account&)> rows;
+    // The rows a page of it holds, as the application asks for them.
+    std::size_t page = 10;
 };
 extern const std::vector<PagedList> kPagedLists;
 
