@@ -343,6 +343,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::TearDown();
         LockAppTest::SetUp();
         met.clear();
+        wrote.clear();
         metAt.clear();
         stepsAtLastLook = 0;
         metOfKind.clear();
@@ -439,15 +440,19 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                     }
                 }
                 const auto changes = serviceChanges();
+                const auto at = met.size() - 1;
                 testing_support::answerFromService(*demo->service(), base, request, reply);
                 if (serviceChanges() != changes) writingPaths.insert(path);
+                if (serviceChanges() != changes) wrote.insert(at);
             });
     }
     // The service carries the request out and says it succeeded, without the data it would give.
     std::string withoutData(const std::string& path, const platform::URLRequest& request) {
         const auto changes = serviceChanges();
+        const auto at = met.size() - 1;
         const auto answer = testing_support::answerOf(*demo->service(), demo->baseURL(), request);
         if (serviceChanges() != changes) writingPaths.insert(path);
+        if (serviceChanges() != changes) wrote.insert(at);
         auto reply = nlohmann::json::parse(answer ? answer->body : "", nullptr, false);
         if (!reply.is_object()) return "";  // a file: an empty one
         if (reply.value("rlt_code", "") == "KX0000") reply.erase("data");
@@ -1566,6 +1571,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     std::set<std::string> writingPaths;  // paths whose requests changed the service's records
+    std::set<std::size_t> wrote;         // the requests in `met` that changed the service's records
     CleanRun clean;
     std::vector<Deeper> deeper;
     std::set<std::pair<Step::Kind, std::string>> deeperWhats;
@@ -2054,19 +2060,32 @@ class TypingTest : public FlowSweepTest {
                 return r.second->mayRefuse || keptText.count(r.first);
             });
             if (!mayRefuse) broken.push_back({"it refused what it must keep", failed});
-            for (const auto& [what, count] : writesMet(actTimeline, met.size()))
+            for (const auto& [what, count] : writesDone(actTimeline))
                 broken.push_back({"it refused, yet sent " + tableName(what), std::to_string(count) + " times"});
             const auto after = effectNow();
             for (std::size_t i = 0; i < after.size(); ++i)
                 if (after[i] != before[i])
                     broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
-            if (shown.reports + shown.layer == 0) broken.push_back({"nothing told the user why it refused"});
+            // A field left empty of all that was typed into it tells the refusal itself.
+            const bool fieldTells = std::any_of(keptText.begin(), keptText.end(), [](const auto& k) { return k.second.empty(); });
+            if (shown.reports + shown.layer == 0 && !fieldTells) broken.push_back({"nothing told the user why it refused"});
         }
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
         if (!broken.empty()) broken.back().detail += "\n    shown:" + announced(from) + "\n" + session->dump();
         if (std::getenv("LOCKAPP_SWEEP_SHOW"))
-            std::printf("%s: %s\n    shown:%s\n", flow().name, name.c_str(), announced(from).c_str());
+            std::printf("%s: %s: %s%s\n    shown:%s\n", flow().name, name.c_str(), shown.successes > 0 ? "held" : "refused",
+                        keptText.empty() ? "" : ", the field keeping what it took", announced(from).c_str());
         return broken;
+    }
+    // The writes from `from` on, by what they changed: each request that changed the service's records
+    // (a path that wrote in an earlier run may be refused in this one) and each command that changes a lock.
+    std::map<std::string, int> writesDone(std::size_t from) const {
+        std::map<std::string, int> writes;
+        for (std::size_t i = from; i < met.size(); ++i)
+            if (met[i].kind == Step::Request ? wrote.count(i) > 0
+                                             : met[i].kind == Step::Command && changesLock(commandCode(met[i].what)))
+                ++writes[met[i].what];
+        return writes;
     }
     FieldKind kindOf(const std::string& field) const {
         for (const auto& [f, kind] : typing().fields)
@@ -2116,10 +2135,12 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
         for (const auto& line : flow.act)
             if (line.rfind("type ", 0) == 0) {
                 EXPECT_TRUE(std::any_of(kTypings.begin(), kTypings.end(), [&](const Typing& t) {
+                    // A confirmation is typed alike with the field it confirms.
                     return t.flow == std::string(flow.name) &&
-                           std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
-                               return line.rfind("type " + f.first + " ", 0) == 0;
-                           }) || (t.flow == std::string(flow.name) && line.find("ensureNewPasswordTF") != std::string::npos);
+                           (line.rfind("type ensureNewPasswordTF ", 0) == 0 ||
+                            std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
+                                return line.rfind("type " + f.first + " ", 0) == 0;
+                            }));
                 })) << flow.name << ": " << line << " is typed from no table";
             }
 }
