@@ -2066,8 +2066,10 @@ class TypingTest : public FlowSweepTest {
             for (std::size_t i = 0; i < after.size(); ++i)
                 if (after[i] != before[i])
                     broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
-            // A field left empty of all that was typed into it tells the refusal itself.
-            const bool fieldTells = std::any_of(keptText.begin(), keptText.end(), [](const auto& k) { return k.second.empty(); });
+            // A field left empty of all that was typed into it tells the refusal itself, when nothing was sent.
+            const bool fieldTells =
+                std::any_of(keptText.begin(), keptText.end(), [](const auto& k) { return k.second.empty(); }) &&
+                writesMet(actTimeline, met.size()).empty();
             if (shown.reports + shown.layer == 0 && !fieldTells) broken.push_back({"nothing told the user why it refused"});
         }
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
