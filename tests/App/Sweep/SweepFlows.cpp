@@ -667,22 +667,19 @@ const std::vector<Input>& inputsOf(FieldKind kind) {
         {"spaces around and inside", " 139 0000 1111 ", {"13900001111"}, true},
         {"full-width digits", "１３９００００１１１１", {"13900001111"}, true},
     };
-    static const std::vector<Input> kName = {
-        {"Chinese", "车库侧门", {"车库侧门"}},
-        {"an emoji", "车库🚗门", {"车库🚗门"}},
-        {"the longest", "一二三四五六七八九十甲乙丙丁戊🔑", {"一二三四五六七八九十甲乙丙丁戊🔑"}},
-        {"a leading zero", "0号门", {"0号门"}},
-        {"spaces around and inside", " 车 库 ", {" 车 库 "}},
-        {"full-width digits", "１号门", {"１号门"}},
+    // Each input of a name or a network's password, in turn.
+    const auto asTyped = [](std::vector<std::string> texts) {
+        static const char* const kNames[] = {"Chinese",        "an emoji",                 "the longest",
+                                             "a leading zero", "spaces around and inside", "full-width digits"};
+        std::vector<Input> inputs;
+        for (std::size_t i = 0; i < texts.size(); ++i) inputs.push_back({kNames[i], texts[i], {texts[i]}});
+        return inputs;
     };
-    static const std::vector<Input> kWifi = {
-        {"Chinese", "我家的无线网络密码", {"我家的无线网络密码"}},
-        {"an emoji", "home🏠2026wifi", {"home🏠2026wifi"}},
-        {"the longest", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!", {"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!"}},
-        {"a leading zero", "02468013", {"02468013"}},
-        {"spaces around and inside", " home 2026 ", {" home 2026 "}},
-        {"full-width digits", "１２３４５６７８", {"１２３４５６７８"}},
-    };
+    static const std::vector<Input> kName =
+        asTyped({"车库侧门", "车库🚗门", "一二三四五六七八九十甲乙丙丁戊🔑", "0号门", " 车 库 ", "１号门"});
+    static const std::vector<Input> kWifi =
+        asTyped({"我家的无线网络密码", "home🏠2026wifi", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!",
+                 "02468013", " home 2026 ", "１２３４５６７８"});
     // A network's name is up to 32 bytes, in any script.
     static const std::vector<Input> kNetwork = {
         {"Chinese", "我家的网络", {"我家的网络"}},
