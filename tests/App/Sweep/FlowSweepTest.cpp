@@ -1892,7 +1892,7 @@ INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
 // per input, the inputs a field must keep rotated across the flow's fields together, those it may
 // refuse one field at a time. A run that shows its success holds what was typed (or what the field's
 // rules make of it) on the lock and the service, byte for byte; one that does not sent nothing to either,
-// changed nothing and told the user why.
+// changed nothing and told the user why (a field left empty of all typed into it tells it too).
 class TypingTest : public FlowSweepTest {
   protected:
     using Inputs = std::map<std::string, const Input*>;
