@@ -343,6 +343,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::TearDown();
         LockAppTest::SetUp();
         met.clear();
+        wrote.clear();
         metAt.clear();
         stepsAtLastLook = 0;
         metOfKind.clear();
@@ -439,15 +440,19 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                     }
                 }
                 const auto changes = serviceChanges();
+                const auto at = met.size() - 1;
                 testing_support::answerFromService(*demo->service(), base, request, reply);
                 if (serviceChanges() != changes) writingPaths.insert(path);
+                if (serviceChanges() != changes) wrote.insert(at);
             });
     }
     // The service carries the request out and says it succeeded, without the data it would give.
     std::string withoutData(const std::string& path, const platform::URLRequest& request) {
         const auto changes = serviceChanges();
+        const auto at = met.size() - 1;
         const auto answer = testing_support::answerOf(*demo->service(), demo->baseURL(), request);
         if (serviceChanges() != changes) writingPaths.insert(path);
+        if (serviceChanges() != changes) wrote.insert(at);
         auto reply = nlohmann::json::parse(answer ? answer->body : "", nullptr, false);
         if (!reply.is_object()) return "";  // a file: an empty one
         if (reply.value("rlt_code", "") == "KX0000") reply.erase("data");
@@ -1566,6 +1571,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     std::set<std::string> writingPaths;  // paths whose requests changed the service's records
+    std::set<std::size_t> wrote;         // the requests in `met` that changed the service's records
     CleanRun clean;
     std::vector<Deeper> deeper;
     std::set<std::pair<Step::Kind, std::string>> deeperWhats;
@@ -1880,5 +1886,265 @@ INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
                          [](const ::testing::TestParamInfo<Flow>& info) {
                              return "flow" + std::to_string(info.index);
                          });
+
+// ---- What people type ----
+// Each field a flow types into meets every input of its kind (`inputsOf`): from a fresh world, one run
+// per input, the inputs a field must keep rotated across the flow's fields together, those it may
+// refuse one field at a time. A run that shows its success holds what was typed (or what the field's
+// rules make of it) on the lock and the service, byte for byte; one that does not sent nothing to either,
+// changed nothing and told the user why (a field left empty of all typed into it tells it too).
+class TypingTest : public FlowSweepTest {
+  protected:
+    using Inputs = std::map<std::string, const Input*>;
+
+    const Typing& typing() const {
+        return *std::find_if(kTypings.begin(), kTypings.end(),
+                             [&](const Typing& t) { return t.flow == std::string(flow().name); });
+    }
+    // The runs: the inputs to keep, rotated across the fields; then each input a field may refuse, alone.
+    std::vector<Inputs> runs() const {
+        const auto& fields = typing().fields;
+        std::vector<Inputs> out;
+        std::map<std::string, std::vector<const Input*>> toKeep;
+        std::size_t most = 0;
+        for (const auto& [field, kind] : fields) {
+            for (const auto& input : inputsOf(kind))
+                if (!input.mayRefuse) toKeep[field].push_back(&input);
+            most = std::max(most, toKeep[field].size());
+        }
+        for (std::size_t i = 0; i < most; ++i) {
+            Inputs run;
+            for (const auto& [field, kind] : fields) run[field] = toKeep[field][(i + run.size()) % toKeep[field].size()];
+            out.push_back(run);
+        }
+        for (const auto& [field, kind] : fields)
+            for (const auto& input : inputsOf(kind))
+                if (input.mayRefuse) out.push_back({{field, &input}});
+        return out;
+    }
+    // The text the act types into the field (or taps, for the network).
+    std::string literal(const std::string& field) const {
+        if (field == kNetworkField) return kPickedNetwork;
+        for (const auto& line : flow().act)
+            if (line.rfind("type " + field + " ", 0) == 0) return line.substr(6 + field.size());
+        return "";
+    }
+    static std::string unquoted(const std::string& text) {
+        return text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2) : text;
+    }
+    // The act with each field of the run typed (every field typed alike with it too: a confirmation).
+    Lines typedAct(const Inputs& run) const {
+        Lines act = flow().act;
+        for (const auto& [field, input] : run) {
+            const auto was = literal(field);
+            // The sweep's waits take a text unquoted.
+            const auto now = field == kNetworkField ? input->typed : "\"" + input->typed + "\"";
+            for (auto& line : act) {
+                if (field == kNetworkField) {
+                    for (const std::string verb : {"tap ", "wait-for "})
+                        if (line == verb + was) line = verb + now;
+                } else if (line.rfind("type ", 0) == 0 && line.size() > was.size() &&
+                           line.compare(line.size() - was.size(), was.size(), was) == 0 &&
+                           line[line.size() - was.size() - 1] == ' ') {
+                    line = line.substr(0, line.size() - was.size()) + now;
+                }
+            }
+        }
+        return act;
+    }
+    // The values each field may hand on: the input's, and with the field's kept text when that differs
+    // (it refused keystrokes), that text when it is of the field's kind.
+    std::vector<std::map<std::string, std::string>> heldOptions(const Inputs& run,
+                                                                const std::map<std::string, std::string>& keptText) const {
+        std::vector<std::map<std::string, std::string>> options = {{}};
+        for (const auto& [field, kind] : typing().fields) {
+            std::vector<std::string> values;
+            const auto it = run.find(field);
+            if (it == run.end()) {
+                values = {unquoted(literal(field))};
+            } else {
+                values = it->second->kept;
+                if (const auto k = keptText.find(field); k != keptText.end() && validFor(kind, k->second))
+                    values.push_back(k->second);
+            }
+            std::vector<std::map<std::string, std::string>> grown;
+            for (const auto& option : options)
+                for (const auto& value : values) {
+                    auto o = option;
+                    o[field] = value;
+                    grown.push_back(o);
+                }
+            options = grown;
+        }
+        return options;
+    }
+    // Every whole-character prefix of the typed text, and its ASCII digits: what a field may keep of it.
+    static std::vector<std::string> mayKeep(const std::string& typed) {
+        std::vector<std::string> out;
+        std::string digits;
+        for (char c : typed)
+            if (c >= '0' && c <= '9') digits += c;
+        for (std::size_t n = 1; n <= digits.size(); ++n) out.push_back(digits.substr(0, n));
+        for (std::size_t i = 1; i <= typed.size(); ++i)
+            if (i == typed.size() || (static_cast<unsigned char>(typed[i]) & 0xC0) != 0x80) out.push_back(typed.substr(0, i));
+        return out;
+    }
+    // What the run broke; the run named for the report.
+    std::vector<Break> typedRun(const Inputs& inputs, std::string& name) {
+        for (const auto& [field, input] : inputs) name += (name.empty() ? "" : ", ") + field + " " + input->name;
+        std::string failed;
+        if (!startCase({}, failed)) return {{"its start could not be reached", failed}};
+        if (const auto it = inputs.find(kNetworkField); it != inputs.end()) {
+            for (const auto& device : devices())
+                for (auto& network : device->engine().state().visibleNetworks)
+                    if (network.ssid == kPickedNetwork) network.ssid = it->second->typed;
+        }
+        if (const auto it = inputs.find("wifiPasswordTF"); it != inputs.end())
+            for (const auto& device : devices())
+                for (auto& network : device->engine().state().visibleNetworks)
+                    if (network.ssid == (inputs.count(kNetworkField) ? inputs.at(kNetworkField)->typed : kPickedNetwork))
+                        network.password = it->second->typed;
+        const auto before = effectNow();
+        const auto othersBefore = othersNow();
+        // The checks of every value a field may hand on, read before the act.
+        std::map<std::string, std::vector<std::string>> candidates;
+        for (const auto& [field, input] : inputs) candidates[field] = mayKeep(input->typed);
+        std::vector<std::pair<std::map<std::string, std::string>, std::vector<Check>>> checks;
+        const auto t = truth();
+        const auto checksOf = [&](const std::map<std::string, std::string>& values) {
+            std::vector<Check> c;
+            for (const auto& intent : typing().intent(values)) c.push_back(intent.before(t));
+            checks.push_back({values, c});
+        };
+        // Each field's own values, and each field's prefixes with the others' own values.
+        for (const auto& values : heldOptions(inputs, {})) checksOf(values);
+        for (const auto& [field, input] : inputs)
+            for (const auto& value : candidates[field])
+                for (auto values : heldOptions(inputs, {})) {
+                    values[field] = value;
+                    checksOf(values);
+                }
+        const auto from = announcements.size();
+        const double firstTouch = now();
+        std::map<std::string, std::string> keptText;
+        for (const auto& line : typedAct(inputs)) {
+            if (!run(Lines{line}, failed)) {
+                const bool refused = line.rfind("type ", 0) == 0 && failed.find(" refused ") != std::string::npos;
+                if (!refused) break;
+                const auto field = line.substr(5, line.find(' ', 5) - 5);
+                if (auto input = session->driver().find<platform::ui::TextInput>(field)) keptText[field] = input->text();
+            }
+        }
+        drain(firstTouch);
+        const auto shown = whatWasShown(from, announcements.size());
+        std::vector<Break> broken;
+        const auto options = heldOptions(inputs, keptText);
+        if (shown.successes > 0) {
+            for (const auto& [field, input] : inputs)
+                if (input->kept.empty() && !(keptText.count(field) && validFor(kindOf(field), keptText.at(field))))
+                    broken.push_back({"it took " + field + " " + input->name + " (\"" + input->typed + "\")",
+                                      "it must refuse it"});
+            std::string instead;
+            bool holds = false;
+            for (const auto& [values, c] : checks) {
+                if (std::find(options.begin(), options.end(), values) == options.end()) continue;
+                std::string why;
+                for (std::size_t i = 0; i < c.size(); ++i)
+                    if (const auto is = c[i](truth())) why += "\n    " + typing().intent(values)[i].name + ": " + *is;
+                if (why.empty()) holds = true;
+                if (instead.empty()) instead = why;
+            }
+            if (!holds) broken.push_back({"what was typed is not what is held", instead});
+        } else {
+            const bool mayRefuse = std::any_of(inputs.begin(), inputs.end(), [&](const auto& r) {
+                return r.second->mayRefuse || keptText.count(r.first);
+            });
+            if (!mayRefuse) broken.push_back({"it refused what it must keep", failed});
+            for (const auto& [what, count] : writesDone(actTimeline))
+                broken.push_back({"it refused, yet sent " + tableName(what), std::to_string(count) + " times"});
+            const auto after = effectNow();
+            for (std::size_t i = 0; i < after.size(); ++i)
+                if (after[i] != before[i])
+                    broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
+            // A field left empty of all that was typed into it tells the refusal itself, when nothing was sent.
+            const bool fieldTells =
+                std::any_of(keptText.begin(), keptText.end(), [](const auto& k) { return k.second.empty(); }) &&
+                writesMet(actTimeline, met.size()).empty();
+            if (shown.reports + shown.layer == 0 && !fieldTells) broken.push_back({"nothing told the user why it refused"});
+        }
+        for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+        if (!broken.empty()) broken.back().detail += "\n    shown:" + announced(from) + "\n" + session->dump();
+        if (std::getenv("LOCKAPP_SWEEP_SHOW"))
+            std::printf("%s: %s: %s%s\n    shown:%s\n", flow().name, name.c_str(), shown.successes > 0 ? "held" : "refused",
+                        keptText.empty() ? "" : ", the field keeping what it took", announced(from).c_str());
+        return broken;
+    }
+    // The writes from `from` on, by what they changed: each request that changed the service's records
+    // (a path that wrote in an earlier run may be refused in this one) and each command that changes a lock.
+    std::map<std::string, int> writesDone(std::size_t from) const {
+        std::map<std::string, int> writes;
+        for (std::size_t i = from; i < met.size(); ++i)
+            if (met[i].kind == Step::Request ? wrote.count(i) > 0
+                                             : met[i].kind == Step::Command && changesLock(commandCode(met[i].what)))
+                ++writes[met[i].what];
+        return writes;
+    }
+    FieldKind kindOf(const std::string& field) const {
+        for (const auto& [f, kind] : typing().fields)
+            if (f == field) return kind;
+        return FieldKind::Name;
+    }
+};
+
+TEST_P(TypingTest, HoldsWhatWasTypedOrSaysWhyNot) {
+    int count = 0;
+    for (const auto& run : runs()) {
+        std::string name;
+        for (const auto& b : typedRun(run, name))
+            ADD_FAILURE() << name << ": " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
+        ++count;
+    }
+    std::printf("%s: %d typed runs\n", flow().name, count);
+}
+
+std::vector<Flow> typingFlows() {
+    std::vector<Flow> flows;
+    for (const auto& typing : kTypings)
+        for (const auto& flow : kFlows)
+            if (flow.name == std::string(typing.flow)) flows.push_back(flow);
+    return flows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, TypingTest, ::testing::ValuesIn(typingFlows()),
+                         [](const ::testing::TestParamInfo<Flow>& info) {
+                             return "flow" + std::to_string(info.index);
+                         });
+
+TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
+    EXPECT_EQ(typingFlows().size(), kTypings.size()) << "a typing names no flow";
+    for (const auto& flow : typingFlows()) {
+        const auto& typing = *std::find_if(kTypings.begin(), kTypings.end(),
+                                           [&](const Typing& t) { return t.flow == std::string(flow.name); });
+        for (const auto& [field, kind] : typing.fields) {
+            const auto prefix = field == kNetworkField ? std::string("tap ") + kPickedNetwork : "type " + field + " ";
+            EXPECT_TRUE(std::any_of(flow.act.begin(), flow.act.end(),
+                                    [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }))
+                << flow.name << " types nothing into " << field;
+        }
+    }
+    // Every field a flow types into is one the table names.
+    for (const auto& flow : kFlows)
+        for (const auto& line : flow.act)
+            if (line.rfind("type ", 0) == 0) {
+                EXPECT_TRUE(std::any_of(kTypings.begin(), kTypings.end(), [&](const Typing& t) {
+                    // A confirmation is typed alike with the field it confirms.
+                    return t.flow == std::string(flow.name) &&
+                           (line.rfind("type ensureNewPasswordTF ", 0) == 0 ||
+                            std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
+                                return line.rfind("type " + f.first + " ", 0) == 0;
+                            }));
+                })) << flow.name << ": " << line << " is typed from no table";
+            }
+}
 
 }  // namespace

@@ -256,3 +256,38 @@ struct Break {
 bool excuses(const Expected& entry, const std::string& flow, const Strike& strike, const Break& broken);
 
 }  // namespace sweep
+
+namespace sweep {
+
+// What people type into a field, by what the field holds: a keypad password (6 to 16 ASCII digits), a
+// mobile number (11 ASCII digits), a name or a place (any text, kept as typed), a network's password
+// (any text, kept as typed), and a network's name, which is picked from the networks a device sees.
+enum class FieldKind { KeypadPassword, Mobile, Name, WifiPassword, NetworkName };
+
+// An input that breaks careless code, and what the field's rules make of it: the values the lock and
+// the service may then hold (any one of them; none when it must be refused), and whether a refusal
+// the screen tells is right too. A field that refuses keystrokes may also hand on what it kept, when
+// that is a value of its kind.
+struct Input {
+    const char* name;
+    std::string typed;
+    std::vector<std::string> kept;
+    bool mayRefuse = false;
+};
+const std::vector<Input>& inputsOf(FieldKind kind);
+// Whether a field of this kind may hold the text at all.
+bool validFor(FieldKind kind, const std::string& text);
+
+// A flow that types: the fields its act types into (a network's name by the text the act taps), and
+// what it means to make so with the values held.
+struct Typing {
+    const char* flow;
+    std::vector<std::pair<std::string, FieldKind>> fields;
+    std::function<std::vector<Intent>(const std::map<std::string, std::string>& held)> intent;
+};
+extern const std::vector<Typing> kTypings;
+// The text the act taps for the network it picks, and the field's key in `Typing::fields`.
+inline constexpr const char* kPickedNetwork = "Home-5G";
+inline constexpr const char* kNetworkField = "network";
+
+}  // namespace sweep

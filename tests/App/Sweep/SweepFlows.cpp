@@ -621,4 +621,146 @@ const std::vector<Flow> kFlows = {
 };
 // clang-format on
 
+// ---- What people type: the inputs of each field kind, and the flows that type ----
+
+namespace {
+
+bool asciiDigits(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One value for every field of the run.
+std::string held(const std::map<std::string, std::string>& values, const std::string& field) {
+    return values.at(field);
+}
+
+}  // namespace
+
+bool validFor(FieldKind kind, const std::string& text) {
+    switch (kind) {
+        case FieldKind::KeypadPassword:
+            return text.size() >= 6 && text.size() <= 16 && asciiDigits(text);
+        case FieldKind::Mobile:
+            return text.size() == 11 && asciiDigits(text);
+        default:
+            return !text.empty();
+    }
+}
+
+const std::vector<Input>& inputsOf(FieldKind kind) {
+    // A name is kept as typed, blanks and all; only ASCII digits make a keypad password or a number,
+    // so a field of digits refuses the rest or hands on the digits alone.
+    static const std::vector<Input> kKeypad = {
+        {"Chinese", "一二三四五六", {}, true},
+        {"an emoji", "0246🔑80", {"024680"}, true},
+        // The lock takes 4 to 12 digits, and the service says so of a longer one.
+        {"the longest", "012345678901", {"012345678901"}},
+        {"16 digits", "0123456789012345", {"0123456789012345"}, true},
+        {"a leading zero", "013579", {"013579"}},
+        {"spaces around and inside", " 0246 80 ", {"024680"}, true},
+        {"full-width digits", "０２４６８０", {"024680"}, true},
+    };
+    static const std::vector<Input> kMobile = {
+        {"Chinese", "一三九零零零零一一一一", {}, true},
+        {"an emoji", "139📱00001111", {"13900001111"}, true},
+        {"the longest", "13900001111", {"13900001111"}},
+        {"a leading zero", "01390000111", {"01390000111"}, true},
+        {"spaces around and inside", " 139 0000 1111 ", {"13900001111"}, true},
+        {"full-width digits", "１３９００００１１１１", {"13900001111"}, true},
+    };
+    // Each input of a name or a network's password, in turn.
+    const auto asTyped = [](std::vector<std::string> texts) {
+        static const char* const kNames[] = {"Chinese",        "an emoji",                 "the longest",
+                                             "a leading zero", "spaces around and inside", "full-width digits"};
+        std::vector<Input> inputs;
+        for (std::size_t i = 0; i < texts.size(); ++i) inputs.push_back({kNames[i], texts[i], {texts[i]}});
+        return inputs;
+    };
+    static const std::vector<Input> kName =
+        asTyped({"车库侧门", "车库🚗门", "一二三四五六七八九十甲乙丙丁戊🔑", "0号门", " 车 库 ", "１号门"});
+    static const std::vector<Input> kWifi =
+        asTyped({"我家的无线网络密码", "home🏠2026wifi", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!",
+                 "02468013", " home 2026 ", "１２３４５６７８"});
+    // A network's name is up to 32 bytes, in any script.
+    static const std::vector<Input> kNetwork = {
+        {"Chinese", "我家的网络", {"我家的网络"}},
+        {"an emoji", "家🏠Wi-Fi", {"家🏠Wi-Fi"}},
+        {"32 bytes", "中关村大街二号楼书房5G", {"中关村大街二号楼书房5G"}},
+    };
+    switch (kind) {
+        case FieldKind::KeypadPassword: return kKeypad;
+        case FieldKind::Mobile: return kMobile;
+        case FieldKind::Name: return kName;
+        case FieldKind::WifiPassword: return kWifi;
+        case FieldKind::NetworkName: return kNetwork;
+    }
+    return kName;
+}
+
+namespace {
+
+using Held = std::map<std::string, std::string>;
+
+Typing joining(const char* flow, const std::string& address) {
+    return {flow, {{kNetworkField, FieldKind::NetworkName}, {"wifiPasswordTF", FieldKind::WifiPassword}},
+            [address](const Held& h) {
+                return std::vector<Intent>{joinedNetwork(address, held(h, kNetworkField), held(h, "wifiPasswordTF"))};
+            }};
+}
+
+Typing settingPassword(const char* flow, int kind) {
+    return {flow, {{"setNewPasswordTF", FieldKind::KeypadPassword}}, [kind](const Held& h) {
+                return std::vector<Intent>{passwordIs(D::kLockAddress, kind, held(h, "setNewPasswordTF"))};
+            }};
+}
+
+Typing sendingPassword(const char* flow, const std::string& address, std::string mobile, std::string name,
+                       std::optional<int> minutes, ToldBy told) {
+    std::vector<std::pair<std::string, FieldKind>> fields = {{mobile, FieldKind::Mobile}};
+    if (!name.empty()) fields.push_back({name, FieldKind::Name});
+    return {flow, fields, [=](const Held& h) {
+                const auto holder = name.empty() ? std::string() : held(h, name);
+                std::vector<Intent> intents = {keypadPasswordSent(address, held(h, mobile), holder, minutes, told)};
+                if (minutes) intents.push_back(windowStartsAtTheAct(address, holder));
+                return intents;
+            }};
+}
+
+Typing namingLock(const char* flow, const char* field, const std::string& address, bool current) {
+    return {flow, {{field, FieldKind::Name}}, [=](const Held& h) {
+                std::vector<Intent> intents = {listedAs(kDemoUser, address, held(h, field))};
+                if (current) intents.push_back(remarkKept(address, held(h, field)));
+                return intents;
+            }};
+}
+
+}  // namespace
+
+const std::vector<Typing> kTypings = {
+    namingLock("bind a lock", "renameTF", D::kFactoryLockAddress, false),
+    namingLock("bind a lock on the older screens", "renameTextField", D::kFactoryBleLockAddress, false),
+    namingLock("rename a lock", "nameTextField", D::kLockAddress, true),
+    settingPassword("set the function password", server_commands::kFunctionPassword),
+    settingPassword("set the unlock password", server_commands::kCustomPassword),
+    settingPassword("set the unlock password on the older screen", server_commands::kCustomPassword),
+    sendingPassword("send a one-time password on the older send-key screen", D::kSideLockAddress, "iphoneField",
+                    "nameTextField", std::nullopt, ToldBy::Phone),
+    joining("set a gateway's Wi-Fi", D::kGatewayAddress),
+    joining("set a lock's Wi-Fi", D::kLockAddress),
+    {"add a gateway and set its Wi-Fi",
+     {{"remarkNameTF", FieldKind::Name}, {"detailLocationTF", FieldKind::Name}, {kNetworkField, FieldKind::NetworkName},
+      {"wifiPasswordTF", FieldKind::WifiPassword}},
+     [](const Held& h) {
+         return std::vector<Intent>{
+             gatewayAs(D::kFactoryGatewayAddress, held(h, "remarkNameTF"), held(h, "detailLocationTF")),
+             joinedNetwork(D::kFactoryGatewayAddress, held(h, kNetworkField), held(h, "wifiPasswordTF"))};
+     }},
+    sendingPassword("send a one-time password over Bluetooth", D::kSideLockAddress, "sendOneTimePWPhoneNumberTF",
+                    "sendOneTimePWUserRemarkNameTF", std::nullopt, ToldBy::Phone),
+    sendingPassword("send a one-time password of a networked lock", D::kLockAddress, "mobileTF", "", std::nullopt,
+                    ToldBy::Phone),
+    sendingPassword("send a period password", D::kSideLockAddress, "sendLongTimePWPhoneNumberTF",
+                    "sendLongTimePWUserRemarkNameTF", kWeekMinutes, ToldBy::Nobody),
+};
+
 }  // namespace sweep
