@@ -220,6 +220,17 @@ const Lines kJoinHome = {"wait-for Home-5G",        "tap Home-5G",
                          "tap ensureButton",        "wait-for 设置WIFI成功",
                          "alert 确定"};
 
+// The window of the holder's period password, on its detail screen: a pick stays there to be saved again.
+std::vector<Shows> windowShown(const std::string& address, const std::string& holder) {
+    std::vector<Shows> shown;
+    for (const bool end : {false, true})
+        for (const bool time : {false, true})
+            shown.push_back(viewShows(std::string("the window's ") + (end ? "end" : "start") + (time ? " time" : " day"),
+                                      std::string(end ? "end" : "start") + (time ? "TimeTimeButton" : "TimeDateButton"),
+                                      windowEdgeOf(address, holder, end, time), true));
+    return shown;
+}
+
 Lines joined(Lines first, const Lines& then) {
     first.insert(first.end(), then.begin(), then.end());
     return first;
@@ -443,7 +454,8 @@ const std::vector<Flow> kFlows = {
      .success = "gone 时效密码详情", .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)},
      .intent = {windowBecomes(D::kSideLockAddress, "王工", kWeekMinutes),
                 windowStartsAtTheAct(D::kSideLockAddress, "王工")},
-     .floor = 3},
+     .floor = 3,
+     .shows = windowShown(D::kSideLockAddress, "王工")},
     {.name = "set the unlock password on the older screen",
      .to = {"tap 前门", "wait-for unlockButton", "open SetCustomizePWViewCtr", "wait-for setPWButton"},
      .act = newPassword("024680", "setPWButton", "设置开锁密码成功"),

@@ -9,6 +9,7 @@
 #include "Platform/UIKit/Driver.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
+#include "Utils/WindowPresetHelper.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -17,6 +18,10 @@ Shows switchShows(std::string name, std::string view, std::function<bool(const T
     return {std::move(name), view,
             [view, on = std::move(on)](const Truth& truth) { return view + (on(truth) ? " on" : " off"); }, nullptr,
             nullptr, pending};
+}
+
+Shows viewShows(std::string name, std::string view, std::function<std::string(const Truth&)> value, bool pending) {
+    return {std::move(name), std::move(view), std::move(value), nullptr, nullptr, pending};
 }
 
 Shows rowShows(std::string name, std::string row, std::function<std::string(const Truth&)> value,
@@ -64,6 +69,19 @@ std::function<std::string(const Truth&)> firmwareToldOf(std::string address) {
 std::function<bool(const Truth&)> soundOn(std::string address) {
     return [address = std::move(address)](const Truth& truth) {
         return truth.device(address)->engine().state().audioMode == 0;
+    };
+}
+
+std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::string holder, bool end, bool time) {
+    return [=](const Truth& truth) {
+        const auto edges = serviceRowsOf(truth,
+                                         std::string("SELECT ") + (end ? "valid_time_end" : "valid_time_start") +
+                                             " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
+                                             " AND pwd_user_name = '" + holder + "'",
+                                         address);
+        if (edges.empty()) return std::string("(none)");
+        const platform::Micros when = std::stoll(edges.front()) * 1000;
+        return time ? WindowPresetHelper::timeText(when) : WindowPresetHelper::dateText(when);
     };
 }
 

@@ -15,6 +15,9 @@ namespace sweep {
 
 // A switch ("selectSwitch-门锁断网"), on when the truth says so.
 Shows switchShows(std::string name, std::string view, std::function<bool(const Truth&)> on, bool pending = false);
+// A view showing the value (a button's title), or, `pending`, a pick to be saved.
+Shows viewShows(std::string name, std::string view, std::function<std::string(const Truth&)> value,
+                bool pending = false);
 // The table row showing `row` ("当前版本:"), with the value beside it.
 Shows rowShows(std::string name, std::string row, std::function<std::string(const Truth&)> value,
                const char* unknown = nullptr);
@@ -34,6 +37,9 @@ std::function<std::string(const Truth&)> firmwareOf(std::string address);
 std::function<std::string(const Truth&)> firmwareToldOf(std::string address);
 // The lock's own sound mode: its operation reminder on.
 std::function<bool(const Truth&)> soundOn(std::string address);
+// The start or end of the holder's keypad password on the service, its day ("2026-05-01") or its time
+// ("08:30") in the phone's zone.
+std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::string holder, bool end, bool time);
 // The lock's name on the account's device list, as the service holds it.
 std::function<std::string(const Truth&)> nameListed(const Account& account, std::string address);
 
