@@ -1442,6 +1442,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (after[i] != before[i])
                 broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+        for (auto& b : screenDisagrees()) broken.push_back(std::move(b));
         if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
         if (accepting.empty() &&
             std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
