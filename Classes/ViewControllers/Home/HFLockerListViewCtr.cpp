@@ -7,6 +7,7 @@
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/StatisticsHelper.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/LockNotifications.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
@@ -130,8 +131,10 @@ void HFLockerListViewCtr::createTableView() {
     tableView->setDelegate(selfAs<TableViewDelegate>());
     tableView->registerCell(kGatewayCellID, [] { return HFGatewayListCell::create(kGatewayCellID); });
     setUpRefresh();
-    // Deferred: a refresh at the next appearance, one at a time.
-    for (const char* name : {kLockBound, lock_list::kFirstUsedLockChangedNotification})
+    // Deferred: a refresh at the next appearance, one at a time. A lock renamed shows its new name on
+    // the way back, not the old one until a pull.
+    for (const char* name : {kLockBound, lock_list::kFirstUsedLockChangedNotification,
+                             kChangeLockerRemarkNameSuccessNotification})
         observe(name, &HFLockerListViewCtr::storePendingRefresh);
 }
 

@@ -50,6 +50,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
 #include "tests/App/Sweep/SweepWorld.h"
@@ -1297,6 +1298,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
         for (auto& b : othersChanged(othersBefore)) c.broken.push_back(std::move(b));
+        for (auto& b : screenDisagrees()) c.broken.push_back(std::move(b));
         // A status the lock sends once it has carried the command out (a key handed out before, a door
         // that opened again) is one the flow goes on from, unless its rules say otherwise.
         if (!c.success && std::any_of(armed.begin(), armed.end(), [](const Armed& a) {
@@ -1377,6 +1379,11 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         for (auto& b : unfired) c.broken.push_back(std::move(b));
         for (auto& b : secretsLeaked()) c.broken.push_back(std::move(b));
+        // The case again, to where it ended, and the user leaves the screen and comes back.
+        if (comesBackAfter(strikes)) {
+            playedAgain(strikes);
+            for (auto& b : screenDisagreesAgain()) c.broken.push_back(std::move(b));
+        }
         return c;
     }
 
@@ -1440,6 +1447,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (after[i] != before[i])
                 broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+        for (auto& b : screenDisagrees()) broken.push_back(std::move(b));
         if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
         if (accepting.empty() &&
             std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
@@ -1544,6 +1552,37 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return strike.step.kind != Step::FirstTouch && strike.step.at >= clean.successAt;
     }
 
+    // --- The settings the screens show (Flow::shows).
+    // The screen as it stands, its alerts closed: each view of a setting on show shows it as held.
+    std::vector<Break> screenDisagrees() {
+        return settingsShown(flow(), truth(), session->driver(), false, false, "as the case left the screen");
+    }
+    // The user leaves to the device list and comes back (where the flow resumes): the list, and then
+    // every view of a setting of the flow's screens, show each setting as held.
+    std::vector<Break> screenDisagreesAgain() {
+        if (flow().shows.empty()) return {};
+        backToList();
+        auto broken = settingsShown(flow(), truth(), session->driver(), true, true, "once the user left the screen");
+        if (std::none_of(flow().shows.begin(), flow().shows.end(), [](const Shows& s) { return !s.view.empty(); }))
+            return broken;
+        std::string failed;
+        if (!run(flow().resume.empty() ? flow().to : flow().resume, failed)) {
+            broken.push_back({"the flow's screen could not be reached again", failed + "\n" + session->dump()});
+            return broken;
+        }
+        drain(now());
+        for (auto& b : settingsShown(flow(), truth(), session->driver(), false, true, "once the user came back"))
+            broken.push_back(std::move(b));
+        return broken;
+    }
+    // Coming back is judged after the first case of each kind of fault (the lock's statuses carried
+    // out apart from the refusals).
+    bool comesBackAfter(const std::vector<Strike>& strikes) {
+        if (flow().shows.empty() || strikes.size() != 1) return false;
+        return screensSampled.insert({strikes.front().fault, strikes.front().carriedOut}).second;
+    }
+    std::set<std::pair<Fault, bool>> screensSampled;
+
     struct Armed {
         Strike strike;
         bool fired = false;
@@ -1629,6 +1668,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagrees()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     EXPECT_NE(before, clean.effect) << "the clean run changed nothing it names";

@@ -162,6 +162,26 @@ struct Intent {
     std::function<Check(const Truth&)> before;
 };
 
+// A view of a flow's screens that shows a setting, and the setting as it should show, read from the
+// lock and the service: after a failure the old value, after a success the new one, and so again once
+// the user has left the screen and come back.
+struct Shows {
+    std::string name;
+    // The view: a name or text the terminal finds ("selectSwitch-门锁断网"); "row TEXT": the table row
+    // that shows TEXT; empty: the device list, which must show the value itself.
+    std::string view;
+    // The text the view shows for the setting as the truth holds it ("selectSwitch-门锁断网 on").
+    std::function<std::string(const Truth&)> value;
+    // Where the lock and the service hold it differently (the lock took it, the service was not told),
+    // the text for the other side: the view may show either.
+    std::function<std::string(const Truth&)> also = nullptr;
+    // A text the view may show instead, that claims no value (a version not read: "?").
+    const char* unknown = nullptr;
+    // A pick the screen keeps to be saved again while the user stays on it (saved as the user leaves):
+    // judged once the user has left and come back.
+    bool pending = false;
+};
+
 struct Flow {
     const char* name;
     // From the device list to the screen the flow starts on; never faulted. Lines are the terminal's,
@@ -208,6 +228,8 @@ struct Flow {
     Account account = kDemoUser;
     // Puts into the demo's world what the flow's branch needs, before the application starts.
     std::function<void(DemoEnvironment&)> seed = nullptr;
+    // The settings its screens show (see Shows): judged after the clean run and every case.
+    std::vector<Shows> shows = {};
 };
 extern const std::vector<Flow> kFlows;
 

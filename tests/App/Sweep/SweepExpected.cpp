@@ -583,6 +583,9 @@ const std::vector<Expected> kExpected = {
      "the lock's sound mode changed though the flow failed"},
     {{"set the lock's reminders"}, "lock/lock_voice_config_edit.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's sound mode changed though the flow failed"},
+    // A read of the reminders without data is a lock never set: every reminder on, as the service then says.
+    {{"set the lock's reminders"}, "lock/lock_voice_config_list.do", {F::NoData},
+     "the screen shows the operation reminder otherwise than held as the case left the screen"},
     // --- set the unlock password
     // After the password the pending deletions are read; a refusal of that is told.
     {{"set the unlock password"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},

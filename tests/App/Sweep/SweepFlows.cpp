@@ -6,6 +6,7 @@
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -219,6 +220,17 @@ const Lines kJoinHome = {"wait-for Home-5G",        "tap Home-5G",
                          "tap ensureButton",        "wait-for 设置WIFI成功",
                          "alert 确定"};
 
+// The window of the holder's period password, on its detail screen: a pick stays there to be saved again.
+std::vector<Shows> windowShown(const std::string& address, const std::string& holder) {
+    std::vector<Shows> shown;
+    for (const bool end : {false, true})
+        for (const bool time : {false, true})
+            shown.push_back(viewShows(std::string("the window's ") + (end ? "end" : "start") + (time ? " time" : " day"),
+                                      std::string(end ? "end" : "start") + (time ? "TimeTimeButton" : "TimeDateButton"),
+                                      windowEdgeOf(address, holder, end, time), true));
+    return shown;
+}
+
 Lines joined(Lines first, const Lines& then) {
     first.insert(first.end(), then.begin(), then.end());
     return first;
@@ -380,7 +392,10 @@ const std::vector<Flow> kFlows = {
      .effect = {onLock("the lock's sound mode", D::kLockAddress,
                        [](const locksim::LockState& state) { return std::to_string(state.audioMode); })},
      .intent = {soundReminderIs(D::kLockAddress, false)},
-     .floor = 6},
+     .floor = 6,
+     .shows = {withOtherSide(switchShows("the operation reminder", "selectSwitch-操作提醒 (密码操作、用户/门卡管理)",
+                                         reminderOn(D::kLockAddress, "voice", "operation")),
+                             switchShows("", "selectSwitch-操作提醒 (密码操作、用户/门卡管理)", soundOn(D::kLockAddress)))}},
     {.name = "set the lock's push reminders",
      .to = {"tap 前门", "wait-for 主页", R"(open HFRemindSettingViewController {"remindType":1})",
             "wait-for selectSwitch-门锁断网"},
@@ -391,13 +406,17 @@ const std::vector<Flow> kFlows = {
                             " FROM lock_reminder_settings s JOIN locks USING (lock_id) WHERE address = ?",
                             D::kLockAddress)},
      .intent = {pushReminderIs(D::kLockAddress, kDemoUser, "lock_no_network", false)},
-     .floor = 3},
+     .floor = 3,
+     .shows = {switchShows("the reminder of the lock off the network", "selectSwitch-门锁断网",
+                           reminderOn(D::kLockAddress, "push", "lock_no_network", &kDemoUser),
+                           true)}},
     {.name = "rename a lock",
      .to = {"tap 前门", "wait-for 主页", R"(open HFChangeUserNameViewController {"changeName":0})", "wait-for 门锁名称"},
      .act = {"clear nameTextField", "type nameTextField 大门", "tap 确定", "wait-for 修改成功", "alert 确定"},
      .success = "修改成功", .device = D::kLockAddress, .effect = {lockName(D::kLockAddress)},
      .intent = {listedAs(kDemoUser, D::kLockAddress, "大门"), remarkKept(D::kLockAddress, "大门")},
-     .floor = 3},
+     .floor = 3,
+     .shows = {listShows("the lock's name", nameListed(kDemoUser, D::kLockAddress))}},
     {.name = "calibrate a networked lock's clock from its settings",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 校准时间", "tap 校准时间",
             "wait-for 当前时间"},
@@ -435,7 +454,8 @@ const std::vector<Flow> kFlows = {
      .success = "gone 时效密码详情", .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)},
      .intent = {windowBecomes(D::kSideLockAddress, "王工", kWeekMinutes),
                 windowStartsAtTheAct(D::kSideLockAddress, "王工")},
-     .floor = 3},
+     .floor = 3,
+     .shows = windowShown(D::kSideLockAddress, "王工")},
     {.name = "set the unlock password on the older screen",
      .to = {"tap 前门", "wait-for unlockButton", "open SetCustomizePWViewCtr", "wait-for setPWButton"},
      .act = newPassword("024680", "setPWButton", "设置开锁密码成功"),
@@ -523,7 +543,9 @@ const std::vector<Flow> kFlows = {
      .intent = {runsVersion(D::kLockAddress, 274)},
      .floor = 9,
      // The image goes to the lock in parts.
-     .repeats = {"0x600D"}, .along = {"发现新版本系统"}},
+     .repeats = {"0x600D"}, .along = {"发现新版本系统"},
+     .shows = {withOtherSide(rowShows("the lock's version", "当前版本:", firmwareOf(D::kLockAddress), "?"),
+                             rowShows("", "", firmwareToldOf(D::kLockAddress)))}},
     {.name = "add a gateway and set its Wi-Fi",
      // From the list's top: a failed case's seek left it scrolled down, to the gateway added last.
      .to = {"?tap 网关列表", "scroll 客厅网关", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",

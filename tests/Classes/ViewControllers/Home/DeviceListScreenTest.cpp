@@ -3,6 +3,7 @@
 // gateway tab and the entries to the other screens.
 #include "tests/Classes/ViewControllers/Home/DeviceListTestSupport.h"
 
+#include "Classes/Domain/LockNotifications.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 using namespace device_list_test;
@@ -210,6 +211,17 @@ TEST_F(DeviceListTest, AChangedFirstUsedLockRefreshesAtTheNextAppearance) {
     waitLoaded(list->tableView);
     EXPECT_FALSE(list->hasPendingRefresh());
     EXPECT_EQ(groupSize(*list, 1), 0u);
+}
+
+TEST_F(DeviceListTest, ARenamedLockRefreshesTheListAtTheNextAppearance) {
+    auto list = openList();
+    platform::NotificationCenter::defaultCenter().post(kChangeLockerRemarkNameSuccessNotification);
+    EXPECT_TRUE(list->hasPendingRefresh());
+    ASSERT_TRUE(ui.tap("addMoreLockerButton"));
+    ui.settle();
+    ASSERT_TRUE(ui.goBack());
+    waitLoaded(list->tableView);
+    EXPECT_FALSE(list->hasPendingRefresh());
 }
 
 TEST_F(DeviceListTest, LogoutsDeletionsAndTheWayBackRefreshAtOnce) {

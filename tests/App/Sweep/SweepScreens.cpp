@@ -1,0 +1,149 @@
+// The settings a flow's screens show, against what the lock and the service hold.
+
+#include "tests/App/Sweep/SweepScreens.h"
+
+#include "Classes/ViewControllers/Update/FirmwareSupport.h"
+#include "Peers/LockService/LockService.h"
+#include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Driver.h"
+#include "Platform/UIKit/ScreenDump.h"
+#include "Platform/UIKit/TableView.h"
+#include "Utils/WindowPresetHelper.h"
+#include "tests/App/Sweep/SweepTruth.h"
+
+namespace sweep {
+
+Shows switchShows(std::string name, std::string view, std::function<bool(const Truth&)> on, bool pending) {
+    return {std::move(name), view,
+            [view, on = std::move(on)](const Truth& truth) { return view + (on(truth) ? " on" : " off"); }, nullptr,
+            nullptr, pending};
+}
+
+Shows viewShows(std::string name, std::string view, std::function<std::string(const Truth&)> value, bool pending) {
+    return {std::move(name), std::move(view), std::move(value), nullptr, nullptr, pending};
+}
+
+Shows rowShows(std::string name, std::string row, std::function<std::string(const Truth&)> value,
+               const char* unknown) {
+    return {std::move(name), "row " + std::move(row), std::move(value), nullptr, unknown};
+}
+
+Shows listShows(std::string name, std::function<std::string(const Truth&)> value) {
+    return {std::move(name), "", std::move(value)};
+}
+
+Shows withOtherSide(Shows setting, const Shows& other) {
+    setting.also = other.value;
+    return setting;
+}
+
+std::function<bool(const Truth&)> reminderOn(std::string address, std::string kind, std::string name,
+                                             const Account* account) {
+    return [=](const Truth& truth) {
+        auto sql = "SELECT s.value FROM lock_reminder_settings s JOIN locks USING (lock_id) WHERE address = ?"
+                   " AND s.kind = '" + kind + "' AND s.name = '" + name + "'";
+        if (account) sql += " AND s.user_id = '" + userIdOf(*truth.service, account->mobile) + "'";
+        const auto values = serviceRowsOf(truth, sql, address);
+        return values.empty() || values.front() != "N";
+    };
+}
+
+std::function<std::string(const Truth&)> firmwareOf(std::string address) {
+    return [address = std::move(address)](const Truth& truth) {
+        return firmware_update::intValueToVersionString(truth.device(address)->engine().state().softwareVersion);
+    };
+}
+
+std::function<std::string(const Truth&)> firmwareToldOf(std::string address) {
+    return [address = std::move(address)](const Truth& truth) {
+        const auto told = serviceRowsOf(truth,
+                                        "SELECT json_extract(info, '$.software_version') FROM lock_profiles"
+                                        " JOIN locks USING (lock_id) WHERE address = ?",
+                                        address);
+        return told.empty() ? std::string("(none)")
+                            : firmware_update::intValueToVersionString(std::stoll(told.front()));
+    };
+}
+
+std::function<bool(const Truth&)> soundOn(std::string address) {
+    return [address = std::move(address)](const Truth& truth) {
+        return truth.device(address)->engine().state().audioMode == 0;
+    };
+}
+
+std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::string holder, bool end, bool time) {
+    return [=](const Truth& truth) {
+        const auto edges = serviceRowsOf(truth,
+                                         std::string("SELECT ") + (end ? "valid_time_end" : "valid_time_start") +
+                                             " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
+                                             " AND pwd_user_name = '" + holder + "'",
+                                         address);
+        if (edges.empty()) return std::string("(none)");
+        const platform::Micros when = std::stoll(edges.front()) * 1000;
+        return time ? WindowPresetHelper::timeText(when) : WindowPresetHelper::dateText(when);
+    };
+}
+
+std::function<std::string(const Truth&)> nameListed(const Account& account, std::string address) {
+    return [mobile = std::string(account.mobile), address = std::move(address)](const Truth& truth) {
+        const auto locks = locksOf(*truth.service, mobile);
+        const auto it = locks.find(address);
+        return it == locks.end() ? std::string("(not listed)") : it->second;
+    };
+}
+
+namespace {
+
+// What the view of the setting shows, as the screen dump prints it; nothing when it is not on show.
+std::optional<std::string> viewShown(const std::string& view, platform::ui::Driver& ui) {
+    if (view.rfind("row ", 0) != 0) {
+        auto found = ui.find(view);
+        if (!found || !found->isShown()) return std::nullopt;
+        return platform::ui::dumpView(found);
+    }
+    const auto text = view.substr(4);
+    std::optional<std::string> row;
+    for (const auto& window : platform::ui::Application::shared().windows())
+        platform::ui::forEachView(window, [&](const platform::ui::ViewPtr& v) {
+            if (row) return false;
+            if (!v->isShown() || !std::dynamic_pointer_cast<platform::ui::TableViewCell>(v)) return true;
+            auto dump = platform::ui::dumpView(v);
+            if (dump.find(text) == std::string::npos) return true;
+            row = std::move(dump);
+            return false;
+        });
+    return row;
+}
+
+}  // namespace
+
+std::vector<Break> settingsShown(const Flow& flow, const Truth& truth, platform::ui::Driver& ui, bool onList,
+                                 bool mustShow, const std::string& when) {
+    std::vector<Break> broken;
+    for (const auto& setting : flow.shows) {
+        if (setting.view.empty() != onList) continue;
+        const auto held = setting.value(truth);
+        if (onList) {
+            if (!ui.exists(held))
+                broken.push_back({"the device list does not show " + setting.name + " as held " + when,
+                                  "they hold \"" + held + "\"\n" + ui.dump()});
+            continue;
+        }
+        if (setting.pending && !mustShow) continue;
+        const auto shown = viewShown(setting.view, ui);
+        if (!shown) {
+            if (mustShow) broken.push_back({setting.name + " does not show " + when, setting.view + "\n" + ui.dump()});
+            continue;
+        }
+        const auto other = setting.also ? setting.also(truth) : held;
+        if (shown->find(held) == std::string::npos && shown->find(other) == std::string::npos &&
+            !(setting.unknown && shown->find(setting.unknown) != std::string::npos))
+            broken.push_back({"the screen shows " + setting.name + " otherwise than held " + when,
+                              "it shows: " + *shown + "\nthe lock and the service hold: " + held +
+                                  (other == held ? "" : " / " + other)});
+    }
+    return broken;
+}
+
+}  // namespace sweep
