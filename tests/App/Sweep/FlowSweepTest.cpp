@@ -1788,10 +1788,17 @@ class DoubleTapTest : public FlowSweepTest {
     // request layer's for an answer.
     static constexpr double kHeldFor = 1;
 
-    // The act with each tap made twice at once.
-    static Lines doubled(const Lines& lines) {
-        Lines out;
-        for (const auto& line : lines) out.push_back(line.rfind("tap ", 0) == 0 ? line + " x2" : line);
+    // A tap of the act whose work sends: its line, the line its first send came in (the act's size:
+    // after the last line) and that send's place among the steps from the first touch.
+    struct Sending {
+        std::size_t line, sentIn, step;
+    };
+
+    // The act with each tap made twice at once, but a switch's: two taps on a switch are two wishes.
+    Lines doubled(const std::set<std::size_t>& switches) const {
+        Lines out = flow().act;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].rfind("tap ", 0) == 0 && !switches.count(i)) out[i] += " x2";
         return out;
     }
     static bool waits(const std::string& line) { return line.rfind("wait", 0) == 0; }
@@ -1803,17 +1810,13 @@ class DoubleTapTest : public FlowSweepTest {
             if (met[i].kind == Step::Request || met[i].kind == Step::Command) ++sends[met[i].what];
         return sends;
     }
-    // A tap of the act whose work sends: its line, the line its first send came in (the act's size:
-    // after the last line) and that send's place among the steps from the first touch.
-    struct Sending {
-        std::size_t line, sentIn, step;
-    };
     // What the clean run did.
     struct Clean {
         std::map<std::string, int> sends;
         std::vector<std::string> effect;
         std::vector<Sending> taps;
         std::vector<Met> steps;  // from the first touch
+        std::set<std::size_t> switches;  // the lines that tap a switch
     };
     // Up to the flow's start; the first touch's time, and the announcements shown before it.
     double start(std::size_t& from) {
@@ -1830,14 +1833,20 @@ class DoubleTapTest : public FlowSweepTest {
         const double firstTouch = start(from);
         const auto& act = flow().act;
         std::vector<std::size_t> before;  // the steps met before each line, and before the drain
+        std::set<std::size_t> switches;
         for (const auto& line : act) {
+            if (line.rfind("tap ", 0) == 0) {
+                auto target = line.substr(4);
+                if (target.size() > 1 && target.front() == '"') target = target.substr(1, target.size() - 2);
+                if (session->driver().find<platform::ui::Switch>(target)) switches.insert(before.size());
+            }
             before.push_back(met.size() - actTimeline);
             std::string failed;
             EXPECT_TRUE(run({line}, failed)) << failed << "\n" << session->dump() << announced(from);
         }
         before.push_back(met.size() - actTimeline);
         drain(firstTouch);
-        Clean clean{sendsMet(), effectNow(), {}, {met.begin() + std::ptrdiff_t(actTimeline), met.end()}};
+        Clean clean{sendsMet(), effectNow(), {}, {met.begin() + std::ptrdiff_t(actTimeline), met.end()}, switches};
         for (std::size_t i = 0; i < act.size(); ++i) {
             if (act[i].rfind("tap ", 0) != 0) continue;
             auto next = i + 1;
@@ -1859,7 +1868,7 @@ class DoubleTapTest : public FlowSweepTest {
         EXPECT_EQ(sendsMet(), clean.sends) << what << ": the requests and lock commands";
         EXPECT_EQ(effectNow(), clean.effect) << what << ": what the flow changes";
         const auto shown = whatWasShown(from, announcements.size());
-        EXPECT_EQ(shown.successes, 1) << what << announced(from);
+        EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << what << announced(from);
         EXPECT_EQ(shown.reports + shown.layer, 0) << what << announced(from);
         EXPECT_FALSE(busy()) << what << ": a busy indicator or pop-up stays\n" << session->dump();
         EXPECT_EQ(session->dump().find("<pop-up>"), std::string::npos) << what << "\n" << session->dump();
@@ -1902,13 +1911,16 @@ class DoubleTapTest : public FlowSweepTest {
         return true;
     }
     // Once the tap's first send has gone out, the tap made again; whether it took the tap (a button
-    // covered or gone does not).
-    bool tapAgainWhileOut(const Sending& tap) {
+    // covered or gone does not: why, in `missed`).
+    bool tapAgainWhileOut(const Sending& tap, std::string& missed) {
         const auto& line = flow().act[tap.line];
         const double until = now() + kLongest;
         while (!held && now() < until) runFor(0.05);
         EXPECT_TRUE(held) << line << ": its work never sent what it sent in the clean run\n" << session->dump();
-        return held && session->run(line).ok;
+        if (!held) return false;
+        const auto done = session->run(line);
+        if (!done.ok) missed += "\n  " + line + ": " + done.error.substr(0, done.error.find('\n'));
+        return done.ok;
     }
 
     std::optional<Met> holding;
@@ -1942,12 +1954,12 @@ std::optional<Lines> onceMore(const Flow& flow) {
 
 TEST_P(DoubleTapTest, EachButtonTappedTwiceAtOnceDoesOneTapsWork) {
     const auto clean = cleanRun();
-    if (clean.taps.empty()) GTEST_SKIP() << "its taps send nothing";
+    if (clean.taps.empty()) GTEST_SKIP() << "its taps send no request or lock command";
     freshWorld();
     std::size_t from = 0;
     const double firstTouch = start(from);
     std::string failed;
-    EXPECT_TRUE(run(doubled(flow().act), failed)) << failed << "\n" << session->dump() << announced(from);
+    EXPECT_TRUE(run(doubled(clean.switches), failed)) << failed << "\n" << session->dump() << announced(from);
     drain(firstTouch);
     judgeAgainst(clean, from, "tapped twice at once");
     if (const auto again = onceMore(flow())) {
@@ -1958,30 +1970,32 @@ TEST_P(DoubleTapTest, EachButtonTappedTwiceAtOnceDoesOneTapsWork) {
 
 TEST_P(DoubleTapTest, EachButtonTappedAgainWhileItsWorkIsOutDoesOneTapsWork) {
     const auto clean = cleanRun();
-    if (clean.taps.empty()) GTEST_SKIP() << "its taps send nothing";
+    if (clean.taps.empty()) GTEST_SKIP() << "its taps send no request or lock command";
     freshWorld();
     installHolds();
     std::size_t from = 0;
     const double firstTouch = start(from);
     const auto& act = flow().act;
     int took = 0;
+    std::string missed;
     for (std::size_t line = 0; line <= act.size(); ++line) {
         const auto tap = std::find_if(clean.taps.begin(), clean.taps.end(),
                                       [&](const Sending& t) { return t.sentIn == line; });
         const bool again = tap != clean.taps.end();
         const bool first = line == act.size() || waits(act[line]);
         if (again) holdNext(clean.steps[tap->step]);
-        if (again && first) took += tapAgainWhileOut(*tap);
+        if (again && first) took += tapAgainWhileOut(*tap, missed);
         std::string failed;
         if (line < act.size() && !run({act[line]}, failed)) {
             ADD_FAILURE() << failed << "\n" << session->dump() << announced(from);
             break;
         }
-        if (again && !first) took += tapAgainWhileOut(*tap);
+        if (again && !first) took += tapAgainWhileOut(*tap, missed);
     }
     drain(firstTouch);
     judgeAgainst(clean, from, "tapped again while its work was out");
-    std::printf("%s: %zu taps that send, %d tapped again while out\n", flow().name, clean.taps.size(), took);
+    std::printf("%s: %zu taps that send, %d tapped again while out%s\n", flow().name, clean.taps.size(), took,
+                missed.c_str());
 }
 
 // Every flow, and a member's addition (its taps sending a request only).
