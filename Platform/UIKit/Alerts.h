@@ -57,6 +57,7 @@ class AlertController : public ViewController {
     std::vector<AlertActionPtr> actions_;
     std::vector<TextFieldPtr> fields_;
     bool pressed_ = false;
+    platform::tap_work::Token tap_;  // the tap whose work made it, until it is answered
 };
 using AlertControllerPtr = std::shared_ptr<AlertController>;
 
@@ -104,6 +105,7 @@ class LegacyAlert : public std::enable_shared_from_this<LegacyAlert> {
 
   private:
     WindowPtr window_;
+    platform::tap_work::Token tap_;  // the tap whose work showed it, until it has gone
 };
 
 class AlertView : public LegacyAlert {
