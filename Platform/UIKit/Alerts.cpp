@@ -112,6 +112,11 @@ void AlertController::loadView() {
     }));
 }
 
+void AlertController::viewDidDisappear(bool animated) {
+    ViewController::viewDidDisappear(animated);
+    tap_.reset();
+}
+
 bool AlertController::press(const AlertActionPtr& action) {
     if (pressed_ || !action || !action->enabled) return false;
     pressed_ = true;

@@ -47,6 +47,8 @@ class AlertController : public ViewController {
     bool press(const AlertActionPtr& action);
 
     void loadView() override;
+    // Closed without an answer (by its owner), it holds no tap.
+    void viewDidDisappear(bool animated) override;
     std::optional<WindowLevel> presentationWindowLevel() const override { return kWindowLevelPresentedAlert; }
     LOCKAPP_SCREEN(AlertController);
 

@@ -76,11 +76,8 @@ void TapGestureRecognizer::touchesEnded(const Touches& t) {
     last_ = t.front();
     if (state() != State::Possible) return;
     if (distance(start_, last_.windowLocation) > kMoveSlop) return fail();
-    if (last_.tapCount == numberOfTapsRequired) {
-        if (tap_.busy()) return fail();
-        auto keep = shared_from_this();
-        tap_.run([&] { setState(State::Ended); });
-    }
+    if (last_.tapCount == numberOfTapsRequired)
+        setState(State::Ended);
     else if (last_.tapCount > numberOfTapsRequired)
         fail();
 }

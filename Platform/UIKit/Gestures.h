@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Foundation/TapWork.h"
 #include "Platform/UIKit/View.h"
 
 namespace platform::ui {
@@ -95,7 +94,6 @@ class TapGestureRecognizer : public GestureRecognizer {
 
   private:
     Point start_;
-    platform::tap_work::Holder tap_;  // no tap recognised while its last one's work is out
 };
 
 class LongPressGestureRecognizer : public GestureRecognizer {

@@ -127,9 +127,9 @@ TEST_F(ControlsTest, AButtonTakesNoTapWhileItsLastTapsWorkIsOut) {
     EXPECT_FALSE(platform::tap_work::current()) << "no tap's work outside its actions";
 }
 
-// A table row and a tap recogniser hold their tap's work as a button does; a question asked in a
-// tap's work is that tap's until answered, and so is the work its answer starts.
-TEST_F(ControlsTest, ARowARecogniserAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut) {
+// A table row holds its tap's work as a button does; a question asked in a tap's work is that tap's
+// until answered, and so is the work its answer starts.
+TEST_F(ControlsTest, ARowAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut) {
     std::vector<platform::InProcessTransport::Responder> held;
     auto transport = platform::InProcessTransport::install(
         [&](const platform::URLRequest&, auto reply) { held.push_back(reply); });
@@ -154,11 +154,6 @@ TEST_F(ControlsTest, ARowARecogniserAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut
     auto table = add(TableView::create({0, 100, 320, 60}));
     table->dataSource = rows;
     table->tableDelegate = rows;
-    auto area = add(View::create({0, 200, 320, 60}));
-    area->name = "area";
-    area->addGestureRecognizer(GestureRecognizer::make<TapGestureRecognizer>([&](GestureRecognizer& g) {
-        if (g.state() == GestureRecognizer::State::Ended) request();
-    }));
     auto ask = add(Button::create(Button::Type::Custom, {10, 300, 100, 40}));
     ask->name = "ask";
     ask->addTarget(
@@ -178,7 +173,6 @@ TEST_F(ControlsTest, ARowARecogniserAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut
     };
     const std::vector<Case> cases = {
         {"a row", [&] { ASSERT_TRUE(ui.tap("Home-5G", 2)) << ui.error(); }, "Home-5G"},
-        {"a recogniser", [&] { ASSERT_TRUE(ui.tap("area")) << ui.error(); }, "area"},
         {"a question's answer",
          [&] {
              ASSERT_TRUE(ui.tap("ask", 2)) << ui.error();
