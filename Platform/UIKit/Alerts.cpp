@@ -73,7 +73,8 @@ std::shared_ptr<AlertAction> AlertAction::make(std::string title, Style style,
     return a;
 }
 
-AlertController::AlertController(Style style) : style_(style) {
+// An alert made in a tap's work is that tap's until it is answered: its answer is the same tap's.
+AlertController::AlertController(Style style) : style_(style), tap_(tap_work::current()) {
     modalPresentationStyle = ModalPresentationStyle::OverFullScreen;
 }
 
@@ -111,10 +112,16 @@ void AlertController::loadView() {
     }));
 }
 
+void AlertController::viewDidDisappear(bool animated) {
+    ViewController::viewDidDisappear(animated);
+    tap_.reset();
+}
+
 bool AlertController::press(const AlertActionPtr& action) {
     if (pressed_ || !action || !action->enabled) return false;
     pressed_ = true;
     auto keep = shared_from_this();
+    tap_work::Scope scope(std::exchange(tap_, nullptr));
     dismiss(true, [action] {
         if (action->handler) action->handler(*action);
     });
@@ -136,6 +143,8 @@ std::string LegacyAlert::buttonTitleAtIndex(int index) const {
 
 void LegacyAlert::showPanel(const std::string& role) {
     if (window_) return;
+    // A question is the work of the tap that asked it, until it is answered: its answer is that tap's.
+    tap_ = tap_work::current();
     Registry::shared<ShownAlerts>()->alerts.push_back(shared_from_this());
     window_ = Window::create();
     window_->setWindowLevel(kWindowLevelAlert);
@@ -151,6 +160,7 @@ void LegacyAlert::showPanel(const std::string& role) {
 void LegacyAlert::press(int index) {
     if (!window_) return;
     auto keep = shared_from_this();
+    tap_work::Scope scope(tap_);
     if (auto d = delegate.lock()) d->clickedButtonAtIndex(*this, index);
     dismissWithClickedButtonIndex(index, true);
 }
@@ -165,6 +175,7 @@ void LegacyAlert::dismissWithClickedButtonIndex(int index, bool animated) {
         keep->window_->resignKeyWindow();
         keep->window_->setHidden(true);
         keep->window_.reset();
+        tap_work::Scope scope(std::exchange(keep->tap_, nullptr));
         if (auto d = keep->delegate.lock()) d->didDismissWithButtonIndex(*keep, index);
         if (keep->onDismiss) keep->onDismiss(index);
         auto& shown = Registry::shared<ShownAlerts>()->alerts;

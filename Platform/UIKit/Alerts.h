@@ -47,6 +47,8 @@ class AlertController : public ViewController {
     bool press(const AlertActionPtr& action);
 
     void loadView() override;
+    // Closed without an answer (by its owner), it holds no tap.
+    void viewDidDisappear(bool animated) override;
     std::optional<WindowLevel> presentationWindowLevel() const override { return kWindowLevelPresentedAlert; }
     LOCKAPP_SCREEN(AlertController);
 
@@ -57,6 +59,7 @@ class AlertController : public ViewController {
     std::vector<AlertActionPtr> actions_;
     std::vector<TextFieldPtr> fields_;
     bool pressed_ = false;
+    platform::tap_work::Token tap_;  // the tap whose work made it, until it is answered
 };
 using AlertControllerPtr = std::shared_ptr<AlertController>;
 
@@ -104,6 +107,7 @@ class LegacyAlert : public std::enable_shared_from_this<LegacyAlert> {
 
   private:
     WindowPtr window_;
+    platform::tap_work::Token tap_;  // the tap whose work showed it, until it has gone
 };
 
 class AlertView : public LegacyAlert {

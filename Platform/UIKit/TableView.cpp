@@ -194,7 +194,10 @@ void TableViewCell::touchesEnded(const Touches&) {
     setHighlighted(false);
     auto table = tableView();
     if (!table) return;
-    if (auto p = table->indexPathForCell(this)) table->userSelectRow(*p);
+    auto p = table->indexPathForCell(this);
+    if (!p || tap_.busy()) return;
+    auto keep = shared_from_this();
+    tap_.run([&] { table->userSelectRow(*p); });
 }
 
 void TableViewCell::touchesCancelled(const Touches&) {

@@ -156,6 +156,7 @@ class TableViewCell : public View {
     LabelPtr textLabel_, detailTextLabel_;
     ImageViewPtr imageView_;
     bool selected_ = false, highlighted_ = false, editing_ = false;
+    platform::tap_work::Holder tap_;  // a row takes no tap while its last tap's work is out
 };
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;
 

@@ -440,12 +440,19 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                             break;
                     }
                 }
-                const auto changes = serviceChanges();
                 const auto at = met.size() - 1;
-                testing_support::answerFromService(*demo->service(), base, request, reply);
-                if (serviceChanges() != changes) writingPaths.insert(path);
-                if (serviceChanges() != changes) wrote.insert(at);
+                if (holds && holds(path, request, reply, at)) return;
+                answer(path, request, reply, at);
             });
+    }
+    // The service carries the request out and answers it; `at`, its place in `met`.
+    void answer(const std::string& path, const platform::URLRequest& request,
+                const platform::InProcessTransport::Responder& reply, std::size_t at) {
+        const auto changes = serviceChanges();
+        testing_support::answerFromService(*demo->service(), demo->baseURL(), request, reply);
+        if (serviceChanges() == changes) return;
+        writingPaths.insert(path);
+        wrote.insert(at);
     }
     // The service carries the request out and says it succeeded, without the data it would give.
     std::string withoutData(const std::string& path, const platform::URLRequest& request) {
@@ -1593,6 +1600,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::unique_ptr<TerminalSession> session;
     std::shared_ptr<platform::InProcessTransport> transport;
     std::vector<platform::InProcessTransport::Responder> hung;
+    // Takes a request to answer later, after a test's own rule; whether it took it.
+    std::function<bool(const std::string& path, const platform::URLRequest&,
+                       const platform::InProcessTransport::Responder&, std::size_t at)>
+        holds;
     std::shared_ptr<int> sampling;
     std::vector<std::weak_ptr<platform::ui::View>> shown;
     std::vector<Announcement> announcements;
@@ -1811,29 +1822,157 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
     std::printf("%s: %d other answers\n", flow().name, answered);
 }
 
-// A quick double tap on each button of a flow does one tap's work: against a clean run of the flow,
-// every tap of its act made twice at once (`tap X x2`) makes the same writes to the lock and the
-// service, shows its success once and no failure, and leaves no pop-up; then the buttons take a tap
-// again: the flow done once more from the device list (another member; the door once it has closed).
+// A quick double tap on each button of a flow does one tap's work, and so does a tap again while its
+// work is out. Against a clean run of the flow: every tap of its act made twice at once (`tap X x2`),
+// and, from a fresh world, each tap whose work sends (a request or a lock command, as the clean run
+// shows) made again once its first send has gone out, its answer held a second on the virtual clock.
+// Either run sends each request and command as often as the clean run, leaves what the flow changes
+// as it left it, shows its success once and no failure, and leaves no pop-up; then the buttons take a
+// tap again: some flows done once more from the device list (another member; the door once it has
+// closed).
 class DoubleTapTest : public FlowSweepTest {
   protected:
-    // The act with each tap made twice at once.
-    static Lines doubled(const Lines& lines) {
-        Lines out;
-        for (const auto& line : lines) out.push_back(line.rfind("tap ", 0) == 0 ? line + " x2" : line);
+    // How long the answer of a tap's first send is held: within every wait of the lock link's and the
+    // request layer's for an answer.
+    static constexpr double kHeldFor = 1;
+
+    // A tap of the act whose work sends: its line, the line its first send came in (the act's size:
+    // after the last line) and that send's place among the steps from the first touch.
+    struct Sending {
+        std::size_t line, sentIn, step;
+    };
+
+    // The act with each tap made twice at once, but a switch's: two taps on a switch are two wishes.
+    Lines doubled(const std::set<std::size_t>& switches) const {
+        Lines out = flow().act;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].rfind("tap ", 0) == 0 && !switches.count(i)) out[i] += " x2";
         return out;
     }
-    // The writes of the act, drained; what it showed from `from` on.
-    std::map<std::string, int> act(const Lines& lines, std::size_t& from) {
+    static bool waits(const std::string& line) { return line.rfind("wait", 0) == 0; }
+
+    // Every request and lock command met from the first touch, by path or by device and code.
+    std::map<std::string, int> sendsMet() const {
+        std::map<std::string, int> sends;
+        for (std::size_t i = actTimeline; i < met.size(); ++i)
+            if (met[i].kind == Step::Request || met[i].kind == Step::Command) ++sends[met[i].what];
+        return sends;
+    }
+    // What the clean run did.
+    struct Clean {
+        std::map<std::string, int> sends;
+        std::vector<std::string> effect;
+        std::vector<Sending> taps;
+        std::vector<Met> steps;  // from the first touch
+        std::set<std::size_t> switches;  // the lines that tap a switch
+    };
+    // Up to the flow's start; the first touch's time, and the announcements shown before it.
+    double start(std::size_t& from) {
         std::string failed;
         EXPECT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump();
         beginAct();
         from = announcements.size();
-        const double firstTouch = now();
-        EXPECT_TRUE(run(lines, failed)) << failed << "\n" << session->dump() << announced(from);
-        drain(firstTouch);
-        return writesMet(actTimeline, met.size());
+        return now();
     }
+    // The act once, a line at a time, drained; each send of a tap's work is the work of the last tap
+    // before it.
+    Clean cleanRun() {
+        std::size_t from = 0;
+        const double firstTouch = start(from);
+        const auto& act = flow().act;
+        std::vector<std::size_t> before;  // the steps met before each line, and before the drain
+        std::set<std::size_t> switches;
+        for (const auto& line : act) {
+            if (line.rfind("tap ", 0) == 0) {
+                auto target = line.substr(4);
+                if (target.size() > 1 && target.front() == '"') target = target.substr(1, target.size() - 2);
+                if (session->driver().find<platform::ui::Switch>(target)) switches.insert(before.size());
+            }
+            before.push_back(met.size() - actTimeline);
+            std::string failed;
+            EXPECT_TRUE(run({line}, failed)) << failed << "\n" << session->dump() << announced(from);
+        }
+        before.push_back(met.size() - actTimeline);
+        drain(firstTouch);
+        Clean clean{sendsMet(), effectNow(), {}, {met.begin() + std::ptrdiff_t(actTimeline), met.end()}, switches};
+        for (std::size_t i = 0; i < act.size(); ++i) {
+            if (act[i].rfind("tap ", 0) != 0) continue;
+            auto next = i + 1;
+            while (next < act.size() && act[next].rfind("tap ", 0) != 0) ++next;
+            const auto end = next < act.size() ? before[next] : met.size() - actTimeline;
+            for (auto step = before[i]; step < end; ++step) {
+                const auto kind = met[actTimeline + step].kind;
+                if (kind != Step::Request && kind != Step::Command) continue;
+                auto in = i;
+                while (in < act.size() && before[in + 1] <= step) ++in;
+                clean.taps.push_back({i, in, step});
+                break;
+            }
+        }
+        return clean;
+    }
+    // One tap's work against the clean run's.
+    void judgeAgainst(const Clean& clean, std::size_t from, const std::string& what) {
+        EXPECT_EQ(sendsMet(), clean.sends) << what << ": the requests and lock commands";
+        EXPECT_EQ(effectNow(), clean.effect) << what << ": what the flow changes";
+        const auto shown = whatWasShown(from, announcements.size());
+        EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << what << announced(from);
+        EXPECT_EQ(shown.reports + shown.layer, 0) << what << announced(from);
+        EXPECT_FALSE(busy()) << what << ": a busy indicator or pop-up stays\n" << session->dump();
+        EXPECT_EQ(session->dump().find("<pop-up>"), std::string::npos) << what << "\n" << session->dump();
+    }
+
+    // Holds for kHeldFor the answer of the next step that is the clean run's `step` (from the first
+    // touch): a request's, or a lock command's reply; `held` once it has come.
+    void holdNext(const Met& step) {
+        holding = step;
+        held = false;
+    }
+    void installHolds() {
+        holds = [this](const std::string& path, const platform::URLRequest& request,
+                       const platform::InProcessTransport::Responder& reply, std::size_t at) {
+            if (!takeHeld()) return false;
+            platform::RunLoop::main().postAfter(platform::RunLoop::kWorld, kHeldFor,
+                                                [this, path, request, reply, at] { answer(path, request, reply, at); });
+            return true;
+        };
+        for (const auto& lock : devices()) {
+            auto& faults = lock->engine().faults();
+            faults.beforeRequest = [this, mine = std::move(faults.beforeRequest),
+                                    weak = std::weak_ptr<locksim::SimulatedLock>(lock)](std::uint16_t code) {
+                mine(code);
+                auto lock = weak.lock();
+                if (!lock || !takeHeld()) return;
+                // This command's reply only: the delay is read as the reply is sent, right after.
+                lock->engine().faults().replyDelayFor[code] = kHeldFor;
+                platform::RunLoop::main().post(platform::RunLoop::kWorld, [weak, code] {
+                    if (auto lock = weak.lock()) lock->engine().faults().replyDelayFor.erase(code);
+                });
+            };
+        }
+    }
+    // Whether the step just met is the one to hold.
+    bool takeHeld() {
+        if (!holding || met.back().kind != holding->kind || met.back().what != holding->what) return false;
+        holding.reset();
+        held = true;
+        return true;
+    }
+    // Once the tap's first send has gone out, the tap made again; whether it took the tap (a button
+    // covered or gone does not: why, in `missed`).
+    bool tapAgainWhileOut(const Sending& tap, std::string& missed) {
+        const auto& line = flow().act[tap.line];
+        const double until = now() + kLongest;
+        while (!held && now() < until) runFor(0.05);
+        EXPECT_TRUE(held) << line << ": its work never sent what it sent in the clean run\n" << session->dump();
+        if (!held) return false;
+        const auto done = session->run(line);
+        if (!done.ok) missed += "\n  " + line + ": " + done.error.substr(0, done.error.find('\n'));
+        return done.ok;
+    }
+
+    std::optional<Met> holding;
+    bool held = false;
 };
 
 // Adding a family member to "前门".
@@ -1847,8 +1986,12 @@ Flow addMember(const std::string& mobile, const std::string& name) {
             .effect = {}};
 }
 // A flow done once more after its success, from the device list: another member, the door once it has
-// closed, else as it is.
-Lines onceMore(const Flow& flow) {
+// closed, else as it is; none when its act cannot be done twice (what it made or took is so already).
+std::optional<Lines> onceMore(const Flow& flow) {
+    static const std::set<std::string> kAgain = {"add a family member", "add a door card",
+                                                 "unlock on the lock's home screen",
+                                                 "send a one-time password over Bluetooth", "send a period password"};
+    if (!kAgain.count(flow.name)) return std::nullopt;
     const bool member = flow.name == std::string("add a family member");
     const Flow& again = member ? addMember("13900139005", "孙七") : flow;
     Lines lines = {flow.name == std::string("unlock on the lock's home screen") ? "wait 20" : "wait 0"};
@@ -1858,29 +2001,55 @@ Lines onceMore(const Flow& flow) {
 }
 
 TEST_P(DoubleTapTest, EachButtonTappedTwiceAtOnceDoesOneTapsWork) {
-    std::size_t from = 0;
-    const auto once = act(flow().act, from);
-    ASSERT_FALSE(once.empty()) << "a flow that writes";
+    const auto clean = cleanRun();
+    if (clean.taps.empty()) GTEST_SKIP() << "its taps send no request or lock command";
     freshWorld();
-    EXPECT_EQ(act(doubled(flow().act), from), once);
-    const auto shown = whatWasShown(from, announcements.size());
-    EXPECT_EQ(shown.successes, 1) << announced(from);
-    EXPECT_EQ(shown.reports + shown.layer, 0) << announced(from);
-    EXPECT_EQ(session->dump().find("<pop-up>"), std::string::npos) << session->dump();
-    backToList();
+    std::size_t from = 0;
+    const double firstTouch = start(from);
     std::string failed;
-    EXPECT_TRUE(run(onceMore(flow()), failed)) << failed << "\n" << session->dump();
+    EXPECT_TRUE(run(doubled(clean.switches), failed)) << failed << "\n" << session->dump() << announced(from);
+    drain(firstTouch);
+    judgeAgainst(clean, from, "tapped twice at once");
+    if (const auto again = onceMore(flow())) {
+        backToList();
+        EXPECT_TRUE(run(*again, failed)) << failed << "\n" << session->dump();
+    }
 }
 
-// Buttons that send a lock command or a request: a card's, an opening's, a password's, a member's.
+TEST_P(DoubleTapTest, EachButtonTappedAgainWhileItsWorkIsOutDoesOneTapsWork) {
+    const auto clean = cleanRun();
+    if (clean.taps.empty()) GTEST_SKIP() << "its taps send no request or lock command";
+    freshWorld();
+    installHolds();
+    std::size_t from = 0;
+    const double firstTouch = start(from);
+    const auto& act = flow().act;
+    int took = 0;
+    std::string missed;
+    for (std::size_t line = 0; line <= act.size(); ++line) {
+        const auto tap = std::find_if(clean.taps.begin(), clean.taps.end(),
+                                      [&](const Sending& t) { return t.sentIn == line; });
+        const bool again = tap != clean.taps.end();
+        const bool first = line == act.size() || waits(act[line]);
+        if (again) holdNext(clean.steps[tap->step]);
+        if (again && first) took += tapAgainWhileOut(*tap, missed);
+        std::string failed;
+        if (line < act.size() && !run({act[line]}, failed)) {
+            ADD_FAILURE() << failed << "\n" << session->dump() << announced(from);
+            break;
+        }
+        if (again && !first) took += tapAgainWhileOut(*tap, missed);
+    }
+    drain(firstTouch);
+    judgeAgainst(clean, from, "tapped again while its work was out");
+    std::printf("%s: %zu taps that send, %d tapped again while out%s\n", flow().name, clean.taps.size(), took,
+                missed.c_str());
+}
+
+// Every flow, and a member's addition (its taps sending a request only).
 std::vector<Flow> doubleTapFlows() {
     std::vector<Flow> flows = {addMember("13900139004", "赵六")};
-    for (const char* name : {"add a door card", "unlock on the lock's home screen",
-                             "send a one-time password over Bluetooth", "send a period password"}) {
-        const auto it =
-            std::find_if(kFlows.begin(), kFlows.end(), [&](const Flow& f) { return f.name == std::string(name); });
-        if (it != kFlows.end()) flows.push_back(*it);
-    }
+    flows.insert(flows.end(), kFlows.begin(), kFlows.end());
     return flows;
 }
 
@@ -1910,7 +2079,7 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
         if (isPath(step)) {
             EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
         }
-    EXPECT_EQ(doubleTapFlows().size(), 5u) << "a flow the double taps name is no flow";
+    EXPECT_EQ(doubleTapFlows().size(), kFlows.size() + 1) << "the double taps leave a flow out";
     for (const auto& at : kRefusalsAt)
         EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
                                 [&](const Flow& flow) { return flow.name == std::string(at.sentBy); }))

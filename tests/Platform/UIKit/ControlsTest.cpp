@@ -127,6 +127,83 @@ TEST_F(ControlsTest, AButtonTakesNoTapWhileItsLastTapsWorkIsOut) {
     EXPECT_FALSE(platform::tap_work::current()) << "no tap's work outside its actions";
 }
 
+// A table row holds its tap's work as a button does; a question asked in a tap's work is that tap's
+// until answered, and so is the work its answer starts.
+TEST_F(ControlsTest, ARowAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut) {
+    std::vector<platform::InProcessTransport::Responder> held;
+    auto transport = platform::InProcessTransport::install(
+        [&](const platform::URLRequest&, auto reply) { held.push_back(reply); });
+    int sent = 0;
+    auto request = [&] {
+        ++sent;
+        platform::URLSession::shared().start(platform::URLRequest("https://service.test/x", "POST"),
+                                             [](platform::URLResponse) {});
+    };
+    struct Rows : TableViewDataSource, TableViewDelegate {
+        std::function<void()> selected;
+        int numberOfRows(TableView&, int) override { return 1; }
+        TableViewCellPtr cellForRow(TableView&, IndexPath) override {
+            auto cell = TableViewCell::create(TableViewCell::Style::Default, "row");
+            cell->textLabel()->setText("Home-5G");
+            return cell;
+        }
+        void didSelectRow(TableView&, IndexPath) override { selected(); }
+    };
+    auto rows = std::make_shared<Rows>();
+    rows->selected = request;
+    auto table = add(TableView::create({0, 100, 320, 60}));
+    table->dataSource = rows;
+    table->tableDelegate = rows;
+    auto ask = add(Button::create(Button::Type::Custom, {10, 300, 100, 40}));
+    ask->name = "ask";
+    ask->addTarget(
+        [&](Control&) {
+            auto alert = AlertView::create("", "删除？", {}, "取消", {"确定"});
+            alert->onDismiss = [&](int index) {
+                if (index == 1) request();
+            };
+            alert->show();
+        },
+        TouchUpInside);
+    ui.settle();
+    struct Case {
+        const char* name;
+        std::function<void()> start;  // the tap, and its question answered
+        const char* tapped;
+    };
+    const std::vector<Case> cases = {
+        {"a row", [&] { ASSERT_TRUE(ui.tap("Home-5G", 2)) << ui.error(); }, "Home-5G"},
+        {"a question's answer",
+         [&] {
+             ASSERT_TRUE(ui.tap("ask", 2)) << ui.error();
+             ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+             EXPECT_TRUE(ui.alertText().empty()) << "asked once: " << ui.alertText();
+         },
+         "ask"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent = 0;
+        c.start();
+        EXPECT_EQ(sent, 1);
+        ASSERT_TRUE(ui.tap(c.tapped)) << ui.error();
+        EXPECT_TRUE(ui.alertText().empty()) << "asked again while its work is out";
+        EXPECT_EQ(sent, 1) << "a tap while the work is out";
+        ASSERT_EQ(held.size(), 1u);
+        held.front().respond(200, "{}");
+        held.clear();
+        runFor(0.1);
+        ASSERT_TRUE(ui.tap(c.tapped)) << ui.error();
+        if (!ui.alertText().empty()) {
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        }
+        EXPECT_EQ(sent, 2) << "a tap once the work has answered";
+        held.front().respond(200, "{}");
+        held.clear();
+        runFor(0.1);
+    }
+}
+
 TEST_F(ControlsTest, ATargetIsHeldWeakly) {
     struct Screen : ViewController {
         int hits = 0;
