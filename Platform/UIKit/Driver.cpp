@@ -249,17 +249,26 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     if (!reaches)
         return fail(view->describe() + " is covered by " + whatCovers(hit, hitWindow, hitWindow != window));
     Point local{screen.x - window->frame().x(), screen.y - window->frame().y()};
-    for (int i = 1; i <= taps; ++i) touchSequence(window, {local}, 0, i);
-    settle();
+    multiTap(window, local, taps);
     return true;
+}
+
+void Driver::multiTap(const WindowPtr& window, Point local, int taps) {
+    for (int i = 1; i <= taps; ++i) {
+        // The phone takes no touch while a screen or a pop-up moves in or out. Each command waits
+        // for such moves to end, so only the later touches of one quick multi-tap can meet one: the
+        // second touch of a double tap that asked a question cannot answer it.
+        if (i > 1 && Application::shared().transitionsInFlight() > 0) continue;
+        touchSequence(window, {local}, 0, i);
+    }
+    settle();
 }
 
 bool Driver::tapAt(Point screen, int taps) {
     WindowPtr window;
     if (!Application::shared().hitTest(screen, &window)) return fail("nothing takes a touch there");
     Point local{screen.x - window->frame().x(), screen.y - window->frame().y()};
-    for (int i = 1; i <= taps; ++i) touchSequence(window, {local}, 0, i);
-    settle();
+    multiTap(window, local, taps);
     return true;
 }
 

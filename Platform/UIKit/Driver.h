@@ -99,6 +99,7 @@ class Driver {
     bool touchSequence(const WindowPtr& window, const std::vector<Point>& points, double seconds,
                        int tapCount);
     bool tapView(const ViewPtr& view, int taps);
+    void multiTap(const WindowPtr& window, Point local, int taps);
     std::string error_;
     std::string typingRefusal_;
 };

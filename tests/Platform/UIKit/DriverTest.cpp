@@ -52,6 +52,33 @@ TEST_F(DriverTest, AnAlertIsPresentedAndItsButtonPressed) {
     EXPECT_FALSE(ui.pressAlert("确定"));
 }
 
+// The second touch of a quick double tap comes while the question the first one asked is still moving
+// in: wherever its buttons lie, it answers nothing.
+TEST_F(DriverTest, TheSecondTouchOfADoubleTapCannotAnswerTheQuestionTheFirstAsked) {
+    auto screen = showLogin();
+    int answered = 0;
+    const auto question = [&] {
+        auto alert = AlertController::create("删除？", "");
+        for (const char* title : {"删除", "取消"})
+            alert->addAction(AlertAction::make(title, AlertAction::Style::Default, [&](AlertAction&) { ++answered; }));
+        screen->present(alert, true);
+    };
+    // The button lies where the question's "删除" will.
+    question();
+    ui.settle();
+    const auto answer = ui.find("删除");
+    ASSERT_TRUE(answer);
+    const auto where = answer->frameInWindow();
+    ASSERT_TRUE(ui.pressAlert("取消")) << ui.error();
+    answered = 0;
+    auto ask = screen->view()->add<Button>(screen->view()->convertRectFrom(where, nullptr), "ask", Button::Type::Custom);
+    ask->addTarget([&](Control&) { question(); }, TouchUpInside);
+    ui.settle();
+    ASSERT_TRUE(ui.tap("ask", 2)) << ui.error();
+    EXPECT_NE(ui.alertText().find("删除？"), std::string::npos) << ui.alertText();
+    EXPECT_EQ(answered, 0);
+}
+
 // An alert presented from a screen that a pop-up covers lies above every window, the pop-ups shown
 // before or after it included, and is answered there; its window goes with it. Without a window
 // above, it lies over the screen in the screen's window.
