@@ -1573,7 +1573,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (std::none_of(flow().shows.begin(), flow().shows.end(), [](const Shows& s) { return !s.view.empty(); }))
             return broken;
         std::string failed;
-        if (!run(flow().resume.empty() ? flow().to : flow().resume, failed)) {
+        const auto back = flow().backTo ? flow().backTo(truth()) : flow().resume.empty() ? flow().to : flow().resume;
+        if (!run(back, failed)) {
             broken.push_back({"the flow's screen could not be reached again", failed + "\n" + session->dump()});
             return broken;
         }

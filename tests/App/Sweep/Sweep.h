@@ -230,6 +230,9 @@ struct Flow {
     std::function<void(DemoEnvironment&)> seed = nullptr;
     // The settings its screens show (see Shows): judged after the clean run and every case.
     std::vector<Shows> shows = {};
+    // From the device list back to where its settings show, as the world now names things (a lock
+    // renamed by the case); `resume`, else `to`, when null.
+    std::function<Lines(const Truth&)> backTo = nullptr;
 };
 extern const std::vector<Flow> kFlows;
 

@@ -491,10 +491,6 @@ const std::vector<Expected> kExpected = {
     // The lists read again after the removal tell their own failure.
     {{"remove a member"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
-    // --- rename a lock
-    // The home screen it returns to reads the pending deletions and tells a refusal.
-    {{"rename a lock"}, "pwd/del_list.do", {{F::Refused, "KX9001"}},
-     "a failure showed after the success"},
     // --- send a one-time password of a networked lock
     // The history is told of the new password as the composer opens, and reads it again; its failure is its own.
     {{"send a one-time password of a networked lock"}, "pwd/once_his_list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
