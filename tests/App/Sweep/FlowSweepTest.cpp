@@ -2321,8 +2321,9 @@ TEST_P(TypingTest, HoldsWhatWasTypedOrSaysWhyNot) {
 std::vector<Flow> typingFlows() {
     std::vector<Flow> flows;
     for (const auto& typing : kTypings)
-        for (const auto& flow : kFlows)
-            if (flow.name == std::string(typing.flow)) flows.push_back(flow);
+        for (const auto* table : {&kFlows, &kTypedOnly})
+            for (const auto& flow : *table)
+                if (flow.name == std::string(typing.flow)) flows.push_back(flow);
     return flows;
 }
 
@@ -2343,13 +2344,20 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
                 << flow.name << " types nothing into " << field;
         }
     }
-    // Every field a flow types into is one the table names.
-    for (const auto& flow : kFlows)
-        for (const auto& line : flow.act)
-            if (line.rfind("type ", 0) == 0) {
+    // Every field a flow types into is one the table names; a flow only typed is one the table names.
+    for (const auto& flow : kTypedOnly)
+        EXPECT_TRUE(std::any_of(kTypings.begin(), kTypings.end(),
+                                [&](const Typing& t) { return t.flow == std::string(flow.name); }))
+            << flow.name << " is typed by no row";
+    std::vector<Flow> all = kFlows;
+    all.insert(all.end(), kTypedOnly.begin(), kTypedOnly.end());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (const auto& line : all[i].act)
+            if (const auto& flow = all[i]; line.rfind("type ", 0) == 0) {
                 EXPECT_TRUE(std::any_of(kTypings.begin(), kTypings.end(), [&](const Typing& t) {
-                    // A confirmation is typed alike with the field it confirms.
-                    return t.flow == std::string(flow.name) &&
+                    // A confirmation is typed alike with the field it confirms; a flow only typed may
+                    // leave a field to the swept flow it varies.
+                    return (t.flow == std::string(flow.name) || i >= kFlows.size()) &&
                            (line.rfind("type ensureNewPasswordTF ", 0) == 0 ||
                             std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
                                 return line.rfind("type " + f.first + " ", 0) == 0;

@@ -311,6 +311,9 @@ struct Typing {
     std::function<std::vector<Intent>(const std::map<std::string, std::string>& held)> intent;
 };
 extern const std::vector<Typing> kTypings;
+// Flows only the typing check runs, for fields no flow of `kFlows` types into: a period password's own
+// digits (the swept flow lets the service draw them) and a family member's number and remark.
+extern const std::vector<Flow> kTypedOnly;
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";

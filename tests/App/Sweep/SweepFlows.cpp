@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
@@ -85,6 +87,13 @@ Facet members(std::string address) {
                        "SELECT m.user_id || ' ' || m.allow_auth || ' ' || IFNULL(m.remark_user_name, '')"
                        " FROM lock_members m JOIN locks USING (lock_id) WHERE address = ?",
                        std::move(address));
+}
+
+// The new card on the service named as typed.
+Intent cardNamed(std::string address, std::string name) {
+    return oneRowMore("the service's card names",
+                      "SELECT IFNULL(remark_name, '') FROM cards JOIN locks USING (lock_id) WHERE address = ?",
+                      std::move(address), std::move(name));
 }
 
 // The lock's keypad passwords on the service: kind, number, state, name and how long it holds
@@ -339,10 +348,11 @@ const std::vector<Flow> kFlows = {
      .seed = [](DemoEnvironment& demo) { seedOwnValues(*demo.factoryBleLock()); }},
     {.name = "add a door card",
      .to = {"tap 前门", "wait-for unlockButton", "open HFAddDoorCardViewController", "wait-for 添加门卡成员"},
-     .act = {"tap 添加门卡", "wait-for renameTF", "tap 确定", "wait-gone 添加门卡成员"},
+     .act = {"tap 添加门卡", "wait-for renameTF", "clear renameTF", R"(type renameTF "二号 门卡")", "tap 确定",
+             "wait-gone 添加门卡成员"},
      .success = "gone 添加门卡成员", .device = D::kLockAddress,
      .effect = {lockCards(D::kLockAddress), serviceCards(D::kLockAddress)},
-     .intent = {oneCardMore(D::kLockAddress)},
+     .intent = {oneCardMore(D::kLockAddress), cardNamed(D::kLockAddress, "二号 门卡")},
      .floor = 10},
     {.name = "delete a door card",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
@@ -789,6 +799,56 @@ const std::vector<Typing> kTypings = {
                     ToldBy::Phone),
     sendingPassword("send a period password", D::kSideLockAddress, "sendLongTimePWPhoneNumberTF",
                     "sendLongTimePWUserRemarkNameTF", kWeekMinutes, ToldBy::Nobody),
+    {"add a door card", {{"renameTF", FieldKind::Name}}, [](const Held& h) {
+         return std::vector<Intent>{oneCardMore(D::kLockAddress), cardNamed(D::kLockAddress, held(h, "renameTF"))};
+     }},
+    {"send a period password of the sender's own", {{"sendLongTimeCustomPWTF", FieldKind::KeypadPassword}},
+     [](const Held& h) {
+         return std::vector<Intent>{
+             keypadPasswordSent(D::kSideLockAddress, "13900002222", "小王", kWeekMinutes, ToldBy::Nobody),
+             oneRowMore("the service's keypad passwords' digits",
+                        "SELECT pwd_text FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
+                        D::kSideLockAddress, held(h, "sendLongTimeCustomPWTF"))};
+     }},
+    {"add a family member", {{"iphoneField", FieldKind::Mobile}, {"remarkFiled", FieldKind::Name}},
+     [](const Held& h) {
+         return std::vector<Intent>{oneRowMore(
+             "the service's members of the lock by mobile and remark",
+             "SELECT u.mobile || ' ' || IFNULL(m.remark_user_name, '') FROM lock_members m JOIN locks USING (lock_id)"
+             " JOIN users u ON u.user_id = m.user_id WHERE address = ?",
+             D::kLockAddress, held(h, "iphoneField") + " " + held(h, "remarkFiled"))};
+     }},
+};
+
+namespace {
+
+const Flow& flowNamed(const std::string& name) {
+    return *std::find_if(kFlows.begin(), kFlows.end(), [&](const Flow& f) { return f.name == name; });
+}
+
+// A period password sent with the sender's own digits (the clean one lets the service draw them).
+Flow ownPeriodPassword() {
+    Flow flow = flowNamed("send a period password");
+    flow.name = "send a period password of the sender's own";
+    flow.act.insert(flow.act.end() - 2, {"clear sendLongTimeCustomPWTF", "type sendLongTimeCustomPWTF 0123456"});
+    flow.intent = {};
+    return flow;
+}
+
+}  // namespace
+
+// The mobile the typed runs keep ("13900001111") is an account's, so that a member can be added by it.
+const std::vector<Flow> kTypedOnly = {
+    ownPeriodPassword(),
+    {.name = "add a family member",
+     .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
+     .act = {"clear iphoneField", "type iphoneField 13900139004", "clear remarkFiled", "type remarkFiled 赵六",
+             "tap 添加", "wait-for 添加成功", "alert 确定"},
+     .success = "添加成功", .device = D::kLockAddress, .effect = {members(D::kLockAddress)},
+     .seed = [](DemoEnvironment& demo) {
+         demo.service()->seed({{"users", {{{"user_id", "990001"}, {"account", "13900001111"}, {"name", "钱八"},
+                                           {"mobile", "13900001111"}}}}});
+     }},
 };
 
 }  // namespace sweep

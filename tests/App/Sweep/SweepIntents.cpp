@@ -129,6 +129,14 @@ Intent onlyPickedGoes(std::string what, std::string sql, std::string address, st
                       [picked](const Rows& before, const Truth&) { return without(before, picked); });
 }
 
+Intent oneRowMore(std::string what, std::string sql, std::string address, std::string row) {
+    return rowsBecome(what + ", one more: " + row, std::move(sql), std::move(address),
+                      [row](Rows before, const Truth&) {
+                          before.push_back(row);
+                          return before;
+                      });
+}
+
 Intent clockInStep(std::string address) {
     return {"the lock's clock in step with true time", [address = std::move(address)](const Truth&) -> Check {
                 return [address](const Truth& truth) {

@@ -77,6 +77,9 @@ Intent rowsBecome(std::string name, std::string sql, std::string address,
                   std::function<Rows(const Rows& before, const Truth& after)> become);
 // The rows that hold the text picked go; every other stays as it was.
 Intent onlyPickedGoes(std::string what, std::string sql, std::string address, std::string picked);
+// One row more of what the query reads, exactly the row given (a name or digits as typed, byte for
+// byte), the others as they were.
+Intent oneRowMore(std::string what, std::string sql, std::string address, std::string row);
 Intent clockInStep(std::string address);
 // The account's device list names the lock so; or lists it no more.
 Intent listedAs(const Account& account, std::string address, std::string name);
