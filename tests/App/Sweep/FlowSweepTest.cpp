@@ -273,7 +273,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 continue;
             }
             const auto expected = list.rows(truth(), flow().account);
-            if (expected.size() <= list.page) broken.push_back({std::string(list.name) + " holds one page only"});
+            // Past a full page after the first, to a last page part full: a full page is not the last.
+            if (expected.size() <= 2 * list.page || expected.size() % list.page == 0)
+                broken.push_back({std::string(list.name) + " holds " + std::to_string(expected.size()) +
+                                  " rows, not two full pages of " + std::to_string(list.page) + " and part of a third"});
             Rows shown;
             for (int i = 0; i < 12; ++i) {
                 shown = listShown(expected);

@@ -182,6 +182,33 @@ Intent expiredMembersGo(std::string address) {
                       });
 }
 
+// The lock's members by name, with their right, remark and how long their key holds.
+constexpr const char* kMembersGranted =
+    "SELECT IFNULL(u.name, m.user_id) || ' may authorise: ' || m.allow_auth || ', remark ' ||"
+    " IFNULL(m.remark_user_name, '') || ', for ' || ((m.valid_until - m.valid_from) / 60) || ' min'"
+    " FROM lock_members m JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id"
+    " WHERE address = ?";
+
+// The account behind the number the grant flow types: one with no key to any lock.
+constexpr const char* kGrantee = "钱九";
+constexpr const char* kGranteeMobile = "13900001111";
+
+void seedGrantee(DemoEnvironment& demo) {
+    demo.service()->seed(
+        {{"users", {{{"user_id", "31"}, {"account", kGranteeMobile}, {"name", kGrantee}, {"mobile", kGranteeMobile}}}}});
+}
+
+// The grantee gets a key of a day, remarked as typed; the other members stay as they were.
+Intent grantedADay(std::string address, std::string remark) {
+    return rowsBecome("the lock's members, " + std::string(kGrantee) + " added as " + remark + " for a day",
+                      kMembersGranted, std::move(address), [remark](const Rows& before, const Truth&) {
+                          auto after = before;
+                          after.push_back(std::string(kGrantee) + " may authorise: N, remark " + remark +
+                                          ", for 1440 min");
+                          return after;
+                      });
+}
+
 // The lock's keypad passwords on the service, by holder: "name: window in minutes".
 constexpr const char* kKeypadWindows =
     "SELECT IFNULL(pwd_user_name, '-') || ': ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-')"
@@ -529,6 +556,17 @@ const std::vector<Flow> kFlows = {
      .intent = {keypadPasswordSent(D::kSideLockAddress, "13900139005", "小孙", std::nullopt, ToldBy::Phone)},
      .floor = 3,
      .along = {"确认继续下发密码？"}},
+    // The lock picked in the older lock choice, as a user does: neither the first listed nor the
+    // first-used one.
+    {.name = "grant a key on the older send-key screen",
+     .to = {"open AllocationKeyViewController", "wait-for 侧门", "tap 侧门", "wait-for sendbutton"},
+     .act = {"clear iphoneField", std::string("type iphoneField ") + kGranteeMobile, "clear nameTextField",
+             "type nameTextField 小钱", "tap oneDayButton", "tap sendbutton", "wait-for 确认给用户", "alert 确定",
+             "wait-for 授权成功"},
+     .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
+     .intent = {grantedADay(D::kSideLockAddress, "小钱")},
+     .floor = 2,
+     .along = {"确认给用户"}, .seed = seedGrantee},
     {.name = "remove a family member",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
      .act = {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
@@ -783,6 +821,9 @@ const std::vector<Typing> kTypings = {
     settingPassword("set the unlock password on the older screen", server_commands::kCustomPassword),
     sendingPassword("send a one-time password on the older send-key screen", D::kSideLockAddress, "iphoneField",
                     "nameTextField", std::nullopt, ToldBy::Phone),
+    {"grant a key on the older send-key screen",
+     {{"iphoneField", FieldKind::Mobile}, {"nameTextField", FieldKind::Name}},
+     [](const Held& h) { return std::vector<Intent>{grantedADay(D::kSideLockAddress, held(h, "nameTextField"))}; }},
     joining("set a gateway's Wi-Fi", D::kGatewayAddress),
     joining("set a lock's Wi-Fi", D::kLockAddress),
     {"add a gateway and set its Wi-Fi",

@@ -24,8 +24,7 @@ using D = DemoEnvironment;
 constexpr std::int64_t kMinuteMillis = 60'000;
 
 // Locks of the demo user with a member's key for the installer: two listed before the flows' own,
-// five after them, so that the device list (ten a page) holds two pages. Nobody's radio has them:
-// a flow that reached one would fail.
+// five after them. Nobody's radio has them: a flow that reached one would fail.
 struct Decoy {
     const char* name;
     const char* address;
@@ -35,10 +34,17 @@ constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8
                              {"西厢房", "10.1.8.4", false}, {"地下室", "10.1.8.5", false}, {"阁楼", "10.1.8.6", false},
                              {"晾衣间", "10.1.8.7", false}};
 
-// Gateways of the demo user, two listed before his own and nine after it, so that the gateway list (ten
-// a page) holds two pages. Nobody's radio has them either.
+// Plain locks of the demo user alone (his own member row, no profile of values), listed last: with
+// them the device list (ten a page) holds two full pages and part of a third, so that a full page
+// after the first must not be taken as the last.
+constexpr int kPlainDecoys = 12;
+
+// Gateways of the demo user, two listed before his own and nineteen after it, so that the gateway list
+// (ten a page) holds two full pages and part of a third. Nobody's radio has them either.
 constexpr const char* kDecoyGateways[] = {"车库网关", "玄关网关", "主卧网关", "次卧网关", "厨房网关", "餐厅网关",
-                                          "阳台网关", "花园网关", "泳池网关", "仓库网关", "门房网关"};
+                                          "阳台网关", "花园网关", "泳池网关", "仓库网关", "门房网关", "画室网关",
+                                          "工作间网关", "茶室网关", "琴房网关", "健身房网关", "酒窖网关",
+                                          "影音室网关", "衣帽间网关", "露台网关", "客房网关"};
 constexpr int kGatewaysBefore = 2;
 
 // Every "lock_id" in the seed moved on by `by`, so that the locks listed first fit before them.
@@ -55,11 +61,12 @@ void shiftLockIds(nlohmann::json& node, int by) {
     }
 }
 
-nlohmann::json decoy(int lockId, const Decoy& d, std::int64_t nowMillis) {
+nlohmann::json decoy(int lockId, const Decoy& d, std::int64_t nowMillis,
+                     std::initializer_list<const char*> users = {"1", "3", "11"}) {
     const auto from = std::to_string((nowMillis - 24 * 60 * kMinuteMillis) / 1000);
     const auto until = std::to_string((nowMillis + 365LL * 24 * 60 * kMinuteMillis) / 1000);
     nlohmann::json members = nlohmann::json::array();
-    for (const char* user : {"1", "3", "11"})
+    for (const char* user : users)
         members.push_back({{"user_id", user}, {"valid_from", from}, {"valid_until", until}, {"allow_auth", "N"},
                            {"remark_user_name", ""}, {"from_user_id", "1"}});
     return {{"lock_id", std::to_string(lockId)},
@@ -126,13 +133,27 @@ const char* const kFirstUsedLock = "阳台";
 void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
     const int before = static_cast<int>(std::count_if(std::begin(kDecoys), std::end(kDecoys),
                                                       [](const Decoy& d) { return d.first; }));
-    // Records of "前门" older than the demo's, within the day the list shows: with them it holds more
-    // than a page (twenty).
-    for (int i = 0; i < 20; ++i)
+    // Records of "前门" older than the demo's, within the day the list shows, each in a minute of its
+    // own: with them it holds two full pages (twenty) and part of a third.
+    for (int i = 0; i < 40; ++i)
         seed["unlock_records"].push_back({{"lock_id", "1"},
-                                          {"op_time", nowMillis - (21 * 60 + 3 * i) * kMinuteMillis},
+                                          {"op_time", nowMillis - (21 * 60 + i) * kMinuteMillis},
                                           {"op_way", 0},
                                           {"open_user_id", "1"}});
+    // One-time passwords "前门" sent days ago, ended: with them its list holds two full pages (ten) and
+    // part of a third.
+    for (int i = 0; i < 10; ++i) {
+        const auto sent = nowMillis - (4 + i) * 24 * 60 * kMinuteMillis;
+        seed["keypad_passwords"].push_back({{"lock_id", "1"},
+                                            {"pwd_no", std::to_string(201 + i)},
+                                            {"pwd_type", "1"},
+                                            {"pwd_user_name", "旧访客"},
+                                            {"pwd_user_mobile", "139000020" + std::to_string(10 + i)},
+                                            {"created_by", "1"},
+                                            {"created_time", sent},
+                                            {"valid_time_start", sent},
+                                            {"valid_time_end", sent + 2 * 60 * kMinuteMillis}});
+    }
     shiftLockIds(seed, before);
     auto& gateways = seed["gateways"];
     for (auto& gateway : gateways) gateway["node_id"] = std::to_string(kGatewaysBefore + 1);
@@ -149,6 +170,12 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
     for (const auto& lock : locks) last = std::max(last, std::stoi(lock["lock_id"].get<std::string>()));
     int first = 0;
     for (const auto& d : kDecoys) locks.push_back(decoy(d.first ? ++first : ++last, d, nowMillis));
+    for (int i = 1; i <= kPlainDecoys; ++i) {
+        // Two digits each, so that no name holds another.
+        const auto name = "客房" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        const auto address = "10.1.9." + std::to_string(i);
+        locks.push_back(decoy(++last, {name.c_str(), address.c_str(), false}, nowMillis, {"1"}));
+    }
 }
 
 std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
@@ -158,24 +185,29 @@ std::map<std::string, std::string> othersHeld(const Truth& truth, const std::str
         std::vector<std::string> tables;
         SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%lock_id%'");
         while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
+        // One query a table for every other lock, so that the world's many locks cost little.
+        std::map<std::int64_t, std::string> addressOf;
         SQLite::Statement locks(db, "SELECT lock_id, address FROM locks WHERE address <> ?");
         locks.bind(1, address);
-        while (locks.executeStep()) {
-            const auto id = locks.getColumn(0).getInt64();
-            std::vector<std::string> rows;
-            for (const auto& table : tables) {
-                // The table's name comes from the database's own catalogue, never from outside.
-                SQLite::Statement q(db, "SELECT * FROM \"" + table + "\" WHERE lock_id = ?");
-                q.bind(1, id);
-                while (q.executeStep()) {
-                    std::string row = table + ":";
-                    for (int i = 0; i < q.getColumnCount(); ++i) row += " " + q.getColumn(i).getString();
-                    rows.push_back(std::move(row));
-                }
+        while (locks.executeStep()) addressOf[locks.getColumn(0).getInt64()] = locks.getColumn(1).getString();
+        std::map<std::int64_t, std::vector<std::string>> rows;
+        for (const auto& table : tables) {
+            // The table's name comes from the database's own catalogue, never from outside.
+            SQLite::Statement q(db, "SELECT * FROM \"" + table +
+                                        "\" WHERE lock_id IN (SELECT lock_id FROM locks WHERE address <> ?)");
+            q.bind(1, address);
+            const int idColumn = q.getColumnIndex("lock_id");
+            while (q.executeStep()) {
+                std::string row = table + ":";
+                for (int i = 0; i < q.getColumnCount(); ++i) row += " " + q.getColumn(i).getString();
+                rows[q.getColumn(idColumn).getInt64()].push_back(std::move(row));
             }
-            std::sort(rows.begin(), rows.end());
-            auto& text = held[locks.getColumn(1).getString()];
-            for (const auto& row : rows) text += row + "\n";
+        }
+        for (const auto& [id, lockAddress] : addressOf) {
+            auto& own = rows[id];
+            std::sort(own.begin(), own.end());
+            auto& text = held[lockAddress];
+            for (const auto& row : own) text += row + "\n";
         }
         SQLite::Statement gateways(db, "SELECT node_no, owner || ' ' || info FROM gateways WHERE node_no <> ?");
         gateways.bind(1, address);
