@@ -173,7 +173,7 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
     for (int i = 1; i <= kPlainDecoys; ++i) {
         // Two digits each, so that no name holds another.
         const auto name = "客房" + std::string(i < 10 ? "0" : "") + std::to_string(i);
-        const auto address = "10.1.9." + std::to_string(i);
+        const auto address = "10.1.6." + std::to_string(i);
         locks.push_back(decoy(++last, {name.c_str(), address.c_str(), false}, nowMillis, {"1"}));
     }
 }
