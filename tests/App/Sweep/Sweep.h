@@ -315,4 +315,8 @@ extern const std::vector<Typing> kTypings;
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";
 
+// The phone's zone for every case, whatever the machine's (see kPhoneZone): what a user picks on a
+// window's buttons is read in it.
+inline constexpr const char* kPhoneZoneName = "Asia/Kolkata";
+
 }  // namespace sweep
