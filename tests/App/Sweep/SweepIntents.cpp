@@ -405,7 +405,8 @@ Intent windowPicked(std::string address, std::string holder, std::string start, 
                 after.push_back(meant);
                 return [windows, after = sorted(after)](const Truth& truth) {
                     const auto is = windows(truth);
-                    return unless(is == after, "it holds " + listed(is) + ", where it should hold " + listed(after));
+                    return unless(is == after, "it holds " + listed(added(after, is)) + ", where it should hold " +
+                                                   listed(added(is, after)));
                 };
             }};
 }
