@@ -182,14 +182,19 @@ constexpr const char* kKeypadWindows =
     "SELECT IFNULL(pwd_user_name, '-') || ': ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-')"
     " || ' min' FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?";
 
-// The gateway, named and placed as typed.
-Intent gatewayAs(std::string node, std::string name, std::string place) {
+// The gateway, named and placed as typed, in the region picked (by its national code).
+Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
     return rowsBecome(
-        "the gateway named " + name + " at " + place,
-        "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address')"
-        " FROM gateways WHERE node_no = ?",
-        std::move(node), [row = name + " at " + place](const Rows&, const Truth&) { return Rows{row}; });
+        "the gateway named " + name + " at " + place + " in region " + region,
+        "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address') || ' in region '"
+        " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?",
+        std::move(node),
+        [row = name + " at " + place + " in region " + region](const Rows&, const Truth&) { return Rows{row}; });
 }
+
+// The national code of the region the gateway flow picks on the wheel, 浙江省 杭州市 西湖区: unlike the
+// wheel's first rows and the phone's stored region.
+constexpr const char* kPickedRegion = "330106";
 
 // The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
 // of it, as a network's password may hold them.
@@ -572,7 +577,7 @@ const std::vector<Flow> kFlows = {
      .to = {"?tap 网关列表", "scroll 客厅网关", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
             "wait-for 10.9.0.2"},
      .act = joined({"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
-             "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
+             "wait-for sureButton", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
              "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kFactoryGatewayAddress,
      .effect = {serviceRows("the service's gateway",
@@ -580,7 +585,7 @@ const std::vector<Flow> kFlows = {
                             " '') FROM gateways WHERE node_no = ?",
                             D::kFactoryGatewayAddress),
                 onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
-     .intent = {gatewayAs(D::kFactoryGatewayAddress, "书房网关", "中关村大街2号"),
+     .intent = {gatewayAs(D::kFactoryGatewayAddress, "书房网关", "中关村大街2号", kPickedRegion),
                 joinedNetwork(D::kFactoryGatewayAddress, "Home-5G", kWifiPassword),
                 advertisedAsHeld(D::kFactoryGatewayAddress, kGatewayRow,
                                  {"hardware_version", "software_version", "type"})},
@@ -797,7 +802,8 @@ const std::vector<Typing> kTypings = {
       {"wifiPasswordTF", FieldKind::WifiPassword}},
      [](const Held& h) {
          return std::vector<Intent>{
-             gatewayAs(D::kFactoryGatewayAddress, held(h, "remarkNameTF"), held(h, "detailLocationTF")),
+             gatewayAs(D::kFactoryGatewayAddress, held(h, "remarkNameTF"), held(h, "detailLocationTF"),
+                       kPickedRegion),
              joinedNetwork(D::kFactoryGatewayAddress, held(h, kNetworkField), held(h, "wifiPasswordTF"))};
      }},
     sendingPassword("send a one-time password over Bluetooth", D::kSideLockAddress, "sendOneTimePWPhoneNumberTF",
