@@ -83,7 +83,7 @@ constexpr double kLateBy = 4;
 // The phone's zone for every case, whatever the machine's: hours and a half from UTC and from the
 // service's own zone, with no summer time, so that a time kept in the wrong zone (a lock's clock set,
 // a record or a window sent) is hours off rather than right by chance on a machine kept in UTC.
-const testing_support::ScopedTimeZone kPhoneZone("Asia/Kolkata");
+const testing_support::ScopedTimeZone kPhoneZone(kPhoneZoneName);
 
 // What the service says when it has ended the session.
 constexpr const char* kSessionLostText = "登录失效";

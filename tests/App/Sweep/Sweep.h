@@ -188,7 +188,9 @@ struct Flow {
     // and "scroll-to TEXT": the list scrolled down, a page at a time, loading more, until TEXT shows.
     Lines to;
     // The flow from the user's first touch; a `wait-for` of it gives up early when another alert
-    // comes. It ends with the success shown and closed.
+    // comes. It ends with the success shown and closed. What it picks (a window's days and times, a
+    // region) it picks on every button or wheel the screen offers, each unlike the others and the old
+    // value, and its intent holds each as picked: one taken for another shows.
     Lines act;
     // What only a success shows: a text, in an alert, a message or on a screen, or after "gone " a
     // text that goes (the screen the act left closed, the item it took off a list). The moment it first
@@ -317,5 +319,9 @@ extern const std::vector<Flow> kTypedOnly;
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";
+
+// The phone's zone for every case, whatever the machine's (see kPhoneZone): what a user picks on a
+// window's buttons is read in it.
+inline constexpr const char* kPhoneZoneName = "Asia/Kolkata";
 
 }  // namespace sweep

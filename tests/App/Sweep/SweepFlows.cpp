@@ -3,10 +3,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <tuple>
 
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Foundation/Date.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepTruth.h"
@@ -214,30 +217,19 @@ constexpr const char* kKeypadWindows =
     "SELECT IFNULL(pwd_user_name, '-') || ': ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-')"
     " || ' min' FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?";
 
-// A week, in minutes.
-constexpr int kWeekMinutes = 7 * 24 * 60;
-
-// The holder's keypad password holds for so many minutes; the others stay as they were.
-Intent windowBecomes(std::string address, std::string holder, int minutes) {
-    return rowsBecome(holder + "'s password for " + std::to_string(minutes) + " min, the others as they were",
-                      kKeypadWindows, std::move(address),
-                      [holder, minutes](const Rows& before, const Truth&) {
-                          auto after = before;
-                          for (auto& row : after)
-                              if (row.rfind(holder + ": ", 0) == 0)
-                                  row = holder + ": " + std::to_string(minutes) + " min";
-                          return after;
-                      });
-}
-
-// The gateway, named and placed as typed.
-Intent gatewayAs(std::string node, std::string name, std::string place) {
+// The gateway, named and placed as typed, in the region picked (by its national code).
+Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
     return rowsBecome(
-        "the gateway named " + name + " at " + place,
-        "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address')"
-        " FROM gateways WHERE node_no = ?",
-        std::move(node), [row = name + " at " + place](const Rows&, const Truth&) { return Rows{row}; });
+        "the gateway named " + name + " at " + place + " in region " + region,
+        "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address') || ' in region '"
+        " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?",
+        std::move(node),
+        [row = name + " at " + place + " in region " + region](const Rows&, const Truth&) { return Rows{row}; });
 }
+
+// The national code of the region the gateway flow picks on the wheel, 浙江省 杭州市 西湖区: unlike the
+// wheel's first rows and the phone's stored region.
+constexpr const char* kPickedRegion = "330106";
 
 // The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
 // of it, as a network's password may hold them.
@@ -266,6 +258,34 @@ std::vector<Shows> windowShown(const std::string& address, const std::string& ho
                                       windowEdgeOf(address, holder, end, time), true));
     return shown;
 }
+
+// A window a user picks on the four buttons of a window form: days and times unlike each other and
+// unlike those of any window the demo seeds around the machine's moment (within a month and a half, at
+// its minute), in the phone's zone. Each edge as "yyyy-MM-dd HH:mm", and the lines that pick them.
+struct PickedWindow {
+    std::string start, end;
+    Lines lines;
+};
+PickedWindow pickedWindow() {
+    using namespace std::chrono;
+    const platform::Micros now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const auto at = [&](int days, int minutes) {
+        return now + (std::int64_t(days) * 24 * 60 + minutes) * 60 * platform::kMicrosPerSecond;
+    };
+    const platform::Micros start = at(52, 6 * 60 + 7), end = at(97, 11 * 60 + 31);
+    PickedWindow picked;
+    for (const auto& [edge, when, text] :
+         {std::tuple{"start", start, &picked.start}, std::tuple{"end", end, &picked.end}}) {
+        const auto day = platform::date::format(when, "yyyy-MM-dd", kPhoneZoneName);
+        const auto time = platform::date::format(when, "HH:mm", kPhoneZoneName);
+        *text = day + " " + time;
+        for (const auto& [button, value] : {std::pair{"TimeDateButton", day}, std::pair{"TimeTimeButton", time}})
+            picked.lines.insert(picked.lines.end(), {std::string("tap ") + edge + button, "choose " + value, "tap 确定",
+                                                     "wait-gone <date sheet>"});
+    }
+    return picked;
+}
+const PickedWindow kPicked = pickedWindow();
 
 Lines joined(Lines first, const Lines& then) {
     first.insert(first.end(), then.begin(), then.end());
@@ -493,10 +513,9 @@ const std::vector<Flow> kFlows = {
     {.name = "change a period password's window",
      .to = {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
             "wait-for 时效密码详情"},
-     .act = {"tap 一周", "tap 保存", "wait-gone 时效密码详情"},
+     .act = joined(kPicked.lines, {"tap 保存", "wait-gone 时效密码详情"}),
      .success = "gone 时效密码详情", .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)},
-     .intent = {windowBecomes(D::kSideLockAddress, "王工", kWeekMinutes),
-                windowStartsAtTheAct(D::kSideLockAddress, "王工")},
+     .intent = {windowPicked(D::kSideLockAddress, "王工", kPicked.start, kPicked.end)},
      .floor = 3,
      .shows = windowShown(D::kSideLockAddress, "王工")},
     {.name = "set the unlock password on the older screen",
@@ -605,7 +624,7 @@ const std::vector<Flow> kFlows = {
      .to = {"?tap 网关列表", "scroll 客厅网关", "wait-for 客厅网关", "tap + 添加", "wait-for 添加网关", "scroll startButton", "tap startButton",
             "wait-for 10.9.0.2"},
      .act = joined({"tap 10.9.0.2", "wait-for HFAddGatewayAlertView", "type remarkNameTF 书房网关", "tap areaInfoTF",
-             "wait-for sureButton", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
+             "wait-for sureButton", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap sureButton", "type detailLocationTF 中关村大街2号", "tap saveButton",
              "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kFactoryGatewayAddress,
      .effect = {serviceRows("the service's gateway",
@@ -613,7 +632,7 @@ const std::vector<Flow> kFlows = {
                             " '') FROM gateways WHERE node_no = ?",
                             D::kFactoryGatewayAddress),
                 onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
-     .intent = {gatewayAs(D::kFactoryGatewayAddress, "书房网关", "中关村大街2号"),
+     .intent = {gatewayAs(D::kFactoryGatewayAddress, "书房网关", "中关村大街2号", kPickedRegion),
                 joinedNetwork(D::kFactoryGatewayAddress, "Home-5G", kWifiPassword),
                 advertisedAsHeld(D::kFactoryGatewayAddress, kGatewayRow,
                                  {"hardware_version", "software_version", "type"})},
@@ -649,12 +668,14 @@ const std::vector<Flow> kFlows = {
     {.name = "send a period password",
      .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 密码", "wait-for 有效期密码",
             "tap headerAddButton", "wait-for 发送密码", "tap 时效密码", "wait-for 一周"},
-     .act = {"clear sendLongTimePWPhoneNumberTF", "type sendLongTimePWPhoneNumberTF 13900002222",
-             "clear sendLongTimePWUserRemarkNameTF", "type sendLongTimePWUserRemarkNameTF 小王", "tap longTimePWSendButton",
-             "wait-gone 发送密码"},
+     .act = joined(joined({"clear sendLongTimePWPhoneNumberTF", "type sendLongTimePWPhoneNumberTF 13900002222",
+                           "clear sendLongTimePWUserRemarkNameTF", "type sendLongTimePWUserRemarkNameTF 小王",
+                           "tap 自定义"},
+                          kPicked.lines),
+                   {"tap longTimePWSendButton", "wait-gone 发送密码"}),
      .success = "gone 发送密码", .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)},
-     .intent = {keypadPasswordSent(D::kSideLockAddress, "13900002222", "小王", kWeekMinutes, ToldBy::Nobody),
-                windowStartsAtTheAct(D::kSideLockAddress, "小王")},
+     .intent = {keypadPasswordSent(D::kSideLockAddress, "13900002222", "小王", std::nullopt, ToldBy::Nobody),
+                windowPicked(D::kSideLockAddress, "小王", kPicked.start, kPicked.end)},
      .floor = 4},
     {.name = "update a lock's firmware on the older screen",
      .to = {"tap 前门", "wait-for unlockButton", "open MainTabberViewController", "wait-for 概述", "tap 设置",
@@ -791,13 +812,13 @@ Typing settingPassword(const char* flow, int kind) {
 }
 
 Typing sendingPassword(const char* flow, const std::string& address, std::string mobile, std::string name,
-                       std::optional<int> minutes, ToldBy told) {
+                       ToldBy told, std::optional<PickedWindow> window = std::nullopt) {
     std::vector<std::pair<std::string, FieldKind>> fields = {{mobile, FieldKind::Mobile}};
     if (!name.empty()) fields.push_back({name, FieldKind::Name});
     return {flow, fields, [=](const Held& h) {
                 const auto holder = name.empty() ? std::string() : held(h, name);
-                std::vector<Intent> intents = {keypadPasswordSent(address, held(h, mobile), holder, minutes, told)};
-                if (minutes) intents.push_back(windowStartsAtTheAct(address, holder));
+                std::vector<Intent> intents = {keypadPasswordSent(address, held(h, mobile), holder, std::nullopt, told)};
+                if (window) intents.push_back(windowPicked(address, holder, window->start, window->end));
                 return intents;
             }};
 }
@@ -820,7 +841,7 @@ const std::vector<Typing> kTypings = {
     settingPassword("set the unlock password", server_commands::kCustomPassword),
     settingPassword("set the unlock password on the older screen", server_commands::kCustomPassword),
     sendingPassword("send a one-time password on the older send-key screen", D::kSideLockAddress, "iphoneField",
-                    "nameTextField", std::nullopt, ToldBy::Phone),
+                    "nameTextField", ToldBy::Phone),
     {"grant a key on the older send-key screen",
      {{"iphoneField", FieldKind::Mobile}, {"nameTextField", FieldKind::Name}},
      [](const Held& h) { return std::vector<Intent>{grantedADay(D::kSideLockAddress, held(h, "nameTextField"))}; }},
@@ -831,22 +852,24 @@ const std::vector<Typing> kTypings = {
       {"wifiPasswordTF", FieldKind::WifiPassword}},
      [](const Held& h) {
          return std::vector<Intent>{
-             gatewayAs(D::kFactoryGatewayAddress, held(h, "remarkNameTF"), held(h, "detailLocationTF")),
+             gatewayAs(D::kFactoryGatewayAddress, held(h, "remarkNameTF"), held(h, "detailLocationTF"),
+                       kPickedRegion),
              joinedNetwork(D::kFactoryGatewayAddress, held(h, kNetworkField), held(h, "wifiPasswordTF"))};
      }},
     sendingPassword("send a one-time password over Bluetooth", D::kSideLockAddress, "sendOneTimePWPhoneNumberTF",
-                    "sendOneTimePWUserRemarkNameTF", std::nullopt, ToldBy::Phone),
-    sendingPassword("send a one-time password of a networked lock", D::kLockAddress, "mobileTF", "", std::nullopt,
+                    "sendOneTimePWUserRemarkNameTF", ToldBy::Phone),
+    sendingPassword("send a one-time password of a networked lock", D::kLockAddress, "mobileTF", "",
                     ToldBy::Phone),
     sendingPassword("send a period password", D::kSideLockAddress, "sendLongTimePWPhoneNumberTF",
-                    "sendLongTimePWUserRemarkNameTF", kWeekMinutes, ToldBy::Nobody),
+                    "sendLongTimePWUserRemarkNameTF", ToldBy::Nobody, kPicked),
     {"add a door card", {{"renameTF", FieldKind::Name}}, [](const Held& h) {
          return std::vector<Intent>{oneCardMore(D::kLockAddress), cardNamed(D::kLockAddress, held(h, "renameTF"))};
      }},
     {"send a period password of the sender's own", {{"sendLongTimeCustomPWTF", FieldKind::KeypadPassword}},
      [](const Held& h) {
          return std::vector<Intent>{
-             keypadPasswordSent(D::kSideLockAddress, "13900002222", "小王", kWeekMinutes, ToldBy::Nobody),
+             keypadPasswordSent(D::kSideLockAddress, "13900002222", "小王", std::nullopt, ToldBy::Nobody),
+             windowPicked(D::kSideLockAddress, "小王", kPicked.start, kPicked.end),
              oneRowMore("the service's keypad passwords' digits",
                         "SELECT pwd_text FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
                         D::kSideLockAddress, held(h, "sendLongTimeCustomPWTF"))};

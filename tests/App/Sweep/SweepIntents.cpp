@@ -11,6 +11,8 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Foundation/Date.h"
+#include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -376,22 +378,43 @@ Intent batteryAsRead(std::string address) {
             }};
 }
 
-Intent windowStartsAtTheAct(std::string address, std::string holder) {
-    return {"the window of " + holder + "'s password starts at the moment it was given",
-            [address = std::move(address), holder](const Truth& before) -> Check {
-                const auto sql =
-                    "SELECT IFNULL(valid_time_start, '-') FROM keypad_passwords JOIN locks USING (lock_id)"
-                    " WHERE address = ? AND pwd_user_name = '" + holder + "'";
-                return [=, from = before.phoneNow()](const Truth& truth) -> std::optional<std::string> {
-                    const auto starts = serviceRowsOf(truth, sql, address);
-                    // The window's ends are shown, and sent, to the minute.
-                    const auto within = [&](const std::string& start) {
-                        const auto at = std::atoll(start.c_str());
-                        return at >= (from - 60) * 1000 && at <= (truth.phoneNow() + 2) * 1000;
-                    };
-                    if (starts.size() == 1 && within(starts.front())) return std::nullopt;
-                    return "it starts at " + listed(starts) + " (the case from " + std::to_string(from * 1000) +
-                           " to " + std::to_string(truth.phoneNow() * 1000) + ")";
+Intent windowPicked(std::string address, std::string holder, std::string start, std::string end) {
+    // Each edge as text in the phone's zone, to the millisecond: a minute taken from the wrong button,
+    // zone or second shows as such.
+    constexpr const char* kExact = "yyyy-MM-dd HH:mm:ss.SSS";
+    const auto picked = [&](const std::string& text) {
+        const auto at = platform::date::parse(text, "yyyy-MM-dd HH:mm", kPhoneZoneName);
+        return at ? platform::date::format(*at, kExact, kPhoneZoneName) : "(unread " + text + ")";
+    };
+    const auto windows = [address](const Truth& truth) {
+        Rows out;
+        for (const auto& row : serviceRowsOf(truth,
+                                             "SELECT IFNULL(valid_time_start, '-') || ' ' || IFNULL(valid_time_end, '-')"
+                                             " || ' ' || IFNULL(pwd_user_name, '-') FROM keypad_passwords"
+                                             " JOIN locks USING (lock_id) WHERE address = ?",
+                                             address)) {
+            const auto space = row.find(' '), next = row.find(' ', space + 1);
+            const auto shown = [&](const std::string& millis) {
+                return millis == "-" ? millis
+                                     : platform::date::format(platform::date::fromMillis(std::stoll(millis)), kExact,
+                                                              kPhoneZoneName);
+            };
+            out.push_back(row.substr(next + 1) + " from " + shown(row.substr(0, space)) + " to " +
+                          shown(row.substr(space + 1, next - space - 1)));
+        }
+        return sorted(out);
+    };
+    return {holder + "'s window from " + start + " to " + end + " as picked (" + kPhoneZoneName +
+                "), the others as they were",
+            [=, meant = holder + " from " + picked(start) + " to " + picked(end)](const Truth& before) -> Check {
+                Rows after;
+                for (const auto& row : windows(before))
+                    if (row.rfind(holder + " from ", 0) != 0) after.push_back(row);
+                after.push_back(meant);
+                return [windows, after = sorted(after)](const Truth& truth) {
+                    const auto is = windows(truth);
+                    return unless(is == after, "it holds " + listed(added(after, is)) + ", where it should hold " +
+                                                   listed(added(is, after)));
                 };
             }};
 }

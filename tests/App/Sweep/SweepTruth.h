@@ -106,8 +106,9 @@ Intent keypadPasswordSent(std::string address, std::string mobile, std::string n
 Intent openingsRecorded(std::string address, const Account& account);
 // Each battery reading uploaded in the case is the level the lock has.
 Intent batteryAsRead(std::string address);
-// The window of the holder's keypad password starts within the case (to the minute).
-Intent windowStartsAtTheAct(std::string address, std::string holder);
+// The window of the holder's keypad password is, to the millisecond, the one picked ("yyyy-MM-dd HH:mm"
+// in the phone's zone); the others stay as they were.
+Intent windowPicked(std::string address, std::string holder, std::string start, std::string end);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
