@@ -66,7 +66,10 @@ echo "== optimised build: the program, the emulator, the benchmarks and the fuzz
 step release-build "$root/scripts/build.sh" release
 step release-tests release_tests
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Five frames of each allocation's stack are kept for a report, not thirty: the sweep makes a fresh world
+# for every case, and the shorter record takes a tenth off its time while finding just as much.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=5
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== sanitizer job (clang): every unit test (the flow sweep's too) and fuzz target under ASan + UBSan"
 step sanitizer-build "$root/scripts/build.sh" asan
 if [ "${LOCKAPP_SANITIZE:-0}" = 1 ]; then
