@@ -391,16 +391,17 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<Check> intentChecks() {
         std::vector<Check> checks;
         const auto t = truth();
-        for (const auto& intent : flow().intent) checks.push_back(intent.before(t));
+        for (const auto& intent : intentsOf(flow())) checks.push_back(intent.before(t));
         return checks;
     }
     // What the user asked for that is not so: the intent's name, and what is so instead.
     std::vector<Break> intentBroken(const std::vector<Check>& checks) {
         std::vector<Break> broken;
         const auto t = truth();
+        const auto intents = intentsOf(flow());
         for (std::size_t i = 0; i < checks.size(); ++i)
             if (const auto instead = checks[i](t))
-                broken.push_back({"what the user asked for is not so: " + flow().intent[i].name, *instead});
+                broken.push_back({"what the user asked for is not so: " + intents[i].name, *instead});
         return broken;
     }
 
@@ -1979,16 +1980,6 @@ class DoubleTapTest : public FlowSweepTest {
     bool held = false;
 };
 
-// Adding a family member to "前门".
-Flow addMember(const std::string& mobile, const std::string& name) {
-    return {.name = "add a family member",
-            .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
-            .act = {"clear iphoneField", "type iphoneField " + mobile, "clear remarkFiled", "type remarkFiled " + name,
-                    "tap 添加", "wait-for 添加成功", "alert 确定"},
-            .success = "添加成功",
-            .device = DemoEnvironment::kLockAddress,
-            .effect = {}};
-}
 // A flow done once more after its success, from the device list: another member, the door once it has
 // closed, else as it is; none when its act cannot be done twice (what it made or took is so already).
 std::optional<Lines> onceMore(const Flow& flow) {
@@ -1997,7 +1988,7 @@ std::optional<Lines> onceMore(const Flow& flow) {
                                                  "send a one-time password over Bluetooth", "send a period password"};
     if (!kAgain.count(flow.name)) return std::nullopt;
     const bool member = flow.name == std::string("add a family member");
-    const Flow& again = member ? addMember("13900139005", "孙七") : flow;
+    const Flow again = member ? addFamilyMember("13900139005", "孙七") : flow;
     Lines lines = {flow.name == std::string("unlock on the lock's home screen") ? "wait 20" : "wait 0"};
     lines.insert(lines.end(), again.to.begin(), again.to.end());
     lines.insert(lines.end(), again.act.begin(), again.act.end());
@@ -2050,10 +2041,10 @@ TEST_P(DoubleTapTest, EachButtonTappedAgainWhileItsWorkIsOutDoesOneTapsWork) {
                 missed.c_str());
 }
 
-// Every flow, and a member's addition (its taps sending a request only).
+// Every flow, those only typed too.
 std::vector<Flow> doubleTapFlows() {
-    std::vector<Flow> flows = {addMember("13900139004", "赵六")};
-    flows.insert(flows.end(), kFlows.begin(), kFlows.end());
+    std::vector<Flow> flows = kFlows;
+    flows.insert(flows.end(), kTypedOnly.begin(), kTypedOnly.end());
     return flows;
 }
 
@@ -2083,7 +2074,7 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
         if (isPath(step)) {
             EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
         }
-    EXPECT_EQ(doubleTapFlows().size(), kFlows.size() + 1) << "the double taps leave a flow out";
+    EXPECT_EQ(doubleTapFlows().size(), kFlows.size() + kTypedOnly.size()) << "the double taps leave a flow out";
     for (const auto& at : kRefusalsAt)
         EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
                                 [&](const Flow& flow) { return flow.name == std::string(at.sentBy); }))
@@ -2136,32 +2127,22 @@ class TypingTest : public FlowSweepTest {
                 if (input.mayRefuse) out.push_back({{field, &input}});
         return out;
     }
-    // The text the act types into the field (or taps, for the network).
-    std::string literal(const std::string& field) const {
-        if (field == kNetworkField) return kPickedNetwork;
-        for (const auto& line : flow().act)
-            if (line.rfind("type " + field + " ", 0) == 0) return line.substr(6 + field.size());
-        return "";
-    }
-    static std::string unquoted(const std::string& text) {
-        return text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2) : text;
-    }
     // The act with each field of the run typed (every field typed alike with it too: a confirmation).
     Lines typedAct(const Inputs& run) const {
         Lines act = flow().act;
         for (const auto& [field, input] : run) {
-            const auto was = literal(field);
-            // The sweep's waits take a text unquoted.
-            const auto now = field == kNetworkField ? input->typed : "\"" + input->typed + "\"";
+            const auto was = typedBy(flow(), field);
             for (auto& line : act) {
                 if (field == kNetworkField) {
+                    // The sweep's waits take a text unquoted.
                     for (const std::string verb : {"tap ", "wait-for "})
-                        if (line == verb + was) line = verb + now;
-                } else if (line.rfind("type ", 0) == 0 && line.size() > was.size() &&
-                           line.compare(line.size() - was.size(), was.size(), was) == 0 &&
-                           line[line.size() - was.size() - 1] == ' ') {
-                    line = line.substr(0, line.size() - was.size()) + now;
+                        if (line == verb + was) line = verb + input->typed;
+                    continue;
                 }
+                if (line.rfind("type ", 0) != 0) continue;
+                const auto typedInto = line.substr(5, line.find(' ', 5) - 5);
+                if (typedInto == field || typedBy(flow(), typedInto) == was)
+                    line = "type " + typedInto + " \"" + input->typed + "\"";
             }
         }
         return act;
@@ -2175,7 +2156,7 @@ class TypingTest : public FlowSweepTest {
             std::vector<std::string> values;
             const auto it = run.find(field);
             if (it == run.end()) {
-                values = {unquoted(literal(field))};
+                values = {typedBy(flow(), field)};
             } else {
                 values = it->second->kept;
                 if (const auto k = keptText.find(field); k != keptText.end() && validFor(kind, k->second))
@@ -2225,6 +2206,9 @@ class TypingTest : public FlowSweepTest {
         for (const auto& [field, input] : inputs) candidates[field] = mayKeep(input->typed);
         std::vector<std::pair<std::map<std::string, std::string>, std::vector<Check>>> checks;
         const auto t = truth();
+        // What the flow means apart from what was typed.
+        std::vector<Check> fixed;
+        for (const auto& intent : flow().intent) fixed.push_back(intent.before(t));
         const auto checksOf = [&](const std::map<std::string, std::string>& values) {
             std::vector<Check> c;
             for (const auto& intent : typing().intent(values)) c.push_back(intent.before(t));
@@ -2269,6 +2253,9 @@ class TypingTest : public FlowSweepTest {
                 if (instead.empty()) instead = why;
             }
             if (!holds) broken.push_back({"what was typed is not what is held", instead});
+            for (std::size_t i = 0; i < fixed.size(); ++i)
+                if (const auto is = fixed[i](truth()))
+                    broken.push_back({"what the user asked for is not so: " + flow().intent[i].name, *is});
         } else {
             const bool mayRefuse = std::any_of(inputs.begin(), inputs.end(), [&](const auto& r) {
                 return r.second->mayRefuse || keptText.count(r.first);

@@ -282,10 +282,6 @@ struct Break {
 // Whether the entry excuses the break of this flow at this strike.
 bool excuses(const Expected& entry, const std::string& flow, const Strike& strike, const Break& broken);
 
-}  // namespace sweep
-
-namespace sweep {
-
 // What people type into a field, by what the field holds: a keypad password (6 to 16 ASCII digits), a
 // mobile number (11 ASCII digits), a name or a place (any text, kept as typed), a network's password
 // (any text, kept as typed), and a network's name, which is picked from the networks a device sees.
@@ -306,16 +302,28 @@ const std::vector<Input>& inputsOf(FieldKind kind);
 bool validFor(FieldKind kind, const std::string& text);
 
 // A flow that types: the fields its act types into (a network's name by the text the act taps), and
-// what it means to make so with the values held.
+// what it means to make so with the values held. The one place a typed value's intent is written: the
+// flow's clean run and cases are judged by it with the values its act types, the typing check with
+// what people type.
 struct Typing {
     const char* flow;
     std::vector<std::pair<std::string, FieldKind>> fields;
     std::function<std::vector<Intent>(const std::map<std::string, std::string>& held)> intent;
 };
 extern const std::vector<Typing> kTypings;
-// Flows only the typing check runs, for fields no flow of `kFlows` types into: a period password's own
-// digits (the swept flow lets the service draw them) and a family member's number and remark.
+// The row of the flow named; none when it types nothing.
+const Typing* typingOf(const std::string& flow);
+// The text the flow's act types into the field, unquoted (the network's: the one it taps).
+std::string typedBy(const Flow& flow, const std::string& field);
+// What the flow means to make so: its own intents and, when it types, its typing's with the values its
+// act types.
+std::vector<Intent> intentsOf(const Flow& flow);
+// Flows only the typing check and the taps run, for fields no flow of `kFlows` types into: a period
+// password's own digits (the swept flow lets the service draw them) and a family member's number and
+// remark.
 extern const std::vector<Flow> kTypedOnly;
+// Adding a family member to "前门".
+Flow addFamilyMember(const std::string& mobile, const std::string& remark);
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";

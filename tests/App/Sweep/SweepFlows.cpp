@@ -372,7 +372,7 @@ const std::vector<Flow> kFlows = {
      .act = {"tap 10.1.9.1", "wait-for renameTF", "clear renameTF", "type renameTF 车库门", "tap 确定",
              "wait-for 安装门锁成功！", "alert 确定"},
      .success = "安装门锁成功", .device = D::kFactoryLockAddress, .effect = bound(D::kFactoryLockAddress),
-     .intent = {listedAs(kDemoUser, D::kFactoryLockAddress, "车库门"), clockInStep(D::kFactoryLockAddress),
+     .intent = {clockInStep(D::kFactoryLockAddress),
                 advertisedAsHeld(D::kFactoryLockAddress, kLockProfile, {"hardware_version", "software_version"}),
                 batteryAsRead(D::kFactoryLockAddress)},
      .floor = 9,
@@ -386,7 +386,7 @@ const std::vector<Flow> kFlows = {
      .act = {"scroll 10.1.9.2", "tap 10.1.9.2", "wait-for renameTextField", "clear renameTextField",
              "type renameTextField 库房", "tap 确定", "wait-for 绑定成功", "tap 确定"},
      .success = "绑定成功", .device = D::kFactoryBleLockAddress, .effect = bound(D::kFactoryBleLockAddress),
-     .intent = {listedAs(kDemoUser, D::kFactoryBleLockAddress, "库房"), clockInStep(D::kFactoryBleLockAddress),
+     .intent = {clockInStep(D::kFactoryBleLockAddress),
                 advertisedAsHeld(D::kFactoryBleLockAddress, kLockProfile, {"hardware_version", "software_version"}),
                 batteryAsRead(D::kFactoryBleLockAddress)},
      .floor = 11, .failures = {"绑定失败", "门锁已被绑定"}, .made = "库房",
@@ -399,7 +399,6 @@ const std::vector<Flow> kFlows = {
              "wait-gone 添加门卡成员"},
      .success = "gone 添加门卡成员", .device = D::kLockAddress,
      .effect = {lockCards(D::kLockAddress), serviceCards(D::kLockAddress)},
-     .intent = {oneCardMore(D::kLockAddress), cardNamed(D::kLockAddress, "二号 门卡")},
      .floor = 10},
     {.name = "delete a door card",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
@@ -472,7 +471,6 @@ const std::vector<Flow> kFlows = {
      .act = {"tap 门锁名称", "wait-for nameTextField", "clear nameTextField", "type nameTextField 大门", "tap 确定",
              "wait-for 修改成功", "alert 确定"},
      .success = "修改成功", .device = D::kLockAddress, .effect = {lockName(D::kLockAddress)},
-     .intent = {listedAs(kDemoUser, D::kLockAddress, "大门"), remarkKept(D::kLockAddress, "大门")},
      .floor = 2,
      .shows = {listShows("the lock's name", nameListed(kDemoUser, D::kLockAddress)),
                rowShows("the lock's name in its settings", "门锁名称", nameListed(kDemoUser, D::kLockAddress))},
@@ -493,14 +491,12 @@ const std::vector<Flow> kFlows = {
      .act = newPassword("02468135", "setPWButton", "设置功能密码成功"),
      .success = "设置功能密码成功", .device = D::kLockAddress,
      .effect = {lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)},
-     .intent = {passwordIs(D::kLockAddress, server_commands::kFunctionPassword, "02468135")},
      .floor = 4},
     {.name = "set the unlock password",
      .to = {"tap 前门", "wait-for unlockButton", "open HFOPenDoorPassWordViewController", "wait-for 开锁密码页面"},
      .act = newPassword("024680", "entrueButton", "设置开锁密码成功"),
      .success = "设置开锁密码成功", .device = D::kLockAddress,
      .effect = {lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)},
-     .intent = {passwordIs(D::kLockAddress, server_commands::kCustomPassword, "024680")},
      .floor = 5},
     {.name = "delete a period password",
      .to = {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", "wait-for 王工", "tap 王工",
@@ -523,7 +519,6 @@ const std::vector<Flow> kFlows = {
      .act = newPassword("024680", "setPWButton", "设置开锁密码成功"),
      .success = "设置开锁密码成功", .device = D::kLockAddress,
      .effect = {lockPasswords(D::kLockAddress), servicePasswords(D::kLockAddress)},
-     .intent = {passwordIs(D::kLockAddress, server_commands::kCustomPassword, "024680")},
      .floor = 5},
     {.name = "delete all passwords of a Bluetooth-only lock",
      .to = {"tap 侧门", "wait-for unlockButton", R"(open HFBleDeleteAllMembersAndPWViewController {"delectType":0})",
@@ -562,7 +557,7 @@ const std::vector<Flow> kFlows = {
      .act = {"tap 下发密码", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 下发密码成功", "alert 确定"},
      .success = "下发密码成功", .device = D::kSideLockAddress,
      .effect = {keypadPasswords(D::kSideLockAddress), oneTimePasswordsSent(D::kSideLockAddress)},
-     .intent = {keypadPasswordSent(D::kSideLockAddress, "13900139002", "", std::nullopt, ToldBy::Service)},
+     .intent = {keypadPasswordSent(D::kSideLockAddress, "13900139002", "", ToldBy::Service)},
      .floor = 2,
      .along = {"确认继续下发密码？"}},
     {.name = "send a one-time password on the older send-key screen",
@@ -572,7 +567,6 @@ const std::vector<Flow> kFlows = {
              "tap 确认", "wait-for 确认继续下发密码？", "alert 确定", "wait-for 侧门门锁的开锁密码是：", "sms sent"},
      .success = "侧门门锁的开锁密码是：", .device = D::kSideLockAddress,
      .effect = {keypadPasswords(D::kSideLockAddress), oneTimePasswordsSent(D::kSideLockAddress)},
-     .intent = {keypadPasswordSent(D::kSideLockAddress, "13900139005", "小孙", std::nullopt, ToldBy::Phone)},
      .floor = 3,
      .along = {"确认继续下发密码？"}},
     // The lock picked in the older lock choice, as a user does: neither the first listed nor the
@@ -583,7 +577,6 @@ const std::vector<Flow> kFlows = {
              "type nameTextField 小钱", "tap oneDayButton", "tap sendbutton", "wait-for 确认给用户", "alert 确定",
              "wait-for 授权成功"},
      .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
-     .intent = {grantedADay(D::kSideLockAddress, "小钱")},
      .floor = 2,
      .along = {"确认给用户"}, .seed = seedGrantee},
     {.name = "remove a family member",
@@ -597,7 +590,6 @@ const std::vector<Flow> kFlows = {
      .to = {"?tap 网关列表", "wait-for 客厅网关", "tap 客厅网关", "wait-for WiFi设置"},
      .act = joined({"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kGatewayAddress, .effect = onNetwork(D::kGatewayAddress),
-     .intent = {joinedNetwork(D::kGatewayAddress, "Home-5G", kWifiPassword)},
      .floor = 9,
      .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword},
     {.name = "set a lock's Wi-Fi",
@@ -605,7 +597,6 @@ const std::vector<Flow> kFlows = {
             "wait-for WiFi设置说明"},
      .act = joined({"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kLockAddress, .effect = onNetwork(D::kLockAddress),
-     .intent = {joinedNetwork(D::kLockAddress, "Home-5G", kWifiPassword)},
      .floor = 9,
      .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword},
     {.name = "update a lock's firmware",
@@ -632,9 +623,7 @@ const std::vector<Flow> kFlows = {
                             " '') FROM gateways WHERE node_no = ?",
                             D::kFactoryGatewayAddress),
                 onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
-     .intent = {gatewayAs(D::kFactoryGatewayAddress, "书房网关", "中关村大街2号", kPickedRegion),
-                joinedNetwork(D::kFactoryGatewayAddress, "Home-5G", kWifiPassword),
-                advertisedAsHeld(D::kFactoryGatewayAddress, kGatewayRow,
+     .intent = {advertisedAsHeld(D::kFactoryGatewayAddress, kGatewayRow,
                                  {"hardware_version", "software_version", "type"})},
      .floor = 11, .along = {"获取WIFI列表成功"}, .made = "书房网关",
      .madeOnService = [](const Truth& truth) {
@@ -653,7 +642,6 @@ const std::vector<Flow> kFlows = {
              "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
      .success = "【岚启智能】您的开锁密码是：", .device = D::kSideLockAddress,
      .effect = {keypadPasswords(D::kSideLockAddress), oneTimePasswordsSent(D::kSideLockAddress)},
-     .intent = {keypadPasswordSent(D::kSideLockAddress, "13900001111", "小李", std::nullopt, ToldBy::Phone)},
      .floor = 3},
     {.name = "send a one-time password of a networked lock",
      .to = {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "tap 一次性密码",
@@ -662,7 +650,6 @@ const std::vector<Flow> kFlows = {
              "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
      .success = "【岚启智能】您的开锁密码是：", .device = D::kLockAddress,
      .effect = {keypadPasswords(D::kLockAddress), oneTimePasswordsSent(D::kLockAddress)},
-     .intent = {keypadPasswordSent(D::kLockAddress, "13900001111", "", std::nullopt, ToldBy::Phone)},
      .floor = 3,
      .along = {"确认继续下发密码？"}},
     {.name = "send a period password",
@@ -674,8 +661,6 @@ const std::vector<Flow> kFlows = {
                           kPicked.lines),
                    {"tap longTimePWSendButton", "wait-gone 发送密码"}),
      .success = "gone 发送密码", .device = D::kSideLockAddress, .effect = {keypadPasswords(D::kSideLockAddress)},
-     .intent = {keypadPasswordSent(D::kSideLockAddress, "13900002222", "小王", std::nullopt, ToldBy::Nobody),
-                windowPicked(D::kSideLockAddress, "小王", kPicked.start, kPicked.end)},
      .floor = 4},
     {.name = "update a lock's firmware on the older screen",
      .to = {"tap 前门", "wait-for unlockButton", "open MainTabberViewController", "wait-for 概述", "tap 设置",
@@ -817,7 +802,7 @@ Typing sendingPassword(const char* flow, const std::string& address, std::string
     if (!name.empty()) fields.push_back({name, FieldKind::Name});
     return {flow, fields, [=](const Held& h) {
                 const auto holder = name.empty() ? std::string() : held(h, name);
-                std::vector<Intent> intents = {keypadPasswordSent(address, held(h, mobile), holder, std::nullopt, told)};
+                std::vector<Intent> intents = {keypadPasswordSent(address, held(h, mobile), holder, told)};
                 if (window) intents.push_back(windowPicked(address, holder, window->start, window->end));
                 return intents;
             }};
@@ -867,12 +852,10 @@ const std::vector<Typing> kTypings = {
      }},
     {"send a period password of the sender's own", {{"sendLongTimeCustomPWTF", FieldKind::KeypadPassword}},
      [](const Held& h) {
-         return std::vector<Intent>{
-             keypadPasswordSent(D::kSideLockAddress, "13900002222", "小王", std::nullopt, ToldBy::Nobody),
-             windowPicked(D::kSideLockAddress, "小王", kPicked.start, kPicked.end),
-             oneRowMore("the service's keypad passwords' digits",
-                        "SELECT pwd_text FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
-                        D::kSideLockAddress, held(h, "sendLongTimeCustomPWTF"))};
+         return std::vector<Intent>{oneRowMore("the service's keypad passwords' digits",
+                                               "SELECT pwd_text FROM keypad_passwords JOIN locks USING (lock_id)"
+                                               " WHERE address = ?",
+                                               D::kSideLockAddress, held(h, "sendLongTimeCustomPWTF"))};
      }},
     {"add a family member", {{"iphoneField", FieldKind::Mobile}, {"remarkFiled", FieldKind::Name}},
      [](const Held& h) {
@@ -884,35 +867,61 @@ const std::vector<Typing> kTypings = {
      }},
 };
 
-namespace {
-
-const Flow& flowNamed(const std::string& name) {
-    return *std::find_if(kFlows.begin(), kFlows.end(), [&](const Flow& f) { return f.name == name; });
+const Typing* typingOf(const std::string& flow) {
+    const auto it = std::find_if(kTypings.begin(), kTypings.end(), [&](const Typing& t) { return t.flow == flow; });
+    return it == kTypings.end() ? nullptr : &*it;
 }
 
-// A period password sent with the sender's own digits (the clean one lets the service draw them).
+std::string typedBy(const Flow& flow, const std::string& field) {
+    if (field == kNetworkField) return kPickedNetwork;
+    for (const auto& line : flow.act)
+        if (line.rfind("type " + field + " ", 0) == 0) {
+            const auto text = line.substr(6 + field.size());
+            return text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2)
+                                                                                  : text;
+        }
+    return "";
+}
+
+std::vector<Intent> intentsOf(const Flow& flow) {
+    auto intents = flow.intent;
+    if (const auto* typing = typingOf(flow.name)) {
+        Held values;
+        for (const auto& [field, kind] : typing->fields) values[field] = typedBy(flow, field);
+        for (auto& intent : typing->intent(values)) intents.push_back(std::move(intent));
+    }
+    return intents;
+}
+
+Flow addFamilyMember(const std::string& mobile, const std::string& remark) {
+    return {.name = "add a family member",
+            .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
+            .act = {"clear iphoneField", "type iphoneField " + mobile, "clear remarkFiled", "type remarkFiled " + remark,
+                    "tap 添加", "wait-for 添加成功", "alert 确定"},
+            .success = "添加成功", .device = D::kLockAddress, .effect = {members(D::kLockAddress)},
+            // The mobile the typed runs keep ("13900001111") is an account's, so that a member can be added by it.
+            .seed = [](DemoEnvironment& demo) {
+                demo.service()->seed({{"users", {{{"user_id", "990001"}, {"account", "13900001111"}, {"name", "钱八"},
+                                                  {"mobile", "13900001111"}}}}});
+            }};
+}
+
+namespace {
+
+// A period password sent with the sender's own digits (the swept one lets the service draw them): what
+// that flow means to make so, and the digits typed.
 Flow ownPeriodPassword() {
-    Flow flow = flowNamed("send a period password");
+    const auto& base =
+        *std::find_if(kFlows.begin(), kFlows.end(), [](const Flow& f) { return f.name == std::string("send a period password"); });
+    Flow flow = base;
     flow.name = "send a period password of the sender's own";
     flow.act.insert(flow.act.end() - 2, {"clear sendLongTimeCustomPWTF", "type sendLongTimeCustomPWTF 0123456"});
-    flow.intent = {};
+    flow.intent = intentsOf(base);
     return flow;
 }
 
 }  // namespace
 
-// The mobile the typed runs keep ("13900001111") is an account's, so that a member can be added by it.
-const std::vector<Flow> kTypedOnly = {
-    ownPeriodPassword(),
-    {.name = "add a family member",
-     .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
-     .act = {"clear iphoneField", "type iphoneField 13900139004", "clear remarkFiled", "type remarkFiled 赵六",
-             "tap 添加", "wait-for 添加成功", "alert 确定"},
-     .success = "添加成功", .device = D::kLockAddress, .effect = {members(D::kLockAddress)},
-     .seed = [](DemoEnvironment& demo) {
-         demo.service()->seed({{"users", {{{"user_id", "990001"}, {"account", "13900001111"}, {"name", "钱八"},
-                                           {"mobile", "13900001111"}}}}});
-     }},
-};
+const std::vector<Flow> kTypedOnly = {ownPeriodPassword(), addFamilyMember("13900139004", "赵六")};
 
 }  // namespace sweep

@@ -291,10 +291,8 @@ Intent keypadPasswordsCleared(std::string address) {
     });
 }
 
-Intent keypadPasswordSent(std::string address, std::string mobile, std::string name,
-                          std::optional<int> minutes, ToldBy told) {
+Intent keypadPasswordSent(std::string address, std::string mobile, std::string name, ToldBy told) {
     std::string what = "one password to " + mobile + (name.empty() ? "" : " named " + name) +
-                       (minutes ? " for " + std::to_string(*minutes) + " min" : "") +
                        (told == ToldBy::Phone     ? ", the one the phone's text message gives"
                         : told == ToldBy::Service ? ", the one the service's text gives"
                                                   : "");
@@ -309,8 +307,7 @@ Intent keypadPasswordSent(std::string address, std::string mobile, std::string n
                     return "new on the service: " + listed(fresh);
                 const auto& row = fresh.front();
                 if (row.find(" to " + mobile + " ") == std::string::npos ||
-                    (!name.empty() && row.find(" named " + name + " ") == std::string::npos) ||
-                    (minutes && row.find(" for " + std::to_string(*minutes) + " min") == std::string::npos))
+                    (!name.empty() && row.find(" named " + name + " ") == std::string::npos))
                     return "new on the service: " + row;
                 if (told == ToldBy::Nobody) return std::nullopt;
                 Rows texts;
