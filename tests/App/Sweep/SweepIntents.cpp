@@ -97,18 +97,35 @@ Rows lockCardRows(const Truth& truth, const std::string& address, bool windows =
 
 }  // namespace
 
-Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::string& address) {
+namespace {
+
+// The first column of the query's rows, sorted, its parameters bound by `bind`.
+Rows queried(const Truth& truth, const std::string& sql, const std::function<void(SQLite::Statement&)>& bind) {
     Rows rows;
     truth.service->withDatabase([&](SQLite::Database& db) {
         try {
             SQLite::Statement q(db, sql);
-            for (int i = 1; i <= q.getBindParameterCount(); ++i) q.bind(i, address);
+            bind(q);
             while (q.executeStep()) rows.push_back(q.getColumn(0).getString());
         } catch (const SQLite::Exception& e) {
             rows.push_back(std::string("(the service's records cannot be read: ") + e.what() + ")");
         }
     });
     return sorted(rows);
+}
+
+}  // namespace
+
+Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::string& address) {
+    return queried(truth, sql, [&](SQLite::Statement& q) {
+        for (int i = 1; i <= q.getBindParameterCount(); ++i) q.bind(i, address);
+    });
+}
+
+Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::vector<std::string>& values) {
+    return queried(truth, sql, [&](SQLite::Statement& q) {
+        for (std::size_t i = 0; i < values.size(); ++i) q.bind(int(i) + 1, values[i]);
+    });
 }
 
 Intent rowsBecome(std::string name, std::string sql, std::string address,

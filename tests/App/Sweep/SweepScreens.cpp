@@ -41,10 +41,14 @@ Shows withOtherSide(Shows setting, const Shows& other) {
 std::function<bool(const Truth&)> reminderOn(std::string address, std::string kind, std::string name,
                                              const Account* account) {
     return [=](const Truth& truth) {
-        auto sql = "SELECT s.value FROM lock_reminder_settings s JOIN locks USING (lock_id) WHERE address = ?"
-                   " AND s.kind = '" + kind + "' AND s.name = '" + name + "'";
-        if (account) sql += " AND s.user_id = '" + userIdOf(*truth.service, account->mobile) + "'";
-        const auto values = serviceRowsOf(truth, sql, address);
+        std::string sql = "SELECT s.value FROM lock_reminder_settings s JOIN locks USING (lock_id) WHERE address = ?"
+                          " AND s.kind = ? AND s.name = ?";
+        std::vector<std::string> bound = {address, kind, name};
+        if (account) {
+            sql += " AND s.user_id = ?";
+            bound.push_back(userIdOf(*truth.service, account->mobile));
+        }
+        const auto values = serviceRowsOf(truth, sql, bound);
         return values.empty() || values.front() != "N";
     };
 }
@@ -77,8 +81,8 @@ std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::
         const auto edges = serviceRowsOf(truth,
                                          std::string("SELECT ") + (end ? "valid_time_end" : "valid_time_start") +
                                              " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
-                                             " AND pwd_user_name = '" + holder + "'",
-                                         address);
+                                             " AND pwd_user_name = ?",
+                                         std::vector<std::string>{address, holder});
         if (edges.empty()) return std::string("(none)");
         const platform::Micros when = std::stoll(edges.front()) * 1000;
         return time ? WindowPresetHelper::timeText(when) : WindowPresetHelper::dateText(when);

@@ -72,6 +72,8 @@ using Rows = std::vector<std::string>;
 Rows serviceColumn(const Truth& truth, const std::string& sql, const std::string& bound);
 // The rows of the query, sorted, every `?` the text.
 Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::string& address);
+// The rows of the query, sorted, its `?`s the values in order.
+Rows serviceRowsOf(const Truth& truth, const std::string& sql, const std::vector<std::string>& values);
 // The rows of the query (every `?` the address) become what `become` makes of the rows before.
 Intent rowsBecome(std::string name, std::string sql, std::string address,
                   std::function<Rows(const Rows& before, const Truth& after)> become);
