@@ -478,7 +478,7 @@ void DemoEnvironment::stop() {
 bool DemoEnvironment::setServiceUp(bool up) {
     if (!service_) return false;
     if (!up) {
-        service_->stop();
+        service_->stop(true);
         return true;
     }
     if (service_->isRunning()) return true;

@@ -72,8 +72,8 @@ class DemoEnvironment {
 
     std::string baseURL() const;
     lockservice::LockService* service() const { return service_.get(); }
-    // Stops the service (its port refuses connections) or starts it again on the same port with the
-    // same records; false (with error()) when it cannot listen there again.
+    // Stops the service (its port refuses connections, and stays its own) or starts it again on the
+    // same port with the same records; false (with error()) when it cannot listen there again.
     bool setServiceUp(bool up);
     const std::filesystem::path& folder() const { return folder_; }
     const std::string& error() const { return error_; }

@@ -173,10 +173,12 @@ HttpServer::~HttpServer() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-int HttpServer::bindLoopback(int port, std::error_code& failure) {
-    // Not through the library, whose sockets share their port (SO_REUSEPORT): a second server on it
-    // would start and take every other connection. SO_REUSEADDR only lets a restart bind past the
-    // connections it closed.
+namespace {
+// A socket bound to 127.0.0.1:`port`, listening or not; -1 with `failure` set. Not through the
+// library, whose sockets share their port (SO_REUSEPORT): a second server on it would start and take
+// every other connection. SO_REUSEADDR only lets a restart bind past the connections it closed, or
+// past the socket that held the port while it was stopped (which never listens).
+int loopbackSocket(int& port, bool listening, std::error_code& failure) {
     const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;
     sockaddr_in address{};
@@ -187,14 +189,27 @@ int HttpServer::bindLoopback(int port, std::error_code& failure) {
     // The backlog is where newcomers wait while every connection held is being served.
     if (sock < 0 || ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(sock, SOMAXCONN) != 0 ||
+        (listening && ::listen(sock, SOMAXCONN) != 0) ||
         ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         failure.assign(errno, std::generic_category());
         if (sock >= 0) ::close(sock);
         return -1;
     }
+    port = ntohs(address.sin_port);
+    return sock;
+}
+}  // namespace
+
+int HttpServer::bindLoopback(int port, std::error_code& failure) {
+    const int sock = loopbackSocket(port, true, failure);
+    if (sock < 0) return -1;
     svr_sock_ = sock;
-    return ntohs(address.sin_port);
+    return port;
+}
+
+int HttpServer::holdLoopback(int port) {
+    std::error_code ignored;
+    return loopbackSocket(port, false, ignored);
 }
 
 void HttpServer::start() {

@@ -35,6 +35,9 @@ class HttpServer : public httplib::Server {
     // Binds to 127.0.0.1 (port 0: a free one); the port, or -1 with `failure` set. A port another
     // server holds is never shared.
     int bindLoopback(int port, std::error_code& failure);
+    // A socket that holds the loopback port without listening, for `bindLoopback` to take again;
+    // -1 when it cannot be bound.
+    static int holdLoopback(int port);
     // Serves on the bound port from threads of its own until `shutdown`.
     void start();
     // Stops accepting, lets every connection go and ends the threads.

@@ -685,14 +685,18 @@ int LockService::start(int port, std::error_code& failure) {
         server_.reset();  // not running: a later start may try again
         return -1;
     }
+    if (heldPort_ >= 0) ::close(std::exchange(heldPort_, -1));
     server_->start();
     return port_;
 }
 
-void LockService::stop() {
-    if (!server_) return;
-    server_->shutdown();
-    server_.reset();
+void LockService::stop(bool holdPort) {
+    if (server_) {
+        server_->shutdown();
+        server_.reset();
+        if (holdPort && heldPort_ < 0) heldPort_ = HttpServer::holdLoopback(port_);
+    }
+    if (!holdPort && heldPort_ >= 0) ::close(std::exchange(heldPort_, -1));
 }
 
 }  // namespace lockservice

@@ -151,7 +151,10 @@ class LockService {
         std::error_code ignored;
         return start(port, ignored);
     }
-    void stop();
+    // With `holdPort`, the port stays the service's while it is stopped (bound, not listening):
+    // connections are refused as before, and no other server on the machine is given it before
+    // `start` takes it again.
+    void stop(bool holdPort = false);
     bool isRunning() const { return server_ != nullptr; }
     int port() const { return port_; }
     std::string baseURL() const;
@@ -291,6 +294,7 @@ class LockService {
     std::string linkBaseURL_;
     std::unique_ptr<HttpServer> server_;
     int port_ = -1;
+    int heldPort_ = -1;  // the stopped service's port, held
     std::atomic<bool> issueExpiredCommands_ = false;
     std::optional<std::int64_t> reportedTime_;
     std::int64_t reportedTimeOffset_ = 0;

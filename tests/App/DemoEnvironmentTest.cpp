@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -188,6 +192,21 @@ TEST_F(DemoEnvironmentTest, TheSideDoorsMembersAndThePeopleWithoutPasswords) {
     EXPECT_EQ(service.call("lock/auth.do", grant)["rlt_code"], "KX0000");
 }
 
+namespace {
+// Whether a socket of another program could bind the loopback port (as one asking the machine for a
+// free port may be given it).
+bool portFree(int port) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(sock);
+    return bound;
+}
+}  // namespace
+
 // Down, the service's port refuses connections; up again, it answers on the same address with the same
 // records, the session signed in before included.
 TEST_F(DemoEnvironmentTest, TheServiceGoesDownAndComesBackWithItsRecords) {
@@ -219,6 +238,24 @@ TEST_F(DemoEnvironmentTest, TheServiceGoesDownAndComesBackWithItsRecords) {
     EXPECT_EQ(demo.baseURL(), base);
     const auto after = post("lock/list.do", listForm);
     EXPECT_EQ(after, before);
+}
+
+// While down, no other server on the machine is given the service's port, which would answer in its
+// stead; stopped for good, the port is let go. (No connection is made: one the service closed would
+// hold the port a while itself.)
+TEST_F(DemoEnvironmentTest, ADownServiceKeepsItsPort) {
+    DemoEnvironment demo;
+    ASSERT_TRUE(demo.start()) << demo.error();
+    const auto port = demo.service()->port();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(demo.setServiceUp(false));
+        EXPECT_FALSE(portFree(port));
+        ASSERT_TRUE(demo.setServiceUp(true)) << demo.error();
+        EXPECT_EQ(demo.service()->port(), port);
+    }
+    ASSERT_TRUE(demo.setServiceUp(false));
+    demo.stop();
+    EXPECT_TRUE(portFree(port));
 }
 
 // The installer signs in with the printed password, is known as an installer ("role_code" "2") and
