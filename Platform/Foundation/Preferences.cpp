@@ -123,20 +123,34 @@ bool Preferences::boolForKey(const std::string& key) const {
 
 void Preferences::setObject(const std::string& key, const nlohmann::json& value) {
     values_[key] = value;
-    noteStoreChange();
-    flush();
+    written();
 }
 
 void Preferences::removeObjectForKey(const std::string& key) {
     if (!values_.erase(key)) return;
-    noteStoreChange();
-    flush();
+    written();
 }
 
 void Preferences::removeAll() {
     values_ = nlohmann::json::object();
+    written();
+}
+
+void Preferences::written() {
     noteStoreChange();
+    if (batches_ > 0) {
+        unflushed_ = true;
+        return;
+    }
     flush();
+}
+
+Preferences::Batch::Batch(Preferences& prefs) : prefs_(prefs) { ++prefs_.batches_; }
+
+Preferences::Batch::~Batch() {
+    if (--prefs_.batches_ > 0 || !prefs_.unflushed_) return;
+    prefs_.unflushed_ = false;
+    prefs_.flush();
 }
 
 void Preferences::flush() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The user-preferences store: typed values (text, integer, double, bool, dictionary, list and the
-// null object) kept as JSON and flushed to a file in the user's data directory on every write.
+// null object) kept as JSON and flushed to a file in the user's data directory on every write, or
+// once for a batch of writes.
 // A missing key is absent (std::nullopt); the null object is a JSON null.
 
 #include <cstdint>
@@ -36,10 +37,26 @@ class Preferences {
     const nlohmann::json& dictionaryRepresentation() const { return values_; }
     const fs::path& file() const { return file_; }
 
+    // While one lives, writes reach the file once, when the outermost ends: a lock's dozen details
+    // written together cost one file, not a dozen.
+    class Batch {
+      public:
+        explicit Batch(Preferences& prefs);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        Preferences& prefs_;
+    };
+
   private:
+    void written();
     void flush() const;
     fs::path file_;
     nlohmann::json values_ = nlohmann::json::object();
+    int batches_ = 0;
+    bool unflushed_ = false;
 };
 
 // Stands in for the keychain: a file of mode 0600 in a private 0700 directory. Values are secrets:

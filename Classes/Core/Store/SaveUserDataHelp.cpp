@@ -175,6 +175,7 @@ void SaveUserDataHelp::saveCurrentLockerData(const std::shared_ptr<MainDataModel
 }
 
 void SaveUserDataHelp::saveModeInfo(const MainDataModel& m) {
+    const platform::Preferences::Batch batch(prefs());
     saveUserMessage(m.Id, "lock_id");
     saveUserMessage(m.name, "lock_name");
     saveUserMessage(m.status, "status");

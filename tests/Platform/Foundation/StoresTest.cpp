@@ -35,6 +35,26 @@ TEST_F(StoresTest, PreferencesKeepTypedValuesAcrossReloads) {
     EXPECT_FALSE(Preferences(prefs.file()).stringForKey("text"));
 }
 
+// A batch's writes are read at once, and reach the file together when the outermost batch ends.
+TEST_F(StoresTest, ABatchOfPreferencesReachesTheFileWhenItEnds) {
+    auto& prefs = Preferences::standard();
+    prefs.setObject("before", 1);
+    {
+        const Preferences::Batch outer(prefs);
+        prefs.setObject("lock_id", "7");
+        {
+            const Preferences::Batch inner(prefs);
+            prefs.removeObjectForKey("before");
+        }
+        EXPECT_EQ(prefs.stringForKey("lock_id"), "7");
+        EXPECT_EQ(Preferences(prefs.file()).integerForKey("before"), 1);
+        EXPECT_FALSE(Preferences(prefs.file()).stringForKey("lock_id"));
+    }
+    const Preferences reloaded(prefs.file());
+    EXPECT_EQ(reloaded.stringForKey("lock_id"), "7");
+    EXPECT_FALSE(reloaded.objectForKey("before"));
+}
+
 TEST_F(StoresTest, PreferenceValuesReadAcrossTypesAsThePhoneRead) {
     auto& prefs = Preferences::standard();
     prefs.setObject("n", 12);
