@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -115,12 +114,12 @@ std::vector<Secret> worldSecrets(const Truth& truth,
     return secrets;
 }
 
-SecretSearch::SecretSearch(const std::vector<Secret>& secrets) : byStart_(1 << 16) {
+SecretSearch::SecretSearch(const std::vector<Secret>& secrets) {
     std::set<std::string> seen;
     const auto add = [&](const std::string& text, const std::string& name) {
         if (!seen.insert(text).second) return;
-        byStart_[startOf(text.data())].push_back(needles_.size());
-        needles_.push_back({text, name, allDigits(text)});
+        starts_[startOf(text.data()) / 64] |= std::uint64_t(1) << (startOf(text.data()) % 64);
+        needles_.push_back({startOf(text.data()), text, name, allDigits(text)});
     };
     for (const auto& secret : secrets) {
         // A key not yet drawn (a gateway's, a factory lock's: all zeros) protects nothing.
@@ -134,6 +133,8 @@ SecretSearch::SecretSearch(const std::vector<Secret>& secrets) : byStart_(1 << 1
         add(base64, secret.what + ", as base64");
         add(percentEncoded(base64), secret.what + ", as base64 in a query");
     }
+    std::stable_sort(needles_.begin(), needles_.end(),
+                     [](const Needle& a, const Needle& b) { return a.start < b.start; });
 }
 
 std::vector<std::string> SecretSearch::leaksIn(const std::string& text, const std::string& where) const {
@@ -141,13 +142,21 @@ std::vector<std::string> SecretSearch::leaksIn(const std::string& text, const st
     const auto digitAt = [&](std::size_t i) {
         return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
     };
-    for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        for (const auto n : byStart_[startOf(text.data() + i)]) {
-            const auto& needle = needles_[n];
+    const auto byStart = [](const Needle& needle, std::size_t start) { return needle.start < start; };
+    // Plain pointers: the tests are compiled unoptimised, and this loop meets every byte of every file.
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const starts = starts_.data();
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const std::size_t start = (std::size_t(bytes[i]) << 8) | bytes[i + 1];
+        if (!((starts[start >> 6] >> (start & 63)) & 1)) continue;
+        for (auto it = std::lower_bound(needles_.begin(), needles_.end(), start, byStart);
+             it != needles_.end() && it->start == start; ++it) {
+            const auto& needle = *it;
             if (text.compare(i, needle.text.size(), needle.text) != 0) continue;
             if (needle.digits && ((i > 0 && digitAt(i - 1)) || digitAt(i + needle.text.size()))) continue;
             found.insert(needle.name + ", in " + where);
         }
+    }
     return {found.begin(), found.end()};
 }
 
@@ -162,8 +171,14 @@ std::vector<std::string> SecretSearch::leaksUnder(const fs::path& home, bool log
             continue;
         }
         if (!it->is_regular_file()) continue;
+        // Read whole at once: the database's write-ahead log alone is most of a megabyte.
+        std::error_code sized;
+        const auto size = it->file_size(sized);
+        if (sized) continue;
         std::ifstream in(it->path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text(size, '\0');
+        in.read(text.data(), std::streamsize(text.size()));
+        text.resize(std::size_t(in.gcount()));
         for (auto& leak : leaksIn(text, path.generic_string())) leaks.push_back(std::move(leak));
     }
     return leaks;

@@ -2,6 +2,8 @@
 // The secrets a case handles, and the files under the phone's home that hold one outside the secure
 // store: in clear, as hexadecimal either case, or as base64.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,13 +43,15 @@ class SecretSearch {
 
   private:
     struct Needle {
+        std::size_t start;  // its first two bytes
         std::string text;
         std::string name;  // the secret and the form
         bool digits;
     };
+    // By their first two bytes; those that begin a needle are marked, so most of a text's bytes are
+    // passed over at one look.
     std::vector<Needle> needles_;
-    // The needles by their first two bytes.
-    std::vector<std::vector<std::size_t>> byStart_;
+    std::array<std::uint64_t, (1 << 16) / 64> starts_{};
 };
 
 }  // namespace sweep
