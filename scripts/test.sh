@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, as CI does on every landing:
 #   1. the optimised build (g++) makes the program, the emulator, the benchmarks and the fuzz targets
-#      as plain programs, and runs the end-to-end scripts, each benchmark once briefly, each fuzz target
-#      over its seeds and every input that ever crashed it (fuzz/), and the checks of the docs and layers;
+#      as plain programs, and runs each benchmark once briefly, each fuzz target over its seeds and every
+#      input that ever crashed it (fuzz/), the checks of the docs and layers, and the end-to-end scripts;
 #   2. the sanitizer job (clang, ASan + UBSan, at -O1) makes every library, unit test program (the flow
 #      sweep's too) and fuzz target, runs every unit test and fuzzes each target for a few seconds;
 #   3. the thread check (clang, ThreadSanitizer) runs the emulator's HTTP server tests.
 # Each test runs in one job only: the unit tests prove memory under the sanitizers and the end-to-end
-# scripts the optimised program, which keeps a cold run on 2 cores within an hour. With
-# LOCKAPP_SANITIZE=1 the sanitizer job also runs the end-to-end scripts.
+# scripts the optimised program. The end-to-end scripts mostly wait (their time-outs and the locks'
+# radio run on the real clock), so they run beside the other two jobs, which yield them the processor
+# (nice): on 2 cores their minutes are hidden in the sanitizer job's. With LOCKAPP_SANITIZE=1 the
+# sanitizer job also runs the end-to-end scripts.
 # Ends with the count of tests passed and failed over all three, and the CPU time of each step
 # (scripts/ci-cost.sh); or, at the first step whose tests fail, with the failed tests' names and the
 # end of their output (scripts/ci-failures.sh).
@@ -30,6 +32,7 @@ cost_file="$root/build/ci-cost.txt"
 counts_file="$root/build/ci-counts.txt"
 : >"$cost_file"
 : >"$counts_file"
+started=$SECONDS
 # step NAME COMMAND...: runs the command and appends "NAME user sys wall" (seconds) to the cost file.
 step() {
   local name=$1 TIMEFORMAT
@@ -51,20 +54,30 @@ run_tests() {
     return "$status"
   fi
 }
-# The optimised build's tests: the end-to-end scripts apart, many at once, as they mostly wait (their
-# time-outs and the locks' radio run on the real clock) and would otherwise hold a 2-core run for long.
-# Its unit test programs are not built (LOCKAPP_PLAIN_TESTS): the sanitizer job runs them.
+# The optimised build's unit test programs are not built (LOCKAPP_PLAIN_TESTS): the sanitizer job runs
+# them. Its end-to-end scripts run many at once, as they mostly wait.
 e2e_jobs=${LOCKAPP_E2E_JOBS:-16}
-release_tests() {
-  run_tests release -LE e2e
-  run_tests release -L e2e -j "$e2e_jobs"
-}
 # exactly NAME...: a ctest regular expression that matches these tests only (or their shards, NAME/N).
 exactly() { local IFS='|'; echo "^($*)(/[0-9]+)?\$"; }
 
-echo "== optimised build: the program, the emulator, the benchmarks and the fuzz targets; the end-to-end scripts and checks"
+echo "== optimised build: the program, the emulator, the benchmarks and the fuzz targets; the checks"
 step release-build "$root/scripts/build.sh" release
-step release-tests release_tests
+step release-tests run_tests release -LE e2e
+
+# The end-to-end scripts beside what follows, their output kept for the end. What follows runs at a
+# lower priority, so that a script's real-clock waits and time-outs are kept as on an idle machine.
+e2e_output=$root/build/release/e2e-output.txt
+echo "== optimised build: the end-to-end scripts, beside the other jobs (their output at the end)"
+step release-e2e run_tests release -L e2e -j "$e2e_jobs" >"$e2e_output" 2>&1 &
+e2e_pid=$!
+# stop_tree PID: the process and every one under it, when a later step fails before the scripts end.
+stop_tree() {
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do stop_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+trap '[ -z "$failed_build" ] || "$root/scripts/ci-failures.sh" "$failed_build"; [ -z "$e2e_pid" ] || stop_tree "$e2e_pid"' EXIT
+renice -n 10 -p $$ >/dev/null || true
 
 # Five frames of each allocation's stack are kept for a report, not thirty: the sweep makes a fresh world
 # for every case, and the shorter record takes a tenth off its time while finding just as much.
@@ -83,5 +96,16 @@ step thread-build "$root/scripts/build.sh" tsan "$thread_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER=$thread_filter \
   step thread-tests run_tests tsan -R "$(exactly "$thread_test")"
 
+echo "== optimised build: the end-to-end scripts"
+e2e_status=0
+wait "$e2e_pid" || e2e_status=$?
+e2e_pid=
+cat "$e2e_output"
+if [ "$e2e_status" != 0 ]; then
+  failed_build=$root/build/release
+  exit "$e2e_status"
+fi
+
+echo "run $((SECONDS - started))" >>"$cost_file"
 "$root/scripts/ci-cost.sh" "$cost_file"
 awk '{ n += $NF; failed += $4 } END { printf "total: %d passed, %d failed\n", n - failed, failed }' "$counts_file"
