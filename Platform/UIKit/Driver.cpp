@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Controls.h"
@@ -33,14 +34,27 @@ Rect visibleFrame(const ViewPtr& view) {
     return r;
 }
 
+// The screen as a `Driver::Still` keeps it: read at the first question, and each view's texts.
+struct StillReading {
+    int holds = 0;
+    std::optional<std::vector<ViewPtr>> views;
+    std::optional<std::vector<std::vector<std::string>>> texts;
+};
+StillReading& stillReading() {
+    thread_local StillReading reading;
+    return reading;
+}
+
 // The views a person can see, windows from the highest level down, each in reading order.
-std::vector<ViewPtr> visibleViews() {
+std::vector<ViewPtr> readVisibleViews() {
     auto& app = Application::shared();
     app.layoutIfNeeded();
     std::vector<ViewPtr> out;
     auto windows = app.windows();
+    // Kept from one reading to the next: a screen of many rows would grow it afresh every time.
+    thread_local std::vector<std::pair<Rect, ViewPtr>> found;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        std::vector<std::pair<Rect, ViewPtr>> found;
+        found.clear();
         // Each view's clip comes down with it: visibleFrame() per view would go up its ancestors again.
         std::function<void(const ViewPtr&, const Rect&)> walk = [&](const ViewPtr& v, const Rect& clip) {
             for (auto& s : v->subviews()) {
@@ -57,7 +71,15 @@ std::vector<ViewPtr> visibleViews() {
         });
         for (auto& [f, v] : found) out.push_back(v);
     }
+    found.clear();
     return out;
+}
+
+std::vector<ViewPtr> visibleViews() {
+    auto& still = stillReading();
+    if (!still.holds) return readVisibleViews();
+    if (!still.views) still.views = readVisibleViews();
+    return *still.views;
 }
 
 std::vector<std::string> textsOf(const View& v) {
@@ -174,9 +196,13 @@ ViewPtr Driver::find(const std::string& query) {
         return nullptr;
     };
     // Each view's texts once: the passes below would make them four times over.
-    std::vector<std::vector<std::string>> texts;
-    texts.reserve(views.size());
-    for (auto& v : views) texts.push_back(textsOf(*v));
+    auto& still = stillReading();
+    std::vector<std::vector<std::string>> read;
+    auto& texts = !still.holds ? read : still.texts ? *still.texts : still.texts.emplace();
+    if (texts.empty()) {
+        texts.reserve(views.size());
+        for (auto& v : views) texts.push_back(textsOf(*v));
+    }
     // Among views with the text, a control (or a table row) comes before a plain label.
     for (bool exact : {true, false})
         for (bool touchable : {true, false})
@@ -539,6 +565,19 @@ void Driver::settle() {
     loop.runUntil([] { return Application::shared().transitionsInFlight() == 0; }, 5);
     loop.runUntilIdle();
     Application::shared().layoutIfNeeded();
+    stillReading().views.reset();
+    stillReading().texts.reset();
+}
+
+Driver::Still::Still() {
+    ++stillReading().holds;
+}
+
+Driver::Still::~Still() {
+    auto& still = stillReading();
+    if (--still.holds) return;
+    still.views.reset();
+    still.texts.reset();
 }
 
 std::string Driver::dump() {

@@ -35,6 +35,17 @@ class Driver {
         return std::dynamic_pointer_cast<T>(find(query));
     }
     bool exists(const std::string& query) { return find(query) != nullptr; }
+    // While one lives, the screen is read once and every question about it (find, exists,
+    // alertText, ...) answered from that reading: for a run of questions between two turns of the
+    // loop, which would each read the whole screen again. Nothing may run or touch the screen
+    // meanwhile; an action's settling reads it afresh.
+    class Still {
+      public:
+        Still();
+        ~Still();
+        Still(const Still&) = delete;
+        Still& operator=(const Still&) = delete;
+    };
 
     // --- Touching, through hit testing over all windows by level: a covered or hidden control
     // cannot be tapped, and a window above blocks the touch.

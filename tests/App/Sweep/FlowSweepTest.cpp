@@ -680,6 +680,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                             [this, alive] { sample(alive); });
     }
     void look() {
+        const platform::ui::Driver::Still still;
         const auto alerts = announcements.size();
         const auto stepsBefore = std::exchange(stepsAtLastLook, met.size());
         for (const auto& window : platform::ui::Application::shared().windows()) {
@@ -852,13 +853,16 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (!run(signIn(next), failed)) return {{"the next account could not sign in", failed}};
         for (auto& b : storedDataDisagrees(next)) broken.push_back(std::move(b));
         const auto theirs = locksOf(*demo->service(), next.mobile);
-        for (const auto& [address, name] : locksOf(*demo->service(), first.mobile)) {
-            if (theirs.count(address)) continue;
-            if (session->driver().exists(name))
-                broken.push_back({"the next account sees the first one's lock", name});
-            for (const auto& item : phoneStoreNaming(platform::Paths::home(), address,
-                                                          lockIdOf(*demo->service(), address), name))
-                broken.push_back({"the next account's phone holds the first one's lock", item});
+        {
+            const platform::ui::Driver::Still still;
+            for (const auto& [address, name] : locksOf(*demo->service(), first.mobile)) {
+                if (theirs.count(address)) continue;
+                if (session->driver().exists(name))
+                    broken.push_back({"the next account sees the first one's lock", name});
+                for (const auto& item : phoneStoreNaming(platform::Paths::home(), address,
+                                                         lockIdOf(*demo->service(), address), name))
+                    broken.push_back({"the next account's phone holds the first one's lock", item});
+            }
         }
         // Whatever lock the phone opens first for it, none of the first account's opens.
         run({"open HFAddLockerViewCtr", "wait-for unlockButton", "tap unlockButton"}, failed);
@@ -888,6 +892,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // A busy indicator, a progress indicator or a pop-up that takes no touch (the firmware's progress)
     // still shows; a pop-up with a form waits for the user.
     bool busy() {
+        const platform::ui::Driver::Still still;
         auto& ui = session->driver();
         if (ui.exists("<busy>") || ui.exists("<hud>")) return true;
         bool waiting = false;
@@ -930,12 +935,19 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 const auto text = line.substr(gone ? 10 : 9);
                 const double until = std::min(now() + kLongest, deadline);
                 bool found = false;
-                while (now() < until && relaunchCount == relaunches && !sessionEnded() &&
-                       !(inFaultedAct && failureScreen())) {
-                    if ((found = session->driver().exists(text) != gone)) break;
+                for (;;) {
+                    std::string alert;
+                    {
+                        // The screen read once for the questions asked of it until the clock moves.
+                        const platform::ui::Driver::Still still;
+                        if (!(now() < until && relaunchCount == relaunches && !sessionEnded() &&
+                              !(inFaultedAct && failureScreen())))
+                            break;
+                        if ((found = session->driver().exists(text) != gone)) break;
+                        alert = session->driver().alertText();
+                    }
                     // Another alert ends the wait, unless a layer under the flow shows it: the user
                     // closes that and waits on.
-                    const auto alert = session->driver().alertText();
                     if (!alert.empty() && (gone || alert.find(text) == std::string::npos)) {
                         if (!layerText(alert)) break;
                         look();
@@ -996,8 +1008,13 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         double lastShown = now();
         for (;;) {
             loop.runUntilIdle();
-            look();
-            if (const auto text = session->driver().alertText(); !text.empty()) {
+            std::string text;
+            {
+                const platform::ui::Driver::Still still;
+                look();
+                text = session->driver().alertText();
+            }
+            if (!text.empty()) {
                 if (!closeAlert(text)) break;
                 lastShown = now();
                 continue;

@@ -82,6 +82,25 @@ TEST_F(DriverTest, TheSecondTouchOfADoubleTapCannotAnswerTheQuestionTheFirstAske
 // An alert presented from a screen that a pop-up covers lies above every window, the pop-ups shown
 // before or after it included, and is answered there; its window goes with it. Without a window
 // above, it lies over the screen in the screen's window.
+// Held still, the screen is read once for every question; an action's settling reads it afresh, and
+// so does a question once the hold ends.
+TEST_F(DriverTest, AStillScreenIsReadOnceAndAfreshAfterAnAction) {
+    auto screen = showLogin();
+    {
+        const Driver::Still still;
+        EXPECT_EQ(ui.alertText(), "");
+        screen->iphoneField->setHidden(true);
+        EXPECT_TRUE(ui.exists("iphoneField"));  // the reading the hold began with
+        ASSERT_TRUE(ui.tap("登录")) << ui.error();
+        EXPECT_NE(ui.alertText().find("手机号不能为空"), std::string::npos);
+        EXPECT_FALSE(ui.exists("iphoneField"));
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        EXPECT_EQ(ui.alertText(), "");
+    }
+    screen->iphoneField->setHidden(false);
+    EXPECT_TRUE(ui.exists("iphoneField"));
+}
+
 TEST_F(DriverTest, AnAlertShowsAboveEveryWindowAndIsAnsweredThere) {
     auto screen = showLogin();
     ASSERT_TRUE(ui.tap("登录")) << ui.error();
