@@ -40,10 +40,18 @@ step() {
   TIMEFORMAT="$name %U %S %R"
   { time "$@" 2>&3; } 3>&2 2>>"$cost_file"
 }
+# stop_tree PID: the process and every one under it.
+stop_tree() {
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do stop_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
 # run_tests BUILD [ctest options...]: ctest in build/BUILD, its summary line kept for the closing count.
-# When a test fails, the run stops, and ends with the failed tests' names and the end of their output.
+# When a test fails, the run stops, and ends with the failed tests' names and the end of their output;
+# the end-to-end scripts still running beside it are stopped.
 failed_build=
-trap '[ -z "$failed_build" ] || "$root/scripts/ci-failures.sh" "$failed_build"' EXIT
+e2e_pid=
+trap '[ -z "$failed_build" ] || "$root/scripts/ci-failures.sh" "$failed_build"; [ -z "$e2e_pid" ] || stop_tree "$e2e_pid"' EXIT
 run_tests() {
   local dir=$root/build/$1 status=0
   shift
@@ -70,13 +78,6 @@ e2e_output=$root/build/release/e2e-output.txt
 echo "== optimised build: the end-to-end scripts, beside the other jobs (their output at the end)"
 step release-e2e run_tests release -L e2e -j "$e2e_jobs" >"$e2e_output" 2>&1 &
 e2e_pid=$!
-# stop_tree PID: the process and every one under it, when a later step fails before the scripts end.
-stop_tree() {
-  local child
-  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do stop_tree "$child"; done
-  kill "$1" 2>/dev/null || true
-}
-trap '[ -z "$failed_build" ] || "$root/scripts/ci-failures.sh" "$failed_build"; [ -z "$e2e_pid" ] || stop_tree "$e2e_pid"' EXIT
 renice -n 10 -p $$ >/dev/null || true
 
 # Five frames of each allocation's stack are kept for a report, not thirty: the sweep makes a fresh world

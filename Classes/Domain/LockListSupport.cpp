@@ -4,7 +4,6 @@
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/PhoneClock.h"
-#include "Platform/Foundation/Preferences.h"
 
 namespace lock_list {
 
@@ -39,7 +38,7 @@ std::optional<std::string> accessWindowRefusal(const HFUserLockerModel& lock) {
 }
 
 void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock) {
-    const platform::Preferences::Batch batch(platform::Preferences::standard());
+    const auto together = SaveUserDataHelp::savedTogether();
     const std::pair<const char*, const OptText*> keys[] = {{"lock_id", &lock->Id},
                                                            {"remark_name", &lock->remark_name},
                                                            {"authorUserRemark", &lock->remark_user_name},

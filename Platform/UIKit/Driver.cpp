@@ -39,6 +39,10 @@ struct StillReading {
     int holds = 0;
     std::optional<std::vector<ViewPtr>> views;
     std::optional<std::vector<std::vector<std::string>>> texts;
+    void forget() {
+        views.reset();
+        texts.reset();
+    }
 };
 StillReading& stillReading() {
     thread_local StillReading reading;
@@ -87,6 +91,14 @@ std::vector<std::string> textsOf(const View& v) {
     if (auto t = v.displayText(); !t.empty()) texts.push_back(t);
     if (auto* f = dynamic_cast<const TextField*>(&v); f && !f->placeholder.empty())
         texts.push_back(f->placeholder);
+    return texts;
+}
+
+// Each view's texts, in the order of the views.
+std::vector<std::vector<std::string>> textsOfEach(const std::vector<ViewPtr>& views) {
+    std::vector<std::vector<std::string>> texts;
+    texts.reserve(views.size());
+    for (auto& v : views) texts.push_back(textsOf(*v));
     return texts;
 }
 
@@ -197,12 +209,10 @@ ViewPtr Driver::find(const std::string& query) {
     };
     // Each view's texts once: the passes below would make them four times over.
     auto& still = stillReading();
-    std::vector<std::vector<std::string>> read;
-    auto& texts = !still.holds ? read : still.texts ? *still.texts : still.texts.emplace();
-    if (texts.empty()) {
-        texts.reserve(views.size());
-        for (auto& v : views) texts.push_back(textsOf(*v));
-    }
+    std::vector<std::vector<std::string>> unheld;
+    if (!still.holds) unheld = textsOfEach(views);
+    else if (!still.texts) still.texts = textsOfEach(views);
+    const auto& texts = still.holds ? *still.texts : unheld;
     // Among views with the text, a control (or a table row) comes before a plain label.
     for (bool exact : {true, false})
         for (bool touchable : {true, false})
@@ -565,8 +575,7 @@ void Driver::settle() {
     loop.runUntil([] { return Application::shared().transitionsInFlight() == 0; }, 5);
     loop.runUntilIdle();
     Application::shared().layoutIfNeeded();
-    stillReading().views.reset();
-    stillReading().texts.reset();
+    stillReading().forget();
 }
 
 Driver::Still::Still() {
@@ -575,9 +584,7 @@ Driver::Still::Still() {
 
 Driver::Still::~Still() {
     auto& still = stillReading();
-    if (--still.holds) return;
-    still.views.reset();
-    still.texts.reset();
+    if (--still.holds == 0) still.forget();
 }
 
 std::string Driver::dump() {

@@ -128,6 +128,10 @@ void SaveUserDataHelp::saveUserMessage(const std::optional<std::string>& value, 
     saveUserMessage(value ? nlohmann::json(*value) : nlohmann::json(), key);
 }
 
+platform::Preferences::Batch SaveUserDataHelp::savedTogether() {
+    return platform::Preferences::Batch(prefs());
+}
+
 void SaveUserDataHelp::removeUser(const std::string& key) {
     if (isSecret(key)) {
         platform::SecureStore::shared().remove(key);
@@ -175,7 +179,7 @@ void SaveUserDataHelp::saveCurrentLockerData(const std::shared_ptr<MainDataModel
 }
 
 void SaveUserDataHelp::saveModeInfo(const MainDataModel& m) {
-    const platform::Preferences::Batch batch(prefs());
+    const auto together = savedTogether();
     saveUserMessage(m.Id, "lock_id");
     saveUserMessage(m.name, "lock_name");
     saveUserMessage(m.status, "status");

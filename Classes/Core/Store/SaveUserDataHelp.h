@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/Core/Models/LockRecords.h"
+#include "Platform/Foundation/Preferences.h"
 
 class SaveUserDataHelp {
   public:
@@ -34,6 +35,9 @@ class SaveUserDataHelp {
         saveUserMessage(value ? nlohmann::json(value) : nlohmann::json(), key);
     }
     static void removeUser(const std::string& key);
+    // While it lives, what is saved reaches the preferences' file together, once: a lock's dozen
+    // details as it becomes the current one.
+    static platform::Preferences::Batch savedTogether();
     // The stored value, or the empty text.
     static nlohmann::json saveReadUserMessage(const std::string& key);
 

@@ -21,7 +21,6 @@
 #include "Classes/Views/HFHomeTimeBaseCell.h"
 #include "Classes/Views/QVRefreshGifHeader.h"
 #include "Platform/Foundation/NotificationCenter.h"
-#include "Platform/Foundation/Preferences.h"
 
 using namespace platform::ui;
 using nlohmann::json;
@@ -315,7 +314,7 @@ void HFHomeViewController::handleLockInfoReply(const std::shared_ptr<HFUserLocke
     if (!lock || (requested && requested->Id != lock->Id)) return;
     if (auto id = textIn(data, "lock_id"); id && lock->Id && *id != *lock->Id) return;
 
-    const platform::Preferences::Batch batch(platform::Preferences::standard());
+    const auto together = SaveUserDataHelp::savedTogether();
     for (const auto& [key, value] : data.items()) {
         // The details never overwrite the session, the profile, security or the access window.
         if (!isStorableDetailsKey(key)) continue;

@@ -25,6 +25,7 @@
 
 #include "App/ApplicationLife.h"
 #include "App/DemoEnvironment.h"
+#include "App/TerminalCommand.h"
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
 #include "Classes/Core/Network/TokenVaild.h"
@@ -972,8 +973,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             // Where the failure left the user, the act goes on only from a first touch that does
             // something: its text as the title of the screen the user is on is not its first step.
             if (fromHere && line.rfind("tap ", 0) == 0 && !session->driver().takesTaps(line.substr(4))) return false;
-            if (again && line.rfind("type ", 0) == 0)
-                session->run("clear " + line.substr(5, line.find(' ', 5) - 5));
+            if (const auto typed = typedIn(line); again && typed) session->run("clear " + typed->field);
             auto done = session->run(line);
             if (!done.ok && !optional) {
                 if (!fromHere) failed = line + ": " + done.error;
@@ -1905,11 +1905,8 @@ class DoubleTapTest : public FlowSweepTest {
         std::vector<std::size_t> before;  // the steps met before each line, and before the drain
         std::set<std::size_t> switches;
         for (const auto& line : act) {
-            if (line.rfind("tap ", 0) == 0) {
-                auto target = line.substr(4);
-                if (target.size() > 1 && target.front() == '"') target = target.substr(1, target.size() - 2);
-                if (session->driver().find<platform::ui::Switch>(target)) switches.insert(before.size());
-            }
+            if (const auto tap = parseTerminalCommand(line).command; tap && tap->kind == TerminalCommand::Kind::Tap)
+                if (session->driver().find<platform::ui::Switch>(tap->target)) switches.insert(before.size());
             before.push_back(met.size() - actTimeline);
             std::string failed;
             EXPECT_TRUE(run({line}, failed)) << failed << "\n" << session->dump() << announced(from);
@@ -2156,10 +2153,9 @@ class TypingTest : public FlowSweepTest {
                         if (line == verb + was) line = verb + input->typed;
                     continue;
                 }
-                if (line.rfind("type ", 0) != 0) continue;
-                const auto typedInto = line.substr(5, line.find(' ', 5) - 5);
-                if (typedInto == field || typedBy(flow(), typedInto) == was)
-                    line = "type " + typedInto + " \"" + input->typed + "\"";
+                const auto typed = typedIn(line);
+                if (typed && (typed->field == field || typedBy(flow(), typed->field) == was))
+                    line = "type " + typed->field + " \"" + input->typed + "\"";
             }
         }
         return act;
@@ -2244,9 +2240,9 @@ class TypingTest : public FlowSweepTest {
         std::map<std::string, std::string> keptText;
         for (const auto& line : typedAct(inputs)) {
             if (!run(Lines{line}, failed)) {
-                const bool refused = line.rfind("type ", 0) == 0 && failed.find(" refused ") != std::string::npos;
-                if (!refused) break;
-                const auto field = line.substr(5, line.find(' ', 5) - 5);
+                const auto typed = typedIn(line);
+                if (!typed || failed.find(" refused ") == std::string::npos) break;
+                const auto& field = typed->field;
                 if (auto input = session->driver().find<platform::ui::TextInput>(field)) keptText[field] = input->text();
             }
         }
@@ -2345,9 +2341,12 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
         const auto& typing = *std::find_if(kTypings.begin(), kTypings.end(),
                                            [&](const Typing& t) { return t.flow == std::string(flow.name); });
         for (const auto& [field, kind] : typing.fields) {
-            const auto prefix = field == kNetworkField ? std::string("tap ") + kPickedNetwork : "type " + field + " ";
             EXPECT_TRUE(std::any_of(flow.act.begin(), flow.act.end(),
-                                    [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }))
+                                    [&](const std::string& line) {
+                                        const auto typed = typedIn(line);
+                                        return field == kNetworkField ? line == std::string("tap ") + kPickedNetwork
+                                                                      : typed && typed->field == field;
+                                    }))
                 << flow.name << " types nothing into " << field;
         }
     }
@@ -2356,19 +2355,18 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
         EXPECT_TRUE(std::any_of(kTypings.begin(), kTypings.end(),
                                 [&](const Typing& t) { return t.flow == std::string(flow.name); }))
             << flow.name << " is typed by no row";
-    std::vector<Flow> all = kFlows;
-    all.insert(all.end(), kTypedOnly.begin(), kTypedOnly.end());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        for (const auto& line : all[i].act)
-            if (const auto& flow = all[i]; line.rfind("type ", 0) == 0) {
+    for (const auto* table : {&kFlows, &kTypedOnly})
+        for (const auto& flow : *table)
+            for (const auto& line : flow.act) {
+                const auto typed = typedIn(line);
+                if (!typed) continue;
                 EXPECT_TRUE(std::any_of(kTypings.begin(), kTypings.end(), [&](const Typing& t) {
                     // A confirmation is typed alike with the field it confirms; a flow only typed may
                     // leave a field to the swept flow it varies.
-                    return (t.flow == std::string(flow.name) || i >= kFlows.size()) &&
-                           (line.rfind("type ensureNewPasswordTF ", 0) == 0 ||
-                            std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
-                                return line.rfind("type " + f.first + " ", 0) == 0;
-                            }));
+                    return (t.flow == std::string(flow.name) || table == &kTypedOnly) &&
+                           (typed->field == "ensureNewPasswordTF" ||
+                            std::any_of(t.fields.begin(), t.fields.end(),
+                                        [&](const auto& f) { return f.first == typed->field; }));
                 })) << flow.name << ": " << line << " is typed from no table";
             }
 }

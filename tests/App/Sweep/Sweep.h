@@ -313,7 +313,14 @@ struct Typing {
 extern const std::vector<Typing> kTypings;
 // The row of the flow named; none when it types nothing.
 const Typing* typingOf(const std::string& flow);
-// The text the flow's act types into the field, unquoted (the network's: the one it taps).
+// The field a line types into and the text it types, read as the terminal reads the line (a "?" before
+// it left off); none for a line that types nothing.
+struct Typed {
+    std::string field;
+    std::string text;
+};
+std::optional<Typed> typedIn(const std::string& line);
+// The text the flow's act types into the field (the network's: the one it taps).
 std::string typedBy(const Flow& flow, const std::string& field);
 // What the flow means to make so: its own intents and, when it types, its typing's with the values its
 // act types.

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "App/DemoEnvironment.h"
+#include "App/TerminalCommand.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Foundation/Date.h"
@@ -192,7 +193,8 @@ constexpr const char* kMembersGranted =
     " FROM lock_members m JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id"
     " WHERE address = ?";
 
-// The account behind the number the grant flow types: one with no key to any lock.
+// The account behind the number the grant and the family member's flows type (and the mobile the
+// typed runs keep): one with no key to any lock.
 constexpr const char* kGrantee = "钱九";
 constexpr const char* kGranteeMobile = "13900001111";
 
@@ -203,13 +205,8 @@ void seedGrantee(DemoEnvironment& demo) {
 
 // The grantee gets a key of a day, remarked as typed; the other members stay as they were.
 Intent grantedADay(std::string address, std::string remark) {
-    return rowsBecome("the lock's members, " + std::string(kGrantee) + " added as " + remark + " for a day",
-                      kMembersGranted, std::move(address), [remark](const Rows& before, const Truth&) {
-                          auto after = before;
-                          after.push_back(std::string(kGrantee) + " may authorise: N, remark " + remark +
-                                          ", for 1440 min");
-                          return after;
-                      });
+    return oneRowMore("the lock's members", kMembersGranted, std::move(address),
+                      std::string(kGrantee) + " may authorise: N, remark " + remark + ", for 1440 min");
 }
 
 // The lock's keypad passwords on the service, by holder: "name: window in minutes".
@@ -872,14 +869,16 @@ const Typing* typingOf(const std::string& flow) {
     return it == kTypings.end() ? nullptr : &*it;
 }
 
+std::optional<Typed> typedIn(const std::string& line) {
+    const auto parsed = parseTerminalCommand(!line.empty() && line.front() == '?' ? line.substr(1) : line);
+    if (!parsed.command || parsed.command->kind != TerminalCommand::Kind::Type) return std::nullopt;
+    return Typed{parsed.command->target, parsed.command->text};
+}
+
 std::string typedBy(const Flow& flow, const std::string& field) {
     if (field == kNetworkField) return kPickedNetwork;
     for (const auto& line : flow.act)
-        if (line.rfind("type " + field + " ", 0) == 0) {
-            const auto text = line.substr(6 + field.size());
-            return text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2)
-                                                                                  : text;
-        }
+        if (const auto typed = typedIn(line); typed && typed->field == field) return typed->text;
     return "";
 }
 
@@ -899,11 +898,7 @@ Flow addFamilyMember(const std::string& mobile, const std::string& remark) {
             .act = {"clear iphoneField", "type iphoneField " + mobile, "clear remarkFiled", "type remarkFiled " + remark,
                     "tap 添加", "wait-for 添加成功", "alert 确定"},
             .success = "添加成功", .device = D::kLockAddress, .effect = {members(D::kLockAddress)},
-            // The mobile the typed runs keep ("13900001111") is an account's, so that a member can be added by it.
-            .seed = [](DemoEnvironment& demo) {
-                demo.service()->seed({{"users", {{{"user_id", "990001"}, {"account", "13900001111"}, {"name", "钱八"},
-                                                  {"mobile", "13900001111"}}}}});
-            }};
+            .seed = seedGrantee};
 }
 
 namespace {

@@ -26,12 +26,6 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// The text a `type` line types: a quoted one without its quotes.
-std::string typedText(std::string text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
-    return text;
-}
-
 std::string bytesText(const platform::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::string hexOf(const std::string& bytes, bool upper) {
@@ -68,15 +62,9 @@ std::size_t startOf(const char* at) {
 
 std::vector<Secret> typedSecrets(const Lines& lines) {
     std::vector<Secret> secrets;
-    for (const auto& line : lines) {
-        const auto text = line.front() == '?' ? line.substr(1) : line;
-        if (text.rfind("type ", 0) != 0) continue;
-        const auto space = text.find(' ', 5);
-        if (space == std::string::npos) continue;
-        const auto field = text.substr(5, space - 5);
-        if (lowered(field).find("password") != std::string::npos)
-            secrets.push_back({"what was typed into " + field, typedText(text.substr(space + 1))});
-    }
+    for (const auto& line : lines)
+        if (const auto typed = typedIn(line); typed && lowered(typed->field).find("password") != std::string::npos)
+            secrets.push_back({"what was typed into " + typed->field, typed->text});
     return secrets;
 }
 

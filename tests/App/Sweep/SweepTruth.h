@@ -98,8 +98,9 @@ Intent cardGoes(std::string address, std::string remark);
 // One card more on the lock, and the same one, with the same window, more on the service.
 Intent oneCardMore(std::string address);
 Intent keypadPasswordsCleared(std::string address);
-// One new keypad password on the service, to the mobile (with the name when given), and the text message to that mobile gives its digits: the phone's, which goes to no other
-// number, or the service's own; or none goes.
+// One new keypad password on the service, to the mobile (with the name when given), and the text
+// message to that mobile gives its digits: the phone's, which goes to no other number, or the
+// service's own; or none goes.
 enum class ToldBy { Phone, Service, Nobody };
 Intent keypadPasswordSent(std::string address, std::string mobile, std::string name, ToldBy told);
 // Each record of the lock uploaded in the case is the account's opening, timed within the case.
