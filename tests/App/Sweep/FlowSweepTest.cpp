@@ -2338,9 +2338,8 @@ INSTANTIATE_TEST_SUITE_P(Flows, TypingTest, ::testing::ValuesIn(typingFlows()),
 TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
     EXPECT_EQ(typingFlows().size(), kTypings.size()) << "a typing names no flow";
     for (const auto& flow : typingFlows()) {
-        const auto& typing = *std::find_if(kTypings.begin(), kTypings.end(),
-                                           [&](const Typing& t) { return t.flow == std::string(flow.name); });
-        for (const auto& [field, kind] : typing.fields) {
+        for (const auto& typed : typingOf(flow.name)->fields) {
+            const auto& field = typed.first;
             EXPECT_TRUE(std::any_of(flow.act.begin(), flow.act.end(),
                                     [&](const std::string& line) {
                                         const auto typed = typedIn(line);
