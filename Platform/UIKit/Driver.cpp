@@ -285,6 +285,7 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     if (!reaches)
         return fail(view->describe() + " is covered by " + whatCovers(hit, hitWindow, hitWindow != window));
     Point local{screen.x - window->frame().x(), screen.y - window->frame().y()};
+    noteOperated(hit, local);
     multiTap(window, local, taps);
     return true;
 }
@@ -353,6 +354,7 @@ bool Driver::longPress(const std::string& query, double seconds) {
     auto window = v->window();
     Rect f = visibleFrame(v);
     Point p = f.center();
+    noteOperated(v, p);
     Touch t;
     t.windowLocation = p;
     window->sendTouches(Touch::Phase::Began, {t});
@@ -378,6 +380,7 @@ bool Driver::swipe(const ViewPtr& v, const std::string& direction) {
     double dy = direction == "up" ? -1 : direction == "down" ? 1 : 0;
     if (dx == 0 && dy == 0) return fail("no direction \"" + direction + "\"");
     double reach = std::max(60.0, (dx ? f.width() : f.height()) * 0.4);
+    noteOperated(v, Point{f.midX(), f.midY()});
     return drag({c.x - dx * reach / 2, c.y - dy * reach / 2}, {c.x + dx * reach / 2, c.y + dy * reach / 2}, 6,
                 0.15);
 }
@@ -393,6 +396,7 @@ bool Driver::type(const std::string& query, const std::string& text) {
         if (!tapView(v, 1)) return false;
         if (!v->isFirstResponder()) return fail(v->describe() + " does not start editing");
     }
+    noteOperated(v);
     const bool hadText = !input->text().empty();
     std::string refused;
     std::size_t refusedCount = 0;
@@ -429,6 +433,7 @@ bool Driver::clear(const std::string& query) {
     auto* input = dynamic_cast<TextInput*>(v.get());
     if (!input) return fail(v->describe() + " takes no text");
     if (!v->isFirstResponder() && !tapView(v, 1)) return false;
+    noteOperated(v);
     while (!input->text().empty()) {
         auto chars = utf8Characters(input->text());
         std::size_t last = utf16Length(chars.back());
@@ -470,11 +475,13 @@ bool Driver::choose(const std::string& value) {
         if (auto picker = std::dynamic_pointer_cast<PickerView>(v)) {
             if (picker->chooseTitle(value)) {
                 settle();
+                noteOperated(picker);
                 return true;
             }
         } else if (auto date = std::dynamic_pointer_cast<DatePicker>(v)) {
             if (date->chooseText(value)) {
                 settle();
+                noteOperated(date);
                 return true;
             }
         }
@@ -517,6 +524,7 @@ bool Driver::pullToRefresh(const std::string& query) {
             if ((scroll = std::dynamic_pointer_cast<ScrollView>(v))) break;
     }
     if (!scroll) return fail("no list to pull");
+    noteOperated(scroll->refreshControl());
     if (!scroll->pullDown()) return fail(scroll->describe() + " has no refresh control");
     settle();
     return true;

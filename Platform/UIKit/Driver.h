@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,12 +106,20 @@ class Driver {
     std::string dump();
     const std::string& error() const { return error_; }
 
+    // Told of each view the driver is about to operate, while it still shows: the view a finger
+    // lands on (the deepest) and where, in its window; the field typed into or cleared; the picker
+    // set (after the pick). For a sweep that counts which of a screen's controls were ever used.
+    std::function<void(const ViewPtr& view, std::optional<Point> at)> operated;
+
   private:
     bool fail(std::string message);
     bool touchSequence(const WindowPtr& window, const std::vector<Point>& points, double seconds,
                        int tapCount);
     bool tapView(const ViewPtr& view, int taps);
     void multiTap(const WindowPtr& window, Point local, int taps);
+    void noteOperated(const ViewPtr& view, std::optional<Point> at = std::nullopt) {
+        if (operated) operated(view, at);
+    }
     std::string error_;
     std::string typingRefusal_;
 };

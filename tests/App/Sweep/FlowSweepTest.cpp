@@ -51,6 +51,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepCoverage.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
@@ -218,6 +219,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         session = std::make_unique<TerminalSession>();
         session->demo = demo.get();
         session->waitForTimeout = kLongest;
+        session->driver().operated = [](const platform::ui::ViewPtr& view, std::optional<platform::ui::Point> at) {
+            if (const auto control = controlOf(view, at)) Coverage::shared().noteOperated(*control);
+        };
         startSampling();
         for (const auto& line : {std::string("wait 1.5"), std::string("wait-for 登录")}) {
             auto done = session->run(line);
@@ -928,6 +932,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             if (fromHere && &written != &lines.front()) fromHere = false;
             look();
+            if (noteControls) Coverage::shared().noteShown(flow().name);
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
             const auto line = optional ? written.substr(1) : written;
@@ -974,6 +979,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             // something: its text as the title of the screen the user is on is not its first step.
             if (fromHere && line.rfind("tap ", 0) == 0 && !session->driver().takesTaps(line.substr(4))) return false;
             if (const auto typed = typedIn(line); again && typed) session->run("clear " + typed->field);
+            // The phone's composer is answered by the terminal, not through the driver: its button.
+            if (line == "sms sent" || line == "sms cancelled")
+                if (const auto control = controlOf(session->driver().find(line == "sms sent" ? "发送" : "取消")))
+                    Coverage::shared().noteOperated(*control);
             auto done = session->run(line);
             if (!done.ok && !optional) {
                 if (!fromHere) failed = line + ": " + done.error;
@@ -1642,6 +1651,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<Armed> armed;
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
+    bool noteControls = false;  // the controls on show are noted before each line (Coverage)
     std::set<std::string> writingPaths;  // paths whose requests changed the service's records
     std::set<std::size_t> wrote;         // the requests in `met` that changed the service's records
     CleanRun clean;
@@ -1663,7 +1673,10 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto othersBefore = othersNow();
     beginSecrets();
     const double firstTouch = now();
-    ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
+    noteControls = true;
+    const bool through = run(flow().act, failed);
+    noteControls = false;
+    ASSERT_TRUE(through) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
     const auto actDone = met.size();
     drain(firstTouch);
@@ -2105,6 +2118,60 @@ INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
                          [](const ::testing::TestParamInfo<Flow>& info) {
                              return "flow" + std::to_string(info.index);
                          });
+
+// ---- The controls the acts leave alone ----
+// Each variant (`kVariants`) from the flow's start in a fresh world, judged as a clean run: what its
+// controls, presets and picks promise is what the lock and the service hold and what the screens show.
+class VariantTest : public FlowSweepTest {};
+
+TEST_P(VariantTest, DoesWhatItsControlsPromise) {
+    const auto& variant = *variantOf(flow().name);
+    std::string failed;
+    ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump();
+    beginAct();
+    const auto from = announcements.size();
+    const auto before = effectNow();
+    const auto checks = intentChecks();
+    const auto othersBefore = othersNow();
+    beginSecrets();
+    const double firstTouch = now();
+    noteControls = true;
+    const bool through = run(flow().act, failed);
+    noteControls = false;
+    EXPECT_TRUE(through) << failed << "\n" << session->dump() << announced(from);
+    drain(firstTouch);
+    const auto shown = whatWasShown(from, announcements.size());
+    const auto all = announced(from);
+    if (variant.changesNothing) {
+        for (const auto& [what, count] : writesMet(actTimeline, met.size()))
+            ADD_FAILURE() << "it sent " << tableName(what) << " " << count << " times" << all;
+        const auto after = effectNow();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << flow().effect[i].name << " changed" << all;
+        EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
+        if (variant.told) {
+            EXPECT_NE(all.find(variant.told), std::string::npos) << "it did not tell " << variant.told << all;
+            EXPECT_EQ(shown.reports, 1) << "the refusal was told " << shown.reports << " times" << all;
+        } else {
+            EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
+        }
+    } else {
+        EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << "its successes shown" << all;
+        EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
+        for (const auto& b : intentBroken(checks)) ADD_FAILURE() << b.kind << ": " << b.detail << all;
+    }
+    for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagrees()) ADD_FAILURE() << b.kind << ": " << b.detail;
+    for (const auto& b : secretsLeaked()) ADD_FAILURE() << b.kind << ": " << b.detail;
+    EXPECT_FALSE(busy()) << "a busy indicator or pop-up stays\n" << session->dump();
+    if (std::getenv("LOCKAPP_SWEEP_SHOW")) std::printf("%s\n    shown:%s\n", flow().name, all.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, VariantTest, ::testing::ValuesIn(variantFlows()),
+                         [](const ::testing::TestParamInfo<Flow>& info) {
+                             return "variant" + std::to_string(info.index);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VariantTest);
 
 // ---- What people type ----
 // Each field a flow types into meets every input of its kind (`inputsOf`): from a fresh world, one run

@@ -335,6 +335,44 @@ Flow addFamilyMember(const std::string& mobile, const std::string& remark);
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";
 
+// A moment picked on a form's two buttons of a window's edge (a day's, then a time's), each in its date
+// sheet, in the phone's zone: the moment as "yyyy-MM-dd HH:mm", and the lines that pick it.
+struct Picked {
+    std::string text;
+    Lines lines;
+};
+Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std::int64_t micros);
+// The machine's moment plus so many days and minutes (the sweep's world is set around it).
+std::int64_t fromNow(int days, int minutes = 0);
+
+// Another way through a flow's screens than its act's: the controls, presets and picks its act leaves
+// alone, each as a user would use them. Run from the flow's start in a fresh world (its `to`, seed and
+// account) and judged as a clean run is: a success shows once and makes its intents so, and nothing
+// fails; or, `changesNothing` (a cancel, a pick the screen refuses), it sends no write, changes nothing
+// the flow changes, shows no success and tells what `told` says (when given).
+struct Variant {
+    const char* flow;
+    const char* name;
+    Lines act;
+    std::vector<Intent> intent = {};
+    // What only its success shows: the flow's own when null.
+    const char* success = nullptr;
+    bool changesNothing = false;
+    const char* told = nullptr;
+    Lines along = {};
+};
+extern const std::vector<Variant> kVariants;
+// The variants as flows, each named "FLOW: VARIANT".
+std::vector<Flow> variantFlows();
+const Variant* variantOf(const std::string& flowName);
+
+// A control of the flows' screens that no case operates, and why none need.
+struct LeftAlone {
+    const char* control;  // as the coverage names it: "SCREEN: [NAME]"
+    const char* why;
+};
+extern const std::vector<LeftAlone> kLeftAlone;
+
 // The phone's zone for every case, whatever the machine's (see kPhoneZone): what a user picks on a
 // window's buttons is read in it.
 inline constexpr const char* kPhoneZoneName = "Asia/Kolkata";

@@ -17,6 +17,22 @@
 
 namespace sweep {
 
+std::int64_t fromNow(int days, int minutes) {
+    using namespace std::chrono;
+    const platform::Micros now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return now + (std::int64_t(days) * 24 * 60 + minutes) * 60 * platform::kMicrosPerSecond;
+}
+
+Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std::int64_t micros) {
+    const auto day = platform::date::format(micros, "yyyy-MM-dd", kPhoneZoneName);
+    const auto time = platform::date::format(micros, "HH:mm", kPhoneZoneName);
+    Picked picked{day + " " + time, {}};
+    for (const auto& [button, value] : {std::pair{dayButton, day}, std::pair{timeButton, time}})
+        picked.lines.insert(picked.lines.end(),
+                            {"tap " + button, "choose " + value, "tap 确定", "wait-gone <date sheet>"});
+    return picked;
+}
+
 const Account kDemoUser = {DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"};
 const Account kInstaller = {DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "院门"};
 
@@ -264,21 +280,12 @@ struct PickedWindow {
     Lines lines;
 };
 PickedWindow pickedWindow() {
-    using namespace std::chrono;
-    const platform::Micros now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    const auto at = [&](int days, int minutes) {
-        return now + (std::int64_t(days) * 24 * 60 + minutes) * 60 * platform::kMicrosPerSecond;
-    };
-    const platform::Micros start = at(52, 6 * 60 + 7), end = at(97, 11 * 60 + 31);
     PickedWindow picked;
-    for (const auto& [edge, when, text] :
-         {std::tuple{"start", start, &picked.start}, std::tuple{"end", end, &picked.end}}) {
-        const auto day = platform::date::format(when, "yyyy-MM-dd", kPhoneZoneName);
-        const auto time = platform::date::format(when, "HH:mm", kPhoneZoneName);
-        *text = day + " " + time;
-        for (const auto& [button, value] : {std::pair{"TimeDateButton", day}, std::pair{"TimeTimeButton", time}})
-            picked.lines.insert(picked.lines.end(), {std::string("tap ") + edge + button, "choose " + value, "tap 确定",
-                                                     "wait-gone <date sheet>"});
+    for (const auto& [edge, when, text] : {std::tuple{"start", fromNow(52, 6 * 60 + 7), &picked.start},
+                                           std::tuple{"end", fromNow(97, 11 * 60 + 31), &picked.end}}) {
+        auto on = pickedOn(std::string(edge) + "TimeDateButton", std::string(edge) + "TimeTimeButton", when);
+        *text = on.text;
+        picked.lines.insert(picked.lines.end(), on.lines.begin(), on.lines.end());
     }
     return picked;
 }

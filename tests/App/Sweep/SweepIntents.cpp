@@ -392,43 +392,86 @@ Intent batteryAsRead(std::string address) {
             }};
 }
 
+namespace {
+
+// Each edge as text in the phone's zone, to the millisecond: a minute taken from the wrong button,
+// zone or second shows as such.
+constexpr const char* kExact = "yyyy-MM-dd HH:mm:ss.SSS";
+
+std::string exactly(platform::Micros when) { return platform::date::format(when, kExact, kPhoneZoneName); }
+
+// The lock's keypad passwords' windows on the service, by holder: "HOLDER from START to END".
+Rows keypadWindows(const Truth& truth, const std::string& address) {
+    Rows out;
+    for (const auto& row : serviceRowsOf(truth,
+                                         "SELECT IFNULL(valid_time_start, '-') || ' ' || IFNULL(valid_time_end, '-')"
+                                         " || ' ' || IFNULL(pwd_user_name, '-') FROM keypad_passwords"
+                                         " JOIN locks USING (lock_id) WHERE address = ?",
+                                         address)) {
+        const auto space = row.find(' '), next = row.find(' ', space + 1);
+        const auto shown = [&](const std::string& millis) {
+            return millis == "-" ? millis : exactly(platform::date::fromMillis(std::stoll(millis)));
+        };
+        out.push_back(row.substr(next + 1) + " from " + shown(row.substr(0, space)) + " to " +
+                      shown(row.substr(space + 1, next - space - 1)));
+    }
+    return sorted(out);
+}
+
+// The windows with the holder's replaced by the one meant.
+Rows withWindow(const Rows& windows, const std::string& holder, const std::string& meant) {
+    Rows out;
+    for (const auto& row : windows)
+        if (row.rfind(holder + " from ", 0) != 0) out.push_back(row);
+    out.push_back(holder + " from " + meant);
+    return sorted(out);
+}
+
+std::optional<std::string> windowsAre(const Rows& is, const Rows& meant) {
+    return unless(is == meant, "it holds " + listed(added(meant, is)) + ", where it should hold " + listed(added(is, meant)));
+}
+
+}  // namespace
+
 Intent windowPicked(std::string address, std::string holder, std::string start, std::string end) {
-    // Each edge as text in the phone's zone, to the millisecond: a minute taken from the wrong button,
-    // zone or second shows as such.
-    constexpr const char* kExact = "yyyy-MM-dd HH:mm:ss.SSS";
     const auto picked = [&](const std::string& text) {
         const auto at = platform::date::parse(text, "yyyy-MM-dd HH:mm", kPhoneZoneName);
-        return at ? platform::date::format(*at, kExact, kPhoneZoneName) : "(unread " + text + ")";
-    };
-    const auto windows = [address](const Truth& truth) {
-        Rows out;
-        for (const auto& row : serviceRowsOf(truth,
-                                             "SELECT IFNULL(valid_time_start, '-') || ' ' || IFNULL(valid_time_end, '-')"
-                                             " || ' ' || IFNULL(pwd_user_name, '-') FROM keypad_passwords"
-                                             " JOIN locks USING (lock_id) WHERE address = ?",
-                                             address)) {
-            const auto space = row.find(' '), next = row.find(' ', space + 1);
-            const auto shown = [&](const std::string& millis) {
-                return millis == "-" ? millis
-                                     : platform::date::format(platform::date::fromMillis(std::stoll(millis)), kExact,
-                                                              kPhoneZoneName);
-            };
-            out.push_back(row.substr(next + 1) + " from " + shown(row.substr(0, space)) + " to " +
-                          shown(row.substr(space + 1, next - space - 1)));
-        }
-        return sorted(out);
+        return at ? exactly(*at) : "(unread " + text + ")";
     };
     return {holder + "'s window from " + start + " to " + end + " as picked (" + kPhoneZoneName +
                 "), the others as they were",
-            [=, meant = holder + " from " + picked(start) + " to " + picked(end)](const Truth& before) -> Check {
-                Rows after;
-                for (const auto& row : windows(before))
-                    if (row.rfind(holder + " from ", 0) != 0) after.push_back(row);
-                after.push_back(meant);
-                return [windows, after = sorted(after)](const Truth& truth) {
-                    const auto is = windows(truth);
-                    return unless(is == after, "it holds " + listed(added(after, is)) + ", where it should hold " +
-                                                   listed(added(is, after)));
+            [=, meant = picked(start) + " to " + picked(end)](const Truth& before) -> Check {
+                return [=, after = withWindow(keypadWindows(before, address), holder, meant)](const Truth& truth) {
+                    return windowsAre(keypadWindows(truth, address), after);
+                };
+            }};
+}
+
+Intent presetWindow(std::string address, std::string holder, Preset preset) {
+    return {holder + "'s window from the minute " + preset.name + " was chosen to " + preset.name +
+                " later, in the phone's calendar (" + kPhoneZoneName + "), the others as they were",
+            [=](const Truth& before) -> Check {
+                const auto chosenFrom = platform::date::fromSeconds(double(before.phoneNow() / 60 * 60));
+                return [=, was = keypadWindows(before, address)](const Truth& truth) -> std::optional<std::string> {
+                    const auto is = keypadWindows(truth, address);
+                    // The new window's start: a minute within the act, whichever.
+                    const auto start = serviceRowsOf(
+                        truth,
+                        "SELECT valid_time_start FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
+                        " AND pwd_user_name = ? AND valid_time_start IS NOT NULL",
+                        std::vector<std::string>{address, holder});
+                    auto from = chosenFrom;
+                    for (const auto& millis : start) {
+                        const auto at = platform::date::fromMillis(std::stoll(millis));
+                        if (at >= chosenFrom && at <= platform::date::fromSeconds(double(truth.phoneNow()))) from = at;
+                    }
+                    auto fields = platform::date::components(from, kPhoneZoneName);
+                    fields.second = 0;
+                    fields.day += preset.days;
+                    fields.month += preset.months;
+                    fields.year += preset.years;
+                    const auto meant = exactly(from) + " to " + exactly(platform::date::fromComponents(fields, kPhoneZoneName));
+                    return windowsAre(is, withWindow(was, holder, meant));
                 };
             }};
 }

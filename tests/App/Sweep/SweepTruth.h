@@ -110,6 +110,15 @@ Intent batteryAsRead(std::string address);
 // The window of the holder's keypad password is, to the millisecond, the one picked ("yyyy-MM-dd HH:mm"
 // in the phone's zone); the others stay as they were.
 Intent windowPicked(std::string address, std::string holder, std::string start, std::string end);
+// A window a preset promises: from the moment it is chosen, so many days, months or years on.
+struct Preset {
+    std::string name;
+    int days = 0, months = 0, years = 0;
+};
+// The holder's window as the preset made it once chosen during the act: from the minute it was chosen
+// (the phone's, seconds 0) to that minute the preset's days, months or years later in the phone's
+// calendar, to the millisecond; the others as they were.
+Intent presetWindow(std::string address, std::string holder, Preset preset);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
