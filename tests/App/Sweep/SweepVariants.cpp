@@ -46,9 +46,7 @@ Variant periodPicked(const char* name, std::int64_t start, std::int64_t end, con
 
 const std::vector<Preset> kPresets = {{"一天", 1}, {"一周", 7}, {"一月", 0, 1}, {"一年", 0, 0, 1}};
 
-}  // namespace
-
-const std::vector<Variant> kVariants = [] {
+std::vector<Variant> passwordVariants() {
     std::vector<Variant> all;
     for (const auto& preset : kPresets) all.push_back(periodPreset(preset));
     all.push_back(periodPicked("a window begun yesterday", fromNow(-1, -7 * 60), fromNow(2, 3 * 60 + 1)));
@@ -64,9 +62,26 @@ const std::vector<Variant> kVariants = [] {
                            kPeriodSend}),
                    {presetWindow(D::kSideLockAddress, kHolder, {"一周", 7})}});
     return all;
+}
+
+// ---- Keys and members.
+std::vector<Variant> keyVariants() { return {}; }
+
+// ---- Gateways, networks, a lock's home and settings.
+std::vector<Variant> deviceVariants() { return {}; }
+
+}  // namespace
+
+const std::vector<Variant> kVariants = [] {
+    std::vector<Variant> all;
+    for (auto part : {passwordVariants(), keyVariants(), deviceVariants()})
+        all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    return all;
 }();
 
-const std::vector<LeftAlone> kLeftAlone = {};
+// By screen, in the order of the variants' parts.
+const std::vector<LeftAlone> kLeftAlone = {
+};
 
 std::vector<Flow> variantFlows() {
     std::vector<Flow> flows;
