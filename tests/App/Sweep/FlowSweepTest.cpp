@@ -2164,6 +2164,7 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     for (const auto& b : screenDisagrees()) ADD_FAILURE() << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << b.kind << ": " << b.detail;
     EXPECT_FALSE(busy()) << "a busy indicator or pop-up stays\n" << session->dump();
+    for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << b.kind << ": " << b.detail;
     if (std::getenv("LOCKAPP_SWEEP_SHOW")) std::printf("%s\n    shown:%s\n", flow().name, all.c_str());
 }
 

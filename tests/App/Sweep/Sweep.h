@@ -360,6 +360,10 @@ struct Variant {
     bool changesNothing = false;
     const char* told = nullptr;
     Lines along = {};
+    // What its screens then show of what it did (instead of the flow's), and the way there from the
+    // device list: judged once the user has left and come back.
+    std::vector<Shows> shows = {};
+    Lines backTo = {};
 };
 extern const std::vector<Variant> kVariants;
 // The variants as flows, each named "FLOW: VARIANT".

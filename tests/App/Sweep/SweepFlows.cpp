@@ -261,17 +261,6 @@ const Lines kJoinHome = {"wait-for Home-5G",        "tap Home-5G",
                          "tap ensureButton",        "wait-for 设置WIFI成功",
                          "alert 确定"};
 
-// The window of the holder's period password, on its detail screen: a pick stays there to be saved again.
-std::vector<Shows> windowShown(const std::string& address, const std::string& holder) {
-    std::vector<Shows> shown;
-    for (const bool end : {false, true})
-        for (const bool time : {false, true})
-            shown.push_back(viewShows(std::string("the window's ") + (end ? "end" : "start") + (time ? " time" : " day"),
-                                      std::string(end ? "end" : "start") + (time ? "TimeTimeButton" : "TimeDateButton"),
-                                      windowEdgeOf(address, holder, end, time), true));
-    return shown;
-}
-
 // A window a user picks on the four buttons of a window form: days and times unlike each other and
 // unlike those of any window the demo seeds around the machine's moment (within a month and a half, at
 // its minute), in the phone's zone. Each edge as "yyyy-MM-dd HH:mm", and the lines that pick them.

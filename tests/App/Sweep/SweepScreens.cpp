@@ -150,4 +150,15 @@ std::vector<Break> settingsShown(const Flow& flow, const Truth& truth, platform:
     return broken;
 }
 
+// The window of the holder's period password, on its detail screen: a pick stays there to be saved again.
+std::vector<Shows> windowShown(const std::string& address, const std::string& holder) {
+    std::vector<Shows> shown;
+    for (const bool end : {false, true})
+        for (const bool time : {false, true})
+            shown.push_back(viewShows(std::string("the window's ") + (end ? "end" : "start") + (time ? " time" : " day"),
+                                      std::string(end ? "end" : "start") + (time ? "TimeTimeButton" : "TimeDateButton"),
+                                      windowEdgeOf(address, holder, end, time), true));
+    return shown;
+}
+
 }  // namespace sweep

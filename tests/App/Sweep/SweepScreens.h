@@ -43,6 +43,9 @@ std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::
 // The lock's name on the account's device list, as the service holds it.
 std::function<std::string(const Truth&)> nameListed(const Account& account, std::string address);
 
+// The window of the holder's period password on its detail screen, each of its four buttons.
+std::vector<Shows> windowShown(const std::string& address, const std::string& holder);
+
 // The settings of the flow that show where the user is: those of its screens, or (`onList`) those of
 // the device list. With `mustShow`, a view of a setting that is not found is a break too.
 std::vector<Break> settingsShown(const Flow& flow, const Truth& truth, platform::ui::Driver& ui, bool onList,

@@ -5,6 +5,7 @@
 
 #include "App/DemoEnvironment.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -26,10 +27,19 @@ constexpr const char* kHolder = "小王";
 const Lines kPeriodHolder = {"clear sendLongTimePWPhoneNumberTF", "type sendLongTimePWPhoneNumberTF 13900002222",
                              "clear sendLongTimePWUserRemarkNameTF", std::string("type sendLongTimePWUserRemarkNameTF ") + kHolder};
 const Lines kPeriodSend = {"tap longTimePWSendButton", "wait-gone 发送密码"};
+// The holder's password's details, where its window shows.
+const Lines kPeriodDetails = {"tap 侧门", "wait-for 主页", "open HFBleLongTimePWListViewCtr", std::string("wait-for ") + kHolder,
+                              std::string("tap ") + kHolder, "wait-for 时效密码详情"};
+
+Variant shownOnItsDetails(Variant variant) {
+    variant.shows = windowShown(D::kSideLockAddress, kHolder);
+    variant.backTo = kPeriodDetails;
+    return variant;
+}
 
 Variant periodPreset(const Preset& preset) {
-    return {kPeriodFlow, preset.name.c_str(), joined({kPeriodHolder, {"tap " + preset.name}, kPeriodSend}),
-            {presetWindow(D::kSideLockAddress, kHolder, preset)}};
+    return shownOnItsDetails({kPeriodFlow, preset.name.c_str(), joined({kPeriodHolder, {"tap " + preset.name}, kPeriodSend}),
+                              {presetWindow(D::kSideLockAddress, kHolder, preset)}});
 }
 
 Variant periodPicked(const char* name, std::int64_t start, std::int64_t end, const char* refused = nullptr) {
@@ -40,8 +50,8 @@ Variant periodPicked(const char* name, std::int64_t start, std::int64_t end, con
                 .act = joined({kPeriodHolder, {"tap 自定义"}, from.lines, to.lines,
                                {"tap longTimePWSendButton", std::string("wait-for ") + refused, "alert 确定"}}),
                 .changesNothing = true, .told = refused};
-    return {kPeriodFlow, name, joined({kPeriodHolder, {"tap 自定义"}, from.lines, to.lines, kPeriodSend}),
-            {windowPicked(D::kSideLockAddress, kHolder, from.text, to.text)}};
+    return shownOnItsDetails({kPeriodFlow, name, joined({kPeriodHolder, {"tap 自定义"}, from.lines, to.lines, kPeriodSend}),
+                              {windowPicked(D::kSideLockAddress, kHolder, from.text, to.text)}});
 }
 
 const std::vector<Preset> kPresets = {{"一天", 1}, {"一周", 7}, {"一月", 0, 1}, {"一年", 0, 0, 1}};
@@ -96,6 +106,10 @@ std::vector<Flow> variantFlows() {
         flow.intent = variant.intent;
         if (variant.success) flow.success = variant.success;
         flow.along.insert(flow.along.end(), variant.along.begin(), variant.along.end());
+        if (!variant.shows.empty()) {
+            flow.shows = variant.shows;
+            flow.backTo = [lines = variant.backTo](const Truth&) { return lines; };
+        }
         flows.push_back(std::move(flow));
     }
     return flows;
