@@ -226,6 +226,19 @@ TEST(LockServiceProgramTest, ASeedFileWithABadUserIdIsReportedWithItsFileAndFiel
     EXPECT_NE(run.errors.find("users[1].user_id"), std::string::npos) << run.errors;
 }
 
+// A port that is no port number is refused saying what the option takes, before any seed is read.
+TEST(LockServiceProgramTest, APortThatIsNoPortNumberIsRefusedSayingWhatItTakes) {
+    for (const char* port : {"abc", "65536", "80.5", ""}) {
+        SCOPED_TRACE(port);
+        const auto run = runProgram({"--port", port}, 20);
+        EXPECT_EQ(run.status, 2) << run.errors;
+        EXPECT_NE(run.errors.find(std::string("--port: ") + port +
+                                  " is not a port number: give one from 0 to 65535, or 0 for a free one"),
+                  std::string::npos)
+            << run.errors;
+    }
+}
+
 // A second program on the port of a running one stops at once with status 1 and says why, instead of
 // serving half the connections from a database of its own.
 TEST(LockServiceProgramTest, ASecondProgramOnAPortInUseSaysSoAndExitsWithOne) {
