@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     lockservice::Options options;
     bool expired = false;
     std::string publicURL;
-    app.add_option("-p,--port", port, "Loopback port, 0 to 65535 (default 0: a free one, printed at the start)")
+    app.add_option("-p,--port", port,
+                   "Loopback port, 0 to 65535 (default 0: a free one, printed at the start)")
         ->check(CLI::Validator(
             [](const std::string& value) -> std::string {
                 const bool digits = !value.empty() && value.size() <= 5 &&

@@ -166,7 +166,7 @@ TEST_F(LockServiceRulesTest, APasswordChangeNeedsTheOldPasswordAndAValidLengthAn
 TEST_F(LockServiceRulesTest, ASeedWithAUserIdThatIsNotANumberIsRefusedWholeNamingTheField) {
     const std::pair<Json, std::string> cases[] = {
         {Json::array({{{"user_id", "x7"}}}), "users[0].user_id"},
-        {Json::array({{{"user_id", "8"}}, {{"user_id", "-8"}}}), "users[1].user_id"},
+        {Json::array({{{"user_id", "8"}, {"account", "a"}}, {{"user_id", "-8"}}}), "users[1].user_id"},
         {Json::array({{{"user_id", 8.5}}}), "users[0].user_id"},
         {Json::array({{{"account", "a"}}}), "users[0].user_id"},
         {Json::array({"8"}), "users[0]"},
@@ -204,7 +204,7 @@ TEST_F(LockServiceRulesTest, ASeedIsStoredInOneCommit) {
     service.seed({{"users", {{{"user_id", "8"}, {"account", "13900000000"}, {"password", "secret-8"}}}},
                   {"locks",
                    {{{"lock_id", "9"}, {"address", "10.0.0.9"}, {"owner", "8"}, {"name", "前门"}},
-                    {{"lock_id", "10"}, {"address", "10.0.0.10"}, {"owner", "1"}, {"members", {member}}}}},
+                    {{"lock_id", "10"}, {"address", "10.0.0.10"}, {"owner", "7"}, {"members", {member}}}}},
                   {"gateways", {{{"node_id", "31"}, {"node_no", "10.9.0.1"}, {"owner", "8"}}}},
                   {"unlock_records", {{{"lock_id", "9"}, {"op_time", 1000}, {"op_way", 0}}}}});
     service.withDatabase([](SQLite::Database& db) { sqlite3_commit_hook(db.getHandle(), nullptr, nullptr); });
