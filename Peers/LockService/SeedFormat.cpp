@@ -331,7 +331,8 @@ class SeedCheck {
   private:
     void checkEntry(const Json& entry, const std::string& place, const ListForm& form) {
         const auto at = [&](const std::string& key) { return place.empty() ? key : place + "." + key; };
-        for (const auto& [key, value] : entry.items()) {
+        for (const auto& item : entry.items()) {
+            const auto& key = item.key();
             const auto known = [&](const auto& k) { return k.name == key; };
             if (std::any_of(form.keys.begin(), form.keys.end(), known) ||
                 std::any_of(form.lists.begin(), form.lists.end(), known))
