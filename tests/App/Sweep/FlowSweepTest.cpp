@@ -2101,6 +2101,16 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
                 << paced.name << " is set off by " << name << ", which is no flow";
 }
 
+// The sweep's world is a seed the service takes as it stands: its ids each once, each naming a user or
+// a lock it holds. Refused, every flow would fail at its start and none would say why.
+TEST_F(SweepTablesTest, TheWorldIsASeedTheServiceTakes) {
+    constexpr std::int64_t kNowMillis = 1'800'000'000'000;
+    auto seed = DemoEnvironment::seed(kNowMillis);
+    amendWorld(seed, kNowMillis);
+    lockservice::LockService service;
+    EXPECT_NO_THROW(service.seed(seed));
+}
+
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
                          [](const ::testing::TestParamInfo<Flow>& info) {
                              return "flow" + std::to_string(info.index);
