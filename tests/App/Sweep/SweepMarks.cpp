@@ -192,8 +192,8 @@ std::function<std::optional<Lines>(const Truth&, const Flow&)> onTab(const char*
     };
 }
 
-// The row's name among the names: the one a text of the row starts with, whole or before the role the
-// device list adds (" (管理员)"); the longest when several do.
+// The row's name among the names: a text of the row, whole or before the role the device list adds
+// (" (管理员)"); the longest when several are.
 std::optional<std::string> rowName(const std::string& row, const MarkedRows& rows) {
     std::optional<std::string> found;
     for (const auto& [name, looks] : rows) {
@@ -204,12 +204,13 @@ std::optional<std::string> rowName(const std::string& row, const MarkedRows& row
     return found;
 }
 
-// Whether the row carries the look: "*", a selected row; a text or an image as printed, whole.
+// Whether the row carries the look: "*", a selected row; a text (quoted) or an image as printed, whole
+// ("image TTV_dev_list_wifi_1" is no part of a "…_10").
 bool carries(const std::string& row, const std::string& look) {
     if (look == kSelected) return row.rfind(kSelected, 0) == 0;
     for (auto at = row.find(look); at != std::string::npos; at = row.find(look, at + 1)) {
         const auto end = at + look.size();
-        if (end == row.size() || row[end] == ' ' || row[end] == '"' || look.back() == '"') return true;
+        if (look.back() == '"' || end == row.size() || row[end] == ' ') return true;
     }
     return false;
 }

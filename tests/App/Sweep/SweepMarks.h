@@ -37,7 +37,7 @@ struct Mark {
 extern const std::vector<Mark> kMarks;
 const Mark* markNamed(const std::string& name);
 
-// The rows each mark's list must carry, read now: by the mark's name.
+// The rows the lists of the marks kept on failure must carry, read now: by the mark's name.
 std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flow);
 
 // The marks whose list the screen dump shows, judged against the truth (those read only once pulled
