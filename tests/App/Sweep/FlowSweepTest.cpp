@@ -1605,7 +1605,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         const auto left = "once the user left the screen";
         backToList();
         auto broken = settingsShown(flow(), truth(), session->driver(), true, true, left);
-        for (auto& b : marksShown(flow(), truth(), session->dump(), false, {}, left)) broken.push_back(std::move(b));
+        for (auto& b : marksShown(flow(), truth(), session->dump(), false, {}, left))
+            broken.push_back(std::move(b));
         for (const auto& name : flow().marks) {
             const auto* mark = markNamed(name);
             const auto to = mark ? mark->to(truth(), flow()) : std::nullopt;
@@ -1613,11 +1614,13 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             backToList();
             std::string failed;
             if (!run(*to, failed)) {
-                broken.push_back({"the list of " + name + " could not be reached again", failed + "\n" + session->dump()});
+                broken.push_back(
+                    {"the list of " + name + " could not be reached again", failed + "\n" + session->dump()});
                 continue;
             }
             drain(now());
-            for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(), left)) broken.push_back(std::move(b));
+            for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(), left))
+                broken.push_back(std::move(b));
         }
         if (std::none_of(flow().shows.begin(), flow().shows.end(), [](const Shows& s) { return !s.view.empty(); }))
             return broken;
@@ -1731,7 +1734,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
-    for (const auto& b : screenDisagrees(true)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagrees(true))
+        ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
@@ -2131,7 +2135,8 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
                 << paced.name << " is set off by " << name << ", which is no flow";
     // A mark misnamed would be read nowhere.
     for (const auto& flow : kFlows)
-        for (const auto& mark : flow.marks) EXPECT_TRUE(markNamed(mark)) << flow.name << " reads " << mark << ", which is no mark";
+        for (const auto& mark : flow.marks)
+            EXPECT_TRUE(markNamed(mark)) << flow.name << " reads " << mark << ", which is no mark";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),

@@ -43,16 +43,17 @@ std::vector<std::pair<std::string, std::string>> namedRows(const Truth& truth, c
 // each with what follows the tab in `more`, a column of the lock `l`, its profile `p` and the user `u`.
 std::vector<std::pair<std::string, std::string>> listedLocks(const Truth& truth, const Account& account,
                                                              const std::string& more) {
-    return namedRows(truth,
-                     "SELECT COALESCE(NULLIF(COALESCE(r.remark_name, json_extract(p.info, '$.remark_name')), ''),"
-                     " l.address) || char(9) || " +
-                         more +
-                         " FROM users u JOIN locks l"
-                         " LEFT JOIN lock_members m ON m.lock_id = l.lock_id AND m.user_id = u.user_id"
-                         " LEFT JOIN lock_profiles p ON p.lock_id = l.lock_id"
-                         " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
-                         " WHERE u.account = ? AND (l.owner = u.user_id OR m.user_id IS NOT NULL)",
-                     account.mobile);
+    return namedRows(
+        truth,
+        "SELECT COALESCE(NULLIF(COALESCE(r.remark_name, json_extract(p.info, '$.remark_name')), ''),"
+        " l.address) || char(9) || " +
+            more +
+            " FROM users u JOIN locks l"
+            " LEFT JOIN lock_members m ON m.lock_id = l.lock_id AND m.user_id = u.user_id"
+            " LEFT JOIN lock_profiles p ON p.lock_id = l.lock_id"
+            " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
+            " WHERE u.account = ? AND (l.owner = u.user_id OR m.user_id IS NOT NULL)",
+        account.mobile);
 }
 
 // The network a device is on, on its Wi-Fi list: every network it sees, and the one it is on, the only
@@ -75,7 +76,8 @@ MarkedRows firstUsed(const Truth& truth, const Flow& flow) {
                                    " AND f.lock_id = l.lock_id)");
     MarkedRows rows;
     for (const auto& [name, favourite] : locks)
-        rows[name] = favourite == "1" && locks.size() > 1 ? std::vector<std::string>{kSelected} : std::vector<std::string>{};
+        rows[name] = favourite == "1" && locks.size() > 1 ? std::vector<std::string>{kSelected}
+                                                          : std::vector<std::string>{};
     return rows;
 }
 
@@ -83,10 +85,11 @@ MarkedRows firstUsed(const Truth& truth, const Flow& flow) {
 // with what follows the tab in `more`, a column of the gateway `g`.
 std::vector<std::pair<std::string, std::string>> listedGateways(const Truth& truth, const Account& account,
                                                                 const std::string& more) {
-    return namedRows(truth,
-                     "SELECT COALESCE(NULLIF(json_extract(g.info, '$.remark_name'), ''), g.node_no) || char(9) || " +
-                         more + " FROM gateways g JOIN users u ON u.user_id = g.owner WHERE u.account = ?",
-                     account.mobile);
+    return namedRows(
+        truth,
+        "SELECT COALESCE(NULLIF(json_extract(g.info, '$.remark_name'), ''), g.node_no) || char(9) || " +
+            more + " FROM gateways g JOIN users u ON u.user_id = g.owner WHERE u.account = ?",
+        account.mobile);
 }
 
 // No gateway is picked on the gateway list: a row the user tapped shows as any other once he is back.
@@ -98,7 +101,8 @@ MarkedRows noGatewayPicked(const Truth& truth, const Flow& flow) {
 
 // Whether a network state the service lists is the text of a whole number, and which.
 std::optional<long long> wholeNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoll(text);
 }
@@ -107,7 +111,8 @@ std::optional<long long> wholeNumber(const std::string& text) {
 // it; a state it does not tell apart is not judged.
 MarkedRows lockNetworkState(const Truth& truth, const Flow& flow) {
     MarkedRows rows;
-    for (const auto& [name, status] : listedLocks(truth, flow.account, "IFNULL(json_extract(p.info, '$.comu_status'), '')")) {
+    for (const auto& [name, status] :
+         listedLocks(truth, flow.account, "IFNULL(json_extract(p.info, '$.comu_status'), '')")) {
         const auto state = wholeNumber(status);
         if (status.empty() || state == 1)
             rows[name] = {kLockOffline};
@@ -129,9 +134,10 @@ std::vector<std::string> signalAt(const std::string& level) {
 // offline; a state it does not tell apart is not judged.
 MarkedRows gatewayNetworkState(const Truth& truth, const Flow& flow) {
     MarkedRows rows;
-    for (const auto& [name, state] : listedGateways(truth, flow.account,
-                                                    "IFNULL(json_extract(g.info, '$.comu_status'), '') || ' ' ||"
-                                                    " IFNULL(json_extract(g.info, '$.wifi_rssi'), '')")) {
+    for (const auto& [name, state] :
+         listedGateways(truth, flow.account,
+                        "IFNULL(json_extract(g.info, '$.comu_status'), '') || ' ' ||"
+                        " IFNULL(json_extract(g.info, '$.wifi_rssi'), '')")) {
         const auto status = state.substr(0, state.find(' '));
         if (status == "01")
             rows[name] = {kGatewayOffline};
@@ -144,24 +150,28 @@ MarkedRows gatewayNetworkState(const Truth& truth, const Flow& flow) {
 // The flow's gateway on its details, as they read it when they open: its number's row offline, else at
 // its signal level.
 MarkedRows gatewayDetailsState(const Truth& truth, const Flow& flow) {
-    const auto states = serviceColumn(truth,
-                                      "SELECT IFNULL(json_extract(info, '$.comu_status'), '') || ' ' ||"
-                                      " IFNULL(json_extract(info, '$.wifi_rssi'), '') FROM gateways WHERE node_no = ?",
-                                      flow.device);
+    const auto states =
+        serviceColumn(truth,
+                      "SELECT IFNULL(json_extract(info, '$.comu_status'), '') || ' ' ||"
+                      " IFNULL(json_extract(info, '$.wifi_rssi'), '') FROM gateways WHERE node_no = ?",
+                      flow.device);
     if (states.empty()) return {};
     const auto& state = states.front();
-    return {{"网关编码:", state.substr(0, state.find(' ')) == "01" ? std::vector<std::string>{kGatewayOffline}
-                                                                   : signalAt(state.substr(state.find(' ') + 1))}};
+    return {{"网关编码:", state.substr(0, state.find(' ')) == "01"
+                              ? std::vector<std::string>{kGatewayOffline}
+                              : signalAt(state.substr(state.find(' ') + 1))}};
 }
 
 // From the device list, pulled afresh, to the details of the flow's gateway, by the name its list shows
 // it by; none when the service lists no such gateway.
 std::optional<Lines> toGatewayDetails(const Truth& truth, const Flow& flow) {
-    const auto names = serviceColumn(
-        truth, "SELECT COALESCE(NULLIF(json_extract(info, '$.remark_name'), ''), node_no) FROM gateways WHERE node_no = ?",
-        flow.device);
+    const auto names = serviceColumn(truth,
+                                     "SELECT COALESCE(NULLIF(json_extract(info, '$.remark_name'), ''), "
+                                     "node_no) FROM gateways WHERE node_no = ?",
+                                     flow.device);
     if (names.empty()) return std::nullopt;
-    return Lines{"?tap 网关列表", "refresh", "scroll-to " + names.front(), "tap " + names.front(), "wait-for WiFi设置"};
+    return Lines{"?tap 网关列表", "refresh", "scroll-to " + names.front(), "tap " + names.front(),
+                 "wait-for WiFi设置"};
 }
 
 // From the device list to the Wi-Fi list of the flow's device: a gateway's through its details, a lock's
@@ -174,9 +184,16 @@ std::optional<Lines> toWifiList(const Truth& truth, const Flow& flow) {
         const auto locks = locksOf(*truth.service, flow.account.mobile);
         const auto lock = locks.find(flow.device);
         if (lock == locks.end()) return std::nullopt;
-        to = Lines{"?tap 门锁列表",     "scroll-to " + lock->second, "tap " + lock->second, "wait-for 主页",
-                   "tap 设置",          "wait-for 门锁设置",         "scroll wifi设置",     "tap wifi设置",
-                   "wait-for WiFi设置说明", "tap ensureButton"};
+        to = Lines{"?tap 门锁列表",
+                   "scroll-to " + lock->second,
+                   "tap " + lock->second,
+                   "wait-for 主页",
+                   "tap 设置",
+                   "wait-for 门锁设置",
+                   "scroll wifi设置",
+                   "tap wifi设置",
+                   "wait-for WiFi设置说明",
+                   "tap ensureButton"};
     }
     to->insert(to->end(), {"wait-for 获取WIFI列表成功", "alert 确定"});
     return to;
@@ -236,7 +253,8 @@ std::vector<std::string> rowsInView() {
                 auto cell = std::dynamic_pointer_cast<TableViewCell>(sub);
                 if (!cell || !cell->isShown()) continue;
                 const Rect frame = cell->frameInWindow();
-                if (uncoveredInList(*cell, frame.intersection(clip)).height() < frame.height() - 0.5) continue;
+                if (uncoveredInList(*cell, frame.intersection(clip)).height() < frame.height() - 0.5)
+                    continue;
                 auto row = dumpView(cell);
                 std::replace(row.begin(), row.end(), '\n', ' ');
                 rows.push_back(row.substr(std::min(row.find_first_not_of(' '), row.size())));
@@ -290,7 +308,8 @@ const std::vector<Mark> kMarks = {
     {.name = "the first-used lock on its own screen",
      .screens = {"HFSetFirstUsedLockerViewCtr"},
      .to = [](const Truth&, const Flow&) -> std::optional<Lines> {
-         return Lines{"?tap 门锁列表", "tap setFirstUsedLockerButton", "wait-for 设置常用锁后，每次登陆可以直接进入该锁主页"};
+         return Lines{"?tap 门锁列表", "tap setFirstUsedLockerButton",
+                      "wait-for 设置常用锁后，每次登陆可以直接进入该锁主页"};
      },
      .looks = {kSelected},
      .rows = firstUsed},
@@ -332,7 +351,8 @@ std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flo
 }
 
 std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::string& dump, bool failed,
-                              const std::map<std::string, MarkedRows>& atFirstTouch, const std::string& when) {
+                              const std::map<std::string, MarkedRows>& atFirstTouch,
+                              const std::string& when) {
     std::vector<Break> broken;
     std::optional<std::vector<std::string>> shown;
     for (const auto& mark : kMarks) {
@@ -343,14 +363,16 @@ std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::s
         if (!wrong.empty() && failed && mark.keptOnFailure && before != atFirstTouch.end() &&
             misplaced(mark, *shown, before->second).empty())
             wrong.clear();
-        if (!wrong.empty()) broken.push_back({"the list shows " + mark.name + " otherwise than held " + when, wrong});
+        if (!wrong.empty())
+            broken.push_back({"the list shows " + mark.name + " otherwise than held " + when, wrong});
     }
     return broken;
 }
 
-std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth& truth, const std::string& dump,
-                                const std::string& when) {
-    if (!screenShown(dump, mark.screens)) return {{"the list of " + mark.name + " does not show " + when, dump}};
+std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth& truth,
+                                const std::string& dump, const std::string& when) {
+    if (!screenShown(dump, mark.screens))
+        return {{"the list of " + mark.name + " does not show " + when, dump}};
     const auto wrong = misplaced(mark, rowsInView(), mark.rows(truth, flow));
     if (wrong.empty()) return {};
     return {{"the list shows " + mark.name + " otherwise than held " + when, wrong + "\n" + dump}};

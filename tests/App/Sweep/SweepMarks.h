@@ -45,7 +45,7 @@ std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flo
 std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::string& dump, bool failed,
                               const std::map<std::string, MarkedRows>& atFirstTouch, const std::string& when);
 // The mark's list, which the dump must show (reached by its `to`), judged against the truth.
-std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth& truth, const std::string& dump,
-                                const std::string& when);
+std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth& truth,
+                                const std::string& dump, const std::string& when);
 
 }  // namespace sweep
