@@ -51,6 +51,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepMarks.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
@@ -608,6 +609,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         actAnnouncements = announcements.size();
         textsComposed.clear();
         watchingSuccess = true;
+        marksAtFirstTouch = markedRows(truth(), flow());
     }
 
     // The steps of the flow's clean run, from its first touch on, in the order they came.
@@ -1046,7 +1048,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // Back to the device list as the user goes: the back button, and yes to a question on the way;
-    // from the sign-in screen, by signing in again.
+    // from the sign-in screen, by signing in again; from the home of the first-used lock that the list
+    // opened at the sign-in, which has no way back, by its menu's list.
     void backToList() {
         std::string failed;
         if (!session->driver().exists("设备列表") && session->driver().exists("passwordField"))
@@ -1062,6 +1065,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             runFor(1);
         }
+        if (!session->driver().exists("设备列表") && session->run("tap rightActionButton").ok &&
+            session->run("tap 锁列表").ok)
+            runFor(2);
     }
 
     // The paced work of this flow (`kPaced`), watched past its pace after the clean run: the act done
@@ -1326,7 +1332,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
         for (auto& b : othersChanged(othersBefore)) c.broken.push_back(std::move(b));
-        for (auto& b : screenDisagrees()) c.broken.push_back(std::move(b));
+        for (auto& b : screenDisagrees(c.success)) c.broken.push_back(std::move(b));
         // A status the lock sends once it has carried the command out (a key handed out before, a door
         // that opened again) is one the flow goes on from, unless its rules say otherwise.
         if (!c.success && std::any_of(armed.begin(), armed.end(), [](const Armed& a) {
@@ -1475,7 +1481,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (after[i] != before[i])
                 broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
-        for (auto& b : screenDisagrees()) broken.push_back(std::move(b));
+        for (auto& b : screenDisagrees(false)) broken.push_back(std::move(b));
         if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
         if (accepting.empty() &&
             std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
@@ -1580,19 +1586,45 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return strike.step.kind != Step::FirstTouch && strike.step.at >= clean.successAt;
     }
 
-    // --- The settings the screens show (Flow::shows).
-    // The screen as it stands, its alerts closed: each view of a setting on show shows it as held.
-    std::vector<Break> screenDisagrees() {
-        return settingsShown(flow(), truth(), session->driver(), false, false, "as the case left the screen");
+    // --- The settings the screens show (Flow::shows) and the marks their lists show (kMarks).
+    // The screen as it stands, its alerts closed: each view of a setting on show shows it as held, and
+    // each list of a mark on show carries it on the rows the truth says (after a failure, a list that
+    // keeps what it read may show the truth of the first touch).
+    std::vector<Break> screenDisagrees(bool succeeded) {
+        const auto when = "as the case left the screen";
+        auto broken = settingsShown(flow(), truth(), session->driver(), false, false, when);
+        for (auto& b : marksShown(flow(), truth(), session->dump(), !succeeded, marksAtFirstTouch, when))
+            broken.push_back(std::move(b));
+        return broken;
     }
-    // The user leaves to the device list and comes back (where the flow resumes): the list, and then
-    // every view of a setting of the flow's screens, show each setting as held.
+    // The user leaves to the device list and comes back: the list shows its settings and marks as
+    // held; each list of a mark of the flow, reached from there, carries it as held; and then every view
+    // of a setting of the flow's screens shows it as held.
     std::vector<Break> screenDisagreesAgain() {
-        if (flow().shows.empty()) return {};
+        if (flow().shows.empty() && flow().marks.empty()) return {};
+        const auto left = "once the user left the screen";
         backToList();
-        auto broken = settingsShown(flow(), truth(), session->driver(), true, true, "once the user left the screen");
+        auto broken = settingsShown(flow(), truth(), session->driver(), true, true, left);
+        for (auto& b : marksShown(flow(), truth(), session->dump(), false, {}, left))
+            broken.push_back(std::move(b));
+        for (const auto& name : flow().marks) {
+            const auto* mark = markNamed(name);
+            const auto to = mark ? mark->to(truth(), flow()) : std::nullopt;
+            if (!to) continue;
+            backToList();
+            std::string failed;
+            if (!run(*to, failed)) {
+                broken.push_back(
+                    {"the list of " + name + " could not be reached again", failed + "\n" + session->dump()});
+                continue;
+            }
+            drain(now());
+            for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(), left))
+                broken.push_back(std::move(b));
+        }
         if (std::none_of(flow().shows.begin(), flow().shows.end(), [](const Shows& s) { return !s.view.empty(); }))
             return broken;
+        backToList();
         std::string failed;
         const auto back = flow().backTo ? flow().backTo(truth()) : flow().resume.empty() ? flow().to : flow().resume;
         if (!run(back, failed)) {
@@ -1607,7 +1639,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // Coming back is judged after the first case of each kind of fault (the lock's statuses carried
     // out apart from the refusals).
     bool comesBackAfter(const std::vector<Strike>& strikes) {
-        if (flow().shows.empty() || strikes.size() != 1) return false;
+        if ((flow().shows.empty() && flow().marks.empty()) || strikes.size() != 1) return false;
         return screensSampled.insert({strikes.front().fault, strikes.front().carriedOut}).second;
     }
     std::set<std::pair<Fault, bool>> screensSampled;
@@ -1647,6 +1679,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     CleanRun clean;
     std::vector<Deeper> deeper;
     std::set<std::pair<Step::Kind, std::string>> deeperWhats;
+    std::map<std::string, MarkedRows> marksAtFirstTouch;  // the rows each mark's list was to carry then
     std::vector<Secret> secrets;  // those the case handles
     std::set<std::string> leaked;  // the leaks told in the case
 };
@@ -1701,7 +1734,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
-    for (const auto& b : screenDisagrees()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagrees(true))
+        ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
@@ -2099,6 +2133,10 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
             EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
                                     [&](const Flow& flow) { return flow.name == std::string(name); }))
                 << paced.name << " is set off by " << name << ", which is no flow";
+    // A mark misnamed would be read nowhere.
+    for (const auto& flow : kFlows)
+        for (const auto& mark : flow.marks)
+            EXPECT_TRUE(markNamed(mark)) << flow.name << " reads " << mark << ", which is no mark";
 }
 
 // The sweep's world is a seed the service takes as it stands: its ids each once, each naming a user or

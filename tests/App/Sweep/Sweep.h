@@ -235,6 +235,10 @@ struct Flow {
     // From the device list back to where its settings show, as the world now names things (a lock
     // renamed by the case); `resume`, else `to`, when null.
     std::function<Lines(const Truth&)> backTo = nullptr;
+    // The marks whose lists the user reaches from the device list to read after the clean run and
+    // the first case of each kind of fault (kMarks, SweepMarks.cpp, by name): those the act may
+    // change. Every mark whose list shows as a case ends is read then too.
+    std::vector<std::string> marks = {};
 };
 extern const std::vector<Flow> kFlows;
 
