@@ -842,6 +842,38 @@ Typing remarking(const char* flow, const char* what, const char* remarks, const 
             }};
 }
 
+// What a search finds, listed late (past the first page of a list without a search): the demo user's
+// lock and gateway named by the text a flow's seed or a typing types, after this mark.
+constexpr const char* kFound = "搜得";
+constexpr const char* kSearchedLock = "10.1.8.7";
+constexpr const char* kSearchedGateway = "10.1.7.21";
+
+void lockNamedFor(DemoEnvironment& demo, const std::string& typed) {
+    demo.service()->withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "INSERT OR REPLACE INTO lock_remarks (lock_id, user_id, remark_name)"
+                                " SELECT lock_id, owner, ? FROM locks WHERE address = ?");
+        q.bind(1, kFound + typed);
+        q.bind(2, kSearchedLock);
+        q.exec();
+    });
+}
+
+void gatewayNamedFor(DemoEnvironment& demo, const std::string& typed) {
+    demo.service()->withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "UPDATE gateways SET info = json_set(info, '$.remark_name', ?) WHERE node_no = ?");
+        q.bind(1, kFound + typed);
+        q.bind(2, kSearchedGateway);
+        q.exec();
+    });
+}
+
+// A search for the text typed into the field shows the device named by it.
+Typing searching(const char* flow, const char* field, void (*named)(DemoEnvironment&, const std::string&)) {
+    return {flow, {{field, FieldKind::Name}},
+            [=](const Held& h) { return std::vector<Intent>{shownOnScreen(kFound + held(h, field))}; },
+            [=](DemoEnvironment& demo, const Held& h) { named(demo, held(h, field)); }};
+}
+
 // The demo user's account is the number typed, and signs in with the password typed.
 void accountAsTyped(DemoEnvironment& demo, const Held& h) {
     auto& service = *demo.service();
@@ -935,6 +967,8 @@ const std::vector<Typing> kTypings = {
      }},
     remarking("change a family member's remark", "the lock's members", kMemberRemarks, "李四"),
     remarking("change a door card's remark", "the lock's cards", kCardRemarks, "门卡2"),
+    searching("search the locks", "searchBarTf", lockNamedFor),
+    searching("search the gateways", "textField", gatewayNamedFor),
     {"sign in", {{"iphoneField", FieldKind::Mobile}, {"passwordField", FieldKind::AccountPassword}},
      [](const Held& h) { return std::vector<Intent>{signedInAs(held(h, "iphoneField"), held(h, "passwordField"), kDemoUser.lock)}; },
      accountAsTyped},
@@ -1012,6 +1046,14 @@ Flow remarkSaved(const char* name, const char* startsWhere, const char* remarks)
             .effect = {serviceRows("the remarks on the service", remarks, D::kLockAddress)}};
 }
 
+// A search on a list's own screen for the name of a device listed late, which it finds.
+Flow search(const char* name, Lines to, const char* field, const std::string& typed,
+            void (*named)(DemoEnvironment&, const std::string&)) {
+    return {.name = name, .to = std::move(to), .act = {typeLine(field, typed), std::string("wait-for ") + kFound},
+            .success = kFound, .device = D::kLockAddress,
+            .seed = [=](DemoEnvironment& demo) { named(demo, typed); }};
+}
+
 // Signing in as the demo user from the sign-in screen, once signed out.
 Flow signingIn() {
     return {.name = "sign in",
@@ -1029,6 +1071,8 @@ Flow signingIn() {
 const std::vector<Flow> kTypedOnly = {
     ownPeriodPassword(), addFamilyMember("13900139004", "赵六"), signingIn(),
     remarkSaved("change a family member's remark", "remove a family member", kMemberRemarks),
-    remarkSaved("change a door card's remark", "delete a door card", kCardRemarks)};
+    remarkSaved("change a door card's remark", "delete a door card", kCardRemarks),
+    search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "晾衣间", lockNamedFor),
+    search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "露台", gatewayNamedFor)};
 
 }  // namespace sweep

@@ -549,6 +549,12 @@ Intent signedInAs(std::string mobile, std::string password, std::string lock) {
             }};
 }
 
+Intent shownOnScreen(std::string text) {
+    return {"the screen shows " + text, [text = std::move(text)](const Truth&) -> Check {
+                return [text](const Truth& truth) { return unless(truth.shown(text), "it does not"); };
+            }};
+}
+
 Intent runsVersion(std::string address, int version) {
     return {"the lock runs version " + std::to_string(version) + ", and the service knows it",
             [address = std::move(address), version](const Truth&) -> Check {

@@ -122,6 +122,8 @@ Intent joinedNetwork(std::string address, std::string ssid, std::string password
 // The account of that number is signed in: the phone holds a session the service issued it, keeps
 // the password as typed in its secure store, and the device list shows the lock.
 Intent signedInAs(std::string mobile, std::string password, std::string lock);
+// The screen on show holds the text (a search's result).
+Intent shownOnScreen(std::string text);
 // The lock runs the version, and the service has been told.
 Intent runsVersion(std::string address, int version);
 // The fields of the device's advertisement named (kAdvertised) as the service was told them: its row
