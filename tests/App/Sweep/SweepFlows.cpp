@@ -1050,7 +1050,7 @@ Flow remarkSaved(const char* name, const char* startsWhere, const char* remarks)
 Flow search(const char* name, Lines to, const char* field, const std::string& typed,
             void (*named)(DemoEnvironment&, const std::string&)) {
     return {.name = name, .to = std::move(to), .act = {typeLine(field, typed), std::string("wait-for ") + kFound},
-            .success = kFound, .device = D::kLockAddress,
+            .success = kFound, .device = D::kLockAddress, .effect = {},
             .seed = [=](DemoEnvironment& demo) { named(demo, typed); }};
 }
 
