@@ -336,8 +336,8 @@ std::string typedBy(const Flow& flow, const std::string& field);
 std::vector<Intent> intentsOf(const Flow& flow);
 // Flows only the typing check and the taps run, for fields no flow of `kFlows` types into: a period
 // password's own digits (the swept flow lets the service draw them), a family member's number and
-// remark, the sign-in's number and password, a member's and a card's remark on their detail screens,
-// and the searches of the device and gateway lists.
+// remark, the sign-in's number and password, the remarks saved on the detail screens the swept flows
+// pass, and the searches of the device and gateway lists.
 extern const std::vector<Flow> kTypedOnly;
 // The user's own page, then the settings' "退出登录", from wherever the user stands, to its success
 // closed: the sign-in screen shows.

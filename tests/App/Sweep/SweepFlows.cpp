@@ -205,6 +205,10 @@ constexpr const char* kMemberRemarks =
 constexpr const char* kCardRemarks =
     "SELECT IFNULL(name, card_num) || ': ' || IFNULL(remark_name, '') FROM cards JOIN locks USING (lock_id)"
     " WHERE address = ?";
+// The holders of a lock's keypad passwords, by kind and number ("3/1: 王工").
+constexpr const char* kKeypadHolders =
+    "SELECT pwd_type || '/' || pwd_no || ': ' || IFNULL(pwd_user_name, '') FROM keypad_passwords JOIN locks"
+    " USING (lock_id) WHERE address = ?";
 
 // The account behind the number the grant and the family member's flows type (and the mobile the
 // typed runs keep): one with no key to any lock.
@@ -836,9 +840,10 @@ Typing joining(const char* flow, const std::string& address) {
 }
 
 // The remark of the member or the card of "前门" named (the key of `remarks`' rows) as typed.
-Typing remarking(const char* flow, const char* what, const char* remarks, const char* key) {
-    return {flow, {{"remarkFiled", FieldKind::Name}}, [=](const Held& h) {
-                return std::vector<Intent>{remarkBecomes(what, remarks, D::kLockAddress, key, held(h, "remarkFiled"))};
+Typing remarking(const char* flow, const char* field, const char* what, const char* remarks, const char* address,
+                 const char* key) {
+    return {flow, {{field, FieldKind::Name}}, [=](const Held& h) {
+                return std::vector<Intent>{remarkBecomes(what, remarks, address, key, held(h, field))};
             }};
 }
 
@@ -965,8 +970,13 @@ const std::vector<Typing> kTypings = {
              " JOIN users u ON u.user_id = m.user_id WHERE address = ?",
              D::kLockAddress, held(h, "iphoneField") + " " + held(h, "remarkFiled"))};
      }},
-    remarking("change a family member's remark", "the lock's members", kMemberRemarks, "李四"),
-    remarking("change a door card's remark", "the lock's cards", kCardRemarks, "门卡2"),
+    remarking("change a family member's remark", "remarkFiled", "the lock's members", kMemberRemarks, D::kLockAddress,
+              "李四"),
+    remarking("change a door card's remark", "remarkFiled", "the lock's cards", kCardRemarks, D::kLockAddress, "门卡2"),
+    remarking("change a member's remark on a Bluetooth-only lock", "remarkNameField", "the lock's members",
+              kMemberRemarks, D::kSideLockAddress, "张三"),
+    remarking("change a period password's holder", "longTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
+              kKeypadHolders, D::kSideLockAddress, "3/1"),
     searching("search the locks", "searchBarTf", lockNamedFor),
     searching("search the gateways", "textField", gatewayNamedFor),
     {"sign in", {{"iphoneField", FieldKind::Mobile}, {"passwordField", FieldKind::AccountPassword}},
@@ -1036,14 +1046,19 @@ Flow ownPeriodPassword() {
     return flow;
 }
 
-// A remark saved on the detail screen the swept flow named starts on (a family member's, a door card's).
-Flow remarkSaved(const char* name, const char* startsWhere, const char* remarks) {
-    return {.name = name,
-            .to = swept(startsWhere).to,
-            .act = {"clear remarkFiled", typeLine("remarkFiled", "备注 1"), "tap footerSaveButtonTwo", "wait-for 修改成功",
-                    "alert 确定"},
-            .success = "修改成功", .device = D::kLockAddress,
-            .effect = {serviceRows("the remarks on the service", remarks, D::kLockAddress)}};
+// A remark typed into the field of a detail screen a swept flow reaches (`to`) and saved, to its success.
+Flow remarkSaved(const char* name, Lines to, const char* field, Lines save, const char* success, const char* address,
+                 const char* remarks) {
+    Lines act = {std::string("clear ") + field, typeLine(field, "备注 1")};
+    act.insert(act.end(), save.begin(), save.end());
+    return {.name = name, .to = std::move(to), .act = std::move(act), .success = success, .device = address,
+            .effect = {serviceRows("the remarks on the service", remarks, address)}};
+}
+
+// The swept flow's way to its first touch, less its last lines (those past the screen wanted).
+Lines toOf(const std::string& flow, std::size_t less = 0) {
+    const auto& to = swept(flow).to;
+    return Lines(to.begin(), to.end() - std::ptrdiff_t(less));
 }
 
 // A search on a list's own screen for the name of a device listed late, which it finds.
@@ -1070,8 +1085,15 @@ Flow signingIn() {
 
 const std::vector<Flow> kTypedOnly = {
     ownPeriodPassword(), addFamilyMember("13900139004", "赵六"), signingIn(),
-    remarkSaved("change a family member's remark", "remove a family member", kMemberRemarks),
-    remarkSaved("change a door card's remark", "delete a door card", kCardRemarks),
+    remarkSaved("change a family member's remark", toOf("remove a family member"), "remarkFiled",
+                {"tap footerSaveButtonTwo", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, kMemberRemarks),
+    remarkSaved("change a door card's remark", toOf("delete a door card"), "remarkFiled",
+                {"tap footerSaveButtonTwo", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, kCardRemarks),
+    remarkSaved("change a member's remark on a Bluetooth-only lock", toOf("remove a member", 2), "remarkNameField",
+                {"tap 保存", "wait-for 编辑成功", "alert 确定"}, "编辑成功", D::kSideLockAddress, kMemberRemarks),
+    remarkSaved("change a period password's holder", toOf("delete a period password"),
+                "longTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 时效密码详情"}, "gone 时效密码详情",
+                D::kSideLockAddress, kKeypadHolders),
     search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "晾衣间", lockNamedFor),
     search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "露台", gatewayNamedFor)};
 
