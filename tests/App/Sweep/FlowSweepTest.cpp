@@ -2348,7 +2348,7 @@ TEST_F(SweepTablesTest, EveryInputIsReadBackFromItsLineAsTyped) {
             ASSERT_TRUE(typed) << input.typed;
             EXPECT_EQ(typed->field, "field");
             EXPECT_EQ(typed->text, input.typed);
-            for (const auto& [verb, read] : {std::pair{"tap ", Kind::Tap}, {"wait-for ", Kind::WaitFor}}) {
+            for (const auto& [verb, read] : {std::pair{"tap ", Kind::Tap}, std::pair{"wait-for ", Kind::WaitFor}}) {
                 const auto parsed = parseTerminalCommand(verb + terminalText(input.typed));
                 ASSERT_TRUE(parsed.command) << verb << input.typed << ": " << parsed.error;
                 EXPECT_EQ(parsed.command->kind, read);
