@@ -97,17 +97,7 @@ Body readForm(const httplib::Request& request, const httplib::ContentReader& con
         return true;
     });
     if (!whole) return failure();
-    // The last of a repeated key.
-    for (size_t start = 0; start <= body.size() && !body.empty();) {
-        auto end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const auto pair = body.substr(start, end - start);
-        const auto eq = pair.find('=');
-        if (!pair.empty())
-            form[platform::percentDecode(pair.substr(0, eq), true)] =
-                eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1), true);
-        start = end + 1;
-    }
+    form = formFields(body);
     return Body::Whole;
 }
 
@@ -135,6 +125,21 @@ std::string toHex(const unsigned char* data, size_t size) {
     return out;
 }
 }  // namespace
+
+Form formFields(const std::string& body) {
+    Form form;
+    for (size_t start = 0; start <= body.size() && !body.empty();) {
+        auto end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const auto pair = body.substr(start, end - start);
+        const auto eq = pair.find('=');
+        if (!pair.empty())
+            form[platform::percentDecode(pair.substr(0, eq), true)] =
+                eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1), true);
+        start = end + 1;
+    }
+    return form;
+}
 
 std::string field(const Form& form, const std::string& key) {
     auto it = form.find(key);

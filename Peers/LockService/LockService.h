@@ -43,6 +43,10 @@ Json reply(const std::string& code, const std::string& message, const Json& data
 Json success(const Json& data = nullptr);
 // A form field, or "" when the form has none.
 std::string field(const Form& form, const std::string& key);
+// The fields of an application/x-www-form-urlencoded body: split at "&", a name ending at its first "=",
+// "+" a blank and "%XX" a byte (a "%" without two hexadecimal digits stays); a name given twice keeps
+// its last value.
+Form formFields(const std::string& body);
 // A stored value as text: a string as it is, null as "", anything else as its JSON.
 std::string text(const Json& value);
 

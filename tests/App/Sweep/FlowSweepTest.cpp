@@ -119,17 +119,12 @@ constexpr const char* kSecretLeaked = "a secret is in a file outside the secure 
 // Signing in from the sign-in screen.
 Lines signIn(const Account& account) {
     return {"clear iphoneField",
-            std::string("type iphoneField ") + account.mobile,
+            typeLine("iphoneField", account.mobile),
             "clear passwordField",
-            std::string("type passwordField ") + account.password,
+            typeLine("passwordField", account.password),
             "tap 登录",
             std::string("wait-for ") + account.lock};
 }
-// The user's own page (with the head image), then the settings' "退出登录", from wherever the user
-// stands, to its success closed.
-const Lines kSignOut = {"open HFUserSettingViewCtr",      "wait 2",          "open HFSystemSettingViewCtr",
-                        "wait-for 系统设置",            "tap \" 退出登录\"", "wait-for 你是否确定注销",
-                        "alert 确定",                   "wait-for 退出成功", "alert 确定"};
 // The account that signs in after a flow's session has ended.
 const Account& otherThan(const Account& account) {
     return std::string(account.mobile) == kDemoUser.mobile ? kInstaller : kDemoUser;
@@ -933,17 +928,21 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
             const auto line = optional ? written.substr(1) : written;
-            if (line.rfind("wait-for ", 0) == 0 || line.rfind("wait-gone ", 0) == 0) {
-                const bool gone = line[5] == 'g';
-                const auto text = line.substr(gone ? 10 : 9);
+            const auto parsed = parseTerminalCommand(line).command;
+            using Kind = TerminalCommand::Kind;
+            if (parsed && (parsed->kind == Kind::WaitFor || parsed->kind == Kind::WaitGone)) {
+                const bool gone = parsed->kind == Kind::WaitGone;
+                const auto& text = parsed->target;
                 const double until = std::min(now() + kLongest, deadline);
+                // A wait on the sign-in screen (a flow that signs in) is not one the session's end cuts.
+                const bool signedOut = sessionEnded();
                 bool found = false;
                 for (;;) {
                     std::string alert;
                     {
                         // The screen read once for the questions asked of it until the clock moves.
                         const platform::ui::Driver::Still still;
-                        if (!(now() < until && relaunchCount == relaunches && !sessionEnded() &&
+                        if (!(now() < until && relaunchCount == relaunches && (signedOut || !sessionEnded()) &&
                               !(inFaultedAct && failureScreen())))
                             break;
                         if ((found = session->driver().exists(text) != gone)) break;
@@ -974,7 +973,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             // Where the failure left the user, the act goes on only from a first touch that does
             // something: its text as the title of the screen the user is on is not its first step.
-            if (fromHere && line.rfind("tap ", 0) == 0 && !session->driver().takesTaps(line.substr(4))) return false;
+            if (fromHere && parsed && parsed->kind == Kind::Tap && !session->driver().takesTaps(parsed->target)) return false;
             if (const auto typed = typedIn(line); again && typed) session->run("clear " + typed->field);
             auto done = session->run(line);
             if (!done.ok && !optional) {
@@ -1436,7 +1435,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 auto other = two.front().bytes;
                 other.back() = std::isdigit(static_cast<unsigned char>(other.back())) ? char('0' + (other.back() - '0' + 1) % 10)
                                                                                       : char(other.back() ^ 1);
-                lines.push_back(act[second].substr(0, act[second].size() - two.front().bytes.size()) + other);
+                lines.push_back(typeLine(typedIn(act[second])->field, other));
                 for (auto i = second + 1; i < act.size() && act[i].rfind("wait-for ", 0) != 0; ++i)
                     lines.push_back(act[i]);
                 return lines;
@@ -2196,14 +2195,13 @@ class TypingTest : public FlowSweepTest {
             const auto was = typedBy(flow(), field);
             for (auto& line : act) {
                 if (field == kNetworkField) {
-                    // The sweep's waits take a text unquoted.
                     for (const std::string verb : {"tap ", "wait-for "})
-                        if (line == verb + was) line = verb + input->typed;
+                        if (line == verb + was) line = verb + terminalText(input->typed);
                     continue;
                 }
                 const auto typed = typedIn(line);
                 if (typed && (typed->field == field || typedBy(flow(), typed->field) == was))
-                    line = "type " + typed->field + " \"" + input->typed + "\"";
+                    line = typeLine(typed->field, input->typed);
             }
         }
         return act;
@@ -2250,16 +2248,17 @@ class TypingTest : public FlowSweepTest {
         for (const auto& [field, input] : inputs) name += (name.empty() ? "" : ", ") + field + " " + input->name;
         std::string failed;
         if (!startCase({}, failed)) return {{"its start could not be reached", failed}};
-        if (const auto it = inputs.find(kNetworkField); it != inputs.end()) {
-            for (const auto& device : devices())
-                for (auto& network : device->engine().state().visibleNetworks)
-                    if (network.ssid == kPickedNetwork) network.ssid = it->second->typed;
+        if (typing().prepare) {
+            // Each field's value as the field must hold it (else as typed), the others' the act's own.
+            std::map<std::string, std::string> values;
+            for (const auto& [field, kind] : typing().fields) {
+                const auto it = inputs.find(field);
+                values[field] = it == inputs.end()            ? typedBy(flow(), field)
+                                : it->second->kept.empty() ? it->second->typed
+                                                           : it->second->kept.front();
+            }
+            typing().prepare(*demo, values);
         }
-        if (const auto it = inputs.find("wifiPasswordTF"); it != inputs.end())
-            for (const auto& device : devices())
-                for (auto& network : device->engine().state().visibleNetworks)
-                    if (network.ssid == (inputs.count(kNetworkField) ? inputs.at(kNetworkField)->typed : kPickedNetwork))
-                        network.password = it->second->typed;
         const auto before = effectNow();
         const auto othersBefore = othersNow();
         // The checks of every value a field may hand on, read before the act.
@@ -2335,6 +2334,9 @@ class TypingTest : public FlowSweepTest {
             if (shown.reports + shown.layer == 0 && !fieldTells) broken.push_back({"nothing told the user why it refused"});
         }
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+        // What was typed into a password's field rests nowhere but in the secure store, in any form.
+        for (auto& leak : SecretSearch(typedSecrets(typedAct(inputs))).leaksUnder(platform::Paths::home(), true))
+            broken.push_back({kSecretLeaked, std::move(leak)});
         if (!broken.empty()) broken.back().detail += "\n    shown:" + announced(from) + "\n" + session->dump();
         if (std::getenv("LOCKAPP_SWEEP_SHOW"))
             std::printf("%s: %s: %s%s\n    shown:%s\n", flow().name, name.c_str(), shown.successes > 0 ? "held" : "refused",
@@ -2382,6 +2384,26 @@ INSTANTIATE_TEST_SUITE_P(Flows, TypingTest, ::testing::ValuesIn(typingFlows()),
                          [](const ::testing::TestParamInfo<Flow>& info) {
                              return "flow" + std::to_string(info.index);
                          });
+
+// Each input reaches the field as typed: the terminal reads back from the lines the sweep writes
+// exactly the text, quotes, backslashes and blanks at its ends too; a picked network's name likewise.
+TEST_F(SweepTablesTest, EveryInputIsReadBackFromItsLineAsTyped) {
+    using Kind = TerminalCommand::Kind;
+    for (const auto kind : {FieldKind::KeypadPassword, FieldKind::Mobile, FieldKind::Name, FieldKind::WifiPassword,
+                            FieldKind::NetworkName, FieldKind::AccountPassword})
+        for (const auto& input : inputsOf(kind)) {
+            const auto typed = typedIn(typeLine("field", input.typed));
+            ASSERT_TRUE(typed) << input.typed;
+            EXPECT_EQ(typed->field, "field");
+            EXPECT_EQ(typed->text, input.typed);
+            for (const auto& [verb, read] : {std::pair{"tap ", Kind::Tap}, std::pair{"wait-for ", Kind::WaitFor}}) {
+                const auto parsed = parseTerminalCommand(verb + terminalText(input.typed));
+                ASSERT_TRUE(parsed.command) << verb << input.typed << ": " << parsed.error;
+                EXPECT_EQ(parsed.command->kind, read);
+                EXPECT_EQ(parsed.command->target, input.typed) << verb;
+            }
+        }
+}
 
 TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
     EXPECT_EQ(typingFlows().size(), kTypings.size()) << "a typing names no flow";
