@@ -414,7 +414,13 @@ bool DemoEnvironment::start() {
                          .count();
     auto seeded = seed(now);
     if (amendSeed) amendSeed(seeded, now);
-    service_->seed(seeded);
+    try {
+        service_->seed(seeded);
+    } catch (const lockservice::SeedError& refused) {
+        error_ = std::string("the demo's seed: ") + refused.what();
+        stop();
+        return false;
+    }
     port_ = service_->start();
     if (port_ < 0) {
         error_ = "the lock service cannot listen on the loopback";

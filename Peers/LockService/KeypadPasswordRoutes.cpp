@@ -396,25 +396,6 @@ std::vector<std::string> keypadPasswordSeedKeys() {
     return keys;
 }
 
-void checkKeypadPasswordSeed(const Json& document) {
-    const auto& entries = document.value("keypad_passwords", Json::array());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto where = "keypad_passwords[" + std::to_string(i) + "]";
-        const auto& entry = entries[i];
-        for (const auto& f : kFields) {
-            const std::string name = f.name;
-            const bool required = name == "lock_id" || name == "pwd_no";
-            if (!entry.contains(f.name) || entry[f.name].is_null()) {
-                if (required) throw SeedError(where + "." + f.name, "is missing");
-                continue;
-            }
-            if (f.kind != Kind::Text && !number(text(entry[f.name])))
-                throw SeedError(where + "." + f.name, "is not a number");
-        }
-        if (text(entry.value("pwd_type", Json())).empty()) throw SeedError(where + ".pwd_type", "is missing");
-    }
-}
-
 void seedKeypadPasswords(SQLite::Database& db, const Json& document) {
     createKeypadPasswordTables(db);
     for (const auto& entry : document.value("keypad_passwords", Json::array())) {

@@ -37,9 +37,6 @@ inline constexpr std::size_t kDrawnDigits = 10;
 void createKeypadPasswordTables(SQLite::Database& db);
 // The keys of a seed's "keypad_passwords" entry.
 std::vector<std::string> keypadPasswordSeedKeys();
-// Throws SeedError for a "keypad_passwords" entry the emulator cannot take, before anything is
-// stored (after checkSeedForm, SeedFormat.h).
-void checkKeypadPasswordSeed(const Json& document);
 // {"keypad_passwords": [{"lock_id", "pwd_no", "pwd_type", "pwd_text", and any of "name", "status",
 // "valid_time_start", "valid_time_end" (milliseconds), "pwd_user_id", "pwd_user_name",
 // "pwd_user_mobile", "created_by", "created_by_name", "created_time", "show_text"}]}. A missing

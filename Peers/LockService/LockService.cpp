@@ -97,17 +97,7 @@ Body readForm(const httplib::Request& request, const httplib::ContentReader& con
         return true;
     });
     if (!whole) return failure();
-    // The last of a repeated key.
-    for (size_t start = 0; start <= body.size() && !body.empty();) {
-        auto end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const auto pair = body.substr(start, end - start);
-        const auto eq = pair.find('=');
-        if (!pair.empty())
-            form[platform::percentDecode(pair.substr(0, eq), true)] =
-                eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1), true);
-        start = end + 1;
-    }
+    form = formFields(body);
     return Body::Whole;
 }
 
@@ -135,6 +125,21 @@ std::string toHex(const unsigned char* data, size_t size) {
     return out;
 }
 }  // namespace
+
+Form formFields(const std::string& body) {
+    Form form;
+    for (size_t start = 0; start <= body.size() && !body.empty();) {
+        auto end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const auto pair = body.substr(start, end - start);
+        const auto eq = pair.find('=');
+        if (!pair.empty())
+            form[platform::percentDecode(pair.substr(0, eq), true)] =
+                eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1), true);
+        start = end + 1;
+    }
+    return form;
+}
 
 std::string field(const Form& form, const std::string& key) {
     auto it = form.find(key);
@@ -277,33 +282,18 @@ void LockService::seedNewEntries(const Json& document) {
 }
 
 void LockService::applySeed(const Json& document, bool newEntriesOnly) {
-    // Checked before anything is stored, so that a refused seed changes nothing.
-    checkSeedForm(document);
-    const auto& users = document.value("users", Json::array());
-    for (size_t i = 0; i < users.size(); ++i) {
-        if (!number(text(users[i].value("user_id", Json()))))
-            throw SeedError("users[" + std::to_string(i) + "].user_id", "is not a number");
-    }
-    checkKeypadPasswordSeed(document);
-    auto fixedCode = [&](const char* key, std::size_t length, const char* fault, bool digitsOnly) {
-        if (!document.contains(key)) return std::optional<std::string>();
-        const auto& value = document[key];
-        const auto code = value.is_string() ? value.get<std::string>() : std::string();
-        const bool formed =
-            code.size() == length && std::all_of(code.begin(), code.end(), [&](unsigned char c) {
-                return digitsOnly ? std::isdigit(c) != 0 : std::isalnum(c) != 0;
-            });
-        if (!formed) throw SeedError(key, fault);
-        return std::optional<std::string>(code);
-    };
-    const auto fixedImage = fixedCode("fixed_image_code", 4, "is not 4 letters or digits", false);
-    const auto fixedSms = fixedCode("fixed_sms_code", 6, "is not 6 digits", true);
-    {
-        std::lock_guard lock(extrasMutex_);
-        if (fixedImage) fixedImageCode_ = *fixedImage;
-        if (fixedSms) fixedSmsCode_ = *fixedSms;
-    }
     std::lock_guard lock(mutex_);
+    // Checked before anything is stored, so that a refused seed changes nothing.
+    checkSeed(document, *db_);
+    {
+        // Under the database's lock, as the routes that send an SMS take it.
+        std::lock_guard extras(extrasMutex_);
+        for (auto [key, code] :
+             {std::pair{"fixed_image_code", &fixedImageCode_}, {"fixed_sms_code", &fixedSmsCode_}}) {
+            if (const auto found = document.find(key); found != document.end() && found->is_string())
+                *code = found->get<std::string>();
+        }
+    }
     // One transaction: a database file syncs once for the whole seed, not once a row.
     SQLite::Transaction transaction(*db_);
     // Every entry applied is recorded, so that a start on the database file applies none again.

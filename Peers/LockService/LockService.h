@@ -43,6 +43,10 @@ Json reply(const std::string& code, const std::string& message, const Json& data
 Json success(const Json& data = nullptr);
 // A form field, or "" when the form has none.
 std::string field(const Form& form, const std::string& key);
+// The fields of an application/x-www-form-urlencoded body: split at "&", a name ending at its first "=",
+// "+" a blank and "%XX" a byte (a "%" without two hexadecimal digits stays); a name given twice keeps
+// its last value.
+Form formFields(const std::string& body);
 // A stored value as text: a string as it is, null as "", anything else as its JSON.
 std::string text(const Json& value);
 
@@ -131,9 +135,10 @@ class LockService {
     // "account", "password", "name", "mobile", "email", "certificate_id", "header_img", "role_code"}]};
     // an account without a "password" cannot sign in. "fixed_image_code" (4 letters or digits) and
     // "fixed_sms_code" (6 digits) make every image code and every SMS code that one, for the demo. A
-    // key the format does not have (SeedFormat.h), a user whose "user_id" is not a plain number, or a
-    // fixed code of another form, throws SeedError before anything is stored. Every entry is applied,
-    // over the record of the same key: tests seed again to put records back.
+    // document the rules of the format refuse (checkSeed, SeedFormat.h: an unknown key, a value out of
+    // its form, an id twice, an id that names nothing the seed or the service holds) throws SeedError
+    // before anything is stored. Every entry is applied, over the record of the same key: tests seed
+    // again to put records back.
     void seed(const Json& document);
     // As `seed`, but an entry the database took from a seed before is not applied again, as the program
     // starts on a database file an earlier run kept: the same seed changes nothing, an entry added to

@@ -25,10 +25,20 @@ int main(int argc, char** argv) {
     lockservice::Options options;
     bool expired = false;
     std::string publicURL;
-    app.add_option("-p,--port", port, "Loopback port; 0 picks a free one")->check(CLI::Range(0, 65535));
+    app.add_option("-p,--port", port,
+                   "Loopback port, 0 to 65535 (default 0: a free one, printed at the start)")
+        ->check(CLI::Validator(
+            [](const std::string& value) -> std::string {
+                const bool digits = !value.empty() && value.size() <= 5 &&
+                                    value.find_first_not_of("0123456789") == std::string::npos;
+                if (digits && std::stoi(value) <= 65535) return {};
+                return value + " is not a port number: give one from 0 to 65535, or 0 for a free one";
+            },
+            "PORT"));
     app.add_option("-s,--seed", seed,
-                   "JSON file with the accounts to start with; on a database that took it before, only "
-                   "what was added to it or changed in it since is applied");
+                   "JSON file with the accounts to start with (docs/SEED.md; default: none, an empty "
+                   "service); on a database that took it before, only what was added to it or changed in "
+                   "it since is applied");
     app.add_option("-d,--database", options.database, "SQLite file of the state (default: in memory)");
     app.add_option("--token-lifetime", options.tokenLifetime, "Seconds a session token stays valid");
     app.add_flag("--issue-expired-tokens", expired, "Tests: every token issued has expired already");

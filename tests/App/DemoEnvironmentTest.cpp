@@ -258,6 +258,17 @@ TEST_F(DemoEnvironmentTest, ADownServiceKeepsItsPort) {
     EXPECT_TRUE(portFree(port));
 }
 
+// A world amended into a seed the service refuses stops the start and says where, instead of ending
+// the program with the service's exception.
+TEST_F(DemoEnvironmentTest, AnAmendedSeedTheServiceRefusesStopsTheStartNamingItsPlace) {
+    DemoEnvironment demo;
+    demo.amendSeed = [](nlohmann::json& seed, std::int64_t) { seed["locks"].push_back(seed["locks"][0]); };
+    EXPECT_FALSE(demo.start());
+    EXPECT_EQ(demo.error(),
+              "the demo's seed: locks[4].lock_id: 1 repeats locks[0]: give each its own lock_id");
+    EXPECT_EQ(demo.service(), nullptr);
+}
+
 // The installer signs in with the printed password, is known as an installer ("role_code" "2") and
 // holds a key to "院门" only.
 TEST_F(DemoEnvironmentTest, TheInstallerSignsInAndHoldsAKeyToTheGate) {
@@ -305,9 +316,8 @@ TEST_F(DemoEnvironmentTest, EveryBoundLocksBatteryIsTheSeedsPower) {
     for (const auto& sim : {demo.lock(), demo.memberLock(), demo.sideLock(), demo.gateLock()}) {
         ASSERT_TRUE(sim);
         const auto address = sim->ipString();
-        const auto seeded = std::find_if(seed["locks"].begin(), seed["locks"].end(), [&](const auto& lock) {
-            return lock["address"] == address;
-        });
+        const auto seeded = std::find_if(seed["locks"].begin(), seed["locks"].end(),
+                                         [&](const auto& lock) { return lock["address"] == address; });
         ASSERT_NE(seeded, seed["locks"].end()) << address;
         EXPECT_EQ((*seeded)["power"], std::to_string(sim->engine().state().battery)) << address;
     }
@@ -380,11 +390,14 @@ TEST_F(DemoEnvironmentTest, ADeviceThatJoinsANetworkIsListedOnline) {
         const auto listed = service.call(path, form({}));
         for (const auto& row : listed["data"]["rows"]) {
             if (row[numberKey] != number) continue;
-            return row.value("comu_status", std::string("-")) + " " + row.value("wifi_rssi", std::string("-"));
+            return row.value("comu_status", std::string("-")) + " " +
+                   row.value("wifi_rssi", std::string("-"));
         }
         return std::string("not listed");
     };
-    const auto gateway = [&] { return state("node/list.do", "node_no", DemoEnvironment::kFactoryGatewayAddress); };
+    const auto gateway = [&] {
+        return state("node/list.do", "node_no", DemoEnvironment::kFactoryGatewayAddress);
+    };
     const auto lock = [&] { return state("lock/list.do", "lock_no", DemoEnvironment::kFactoryLockAddress); };
     EXPECT_EQ(gateway(), "01 -1");
     EXPECT_EQ(lock(), "- -");
@@ -392,7 +405,8 @@ TEST_F(DemoEnvironmentTest, ADeviceThatJoinsANetworkIsListedOnline) {
     for (const auto& device : {demo.factoryGateway(), demo.factoryLock()}) {
         auto& engine = device->engine();
         const std::uint8_t pre[8] = {};
-        locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(engine.state().address, 0, 0, pre, 0);
+        locksim_test::Cmd::IOS_cn_quorvex_locker_ble_cmd_BleCmd_initParams(engine.state().address, 0, 0, pre,
+                                                                           0);
         locksim_test::Phone phone(engine, engine.state().lockType);
         ASSERT_TRUE(engine.state().lockType != 16 || phone.exchange());
         const std::string pair = "Home-5G,home-2026\r\n";

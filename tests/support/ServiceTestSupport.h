@@ -21,20 +21,9 @@
 
 namespace testing_support {
 
-// The fields of an application/x-www-form-urlencoded body, decoded.
+// The fields of an application/x-www-form-urlencoded body, decoded as the emulator's HTTP front does.
 inline std::map<std::string, std::string> decodeForm(const std::string& body) {
-    std::map<std::string, std::string> fields;
-    size_t start = 0;
-    while (!body.empty()) {
-        auto end = body.find('&', start);
-        auto pair = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        auto eq = pair.find('=');
-        fields[platform::percentDecode(pair.substr(0, eq))] =
-            eq == std::string::npos ? "" : platform::percentDecode(pair.substr(eq + 1));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return fields;
+    return lockservice::formFields(body);
 }
 
 // The code of the newest SMS in the emulator's outbox (the newest to `mobile` when given), or "".

@@ -615,16 +615,23 @@ ViewPtr HFLockerListViewCtr::viewForFooter(TableView&, int) {
     return footer;
 }
 
+bool HFLockerListViewCtr::marksFirstUsed(const HFUserLockerModel& lock) const {
+    return locks_.rowCount() != 1 && lock.isFirstUsedLocker();
+}
+
 void HFLockerListViewCtr::willDisplayCell(TableView&, const TableViewCellPtr& cell, IndexPath path) {
     if (isGatewayTab()) return;
     const auto& lock = locks_.at(path.section, path.row);
     // The default lock is marked (and kept as the first-used one); opening it is the page's business.
-    const bool mark = locks_.rowCount() != 1 && lock->isFirstUsedLocker();
+    const bool mark = marksFirstUsed(*lock);
     if (mark) SaveUserDataHelp::sharedLockDataHelper()->saveCurrentFirstUsedLockerData(lock);
     cell->setSelected(mark);
 }
 
-void HFLockerListViewCtr::didSelectRow(TableView&, IndexPath path) {
+void HFLockerListViewCtr::didSelectRow(TableView& table, IndexPath path) {
+    // The row tapped is not left picked: a picked lock row shows the first-used lock's mark, which is
+    // that lock's alone.
+    table.deselectRow(path, false);
     if (isGatewayTab()) {
         StatisticsHelper::clickLogEventWithEventID("060205");
         const auto& gateway = shownGateways().at(path.row);
@@ -636,6 +643,7 @@ void HFLockerListViewCtr::didSelectRow(TableView&, IndexPath path) {
     }
     StatisticsHelper::clickLogEventWithEventID("060202");
     const auto& lock = locks_.at(path.section, path.row);
+    if (auto cell = table.cellForRow(path)) cell->setSelected(marksFirstUsed(*lock));
     if (auto refusal = lock_list::accessWindowRefusal(*lock)) {
         ScreenServices::shared().showStandardAlert(*refusal, shared_from_this());
         return;

@@ -118,6 +118,8 @@ class HFLockerListViewCtr : public HFBaseViewController,
     void storePendingRefresh();
     void observeNotifications();
     void openDefaultLock();
+    // Whether the lock's row carries the mark: the first-used lock's, among more than one.
+    bool marksFirstUsed(const HFUserLockerModel& lock) const;
     const GatewayList& shownGateways() const;
 
     bool hideBackButton_ = false;

@@ -52,6 +52,7 @@
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepCoverage.h"
+#include "tests/App/Sweep/SweepMarks.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepSecrets.h"
 #include "tests/App/Sweep/SweepTruth.h"
@@ -119,17 +120,12 @@ constexpr const char* kSecretLeaked = "a secret is in a file outside the secure 
 // Signing in from the sign-in screen.
 Lines signIn(const Account& account) {
     return {"clear iphoneField",
-            std::string("type iphoneField ") + account.mobile,
+            typeLine("iphoneField", account.mobile),
             "clear passwordField",
-            std::string("type passwordField ") + account.password,
+            typeLine("passwordField", account.password),
             "tap 登录",
             std::string("wait-for ") + account.lock};
 }
-// The user's own page (with the head image), then the settings' "退出登录", from wherever the user
-// stands, to its success closed.
-const Lines kSignOut = {"open HFUserSettingViewCtr",      "wait 2",          "open HFSystemSettingViewCtr",
-                        "wait-for 系统设置",            "tap \" 退出登录\"", "wait-for 你是否确定注销",
-                        "alert 确定",                   "wait-for 退出成功", "alert 确定"};
 // The account that signs in after a flow's session has ended.
 const Account& otherThan(const Account& account) {
     return std::string(account.mobile) == kDemoUser.mobile ? kInstaller : kDemoUser;
@@ -612,6 +608,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         actAnnouncements = announcements.size();
         textsComposed.clear();
         watchingSuccess = true;
+        marksAtFirstTouch = markedRows(truth(), flow());
     }
 
     // The steps of the flow's clean run, from its first touch on, in the order they came.
@@ -936,17 +933,21 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
             const auto line = optional ? written.substr(1) : written;
-            if (line.rfind("wait-for ", 0) == 0 || line.rfind("wait-gone ", 0) == 0) {
-                const bool gone = line[5] == 'g';
-                const auto text = line.substr(gone ? 10 : 9);
+            const auto parsed = parseTerminalCommand(line).command;
+            using Kind = TerminalCommand::Kind;
+            if (parsed && (parsed->kind == Kind::WaitFor || parsed->kind == Kind::WaitGone)) {
+                const bool gone = parsed->kind == Kind::WaitGone;
+                const auto& text = parsed->target;
                 const double until = std::min(now() + kLongest, deadline);
+                // A wait on the sign-in screen (a flow that signs in) is not one the session's end cuts.
+                const bool signedOut = sessionEnded();
                 bool found = false;
                 for (;;) {
                     std::string alert;
                     {
                         // The screen read once for the questions asked of it until the clock moves.
                         const platform::ui::Driver::Still still;
-                        if (!(now() < until && relaunchCount == relaunches && !sessionEnded() &&
+                        if (!(now() < until && relaunchCount == relaunches && (signedOut || !sessionEnded()) &&
                               !(inFaultedAct && failureScreen())))
                             break;
                         if ((found = session->driver().exists(text) != gone)) break;
@@ -977,7 +978,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             // Where the failure left the user, the act goes on only from a first touch that does
             // something: its text as the title of the screen the user is on is not its first step.
-            if (fromHere && line.rfind("tap ", 0) == 0 && !session->driver().takesTaps(line.substr(4))) return false;
+            if (fromHere && parsed && parsed->kind == Kind::Tap && !session->driver().takesTaps(parsed->target)) return false;
             if (const auto typed = typedIn(line); again && typed) session->run("clear " + typed->field);
             // The phone's composer is answered by the terminal, not through the driver: its button.
             if (line == "sms sent" || line == "sms cancelled")
@@ -1055,7 +1056,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // Back to the device list as the user goes: the back button, and yes to a question on the way;
-    // from the sign-in screen, by signing in again.
+    // from the sign-in screen, by signing in again; from the home of the first-used lock that the list
+    // opened at the sign-in, which has no way back, by its menu's list.
     void backToList() {
         std::string failed;
         if (!session->driver().exists("设备列表") && session->driver().exists("passwordField"))
@@ -1071,6 +1073,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             runFor(1);
         }
+        if (!session->driver().exists("设备列表") && session->run("tap rightActionButton").ok &&
+            session->run("tap 锁列表").ok)
+            runFor(2);
     }
 
     // The paced work of this flow (`kPaced`), watched past its pace after the clean run: the act done
@@ -1335,7 +1340,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         for (auto& b : effectBroken(before, effectNow(), c.success))
             c.broken.push_back(std::move(b));
         for (auto& b : othersChanged(othersBefore)) c.broken.push_back(std::move(b));
-        for (auto& b : screenDisagrees()) c.broken.push_back(std::move(b));
+        for (auto& b : screenDisagrees(c.success)) c.broken.push_back(std::move(b));
         // A status the lock sends once it has carried the command out (a key handed out before, a door
         // that opened again) is one the flow goes on from, unless its rules say otherwise.
         if (!c.success && std::any_of(armed.begin(), armed.end(), [](const Armed& a) {
@@ -1439,7 +1444,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 auto other = two.front().bytes;
                 other.back() = std::isdigit(static_cast<unsigned char>(other.back())) ? char('0' + (other.back() - '0' + 1) % 10)
                                                                                       : char(other.back() ^ 1);
-                lines.push_back(act[second].substr(0, act[second].size() - two.front().bytes.size()) + other);
+                lines.push_back(typeLine(typedIn(act[second])->field, other));
                 for (auto i = second + 1; i < act.size() && act[i].rfind("wait-for ", 0) != 0; ++i)
                     lines.push_back(act[i]);
                 return lines;
@@ -1484,7 +1489,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (after[i] != before[i])
                 broken.push_back({flow().effect[i].name + " changed", "it is " + after[i] + " (before: " + before[i] + ")"});
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
-        for (auto& b : screenDisagrees()) broken.push_back(std::move(b));
+        for (auto& b : screenDisagrees(false)) broken.push_back(std::move(b));
         if (busy()) broken.push_back({"a busy indicator or pop-up stays"});
         if (accepting.empty() &&
             std::none_of(announcements.begin() + std::ptrdiff_t(from), announcements.end(),
@@ -1589,19 +1594,45 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return strike.step.kind != Step::FirstTouch && strike.step.at >= clean.successAt;
     }
 
-    // --- The settings the screens show (Flow::shows).
-    // The screen as it stands, its alerts closed: each view of a setting on show shows it as held.
-    std::vector<Break> screenDisagrees() {
-        return settingsShown(flow(), truth(), session->driver(), false, false, "as the case left the screen");
+    // --- The settings the screens show (Flow::shows) and the marks their lists show (kMarks).
+    // The screen as it stands, its alerts closed: each view of a setting on show shows it as held, and
+    // each list of a mark on show carries it on the rows the truth says (after a failure, a list that
+    // keeps what it read may show the truth of the first touch).
+    std::vector<Break> screenDisagrees(bool succeeded) {
+        const auto when = "as the case left the screen";
+        auto broken = settingsShown(flow(), truth(), session->driver(), false, false, when);
+        for (auto& b : marksShown(flow(), truth(), session->dump(), !succeeded, marksAtFirstTouch, when))
+            broken.push_back(std::move(b));
+        return broken;
     }
-    // The user leaves to the device list and comes back (where the flow resumes): the list, and then
-    // every view of a setting of the flow's screens, show each setting as held.
+    // The user leaves to the device list and comes back: the list shows its settings and marks as
+    // held; each list of a mark of the flow, reached from there, carries it as held; and then every view
+    // of a setting of the flow's screens shows it as held.
     std::vector<Break> screenDisagreesAgain() {
-        if (flow().shows.empty()) return {};
+        if (flow().shows.empty() && flow().marks.empty()) return {};
+        const auto left = "once the user left the screen";
         backToList();
-        auto broken = settingsShown(flow(), truth(), session->driver(), true, true, "once the user left the screen");
+        auto broken = settingsShown(flow(), truth(), session->driver(), true, true, left);
+        for (auto& b : marksShown(flow(), truth(), session->dump(), false, {}, left))
+            broken.push_back(std::move(b));
+        for (const auto& name : flow().marks) {
+            const auto* mark = markNamed(name);
+            const auto to = mark ? mark->to(truth(), flow()) : std::nullopt;
+            if (!to) continue;
+            backToList();
+            std::string failed;
+            if (!run(*to, failed)) {
+                broken.push_back(
+                    {"the list of " + name + " could not be reached again", failed + "\n" + session->dump()});
+                continue;
+            }
+            drain(now());
+            for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(), left))
+                broken.push_back(std::move(b));
+        }
         if (std::none_of(flow().shows.begin(), flow().shows.end(), [](const Shows& s) { return !s.view.empty(); }))
             return broken;
+        backToList();
         std::string failed;
         const auto back = flow().backTo ? flow().backTo(truth()) : flow().resume.empty() ? flow().to : flow().resume;
         if (!run(back, failed)) {
@@ -1616,7 +1647,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // Coming back is judged after the first case of each kind of fault (the lock's statuses carried
     // out apart from the refusals).
     bool comesBackAfter(const std::vector<Strike>& strikes) {
-        if (flow().shows.empty() || strikes.size() != 1) return false;
+        if ((flow().shows.empty() && flow().marks.empty()) || strikes.size() != 1) return false;
         return screensSampled.insert({strikes.front().fault, strikes.front().carriedOut}).second;
     }
     std::set<std::pair<Fault, bool>> screensSampled;
@@ -1657,6 +1688,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     CleanRun clean;
     std::vector<Deeper> deeper;
     std::set<std::pair<Step::Kind, std::string>> deeperWhats;
+    std::map<std::string, MarkedRows> marksAtFirstTouch;  // the rows each mark's list was to carry then
     std::vector<Secret> secrets;  // those the case handles
     std::set<std::string> leaked;  // the leaks told in the case
 };
@@ -1714,7 +1746,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : storedLocksDiffer()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
-    for (const auto& b : screenDisagrees()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagrees(true))
+        ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
@@ -2112,6 +2145,20 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
             EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
                                     [&](const Flow& flow) { return flow.name == std::string(name); }))
                 << paced.name << " is set off by " << name << ", which is no flow";
+    // A mark misnamed would be read nowhere.
+    for (const auto& flow : kFlows)
+        for (const auto& mark : flow.marks)
+            EXPECT_TRUE(markNamed(mark)) << flow.name << " reads " << mark << ", which is no mark";
+}
+
+// The sweep's world is a seed the service takes as it stands: its ids each once, each naming a user or
+// a lock it holds. Refused, every flow would fail at its start and none would say why.
+TEST_F(SweepTablesTest, TheWorldIsASeedTheServiceTakes) {
+    constexpr std::int64_t kNowMillis = 1'800'000'000'000;
+    auto seed = DemoEnvironment::seed(kNowMillis);
+    amendWorld(seed, kNowMillis);
+    lockservice::LockService service;
+    EXPECT_NO_THROW(service.seed(seed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
@@ -2161,7 +2208,7 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
         for (const auto& b : intentBroken(checks)) ADD_FAILURE() << b.kind << ": " << b.detail << all;
     }
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << b.kind << ": " << b.detail;
-    for (const auto& b : screenDisagrees()) ADD_FAILURE() << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagrees(!variant.changesNothing)) ADD_FAILURE() << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << b.kind << ": " << b.detail;
     EXPECT_FALSE(busy()) << "a busy indicator or pop-up stays\n" << session->dump();
     for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << b.kind << ": " << b.detail;
@@ -2216,14 +2263,13 @@ class TypingTest : public FlowSweepTest {
             const auto was = typedBy(flow(), field);
             for (auto& line : act) {
                 if (field == kNetworkField) {
-                    // The sweep's waits take a text unquoted.
                     for (const std::string verb : {"tap ", "wait-for "})
-                        if (line == verb + was) line = verb + input->typed;
+                        if (line == verb + was) line = verb + terminalText(input->typed);
                     continue;
                 }
                 const auto typed = typedIn(line);
                 if (typed && (typed->field == field || typedBy(flow(), typed->field) == was))
-                    line = "type " + typed->field + " \"" + input->typed + "\"";
+                    line = typeLine(typed->field, input->typed);
             }
         }
         return act;
@@ -2270,16 +2316,17 @@ class TypingTest : public FlowSweepTest {
         for (const auto& [field, input] : inputs) name += (name.empty() ? "" : ", ") + field + " " + input->name;
         std::string failed;
         if (!startCase({}, failed)) return {{"its start could not be reached", failed}};
-        if (const auto it = inputs.find(kNetworkField); it != inputs.end()) {
-            for (const auto& device : devices())
-                for (auto& network : device->engine().state().visibleNetworks)
-                    if (network.ssid == kPickedNetwork) network.ssid = it->second->typed;
+        if (typing().prepare) {
+            // Each field's value as the field must hold it (else as typed), the others' the act's own.
+            std::map<std::string, std::string> values;
+            for (const auto& [field, kind] : typing().fields) {
+                const auto it = inputs.find(field);
+                values[field] = it == inputs.end()            ? typedBy(flow(), field)
+                                : it->second->kept.empty() ? it->second->typed
+                                                           : it->second->kept.front();
+            }
+            typing().prepare(*demo, values);
         }
-        if (const auto it = inputs.find("wifiPasswordTF"); it != inputs.end())
-            for (const auto& device : devices())
-                for (auto& network : device->engine().state().visibleNetworks)
-                    if (network.ssid == (inputs.count(kNetworkField) ? inputs.at(kNetworkField)->typed : kPickedNetwork))
-                        network.password = it->second->typed;
         const auto before = effectNow();
         const auto othersBefore = othersNow();
         // The checks of every value a field may hand on, read before the act.
@@ -2355,6 +2402,9 @@ class TypingTest : public FlowSweepTest {
             if (shown.reports + shown.layer == 0 && !fieldTells) broken.push_back({"nothing told the user why it refused"});
         }
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
+        // What was typed into a password's field rests nowhere but in the secure store, in any form.
+        for (auto& leak : SecretSearch(typedSecrets(typedAct(inputs))).leaksUnder(platform::Paths::home(), true))
+            broken.push_back({kSecretLeaked, std::move(leak)});
         if (!broken.empty()) broken.back().detail += "\n    shown:" + announced(from) + "\n" + session->dump();
         if (std::getenv("LOCKAPP_SWEEP_SHOW"))
             std::printf("%s: %s: %s%s\n    shown:%s\n", flow().name, name.c_str(), shown.successes > 0 ? "held" : "refused",
@@ -2402,6 +2452,26 @@ INSTANTIATE_TEST_SUITE_P(Flows, TypingTest, ::testing::ValuesIn(typingFlows()),
                          [](const ::testing::TestParamInfo<Flow>& info) {
                              return "flow" + std::to_string(info.index);
                          });
+
+// Each input reaches the field as typed: the terminal reads back from the lines the sweep writes
+// exactly the text, quotes, backslashes and blanks at its ends too; a picked network's name likewise.
+TEST_F(SweepTablesTest, EveryInputIsReadBackFromItsLineAsTyped) {
+    using Kind = TerminalCommand::Kind;
+    for (const auto kind : {FieldKind::KeypadPassword, FieldKind::Mobile, FieldKind::Name, FieldKind::WifiPassword,
+                            FieldKind::NetworkName, FieldKind::AccountPassword})
+        for (const auto& input : inputsOf(kind)) {
+            const auto typed = typedIn(typeLine("field", input.typed));
+            ASSERT_TRUE(typed) << input.typed;
+            EXPECT_EQ(typed->field, "field");
+            EXPECT_EQ(typed->text, input.typed);
+            for (const auto& [verb, read] : {std::pair{"tap ", Kind::Tap}, std::pair{"wait-for ", Kind::WaitFor}}) {
+                const auto parsed = parseTerminalCommand(verb + terminalText(input.typed));
+                ASSERT_TRUE(parsed.command) << verb << input.typed << ": " << parsed.error;
+                EXPECT_EQ(parsed.command->kind, read);
+                EXPECT_EQ(parsed.command->target, input.typed) << verb;
+            }
+        }
+}
 
 TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
     EXPECT_EQ(typingFlows().size(), kTypings.size()) << "a typing names no flow";

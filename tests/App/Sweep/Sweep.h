@@ -235,6 +235,10 @@ struct Flow {
     // From the device list back to where its settings show, as the world now names things (a lock
     // renamed by the case); `resume`, else `to`, when null.
     std::function<Lines(const Truth&)> backTo = nullptr;
+    // The marks whose lists the user reaches from the device list to read after the clean run and
+    // the first case of each kind of fault (kMarks, SweepMarks.cpp, by name): those the act may
+    // change. Every mark whose list shows as a case ends is read then too.
+    std::vector<std::string> marks = {};
 };
 extern const std::vector<Flow> kFlows;
 
@@ -284,8 +288,9 @@ bool excuses(const Expected& entry, const std::string& flow, const Strike& strik
 
 // What people type into a field, by what the field holds: a keypad password (6 to 16 ASCII digits), a
 // mobile number (11 ASCII digits), a name or a place (any text, kept as typed), a network's password
-// (any text, kept as typed), and a network's name, which is picked from the networks a device sees.
-enum class FieldKind { KeypadPassword, Mobile, Name, WifiPassword, NetworkName };
+// (any text, kept as typed), a network's name, which is picked from the networks a device sees, and an
+// account's password (6 to 16 characters of any text, kept as typed).
+enum class FieldKind { KeypadPassword, Mobile, Name, WifiPassword, NetworkName, AccountPassword };
 
 // An input that breaks careless code, and what the field's rules make of it: the values the lock and
 // the service may then hold (any one of them; none when it must be refused), and whether a refusal
@@ -309,6 +314,9 @@ struct Typing {
     const char* flow;
     std::vector<std::pair<std::string, FieldKind>> fields;
     std::function<std::vector<Intent>(const std::map<std::string, std::string>& held)> intent;
+    // Puts into the world what the values typed need before the act, for the typing check (the
+    // account signing in with them, the network joined with them); the flow's own seed holds its own.
+    std::function<void(DemoEnvironment&, const std::map<std::string, std::string>& held)> prepare = nullptr;
 };
 extern const std::vector<Typing> kTypings;
 // The row of the flow named; none when it types nothing.
@@ -320,15 +328,24 @@ struct Typed {
     std::string text;
 };
 std::optional<Typed> typedIn(const std::string& line);
+// A text as a terminal line carries it, read back byte for byte: in double quotes, which keep blanks
+// at its ends; the terminal drops one pair and reads no escapes, so quotes and backslashes inside stay.
+std::string terminalText(const std::string& text);
+// The line that types the text into the field.
+std::string typeLine(const std::string& field, const std::string& text);
 // The text the flow's act types into the field (the network's: the one it taps).
 std::string typedBy(const Flow& flow, const std::string& field);
 // What the flow means to make so: its own intents and, when it types, its typing's with the values its
 // act types.
 std::vector<Intent> intentsOf(const Flow& flow);
 // Flows only the typing check and the taps run, for fields no flow of `kFlows` types into: a period
-// password's own digits (the swept flow lets the service draw them) and a family member's number and
-// remark.
+// password's own digits (the swept flow lets the service draw them), a family member's number and
+// remark, the sign-in's number and password, the remarks saved on the detail screens the swept flows
+// pass, and the searches of the device and gateway lists.
 extern const std::vector<Flow> kTypedOnly;
+// The user's own page, then the settings' "退出登录", from wherever the user stands, to its success
+// closed: the sign-in screen shows.
+extern const Lines kSignOut;
 // Adding a family member to "前门".
 Flow addFamilyMember(const std::string& mobile, const std::string& remark);
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.

@@ -36,6 +36,11 @@ Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std
 const Account kDemoUser = {DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"};
 const Account kInstaller = {DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "院门"};
 
+// The user's own page (with the head image), then the settings.
+const Lines kSignOut = {"open HFUserSettingViewCtr",      "wait 2",          "open HFSystemSettingViewCtr",
+                        "wait-for 系统设置",            "tap \" 退出登录\"", "wait-for 你是否确定注销",
+                        "alert 确定",                   "wait-for 退出成功", "alert 确定"};
+
 namespace {
 
 using D = DemoEnvironment;
@@ -43,8 +48,8 @@ using D = DemoEnvironment;
 // A new password typed in both fields and sent with the button, to the success shown and closed. The
 // flows type digits that start with 0, which only a password kept as text keeps.
 Lines newPassword(const std::string& digits, const std::string& button, const std::string& success) {
-    return {"clear setNewPasswordTF", "type setNewPasswordTF " + digits, "clear ensureNewPasswordTF",
-            "type ensureNewPasswordTF " + digits, "tap " + button, "wait-for " + success, "alert 确定"};
+    return {"clear setNewPasswordTF", typeLine("setNewPasswordTF", digits), "clear ensureNewPasswordTF",
+            typeLine("ensureNewPasswordTF", digits), "tap " + button, "wait-for " + success, "alert 确定"};
 }
 // The delete-all screen of either lock kind: its button, yes to its question, the success closed.
 const Lines kDeleteAll = {"tap bottomButton", "wait-for 点击确定将删除所有门锁密码", "alert 删除",
@@ -209,6 +214,18 @@ constexpr const char* kMembersGranted =
     " FROM lock_members m JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id"
     " WHERE address = ?";
 
+// The remarks of a lock's members and cards, by the member's and the card's own name ("李四: REMARK").
+constexpr const char* kMemberRemarks =
+    "SELECT IFNULL(u.name, m.user_id) || ': ' || IFNULL(m.remark_user_name, '') FROM lock_members m"
+    " JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id WHERE address = ?";
+constexpr const char* kCardRemarks =
+    "SELECT IFNULL(name, card_num) || ': ' || IFNULL(remark_name, '') FROM cards JOIN locks USING (lock_id)"
+    " WHERE address = ?";
+// The holders of a lock's keypad passwords, by kind and number ("3/1: 王工").
+constexpr const char* kKeypadHolders =
+    "SELECT pwd_type || '/' || pwd_no || ': ' || IFNULL(pwd_user_name, '') FROM keypad_passwords JOIN locks"
+    " USING (lock_id) WHERE address = ?";
+
 // The account behind the number the grant and the family member's flows type (and the mobile the
 // typed runs keep): one with no key to any lock.
 constexpr const char* kGrantee = "钱九";
@@ -248,16 +265,22 @@ constexpr const char* kPickedRegion = "330106";
 // of it, as a network's password may hold them.
 constexpr const char* kWifiPassword = " home 2026 ";
 
-// The devices the Wi-Fi flows set see their "Home-5G" under that password.
-void seedWifiPassword(DemoEnvironment& demo) {
+// The network the Wi-Fi flows pick, as each device they set sees it, changed so.
+template <class Change>
+void changePickedNetwork(DemoEnvironment& demo, Change change) {
     for (const auto& device : {demo.lock(), demo.gateway(), demo.factoryGateway()})
         for (auto& network : device->engine().state().visibleNetworks)
-            if (network.ssid == "Home-5G") network.password = kWifiPassword;
+            if (network.ssid == kPickedNetwork) change(network);
+}
+
+// The devices the Wi-Fi flows set see their "Home-5G" under that password.
+void seedWifiPassword(DemoEnvironment& demo) {
+    changePickedNetwork(demo, [](auto& network) { network.password = kWifiPassword; });
 }
 
 // The network picked and its password typed, to the success shown and closed.
 const Lines kJoinHome = {"wait-for Home-5G",        "tap Home-5G",
-                         "wait-for wifiPasswordTF", std::string("type wifiPasswordTF \"") + kWifiPassword + "\"",
+                         "wait-for wifiPasswordTF", typeLine("wifiPasswordTF", kWifiPassword),
                          "tap ensureButton",        "wait-for 设置WIFI成功",
                          "alert 确定"};
 
@@ -322,7 +345,8 @@ const std::vector<Flow> kFlows = {
      .success = "开锁成功", .device = D::kLockAddress, .effect = opening(D::kLockAddress),
      .intent = openedBy(D::kLockAddress, kDemoUser),
      .floor = 11,
-     .resume = {"open HFAddLockerViewCtr", "wait-for unlockButton"}},
+     .resume = {"open HFAddLockerViewCtr", "wait-for unlockButton"},
+     .marks = {"the first-used lock", "the first-used lock on its own screen"}},
     {.name = "unlock on the older unlock screen",
      .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认", "wait 3",
             "open HFBleCalibrationTimeViewController", "wait-for 当前时间", "tap 校准", "wait-for 校准时间成功", "alert 确定",
@@ -345,7 +369,8 @@ const std::vector<Flow> kFlows = {
      .success = "开锁成功", .device = D::kMemberLockAddress, .effect = opening(D::kMemberLockAddress),
      .intent = {openingsRecorded(D::kMemberLockAddress, kDemoUser), batteryAsRead(D::kMemberLockAddress),
                 levelShown(D::kMemberLockAddress, "N%")},
-     .floor = 9},
+     .floor = 9,
+     .marks = {"the first-used lock", "a lock's network state"}},
     {.name = "unlock relaying a password deletion",
      .to = {"tap 前门", "wait-for unlockButton"},
      .act = kUnlock,
@@ -566,7 +591,7 @@ const std::vector<Flow> kFlows = {
     // first-used one.
     {.name = "grant a key on the older send-key screen",
      .to = {"open AllocationKeyViewController", "wait-for 侧门", "tap 侧门", "wait-for sendbutton"},
-     .act = {"clear iphoneField", std::string("type iphoneField ") + kGranteeMobile, "clear nameTextField",
+     .act = {"clear iphoneField", typeLine("iphoneField", kGranteeMobile), "clear nameTextField",
              "type nameTextField 小钱", "tap oneDayButton", "tap sendbutton", "wait-for 确认给用户", "alert 确定",
              "wait-for 授权成功"},
      .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
@@ -584,14 +609,17 @@ const std::vector<Flow> kFlows = {
      .act = joined({"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kGatewayAddress, .effect = onNetwork(D::kGatewayAddress),
      .floor = 9,
-     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword},
+     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword,
+     .marks = {"the network the device is on", "a gateway's network state", "a gateway picked",
+               "a gateway's network state on its details"}},
     {.name = "set a lock's Wi-Fi",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll wifi设置", "tap wifi设置",
             "wait-for WiFi设置说明"},
      .act = joined({"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kLockAddress, .effect = onNetwork(D::kLockAddress),
      .floor = 9,
-     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword},
+     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword,
+     .marks = {"the network the device is on", "a lock's network state", "the first-used lock"}},
     {.name = "update a lock's firmware",
      .to = {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "scroll 门锁升级", "tap 门锁升级",
             "wait-for 1.1.2"},
@@ -627,7 +655,9 @@ const std::vector<Flow> kFlows = {
      .seed = [](DemoEnvironment& demo) {
          seedWifiPassword(demo);
          seedOwnValues(*demo.factoryGateway());
-     }},
+     },
+     .marks = {"the network the device is on", "a gateway's network state", "a gateway picked",
+               "a gateway's network state on its details"}},
     {.name = "send a one-time password over Bluetooth",
      .to = {"tap 侧门", "wait-for 主页", "open HFBleSendPWViewCtr", "wait-for 发送密码"},
      .act = {"clear sendOneTimePWPhoneNumberTF", "type sendOneTimePWPhoneNumberTF 13900001111",
@@ -639,7 +669,8 @@ const std::vector<Flow> kFlows = {
     {.name = "send a one-time password of a networked lock",
      .to = {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "tap 一次性密码",
             "wait-for addNewPWHeaderButton", "tap addNewPWHeaderButton", "wait-for 发送一次性密码"},
-     .act = {"clear mobileTF", "type mobileTF 13900001111", "tap 下发", "wait-for 确认继续下发密码？", "alert 确定",
+     .act = {"clear mobileTF", "type mobileTF 13900001111", "clear userNameTF", "type userNameTF 小周", "tap 下发",
+             "wait-for 确认继续下发密码？", "alert 确定",
              "wait-for 【岚启智能】您的开锁密码是：", "sms sent"},
      .success = "【岚启智能】您的开锁密码是：", .device = D::kLockAddress,
      .effect = {keypadPasswords(D::kLockAddress), oneTimePasswordsSent(D::kLockAddress)},
@@ -724,7 +755,9 @@ bool validFor(FieldKind kind, const std::string& text) {
 
 const std::vector<Input>& inputsOf(FieldKind kind) {
     // A name is kept as typed, blanks and all; only ASCII digits make a keypad password or a number,
-    // so a field of digits refuses the rest or hands on the digits alone.
+    // so a field of digits refuses the rest or hands on the digits alone. Every kind meets the marks a
+    // form body or a query gives a meaning to (and a terminal line: quotes, a backslash), among blanks,
+    // and a text that looks encoded already: kept as typed, or refused with the digits alone kept.
     static const std::vector<Input> kKeypad = {
         {"Chinese", "一二三四五六", {}, true},
         {"an emoji", "0246🔑80", {"024680"}, true},
@@ -734,6 +767,7 @@ const std::vector<Input>& inputsOf(FieldKind kind) {
         {"a leading zero", "013579", {"013579"}},
         {"spaces around and inside", " 0246 80 ", {"024680"}, true},
         {"full-width digits", "０２４６８０", {"024680"}, true},
+        {"form and query marks", "0+2&4=6%8#0?1/3\\5'7\"9 ", {"02468013579"}, true},
     };
     static const std::vector<Input> kMobile = {
         {"Chinese", "一三九零零零零一一一一", {}, true},
@@ -742,25 +776,40 @@ const std::vector<Input>& inputsOf(FieldKind kind) {
         {"a leading zero", "01390000111", {"01390000111"}, true},
         {"spaces around and inside", " 139 0000 1111 ", {"13900001111"}, true},
         {"full-width digits", "１３９００００１１１１", {"13900001111"}, true},
+        {"form and query marks", "+1\"3'9/0?0#0%0=1&1\\1 1", {"13900001111"}, true},
     };
-    // Each input of a name or a network's password, in turn.
+    // Each input of a name or a password kept as typed, in turn.
     const auto asTyped = [](std::vector<std::string> texts) {
-        static const char* const kNames[] = {"Chinese",        "an emoji",                 "the longest",
-                                             "a leading zero", "spaces around and inside", "full-width digits"};
+        static const char* const kNames[] = {"Chinese",
+                                             "an emoji",
+                                             "the longest",
+                                             "a leading zero",
+                                             "spaces around and inside",
+                                             "full-width digits",
+                                             "form and query marks",
+                                             "percent-encoded already, and runs of plus"};
         std::vector<Input> inputs;
         for (std::size_t i = 0; i < texts.size(); ++i) inputs.push_back({kNames[i], texts[i], {texts[i]}});
         return inputs;
     };
-    static const std::vector<Input> kName =
-        asTyped({"车库侧门", "车库🚗门", "一二三四五六七八九十甲乙丙丁戊🔑", "0号门", " 车 库 ", "１号门"});
+    // The marks within a name's 16 characters; a network's password has room for each between letters.
+    constexpr const char* kMarks = "a+b&c=%20 #?/\\'\"";
+    constexpr const char* kEncoded = "%2B%26++%3D";
+    static const std::vector<Input> kName = asTyped(
+        {"车库侧门", "车库🚗门", "一二三四五六七八九十甲乙丙丁戊🔑", "0号门", " 车 库 ", "１号门", kMarks, kEncoded});
     static const std::vector<Input> kWifi =
         asTyped({"我家的无线网络密码", "home🏠2026wifi", "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ!",
-                 "02468013", " home 2026 ", "１２３４５６７８"});
+                 "02468013", " home 2026 ", "１２３４５６７８", "a+b&c=d%20e#f?g/h\\i'j\"k l", kEncoded});
+    // The sign-in takes 6 to 16 characters.
+    static const std::vector<Input> kAccount = asTyped({"我的开锁密码", "lock🔑2026", "0123456789abcdeF", "02468013",
+                                                        " lock 2026 ", "１２３４５６７８", kMarks, kEncoded});
     // A network's name is up to 32 bytes, in any script.
     static const std::vector<Input> kNetwork = {
         {"Chinese", "我家的网络", {"我家的网络"}},
         {"an emoji", "家🏠Wi-Fi", {"家🏠Wi-Fi"}},
         {"32 bytes", "中关村大街二号楼书房5G", {"中关村大街二号楼书房5G"}},
+        {"form and query marks", kMarks, {kMarks}},
+        {"percent-encoded already, and runs of plus", kEncoded, {kEncoded}},
     };
     switch (kind) {
         case FieldKind::KeypadPassword: return kKeypad;
@@ -768,6 +817,7 @@ const std::vector<Input>& inputsOf(FieldKind kind) {
         case FieldKind::Name: return kName;
         case FieldKind::WifiPassword: return kWifi;
         case FieldKind::NetworkName: return kNetwork;
+        case FieldKind::AccountPassword: return kAccount;
     }
     return kName;
 }
@@ -776,11 +826,75 @@ namespace {
 
 using Held = std::map<std::string, std::string>;
 
+// The devices see the network picked by the name and under the password typed.
+void networkAsTyped(DemoEnvironment& demo, const Held& h) {
+    changePickedNetwork(demo, [&](auto& network) {
+        network.ssid = held(h, kNetworkField);
+        network.password = held(h, "wifiPasswordTF");
+    });
+}
+
 Typing joining(const char* flow, const std::string& address) {
     return {flow, {{kNetworkField, FieldKind::NetworkName}, {"wifiPasswordTF", FieldKind::WifiPassword}},
             [address](const Held& h) {
                 return std::vector<Intent>{joinedNetwork(address, held(h, kNetworkField), held(h, "wifiPasswordTF"))};
+            },
+            networkAsTyped};
+}
+
+// The remark of the member or the card of "前门" named (the key of `remarks`' rows) as typed.
+Typing remarking(const char* flow, const char* field, const char* what, const char* remarks, const char* address,
+                 const char* key) {
+    return {flow, {{field, FieldKind::Name}}, [=](const Held& h) {
+                return std::vector<Intent>{remarkBecomes(what, remarks, address, key, held(h, field))};
             }};
+}
+
+// What a search finds, listed late (past the first page of a list without a search): the demo user's
+// lock and gateway named by the text a flow's seed or a typing types, after this mark.
+constexpr const char* kFound = "搜得";
+constexpr const char* kSearchedLock = "10.1.8.7";
+constexpr const char* kSearchedGateway = "10.1.7.21";
+
+void lockNamedFor(DemoEnvironment& demo, const std::string& typed) {
+    demo.service()->withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "INSERT OR REPLACE INTO lock_remarks (lock_id, user_id, remark_name)"
+                                " SELECT lock_id, owner, ? FROM locks WHERE address = ?");
+        q.bind(1, kFound + typed);
+        q.bind(2, kSearchedLock);
+        q.exec();
+    });
+}
+
+void gatewayNamedFor(DemoEnvironment& demo, const std::string& typed) {
+    demo.service()->withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "UPDATE gateways SET info = json_set(info, '$.remark_name', ?) WHERE node_no = ?");
+        q.bind(1, kFound + typed);
+        q.bind(2, kSearchedGateway);
+        q.exec();
+    });
+}
+
+// A search for the text typed into the field shows the device named by it.
+Typing searching(const char* flow, const char* field, void (*named)(DemoEnvironment&, const std::string&)) {
+    return {flow, {{field, FieldKind::Name}},
+            [=](const Held& h) { return std::vector<Intent>{shownOnScreen(kFound + held(h, field))}; },
+            [=](DemoEnvironment& demo, const Held& h) { named(demo, held(h, field)); }};
+}
+
+// The demo user's account is the number typed, and signs in with the password typed.
+void accountAsTyped(DemoEnvironment& demo, const Held& h) {
+    auto& service = *demo.service();
+    const auto salt = lockservice::LockService::randomHex(16);
+    const auto hash = service.hashPassword(held(h, "passwordField"), salt);
+    service.withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement q(db, "UPDATE users SET account = ?1, mobile = ?1, salt = ?2, hash = ?3 WHERE account = ?4");
+        q.bind(1, held(h, "iphoneField"));
+        q.bind(2, salt);
+        q.bind(3, hash);
+        q.bind(4, kDemoUser.mobile);
+        q.exec();
+    });
 }
 
 Typing settingPassword(const char* flow, int kind) {
@@ -833,10 +947,11 @@ const std::vector<Typing> kTypings = {
              gatewayAs(D::kFactoryGatewayAddress, held(h, "remarkNameTF"), held(h, "detailLocationTF"),
                        kPickedRegion),
              joinedNetwork(D::kFactoryGatewayAddress, held(h, kNetworkField), held(h, "wifiPasswordTF"))};
-     }},
+     },
+     networkAsTyped},
     sendingPassword("send a one-time password over Bluetooth", D::kSideLockAddress, "sendOneTimePWPhoneNumberTF",
                     "sendOneTimePWUserRemarkNameTF", ToldBy::Phone),
-    sendingPassword("send a one-time password of a networked lock", D::kLockAddress, "mobileTF", "",
+    sendingPassword("send a one-time password of a networked lock", D::kLockAddress, "mobileTF", "userNameTF",
                     ToldBy::Phone),
     sendingPassword("send a period password", D::kSideLockAddress, "sendLongTimePWPhoneNumberTF",
                     "sendLongTimePWUserRemarkNameTF", ToldBy::Nobody, kPicked),
@@ -858,6 +973,18 @@ const std::vector<Typing> kTypings = {
              " JOIN users u ON u.user_id = m.user_id WHERE address = ?",
              D::kLockAddress, held(h, "iphoneField") + " " + held(h, "remarkFiled"))};
      }},
+    remarking("change a family member's remark", "remarkFiled", "the lock's members", kMemberRemarks, D::kLockAddress,
+              "李四"),
+    remarking("change a door card's remark", "remarkFiled", "the lock's cards", kCardRemarks, D::kLockAddress, "门卡2"),
+    remarking("change a member's remark on a Bluetooth-only lock", "remarkNameField", "the lock's members",
+              kMemberRemarks, D::kSideLockAddress, "张三"),
+    remarking("change a period password's holder", "longTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
+              kKeypadHolders, D::kSideLockAddress, "3/1"),
+    searching("search the locks", "searchBarTf", lockNamedFor),
+    searching("search the gateways", "textField", gatewayNamedFor),
+    {"sign in", {{"iphoneField", FieldKind::Mobile}, {"passwordField", FieldKind::AccountPassword}},
+     [](const Held& h) { return std::vector<Intent>{signedInAs(held(h, "iphoneField"), held(h, "passwordField"), kDemoUser.lock)}; },
+     accountAsTyped},
 };
 
 const Typing* typingOf(const std::string& flow) {
@@ -869,6 +996,14 @@ std::optional<Typed> typedIn(const std::string& line) {
     const auto parsed = parseTerminalCommand(!line.empty() && line.front() == '?' ? line.substr(1) : line);
     if (!parsed.command || parsed.command->kind != TerminalCommand::Kind::Type) return std::nullopt;
     return Typed{parsed.command->target, parsed.command->text};
+}
+
+std::string terminalText(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string typeLine(const std::string& field, const std::string& text) {
+    return "type " + field + " " + terminalText(text);
 }
 
 std::string typedBy(const Flow& flow, const std::string& field) {
@@ -891,7 +1026,7 @@ std::vector<Intent> intentsOf(const Flow& flow) {
 Flow addFamilyMember(const std::string& mobile, const std::string& remark) {
     return {.name = "add a family member",
             .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
-            .act = {"clear iphoneField", "type iphoneField " + mobile, "clear remarkFiled", "type remarkFiled " + remark,
+            .act = {"clear iphoneField", typeLine("iphoneField", mobile), "clear remarkFiled", typeLine("remarkFiled", remark),
                     "tap 添加", "wait-for 添加成功", "alert 确定"},
             .success = "添加成功", .device = D::kLockAddress, .effect = {members(D::kLockAddress)},
             .seed = seedGrantee};
@@ -901,9 +1036,12 @@ namespace {
 
 // A period password sent with the sender's own digits (the swept one lets the service draw them): what
 // that flow means to make so, and the digits typed.
+const Flow& swept(const std::string& name) {
+    return *std::find_if(kFlows.begin(), kFlows.end(), [&](const Flow& f) { return f.name == name; });
+}
+
 Flow ownPeriodPassword() {
-    const auto& base =
-        *std::find_if(kFlows.begin(), kFlows.end(), [](const Flow& f) { return f.name == std::string("send a period password"); });
+    const auto& base = swept("send a period password");
     Flow flow = base;
     flow.name = "send a period password of the sender's own";
     flow.act.insert(flow.act.end() - 2, {"clear sendLongTimeCustomPWTF", "type sendLongTimeCustomPWTF 0123456"});
@@ -911,8 +1049,55 @@ Flow ownPeriodPassword() {
     return flow;
 }
 
+// A remark typed into the field of a detail screen a swept flow reaches (`to`) and saved, to its success.
+Flow remarkSaved(const char* name, Lines to, const char* field, Lines save, const char* success, const char* address,
+                 const char* remarks) {
+    Lines act = {std::string("clear ") + field, typeLine(field, "备注 1")};
+    act.insert(act.end(), save.begin(), save.end());
+    return {.name = name, .to = std::move(to), .act = std::move(act), .success = success, .device = address,
+            .effect = {serviceRows("the remarks on the service", remarks, address)}};
+}
+
+// The swept flow's way to its first touch, less its last lines (those past the screen wanted).
+Lines toOf(const std::string& flow, std::size_t less = 0) {
+    const auto& to = swept(flow).to;
+    return Lines(to.begin(), to.end() - std::ptrdiff_t(less));
+}
+
+// A search on a list's own screen for the name of a device listed late, which it finds.
+Flow search(const char* name, Lines to, const char* field, const std::string& typed,
+            void (*named)(DemoEnvironment&, const std::string&)) {
+    return {.name = name, .to = std::move(to), .act = {typeLine(field, typed), std::string("wait-for ") + kFound},
+            .success = kFound, .device = D::kLockAddress, .effect = {},
+            .seed = [=](DemoEnvironment& demo) { named(demo, typed); }};
+}
+
+// Signing in as the demo user from the sign-in screen, once signed out.
+Flow signingIn() {
+    return {.name = "sign in",
+            .to = joined(kSignOut, {"wait-for passwordField"}),
+            .act = {"clear iphoneField", typeLine("iphoneField", kDemoUser.mobile), "clear passwordField",
+                    typeLine("passwordField", kDemoUser.password), "tap 登录",
+                    std::string("wait-for ") + kDemoUser.lock},
+            .success = kDemoUser.lock, .device = D::kLockAddress,
+            .effect = {serviceRows("the service's sessions, by user",
+                                   "SELECT user_id || ': ' || COUNT(*) FROM sessions GROUP BY user_id", "")}};
+}
+
 }  // namespace
 
-const std::vector<Flow> kTypedOnly = {ownPeriodPassword(), addFamilyMember("13900139004", "赵六")};
+const std::vector<Flow> kTypedOnly = {
+    ownPeriodPassword(), addFamilyMember("13900139004", "赵六"), signingIn(),
+    remarkSaved("change a family member's remark", toOf("remove a family member"), "remarkFiled",
+                {"tap footerSaveButtonTwo", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, kMemberRemarks),
+    remarkSaved("change a door card's remark", toOf("delete a door card"), "remarkFiled",
+                {"tap footerSaveButtonTwo", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, kCardRemarks),
+    remarkSaved("change a member's remark on a Bluetooth-only lock", toOf("remove a member", 2), "remarkNameField",
+                {"tap 保存", "wait-for 编辑成功", "alert 确定"}, "编辑成功", D::kSideLockAddress, kMemberRemarks),
+    remarkSaved("change a period password's holder", toOf("delete a period password"),
+                "longTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 时效密码详情"}, "gone 时效密码详情",
+                D::kSideLockAddress, kKeypadHolders),
+    search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "晾衣间", lockNamedFor),
+    search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "露台", gatewayNamedFor)};
 
 }  // namespace sweep

@@ -12,6 +12,8 @@
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/Preferences.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
@@ -152,6 +154,15 @@ Intent oneRowMore(std::string what, std::string sql, std::string address, std::s
     return rowsBecome(what + ", one more: " + row, std::move(sql), std::move(address),
                       [row](Rows before, const Truth&) {
                           before.push_back(row);
+                          return before;
+                      });
+}
+
+Intent remarkBecomes(std::string what, std::string sql, std::string address, std::string key, std::string remark) {
+    return rowsBecome(what + ", " + key + "'s remark " + remark + ", the others as they were", std::move(sql),
+                      std::move(address), [key = key + ": ", remark](Rows before, const Truth&) {
+                          for (auto& row : before)
+                              if (row.rfind(key, 0) == 0) row = key + remark;
                           return before;
                       });
 }
@@ -559,6 +570,31 @@ Intent joinedNetwork(std::string address, std::string ssid, std::string password
                     return unless(state.wifiSsid == ssid && state.wifiPassword == password,
                                   "it is on " + state.wifiSsid + " with " + state.wifiPassword);
                 };
+            }};
+}
+
+Intent signedInAs(std::string mobile, std::string password, std::string lock) {
+    return {"signed in as " + mobile + ", its password kept as typed and its device list shown",
+            [mobile = std::move(mobile), password = std::move(password), lock = std::move(lock)](const Truth&) -> Check {
+                return [mobile, password, lock](const Truth& truth) -> std::optional<std::string> {
+                    const auto user = userIdOf(*truth.service, mobile);
+                    const auto userHeld = SaveUserDataHelp::readUserText("userId").value_or("none");
+                    const auto token = SaveUserDataHelp::readUserText("token").value_or("");
+                    const auto issued = serviceColumn(truth, "SELECT token FROM sessions WHERE user_id = ?", user);
+                    if (userHeld != user || std::find(issued.begin(), issued.end(), token) == issued.end())
+                        return "the phone holds the session of user " + userHeld + " (the account's: " + user + "), " +
+                               (token.empty() ? "no token" : "a token the service issued the account no session of");
+                    // Read back from the secure store's file, not from what the store keeps in memory.
+                    const auto kept = platform::SecureStore(platform::Paths::privateDir() / "keychain.json").get("password");
+                    if (kept != password) return "the secure store keeps the password as " + kept.value_or("nothing");
+                    return unless(truth.shown(lock), "the device list does not show " + lock);
+                };
+            }};
+}
+
+Intent shownOnScreen(std::string text) {
+    return {"the screen shows " + text, [text = std::move(text)](const Truth&) -> Check {
+                return [text](const Truth& truth) { return unless(truth.shown(text), "it does not"); };
             }};
 }
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Utils/Base64.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -38,16 +40,28 @@ std::string hexOf(const std::string& bytes, bool upper) {
     return out;
 }
 
-// The base64 as a form's or an address's query writes it.
-std::string percentEncoded(const std::string& base64) {
+// The bytes as a form's or an address's query writes them: every byte but a letter, a digit and
+// "-._~" as "%XX".
+std::string queryWritten(const std::string& bytes) {
+    static const char* const kHex = "0123456789ABCDEF";
     std::string out;
-    for (const char c : base64) {
-        if (c == '+') out += "%2B";
-        else if (c == '/') out += "%2F";
-        else if (c == '=') out += "%3D";
-        else out += c;
+    for (const unsigned char c : bytes) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
     }
     return out;
+}
+
+// The text as a JSON string holds it, without its quotes (a quote and a backslash escaped).
+std::string jsonWritten(const std::string& text) {
+    const auto quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
 }
 
 bool allDigits(const std::string& text) {
@@ -119,7 +133,9 @@ SecretSearch::SecretSearch(const std::vector<Secret>& secrets) {
         add(hexOf(secret.bytes, true), secret.what + ", as hexadecimal");
         const auto base64 = base64Encode(platform::Bytes(secret.bytes.begin(), secret.bytes.end()));
         add(base64, secret.what + ", as base64");
-        add(percentEncoded(base64), secret.what + ", as base64 in a query");
+        add(queryWritten(base64), secret.what + ", as base64 in a query");
+        add(queryWritten(secret.bytes), secret.what + ", in a query");
+        add(jsonWritten(secret.bytes), secret.what + ", in JSON");
     }
     std::stable_sort(needles_.begin(), needles_.end(),
                      [](const Needle& a, const Needle& b) { return a.start < b.start; });

@@ -1,6 +1,7 @@
 #pragma once
 // The secrets a case handles, and the files under the phone's home that hold one outside the secure
-// store: in clear, as hexadecimal either case, or as base64.
+// store: in clear, as hexadecimal either case, as base64, as a query or a form writes it, or as a JSON
+// string holds it.
 
 #include <array>
 #include <cstdint>

@@ -82,6 +82,9 @@ Intent onlyPickedGoes(std::string what, std::string sql, std::string address, st
 // One row more of what the query reads, exactly the row given (a name or digits as typed, byte for
 // byte), the others as they were.
 Intent oneRowMore(std::string what, std::string sql, std::string address, std::string row);
+// Of the rows the query reads ("KEY: REMARK"), the one of the key picked holds the remark given (byte for
+// byte); the others stay as they were.
+Intent remarkBecomes(std::string what, std::string sql, std::string address, std::string key, std::string remark);
 Intent clockInStep(std::string address);
 // The account's device list names the lock so; or lists it no more.
 Intent listedAs(const Account& account, std::string address, std::string name);
@@ -125,6 +128,11 @@ Intent soundReminderIs(std::string address, bool on);
 // The user's push reminder of that name is on or off on the service; the user's others as they were.
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
 Intent joinedNetwork(std::string address, std::string ssid, std::string password);
+// The account of that number is signed in: the phone holds a session the service issued it, keeps
+// the password as typed in its secure store, and the device list shows the lock.
+Intent signedInAs(std::string mobile, std::string password, std::string lock);
+// The screen on show holds the text (a search's result).
+Intent shownOnScreen(std::string text);
 // The lock runs the version, and the service has been told.
 Intent runsVersion(std::string address, int version);
 // The fields of the device's advertisement named (kAdvertised) as the service was told them: its row

@@ -443,6 +443,39 @@ TEST_F(HttpFrontTest, TextThatIsNotUtf8IsRefusedAndBreaksNoLaterReply) {
     }
 }
 
+// A form body is read as application/x-www-form-urlencoded defines it, by the HTTP front and by the
+// in-process answer tests and the flow sweep reach the emulator through: fields split at "&", a name
+// ends at the first "=", "+" is a blank and "%XX" a byte (either case), and a "%" not followed by two
+// hexadecimal digits stays as it is. A sign-in with the password so written tells which was read.
+TEST_F(HttpFrontTest, AFormBodyIsReadAsTheFormEncodingDefinesIt) {
+    const struct {
+        const char* password;  // as the account holds it
+        const char* written;   // as the body writes it
+        bool signsIn;
+    } kCases[] = {
+        {"a b", "a+b", true},
+        {"a+b", "a%2Bb", true},
+        {"a+b", "a+b", false},
+        {"a&b=c", "a%26b%3dc", true},
+        {"a=b", "a=b", true},
+        {"100%", "100%25", true},
+        {"%zz%4", "%zz%4", true},
+        {"#?/\\'\" x", "%23%3F%2F%5C%27%22+x", true},
+    };
+    for (const auto& c : kCases) {
+        service.seed({{"users", {{{"user_id", "40"}, {"account", "encoded"}, {"password", c.password}}}}});
+        const std::string form = std::string("account=encoded&password=") + c.written + "&phone_sn=SN";
+        const char* expected = c.signsIn ? "KX0000" : "U02031";
+        EXPECT_EQ(codeOf(exchange(service.port(), "common/user/login", form)), expected)
+            << "over HTTP: " << c.written << " for " << c.password;
+        platform::URLRequest request(std::string("http://in.process/common/user/login"), "POST");
+        request.body = form;
+        const auto answer = testing_support::answerOf(service, "http://in.process/", request);
+        EXPECT_EQ(codeOf(RawConnection::Reply{200, answer ? answer->body : ""}), expected)
+            << "in process: " << c.written << " for " << c.password;
+    }
+}
+
 TEST_F(HttpFrontTest, ARouteThatFailsAnswersTheGenericErrorAsJson) {
     service.stop();
     LockService failing;

@@ -166,7 +166,7 @@ TEST_F(LockServiceRulesTest, APasswordChangeNeedsTheOldPasswordAndAValidLengthAn
 TEST_F(LockServiceRulesTest, ASeedWithAUserIdThatIsNotANumberIsRefusedWholeNamingTheField) {
     const std::pair<Json, std::string> cases[] = {
         {Json::array({{{"user_id", "x7"}}}), "users[0].user_id"},
-        {Json::array({{{"user_id", "8"}}, {{"user_id", "-8"}}}), "users[1].user_id"},
+        {Json::array({{{"user_id", "8"}, {"account", "a"}}, {{"user_id", "-8"}}}), "users[1].user_id"},
         {Json::array({{{"user_id", 8.5}}}), "users[0].user_id"},
         {Json::array({{{"account", "a"}}}), "users[0].user_id"},
         {Json::array({"8"}), "users[0]"},
@@ -204,7 +204,7 @@ TEST_F(LockServiceRulesTest, ASeedIsStoredInOneCommit) {
     service.seed({{"users", {{{"user_id", "8"}, {"account", "13900000000"}, {"password", "secret-8"}}}},
                   {"locks",
                    {{{"lock_id", "9"}, {"address", "10.0.0.9"}, {"owner", "8"}, {"name", "前门"}},
-                    {{"lock_id", "10"}, {"address", "10.0.0.10"}, {"owner", "1"}, {"members", {member}}}}},
+                    {{"lock_id", "10"}, {"address", "10.0.0.10"}, {"owner", "7"}, {"members", {member}}}}},
                   {"gateways", {{{"node_id", "31"}, {"node_no", "10.9.0.1"}, {"owner", "8"}}}},
                   {"unlock_records", {{{"lock_id", "9"}, {"op_time", 1000}, {"op_way", 0}}}}});
     service.withDatabase([](SQLite::Database& db) { sqlite3_commit_hook(db.getHandle(), nullptr, nullptr); });
@@ -224,6 +224,19 @@ TEST(LockServiceProgramTest, ASeedFileWithABadUserIdIsReportedWithItsFileAndFiel
     EXPECT_EQ(run.status, 2) << run.errors;
     EXPECT_NE(run.errors.find(seed), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("users[1].user_id"), std::string::npos) << run.errors;
+}
+
+// A port that is no port number is refused saying what the option takes, before any seed is read.
+TEST(LockServiceProgramTest, APortThatIsNoPortNumberIsRefusedSayingWhatItTakes) {
+    for (const char* port : {"abc", "65536", "80.5", ""}) {
+        SCOPED_TRACE(port);
+        const auto run = runProgram({"--port", port}, 20);
+        EXPECT_EQ(run.status, 2) << run.errors;
+        EXPECT_NE(run.errors.find(std::string("--port: ") + port +
+                                  " is not a port number: give one from 0 to 65535, or 0 for a free one"),
+                  std::string::npos)
+            << run.errors;
+    }
 }
 
 // A second program on the port of a running one stops at once with status 1 and says why, instead of

@@ -341,3 +341,35 @@ INSTANTIATE_TEST_SUITE_P(DeviceList, AccountShapeTest, testing::ValuesIn(kAccoun
                          [](const testing::TestParamInfo<Account>& info) {
                              return std::string(info.param.name);
                          });
+
+// The rows the dump prints as picked ("*"), by what they show first.
+std::vector<std::string> pickedRows(Driver& ui) {
+    std::vector<std::string> picked;
+    const auto dump = ui.dump();
+    for (std::size_t at = 0; (at = dump.find("* \"", at)) != std::string::npos; at += 3)
+        picked.push_back(dump.substr(at + 3, dump.find('"', at + 3) - at - 3));
+    return picked;
+}
+
+// Back from the screen a tapped row opened, the only row marked is the first-used lock's (the mark is
+// its own): a tapped lock or gateway is not left picked, and the first-used lock tapped keeps its mark.
+TEST_F(DeviceListTest, BackFromATappedRowOnlyTheFirstUsedLockIsMarked) {
+    ASSERT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "4"}, {"op_type", "0"}})["rlt_code"], "KX0000");
+    auto list = openList();
+    const struct {
+        const char* tab;
+        const char* row;
+        std::vector<std::string> marked;
+    } cases[] = {{"门锁列表", "门1 (管理员)", {"门4 (管理员)"}},
+                 {"门锁列表", "门4 (管理员)", {"门4 (管理员)"}},
+                 {"网关列表", "客厅网关", {}}};
+    for (const auto& c : cases) {
+        if (ui.tap(c.tab)) waitLoaded(list->tableView);
+        ASSERT_TRUE(pickRow(c.row)) << ui.error();
+        ui.settle();
+        ASSERT_NE(topClass(), "HFLockerListViewCtr") << c.row;
+        ASSERT_TRUE(ui.goBack()) << ui.error();
+        ui.settle();
+        EXPECT_EQ(pickedRows(ui), c.marked) << "back from " << c.row << "\n" << ui.dump();
+    }
+}

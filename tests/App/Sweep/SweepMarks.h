@@ -1,0 +1,51 @@
+#pragma once
+// The marks the lists of the flows show on some of their rows (the network a device is on, the
+// first-used lock, a device's network state), read off the screen dump against the truth.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/App/Sweep/Sweep.h"
+
+namespace sweep {
+
+// What a list's rows must carry of a mark: each row by the name it shows, and the looks it may carry
+// (one of them; none: it carries no look of the mark). A row the truth leaves out is not judged.
+using MarkedRows = std::map<std::string, std::vector<std::string>>;
+
+struct Mark {
+    std::string name;
+    // The screens whose list shows it, by the class the dump heads them with.
+    std::vector<std::string> screens;
+    // From the device list to the list for the flow (a "refresh" where the list shows what it read at
+    // its last pull, which the user pulls to see afresh); none when there is no way to it.
+    std::function<std::optional<Lines>(const Truth&, const Flow&)> to;
+    // How the dump prints the mark in a row, each look it takes: a text or an image as printed, or "*",
+    // a selected row.
+    std::vector<std::string> looks;
+    std::function<MarkedRows(const Truth&, const Flow&)> rows;
+    // The list shows what it read at its last pull, so that it is judged only once pulled, as the user
+    // comes back: the rows on show tell the truth of that moment.
+    bool pulled = false;
+    // A change that fails leaves the list as it read it until it reads again: after a failure its
+    // rows may stand as the truth stood at the first touch.
+    bool keptOnFailure = false;
+};
+extern const std::vector<Mark> kMarks;
+const Mark* markNamed(const std::string& name);
+
+// The rows the lists of the marks kept on failure must carry, read now: by the mark's name.
+std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flow);
+
+// The marks whose list the screen dump shows, judged against the truth (those read only once pulled
+// left out); after a failure, a mark kept on failure may stand as `atFirstTouch` says.
+std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::string& dump, bool failed,
+                              const std::map<std::string, MarkedRows>& atFirstTouch, const std::string& when);
+// The mark's list, which the dump must show (reached by its `to`), judged against the truth.
+std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth& truth,
+                                const std::string& dump, const std::string& when);
+
+}  // namespace sweep
