@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <set>
 
 #include "Protocol/BleCodes.h"
 #include "tests/App/Sweep/Sweep.h"
@@ -79,56 +80,103 @@ const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,     
                                        Fault::SessionEnded, Fault::SessionElsewhere, Fault::NoData,
                                        Fault::NetworkOff,   Fault::Relaunch};
 
-// At every request: busy, with its message and without one.
-const Refusal kRefusals[] = {{"KX9001", "服务繁忙，请稍后再试"}, {"KX9001", nullptr}};
-
-// A command a lock answers with any status: one no rule knows, or a plain failure.
-constexpr std::uint16_t kAnyCommand = 0;
 // A status no command's rules know.
 constexpr std::uint32_t kUnknownStatus = 0x5A;
-
-// The statuses a lock answers a command with instead of done, as the command's rules tell them
-// apart: a refusal leaves the lock as it was; the others come once the lock has carried it out (a key
-// handed out before, a door that opened again, records that wait or not, a card it holds no more).
-const struct {
-    std::uint16_t command;
-    std::uint32_t status;
-    bool carriedOut;
-} kLockStatuses[] = {
-    {kAnyCommand, kBleStatusFailed, false},
-    {kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true},
-    {kBleCmdUnlock, kBleStatusCommandExpired, false},
-    {kBleCmdUnlock, kBleStatusDoorOpenedAgain, true},
-    {kBleCmdQueryHistory, 2, true},
-    {kBleCmdQueryHistory, 4, true},
-    {kBleCmdQueryHistory, 6, true},
-    {kBleCmdAddCard, kBleStatusCardStoreFull, false},
-    {kBleCmdDeleteCard, kBleStatusNoSuchCard, true},
-    {kAnyCommand, kUnknownStatus, false},
-};
 
 // The commands whose work the lock does after its answer, so that it may never come about: an
 // update's image (the lock restarts on it), a network to join.
 constexpr std::uint16_t kWorkAfterAnswer[] = {kBleCmdBeginUpdate, kBleCmdSetWifiPwd};
 
+std::string commandName(std::uint16_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", code);
+    return text;
+}
+
+RefusalText refused(std::string at, const char* code, const char* message, const char* told = nullptr,
+                    std::vector<const char*> flows = {}) {
+    return {std::move(at), {code, message}, 0, false, told, std::move(flows)};
+}
+RefusalText answers(std::string at, std::uint32_t status, bool carriedOut, const char* told = nullptr,
+                    std::vector<const char*> flows = {}) {
+    return {std::move(at), {nullptr, nullptr}, status, carriedOut, told, std::move(flows)};
+}
+RefusalText answers(std::uint16_t command, std::uint32_t status, bool carriedOut, const char* told = nullptr,
+                    std::vector<const char*> flows = {}) {
+    return answers(commandName(command), status, carriedOut, told, std::move(flows));
+}
+
+// The flows whose screens open a lock through the unlock sequence, and those that renew its secret.
+const std::vector<const char*> kUnlocks = {
+    "unlock on the lock's home screen",  "unlock the first-used lock",
+    "unlock on the older unlock screen", "unlock from the older list",
+    "unlock a member's key from the device list", "unlock relaying a password deletion",
+    "unlock with the command kept from the last opening"};
+const std::vector<const char*> kRenewals = {"delete all passwords", "delete all passwords and cards from the settings",
+                                            "delete all passwords of a Bluetooth-only lock"};
+const std::vector<const char*> kBinds = {"bind a lock", "bind a lock on the older screens"};
+constexpr const char* kBind = "bind a lock";
+constexpr const char* kOlderBind = "bind a lock on the older screens";
+
+// A code without a message is, to the request layer, a request that failed, whatever the code.
+constexpr const char* kNoMessage = "请求异常，请稍后重试！";
+// The service's words for the codes a registration tells apart: unlike any text of the application's,
+// so that a code told by another's text shows.
+constexpr const char* kUnlisted = "门锁不在出厂名单中";
+constexpr const char* kBlocked = "门锁已被冻结";
+
 }  // namespace
 
-// At a lock's registration, by either bind, also each code the binds tell apart: installed already,
-// or blocked.
-const std::vector<RefusalsAt> kRefusalsAt = {
-    {"lock/add.do",
-     {{"KX3016", "门锁已被安装"},
-      {"KX3018", "门锁已被安装"},
-      {"KX3019", "门锁已被安装"},
-      {"BLM03107", "门锁安装失败"}},
-     "bind a lock"},
-    {"blm/lock/install.do",
-     {{"KX3016", "门锁已被安装"},
-      {"KX3018", "门锁已被安装"},
-      {"KX3019", "门锁已被安装"},
-      {"BLM03107", "门锁安装失败"}},
-     "bind a lock on the older screens"},
+// clang-format off
+const std::vector<RefusalText> kRefusalTexts = {
+    // The service busy, with its message and without one; a lock's plain failure, and a status no rule
+    // knows.
+    refused(kEveryRequest, "KX9001", "服务繁忙，请稍后再试"),
+    refused(kEveryRequest, "KX9001", nullptr),
+    answers(kEveryCommand, kBleStatusFailed, false),
+    answers(kEveryCommand, kUnknownStatus, false),
+    // A registration, by the newer bind: installed already (its own words, whatever the service says),
+    // or any other code, told by the service's message (with a word of its own for a blocked lock), an
+    // empty one by its own words.
+    refused("lock/add.do", "KX3016", "该门锁已安装，不能重复安装", "门锁已被安装", {kBind}),
+    refused("lock/add.do", "KX3018", "门锁已被其他账号安装", "门锁已被安装", {kBind}),
+    refused("lock/add.do", "KX3019", "门锁正在安装中", "门锁已被安装", {kBind}),
+    refused("lock/add.do", "KX3016", nullptr, kNoMessage, {kBind}),
+    refused("lock/add.do", "KX3017", kUnlisted, kUnlisted, {kBind}),
+    refused("lock/add.do", "KX3017", "", "门锁安装失败", {kBind}),
+    refused("lock/add.do", "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {kBind}),
+    // By the older bind: installed already ends on the screen that says so; any other code on the failure
+    // dialog with the service's message, an empty one as its title alone.
+    refused("blm/lock/install.do", "KX3016", "该门锁已安装，不能重复安装", "门锁已被绑定", {kOlderBind}),
+    refused("blm/lock/install.do", "KX3018", "门锁已被其他账号安装", "门锁已被绑定", {kOlderBind}),
+    refused("blm/lock/install.do", "KX3019", "门锁正在安装中", "门锁已被绑定", {kOlderBind}),
+    refused("blm/lock/install.do", "KX3016", nullptr, kNoMessage, {kOlderBind}),
+    refused("blm/lock/install.do", "KX3017", kUnlisted, kUnlisted, {kOlderBind}),
+    refused("blm/lock/install.do", "KX3017", "", "安装门锁失败!", {kOlderBind}),
+    refused("blm/lock/install.do", "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {kOlderBind}),
+    // A key handed out before: a bind goes on without it; a renewal fails, the lock renewed.
+    answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, nullptr, kBinds),
+    answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, "请重新删除", kRenewals),
+    // An opening: its command expired, a door that opened again (a success), or any other status.
+    answers(kBleCmdUnlock, kBleStatusCommandExpired, false, "开锁失败，指令过期", kUnlocks),
+    answers(kBleCmdUnlock, kBleStatusDoorOpenedAgain, true, nullptr, kUnlocks),
+    answers(kBleCmdUnlock, kOtherStatus, false, "开锁失败，其他错误", kUnlocks),
+    // Records that wait or not, once the lock has sent a page.
+    answers(kBleCmdQueryHistory, 2, true),
+    answers(kBleCmdQueryHistory, 4, true),
+    answers(kBleCmdQueryHistory, 6, true),
+    // A card: no right to add one, or the lock full; one to delete that the lock holds no more (a
+    // deletion), or any other status.
+    answers(kBleCmdAddCard, kBleStatusCardNoPermission, false, "添加门卡失败，无添加权限", {"add a door card"}),
+    answers(kBleCmdAddCard, kBleStatusCardStoreFull, false, "添加门卡失败，门卡添加已满", {"add a door card"}),
+    answers(kBleCmdDeleteCard, kBleStatusNoSuchCard, true, nullptr, {"delete a door card"}),
+    answers(kBleCmdDeleteCard, kOtherStatus, false, "删除门卡失败", {"delete a door card"}),
+    // A password the lock did not take.
+    answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置开锁密码失败",
+            {"set the unlock password", "set the unlock password on the older screen"}),
+    answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置功能密码失败", {"set the function password"}),
 };
+// clang-format on
 
 bool lasts(Fault fault) {
     return fault == Fault::NetworkOff || fault == Fault::Away ||
@@ -168,7 +216,28 @@ std::string Step::name() const {
 }
 
 std::string refusalName(const Refusal& refusal) {
-    return std::string(refusal.code) + (refusal.message ? "" : " without a message");
+    return std::string(refusal.code) + (!refusal.message    ? " without a message"
+                                        : !*refusal.message ? " with an empty message"
+                                                            : "");
+}
+
+const char* toldFor(const std::string& flow, const Strike& strike) {
+    const auto at = tableName(strike.step.what);
+    const RefusalText* other = nullptr;
+    for (const auto& row : kRefusalTexts) {
+        if (row.at != at || std::none_of(row.flows.begin(), row.flows.end(), [&](const char* f) { return flow == f; }))
+            continue;
+        if (strike.fault == Fault::Refused && !row.atCommand() && strike.refusal &&
+            refusalName(row.refusal) == refusalName(*strike.refusal) &&
+            std::string(row.refusal.message ? row.refusal.message : "") ==
+                (strike.refusal->message ? strike.refusal->message : ""))
+            return row.told;
+        if (strike.fault == Fault::Status && row.atCommand()) {
+            if (row.status == strike.status) return row.told;
+            if (row.status == kOtherStatus) other = &row;
+        }
+    }
+    return other ? other->told : nullptr;
 }
 
 namespace {
@@ -200,15 +269,22 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
     for (const auto fault : faults) {
         if (fault == Fault::Exchange && !exchanges) continue;
         if (fault == Fault::Refused) {
-            for (const auto& refusal : kRefusals) strikes.push_back({step, fault, &refusal});
-            for (const auto& at : kRefusalsAt)
-                if (step.what == at.path)
-                    for (const auto& refusal : at.refusals) strikes.push_back({step, fault, &refusal});
+            std::set<std::string> named;
+            for (const auto& row : kRefusalTexts)
+                if (!row.atCommand() && (row.at == kEveryRequest || row.at == step.what) &&
+                    named.insert(refusalName(row.refusal)).second)
+                    strikes.push_back({step, fault, &row.refusal});
         } else if (fault == Fault::Status) {
-            const auto code = commandCode(step.what);
-            for (const auto& answer : kLockStatuses)
-                if (answer.command == kAnyCommand || answer.command == code)
-                    strikes.push_back({step, fault, nullptr, answer.status, answer.carriedOut});
+            // A status the command's own rows name stands for the same one of every command's.
+            const auto command = tableName(step.what);
+            std::set<std::uint32_t> own, answered;
+            for (const auto& row : kRefusalTexts)
+                if (row.atCommand() && row.at == command) own.insert(row.status);
+            for (const auto& row : kRefusalTexts)
+                if (row.atCommand() && row.status != kOtherStatus &&
+                    (row.at == command || (row.at == kEveryCommand && !own.count(row.status))) &&
+                    answered.insert(row.status).second)
+                    strikes.push_back({step, fault, nullptr, row.status, row.carriedOut});
         } else if (fault == Fault::Undone) {
             if (std::find(std::begin(kWorkAfterAnswer), std::end(kWorkAfterAnswer), commandCode(step.what)) !=
                 std::end(kWorkAfterAnswer))
