@@ -82,13 +82,17 @@ std::string refusalName(const Refusal& refusal);
 // Where a refusal comes besides a request's path or a command's code ("0x6004"): at every one.
 inline constexpr const char* kEveryRequest = "every request";
 inline constexpr const char* kEveryCommand = "every command";
-// A status the lock answers a command with that no other row of the command names.
+// A status the lock answers a command with that no other row of the command names; a code the
+// service answers a request with that no other row of the path names (with a message when the row has
+// one); and the refusal's own message as the text told.
 inline constexpr std::uint32_t kOtherStatus = 0xFFFFFFFF;
+inline constexpr const char* kOtherCode = "other";
+inline constexpr const char* kItsMessage = "its message";
 
 // One way the service or a lock refuses, and what the user must be told of it. The service answers a
 // request with a code and maybe a message; a lock answers a command with a status, a refusal that
 // changes nothing or one that comes once it has carried the command out. Each row (but an other
-// status's) is answered at every step it names, in every flow, a strike of its own. The text is the
+// status's or code's) is answered at every step it names, in every flow, a strike of its own. The text is the
 // one the screens of the flows named tell it by: their own, or the service's message, which the
 // refusal then carries. Each flow named sends it in its clean run.
 struct RefusalText {

@@ -115,6 +115,9 @@ const std::vector<const char*> kUnlocks = {
 const std::vector<const char*> kRenewals = {"delete all passwords", "delete all passwords and cards from the settings",
                                             "delete all passwords of a Bluetooth-only lock"};
 const std::vector<const char*> kBinds = {"bind a lock", "bind a lock on the older screens"};
+// The flows that tell a refused key or member change by the service's message.
+const std::vector<const char*> kByTheirMessage = {"remove a member", "withdraw a key on the older screens",
+                                                  "remove a family member", "grant a key on the older send-key screen"};
 constexpr const char* kBind = "bind a lock";
 constexpr const char* kOlderBind = "bind a lock on the older screens";
 
@@ -154,6 +157,42 @@ const std::vector<RefusalText> kRefusalTexts = {
     refused("blm/lock/install.do", "KX3017", kUnlisted, kUnlisted, {kOlderBind}),
     refused("blm/lock/install.do", "KX3017", "", "安装门锁失败!", {kOlderBind}),
     refused("blm/lock/install.do", "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {kOlderBind}),
+    // Any other code at a registration, told by the service's message; without one, as a request that
+    // failed.
+    refused("lock/add.do", kOtherCode, kItsMessage, kItsMessage, {kBind}),
+    refused("lock/add.do", kOtherCode, nullptr, kNoMessage, {kBind}),
+    refused("blm/lock/install.do", kOtherCode, kItsMessage, kItsMessage, {kOlderBind}),
+    refused("blm/lock/install.do", kOtherCode, nullptr, kNoMessage, {kOlderBind}),
+    // What the other screens tell of a refusal they make no difference in: the service's message, else
+    // the request layer's words or their own; or their own words whatever the service says.
+    refused("lock/delete.do", kOtherCode, kItsMessage, kItsMessage, {"delete a lock"}),
+    refused("lock/delete.do", kOtherCode, nullptr, "删除门锁失败！", {"delete a lock"}),
+    refused("command/get_command.do", kOtherCode, kItsMessage, "删除门锁失败", {"delete a lock"}),
+    refused("command/get_command.do", kOtherCode, nullptr, "删除门锁失败", {"delete a lock"}),
+    refused("command/get_command.do", kOtherCode, kItsMessage, "重置密钥，获取指令失败", {"delete all passwords"}),
+    refused("command/get_command.do", kOtherCode, nullptr, "重置密钥，获取指令失败", {"delete all passwords"}),
+    refused("command/get_command.do", kOtherCode, kItsMessage, kItsMessage,
+            {"delete all passwords and cards from the settings", "delete all passwords of a Bluetooth-only lock"}),
+    refused("command/get_command.do", kOtherCode, nullptr, kNoMessage,
+            {"delete all passwords and cards from the settings", "delete all passwords of a Bluetooth-only lock"}),
+    refused("lock/reset.do", kOtherCode, kItsMessage, "请重新删除", kRenewals),
+    refused("lock/reset.do", kOtherCode, nullptr, "请重新删除", kRenewals),
+    refused("lock/auth.do", kOtherCode, kItsMessage, kItsMessage, kByTheirMessage),
+    refused("lock/auth.do", kOtherCode, nullptr, kNoMessage, kByTheirMessage),
+    refused("lock/clear_expired_auth.do", kOtherCode, kItsMessage, kItsMessage, {"clear the expired members"}),
+    refused("lock/clear_expired_auth.do", kOtherCode, nullptr, "网络请求出错了", {"clear the expired members"}),
+    refused("lock/edit.do", kOtherCode, kItsMessage, kItsMessage, {"rename a lock"}),
+    refused("lock/edit.do", kOtherCode, nullptr, kNoMessage, {"rename a lock"}),
+    refused("pwd/edit.do", kOtherCode, kItsMessage, kItsMessage,
+            {"send a key holder a password on the older screens", "send a one-time password on the older send-key screen"}),
+    refused("pwd/edit.do", kOtherCode, nullptr, kNoMessage, {"send a one-time password on the older send-key screen"}),
+    // The key holder's screen judges the reply again with the error its model made of it: a failed request
+    // to the request layer's words.
+    refused("pwd/edit.do", kOtherCode, nullptr, "网络请求出错啦!", {"send a key holder a password on the older screens"}),
+    refused("pwd/edit.do", kOtherCode, kItsMessage, "重置功能钥匙获取指令失败", {"set the function password"}),
+    refused("pwd/edit.do", kOtherCode, nullptr, "重置功能钥匙获取指令失败", {"set the function password"}),
+    refused("pwd/edit.do", kOtherCode, kItsMessage, "重置开锁密码获取指令失败", {"set the unlock password on the older screen"}),
+    refused("pwd/edit.do", kOtherCode, nullptr, "重置开锁密码获取指令失败", {"set the unlock password on the older screen"}),
     // A key handed out before: a bind goes on without it; a renewal fails, the lock renewed.
     answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, nullptr, kBinds),
     answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, "请重新删除", kRenewals),
@@ -227,17 +266,23 @@ const char* toldFor(const std::string& flow, const Strike& strike) {
     for (const auto& row : kRefusalTexts) {
         if (row.at != at || std::none_of(row.flows.begin(), row.flows.end(), [&](const char* f) { return flow == f; }))
             continue;
-        if (strike.fault == Fault::Refused && !row.atCommand() && strike.refusal &&
-            refusalName(row.refusal) == refusalName(*strike.refusal) &&
-            std::string(row.refusal.message ? row.refusal.message : "") ==
-                (strike.refusal->message ? strike.refusal->message : ""))
-            return row.told;
+        if (strike.fault == Fault::Refused && !row.atCommand() && strike.refusal) {
+            const auto& refusal = *strike.refusal;
+            if (row.refusal.code == std::string(kOtherCode)) {
+                if (!row.refusal.message == !refusal.message) other = &row;
+            } else if (row.refusal.code == std::string(refusal.code) &&
+                       std::string(row.refusal.message ? row.refusal.message : "?") ==
+                           (refusal.message ? refusal.message : "?")) {
+                return row.told;
+            }
+        }
         if (strike.fault == Fault::Status && row.atCommand()) {
             if (row.status == strike.status) return row.told;
             if (row.status == kOtherStatus) other = &row;
         }
     }
-    return other ? other->told : nullptr;
+    if (!other) return nullptr;
+    return other->told == kItsMessage ? strike.refusal->message : other->told;
 }
 
 namespace {
@@ -271,8 +316,8 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
         if (fault == Fault::Refused) {
             std::set<std::string> named;
             for (const auto& row : kRefusalTexts)
-                if (!row.atCommand() && (row.at == kEveryRequest || row.at == step.what) &&
-                    named.insert(refusalName(row.refusal)).second)
+                if (!row.atCommand() && row.refusal.code != std::string(kOtherCode) &&
+                    (row.at == kEveryRequest || row.at == step.what) && named.insert(refusalName(row.refusal)).second)
                     strikes.push_back({step, fault, &row.refusal});
         } else if (fault == Fault::Status) {
             // A status the command's own rows name stands for the same one of every command's.
