@@ -2144,6 +2144,40 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
                 << paced.name << " is set off by " << name << ", which is no flow";
 }
 
+// Each refusal a step is answered with is told by its own row, else by the path's or command's other
+// one, and only in the flows a row names.
+TEST_F(SweepTablesTest, AStrikeIsToldByItsOwnRowElseByTheOtherOne) {
+    struct Case {
+        const char* flow;
+        Step step;
+        const char* answered;  // the strike's fault as the reports name it
+        const char* told;      // none when nothing is judged
+    };
+    const Case cases[] = {
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX3017", "门锁不在出厂名单中"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX3016", "门锁已被安装"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX3016 without a message", "请求异常，请稍后重试！"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX9001", "服务繁忙，请稍后再试"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX9001 without a message", "请求异常，请稍后重试！"},
+        {"bind a lock on the older screens", {Step::Request, 0, "lock/add.do"}, "service refuses KX3017", nullptr},
+        {"delete a lock", {Step::Request, 0, "lock/delete.do"}, "service refuses KX9001 without a message", "删除门锁失败！"},
+        {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6004"}, "lock answers 0x1001", "开锁失败，指令过期"},
+        {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6004"}, "lock answers 0x5A", "开锁失败，其他错误"},
+        {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6004"}, "lock answers 0x8006", nullptr},
+        {"bind a lock", {Step::Command, 0, "10.1.9.1 0x6001"}, "lock answers 0x8002", nullptr},
+        {"delete all passwords", {Step::Command, 0, "10.1.2.3 0x6001"}, "lock answers 0x8002", "请重新删除"},
+    };
+    for (const auto& c : cases) {
+        const auto strikes = strikesAt(c.step, false);
+        const auto struck = std::find_if(strikes.begin(), strikes.end(), [&](const Strike& strike) {
+            return strike.name() == c.step.name() + " / " + c.answered;
+        });
+        ASSERT_NE(struck, strikes.end()) << c.step.name() << " is never answered so: " << c.answered;
+        const char* told = toldFor(c.flow, *struck);
+        EXPECT_EQ(told ? std::string(told) : "nothing", c.told ? c.told : "nothing") << c.flow << ": " << struck->name();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
                          [](const ::testing::TestParamInfo<Flow>& info) {
                              return "flow" + std::to_string(info.index);

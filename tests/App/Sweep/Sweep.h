@@ -83,8 +83,8 @@ std::string refusalName(const Refusal& refusal);
 inline constexpr const char* kEveryRequest = "every request";
 inline constexpr const char* kEveryCommand = "every command";
 // A status the lock answers a command with that no other row of the command names; a code the
-// service answers a request with that no other row of the path names (with a message when the row has
-// one); and the refusal's own message as the text told.
+// service answers a request with that no other row of the path names; and the refusal's own message
+// as the text told.
 inline constexpr std::uint32_t kOtherStatus = 0xFFFFFFFF;
 inline constexpr const char* kOtherCode = "other";
 inline constexpr const char* kItsMessage = "its message";
@@ -102,6 +102,7 @@ struct RefusalText {
     bool carriedOut = false;
     const char* told = nullptr;  // none: the flows named go on
     std::vector<const char*> flows = {};
+    const char* bare = nullptr;  // an other code's, when it comes without a message
     bool atCommand() const { return refusal.code == nullptr; }
 };
 extern const std::vector<RefusalText> kRefusalTexts;

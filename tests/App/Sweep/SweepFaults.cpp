@@ -97,6 +97,12 @@ RefusalText refused(std::string at, const char* code, const char* message, const
                     std::vector<const char*> flows = {}) {
     return {std::move(at), {code, message}, 0, false, told, std::move(flows)};
 }
+// Any other code at the path: told by `told` when it comes with a message, by `bare` when not.
+RefusalText otherwise(std::string at, const char* told, const char* bare, std::vector<const char*> flows) {
+    RefusalText row{std::move(at), {kOtherCode, nullptr}, 0, false, told, std::move(flows)};
+    row.bare = bare;
+    return row;
+}
 RefusalText answers(std::string at, std::uint32_t status, bool carriedOut, const char* told = nullptr,
                     std::vector<const char*> flows = {}) {
     return {std::move(at), {nullptr, nullptr}, status, carriedOut, told, std::move(flows)};
@@ -157,42 +163,47 @@ const std::vector<RefusalText> kRefusalTexts = {
     refused("blm/lock/install.do", "KX3017", kUnlisted, kUnlisted, {kOlderBind}),
     refused("blm/lock/install.do", "KX3017", "", "安装门锁失败!", {kOlderBind}),
     refused("blm/lock/install.do", "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {kOlderBind}),
-    // Any other code at a registration, told by the service's message; without one, as a request that
-    // failed.
-    refused("lock/add.do", kOtherCode, kItsMessage, kItsMessage, {kBind}),
-    refused("lock/add.do", kOtherCode, nullptr, kNoMessage, {kBind}),
-    refused("blm/lock/install.do", kOtherCode, kItsMessage, kItsMessage, {kOlderBind}),
-    refused("blm/lock/install.do", kOtherCode, nullptr, kNoMessage, {kOlderBind}),
-    // What the other screens tell of a refusal they make no difference in: the service's message, else
-    // the request layer's words or their own; or their own words whatever the service says.
-    refused("lock/delete.do", kOtherCode, kItsMessage, kItsMessage, {"delete a lock"}),
-    refused("lock/delete.do", kOtherCode, nullptr, "删除门锁失败！", {"delete a lock"}),
-    refused("command/get_command.do", kOtherCode, kItsMessage, "删除门锁失败", {"delete a lock"}),
-    refused("command/get_command.do", kOtherCode, nullptr, "删除门锁失败", {"delete a lock"}),
-    refused("command/get_command.do", kOtherCode, kItsMessage, "重置密钥，获取指令失败", {"delete all passwords"}),
-    refused("command/get_command.do", kOtherCode, nullptr, "重置密钥，获取指令失败", {"delete all passwords"}),
-    refused("command/get_command.do", kOtherCode, kItsMessage, kItsMessage,
-            {"delete all passwords and cards from the settings", "delete all passwords of a Bluetooth-only lock"}),
-    refused("command/get_command.do", kOtherCode, nullptr, kNoMessage,
-            {"delete all passwords and cards from the settings", "delete all passwords of a Bluetooth-only lock"}),
-    refused("lock/reset.do", kOtherCode, kItsMessage, "请重新删除", kRenewals),
-    refused("lock/reset.do", kOtherCode, nullptr, "请重新删除", kRenewals),
-    refused("lock/auth.do", kOtherCode, kItsMessage, kItsMessage, kByTheirMessage),
-    refused("lock/auth.do", kOtherCode, nullptr, kNoMessage, kByTheirMessage),
-    refused("lock/clear_expired_auth.do", kOtherCode, kItsMessage, kItsMessage, {"clear the expired members"}),
-    refused("lock/clear_expired_auth.do", kOtherCode, nullptr, "网络请求出错了", {"clear the expired members"}),
-    refused("lock/edit.do", kOtherCode, kItsMessage, kItsMessage, {"rename a lock"}),
-    refused("lock/edit.do", kOtherCode, nullptr, kNoMessage, {"rename a lock"}),
-    refused("pwd/edit.do", kOtherCode, kItsMessage, kItsMessage,
-            {"send a key holder a password on the older screens", "send a one-time password on the older send-key screen"}),
-    refused("pwd/edit.do", kOtherCode, nullptr, kNoMessage, {"send a one-time password on the older send-key screen"}),
-    // The key holder's screen judges the reply again with the error its model made of it: a failed request
-    // to the request layer's words.
-    refused("pwd/edit.do", kOtherCode, nullptr, "网络请求出错啦!", {"send a key holder a password on the older screens"}),
-    refused("pwd/edit.do", kOtherCode, kItsMessage, "重置功能钥匙获取指令失败", {"set the function password"}),
-    refused("pwd/edit.do", kOtherCode, nullptr, "重置功能钥匙获取指令失败", {"set the function password"}),
-    refused("pwd/edit.do", kOtherCode, kItsMessage, "重置开锁密码获取指令失败", {"set the unlock password on the older screen"}),
-    refused("pwd/edit.do", kOtherCode, nullptr, "重置开锁密码获取指令失败", {"set the unlock password on the older screen"}),
+    // Any other code at a registration, told by the service's message, or as a request that failed.
+    otherwise("lock/add.do", kItsMessage, kNoMessage, {kBind}),
+    otherwise("blm/lock/install.do", kItsMessage, kNoMessage, {kOlderBind}),
+    // What the other screens tell of any code at their requests: the service's message, else the request
+    // layer's words or their own; or their own words whatever the service says.
+    otherwise("lock/auth.do", kItsMessage, kNoMessage,
+              {"remove a member", "withdraw a key on the older screens", "remove a family member",
+               "grant a key on the older send-key screen"}),
+    otherwise("pwd/edit.do", kItsMessage, kNoMessage,
+              {"send a one-time password on the older send-key screen", "send a one-time password over Bluetooth",
+               "send a one-time password of a networked lock"}),
+    // The key holder's screen judges the reply again with the error its model made of it: a failed request.
+    otherwise("pwd/edit.do", kItsMessage, "网络请求出错啦!", {"send a key holder a password on the older screens"}),
+    otherwise("pwd/edit.do", "重置功能钥匙获取指令失败", "重置功能钥匙获取指令失败", {"set the function password"}),
+    otherwise("pwd/edit.do", "重置开锁密码获取指令失败", "重置开锁密码获取指令失败",
+              {"set the unlock password on the older screen"}),
+    otherwise("pwd/edit_allocate.do", kItsMessage, kNoMessage,
+              {"send a period password", "change a period password's window"}),
+    otherwise("pwd/disable.do", kItsMessage, kNoMessage, {"delete a period password"}),
+    otherwise("lock/clear_expired_auth.do", kItsMessage, "网络请求出错了", {"clear the expired members"}),
+    otherwise("lock/edit.do", kItsMessage, kNoMessage, {"rename a lock"}),
+    otherwise("lock/lock_push_config_edit.do", kItsMessage, kNoMessage, {"set the lock's push reminders"}),
+    otherwise("node/add.do", kItsMessage, kNoMessage, {"add a gateway and set its Wi-Fi"}),
+    otherwise("command/get_command.do", "获取开门指令失败", "获取开门指令失败",
+              {"unlock on the lock's home screen", "unlock the first-used lock", "unlock on the older unlock screen",
+               "unlock from the older list", "unlock a member's key from the device list",
+               "unlock relaying a password deletion"}),
+    otherwise("command/get_command.do", kItsMessage, kNoMessage,
+              {"add a door card", "delete all passwords and cards from the settings",
+               "delete all passwords of a Bluetooth-only lock"}),
+    otherwise("command/get_command.do", "删除门锁失败", "删除门锁失败", {"delete a lock"}),
+    otherwise("command/get_command.do", "重置密钥，获取指令失败", "重置密钥，获取指令失败", {"delete all passwords"}),
+    otherwise("lock/reset.do", "请重新删除", "请重新删除", kRenewals),
+    otherwise("lock/delete.do", kItsMessage, "删除门锁失败！", {"delete a lock"}),
+    otherwise("lock/auth_device.do", "上传门卡信息失败", "上传门卡信息失败", {"add a door card"}),
+    otherwise("lock/fk_device_del_success.do", "门锁删除门卡失败，请稍后重试", nullptr, {"delete a door card"}),
+    otherwise("system/app/lock_latest_version", "获取门锁软件更新数据失败，请检测网络连接是否正常",
+              "获取门锁软件更新数据失败，请检测网络连接是否正常", {"update a lock's firmware"}),
+    otherwise("system/app/lock_latest_version", "更新失败，获取新版本软件失败！", "更新失败，获取新版本软件失败！",
+              {"update a lock's firmware on the older screen"}),
+    otherwise("lock/open_lock_his_list.do", kItsMessage, nullptr, {"read a lock's unlock records from the service"}),
     // A key handed out before: a bind goes on without it; a renewal fails, the lock renewed.
     answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, nullptr, kBinds),
     answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, "请重新删除", kRenewals),
@@ -269,7 +280,7 @@ const char* toldFor(const std::string& flow, const Strike& strike) {
         if (strike.fault == Fault::Refused && !row.atCommand() && strike.refusal) {
             const auto& refusal = *strike.refusal;
             if (row.refusal.code == std::string(kOtherCode)) {
-                if (!row.refusal.message == !refusal.message) other = &row;
+                other = &row;
             } else if (row.refusal.code == std::string(refusal.code) &&
                        std::string(row.refusal.message ? row.refusal.message : "?") ==
                            (refusal.message ? refusal.message : "?")) {
@@ -282,6 +293,8 @@ const char* toldFor(const std::string& flow, const Strike& strike) {
         }
     }
     if (!other) return nullptr;
+    if (other->atCommand()) return other->told;
+    if (!strike.refusal->message) return other->bare;
     return other->told == kItsMessage ? strike.refusal->message : other->told;
 }
 
