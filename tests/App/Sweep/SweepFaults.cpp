@@ -134,38 +134,42 @@ constexpr const char* kNoMessage = "请求异常，请稍后重试！";
 constexpr const char* kUnlisted = "门锁不在出厂名单中";
 constexpr const char* kBlocked = "门锁已被冻结";
 
+// A registration, by either bind: installed already, told by the bind's own words whatever the service
+// says; any other code by the service's message (with words of the bind's own for a blocked lock), an
+// empty one by the bind's `empty` words, or as a request that failed when it comes without one.
+std::vector<RefusalText> registration(const char* path, const char* flow, const char* installed, const char* empty) {
+    return {refused(path, "KX3016", "该门锁已安装，不能重复安装", installed, {flow}),
+            refused(path, "KX3018", "门锁已被其他账号安装", installed, {flow}),
+            refused(path, "KX3019", "门锁正在安装中", installed, {flow}),
+            refused(path, "KX3016", nullptr, kNoMessage, {flow}),
+            refused(path, "KX3017", kUnlisted, kUnlisted, {flow}),
+            refused(path, "KX3017", "", empty, {flow}),
+            refused(path, "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {flow}),
+            otherwise(path, kItsMessage, kNoMessage, {flow})};
+}
+
+std::vector<RefusalText> joined(std::initializer_list<std::vector<RefusalText>> parts) {
+    std::vector<RefusalText> rows;
+    for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+}
+
 }  // namespace
 
 // clang-format off
-const std::vector<RefusalText> kRefusalTexts = {
+const std::vector<RefusalText> kRefusalTexts = joined({{
     // The service busy, with its message and without one; a lock's plain failure, and a status no rule
     // knows.
     refused(kEveryRequest, "KX9001", "服务繁忙，请稍后再试"),
     refused(kEveryRequest, "KX9001", nullptr),
     answers(kEveryCommand, kBleStatusFailed, false),
     answers(kEveryCommand, kUnknownStatus, false),
-    // A registration, by the newer bind: installed already (its own words, whatever the service says),
-    // or any other code, told by the service's message (with a word of its own for a blocked lock), an
-    // empty one by its own words.
-    refused("lock/add.do", "KX3016", "该门锁已安装，不能重复安装", "门锁已被安装", {kBind}),
-    refused("lock/add.do", "KX3018", "门锁已被其他账号安装", "门锁已被安装", {kBind}),
-    refused("lock/add.do", "KX3019", "门锁正在安装中", "门锁已被安装", {kBind}),
-    refused("lock/add.do", "KX3016", nullptr, kNoMessage, {kBind}),
-    refused("lock/add.do", "KX3017", kUnlisted, kUnlisted, {kBind}),
-    refused("lock/add.do", "KX3017", "", "门锁安装失败", {kBind}),
-    refused("lock/add.do", "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {kBind}),
-    // By the older bind: installed already ends on the screen that says so; any other code on the failure
-    // dialog with the service's message, an empty one as its title alone.
-    refused("blm/lock/install.do", "KX3016", "该门锁已安装，不能重复安装", "门锁已被绑定", {kOlderBind}),
-    refused("blm/lock/install.do", "KX3018", "门锁已被其他账号安装", "门锁已被绑定", {kOlderBind}),
-    refused("blm/lock/install.do", "KX3019", "门锁正在安装中", "门锁已被绑定", {kOlderBind}),
-    refused("blm/lock/install.do", "KX3016", nullptr, kNoMessage, {kOlderBind}),
-    refused("blm/lock/install.do", "KX3017", kUnlisted, kUnlisted, {kOlderBind}),
-    refused("blm/lock/install.do", "KX3017", "", "安装门锁失败!", {kOlderBind}),
-    refused("blm/lock/install.do", "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {kOlderBind}),
-    // Any other code at a registration, told by the service's message, or as a request that failed.
-    otherwise("lock/add.do", kItsMessage, kNoMessage, {kBind}),
-    otherwise("blm/lock/install.do", kItsMessage, kNoMessage, {kOlderBind}),
+},
+    // The older bind ends on the screen that says the lock is installed already, the rest on its failure
+    // dialog, an empty message as the dialog's title alone.
+    registration("lock/add.do", kBind, "门锁已被安装", "门锁安装失败"),
+    registration("blm/lock/install.do", kOlderBind, "门锁已被绑定", "安装门锁失败!"),
+{
     // What the other screens tell of any code at their requests: the service's message, else the request
     // layer's words or their own; or their own words whatever the service says.
     otherwise("lock/auth.do", kItsMessage, kNoMessage,
@@ -225,7 +229,7 @@ const std::vector<RefusalText> kRefusalTexts = {
     answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置开锁密码失败",
             {"set the unlock password", "set the unlock password on the older screen"}),
     answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置功能密码失败", {"set the function password"}),
-};
+}});
 // clang-format on
 
 bool lasts(Fault fault) {
