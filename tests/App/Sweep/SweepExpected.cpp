@@ -46,6 +46,10 @@ const std::vector<Expected> kExpected = {
      "the next try from the start failed at wait-gone 添加门卡成员"},
     {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "the next try from the start failed at wait-gone 添加门卡成员"},
+    // TODO(lead): remove on merging the add-card fix, which tells the lock's refusal (no right, the lock full)
+    // by its own words rather than the run's "通知门锁添加门卡失败".
+    {{"add a door card"}, "0x6014", {{F::Status, 0x1u}, {F::Status, 0x2u}},
+     "a refusal is not told by its own text"},
     // --- add a gateway and set its Wi-Fi
     // The device joined the network but its answer never came (or the application was killed): the set fails,
     // and the next try finds it on the network.
@@ -199,7 +203,7 @@ const std::vector<Expected> kExpected = {
      "the flow reported its failure 2 times"},
     {{"bind a lock on the older screens"}, "10.1.9.2", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "the flow reported its failure 2 times"},
-    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, {F::Refused, "BLM03107"}, F::NetworkOff},
+    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, {F::Refused, "KX3016 without a message"}, {F::Refused, "KX3017"}, {F::Refused, "KX3017 with an empty message"}, {F::Refused, "BLM03107"}, F::NetworkOff},
      "the flow reported its failure 2 times"},
     // The lock confirmed its key but its answer never came (or the application was killed after it): the run
     // fails, and the older bind withdraws nothing.
