@@ -46,10 +46,6 @@ const std::vector<Expected> kExpected = {
      "the next try from the start failed at wait-gone 添加门卡成员"},
     {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "the next try from the start failed at wait-gone 添加门卡成员"},
-    // TODO(lead): remove on merging the add-card fix, which tells the lock's refusal (no right, the lock full)
-    // by its own words rather than the run's "通知门锁添加门卡失败".
-    {{"add a door card"}, "0x6014", {{F::Status, 0x1u}, {F::Status, 0x2u}},
-     "a refusal is not told by its own text"},
     // --- add a gateway and set its Wi-Fi
     // The device joined the network but its answer never came (or the application was killed): the set fails,
     // and the next try finds it on the network.
