@@ -232,14 +232,18 @@ void addUnlockRoutes(LockService& service) {
             q.bind(1, access.lock->id);
             const auto values = commandValuesFor(*access.lock);
             Json list = Json::array();
+            std::vector<std::string> commands;
             while (q.executeStep()) {
                 const auto kind = static_cast<std::uint8_t>(q.getColumn(1).getInt());
                 const auto slot = static_cast<std::uint8_t>(q.getColumn(2).getInt());
+                commands.push_back(base64Encode(sc::deletePassword(values, {kind, slot})));
                 list.push_back({{"id", q.getColumn(0).getString()},
                                 {"lock_id", std::to_string(access.lock->id)},
                                 {"pwd_no", std::to_string(slot)},
-                                {"command_val", base64Encode(sc::deletePassword(values, {kind, slot}))}});
+                                {"command_val", commands.back()}});
             }
+            for (const auto& command : commands)
+                keepIssuedCommand(db, access.lock->id, session.userId, kPasswordDeletionTrail, command);
             return success(list);
         });
     });

@@ -31,6 +31,8 @@ inline constexpr std::int64_t kCommandLeadSeconds = 60;
 inline constexpr std::int64_t kExpiredCommandAge = 60;
 // The most records one upload may carry.
 inline constexpr std::size_t kMaxUploadedRecords = 1000;
+// The operation under which the trail of issued commands keeps the password deletion frames.
+inline constexpr const char* kPasswordDeletionTrail = "pwd_delete";
 
 // {"password_deletions": [{"lock_id", "pwd_no", "kind" (0 function, 1 custom; default 1)}]}: passwords
 // the server wants gone from a lock, offered by "pwd/del_list.do" until reported deleted.

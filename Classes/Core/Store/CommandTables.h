@@ -1,6 +1,7 @@
 #pragma once
 // The command cache tables: cached open-door commands (valid two hours), the password deletions
-// the server queued for a lock, and the door cards waiting for deletion.
+// the server queued for a lock, and the door cards waiting for deletion. The first two keep their
+// frames in the secure store, each under its row's name; the rows say only whose each frame is.
 
 #include "Classes/Core/Models/CommandModels.h"
 #include "Classes/Core/Models/PeopleRecords.h"
@@ -30,6 +31,10 @@ class KeyCmdDB : public GenericTable<KeyCMDModel> {
     bool cmdIsExist(const std::string& keyId) { return rowExists("key_id", keyId); }
     bool cmdIsExistForLockNo(const std::string& lockNo) { return rowExists("lock_no", lockNo); }
 
+  protected:
+    // An older build's commands move from the rows to the secure store.
+    void upgradeRows() override;
+
   private:
     std::vector<std::shared_ptr<KeyCMDModel>> dropExpired(std::vector<std::shared_ptr<KeyCMDModel>> models);
     // The rows with their commands from the secure store.
@@ -44,6 +49,10 @@ class KeyCmdDB : public GenericTable<KeyCMDModel> {
 class DeleteKeyCmdDB : public StoreTable {
   public:
     static constexpr const char* kTableName = "DeleteKeyCMDTableName";
+    // A deletion command carries no time window: a copy replayed deletes whatever password then sits
+    // in its slot. It rests in the secure store (this secret: the row's lock id and key id to the
+    // command), and the row's command_val stays blank.
+    static constexpr const char* kCommandsSecret = "deleteKeyCommands";
     DeleteKeyCmdDB();
 
     // Newest row first.
@@ -57,6 +66,17 @@ class DeleteKeyCmdDB : public StoreTable {
                                const std::optional<std::string>& keyId);
     bool deleteKeyCMDForLockId(const std::optional<std::string>& lockId);
     bool cmdIsExistForLockid(const std::string& lockId, const std::string& keyId);
+    // The table and every command it held.
+    bool deleteTable();
+
+  protected:
+    // An older build's commands move from the rows to the secure store.
+    void upgradeRows() override;
+
+  private:
+    std::vector<std::shared_ptr<DeleteKeyCMDModel>> withCommands(
+        std::vector<std::shared_ptr<DeleteKeyCMDModel>> models);
+    void keepCommandsOfRows();
 };
 
 // "needDeleteCardCacheTable", keyed by `ID`. Nothing in the application fills it yet.

@@ -99,6 +99,8 @@ inline constexpr Entry kEntries[] = {
     {Table, KeyCmdDB::kTableName, Session, "the cached open-door commands"},
     {Secret, KeyCmdDB::kCommandsSecret, Session, "the cached open-door commands' frames, by their rows' key ids"},
     {Table, DeleteKeyCmdDB::kTableName, Session, "the password deletions the service queued"},
+    {Secret, DeleteKeyCmdDB::kCommandsSecret, Session,
+     "the queued password deletions' frames, by their rows' lock and key ids"},
     {Table, BLTCUnlockTestDB::kTableName, Session, "the test tools' unlock timings"},
 
     // The current lock, as the account sees it.

@@ -23,6 +23,7 @@ void StoreTable::createDataBase() {
         if (std::find(existing.begin(), existing.end(), c.name) != existing.end()) continue;
         db_->executeUpdate("ALTER TABLE " + table_ + " ADD COLUMN " + c.name + " " + c.type);
     }
+    upgradeRows();
 }
 
 bool StoreTable::deleteTable() {

@@ -37,6 +37,9 @@ class StoreTable {
     // `primaryKey` is the autoincrement row number ("uid" or "id").
     StoreTable(std::string table, std::string primaryKey, std::vector<Column> columns);
 
+    // Brings the rows an older build left to this build's form, once the table has its columns.
+    virtual void upgradeRows() {}
+
     // True when some row's `column` equals `value` (and the query did not fail).
     bool rowExists(const std::string& column, const std::string& value);
     bool rowExistsWhere(const std::string& where, const SqlArgs& args);

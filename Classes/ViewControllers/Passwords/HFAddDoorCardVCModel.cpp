@@ -140,7 +140,8 @@ void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>
         [weak, finish](const platform::Result<BleBytes>& reply) {
             DDLoggerHelper::logForSendCMDError(reply.error(), "添加门卡失败-发送指令失败", kAction);
             platform::ErrorPtr failure = reply.error();
-            const char* message = kAddFailed;
+            // The lock's own reason for refusing, which the user can act on.
+            const char* reason = nullptr;
             if (reply) {
                 auto ack = BleCmdHelper::parseReply(BleService::sharedInstance(), reply);
                 if (!ack) {
@@ -149,14 +150,17 @@ void HFAddDoorCardVCModel::sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>
                     failure = replyError(BleCmdHelper::kReplyWrongCode);
                 } else if (ack->status() != 0) {
                     failure = replyError(BleCmdHelper::kReplyIncompleteCode);
-                    if (ack->status() == 1) message = "添加门卡失败，无添加权限";
-                    if (ack->status() == 2) message = "添加门卡失败，门卡添加已满";
+                    if (ack->status() == kBleStatusCardNoPermission) reason = "添加门卡失败，无添加权限";
+                    if (ack->status() == kBleStatusCardStoreFull) reason = "添加门卡失败，门卡添加已满";
                 }
             }
+            auto self = weak.lock();
+            // A reason ends the run before the completion, whose failure would end it with the
+            // generic text; the completion then finds the run over.
+            if (reason && self) self->addCardFailWithMessage(reason);
             if (finish) finish(platform::statusOf(failure));
             // Within a run the completion has ended it already: this report then changes nothing.
-            auto self = weak.lock();
-            if (failure && self) self->addCardFailWithMessage(message);
+            if (failure && self) self->addCardFailWithMessage(kAddFailed);
         });
 }
 

@@ -76,7 +76,8 @@ class HFAddDoorCardVCModel : public BaseCMDVCModel {
                             const std::shared_ptr<KeyCMDModel>& command, const std::string& cardName,
                             FinishHandle finish);
     // Relays the command: done for 0x2014 with status 0; else the transport error, or
-    // "BSErrorCodeDomain" 109 for no usable reply or a refusal, 110 for another reply.
+    // "BSErrorCodeDomain" 109 for no usable reply or a refusal, 110 for another reply. A refusal the
+    // lock gives a reason for (no right, every slot taken) ends the run with its text before `finish`.
     void sendAddCardCmdWith(const std::shared_ptr<KeyCMDModel>& command, Done finish);
     // One poll and the ones after it, 3 seconds apart, until a card is read (the card), the time is
     // up ("查询超时" −1000), or the lock holds the card already or Bluetooth is unavailable for a poll's

@@ -103,6 +103,7 @@ bool layerText(const std::string& text) {
 // Break kinds the judge and the expected table share.
 constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
 constexpr const char* kFailedThoughCarriedOut = "the flow failed though the lock carried the command out";
+constexpr const char* kToldOtherwise = "a refusal is not told by its own text";
 // What stands among the alerts and messages for a success that a screen told (not an alert).
 constexpr const char* kSuccessScreen = "<the screen of its success>";
 
@@ -1366,6 +1367,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             c.broken.push_back({"the session is lost but the sign-in screen is not shown"});
         c.endScreen = session->dump();
         c.shown = announced(from, shownEnd);
+        for (auto& b : toldOtherwise(from, shownEnd, c.endScreen)) c.broken.push_back(std::move(b));
         // An empty state where the clean run showed none tells a failure as no data.
         for (const auto& text : emptyStates(c.endScreen + c.shown))
             if (!clean.emptyStates.count(text))
@@ -1427,6 +1429,41 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             for (auto& b : screenDisagreesAgain()) c.broken.push_back(std::move(b));
         }
         return c;
+    }
+
+    // A refusal or status the flow's screens tell by a text of their own (`kRefusalTexts`) is told by
+    // it: in an alert or a message of the case, or on the screen it ends on. Judged for the last strike,
+    // as one before it may keep the text from showing (a relaunch).
+    std::vector<Break> toldOtherwise(std::size_t from, std::size_t to, const std::string& endScreen) const {
+        if (armed.empty() || !armed.back().fired) return {};
+        const auto& strike = armed.back().strike;
+        const char* told = toldFor(flow().name, strike);
+        if (!told) return {};
+        const auto quoted = "\"" + std::string(told) + "\"";
+        if (endScreen.find(quoted) != std::string::npos) return {};
+        // What it was told by instead: the texts of the case's other alerts and messages, and its failure
+        // screen's.
+        std::string instead;
+        const auto add = [&](const std::string& text) { instead += (instead.empty() ? "" : " / ") + text; };
+        for (std::size_t i = from; i < to; ++i) {
+            const auto& text = announcements[i].text;
+            if (text.find(quoted) != std::string::npos) return {};
+            const auto has = [&](const std::string& t) { return text.find(t) != std::string::npos; };
+            if (tellsSuccess(text) || std::any_of(flow().along.begin(), flow().along.end(), has)) continue;
+            for (auto open = text.find('"'); open != std::string::npos; open = text.find('"', open)) {
+                const auto close = text.find('"', open + 1);
+                if (close == std::string::npos) break;
+                add(text.substr(open + 1, close - open - 1));
+                open = close + 1;
+            }
+        }
+        for (const auto& failure : flow().failures)
+            if (endScreen.find(failure) != std::string::npos) add(failure);
+        char status[16];
+        std::snprintf(status, sizeof status, "0x%X", strike.status);
+        const auto what = strike.refusal ? refusalName(*strike.refusal) : std::string("status ") + status;
+        return {{kToldOtherwise, what + " told as " + (instead.empty() ? "nothing" : instead) +
+                                     ", not its own text " + told}};
     }
 
     // The act with its second password typed otherwise than its first, up to the touch that sends them:
@@ -1771,10 +1808,11 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
         EXPECT_TRUE(std::any_of(clean.writes.begin(), clean.writes.end(),
                                 [&](const auto& write) { return tableName(write.first) == repeat && write.second > 1; }))
             << repeat << " is listed as sent more than once, but the clean run did not";
-    for (const auto& at : kRefusalsAt)
-        if (flow().name == std::string(at.sentBy)) {
-            EXPECT_TRUE(clean.whats.count({Step::Request, at.path}))
-                << at.path << " has refusals of its own, but the clean run never sent it";
+    for (const auto& row : kRefusalTexts)
+        if (std::any_of(row.flows.begin(), row.flows.end(), [&](const char* f) { return flow().name == std::string(f); })) {
+            EXPECT_TRUE(std::any_of(clean.whats.begin(), clean.whats.end(),
+                                    [&](const auto& step) { return tableName(step.second) == row.at; }))
+                << row.at << " has refusals this flow tells apart, but its clean run never sent it";
         }
 
     for (const auto& b : pacedWorkBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
@@ -2114,8 +2152,8 @@ INSTANTIATE_TEST_SUITE_P(Flows, DoubleTapTest, ::testing::ValuesIn(doubleTapFlow
                          });
 
 // Each step the tables name by its path is one the service serves: a step matches its path exactly,
-// so a name the service does not serve would strike and excuse nothing. A path with refusals of its
-// own names the flow that sends it, whose clean run is checked to send it.
+// so a name the service does not serve would strike and excuse nothing. A refusal's row names flows
+// that are, whose clean runs are checked to send what it names.
 class SweepTablesTest : public testing_support::LockAppTest {};
 
 TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
@@ -2127,7 +2165,8 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
     std::set<std::string> named;
     for (const auto& entry : kExpected)
         if (entry.step) named.insert(entry.step);
-    for (const auto& at : kRefusalsAt) named.insert(at.path);
+    for (const auto& row : kRefusalTexts)
+        if (!row.atCommand() && row.at != kEveryRequest) named.insert(row.at);
     for (const auto& flow : kFlows) named.insert(flow.repeats.begin(), flow.repeats.end());
     for (const auto& paced : kPaced) named.insert(paced.what);
     for (const auto& step : named)
@@ -2135,10 +2174,14 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
             EXPECT_TRUE(demo.service()->serves(step)) << step << " is not a path the service serves";
         }
     EXPECT_EQ(doubleTapFlows().size(), kFlows.size() + kTypedOnly.size()) << "the double taps leave a flow out";
-    for (const auto& at : kRefusalsAt)
-        EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
-                                [&](const Flow& flow) { return flow.name == std::string(at.sentBy); }))
-            << at.path << " is sent by " << at.sentBy << ", which is no flow";
+    // A refusal's text that names no flow is judged nowhere; a flow misnamed, never.
+    for (const auto& row : kRefusalTexts) {
+        EXPECT_TRUE(!row.told || !row.flows.empty()) << row.at << ": " << row.told << " is told by no flow";
+        for (const char* name : row.flows)
+            EXPECT_TRUE(std::any_of(kFlows.begin(), kFlows.end(),
+                                    [&](const Flow& flow) { return flow.name == std::string(name); }))
+                << row.at << " is told apart by " << name << ", which is no flow";
+    }
     // A paced work's flow misnamed would leave the work unwatched.
     for (const auto& paced : kPaced)
         for (const char* name : paced.flows)
@@ -2159,6 +2202,40 @@ TEST_F(SweepTablesTest, TheWorldIsASeedTheServiceTakes) {
     amendWorld(seed, kNowMillis);
     lockservice::LockService service;
     EXPECT_NO_THROW(service.seed(seed));
+}
+
+// Each refusal a step is answered with is told by its own row, else by the path's or command's other
+// one, and only in the flows a row names.
+TEST_F(SweepTablesTest, AStrikeIsToldByItsOwnRowElseByTheOtherOne) {
+    struct Case {
+        const char* flow;
+        Step step;
+        const char* answered;  // the strike's fault as the reports name it
+        const char* told;      // none when nothing is judged
+    };
+    const Case cases[] = {
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX3017", "门锁不在出厂名单中"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX3016", "门锁已被安装"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX3016 without a message", "请求异常，请稍后重试！"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX9001", "服务繁忙，请稍后再试"},
+        {"bind a lock", {Step::Request, 0, "lock/add.do"}, "service refuses KX9001 without a message", "请求异常，请稍后重试！"},
+        {"bind a lock on the older screens", {Step::Request, 0, "lock/add.do"}, "service refuses KX3017", nullptr},
+        {"delete a lock", {Step::Request, 0, "lock/delete.do"}, "service refuses KX9001 without a message", "删除门锁失败！"},
+        {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6004"}, "lock answers 0x1001", "开锁失败，指令过期"},
+        {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6004"}, "lock answers 0x5A", "开锁失败，其他错误"},
+        {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6004"}, "lock answers 0x8006", nullptr},
+        {"bind a lock", {Step::Command, 0, "10.1.9.1 0x6001"}, "lock answers 0x8002", nullptr},
+        {"delete all passwords", {Step::Command, 0, "10.1.2.3 0x6001"}, "lock answers 0x8002", "请重新删除"},
+    };
+    for (const auto& c : cases) {
+        const auto strikes = strikesAt(c.step, false);
+        const auto struck = std::find_if(strikes.begin(), strikes.end(), [&](const Strike& strike) {
+            return strike.name() == c.step.name() + " / " + c.answered;
+        });
+        ASSERT_NE(struck, strikes.end()) << c.step.name() << " is never answered so: " << c.answered;
+        const char* told = toldFor(c.flow, *struck);
+        EXPECT_EQ(told ? std::string(told) : "nothing", c.told ? c.told : "nothing") << c.flow << ": " << struck->name();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),

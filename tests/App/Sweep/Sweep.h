@@ -76,16 +76,36 @@ struct Refusal {
     const char* code;
     const char* message;  // none when null
 };
-// "KX9001", or "KX9001 without a message".
+// "KX9001", "KX9001 without a message", or "KX3017 with an empty message".
 std::string refusalName(const Refusal& refusal);
-// The refusals a request of one path meets besides those every request meets: the codes its rules
-// tell apart; and the flow whose clean run sends it, so that a path no flow sends turns red.
-struct RefusalsAt {
-    const char* path;
-    std::vector<Refusal> refusals;
-    const char* sentBy;
+
+// Where a refusal comes besides a request's path or a command's code ("0x6004"): at every one.
+inline constexpr const char* kEveryRequest = "every request";
+inline constexpr const char* kEveryCommand = "every command";
+// A status the lock answers a command with that no other row of the command names; a code the
+// service answers a request with that no other row of the path names; and the refusal's own message
+// as the text told.
+inline constexpr std::uint32_t kOtherStatus = 0xFFFFFFFF;
+inline constexpr const char* kOtherCode = "other";
+inline constexpr const char* kItsMessage = "its message";
+
+// One way the service or a lock refuses, and what the user must be told of it. The service answers a
+// request with a code and maybe a message; a lock answers a command with a status, a refusal that
+// changes nothing or one that comes once it has carried the command out. Each row (but an other
+// status's or code's) is answered at every step it names, in every flow, a strike of its own. The text is the
+// one the screens of the flows named tell it by: their own, or the service's message, which the
+// refusal then carries. Each flow named sends it in its clean run.
+struct RefusalText {
+    std::string at;  // a path, a command's code, kEveryRequest or kEveryCommand
+    Refusal refusal = {nullptr, nullptr};  // the service's
+    std::uint32_t status = 0;              // the lock's
+    bool carriedOut = false;
+    const char* told = nullptr;  // none: the flows named go on
+    std::vector<const char*> flows = {};
+    const char* bare = nullptr;  // an other code's, when it comes without a message
+    bool atCommand() const { return refusal.code == nullptr; }
 };
-extern const std::vector<RefusalsAt> kRefusalsAt;
+extern const std::vector<RefusalText> kRefusalTexts;
 
 // A step of a flow's run: its first touch, or the nth link, command or request from there on.
 struct Step {
@@ -109,6 +129,8 @@ struct Strike {
 // The faults a step meets, each refusal and status a strike of its own; `exchanges` when the step's
 // device runs the key exchange as its links are set up.
 std::vector<Strike> strikesAt(const Step& step, bool exchanges);
+// The text the flow's screens tell the strike's refusal or status by; none when no row names one.
+const char* toldFor(const std::string& flow, const Strike& strike);
 
 // The command code of a command step ("10.1.2.3 0x6004" → 0x6004).
 std::uint16_t commandCode(const std::string& what);

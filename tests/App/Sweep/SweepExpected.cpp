@@ -199,7 +199,7 @@ const std::vector<Expected> kExpected = {
      "the flow reported its failure 2 times"},
     {{"bind a lock on the older screens"}, "10.1.9.2", {F::BluetoothOff, F::BluetoothUnknown, F::BluetoothResetting},
      "the flow reported its failure 2 times"},
-    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, {F::Refused, "BLM03107"}, F::NetworkOff},
+    {{"bind a lock on the older screens"}, "blm/lock/install.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, {F::Refused, "KX3016 without a message"}, {F::Refused, "KX3017"}, {F::Refused, "KX3017 with an empty message"}, {F::Refused, "BLM03107"}, F::NetworkOff},
      "the flow reported its failure 2 times"},
     // The lock confirmed its key but its answer never came (or the application was killed after it): the run
     // fails, and the older bind withdraws nothing.

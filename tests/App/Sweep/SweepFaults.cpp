@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <set>
 
 #include "Protocol/BleCodes.h"
 #include "tests/App/Sweep/Sweep.h"
@@ -79,56 +80,157 @@ const std::vector<Fault> kAtRequest = {Fault::Hang,         Fault::NotJson,     
                                        Fault::SessionEnded, Fault::SessionElsewhere, Fault::NoData,
                                        Fault::NetworkOff,   Fault::Relaunch};
 
-// At every request: busy, with its message and without one.
-const Refusal kRefusals[] = {{"KX9001", "服务繁忙，请稍后再试"}, {"KX9001", nullptr}};
-
-// A command a lock answers with any status: one no rule knows, or a plain failure.
-constexpr std::uint16_t kAnyCommand = 0;
 // A status no command's rules know.
 constexpr std::uint32_t kUnknownStatus = 0x5A;
-
-// The statuses a lock answers a command with instead of done, as the command's rules tell them
-// apart: a refusal leaves the lock as it was; the others come once the lock has carried it out (a key
-// handed out before, a door that opened again, records that wait or not, a card it holds no more).
-const struct {
-    std::uint16_t command;
-    std::uint32_t status;
-    bool carriedOut;
-} kLockStatuses[] = {
-    {kAnyCommand, kBleStatusFailed, false},
-    {kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true},
-    {kBleCmdUnlock, kBleStatusCommandExpired, false},
-    {kBleCmdUnlock, kBleStatusDoorOpenedAgain, true},
-    {kBleCmdQueryHistory, 2, true},
-    {kBleCmdQueryHistory, 4, true},
-    {kBleCmdQueryHistory, 6, true},
-    {kBleCmdAddCard, kBleStatusCardStoreFull, false},
-    {kBleCmdDeleteCard, kBleStatusNoSuchCard, true},
-    {kAnyCommand, kUnknownStatus, false},
-};
 
 // The commands whose work the lock does after its answer, so that it may never come about: an
 // update's image (the lock restarts on it), a network to join.
 constexpr std::uint16_t kWorkAfterAnswer[] = {kBleCmdBeginUpdate, kBleCmdSetWifiPwd};
 
+std::string commandName(std::uint16_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", code);
+    return text;
+}
+
+RefusalText refused(std::string at, const char* code, const char* message, const char* told = nullptr,
+                    std::vector<const char*> flows = {}) {
+    return {std::move(at), {code, message}, 0, false, told, std::move(flows)};
+}
+// Any other code at the path: told by `told` when it comes with a message, by `bare` when not.
+RefusalText otherwise(std::string at, const char* told, const char* bare, std::vector<const char*> flows) {
+    RefusalText row{std::move(at), {kOtherCode, nullptr}, 0, false, told, std::move(flows)};
+    row.bare = bare;
+    return row;
+}
+RefusalText answers(std::string at, std::uint32_t status, bool carriedOut, const char* told = nullptr,
+                    std::vector<const char*> flows = {}) {
+    return {std::move(at), {nullptr, nullptr}, status, carriedOut, told, std::move(flows)};
+}
+RefusalText answers(std::uint16_t command, std::uint32_t status, bool carriedOut, const char* told = nullptr,
+                    std::vector<const char*> flows = {}) {
+    return answers(commandName(command), status, carriedOut, told, std::move(flows));
+}
+
+// The flows whose screens open a lock through the unlock sequence, and those that renew its secret.
+const std::vector<const char*> kUnlocks = {
+    "unlock on the lock's home screen",  "unlock the first-used lock",
+    "unlock on the older unlock screen", "unlock from the older list",
+    "unlock a member's key from the device list", "unlock relaying a password deletion",
+    "unlock with the command kept from the last opening"};
+const std::vector<const char*> kRenewals = {"delete all passwords", "delete all passwords and cards from the settings",
+                                            "delete all passwords of a Bluetooth-only lock"};
+const std::vector<const char*> kBinds = {"bind a lock", "bind a lock on the older screens"};
+// The flows that tell a refused key or member change by the service's message.
+const std::vector<const char*> kByTheirMessage = {"remove a member", "withdraw a key on the older screens",
+                                                  "remove a family member", "grant a key on the older send-key screen"};
+constexpr const char* kBind = "bind a lock";
+constexpr const char* kOlderBind = "bind a lock on the older screens";
+
+// A code without a message is, to the request layer, a request that failed, whatever the code.
+constexpr const char* kNoMessage = "请求异常，请稍后重试！";
+// The service's words for the codes a registration tells apart: unlike any text of the application's,
+// so that a code told by another's text shows.
+constexpr const char* kUnlisted = "门锁不在出厂名单中";
+constexpr const char* kBlocked = "门锁已被冻结";
+
+// A registration, by either bind: installed already, told by the bind's own words whatever the service
+// says; any other code by the service's message (with words of the bind's own for a blocked lock), an
+// empty one by the bind's `empty` words, or as a request that failed when it comes without one.
+std::vector<RefusalText> registration(const char* path, const char* flow, const char* installed, const char* empty) {
+    return {refused(path, "KX3016", "该门锁已安装，不能重复安装", installed, {flow}),
+            refused(path, "KX3018", "门锁已被其他账号安装", installed, {flow}),
+            refused(path, "KX3019", "门锁正在安装中", installed, {flow}),
+            refused(path, "KX3016", nullptr, kNoMessage, {flow}),
+            refused(path, "KX3017", kUnlisted, kUnlisted, {flow}),
+            refused(path, "KX3017", "", empty, {flow}),
+            refused(path, "BLM03107", kBlocked, "门锁已被冻结门锁可能已被人安装。", {flow}),
+            otherwise(path, kItsMessage, kNoMessage, {flow})};
+}
+
+std::vector<RefusalText> joined(std::initializer_list<std::vector<RefusalText>> parts) {
+    std::vector<RefusalText> rows;
+    for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+    return rows;
+}
+
 }  // namespace
 
-// At a lock's registration, by either bind, also each code the binds tell apart: installed already,
-// or blocked.
-const std::vector<RefusalsAt> kRefusalsAt = {
-    {"lock/add.do",
-     {{"KX3016", "门锁已被安装"},
-      {"KX3018", "门锁已被安装"},
-      {"KX3019", "门锁已被安装"},
-      {"BLM03107", "门锁安装失败"}},
-     "bind a lock"},
-    {"blm/lock/install.do",
-     {{"KX3016", "门锁已被安装"},
-      {"KX3018", "门锁已被安装"},
-      {"KX3019", "门锁已被安装"},
-      {"BLM03107", "门锁安装失败"}},
-     "bind a lock on the older screens"},
-};
+// clang-format off
+const std::vector<RefusalText> kRefusalTexts = joined({{
+    // The service busy, with its message and without one; a lock's plain failure, and a status no rule
+    // knows.
+    refused(kEveryRequest, "KX9001", "服务繁忙，请稍后再试"),
+    refused(kEveryRequest, "KX9001", nullptr),
+    answers(kEveryCommand, kBleStatusFailed, false),
+    answers(kEveryCommand, kUnknownStatus, false),
+},
+    // The older bind ends on the screen that says the lock is installed already, the rest on its failure
+    // dialog, an empty message as the dialog's title alone.
+    registration("lock/add.do", kBind, "门锁已被安装", "门锁安装失败"),
+    registration("blm/lock/install.do", kOlderBind, "门锁已被绑定", "安装门锁失败!"),
+{
+    // What the other screens tell of any code at their requests: the service's message, else the request
+    // layer's words or their own; or their own words whatever the service says.
+    otherwise("lock/auth.do", kItsMessage, kNoMessage,
+              {"remove a member", "withdraw a key on the older screens", "remove a family member",
+               "grant a key on the older send-key screen"}),
+    otherwise("pwd/edit.do", kItsMessage, kNoMessage,
+              {"send a one-time password on the older send-key screen", "send a one-time password over Bluetooth",
+               "send a one-time password of a networked lock"}),
+    // The key holder's screen judges the reply again with the error its model made of it: a failed request.
+    otherwise("pwd/edit.do", kItsMessage, "网络请求出错啦!", {"send a key holder a password on the older screens"}),
+    otherwise("pwd/edit.do", "重置功能钥匙获取指令失败", "重置功能钥匙获取指令失败", {"set the function password"}),
+    otherwise("pwd/edit.do", "重置开锁密码获取指令失败", "重置开锁密码获取指令失败",
+              {"set the unlock password on the older screen"}),
+    otherwise("pwd/edit_allocate.do", kItsMessage, kNoMessage,
+              {"send a period password", "change a period password's window"}),
+    otherwise("pwd/disable.do", kItsMessage, kNoMessage, {"delete a period password"}),
+    otherwise("lock/clear_expired_auth.do", kItsMessage, "网络请求出错了", {"clear the expired members"}),
+    otherwise("lock/edit.do", kItsMessage, kNoMessage, {"rename a lock"}),
+    otherwise("lock/lock_push_config_edit.do", kItsMessage, kNoMessage, {"set the lock's push reminders"}),
+    otherwise("node/add.do", kItsMessage, kNoMessage, {"add a gateway and set its Wi-Fi"}),
+    otherwise("command/get_command.do", "获取开门指令失败", "获取开门指令失败",
+              {"unlock on the lock's home screen", "unlock the first-used lock", "unlock on the older unlock screen",
+               "unlock from the older list", "unlock a member's key from the device list",
+               "unlock relaying a password deletion"}),
+    otherwise("command/get_command.do", kItsMessage, kNoMessage,
+              {"add a door card", "delete all passwords and cards from the settings",
+               "delete all passwords of a Bluetooth-only lock"}),
+    otherwise("command/get_command.do", "删除门锁失败", "删除门锁失败", {"delete a lock"}),
+    otherwise("command/get_command.do", "重置密钥，获取指令失败", "重置密钥，获取指令失败", {"delete all passwords"}),
+    otherwise("lock/reset.do", "请重新删除", "请重新删除", kRenewals),
+    otherwise("lock/delete.do", kItsMessage, "删除门锁失败！", {"delete a lock"}),
+    otherwise("lock/auth_device.do", "上传门卡信息失败", "上传门卡信息失败", {"add a door card"}),
+    otherwise("lock/fk_device_del_success.do", "门锁删除门卡失败，请稍后重试", nullptr, {"delete a door card"}),
+    otherwise("system/app/lock_latest_version", "获取门锁软件更新数据失败，请检测网络连接是否正常",
+              "获取门锁软件更新数据失败，请检测网络连接是否正常", {"update a lock's firmware"}),
+    otherwise("system/app/lock_latest_version", "更新失败，获取新版本软件失败！", "更新失败，获取新版本软件失败！",
+              {"update a lock's firmware on the older screen"}),
+    otherwise("lock/open_lock_his_list.do", kItsMessage, nullptr, {"read a lock's unlock records from the service"}),
+    // A key handed out before: a bind goes on without it; a renewal fails, the lock renewed.
+    answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, nullptr, kBinds),
+    answers(kBleCmdFetchKey, kBleStatusKeyFetchedBefore, true, "请重新删除", kRenewals),
+    // An opening: its command expired, a door that opened again (a success), or any other status.
+    answers(kBleCmdUnlock, kBleStatusCommandExpired, false, "开锁失败，指令过期", kUnlocks),
+    answers(kBleCmdUnlock, kBleStatusDoorOpenedAgain, true, nullptr, kUnlocks),
+    answers(kBleCmdUnlock, kOtherStatus, false, "开锁失败，其他错误", kUnlocks),
+    // Records that wait or not, once the lock has sent a page.
+    answers(kBleCmdQueryHistory, 2, true),
+    answers(kBleCmdQueryHistory, 4, true),
+    answers(kBleCmdQueryHistory, 6, true),
+    // A card: no right to add one, or the lock full; one to delete that the lock holds no more (a
+    // deletion), or any other status.
+    answers(kBleCmdAddCard, kBleStatusCardNoPermission, false, "添加门卡失败，无添加权限", {"add a door card"}),
+    answers(kBleCmdAddCard, kBleStatusCardStoreFull, false, "添加门卡失败，门卡添加已满", {"add a door card"}),
+    answers(kBleCmdDeleteCard, kBleStatusNoSuchCard, true, nullptr, {"delete a door card"}),
+    answers(kBleCmdDeleteCard, kOtherStatus, false, "删除门卡失败", {"delete a door card"}),
+    // A password the lock did not take.
+    answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置开锁密码失败",
+            {"set the unlock password", "set the unlock password on the older screen"}),
+    answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置功能密码失败", {"set the function password"}),
+}});
+// clang-format on
 
 bool lasts(Fault fault) {
     return fault == Fault::NetworkOff || fault == Fault::Away ||
@@ -168,7 +270,36 @@ std::string Step::name() const {
 }
 
 std::string refusalName(const Refusal& refusal) {
-    return std::string(refusal.code) + (refusal.message ? "" : " without a message");
+    return std::string(refusal.code) + (!refusal.message    ? " without a message"
+                                        : !*refusal.message ? " with an empty message"
+                                                            : "");
+}
+
+const char* toldFor(const std::string& flow, const Strike& strike) {
+    const auto at = tableName(strike.step.what);
+    const RefusalText* other = nullptr;
+    for (const auto& row : kRefusalTexts) {
+        if (row.at != at || std::none_of(row.flows.begin(), row.flows.end(), [&](const char* f) { return flow == f; }))
+            continue;
+        if (strike.fault == Fault::Refused && !row.atCommand() && strike.refusal) {
+            const auto& refusal = *strike.refusal;
+            if (row.refusal.code == std::string(kOtherCode)) {
+                other = &row;
+            } else if (row.refusal.code == std::string(refusal.code) &&
+                       std::string(row.refusal.message ? row.refusal.message : "?") ==
+                           (refusal.message ? refusal.message : "?")) {
+                return row.told;
+            }
+        }
+        if (strike.fault == Fault::Status && row.atCommand()) {
+            if (row.status == strike.status) return row.told;
+            if (row.status == kOtherStatus) other = &row;
+        }
+    }
+    if (!other) return nullptr;
+    if (other->atCommand()) return other->told;
+    if (!strike.refusal->message) return other->bare;
+    return other->told == kItsMessage ? strike.refusal->message : other->told;
 }
 
 namespace {
@@ -200,15 +331,22 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
     for (const auto fault : faults) {
         if (fault == Fault::Exchange && !exchanges) continue;
         if (fault == Fault::Refused) {
-            for (const auto& refusal : kRefusals) strikes.push_back({step, fault, &refusal});
-            for (const auto& at : kRefusalsAt)
-                if (step.what == at.path)
-                    for (const auto& refusal : at.refusals) strikes.push_back({step, fault, &refusal});
+            std::set<std::string> named;
+            for (const auto& row : kRefusalTexts)
+                if (!row.atCommand() && row.refusal.code != std::string(kOtherCode) &&
+                    (row.at == kEveryRequest || row.at == step.what) && named.insert(refusalName(row.refusal)).second)
+                    strikes.push_back({step, fault, &row.refusal});
         } else if (fault == Fault::Status) {
-            const auto code = commandCode(step.what);
-            for (const auto& answer : kLockStatuses)
-                if (answer.command == kAnyCommand || answer.command == code)
-                    strikes.push_back({step, fault, nullptr, answer.status, answer.carriedOut});
+            // A status the command's own rows name stands for the same one of every command's.
+            const auto command = tableName(step.what);
+            std::set<std::uint32_t> own, answered;
+            for (const auto& row : kRefusalTexts)
+                if (row.atCommand() && row.at == command) own.insert(row.status);
+            for (const auto& row : kRefusalTexts)
+                if (row.atCommand() && row.status != kOtherStatus &&
+                    (row.at == command || (row.at == kEveryCommand && !own.count(row.status))) &&
+                    answered.insert(row.status).second)
+                    strikes.push_back({step, fault, nullptr, row.status, row.carriedOut});
         } else if (fault == Fault::Undone) {
             if (std::find(std::begin(kWorkAfterAnswer), std::end(kWorkAfterAnswer), commandCode(step.what)) !=
                 std::end(kWorkAfterAnswer))

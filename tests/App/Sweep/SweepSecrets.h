@@ -22,8 +22,8 @@ struct Secret {
 // What the lines type into a field named as a password's ("type wifiPasswordTF \" home 2026 \"").
 std::vector<Secret> typedSecrets(const Lines& lines);
 // What the world holds now: the service's session tokens, keypad passwords (one-time, period, custom),
-// lock passwords, lock keys and the commands it issued (open-door, add-card, reset); the devices' keys,
-// passwords, and the passwords of the networks they see or joined.
+// lock passwords, lock keys and the commands it issued (open-door, add-card, reset, card and password
+// deletions); the devices' keys, passwords, and the passwords of the networks they see or joined.
 std::vector<Secret> worldSecrets(const Truth& truth,
                                  const std::vector<std::shared_ptr<locksim::SimulatedLock>>& devices);
 

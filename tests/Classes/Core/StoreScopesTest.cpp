@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FeedbackClient.h"
 #include "Platform/UIKit/WebImage.h"
+#include "tests/Classes/Core/StoreTestSupport.h"
 #include "tests/support/LockAppTest.h"
 
 namespace {
@@ -169,6 +170,31 @@ TEST_F(StoreScopesTest, AWipeLeavesNoBytesOfWhatItRemovedInTheDatabasesFiles) {
     ASSERT_FALSE(held(accounts).empty());
     TokenVaild::signedInAs("someone else");
     EXPECT_EQ(held(accounts), std::vector<std::string>{});
+}
+
+// A password deletion the service queued is gone from every file under the home, the secure store's
+// too, once its lock is deleted, and once the session ends; another account finds none of it.
+TEST_F(StoreScopesTest, APendingDeletionCommandGoesWithItsLockAndWithTheSession) {
+    const std::string deletedLocks = "RGVsZXRlZExvY2tzRGVsZXRpb24=", sessions = "U2Vzc2lvbnNEZWxldGlvbjAx";
+    DeleteKeyCmdDB deletions;
+    deletions.createDataBase();
+    for (const auto& [lock, command] : {std::pair{"5", deletedLocks}, {"6", sessions}}) {
+        DeleteKeyCMDModel deletion;
+        deletion.Id = "1";
+        deletion.lock_id = lock;
+        deletion.command_val = command;
+        ASSERT_TRUE(deletions.updateKeyCMDWithKeyCMDModel(deletion));
+    }
+    ASSERT_TRUE(deletions.deleteKeyCMDForLockId(std::string("5")));
+    EXPECT_EQ(store_test::filesHolding(deletedLocks, true), std::vector<std::string>{});
+    ASSERT_FALSE(store_test::filesHolding(sessions, true).empty());
+
+    TokenVaild::create()->endSession();
+    EXPECT_EQ(store_test::filesHolding(sessions, true), std::vector<std::string>{});
+    TokenVaild::signedInAs("someone else");
+    deletions.createDataBase();
+    EXPECT_TRUE(deletions.getAllDeleteKeyCommandsForLockId("6").empty());
+    EXPECT_EQ(store_test::filesHolding(sessions, true), std::vector<std::string>{});
 }
 
 TEST_F(StoreScopesTest, ForgettingTheCurrentLockRemovesItsKeysAlone) {

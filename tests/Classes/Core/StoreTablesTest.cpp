@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -302,6 +303,87 @@ TEST_F(StoreTablesTest, PendingDeletionsKeepOneRowPerIdNewestFirst) {
     EXPECT_EQ(table.getAllDeleteKeyCommandsForLockId("7").size(), 1u);
     EXPECT_TRUE(table.deleteKeyCMDForLockId("7"));
     EXPECT_TRUE(table.getAllDeleteKeyCommandsForLockId("7").empty());
+}
+
+// A deletion command carries no time window: a copy replayed deletes whatever password then sits in
+// its slot. It rests in the secure store and goes with its row; the row only says whose it is.
+TEST_F(StoreTablesTest, PendingDeletionCommandRestsInTheSecureStoreAndGoesWithItsRow) {
+    DeleteKeyCmdDB table;
+    table.createDataBase();
+    const std::string first = "RGVsZXRlU2xvdDVPZkxvY2s3", second = "RGVsZXRlU2xvdDZPZkxvY2s3",
+                      otherLock = "RGVsZXRlU2xvdDFPZkxvY2s5";
+    // The same deletion id on two locks: two rows, two commands.
+    for (const auto& [lock, id, command] :
+         {std::tuple{"7", "1", first}, {"7", "2", second}, {"9", "1", otherLock}}) {
+        DeleteKeyCMDModel m;
+        m.setValuesForKeys({{"id", id}, {"lock_id", lock}, {"command_val", command}});
+        ASSERT_TRUE(table.updateKeyCMDWithKeyCMDModel(m));
+    }
+    const auto commandsOf = [&table](const char* lock) {
+        std::vector<std::string> out;
+        for (const auto& m : table.getAllDeleteKeyCommandsForLockId(lock))
+            out.push_back(m->command_val.value_or("-"));
+        return out;
+    };
+    EXPECT_EQ(commandsOf("7"), (std::vector<std::string>{second, first}));
+    EXPECT_EQ(table.getDeleteKeyCMDForLockId("9", "1")->command_val, otherLock);
+    const std::vector<std::string> secureStore = {"Library/Keychain/keychain.json"};
+    for (const auto& command : {first, second, otherLock}) {
+        EXPECT_EQ(store_test::filesHolding(command), std::vector<std::string>{}) << command;
+        EXPECT_EQ(store_test::filesHolding(command, true), secureStore) << command;
+    }
+
+    ASSERT_TRUE(table.deleteKeyCMDForLockId("7", "1"));
+    EXPECT_EQ(store_test::filesHolding(first, true), std::vector<std::string>{});
+    EXPECT_EQ(commandsOf("7"), std::vector<std::string>{second});
+    ASSERT_TRUE(table.deleteKeyCMDForLockId("7"));
+    EXPECT_EQ(store_test::filesHolding(second, true), std::vector<std::string>{});
+    EXPECT_EQ(commandsOf("9"), std::vector<std::string>{otherLock});
+}
+
+// An older build kept the commands in their rows: opening the table moves them to the secure store,
+// and neither the database nor its log keeps them.
+TEST_F(StoreTablesTest, AnOlderBuildsCommandsMoveToTheSecureStore) {
+    struct Case {
+        const char* what;
+        std::function<void()> create;
+        std::string insert;  // key id, lock id, command
+        std::function<std::optional<std::string>()> read;
+    };
+    const Case cases[] = {
+        {"a password deletion", [] { DeleteKeyCmdDB().createDataBase(); },
+         std::string("insert into ") + DeleteKeyCmdDB::kTableName +
+             " (key_id, lock_id, command_val) values (?,?,?)",
+         [] {
+             DeleteKeyCmdDB table;
+             table.createDataBase();
+             const auto m = table.getDeleteKeyCMDForLockId("7", "1");
+             return m ? m->command_val : std::nullopt;
+         }},
+        {"an open-door command", [] { KeyCmdDB().createDataBase(); },
+         std::string("insert into ") + KeyCmdDB::kTableName + " (key_id, lock_id, command) values (?,?,?)",
+         [] {
+             KeyCmdDB table;
+             table.createDataBase();
+             const auto m = table.getKeyCMDForKeyId("1");
+             return m ? m->command : std::nullopt;
+         }},
+    };
+    const std::string command = "T2xkZXJCdWlsZENvbW1hbmQwMQ==";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.create();
+        ASSERT_TRUE(db()->executeUpdate(c.insert, {std::string("1"), std::string("7"), command}));
+        ASSERT_FALSE(store_test::filesHolding(command).empty());
+        EXPECT_EQ(c.read(), command);
+        EXPECT_EQ(store_test::filesHolding(command), std::vector<std::string>{});
+    }
+    // A deletion row without a command reads as it always did.
+    ASSERT_TRUE(
+        db()->executeUpdate(cases[0].insert, {std::string("2"), std::string("7"), std::string("(null)")}));
+    DeleteKeyCmdDB table;
+    table.createDataBase();
+    EXPECT_EQ(table.getDeleteKeyCMDForLockId("7", "2")->command_val, BaseModel::kNullText);
 }
 
 TEST_F(StoreTablesTest, PendingCardsAndClearCommands) {

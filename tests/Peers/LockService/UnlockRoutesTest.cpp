@@ -161,6 +161,7 @@ TEST_F(UnlockRoutesTest, PendingDeletionsUntilTheLockDeletedThem) {
     const std::pair<std::uint8_t, std::uint8_t> expected[] = {{sc::kCustomPassword, 3},
                                                               {sc::kFunctionPassword, 0}};
     std::string ids;
+    std::vector<std::vector<std::uint8_t>> sent;
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(list[i]["lock_id"], "5");
         auto bytes = base64Decode(list[i]["command_val"].get<std::string>());
@@ -168,8 +169,11 @@ TEST_F(UnlockRoutesTest, PendingDeletionsUntilTheLockDeletedThem) {
         CMD_VALUES values;
         values.lock_id = kAddress;
         EXPECT_EQ(*bytes, sc::deletePassword(values, {expected[i].first, expected[i].second}));
+        sent.push_back(*bytes);
         ids += (i ? "," : "") + list[i]["id"].get<std::string>();
     }
+    // The commands handed out are on the trail of issued commands, as every command that reaches a phone.
+    EXPECT_EQ(lockservice::issuedCommands(service, 5, lockservice::kPasswordDeletionTrail), sent);
     EXPECT_EQ(as("member", "pwd/fk_del_success.do", {{"lock_id", "5"}, {"pwd_ids", ids}})["rlt_code"],
               "KX0000");
     auto after = as("member", "pwd/del_list.do", {{"lock_id", "5"}});

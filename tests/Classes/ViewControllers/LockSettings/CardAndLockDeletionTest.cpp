@@ -13,6 +13,7 @@
 #include "Classes/ViewControllers/LockSettings/HFDelectAllCardAndMemberViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FingerprintReader.h"
 
 using namespace home_test;
@@ -94,17 +95,23 @@ class CardAndLockDeletionTest : public HomeTest {
             DeleteKeyCMDModel deletion;
             deletion.Id = "d" + id;
             deletion.lock_id = id;
-            deletion.command_val = "AAAA";
+            deletion.command_val = deletionOf(id);
             tables.deletions.updateKeyCMDWithKeyCMDModel(deletion);
         }
     }
-    // Which of the four tables still hold the lock's rows, as "lockers first commands deletions".
+    // The lock's pending password deletion, its own so that its bytes tell where it rests.
+    static std::string deletionOf(const std::string& id) { return "RGVsZXRpb25PZkxvY2s" + id; }
+    // Which of the four tables still hold the lock's rows, as "lockers first commands deletions"; a
+    // deletion counts while the secure store holds its command too.
     static std::string storedRows(const std::string& id) {
         LockTables tables;
         auto flag = [](bool present) { return present ? "1" : "0"; };
+        const auto secrets =
+            platform::SecureStore::shared().get(DeleteKeyCmdDB::kCommandsSecret).value_or("");
         return std::string(flag(tables.lockers.lockerIsExist(id))) +
                flag(tables.firstUsed.lockerIsExist(id)) + flag(tables.commands.cmdIsExist("k" + id)) +
-               flag(!tables.deletions.getAllDeleteKeyCommandsForLockId(id).empty());
+               flag(!tables.deletions.getAllDeleteKeyCommandsForLockId(id).empty() ||
+                    secrets.find(deletionOf(id)) != std::string::npos);
     }
     bool alertShows(const std::string& text) { return ui.alertText().find(text) != std::string::npos; }
     bool waitForAlert(const std::string& text, double timeout = 60) {

@@ -215,9 +215,9 @@ TEST_F(DoorCardEnrolmentTest, EachFailureEndsTheRunOnceWithItsDialog) {
          [this](KeyCMDModel&) {
              simLock->engine().faults().statusFor[kBleCmdAddCard] = kBleStatusCardNoPermission;
          },
-         "通知门锁添加门卡失败", before},
+         "添加门卡失败，无添加权限", before},
         {"card store full", [this](KeyCMDModel&) { simLock->engine().state().cardCapacity = 1; },
-         "通知门锁添加门卡失败", before},
+         "添加门卡失败，门卡添加已满", before},
         {"card enrolled already", present(kHeldCard), "门卡已被添加过！", before},
         {"no card in 30 seconds", [](KeyCMDModel&) {}, "查询超时", before},
         {"registration refused",

@@ -217,6 +217,50 @@ TEST_F(DoorCardScreenTest, AFailedRunShowsItsDialogAndStaysAndASuccessPostsAndCl
     EXPECT_EQ(log.find(std::to_string(kCard)), std::string::npos) << log;
 }
 
+// The lock's refusal of the add-card command is told with its own text when it has one; the lock is
+// not asked for a card and nothing is registered.
+TEST_F(DoorCardScreenTest, ARefusedAddCardCommandIsToldWithTheLocksReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* message;
+    };
+    const auto answers = [this](std::uint32_t status) {
+        return [this, status] { lock->engine().faults().statusFor[kBleCmdAddCard] = status; };
+    };
+    const Case cases[] = {
+        {"no right to add", answers(kBleStatusCardNoPermission), "添加门卡失败，无添加权限"},
+        {"card store full", answers(kBleStatusCardStoreFull), "添加门卡失败，门卡添加已满"},
+        {"every slot taken",
+         [this] {
+             auto& state = lock->engine().state();
+             for (std::uint32_t slot = 1; state.cards.size() < state.cardCapacity; ++slot)
+                 state.cards[kCard + slot] = {kCard + slot, static_cast<std::uint8_t>(slot), 0, 0xFFFFFFFF};
+         },
+         "添加门卡失败，门卡添加已满"},
+        {"a status the lock's rules do not know", answers(7), "通知门锁添加门卡失败"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock->engine().faults() = {};
+        lock->engine().state().cards.clear();
+        c.arrange();
+        open();
+        ASSERT_TRUE(askForName()) << ui.dump();
+        ASSERT_TRUE(ui.tap("确定")) << ui.error();
+        ASSERT_TRUE(ui.waitUntil([&] { return !ui.alertText().empty(); }, 30)) << ui.dump();
+        EXPECT_EQ(ui.alertText(), "<alert>\n  \"" + std::string(c.message) + "\"\n  [确定]\n");
+        EXPECT_EQ(ui.dump().find("<busy>"), std::string::npos);
+        ASSERT_TRUE(ui.pressAlert("确定"));
+        ui.wait(1);
+        EXPECT_TRUE(ui.alertText().empty()) << ui.alertText();
+        EXPECT_EQ(nav->topViewController(), screen);
+    }
+    EXPECT_TRUE(lock->engine().receivedPackets(kBleCmdQueryOpLockCard).empty());
+    EXPECT_EQ(count("lock/auth_device.do"), 0);
+    EXPECT_EQ(told, 0);
+}
+
 TEST_F(DoorCardScreenTest, WithoutACommandTheStandardAlertSaysWhy) {
     struct Case {
         const char* account;
