@@ -2149,16 +2149,15 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
         for (std::size_t i = 0; i < after.size(); ++i)
             EXPECT_EQ(after[i], before[i]) << flow().effect[i].name << " changed" << all;
         EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
-        if (variant.told) {
-            EXPECT_NE(all.find(variant.told), std::string::npos) << "it did not tell " << variant.told << all;
-            EXPECT_EQ(shown.reports, 1) << "the refusal was told " << shown.reports << " times" << all;
-        } else {
-            EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
-        }
     } else {
         EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << "its successes shown" << all;
-        EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
         for (const auto& b : intentBroken(checks)) ADD_FAILURE() << b.kind << ": " << b.detail << all;
+    }
+    if (variant.told) {
+        EXPECT_NE(all.find(variant.told), std::string::npos) << "it did not tell " << variant.told << all;
+        EXPECT_EQ(shown.reports, 1) << "the refusal was told " << shown.reports << " times" << all;
+    } else {
+        EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
     }
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagrees()) ADD_FAILURE() << b.kind << ": " << b.detail;

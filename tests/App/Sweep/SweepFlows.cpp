@@ -209,11 +209,6 @@ constexpr const char* kMembersGranted =
     " FROM lock_members m JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id"
     " WHERE address = ?";
 
-// The account behind the number the grant and the family member's flows type (and the mobile the
-// typed runs keep): one with no key to any lock.
-constexpr const char* kGrantee = "钱九";
-constexpr const char* kGranteeMobile = "13900001111";
-
 void seedGrantee(DemoEnvironment& demo) {
     demo.service()->seed(
         {{"users", {{{"user_id", "31"}, {"account", kGranteeMobile}, {"name", kGrantee}, {"mobile", kGranteeMobile}}}}});

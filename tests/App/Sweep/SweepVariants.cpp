@@ -103,9 +103,16 @@ std::vector<Flow> variantFlows() {
         static std::deque<std::string> names;  // the flows' names, which outlive every run
         flow.name = names.emplace_back(std::string(variant.flow) + ": " + variant.name).c_str();
         flow.act = variant.act;
-        flow.intent = variant.intent;
+        if (variant.thenTheAct) flow.act.insert(flow.act.end(), base->act.begin(), base->act.end());
+        // A variant that says nothing of its own means what its flow means.
+        flow.intent = variant.intent.empty() ? intentsOf(*base) : variant.intent;
         if (variant.success) flow.success = variant.success;
         flow.along.insert(flow.along.end(), variant.along.begin(), variant.along.end());
+        if (variant.seed)
+            flow.seed = [first = flow.seed, then = variant.seed](DemoEnvironment& demo) {
+                if (first) first(demo);
+                then(demo);
+            };
         if (!variant.shows.empty()) {
             flow.shows = variant.shows;
             flow.backTo = [lines = variant.backTo](const Truth&) { return lines; };
