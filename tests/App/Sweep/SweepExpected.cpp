@@ -46,6 +46,11 @@ const std::vector<Expected> kExpected = {
      "the next try from the start failed at wait-gone 添加门卡成员"},
     {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "the next try from the start failed at wait-gone 添加门卡成员"},
+    // --- add a member on a Bluetooth-only lock
+    // The tab reads its members again once the success is closed; that read's failure is its own, the member
+    // being added.
+    {{"add a member on a Bluetooth-only lock"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed after the success"},
     // --- add a gateway and set its Wi-Fi
     // The device joined the network but its answer never came (or the application was killed): the set fails,
     // and the next try finds it on the network.

@@ -567,6 +567,14 @@ const std::vector<Flow> kFlows = {
      .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
      .floor = 2,
      .along = {"确认给用户"}, .seed = seedGrantee},
+    // From a Bluetooth-only lock's members tab, with the window the form opens with (a week).
+    {.name = "add a member on a Bluetooth-only lock",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户"},
+     .act = {"tap headerAddButton", "wait-for addBtn", "clear phoneField", std::string("type phoneField ") + kGranteeMobile,
+             "clear remarkNameField", "type remarkNameField 小钱", "tap addBtn", "wait-for 授权成功", "alert 确定"},
+     .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
+     .floor = 2,
+     .seed = seedGrantee},
     {.name = "remove a family member",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
      .act = {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
@@ -818,6 +826,14 @@ const std::vector<Typing> kTypings = {
     {"grant a key on the older send-key screen",
      {{"iphoneField", FieldKind::Mobile}, {"nameTextField", FieldKind::Name}},
      [](const Held& h) { return std::vector<Intent>{grantedADay(D::kSideLockAddress, held(h, "nameTextField"))}; }},
+    {"add a member on a Bluetooth-only lock",
+     {{"phoneField", FieldKind::Mobile}, {"remarkNameField", FieldKind::Name}},
+     [](const Held& h) {
+         const auto remark = held(h, "remarkNameField");
+         return std::vector<Intent>{
+             memberAdded(D::kSideLockAddress, kGrantee, remark, false),
+             presetWindow(D::kSideLockAddress, remark, {"一周", 7}, WindowsOf::Members)};
+     }},
     joining("set a gateway's Wi-Fi", D::kGatewayAddress),
     joining("set a lock's Wi-Fi", D::kLockAddress),
     {"add a gateway and set its Wi-Fi",
