@@ -2430,9 +2430,9 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
                     // A confirmation is typed alike with the field it confirms; a flow only typed may
                     // leave a field to the swept flow it varies.
                     return (t.flow == std::string(flow.name) || table == &kTypedOnly) &&
-                           (typed->field == "ensureNewPasswordTF" ||
-                            std::any_of(t.fields.begin(), t.fields.end(),
-                                        [&](const auto& f) { return f.first == typed->field; }));
+                           std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
+                               return f.first == typed->field || typedBy(flow, f.first) == typed->text;
+                           });
                 })) << flow.name << ": " << line << " is typed from no table";
             }
 }

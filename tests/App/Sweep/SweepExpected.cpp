@@ -353,9 +353,9 @@ const std::vector<Expected> kExpected = {
      "the lock's door cards and the service's list no longer agree as they did"},
     {{"delete a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's door cards and the service's list no longer agree as they did"},
-    // --- delete a lock
-    // The device list read after the deletion tells its own failure.
-    {{"delete a lock"}, "lock/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+    // --- delete a lock, and hand a Bluetooth-only lock over
+    // The device list read after the deletion or the hand-over tells its own failure.
+    {{"delete a lock", "hand a Bluetooth-only lock over"}, "lock/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).

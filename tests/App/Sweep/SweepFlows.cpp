@@ -575,6 +575,23 @@ const std::vector<Flow> kFlows = {
      .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
      .floor = 2,
      .seed = seedGrantee},
+    // The owner hands a Bluetooth-only lock over from its members tab, the receiver's number typed twice;
+    // the hand-over keeps the lock's region.
+    {.name = "hand a Bluetooth-only lock over",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户"},
+     .act = {"tap handOverButton", "wait-for 开始移交", "tap changeBtn", "wait-for 派工单号:",
+             std::string("type mobileField ") + kGranteeMobile, std::string("type mobileAgainField ") + kGranteeMobile,
+             "tap 移交门锁", "scroll 确认移交", "tap changeBtn", "wait-for 确认移交门锁给用户", "tap ensureButton",
+             "wait-for 移交成功", "alert 确定"},
+     .success = "移交成功", .device = D::kSideLockAddress,
+     .effect = {serviceRows("the service's lock owner and hand-over",
+                            "SELECT l.owner || ' ' || IFNULL(h.to_user_id, '-') FROM locks l LEFT JOIN lock_handovers h"
+                            " ON h.lock_id = l.lock_id WHERE l.address = ?",
+                            D::kSideLockAddress),
+                members(D::kSideLockAddress)},
+     .intent = {notListedFor(kDemoUser, D::kSideLockAddress)},
+     .floor = 2,
+     .seed = seedGrantee},
     {.name = "remove a family member",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
      .act = {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
@@ -833,6 +850,13 @@ const std::vector<Typing> kTypings = {
          return std::vector<Intent>{
              memberAdded(D::kSideLockAddress, kGrantee, remark, false),
              presetWindow(D::kSideLockAddress, remark, {"一周", 7}, WindowsOf::Members)};
+     }},
+    {"hand a Bluetooth-only lock over",
+     {{"mobileField", FieldKind::Mobile}},
+     [](const Held& h) {
+         return std::vector<Intent>{handedOver(D::kSideLockAddress, kGrantee,
+                                               held(h, "mobileField") +
+                                                   ", order -, operator -, house -/-/-, region 110108, address -")};
      }},
     joining("set a gateway's Wi-Fi", D::kGatewayAddress),
     joining("set a lock's Wi-Fi", D::kLockAddress),

@@ -233,6 +233,25 @@ Intent notListedFor(const Account& account, std::string address) {
             }};
 }
 
+Intent handedOver(std::string address, std::string to, std::string given) {
+    return {"the lock handed over to " + to + " as given (" + given + ")",
+            [address = std::move(address), to, given](const Truth&) -> Check {
+                return [address, meant = Rows{to + ": " + given}](const Truth& truth) {
+                    const auto is = serviceRowsOf(
+                        truth,
+                        "SELECT IFNULL(u.name, l.owner) || ': ' || IFNULL(h.mobile, '-') || ', order ' ||"
+                        " IFNULL(NULLIF(h.rcv_house_id, ''), '-') || ', operator ' || IFNULL(NULLIF(h.operator_code, ''), '-')"
+                        " || ', house ' || IFNULL(NULLIF(h.house_code, ''), '-') || '/' || IFNULL(NULLIF(h.house_id, ''), '-')"
+                        " || '/' || IFNULL(NULLIF(h.room_code, ''), '-') || ', region ' || IFNULL(NULLIF(h.region_code, ''), '-')"
+                        " || ', address ' || IFNULL(NULLIF(h.address, ''), '-') FROM locks l"
+                        " LEFT JOIN users u ON u.user_id = l.owner LEFT JOIN lock_handovers h ON h.lock_id = l.lock_id"
+                        " WHERE l.address = ?",
+                        address);
+                    return unless(is == meant, "the service holds " + listed(is));
+                };
+            }};
+}
+
 Intent passwordIs(std::string address, int kind, std::string digits) {
     const auto prefix = std::to_string(kind) + "/";
     return {"the password typed (" + digits + ") on the lock and the service, the others as they were",

@@ -86,6 +86,9 @@ Intent clockInStep(std::string address);
 // The account's device list names the lock so; or lists it no more.
 Intent listedAs(const Account& account, std::string address, std::string name);
 Intent notListedFor(const Account& account, std::string address);
+// The service holds the account of that name as the lock's owner, and keeps the hand-over as given:
+// "MOBILE, order O, operator P, house C/H/R, region G, address A", each "-" when none was given.
+Intent handedOver(std::string address, std::string to, std::string given);
 // While the lock is the phone's current one, its store keeps the name as the lock's remark (what the
 // lock's screens show it by).
 Intent remarkKept(std::string address, std::string name);
