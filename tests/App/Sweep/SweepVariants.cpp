@@ -309,6 +309,42 @@ std::vector<Variant> keyVariants() {
     // The expired members left and looked at again before they are cleared.
     all.push_back({.flow = "clear the expired members", .name = "the list left and opened again",
                    .act = {"tap back", "wait-for 查看过期用户", "tap 查看过期用户", "wait-for 王五"}, .thenTheAct = true});
+
+    // The side door handed over with a work order looked up (it fills the form, the operator fixed), or
+    // with the house typed and an operator and a region chosen; or the confirmation cancelled; or the form
+    // and its guide left half way. A known operator takes the drop-down away.
+    const char* handOver = "hand a Bluetooth-only lock over";
+    const Lines opened = {"tap handOverButton", "wait-for 开始移交", "tap changeBtn", "wait-for 派工单号:"};
+    const Lines granteeTwice = {std::string("type mobileField ") + kGranteeMobile,
+                                std::string("type mobileAgainField ") + kGranteeMobile};
+    const Lines asked = {"tap 移交门锁", "scroll 确认移交", "tap changeBtn", "wait-for 确认移交门锁给用户"};
+    const Lines sent = {"tap ensureButton", "wait-for 移交成功", "alert 确定"};
+    const auto handedTo = [&](const char* name, Lines filled, const char* to, const std::string& given) {
+        return Variant{.flow = handOver, .name = name, .act = joined({opened, filled, asked, sent}),
+                       .intent = {handedOver(D::kSideLockAddress, to, given),
+                                  notListedFor(kDemoUser, D::kSideLockAddress)}};
+    };
+    all.push_back(handedTo("a work order looked up", {"type workNum WO260000001", "wait-gone downPullBtn"}, "张三",
+                           "13900139001, order WO260000001, operator OP01, house HC-0101/H-01/R-01, region 310115,"
+                           " address 张江路88号"));
+    all.push_back(handedTo("the house typed, an operator and a region chosen",
+                           joined({granteeTwice,
+                                   {"tap downPullBtn", "wait-for 乐居公寓", "tap 乐居公寓", "wait-gone 安居运营",
+                                    "type houseCodeField HC-0902", "type houseIdField H-09", "type roomCodeField R-902",
+                                    "scroll 地区信息:", "tap 地区信息:", "wait-for addressPickerView", "choose 上海市",
+                                    "choose 浦东新区", "tap sureBtn", "wait-gone addressPickerView",
+                                    "scroll addressField", "type addressField 世纪大道100号"}}),
+                           kGrantee,
+                           std::string(kGranteeMobile) +
+                               ", order -, operator OP02, house HC-0902/H-09/R-902, region 310115, address 世纪大道100号"));
+    all.push_back({.flow = handOver, .name = "the confirmation cancelled",
+                   .act = joined({opened, granteeTwice, asked,
+                                  {"tap cancelButton", "wait-gone 确认移交门锁给用户", "wait-for 确认移交"}}),
+                   .changesNothing = true});
+    all.push_back({.flow = handOver, .name = "the form and the guide left",
+                   .act = joined({opened, {"type mobileField 139", "tap back", "wait-for 开始移交", "tap back",
+                                           "wait-for 管理员用户"}}),
+                   .thenTheAct = true});
     return all;
 }
 
