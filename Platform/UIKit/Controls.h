@@ -366,7 +366,9 @@ class TextField : public Control, public TextInput {
     void layoutSubviews() override;
     std::string displayText() const override;
     std::string dumpLine() const override;
-    bool dumpsSubviews() const override { return false; }
+    // Its side views print under it only when one holds a control (the address book's button), which
+    // a finger reaches there; padding, icons and captions beside the text print nothing.
+    bool dumpsSubviews() const override;
     std::string describe() const override;
 
   public:

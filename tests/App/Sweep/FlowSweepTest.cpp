@@ -2273,16 +2273,15 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
         for (std::size_t i = 0; i < after.size(); ++i)
             EXPECT_EQ(after[i], before[i]) << flow().effect[i].name << " changed" << all;
         EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
-        if (variant.told) {
-            EXPECT_NE(all.find(variant.told), std::string::npos) << "it did not tell " << variant.told << all;
-            EXPECT_EQ(shown.reports, 1) << "the refusal was told " << shown.reports << " times" << all;
-        } else {
-            EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
-        }
     } else {
         EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << "its successes shown" << all;
-        EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
         for (const auto& b : intentBroken(checks)) ADD_FAILURE() << b.kind << ": " << b.detail << all;
+    }
+    if (variant.told) {
+        EXPECT_NE(all.find(variant.told), std::string::npos) << "it did not tell " << variant.told << all;
+        EXPECT_EQ(shown.reports, 1) << "the refusal was told " << shown.reports << " times" << all;
+    } else {
+        EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
     }
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagrees(!variant.changesNothing)) ADD_FAILURE() << b.kind << ": " << b.detail;
@@ -2578,9 +2577,9 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
                     // A confirmation is typed alike with the field it confirms; a flow only typed may
                     // leave a field to the swept flow it varies.
                     return (t.flow == std::string(flow.name) || table == &kTypedOnly) &&
-                           (typed->field == "ensureNewPasswordTF" ||
-                            std::any_of(t.fields.begin(), t.fields.end(),
-                                        [&](const auto& f) { return f.first == typed->field; }));
+                           std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
+                               return f.first == typed->field || typedBy(flow, f.first) == typed->text;
+                           });
                 })) << flow.name << ": " << line << " is typed from no table";
             }
 }

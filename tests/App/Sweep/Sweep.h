@@ -370,6 +370,10 @@ extern const std::vector<Flow> kTypedOnly;
 extern const Lines kSignOut;
 // Adding a family member to "前门".
 Flow addFamilyMember(const std::string& mobile, const std::string& remark);
+// The account behind the number the grant and the family member's flows type (and the mobile the
+// typed runs keep): one with no key to any lock.
+inline constexpr const char* kGrantee = "钱九";
+inline constexpr const char* kGranteeMobile = "13900001111";
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";
@@ -388,11 +392,13 @@ std::int64_t fromNow(int days, int minutes = 0);
 // alone, each as a user would use them. Run from the flow's start in a fresh world (its `to`, seed and
 // account) and judged as a clean run is: a success shows once and makes its intents so, and nothing
 // fails; or, `changesNothing` (a cancel, a pick the screen refuses), it sends no write, changes nothing
-// the flow changes, shows no success and tells what `told` says (when given).
+// the flow changes, shows no success and tells what `told` says (when given). A variant that succeeds
+// with `told` is told that refusal once on its way (a pick refused, then sent as the screen amended it).
 struct Variant {
     const char* flow;
     const char* name;
     Lines act;
+    // What it means to make so: the flow's own (its typing's with the values its act types) when none.
     std::vector<Intent> intent = {};
     // What only its success shows: the flow's own when null.
     const char* success = nullptr;
@@ -403,6 +409,10 @@ struct Variant {
     // device list: judged once the user has left and come back.
     std::vector<Shows> shows = {};
     Lines backTo = {};
+    // What its world holds beyond the flow's (after the flow's own seed).
+    std::function<void(DemoEnvironment&)> seed = nullptr;
+    // Its lines are a way round before the flow's own act, which follows them as it is.
+    bool thenTheAct = false;
 };
 extern const std::vector<Variant> kVariants;
 // The variants as flows, each named "FLOW: VARIANT".

@@ -226,11 +226,6 @@ constexpr const char* kKeypadHolders =
     "SELECT pwd_type || '/' || pwd_no || ': ' || IFNULL(pwd_user_name, '') FROM keypad_passwords JOIN locks"
     " USING (lock_id) WHERE address = ?";
 
-// The account behind the number the grant and the family member's flows type (and the mobile the
-// typed runs keep): one with no key to any lock.
-constexpr const char* kGrantee = "钱九";
-constexpr const char* kGranteeMobile = "13900001111";
-
 void seedGrantee(DemoEnvironment& demo) {
     demo.service()->seed(
         {{"users", {{{"user_id", "31"}, {"account", kGranteeMobile}, {"name", kGrantee}, {"mobile", kGranteeMobile}}}}});
@@ -597,6 +592,31 @@ const std::vector<Flow> kFlows = {
      .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
      .floor = 2,
      .along = {"确认给用户"}, .seed = seedGrantee},
+    // From a Bluetooth-only lock's members tab, with the window the form opens with (a week).
+    {.name = "add a member on a Bluetooth-only lock",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户"},
+     .act = {"tap headerAddButton", "wait-for addBtn", "clear phoneField", std::string("type phoneField ") + kGranteeMobile,
+             "clear remarkNameField", "type remarkNameField 小钱", "tap addBtn", "wait-for 授权成功", "alert 确定"},
+     .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
+     .floor = 2,
+     .seed = seedGrantee},
+    // The owner hands a Bluetooth-only lock over from its members tab, the receiver's number typed twice;
+    // the hand-over keeps the lock's region.
+    {.name = "hand a Bluetooth-only lock over",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户"},
+     .act = {"tap handOverButton", "wait-for 开始移交", "tap changeBtn", "wait-for 派工单号:",
+             std::string("type mobileField ") + kGranteeMobile, std::string("type mobileAgainField ") + kGranteeMobile,
+             "tap 移交门锁", "scroll 确认移交", "tap changeBtn", "wait-for 确认移交门锁给用户", "tap ensureButton",
+             "wait-for 移交成功", "alert 确定"},
+     .success = "移交成功", .device = D::kSideLockAddress,
+     .effect = {serviceRows("the service's lock owner and hand-over",
+                            "SELECT l.owner || ' ' || IFNULL(h.to_user_id, '-') FROM locks l LEFT JOIN lock_handovers h"
+                            " ON h.lock_id = l.lock_id WHERE l.address = ?",
+                            D::kSideLockAddress),
+                members(D::kSideLockAddress)},
+     .intent = {notListedFor(kDemoUser, D::kSideLockAddress)},
+     .floor = 2,
+     .seed = seedGrantee},
     {.name = "remove a family member",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
      .act = {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
@@ -937,6 +957,21 @@ const std::vector<Typing> kTypings = {
     {"grant a key on the older send-key screen",
      {{"iphoneField", FieldKind::Mobile}, {"nameTextField", FieldKind::Name}},
      [](const Held& h) { return std::vector<Intent>{grantedADay(D::kSideLockAddress, held(h, "nameTextField"))}; }},
+    {"add a member on a Bluetooth-only lock",
+     {{"phoneField", FieldKind::Mobile}, {"remarkNameField", FieldKind::Name}},
+     [](const Held& h) {
+         const auto remark = held(h, "remarkNameField");
+         return std::vector<Intent>{
+             memberAdded(D::kSideLockAddress, kGrantee, remark, false),
+             presetWindow(D::kSideLockAddress, remark, {"一周", 7}, WindowsOf::Members)};
+     }},
+    {"hand a Bluetooth-only lock over",
+     {{"mobileField", FieldKind::Mobile}},
+     [](const Held& h) {
+         return std::vector<Intent>{handedOver(D::kSideLockAddress, kGrantee,
+                                               held(h, "mobileField") +
+                                                   ", order -, operator -, house -/-/-, region 110108, address -")};
+     }},
     joining("set a gateway's Wi-Fi", D::kGatewayAddress),
     joining("set a lock's Wi-Fi", D::kLockAddress),
     {"add a gateway and set its Wi-Fi",

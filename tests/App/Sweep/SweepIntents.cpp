@@ -150,6 +150,34 @@ Intent onlyPickedGoes(std::string what, std::string sql, std::string address, st
                       [picked](const Rows& before, const Truth&) { return without(before, picked); });
 }
 
+namespace {
+
+// The query's row of the key ("KEY: VALUE") holds the value, byte for byte; the others as they were.
+Intent keyedRowHolds(std::string what, std::string sql, std::string address, std::string key, std::string value) {
+    return rowsBecome(what + ", " + key + "'s " + value + ", the others as they were", std::move(sql), std::move(address),
+                      [key = key + ": ", value](const Rows& before, const Truth&) {
+                          Rows after;
+                          for (const auto& row : before) after.push_back(row.rfind(key, 0) == 0 ? key + value : row);
+                          return after;
+                      });
+}
+
+}  // namespace
+
+Intent memberRemarked(std::string address, std::string name, std::string remark) {
+    return keyedRowHolds("the lock's members' remarks",
+                         "SELECT IFNULL(u.name, m.user_id) || ': ' || IFNULL(m.remark_user_name, '') FROM lock_members m"
+                         " JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id WHERE address = ?",
+                         std::move(address), std::move(name), std::move(remark));
+}
+
+Intent cardRemarked(std::string address, std::string card, std::string remark) {
+    return keyedRowHolds("the lock's cards' remarks",
+                         "SELECT IFNULL(name, card_num) || ': ' || IFNULL(remark_name, '') FROM cards"
+                         " JOIN locks USING (lock_id) WHERE address = ?",
+                         std::move(address), std::move(card), std::move(remark));
+}
+
 Intent oneRowMore(std::string what, std::string sql, std::string address, std::string row) {
     return rowsBecome(what + ", one more: " + row, std::move(sql), std::move(address),
                       [row](Rows before, const Truth&) {
@@ -212,6 +240,25 @@ Intent notListedFor(const Account& account, std::string address) {
                 return [mobile, address](const Truth& truth) {
                     return unless(!locksOf(*truth.service, mobile).count(address),
                                   "the service still lists it");
+                };
+            }};
+}
+
+Intent handedOver(std::string address, std::string to, std::string given) {
+    return {"the lock handed over to " + to + " as given (" + given + ")",
+            [address = std::move(address), to, given](const Truth&) -> Check {
+                return [address, meant = Rows{to + ": " + given}](const Truth& truth) {
+                    const auto is = serviceRowsOf(
+                        truth,
+                        "SELECT IFNULL(u.name, l.owner) || ': ' || IFNULL(h.mobile, '-') || ', order ' ||"
+                        " IFNULL(NULLIF(h.rcv_house_id, ''), '-') || ', operator ' || IFNULL(NULLIF(h.operator_code, ''), '-')"
+                        " || ', house ' || IFNULL(NULLIF(h.house_code, ''), '-') || '/' || IFNULL(NULLIF(h.house_id, ''), '-')"
+                        " || '/' || IFNULL(NULLIF(h.room_code, ''), '-') || ', region ' || IFNULL(NULLIF(h.region_code, ''), '-')"
+                        " || ', address ' || IFNULL(NULLIF(h.address, ''), '-') FROM locks l"
+                        " LEFT JOIN users u ON u.user_id = l.owner LEFT JOIN lock_handovers h ON h.lock_id = l.lock_id"
+                        " WHERE l.address = ?",
+                        address);
+                    return unless(is == meant, "the service holds " + listed(is));
                 };
             }};
 }
@@ -411,14 +458,31 @@ constexpr const char* kExact = "yyyy-MM-dd HH:mm:ss.SSS";
 
 std::string exactly(platform::Micros when) { return platform::date::format(when, kExact, kPhoneZoneName); }
 
-// The lock's keypad passwords' windows on the service, by holder: "HOLDER from START to END".
-Rows keypadWindows(const Truth& truth, const std::string& address) {
+// Where the service keeps a lock's windows of each kind: their edges in milliseconds and who holds
+// them, as "START END HOLDER" rows (`?` the address); and the query of one holder's start.
+struct WindowRecords {
+    const char* rows;
+    const char* startOf;
+};
+const WindowRecords& recordsOf(WindowsOf of) {
+    static const WindowRecords kKeypad = {
+        "SELECT IFNULL(valid_time_start, '-') || ' ' || IFNULL(valid_time_end, '-') || ' ' ||"
+        " IFNULL(pwd_user_name, '-') FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
+        "SELECT valid_time_start FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
+        " AND pwd_user_name = ? AND valid_time_start IS NOT NULL"};
+    // A member's key is kept in whole seconds.
+    static const WindowRecords kMembers = {
+        "SELECT (valid_from * 1000) || ' ' || (valid_until * 1000) || ' ' || IFNULL(remark_user_name, '-')"
+        " FROM lock_members JOIN locks USING (lock_id) WHERE address = ?",
+        "SELECT valid_from * 1000 FROM lock_members JOIN locks USING (lock_id) WHERE address = ?"
+        " AND remark_user_name = ?"};
+    return of == WindowsOf::Members ? kMembers : kKeypad;
+}
+
+// The lock's windows of the kind on the service, by holder: "HOLDER from START to END".
+Rows windowsOn(const Truth& truth, const std::string& address, WindowsOf of) {
     Rows out;
-    for (const auto& row : serviceRowsOf(truth,
-                                         "SELECT IFNULL(valid_time_start, '-') || ' ' || IFNULL(valid_time_end, '-')"
-                                         " || ' ' || IFNULL(pwd_user_name, '-') FROM keypad_passwords"
-                                         " JOIN locks USING (lock_id) WHERE address = ?",
-                                         address)) {
+    for (const auto& row : serviceRowsOf(truth, recordsOf(of).rows, address)) {
         const auto space = row.find(' '), next = row.find(' ', space + 1);
         const auto shown = [&](const std::string& millis) {
             return millis == "-" ? millis : exactly(platform::date::fromMillis(std::stoll(millis)));
@@ -444,7 +508,7 @@ std::optional<std::string> windowsAre(const Rows& is, const Rows& meant) {
 
 }  // namespace
 
-Intent windowPicked(std::string address, std::string holder, std::string start, std::string end) {
+Intent windowPicked(std::string address, std::string holder, std::string start, std::string end, WindowsOf of) {
     const auto picked = [&](const std::string& text) {
         const auto at = platform::date::parse(text, "yyyy-MM-dd HH:mm", kPhoneZoneName);
         return at ? exactly(*at) : "(unread " + text + ")";
@@ -452,39 +516,48 @@ Intent windowPicked(std::string address, std::string holder, std::string start, 
     return {holder + "'s window from " + start + " to " + end + " as picked (" + kPhoneZoneName +
                 "), the others as they were",
             [=, meant = picked(start) + " to " + picked(end)](const Truth& before) -> Check {
-                return [=, after = withWindow(keypadWindows(before, address), holder, meant)](const Truth& truth) {
-                    return windowsAre(keypadWindows(truth, address), after);
+                return [=, after = withWindow(windowsOn(before, address, of), holder, meant)](const Truth& truth) {
+                    return windowsAre(windowsOn(truth, address, of), after);
                 };
             }};
 }
 
-Intent presetWindow(std::string address, std::string holder, Preset preset) {
-    return {holder + "'s window from the minute " + preset.name + " was chosen to " + preset.name +
-                " later, in the phone's calendar (" + kPhoneZoneName + "), the others as they were",
+Intent presetWindow(std::string address, std::string holder, Preset preset, WindowsOf of) {
+    const auto to = preset.until ? "the end of the user's own key" : preset.name + " later";
+    return {holder + "'s window from the minute " + preset.name + " was chosen to " + to +
+                ", in the phone's calendar (" + kPhoneZoneName + "), the others as they were",
             [=](const Truth& before) -> Check {
                 const auto chosenFrom = platform::date::fromSeconds(double(before.phoneNow() / 60 * 60));
-                return [=, was = keypadWindows(before, address)](const Truth& truth) -> std::optional<std::string> {
-                    const auto is = keypadWindows(truth, address);
+                return [=, was = windowsOn(before, address, of)](const Truth& truth) -> std::optional<std::string> {
+                    const auto is = windowsOn(truth, address, of);
                     // The new window's start: a minute within the act, whichever.
-                    const auto start = serviceRowsOf(
-                        truth,
-                        "SELECT valid_time_start FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
-                        " AND pwd_user_name = ? AND valid_time_start IS NOT NULL",
-                        std::vector<std::string>{address, holder});
+                    const auto start =
+                        serviceRowsOf(truth, recordsOf(of).startOf, std::vector<std::string>{address, holder});
                     auto from = chosenFrom;
                     for (const auto& millis : start) {
                         const auto at = platform::date::fromMillis(std::stoll(millis));
                         if (at >= chosenFrom && at <= platform::date::fromSeconds(double(truth.phoneNow()))) from = at;
                     }
-                    auto fields = platform::date::components(from, kPhoneZoneName);
+                    auto fields = platform::date::components(preset.until ? *preset.until : from, kPhoneZoneName);
                     fields.second = 0;
-                    fields.day += preset.days;
-                    fields.month += preset.months;
-                    fields.year += preset.years;
+                    if (!preset.until) {
+                        fields.day += preset.days;
+                        fields.month += preset.months;
+                        fields.year += preset.years;
+                    }
                     const auto meant = exactly(from) + " to " + exactly(platform::date::fromComponents(fields, kPhoneZoneName));
                     return windowsAre(is, withWindow(was, holder, meant));
                 };
             }};
+}
+
+Intent memberAdded(std::string address, std::string name, std::string remark, bool mayAuthorise) {
+    return oneRowMore("the lock's members by name, right and remark",
+                      "SELECT IFNULL(u.name, m.user_id) || ' may authorise: ' || m.allow_auth || ', remark ' ||"
+                      " IFNULL(m.remark_user_name, '-') FROM lock_members m JOIN locks USING (lock_id)"
+                      " LEFT JOIN users u ON u.user_id = m.user_id WHERE address = ?",
+                      std::move(address),
+                      name + " may authorise: " + (mayAuthorise ? "Y" : "N") + ", remark " + remark);
 }
 
 Intent recordsUploadedAsHeld(std::string address) {
