@@ -368,6 +368,9 @@ class TextField : public Control, public TextInput {
     std::string dumpLine() const override;
     bool dumpsSubviews() const override { return false; }
     std::string describe() const override;
+    // The controls beside the text that its modes show now (a "通讯录" button): the screen prints them on
+    // the field's line, and a finger reaches them.
+    std::vector<ViewPtr> sideControls() const;
 
   public:
     TextField() = default;
