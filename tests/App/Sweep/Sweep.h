@@ -354,6 +354,7 @@ struct Variant {
     const char* flow;
     const char* name;
     Lines act;
+    // What it means to make so: the flow's own when empty.
     std::vector<Intent> intent = {};
     // What only its success shows: the flow's own when null.
     const char* success = nullptr;
@@ -364,6 +365,11 @@ struct Variant {
     // device list: judged once the user has left and come back.
     std::vector<Shows> shows = {};
     Lines backTo = {};
+    // Puts into the world what it needs, after the flow's own seed (the phone's address book, records).
+    std::function<void(DemoEnvironment&)> seed = nullptr;
+    // The rows the list on show holds once the act is done, each once and in order, scrolled to its
+    // end (loading more), each by a text it shows.
+    std::function<std::vector<std::string>(const Truth&)> lists = nullptr;
 };
 extern const std::vector<Variant> kVariants;
 // The variants as flows, each named "FLOW: VARIANT".

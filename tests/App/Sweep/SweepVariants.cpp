@@ -103,7 +103,12 @@ std::vector<Flow> variantFlows() {
         static std::deque<std::string> names;  // the flows' names, which outlive every run
         flow.name = names.emplace_back(std::string(variant.flow) + ": " + variant.name).c_str();
         flow.act = variant.act;
-        flow.intent = variant.intent;
+        if (!variant.intent.empty()) flow.intent = variant.intent;
+        if (variant.seed)
+            flow.seed = [base = flow.seed, own = variant.seed](DemoEnvironment& demo) {
+                if (base) base(demo);
+                own(demo);
+            };
         if (variant.success) flow.success = variant.success;
         flow.along.insert(flow.along.end(), variant.along.begin(), variant.along.end());
         if (!variant.shows.empty()) {
