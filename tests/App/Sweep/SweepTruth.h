@@ -119,6 +119,13 @@ struct Preset {
 // (the phone's, seconds 0) to that minute the preset's days, months or years later in the phone's
 // calendar, to the millisecond; the others as they were.
 Intent presetWindow(std::string address, std::string holder, Preset preset);
+// The holder's window as a preset without a span ("自定义") made it once chosen during the act: from the
+// minute it was chosen to the end of the account's own key to the lock, its seconds 0; the others as
+// they were.
+Intent accessEndWindow(std::string address, std::string holder, const Account& account);
+// The holder's keypad password renamed and given the digits typed on its details, its window as they
+// showed it (its seconds 0); the others as they were.
+Intent keypadPasswordEdited(std::string address, std::string holder, std::string name, std::string digits);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
