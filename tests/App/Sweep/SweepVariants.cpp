@@ -124,7 +124,8 @@ constexpr std::int64_t kDefaultStartMillis = 1262275200000;
 constexpr const char* kBeforeDefaultStart = "2009-12-31";
 
 // Records a few minutes inside and outside the edges of the days the ranges pick (the phone's days,
-// hours off the service's), one now, and one before the list's own range.
+// hours off the service's), one now, one before the list's own range, and one before the first day
+// its sheet offers.
 void seedRecordDays(DemoEnvironment& demo) {
     const auto lockId = lockIdOf(*demo.service(), D::kLockAddress);
     nlohmann::json records = nlohmann::json::array();
@@ -135,15 +136,16 @@ void seedRecordDays(DemoEnvironment& demo) {
         for (const int minutes : {-7, 7}) at(dayStartMillis(dayOf(fromNow(day))) + minutes * 60'000);
     at(fromNow(0) / 1000);
     at(dayStartMillis(kBeforeDefaultStart) + 12 * 3600'000);
+    at(dayStartMillis(dayOf(0)) - 60 * 60'000);
     demo.service()->seed({{"unlock_records", records}});
 }
 
 // The records of the days from the start to the end picked, as the sheets take them: neither after
-// today, the end not before the start.
+// today nor before the first day of 1970 (UTC), the end not before the start.
 std::function<Rows(const Truth&)> recordsOfDays(std::string start, std::string end) {
     return [=](const Truth& truth) {
         const auto today = dayOf(truth.phoneNow() * platform::kMicrosPerSecond);
-        const auto first = std::min(start, today);
+        const auto first = std::clamp(start, dayOf(0), today);
         const auto last = std::max(std::min(end, today), first);
         return recordsListed(truth, D::kLockAddress, dayStartMillis(first), dayStartMillis(last) + kDayMillis);
     };
@@ -272,10 +274,11 @@ std::vector<Variant> passwordVariants() {
                                        passwordDigitsOf(D::kLockAddress, server_commands::kCustomPassword))},
                    .backTo = revealed(kUnlockPasswordScreen)});
 
-    // The records of days past (their edges in the phone's zone), of all days from before the list's
-    // own start, of days ahead (today), and of a range ending before it starts (its first day).
+    // The records of days past (their edges in the phone's zone), of all days from before the sheet's
+    // first (1970) and the list's own start, of days ahead (today), and of a range ending before it
+    // starts (its first day).
     all.push_back(recordsPicked("days past", dayOf(fromNow(-5)), dayOf(fromNow(-2)), dayOf(fromNow(-1))));
-    all.push_back(recordsPicked("from before its own start to today", "2009-12-01", dayOf(fromNow(0))));
+    all.push_back(recordsPicked("from before the sheet's first day to today", "1969-07-20", dayOf(fromNow(0))));
     all.push_back(recordsPicked("days ahead", dayOf(fromNow(3)), dayOf(fromNow(400))));
     all.push_back(recordsPicked("a range ending before it starts", dayOf(fromNow(-5)), dayOf(fromNow(-8))));
     all.push_back({.flow = kRecordsFlow, .name = "pulled again, left and opened again",
