@@ -568,7 +568,16 @@ std::string TextField::dumpLine() const {
     line += text_.empty() ? " (" + placeholder + ")" : " \"" + displayText() + "\"";
     if (!isEnabled()) line += " (disabled)";
     if (isEditing()) line += " (editing)";
+    for (const auto& side : sideControls()) line += " " + side->dumpLine();
     return line;
+}
+
+std::vector<ViewPtr> TextField::sideControls() const {
+    std::vector<ViewPtr> controls;
+    for (const auto& side : {leftView, rightView})
+        if (side && side->superview().get() == this && side->isShown() && std::dynamic_pointer_cast<Control>(side))
+            controls.push_back(side);
+    return controls;
 }
 
 std::string TextView::dumpLine() const {

@@ -370,6 +370,9 @@ class TextField : public Control, public TextInput {
     // a finger reaches there; padding, icons and captions beside the text print nothing.
     bool dumpsSubviews() const override;
     std::string describe() const override;
+    // The controls beside the text that its modes show now (a "通讯录" button): the screen prints them on
+    // the field's line, and a finger reaches them.
+    std::vector<ViewPtr> sideControls() const;
 
   public:
     TextField() = default;

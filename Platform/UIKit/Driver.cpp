@@ -66,6 +66,10 @@ std::vector<ViewPtr> readVisibleViews() {
                 const Rect f = s->frameInWindow().intersection(clip);
                 if (!f.isEmpty()) found.emplace_back(f, s);
                 if (s->dumpsSubviews()) walk(s, s->clipsToBounds() ? f : clip);
+                if (auto* field = dynamic_cast<TextField*>(s.get()))
+                    for (const auto& side : field->sideControls())
+                        if (const Rect g = side->frameInWindow().intersection(clip); !g.isEmpty())
+                            found.emplace_back(g, side);
             }
         };
         walk(*it, (*it)->frameInWindow());
@@ -115,6 +119,40 @@ bool takesTapsItself(const ViewPtr& view) {
                 return true;
     }
     return false;
+}
+
+// Whether the view itself recognises taps or presses (a form whose blank ends the typing).
+bool recognisesTaps(const View& view) {
+    if (!view.userInteractionEnabled) return false;
+    return std::any_of(view.gestureRecognizers().begin(), view.gestureRecognizers().end(), [](const auto& g) {
+        return g->enabled && (std::dynamic_pointer_cast<TapGestureRecognizer>(g) ||
+                              std::dynamic_pointer_cast<LongPressGestureRecognizer>(g));
+    });
+}
+
+// The point of the frame (in the window) nearest its middle where a finger lands on the view itself
+// or on what it shows inside (a label), not on a control inside it; none when controls cover it all.
+std::optional<Point> ownSpot(const ViewPtr& view, const Rect& frame) {
+    const auto window = view->window();
+    constexpr int kSteps = 8;
+    std::vector<Point> spots;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j)
+            spots.push_back({frame.x() + frame.width() * (0.5 + i) / (kSteps + 1),
+                             frame.y() + frame.height() * (0.5 + j) / (kSteps + 1)});
+    const Point middle{frame.midX(), frame.midY()};
+    std::stable_sort(spots.begin(), spots.end(), [&](const Point& a, const Point& b) {
+        return std::hypot(a.x - middle.x, a.y - middle.y) < std::hypot(b.x - middle.x, b.y - middle.y);
+    });
+    for (const auto& spot : spots) {
+        WindowPtr hitWindow;
+        auto hit = Application::shared().hitTest({window->frame().x() + spot.x, window->frame().y() + spot.y}, &hitWindow);
+        if (!hit || hitWindow != window) continue;
+        auto v = hit;
+        while (v && v != view && !std::dynamic_pointer_cast<Control>(v)) v = v->superview();
+        if (v == view) return spot;
+    }
+    return std::nullopt;
 }
 
 // The control a plain label names, as a finger would read it: one the label lies on, else the one
@@ -270,7 +308,10 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     // A finger aims at what shows of a row partly under a bar, as the dump prints it.
     if (const Rect shown = uncoveredInList(*view, f); !shown.isEmpty()) f = shown;
     auto window = view->window();
-    Point screen{window->frame().x() + f.midX(), window->frame().y() + f.midY()};
+    Point aim{f.midX(), f.midY()};
+    // A view that takes taps of its own is tapped where it is itself, not on a control lying in it.
+    if (!std::dynamic_pointer_cast<Control>(view) && recognisesTaps(*view)) aim = ownSpot(view, f).value_or(aim);
+    Point screen{window->frame().x() + aim.x, window->frame().y() + aim.y};
     WindowPtr hitWindow;
     auto hit = Application::shared().hitTest(screen, &hitWindow);
     // The touch counts when it lands on the view or inside it, or falls through a view that takes

@@ -110,6 +110,11 @@ class Driver {
     // lands on (the deepest) and where, in its window; the field typed into or cleared; the picker
     // set (after the pick). For a sweep that counts which of a screen's controls were ever used.
     std::function<void(const ViewPtr& view, std::optional<Point> at)> operated;
+    // Tells `operated` of a control worked by a move made outside the driver (a list dragged to its
+    // end, which sets its load-more footer off).
+    void noteOperated(const ViewPtr& view, std::optional<Point> at = std::nullopt) {
+        if (operated) operated(view, at);
+    }
 
   private:
     bool fail(std::string message);
@@ -117,9 +122,6 @@ class Driver {
                        int tapCount);
     bool tapView(const ViewPtr& view, int taps);
     void multiTap(const WindowPtr& window, Point local, int taps);
-    void noteOperated(const ViewPtr& view, std::optional<Point> at = std::nullopt) {
-        if (operated) operated(view, at);
-    }
     std::string error_;
     std::string typingRefusal_;
 };

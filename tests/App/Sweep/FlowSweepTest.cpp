@@ -279,18 +279,20 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (expected.size() <= 2 * list.page || expected.size() % list.page == 0)
                 broken.push_back({std::string(list.name) + " holds " + std::to_string(expected.size()) +
                                   " rows, not two full pages of " + std::to_string(list.page) + " and part of a third"});
-            Rows shown;
-            for (int i = 0; i < 12; ++i) {
-                shown = listShown(expected);
-                if (!session->run("scroll down").ok) break;
-                runFor(2);
-            }
-            shown = listShown(expected);
-            if (const auto differ = rowsDiffer(shown, expected))
+            if (const auto differ = listDiffers(expected))
                 broken.push_back({std::string(list.name) + " does not show every row once, in order", *differ});
         }
         backToList();
         return broken;
+    }
+    // The list on show, scrolled down to its end a page at a time (loading more), against the rows it
+    // should hold, each once and in order.
+    std::optional<std::string> listDiffers(const Rows& expected) {
+        for (int i = 0; i < 12; ++i) {
+            if (!session->run("scroll down").ok) break;
+            runFor(2);
+        }
+        return rowsDiffer(listShown(expected), expected);
     }
     // The rows of the table on screen that holds the most of the texts.
     Rows listShown(const Rows& texts) {
@@ -302,8 +304,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 if (!table || !view->isShown()) return true;
                 auto rows = tableRows(*table);
                 const auto holds = std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
-                    return std::any_of(texts.begin(), texts.end(),
-                                       [&](const std::string& t) { return row.find(t) != std::string::npos; });
+                    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return rowHolds(row, t); });
                 });
                 if (std::size_t(holds) > most) {
                     most = std::size_t(holds);
@@ -2287,6 +2288,9 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     for (const auto& b : screenDisagrees(!variant.changesNothing)) ADD_FAILURE() << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << b.kind << ": " << b.detail;
     EXPECT_FALSE(busy()) << "a busy indicator or pop-up stays\n" << session->dump();
+    if (variant.lists)
+        if (const auto differ = listDiffers(variant.lists(truth())))
+            ADD_FAILURE() << "the list does not show every row once, in order: " << *differ << "\n" << session->dump();
     for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << b.kind << ": " << b.detail;
     if (std::getenv("LOCKAPP_SWEEP_SHOW")) std::printf("%s\n    shown:%s\n", flow().name, all.c_str());
 }
@@ -2296,6 +2300,13 @@ INSTANTIATE_TEST_SUITE_P(Flows, VariantTest, ::testing::ValuesIn(variantFlows())
                              return "variant" + std::to_string(info.index);
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VariantTest);
+
+// A variant whose flow is misnamed would be left out without a word; two of one name, judged as one.
+TEST_F(SweepTablesTest, EveryVariantNamesASweptFlowAndANameOfItsOwn) {
+    EXPECT_EQ(variantFlows().size(), kVariants.size()) << "a variant names no flow of kFlows";
+    std::set<std::string> names;
+    for (const auto& flow : variantFlows()) EXPECT_TRUE(names.insert(flow.name).second) << flow.name << " twice";
+}
 
 // ---- What people type ----
 // Each field a flow types into meets every input of its kind (`inputsOf`): from a fresh world, one run

@@ -413,6 +413,9 @@ struct Variant {
     std::function<void(DemoEnvironment&)> seed = nullptr;
     // Its lines are a way round before the flow's own act, which follows them as it is.
     bool thenTheAct = false;
+    // The rows the list on show holds once the act is done, each once and in order, scrolled to its
+    // end (loading more), each by a text it shows.
+    std::function<std::vector<std::string>(const Truth&)> lists = nullptr;
 };
 extern const std::vector<Variant> kVariants;
 // The variants as flows, each named "FLOW: VARIANT".

@@ -68,6 +68,8 @@ std::string nameOf(const ViewPtr& control, std::optional<platform::ui::Point> at
         }
         return "segment " + items[index];
     }
+    // A list's refresh control by its kind ("QVRefreshGifHeader", "RefreshAutoFooter"), not by its list.
+    if (std::dynamic_pointer_cast<RefreshControl>(control)) return control->describe();
     if (!control->name.empty()) {
         if (std::dynamic_pointer_cast<DatePicker>(control) || std::dynamic_pointer_cast<PickerView>(control))
             return "picker " + control->name;
@@ -75,7 +77,9 @@ std::string nameOf(const ViewPtr& control, std::optional<platform::ui::Point> at
         if (std::dynamic_pointer_cast<Switch>(control)) return "switch " + control->name;
         return "[" + control->name + "]";
     }
-    if (auto button = std::dynamic_pointer_cast<Button>(control); button && !button->printedName().empty())
+    // A button by its title or image; one with neither (a segment's) is no "[button]" of its own.
+    if (auto button = std::dynamic_pointer_cast<Button>(control);
+        button && (!button->currentTitle().empty() || button->currentImage()))
         return "[" + button->printedName() + "]";
     // A control without a name of its own goes by what holds it (a segment by its title).
     for (auto v = control->superview(); v && !v->viewController(); v = v->superview()) {

@@ -522,11 +522,13 @@ Intent windowPicked(std::string address, std::string holder, std::string start, 
             }};
 }
 
-Intent presetWindow(std::string address, std::string holder, Preset preset, WindowsOf of) {
-    const auto to = preset.until ? "the end of the user's own key" : preset.name + " later";
-    return {holder + "'s window from the minute " + preset.name + " was chosen to " + to +
-                ", in the phone's calendar (" + kPhoneZoneName + "), the others as they were",
-            [=](const Truth& before) -> Check {
+namespace {
+
+// The holder's window from the minute it was chosen during the act (the phone's, seconds 0) to what
+// `endOf` makes of that minute, to the millisecond; the others as they were.
+Intent chosenWindow(std::string name, std::string address, std::string holder, WindowsOf of,
+                    std::function<platform::Micros(platform::Micros from, const Truth& before)> endOf) {
+    return {std::move(name), [=](const Truth& before) -> Check {
                 const auto chosenFrom = platform::date::fromSeconds(double(before.phoneNow() / 60 * 60));
                 return [=, was = windowsOn(before, address, of)](const Truth& truth) -> std::optional<std::string> {
                     const auto is = windowsOn(truth, address, of);
@@ -538,18 +540,12 @@ Intent presetWindow(std::string address, std::string holder, Preset preset, Wind
                         const auto at = platform::date::fromMillis(std::stoll(millis));
                         if (at >= chosenFrom && at <= platform::date::fromSeconds(double(truth.phoneNow()))) from = at;
                     }
-                    auto fields = platform::date::components(preset.until ? *preset.until : from, kPhoneZoneName);
-                    fields.second = 0;
-                    if (!preset.until) {
-                        fields.day += preset.days;
-                        fields.month += preset.months;
-                        fields.year += preset.years;
-                    }
-                    const auto meant = exactly(from) + " to " + exactly(platform::date::fromComponents(fields, kPhoneZoneName));
-                    return windowsAre(is, withWindow(was, holder, meant));
+                    return windowsAre(is, withWindow(was, holder, exactly(from) + " to " + exactly(endOf(from, before))));
                 };
             }};
 }
+
+}  // namespace
 
 Intent memberAdded(std::string address, std::string name, std::string remark, bool mayAuthorise) {
     return oneRowMore("the lock's members by name, right and remark",
@@ -558,6 +554,81 @@ Intent memberAdded(std::string address, std::string name, std::string remark, bo
                       " LEFT JOIN users u ON u.user_id = m.user_id WHERE address = ?",
                       std::move(address),
                       name + " may authorise: " + (mayAuthorise ? "Y" : "N") + ", remark " + remark);
+}
+
+Intent keypadPasswordEdited(std::string address, std::string holder, std::string name, std::string digits) {
+    // Each password: "number to MOBILE named NAME from START to END, digits DIGITS", its window to the
+    // millisecond in the phone's zone.
+    const auto entries = [address](const Truth& truth, const std::function<void(Rows& columns)>& edit) {
+        Rows out;
+        for (const auto& row : serviceRowsOf(truth,
+                                             "SELECT pwd_no || char(9) || IFNULL(pwd_user_mobile, '-') || char(9) ||"
+                                             " IFNULL(pwd_user_name, '-') || char(9) || IFNULL(valid_time_start, '') ||"
+                                             " char(9) || IFNULL(valid_time_end, '') || char(9) || IFNULL(pwd_text, '')"
+                                             " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
+                                             address)) {
+            Rows columns;
+            for (std::size_t at = 0;;) {
+                const auto tab = row.find('\t', at);
+                columns.push_back(row.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+                if (tab == std::string::npos) break;
+                at = tab + 1;
+            }
+            if (edit) edit(columns);
+            const auto shown = [](const std::string& millis) {
+                return millis.empty() ? std::string("-") : exactly(platform::date::fromMillis(std::stoll(millis)));
+            };
+            out.push_back(columns[0] + " to " + columns[1] + " named " + columns[2] + " from " + shown(columns[3]) +
+                          " to " + shown(columns[4]) + ", digits " + columns[5]);
+        }
+        return sorted(out);
+    };
+    return {holder + "'s password named " + name + " with the digits " + digits +
+                ", its window as its screen showed it (to the minute), the others as they were",
+            [=](const Truth& before) -> Check {
+                const auto meant = entries(before, [&](Rows& columns) {
+                    if (columns[2] != holder) return;
+                    columns[2] = name;
+                    columns[5] = digits;
+                    for (const std::size_t edge : {3, 4})
+                        if (!columns[edge].empty())
+                            columns[edge] = std::to_string(std::stoll(columns[edge]) / 60000 * 60000);
+                });
+                return [=](const Truth& truth) { return windowsAre(entries(truth, nullptr), meant); };
+            }};
+}
+
+Intent presetWindow(std::string address, std::string holder, Preset preset, WindowsOf of) {
+    const auto to = preset.until ? "the end of the user's own key" : preset.name + " later";
+    auto name = holder + "'s window from the minute " + preset.name + " was chosen to " + to +
+                ", in the phone's calendar (" + kPhoneZoneName + "), the others as they were";
+    return chosenWindow(std::move(name), std::move(address), std::move(holder), of,
+                        [preset](platform::Micros from, const Truth&) {
+                            auto fields = platform::date::components(preset.until ? *preset.until : from,
+                                                                     kPhoneZoneName);
+                            fields.second = 0;
+                            if (!preset.until) {
+                                fields.day += preset.days;
+                                fields.month += preset.months;
+                                fields.year += preset.years;
+                            }
+                            return platform::date::fromComponents(fields, kPhoneZoneName);
+                        });
+}
+
+Intent accessEndWindow(std::string address, std::string holder, const Account& account) {
+    auto name = holder + "'s window from the minute it was chosen to the end of " + account.mobile +
+                "'s own key to the lock, its seconds 0, the others as they were";
+    return chosenWindow(std::move(name), address, std::move(holder), WindowsOf::KeypadPasswords,
+                        [address, mobile = std::string(account.mobile)](platform::Micros, const Truth& before) {
+                            const auto until = serviceRowsOf(
+                                before,
+                                "SELECT m.valid_until FROM lock_members m JOIN locks USING (lock_id)"
+                                " JOIN users u ON u.user_id = m.user_id WHERE address = ? AND u.account = ?",
+                                std::vector<std::string>{address, mobile});
+                            const auto seconds = until.empty() ? 0 : std::stoll(until.front());
+                            return platform::date::fromSeconds(double(seconds / 60 * 60));
+                        });
 }
 
 Intent recordsUploadedAsHeld(std::string address) {

@@ -93,6 +93,27 @@ std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::
     };
 }
 
+std::function<std::string(const Truth&)> keypadDigitsOf(std::string address, std::string holder) {
+    return [=](const Truth& truth) {
+        const auto digits = serviceRowsOf(truth,
+                                          "SELECT IFNULL(pwd_text, '') FROM keypad_passwords JOIN locks USING (lock_id)"
+                                          " WHERE address = ? AND pwd_user_name = ?",
+                                          std::vector<std::string>{address, holder});
+        return digits.empty() ? std::string("(none)") : digits.front();
+    };
+}
+
+std::function<std::string(const Truth&)> passwordDigitsOf(std::string address, int kind) {
+    return [=](const Truth& truth) {
+        const auto digits = serviceRowsOf(truth,
+                                          "SELECT IFNULL(pwd_text, '') FROM passwords p JOIN locks USING (lock_id)"
+                                          " WHERE address = ? AND p.kind = ? AND p.id = (SELECT MAX(id) FROM passwords q"
+                                          " WHERE q.lock_id = p.lock_id AND q.kind = p.kind AND q.state <> 'failed')",
+                                          std::vector<std::string>{address, std::to_string(kind)});
+        return digits.empty() ? std::string("(none)") : digits.front();
+    };
+}
+
 std::function<std::string(const Truth&)> nameListed(const Account& account, std::string address) {
     return [mobile = std::string(account.mobile), address = std::move(address)](const Truth& truth) {
         const auto locks = locksOf(*truth.service, mobile);

@@ -45,6 +45,12 @@ std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::
 // The lock's name on the account's device list, as the service holds it.
 std::function<std::string(const Truth&)> nameListed(const Account& account, std::string address);
 
+// The digits of the holder's keypad password on the service.
+std::function<std::string(const Truth&)> keypadDigitsOf(std::string address, std::string holder);
+// The digits of the lock's own password of the kind (function or unlock) on the service: its newest
+// the lock did not refuse.
+std::function<std::string(const Truth&)> passwordDigitsOf(std::string address, int kind);
+
 // The window of the holder's period password on its detail screen (or of the member's key on the
 // member's), each of its four buttons.
 std::vector<Shows> windowShown(const std::string& address, const std::string& holder,

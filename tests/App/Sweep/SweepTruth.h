@@ -139,6 +139,13 @@ Intent cardRemarked(std::string address, std::string card, std::string remark);
 // One member more of the lock: the account of that name, with the remark given and the right to
 // authorise others or not; the others as they were.
 Intent memberAdded(std::string address, std::string name, std::string remark, bool mayAuthorise);
+// The holder's window as a preset without a span ("自定义") made it once chosen during the act: from the
+// minute it was chosen to the end of the account's own key to the lock, its seconds 0; the others as
+// they were.
+Intent accessEndWindow(std::string address, std::string holder, const Account& account);
+// The holder's keypad password renamed and given the digits typed on its details, its window as they
+// showed it (its seconds 0); the others as they were.
+Intent keypadPasswordEdited(std::string address, std::string holder, std::string name, std::string digits);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);

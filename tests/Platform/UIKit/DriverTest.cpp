@@ -385,6 +385,48 @@ TEST_F(DriverTest, AButtonPrintedByItsImageIsTappedByIt) {
     EXPECT_EQ(pressed, 1);
 }
 
+// A button beside a field's text (its side view, "通讯录") shows on the screen: the screen prints it on
+// the field's line and a finger taps it. A caption beside the text is the field's own furniture, and a
+// side view the field's mode keeps out while it is not edited is not there at all.
+TEST_F(DriverTest, AControlBesideAFieldsTextIsPrintedAndTapped) {
+    auto screen = showLogin();
+    auto phone = screen->view()->add<TextField>({20, 380, 280, 35}, "phone");
+    phone->placeholder = "请输入手机号";
+    phone->leftView = Label::create({0, 0, 70, 35}, "手机号：");
+    phone->leftViewMode = TextField::ViewMode::Always;
+    auto contacts = Button::create(Button::Type::Custom, {0, 0, 60, 30});
+    contacts->setTitle("通讯录");
+    int pressed = 0;
+    contacts->addTarget([&pressed](Control&) { ++pressed; }, TouchUpInside);
+    phone->rightView = contacts;
+    phone->rightViewMode = TextField::ViewMode::Always;
+    auto clearAll = Button::create(Button::Type::Custom, {0, 0, 30, 30});
+    clearAll->setTitle("清空");
+    screen->passwordField->rightView = clearAll;
+    screen->passwordField->rightViewMode = TextField::ViewMode::WhileEditing;
+    ui.settle();
+
+    EXPECT_NE(ui.dump().find("field phone (请输入手机号) [通讯录]"), std::string::npos) << ui.dump();
+    EXPECT_EQ(ui.dump().find("手机号："), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.tap("通讯录")) << ui.error();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(ui.exists("清空"));
+}
+
+// A panel that takes taps of its own (one that ends the typing) is tapped where the panel itself is,
+// not on the button that lies at its middle.
+TEST_F(DriverTest, APanelIsTappedBesideTheControlsInIt) {
+    auto screen = showLogin();
+    auto panel = screen->view()->add<View>({0, 300, 320, 200}, "panel");
+    int panelTaps = 0, sent = 0;
+    panel->addGestureRecognizer(
+        GestureRecognizer::make<TapGestureRecognizer>([&panelTaps](GestureRecognizer&) { ++panelTaps; }));
+    panel->add<Button>({20, 80, 280, 44}, "send")->addTarget([&sent](Control&) { ++sent; }, TouchUpInside);
+    ASSERT_TRUE(ui.tap("panel")) << ui.error();
+    EXPECT_EQ(panelTaps, 1);
+    EXPECT_EQ(sent, 0);
+}
+
 TEST_F(DriverTest, ReturnKeyAsksTheDelegate) {
     auto screen = showLogin();
     bool ended = false;
