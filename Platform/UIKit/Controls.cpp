@@ -400,15 +400,6 @@ void TextField::layoutSubviews() {
     place(rightView, rightViewMode, false, placedRightView_);
 }
 
-bool TextField::dumpsSubviews() const {
-    std::function<bool(const View&)> holdsControl = [&](const View& view) {
-        return std::any_of(view.subviews().begin(), view.subviews().end(), [&](const ViewPtr& sub) {
-            return dynamic_cast<const Control*>(sub.get()) || holdsControl(*sub);
-        });
-    };
-    return holdsControl(*this);
-}
-
 std::string TextField::displayText() const {
     return secureTextEntry ? masked(text_) : text_;
 }

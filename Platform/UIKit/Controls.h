@@ -366,9 +366,7 @@ class TextField : public Control, public TextInput {
     void layoutSubviews() override;
     std::string displayText() const override;
     std::string dumpLine() const override;
-    // Its side views print under it only when one holds a control (the address book's button), which
-    // a finger reaches there; padding, icons and captions beside the text print nothing.
-    bool dumpsSubviews() const override;
+    bool dumpsSubviews() const override { return false; }
     std::string describe() const override;
     // The controls beside the text that its modes show now (a "通讯录" button): the screen prints them on
     // the field's line, and a finger reaches them.
