@@ -496,3 +496,54 @@ TEST_F(TableViewTest, AMarkerShowsExactlyWhenAScrollBringsSomethingIntoView) {
         }
     }
 }
+
+// A tap, a typing or a choice of what a list has scrolled out of view says so and how to bring it
+// back; a text no view holds names the lines the lists hold out of view.
+TEST_F(TableViewTest, WhatAListHoldsOutOfViewIsToldWithTheScrollThatBringsItBack) {
+    tenRows();
+    table->setTableHeaderView(headerOfButtons());
+    auto footer = View::create({0, 0, 320, 260});
+    footer->add<TextField>({15, 5, 290, 30}, "remarkField");
+    auto picker = footer->add<PickerView>({0, 40, 320, 216}, "cityPicker");
+    struct Cities : PickerViewDataSource, PickerViewDelegate {
+        int numberOfComponents(PickerView&) override { return 1; }
+        int numberOfRows(PickerView&, int) override { return 2; }
+        std::string titleForRow(PickerView&, int row, int) override { return row ? "上海" : "北京"; }
+    };
+    auto cities = std::make_shared<Cities>();
+    picker->dataSource = cities;
+    picker->delegate = cities;
+    picker->reloadAllComponents();
+    table->setTableFooterView(footer);
+    table->reloadData();
+    table->setContentOffset({0, 60});  // the header just out of view above, the footer far below
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a tap on the header's button", [&] { return ui.tap("添加家庭成员"); },
+         "\"添加家庭成员\" is scrolled out of view above: scroll up, or scroll 添加家庭成员"},
+        {"a tap on its caption", [&] { return ui.tap("添加门卡"); },
+         "\"添加门卡\" is scrolled out of view above: scroll up, or scroll 添加门卡"},
+        {"a typing into the footer's field", [&] { return ui.type("remarkField", "门口"); },
+         "\"remarkField\" is scrolled out of view below: scroll down, or scroll remarkField"},
+        {"a choice on the footer's picker", [&] { return ui.choose("上海"); },
+         "no picker that shows offers \"上海\"; one is scrolled out of view below: scroll down, or scroll "
+         "cityPicker"},
+        {"a tap on a row not laid out", [&] { return ui.tap("行9"); },
+         "nothing shows \"行9\"; a list holds 2 more above and 7 more below: scroll up or scroll down, or "
+         "scroll 行9 to look for it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.act());
+        EXPECT_EQ(ui.error(), c.error);
+    }
+    // Scrolled back into view, each is reached.
+    table->setContentOffset({0, 0});
+    EXPECT_TRUE(ui.tap("添加家庭成员")) << ui.error();
+    table->setContentOffset({0, table->contentSize().height - table->bounds().height()});
+    EXPECT_TRUE(ui.choose("上海")) << ui.error();
+}
