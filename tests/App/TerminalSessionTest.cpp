@@ -138,6 +138,13 @@ TEST_F(TerminalSessionTest, TypingThatTheFieldRefusesFailsTheLineWithWhatItRefus
         // Never the secret in the clear.
         {"a secure field", "", "type passwordField 0123456789abcdefghijKLMN", "0123456789abcdefghij",
          "passwordField refused 4 characters (it holds 20)"},
+        // A line may expect the refusal: then it passes on it, and fails when nothing is refused.
+        {"a refusal expected", "13900000001", "type phoneField 2 refused", "13900000001", ""},
+        {"a refusal expected of a secure field", "", "type passwordField 0123456789abcdefghijK refused",
+         "0123456789abcdefghij", ""},
+        {"a refusal expected that does not come", "", "type phoneField 139 refused", "139",
+         "phoneField took every character typed: nothing was refused"},
+        {"a quoted text that ends in the word", "", "type passwordField \"pw refused\"", "pw refused", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -860,6 +867,9 @@ TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFieldsAndDrawnPatte
     const std::string line = "type passwordField lock2026";
     auto parsed = parseTerminalCommand(line);
     EXPECT_EQ(echoTerminalCommand(line, *parsed.command, session.driver()), "type passwordField ••••••");
+    const std::string refused = "type passwordField lock2026 refused";
+    EXPECT_EQ(echoTerminalCommand(refused, *parseTerminalCommand(refused).command, session.driver()),
+              "type passwordField •••••• refused");
     const std::string draw = "draw 0125";
     EXPECT_EQ(echoTerminalCommand(draw, *parseTerminalCommand(draw).command, session.driver()),
               "draw ••••••");
