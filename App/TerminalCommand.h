@@ -1,7 +1,8 @@
 #pragma once
 // One line of the terminal driver's language, parsed. The texts of `tap`, `choose`, `alert` and `wait-for`
 // are the rest of the line (double quotes around it keep blanks at its ends); `type` takes the
-// field's text or name as one word and the rest as the text typed.
+// field's text or name as one word and the rest as the text typed, less a last word refused outside
+// double quotes, which says the field is to refuse it.
 
 #include <optional>
 #include <string>
@@ -83,6 +84,7 @@ struct TerminalCommand {
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;
     int taps = 1;          // tap: the taps in a row
+    bool refusal = false;  // type: the field is to refuse (some of) the text
     long long option = 0;  // gate
     bool passed = true;    // gate-answer: YES
 };

@@ -372,13 +372,14 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(ui_.tap(command.target, command.taps));
         case Kind::Type: {
             // Typing into a full field must not pass for the text typed: the next line would act on
-            // what the field kept.
+            // what the field kept. A line that expects the refusal passes on it, and fails without.
             const bool typed = ui_.type(command.target, command.text);
-            if (typed && !ui_.typingRefusal().empty()) {
-                ui_.settle();
-                return failure(ui_.typingRefusal());
-            }
-            return driverResult(typed);
+            if (!typed) return driverResult(false);
+            const bool refused = !ui_.typingRefusal().empty();
+            if (refused == command.refusal) return driverResult(true);
+            ui_.settle();
+            return failure(refused ? ui_.typingRefusal()
+                                   : command.target + " took every character typed: nothing was refused");
         }
         case Kind::Clear:
             return driverResult(ui_.clear(command.target));

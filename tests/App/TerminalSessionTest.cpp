@@ -138,6 +138,13 @@ TEST_F(TerminalSessionTest, TypingThatTheFieldRefusesFailsTheLineWithWhatItRefus
         // Never the secret in the clear.
         {"a secure field", "", "type passwordField 0123456789abcdefghijKLMN", "0123456789abcdefghij",
          "passwordField refused 4 characters (it holds 20)"},
+        // A line may expect the refusal: then it passes on it, and fails when nothing is refused.
+        {"a refusal expected", "13900000001", "type phoneField 2 refused", "13900000001", ""},
+        {"a refusal expected of a secure field", "", "type passwordField 0123456789abcdefghijK refused",
+         "0123456789abcdefghij", ""},
+        {"a refusal expected that does not come", "", "type phoneField 139 refused", "139",
+         "phoneField took every character typed: nothing was refused"},
+        {"a quoted text that ends in the word", "", "type passwordField \"pw refused\"", "pw refused", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -761,6 +768,39 @@ TEST_F(TerminalSessionTest, ScrollsTheListThatHoldsARowUntilItShows) {
     EXPECT_DOUBLE_EQ(list->table->contentOffset().y, before);
 }
 
+// A scroll moves a list exactly when its marker says that way holds something to show: a header
+// scrolled away above the rows (not while its text shows), rows below the fold; a list that takes no
+// scroll marks nothing and moves not.
+TEST_F(TerminalSessionTest, AScrollMovesTheListExactlyWhenItsMarkerSaysThereIsMoreThatWay) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    auto header = View::create({0, 0, 320, 60});
+    header->add<Label>({15, 20, 290, 20})->setText("添加家庭成员");
+    list->table->setTableHeaderView(header);
+    list->table->reloadData();
+    list->table->layoutIfNeeded();
+    const double end = list->table->contentSize().height - list->table->bounds().height();
+    const struct {
+        double offset;
+        bool above, below;  // what a scroll of the list would bring into view
+    } stands[] = {{0, false, true}, {30, false, true}, {60, true, true}, {500, true, true}, {end, true, false}};
+    for (bool scrolls : {true, false}) {
+        list->table->scrollEnabled = scrolls;
+        for (const auto& at : stands)
+            for (bool down : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "offset " << at.offset << (down ? ", down" : ", up")
+                                                << (scrolls ? "" : ", no scroll"));
+                list->table->setContentOffset({0, at.offset});
+                session.driver().settle();
+                const bool marked = session.dump().find(down ? "more below)" : "more above)") != std::string::npos;
+                EXPECT_EQ(marked, scrolls && (down ? at.below : at.above));
+                EXPECT_EQ(session.run(down ? "scroll down" : "scroll up").ok, marked);
+                EXPECT_EQ(list->table->contentOffset().y != at.offset, marked);
+            }
+    }
+}
+
 // A list whose pull reads the old rows until the record it waits for has come: the third pull.
 TEST_F(TerminalSessionTest, RefreshUntilGonePullsAgainUntilTheTextGoes) {
     auto list = ViewController::create<ListScreen>();
@@ -827,6 +867,9 @@ TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFieldsAndDrawnPatte
     const std::string line = "type passwordField lock2026";
     auto parsed = parseTerminalCommand(line);
     EXPECT_EQ(echoTerminalCommand(line, *parsed.command, session.driver()), "type passwordField ••••••");
+    const std::string refused = "type passwordField lock2026 refused";
+    EXPECT_EQ(echoTerminalCommand(refused, *parseTerminalCommand(refused).command, session.driver()),
+              "type passwordField •••••• refused");
     const std::string draw = "draw 0125";
     EXPECT_EQ(echoTerminalCommand(draw, *parseTerminalCommand(draw).command, session.driver()),
               "draw ••••••");
