@@ -508,6 +508,21 @@ std::string Driver::alertText() {
     return alert ? dumpView(alert) : std::string();
 }
 
+std::string Driver::refusalUnderAlert(const ViewPtr& view) {
+    auto alert = topAlert();
+    if (!alert) return {};
+    if (!view) return "the screen is covered by " + whatCovers(alert, alert->window(), false);
+    const auto window = view->window();
+    const Rect f = visibleFrame(view);
+    if (!window || f.isEmpty() || view->isDescendantOf(alert.get())) return {};
+    // Where a finger aimed at the view lands, in the words of a tap that lands there.
+    WindowPtr hitWindow;
+    const auto hit =
+        Application::shared().hitTest({window->frame().x() + f.midX(), window->frame().y() + f.midY()}, &hitWindow);
+    if (!hit || !hit->isDescendantOf(alert.get())) return {};
+    return view->describe() + " is covered by " + whatCovers(hit, hitWindow, hitWindow != window);
+}
+
 bool Driver::pullToRefresh(const std::string& query) {
     std::shared_ptr<ScrollView> scroll;
     if (!query.empty()) {

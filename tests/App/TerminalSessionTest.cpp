@@ -804,6 +804,97 @@ TEST_F(TerminalSessionTest, AListUnderAnAlertCannotBeScrolled) {
     EXPECT_DOUBLE_EQ(list->table->contentOffset().y, -list->table->contentInset.top);
 }
 
+// An alert is modal: every act on the screen under it is refused as a tap there is, naming the alert and
+// the button that closes it, and touches nothing: a second refresh under the alert of the first sent a
+// second request, whose alert queued behind it.
+TEST_F(TerminalSessionTest, EveryActOnTheScreenUnderAnAlertIsRefusedNamingTheAlert) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    int pulls = 0, made = 0;
+    auto refresh = RefreshControl::create();
+    refresh->addTarget(
+        [&](Control&) {
+            ++pulls;
+            refresh->endRefreshing();
+        },
+        ValueChanged);
+    list->table->addRefreshControl(refresh);
+    ScreenMakers::registerMaker("CountedScreen", [&made](const nlohmann::json&) {
+        ++made;
+        return ViewController::create();
+    });
+    auto alert = AlertController::create("温馨提示", "网络请求出错啦!");
+    alert->addAction(AlertAction::make("确定"));
+    list->present(alert, true);
+    session.driver().settle();
+    const auto shown = session.dump();
+    const struct {
+        const char* line;
+        const char* covered;  // what the refusal says is covered
+    } acts[] = {
+        {"refresh", "the screen"},
+        {"refresh until-gone 行 0", "the screen"},
+        {"swipe left", "the screen"},
+        {"swipe right 行 1", "label \"行 1\""},
+        {"long-press 行 1", "label \"行 1\""},
+        {"tap 行 1", "label \"行 1\""},
+        {"clear 行 1", "label \"行 1\""},
+        {"type 行 x", "label \"行 0\""},  // the field is one word, found in the first row
+        {"scroll down", "the screen"},
+        {"scroll 行 30", "the screen"},
+        {"choose 海淀区", "the screen"},
+        {"draw 0125", "the screen"},
+        {"back", "the screen"},
+        {"open CountedScreen", "the screen"},
+        {"open drawer", "the screen"},
+        {"sms sent", "the screen"},
+        {"photo cancel", "the screen"},
+    };
+    for (const auto& act : acts) {
+        SCOPED_TRACE(act.line);
+        const auto outcome = session.run(act.line);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error, std::string(act.covered) + " is covered by <alert>: close it first (alert 确定)");
+        EXPECT_EQ(session.dump(), shown);
+    }
+    EXPECT_EQ(pulls, 0);
+    EXPECT_EQ(made, 0);
+    ASSERT_TRUE(session.run("alert 确定").ok);
+    ASSERT_TRUE(session.run("refresh").ok);
+    EXPECT_EQ(pulls, 1);
+}
+
+// What the alert holds, and what lies over it, still takes a finger: a field of the alert, and a guide
+// drawn over the alert and the screen.
+TEST_F(TerminalSessionTest, TheAlertItselfAndWhatLiesOverItStillTakeActs) {
+    auto alert = AlertController::create("修改名称", "");
+    alert->addTextField([](TextField& field) { field.name = "alertField"; });
+    alert->addAction(AlertAction::make("确定"));
+    screen->present(alert, true);
+    session.driver().settle();
+    ASSERT_TRUE(session.run("type alertField 前门").ok);
+    EXPECT_EQ(alert->textFields()[0]->text(), "前门");
+    ASSERT_TRUE(session.run("clear alertField").ok);
+    EXPECT_EQ(alert->textFields()[0]->text(), "");
+
+    int closed = 0;
+    auto guide = View::create(window->bounds());
+    guide->role = "guide";
+    auto close = guide->add<Button>({100, 400, 120, 40}, "ensureButton", Button::Type::System);
+    close->setTitle("我知道了");
+    close->addTarget(
+        [&](Control&) {
+            ++closed;
+            guide->removeFromSuperview();
+        },
+        TouchUpInside);
+    window->addSubview(guide);
+    session.driver().settle();
+    ASSERT_TRUE(session.run("tap 我知道了").ok);
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(TerminalSessionTest, DrawMovesFromDotToDotTakingTheDotsBetween) {
     EXPECT_FALSE(session.run("draw 0125").ok);  // no grid shows
     auto grid = View::make<CLLockView>({0, 250, 320, 220});
