@@ -242,6 +242,7 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
     std::map<std::string, int> lines;  // the line each key is on
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1) line = std::string(platform::text::withoutByteOrderMark(line));
         line = std::string(platform::text::trim(line));
         if (line.empty() || line[0] == '#') continue;
         const auto where = "the settings file " + file.string() + ", line " + std::to_string(number);

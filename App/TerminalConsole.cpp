@@ -12,6 +12,7 @@
 #include "App/TerminalEcho.h"
 #include "App/TerminalLineEditor.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
 
 namespace {
 
@@ -190,9 +191,10 @@ void TerminalConsole::carryOutLines() {
     watchInput(true);
 }
 
-void TerminalConsole::carryOut(const std::string& line) {
+void TerminalConsole::carryOut(const std::string& read) {
     ++lineNumber_;
     interruptedLast_ = false;
+    const std::string line(lineNumber_ == 1 ? platform::text::withoutByteOrderMark(read) : read);
     auto parsed = parseTerminalCommand(line);
     if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Nothing) {
         if (options_.prompt && !editor_) out_ << kPrompt << std::flush;

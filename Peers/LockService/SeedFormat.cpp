@@ -14,6 +14,7 @@
 #include "Peers/LockService/KeypadPasswordRoutes.h"
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/VersionRoutes.h"
+#include "Platform/Foundation/Text.h"
 
 namespace lockservice {
 
@@ -121,7 +122,7 @@ Json readSeedFile(const std::string& path) {
     if (!in) throw SeedError("it", std::string("cannot be read: ") + std::strerror(errno));
     std::stringstream content;
     content << in.rdbuf();
-    const auto text = content.str();
+    const std::string text(platform::text::withoutByteOrderMark(content.str()));
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {

@@ -65,6 +65,16 @@ TEST_F(ProgramSettingsTest, AFileLineThatIsNoKnownSettingIsRefusedAndSetsNothing
     }
 }
 
+// A file some editors begin with a byte-order mark: its first key is the key, not the mark and the key.
+TEST_F(ProgramSettingsTest, AByteOrderMarkAtTheStartOfTheFileIsPassedOver) {
+    Settings settings;
+    const auto file = write("lockapp.settings", "\xEF\xBB\xBFlocale = en_US\nbundleName = 岚启\n");
+    const auto refused = program_settings::loadFile(file, settings);
+    EXPECT_FALSE(refused) << said(refused);
+    EXPECT_EQ(settings.get("locale"), "en_US");
+    EXPECT_EQ(settings.get("bundleName"), "岚启");
+}
+
 // A relative caFile or home is the one beside the settings, wherever lockapp was started from: a home
 // read from the current folder was a new, signed-out one when started elsewhere.
 TEST_F(ProgramSettingsTest, ARelativePathIsReadFromTheSettingsFilesFolder) {

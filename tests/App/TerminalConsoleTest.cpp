@@ -196,6 +196,17 @@ TEST_F(TerminalConsoleTest, ALineMayComeInPieces) {
     EXPECT_NE(out.str().find("> tap 登录\n"), std::string::npos);
 }
 
+// A script some editors begin with a byte-order mark: its first line is the command, not the mark and
+// the command.
+TEST_F(TerminalConsoleTest, AByteOrderMarkAtTheStartOfAScriptIsPassedOver) {
+    makeConsole("marked.lockapp");
+    type("\xEF\xBB\xBFtap 登录\nshow\n");
+    closeInput();
+    EXPECT_EQ(console->run(), 0) << err.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    EXPECT_NE(out.str().find("> tap 登录\n"), std::string::npos) << out.str();
+}
+
 TEST_F(TerminalConsoleTest, QuitEndsTheRunAndTheLinesAfterItAreNotRun) {
     makeConsole("quit.lockapp");
     type("show\nquit\ntap 登录\n");

@@ -224,6 +224,9 @@ TEST(SeedMistakeTest, EachIsNamedWithItsPlaceAndStopsTheProgramWithStatusTwo) {
         // The column of the last character read (the end of "owner"), counting characters, not bytes.
         {"a syntax error after wide characters", "{\"locks\": [{\"name\": \"前门\" \"owner\": \"1\"}]}",
          "line 1, column 32: syntax error while parsing object"},
+        // The mark some editors write first is no character of the document.
+        {"a syntax error after a byte-order mark", "\xEF\xBB\xBF{\"users\": [}",
+         "line 1, column 12: syntax error while parsing value"},
         {"an empty file", "", "line 1, column 1: "},
         {"no file", std::nullopt, "it cannot be read: No such file or directory"},
     };
