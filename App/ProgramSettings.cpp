@@ -185,6 +185,14 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// Where a "#" after a blank starts a comment in a value (trimmed), or npos: a value may hold "#" only
+// inside a word ("门锁#2").
+std::size_t commentIn(const std::string& value) {
+    for (auto at = value.find('#'); at != std::string::npos; at = value.find('#', at + 1))
+        if (at == 0 || value[at - 1] == ' ' || value[at - 1] == '\t') return at;
+    return std::string::npos;
+}
+
 std::string unknownKeyRemedy(const std::string& key) {
     for (const auto& rule : rules()) {
         if (lowered(rule.key) == lowered(key))
@@ -199,8 +207,8 @@ std::string unknownKeyRemedy(const std::string& key) {
 
 std::string helpText() {
     std::string text =
-        "\nSettings (--settings FILE: key = value lines and # comments; keys are case-sensitive, values\n"
-        "have no quotes; each is checked at start):\n";
+        "\nSettings (--settings FILE: key = value lines and # comments on lines of their own; keys are\n"
+        "case-sensitive, values have no quotes; each is checked at start):\n";
     std::string others;
     for (const auto& rule : rules()) {
         if (rule.help)
@@ -252,6 +260,11 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
         const auto key = std::string(platform::text::trim(std::string_view(line).substr(0, equals)));
         auto value = std::string(platform::text::trim(std::string_view(line).substr(equals + 1)));
         if (!known(key)) return {where + ": unknown setting \"" + key + "\"", unknownKeyRemedy(key)};
+        if (const auto comment = commentIn(value); comment != std::string::npos) {
+            const auto kept = std::string(platform::text::trim(std::string_view(value).substr(0, comment)));
+            return {where + ": the value of " + key + " ends in a comment (" + value.substr(comment) + ")",
+                    "comments go on a line of their own: " + key + " = " + kept};
+        }
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             return {where + ": the value of " + key + " is in quotes",

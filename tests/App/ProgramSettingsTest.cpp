@@ -46,6 +46,13 @@ TEST_F(ProgramSettingsTest, AFileLineThatIsNoKnownSettingIsRefusedAndSetsNothing
          "keep one locale line"},
         {"a bundle fact", "bundle.CFBundleDisplayName = 岚启", "", ""},
         {"quotes inside a value", "serviceAccountName = the \"lock\" desk", "", ""},
+        // It was kept in the value, and then judged as a blank or a control character in it.
+        {"a comment after the value", "serviceBaseURL = https://locks.example.test/ # the test desk",
+         "line 2: the value of serviceBaseURL ends in a comment (# the test desk)",
+         "comments go on a line of their own: serviceBaseURL = https://locks.example.test/"},
+        {"a comment after a folder", "home = /tmp/x\t# mine", "the value of home ends in a comment (# mine)",
+         "home = /tmp/x"},
+        {"a # inside a value", "bundle.CFBundleDisplayName = 门锁#2", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
