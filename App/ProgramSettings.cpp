@@ -123,9 +123,10 @@ const std::vector<Rule>& rules() {
     static const std::vector<Rule> table = [] {
         std::vector<Rule> rows = {
             {kServiceBaseURLSetting, "--base-url", "the lock service's base URL", baseURL,
-             "give the service's address with its scheme and a closing /, such as https://locks.example.com/ "
-             "(plain http only to a loopback address, as the emulator listens)",
-             "the lock service's base URL, ending with / (--base-url; default https://lockservice.invalid/)"},
+             "give the service's address with its scheme, such as https://locks.example.com/ (plain http "
+             "only to a loopback address, as the emulator listens)",
+             "the lock service's base URL, its closing / added when left out (--base-url; default\n"
+             "            https://lockservice.invalid/)"},
             {platform::kCAFileSetting, nullptr, "the certificate authorities file", authoritiesFile,
              "give caFile a readable PEM file of the certificate authorities the service's certificate is "
              "checked against (a relative path is read from the settings file's folder)",

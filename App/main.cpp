@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
         ->check(valueNotAnOption("a settings file", true))
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     cli.add_option("--base-url", baseURL,
-                   "The lock service's base URL, ending with / (setting serviceBaseURL); not with --demo, "
-                   "which starts a service of its own")
+                   "The lock service's base URL, such as https://locks.example.com/ (setting serviceBaseURL); "
+                   "not with --demo, which starts a service of its own")
         ->type_name("URL")
         ->check(valueNotAnOption("the service's base URL"));
     cli.add_option("--home", home,
