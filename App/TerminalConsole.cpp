@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -126,9 +128,19 @@ void TerminalConsole::watchInterrupts(bool on) {
 }
 
 void TerminalConsole::onInterrupt() {
-    char drained[64];
-    (void)!::read(options_.interruptFd, drained, sizeof drained);
+    char caught[64];
+    const auto n = ::read(options_.interruptFd, caught, sizeof caught);
     if (finished_) return;
+    for (ssize_t i = 0; i < n; ++i) {
+        const int signal = static_cast<unsigned char>(caught[i]);
+        if (signal == SIGINT && options_.scriptName.empty()) continue;
+        // The command under way ends its wait, and carryOut prints nothing after it.
+        if (running_) session_.interrupt();
+        err_ << "lockapp: ended by SIG" << (::sigabbrev_np(signal) ? ::sigabbrev_np(signal) : "?") << "\n"
+             << std::flush;
+        endedBy_ = signal;
+        return finish(128 + signal);
+    }
     if (running_) {
         session_.interrupt();
         return;
@@ -215,6 +227,10 @@ void TerminalConsole::carryOut(const std::string& read) {
     if (outcome.quit) {
         running_ = false;
         return finish(0);
+    }
+    if (endedBy_) {
+        running_ = false;
+        return;
     }
     if (!session_.interrupted()) session_.settle(options_.settleSeconds);
     running_ = false;
