@@ -23,6 +23,7 @@
 #include "App/TerminalConsole.h"
 #include "App/TerminalSession.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/LibraryLog.h"
 #include "Platform/Foundation/Registry.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -250,6 +251,8 @@ int runProgram(int argc, char** argv) {
     // names the file it is in.
     std::printf("lockapp: the request log is written in %s\n", DDLoggerHelper::logsDirectory().c_str());
     std::fflush(stdout);
+    // The libraries' lines (libcurl's) would fall between the screen's.
+    platform::library_log::sendTo(DDLoggerHelper::librarySink());
     application_life::launch();
 
     TerminalSession session;

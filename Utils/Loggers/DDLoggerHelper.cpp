@@ -2,6 +2,7 @@
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -118,6 +119,19 @@ void DDLoggerHelper::write(const std::string& message, bool warning) {
     helper->fileLogger_->logger_->log(when, spdlog::source_loc{},
                                       warning ? spdlog::level::warn : spdlog::level::info,
                                       lineForMessage(message));
+}
+
+std::shared_ptr<spdlog::sinks::sink> DDLoggerHelper::librarySink() {
+    class LibrarySink : public spdlog::sinks::base_sink<std::mutex> {
+      protected:
+        void sink_it_(const spdlog::details::log_msg& msg) override {
+            write(std::string(msg.logger_name.data(), msg.logger_name.size()) + ": " +
+                      std::string(msg.payload.data(), msg.payload.size()),
+                  msg.level >= spdlog::level::warn);
+        }
+        void flush_() override {}
+    };
+    return std::make_shared<LibrarySink>();
 }
 
 void DDLoggerHelper::logForActionStartWithMainActionMessage(const std::string& action,

@@ -19,6 +19,9 @@ class logger;
 namespace details {
 class thread_pool;
 }
+namespace sinks {
+class sink;
+}
 }  // namespace spdlog
 
 class IntervalRollingSink;
@@ -70,6 +73,9 @@ class DDLoggerHelper {
 
     // A plain line of the message.
     static void logDebug(const std::string& message) { write(message); }
+    // Where the libraries' lines go in the program (platform::library_log::sendTo): lines of this log,
+    // "libcurl: ...", dropped while no file logger takes lines.
+    static std::shared_ptr<spdlog::sinks::sink> librarySink();
     static void logForActionStartWithMainActionMessage(const std::string& action, const std::string& detail);
     static void logForActionEndWithMainActionMessage(const std::string& action, const std::string& detail);
     static void logForSuccessWithMainActionMessage(const std::string& action, const std::string& detail);
