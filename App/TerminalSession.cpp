@@ -197,14 +197,17 @@ std::string pathOf(const std::string& url) {
     return url.substr(start, url.find_first_of("?#", start) - start);
 }
 
-// The request log's file in use when a request fails, where its failure is written with its cause:
-// a sign-in later starts another and removes it. Its folder when none is (before the first line,
-// right after a roll).
-std::string requestLogFile() {
+// The request log's file in use when a request fails, where its failure is written with its cause,
+// kept to be read when a sign-in later starts another (DDLoggerHelper::keepNamedFile). Its folder when
+// none is (before the first line, right after a roll).
+std::string keepRequestLogFile() {
     if (platform::Registry::has<DDLoggerHelper>()) {
-        if (auto logger = DDLoggerHelper::shareHelper()->fileLogger()) {
+        auto helper = DDLoggerHelper::shareHelper();
+        if (auto logger = helper->fileLogger()) {
             const auto file = logger->currentLogFile();
-            return (file.empty() ? logger->logsDirectory() : file).string();
+            if (file.empty()) return logger->logsDirectory().string();
+            helper->keepNamedFile(file);
+            return file.string();
         }
     }
     return DDLoggerHelper::logsDirectory().string();
@@ -267,7 +270,7 @@ TerminalSession::TerminalSession() {
         auto failures = weak.lock();
         if (!failures) return;
         const auto cause = platform::url_error::failureReasonOf(error);
-        const auto log = requestLogFile();
+        const auto log = keepRequestLogFile();
         auto& causes = failures->causes;
         auto same = std::find_if(causes.begin(), causes.end(),
                                  [&](const auto& c) { return c.cause == cause && c.log == log; });

@@ -38,7 +38,7 @@ class DDFileLogger {
     ~DDFileLogger();
 
     const platform::fs::path& logsDirectory() const { return directory_; }
-    // The log files, newest first.
+    // The log files, newest first; not one kept for a message (DDLoggerHelper::keepNamedFile).
     std::vector<platform::fs::path> sortedLogFilePaths() const;
     // The file the lines handed over so far went to, once they are written; none when the next
     // line starts a new one.
@@ -69,6 +69,13 @@ class DDLoggerHelper {
     // The same, without a word on the console: at a session's start and end, so that the log holds
     // only the lines of the session in force (a phone may change hands between sessions).
     void startNewLog();
+    // A sign-in typed starts the log afresh, but for a file a message has named (keepNamedFile).
+    void startNewLogForSignIn();
+    // Keeps a log file a message named (a request's failure at start-up, told beside the screen)
+    // there to be read: the rolls and a sign-in's fresh start pass over it. Never uploaded, it goes
+    // with the rest when a session in force ends, whose lines it may hold, or with the next process's
+    // first fresh start.
+    void keepNamedFile(const platform::fs::path& file);
     std::shared_ptr<DDFileLogger> fileLogger() const { return fileLogger_; }
 
     // A plain line of the message.
@@ -113,7 +120,8 @@ class DDLoggerHelper {
 
   private:
     static void write(const std::string& message, bool warning = false);
-    // Deletes the log folder once every line handed over is written; false without a file logger.
-    bool removeLogFolder();
+    // Deletes the log folder once every line handed over is written, or only the files not kept for a
+    // message (`keepNamed`); false without a file logger.
+    bool removeLogFolder(bool keepNamed = false);
     std::shared_ptr<DDFileLogger> fileLogger_;
 };

@@ -6,6 +6,7 @@
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
+#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
@@ -304,6 +305,41 @@ TEST_F(TerminalSessionTest, AFailedRequestNamesTheRequestLogFileInUseWhenItFaile
         EXPECT_EQ(notices[request],
                   "request failed: Failed to connect to 127.0.0.1 port 9 (/lock/list.do); request log: " +
                       inUse[request].string());
+}
+
+// The file a notice named is there to be read: a sign-in's fresh start of the log removed it (a start-up
+// failure's, before the first sign-in). Only the end of a session in force takes it with the rest, as
+// it may hold that session's requests.
+TEST_F(TerminalSessionTest, TheRequestLogANoticeNamedOutlivesASignInButNotASessionsEnd) {
+    using namespace platform;
+    TerminalSession watching;
+    auto helper = DDLoggerHelper::shareHelper();
+    helper->initailzeLoggerHelper();
+    InProcessTransport::install([](const URLRequest&, InProcessTransport::Responder responder) {
+        responder.fail(url_error::make(url_error::kCannotFindHost, "Could not resolve host: lockservice.invalid"));
+    });
+    DDLoggerHelper::logForSuccessWithMainActionMessage("启动", "");
+    bool done = false;
+    URLSession::shared().start(URLRequest("https://lockservice.invalid/app/version.do", "POST"),
+                               [&](URLResponse) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    const auto notices = watching.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    const std::string marker = "; request log: ";
+    const std::filesystem::path named = notices[0].substr(notices[0].find(marker) + marker.size());
+    ASSERT_TRUE(std::filesystem::is_regular_file(named)) << notices[0];
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TokenVaild::signInBegins();
+        runFor(1);
+        DDLoggerHelper::logForSuccessWithMainActionMessage("登录", std::to_string(attempt));
+        EXPECT_NE(helper->fileLogger()->currentLogFile(), named);
+        EXPECT_TRUE(std::filesystem::is_regular_file(named)) << "attempt " << attempt;
+    }
+    SaveUserDataHelp::saveUserMessage("tok-1", "token");
+    TokenVaild::defaultTokenVaildHelper()->endSession();
+    helper->fileLogger()->waitForWrites();
+    EXPECT_FALSE(std::filesystem::exists(named));
 }
 
 // Records the composer's outcomes and closes it, as a screen does.
