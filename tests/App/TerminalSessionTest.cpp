@@ -100,6 +100,14 @@ class TerminalSessionTest : public testing_support::LockAppTest {
         window->makeKeyAndVisible();
         session.driver().settle();
     }
+    // The request log started, and every request failing below the service with that cause.
+    static void logAndFailEveryRequest(int code, const std::string& cause) {
+        DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
+        platform::InProcessTransport::install(
+            [code, cause](const platform::URLRequest&, platform::InProcessTransport::Responder responder) {
+                responder.fail(platform::url_error::make(code, cause));
+            });
+    }
     std::shared_ptr<RecordingDelegate> delegate;
     WindowPtr window;
     std::shared_ptr<SessionSignInScreen> screen;
@@ -280,11 +288,8 @@ TEST_F(TerminalSessionTest, ARequestThatFailsBelowTheServiceIsToldWithItsCauseAn
 TEST_F(TerminalSessionTest, AFailedRequestNamesTheRequestLogFileInUseWhenItFailed) {
     using namespace platform;
     TerminalSession watching;
+    logAndFailEveryRequest(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9");
     auto helper = DDLoggerHelper::shareHelper();
-    helper->initailzeLoggerHelper();
-    InProcessTransport::install([](const URLRequest&, InProcessTransport::Responder responder) {
-        responder.fail(url_error::make(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9"));
-    });
     std::vector<std::filesystem::path> inUse;
     for (int request = 0; request < 2; ++request) {
         if (request > 0) {
@@ -313,11 +318,8 @@ TEST_F(TerminalSessionTest, AFailedRequestNamesTheRequestLogFileInUseWhenItFaile
 TEST_F(TerminalSessionTest, TheRequestLogANoticeNamedOutlivesASignInButNotASessionsEnd) {
     using namespace platform;
     TerminalSession watching;
+    logAndFailEveryRequest(url_error::kCannotFindHost, "Could not resolve host: lockservice.invalid");
     auto helper = DDLoggerHelper::shareHelper();
-    helper->initailzeLoggerHelper();
-    InProcessTransport::install([](const URLRequest&, InProcessTransport::Responder responder) {
-        responder.fail(url_error::make(url_error::kCannotFindHost, "Could not resolve host: lockservice.invalid"));
-    });
     DDLoggerHelper::logForSuccessWithMainActionMessage("启动", "");
     bool done = false;
     URLSession::shared().start(URLRequest("https://lockservice.invalid/app/version.do", "POST"),
