@@ -572,6 +572,21 @@ std::string Driver::alertText() {
     return alert ? dumpView(alert) : std::string();
 }
 
+std::string Driver::refusalUnderAlert(const ViewPtr& view) {
+    auto alert = topAlert();
+    if (!alert) return {};
+    if (!view) return "the screen is covered by " + whatCovers(alert, alert->window(), false);
+    const auto window = view->window();
+    const Rect f = visibleFrame(view);
+    if (!window || f.isEmpty() || view->isDescendantOf(alert.get())) return {};
+    // Where a finger aimed at the view lands, in the words of a tap that lands there.
+    WindowPtr hitWindow;
+    const auto hit =
+        Application::shared().hitTest({window->frame().x() + f.midX(), window->frame().y() + f.midY()}, &hitWindow);
+    if (!hit || !hit->isDescendantOf(alert.get())) return {};
+    return view->describe() + " is covered by " + whatCovers(hit, hitWindow, hitWindow != window);
+}
+
 bool Driver::pullToRefresh(const std::string& query) {
     std::shared_ptr<ScrollView> scroll;
     if (!query.empty()) {
@@ -591,11 +606,17 @@ bool Driver::goBack() {
     app.layoutIfNeeded();
     // The back button when one shows: the bar's, or one a screen draws in its own bar.
     // A covered one (a screen's own bar under the navigation bar) is passed over: tapView refuses it
-    // before it touches anything.
-    for (auto& v : visibleViews())
-        if (v->name == "back" && std::dynamic_pointer_cast<Control>(v) && tapView(v, 1)) return true;
+    // before it touches anything. Why the first was refused says why nothing went back, if nothing
+    // did: a pop-up over the screen takes the edge swipe too.
+    std::string refused;
+    for (auto& v : visibleViews()) {
+        if (v->name != "back" || !std::dynamic_pointer_cast<Control>(v)) continue;
+        if (tapView(v, 1)) return true;
+        if (refused.empty()) refused = error_;
+    }
+    const auto failBack = [&](std::string why) { return fail(refused.empty() ? std::move(why) : refused); };
     auto key = app.keyWindow();
-    if (!key || !key->rootViewController()) return fail("no screen to go back from");
+    if (!key || !key->rootViewController()) return failBack("no screen to go back from");
     auto before = key->rootViewController()->visibleViewController();
     // A swipe that nothing would take as going back would land on whatever lies under the finger
     // (a row of a list): no back button and no swipe back is no way back.
@@ -612,8 +633,7 @@ bool Driver::goBack() {
     Point o = key->frame().origin;
     drag({o.x + 5, o.y + b.height() / 2}, {o.x + b.width() * 0.7, o.y + b.height() / 2}, 10, 0.3);
     settle();
-    if (key->rootViewController()->visibleViewController() == before)
-        return fail("the screen did not go back");
+    if (key->rootViewController()->visibleViewController() == before) return failBack("the screen did not go back");
     return true;
 }
 

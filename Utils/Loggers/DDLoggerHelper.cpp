@@ -2,6 +2,7 @@
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -44,7 +45,7 @@ std::vector<fs::path> DDFileLogger::sortedLogFilePaths() const {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(directory_, ec)) {
-        if (entry.path().extension() == ".log") files.push_back(entry.path());
+        if (entry.path().extension() == ".log" && !sink_->spares(entry.path())) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end(), std::greater<>());
     return files;
@@ -83,12 +84,22 @@ std::filesystem::path DDLoggerHelper::logsDirectory() {
     return platform::Paths::home() / "Library" / "Caches" / "Logs";
 }
 
-bool DDLoggerHelper::removeLogFolder() {
+bool DDLoggerHelper::removeLogFolder(bool keepNamed) {
     if (!fileLogger_) return false;
     fileLogger_->waitForWrites();
+    auto& sink = *fileLogger_->sink_;
+    if (!keepNamed) sink.forgetSpared();
     std::error_code ec;
-    if (fs::exists(fileLogger_->logsDirectory(), ec)) {
-        fs::remove_all(fileLogger_->logsDirectory(), ec);
+    const auto& folder = fileLogger_->logsDirectory();
+    if (fs::exists(folder, ec)) {
+        if (keepNamed) {
+            std::vector<fs::path> others;
+            for (const auto& entry : fs::directory_iterator(folder, ec))
+                if (!sink.spares(entry.path())) others.push_back(entry.path());
+            for (const auto& other : others) fs::remove_all(other, ec);
+        } else {
+            fs::remove_all(folder, ec);
+        }
         if (ec) write("移除上传日志文件:" + ec.message(), true);
     }
     return true;
@@ -100,6 +111,14 @@ void DDLoggerHelper::clearlogFile() {
 
 void DDLoggerHelper::startNewLog() {
     if (removeLogFolder()) fileLogger_->rollLogFile();
+}
+
+void DDLoggerHelper::startNewLogForSignIn() {
+    if (removeLogFolder(true)) fileLogger_->rollLogFile();
+}
+
+void DDLoggerHelper::keepNamedFile(const fs::path& file) {
+    if (fileLogger_) fileLogger_->sink_->spare(file);
 }
 
 std::string DDLoggerHelper::lineForMessage(const std::string& message) {
@@ -118,6 +137,19 @@ void DDLoggerHelper::write(const std::string& message, bool warning) {
     helper->fileLogger_->logger_->log(when, spdlog::source_loc{},
                                       warning ? spdlog::level::warn : spdlog::level::info,
                                       lineForMessage(message));
+}
+
+std::shared_ptr<spdlog::sinks::sink> DDLoggerHelper::librarySink() {
+    class LibrarySink : public spdlog::sinks::base_sink<std::mutex> {
+      protected:
+        void sink_it_(const spdlog::details::log_msg& msg) override {
+            write(std::string(msg.logger_name.data(), msg.logger_name.size()) + ": " +
+                      std::string(msg.payload.data(), msg.payload.size()),
+                  msg.level >= spdlog::level::warn);
+        }
+        void flush_() override {}
+    };
+    return std::make_shared<LibrarySink>();
 }
 
 void DDLoggerHelper::logForActionStartWithMainActionMessage(const std::string& action,

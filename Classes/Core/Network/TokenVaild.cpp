@@ -90,7 +90,7 @@ void TokenVaild::endSession() {
 }
 
 void TokenVaild::signInBegins() {
-    DDLoggerHelper::shareHelper()->startNewLog();
+    DDLoggerHelper::shareHelper()->startNewLogForSignIn();
 }
 
 void TokenVaild::backToRootViewController() {

@@ -29,7 +29,7 @@ class TokenVaild : public std::enable_shared_from_this<TokenVaild> {
     void endSession();
     // A sign-in typed on the login screen is about to go out: the log starts afresh with it, so the
     // session it may begin never uploads what was logged before (an ended session's stragglers, a
-    // sign-in another person tried).
+    // sign-in another person tried). A file a message named stays to be read, never uploaded.
     static void signInBegins();
     // Ends the session and returns to the login screen.
     void backToRootViewController();
