@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
