@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Registry.h"
@@ -84,22 +87,23 @@ std::filesystem::path DDLoggerHelper::logsDirectory() {
 }
 
 bool DDLoggerHelper::removeLogFolder() {
-    if (!fileLogger_) return false;
     fileLogger_->waitForWrites();
-    std::error_code ec;
-    if (fs::exists(fileLogger_->logsDirectory(), ec)) {
-        fs::remove_all(fileLogger_->logsDirectory(), ec);
-        if (ec) write("移除上传日志文件:" + ec.message(), true);
-    }
-    return true;
+    if (platform::removeAll(fileLogger_->logsDirectory())) return true;
+    write("移除上传日志文件:" + std::string(std::strerror(errno)), true);
+    return false;
 }
 
 void DDLoggerHelper::clearlogFile() {
-    if (removeLogFolder()) fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
+    if (!fileLogger_) return;
+    removeLogFolder();
+    fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
 }
 
-void DDLoggerHelper::startNewLog() {
-    if (removeLogFolder()) fileLogger_->rollLogFile();
+bool DDLoggerHelper::startNewLog() {
+    if (!fileLogger_) return true;
+    const bool removed = removeLogFolder();
+    fileLogger_->rollLogFile();
+    return removed;
 }
 
 std::string DDLoggerHelper::lineForMessage(const std::string& message) {

@@ -64,8 +64,9 @@ class DDLoggerHelper {
     // Deletes the log folder and starts a new file.
     void clearlogFile();
     // The same, without a word on the console: at a session's start and end, so that the log holds
-    // only the lines of the session in force (a phone may change hands between sessions).
-    void startNewLog();
+    // only the lines of the session in force (a phone may change hands between sessions). False when
+    // the old lines stayed on the disk.
+    bool startNewLog();
     std::shared_ptr<DDFileLogger> fileLogger() const { return fileLogger_; }
 
     // A plain line of the message.
@@ -107,7 +108,8 @@ class DDLoggerHelper {
 
   private:
     static void write(const std::string& message, bool warning = false);
-    // Deletes the log folder once every line handed over is written; false without a file logger.
+    // Deletes the log folder once every line handed over is written (a file logger is set up); false
+    // when it stayed.
     bool removeLogFolder();
     std::shared_ptr<DDFileLogger> fileLogger_;
 };
