@@ -1,5 +1,6 @@
 // The phone's disk full, or unwritable, under the demo driven as a person drives it: a session's end
-// leaves nothing of the session on a full disk and tells what an unwritable one kept.
+// leaves nothing of the session on a full disk and tells what an unwritable one kept; an opening's
+// record reaches the service though the phone could not store it.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace full_disk_test {
 
 using namespace demo_terminal_test;
 namespace fs = std::filesystem;
+
+constexpr const char* kOwner = "演示用户";
 
 class FullDiskTest : public DemoTerminalTest {
   protected:
@@ -125,5 +128,22 @@ const EndCase kEnds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ends, SessionEndOnAFullDiskTest, testing::ValuesIn(kEnds),
                          [](const testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// On a full disk the gate's opening cannot be stored on the phone (its log, folded back, has no room
+// left), which says so; its record goes to the service all the same, credited to the owner, and the
+// next opening's with it once the disk has room.
+TEST_F(FullDiskTest, AnOpeningsRecordReachesTheServiceFromAFullDisk) {
+    ownerSignsIn();
+    ASSERT_TRUE(KXDBManager::defaultKXDBManager()->dataBase()->foldJournal());
+    run({"disk full"});
+    run(kOpen);
+    EXPECT_NE(session->driver().alertText().find(UnlockHistoryDB::kNotStored), std::string::npos)
+        << session->dump();
+    run({"alert 确定"});
+    EXPECT_EQ(gateOpeners(), std::vector<std::string>{kOwner});
+    run({"disk ok", "wait 6"});  // the repeat guard
+    run(kOpen);
+    EXPECT_EQ(gateOpeners(), (std::vector<std::string>{kOwner, kOwner}));
+}
 
 }  // namespace full_disk_test
