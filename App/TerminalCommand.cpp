@@ -310,6 +310,9 @@ const char* const kTerminalCommandHelp =
     "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
     "                         0: right again): the dates it reads move, its timers do not\n"
     "  network off|on         the phone has no network (requests fail at once), or has it again\n"
+    "  disk full|unwritable|ok\n"
+    "                         the phone's disk is full (a write that needs new room fails; overwriting,\n"
+    "                         shrinking and removing still work), takes no write at all, or is fine again\n"
     "  photo FILE [ORIENTATION]\n"
     "                         pick the JPEG or PNG file in the photo picker that shows, taken in the\n"
     "                         orientation (up, down, left, right, or one of them -mirrored; default up);\n"
@@ -551,6 +554,13 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     if (verb == "network") {
         if (rest != "off" && rest != "on") return fail("network takes off or on");
         command.kind = Kind::Network;
+        command.text = rest;
+        return ok(command);
+    }
+    if (verb == "disk") {
+        if (rest != "full" && rest != "unwritable" && rest != "ok")
+            return fail("disk takes full, unwritable or ok");
+        command.kind = Kind::Disk;
         command.text = rest;
         return ok(command);
     }

@@ -37,6 +37,7 @@ struct TerminalCommand {
         Service,
         Clock,
         Network,
+        Disk,
         LongPress,
         Photo,
         Background,
@@ -70,7 +71,7 @@ struct TerminalCommand {
     // address), swipe (what to swipe over; empty: the visible screen), photo (the file; empty: cancel),
     // service refuse, hang and garble (the path), phone (camera or sms)
     std::string target;
-    // type; sim, service, bluetooth and network (what to do); swipe (left or right); photo (the
+    // type; sim, service, bluetooth, network and disk (what to do); swipe (left or right); photo (the
     // orientation's name); phone (none or present)
     std::string text;
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)

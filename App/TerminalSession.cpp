@@ -523,6 +523,8 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return knobResult(terminal_knobs::phoneClock(command));
         case Kind::Network:
             return knobResult(terminal_knobs::network(command.text));
+        case Kind::Disk:
+            return knobResult(terminal_knobs::disk(command.text));
         case Kind::LongPress:
             return driverResult(ui_.longPress(command.target, kLongPressSeconds));
         case Kind::Background:

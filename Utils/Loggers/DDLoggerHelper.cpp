@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Registry.h"
@@ -85,36 +88,41 @@ std::filesystem::path DDLoggerHelper::logsDirectory() {
 }
 
 bool DDLoggerHelper::removeLogFolder(bool keepNamed) {
-    if (!fileLogger_) return false;
     fileLogger_->waitForWrites();
     auto& sink = *fileLogger_->sink_;
-    if (!keepNamed) sink.forgetSpared();
-    std::error_code ec;
     const auto& folder = fileLogger_->logsDirectory();
-    if (fs::exists(folder, ec)) {
-        if (keepNamed) {
-            std::vector<fs::path> others;
-            for (const auto& entry : fs::directory_iterator(folder, ec))
-                if (!sink.spares(entry.path())) others.push_back(entry.path());
-            for (const auto& other : others) fs::remove_all(other, ec);
-        } else {
-            fs::remove_all(folder, ec);
-        }
-        if (ec) write("移除上传日志文件:" + ec.message(), true);
+    bool removed = true;
+    if (keepNamed) {
+        std::error_code ec;
+        std::vector<fs::path> others;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (!sink.spares(entry.path())) others.push_back(entry.path());
+        for (const auto& other : others) removed = platform::removeAll(other) && removed;
+    } else {
+        sink.forgetSpared();
+        removed = platform::removeAll(folder);
     }
-    return true;
+    if (!removed) write("移除上传日志文件:" + std::string(std::strerror(errno)), true);
+    return removed;
 }
 
 void DDLoggerHelper::clearlogFile() {
-    if (removeLogFolder()) fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
+    if (!fileLogger_) return;
+    removeLogFolder();
+    fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
 }
 
-void DDLoggerHelper::startNewLog() {
-    if (removeLogFolder()) fileLogger_->rollLogFile();
+bool DDLoggerHelper::startNewLog() {
+    if (!fileLogger_) return true;
+    const bool removed = removeLogFolder();
+    fileLogger_->rollLogFile();
+    return removed;
 }
 
 void DDLoggerHelper::startNewLogForSignIn() {
-    if (removeLogFolder(true)) fileLogger_->rollLogFile();
+    if (!fileLogger_) return;
+    removeLogFolder(true);
+    fileLogger_->rollLogFile();
 }
 
 void DDLoggerHelper::keepNamedFile(const fs::path& file) {

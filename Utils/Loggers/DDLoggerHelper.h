@@ -67,8 +67,9 @@ class DDLoggerHelper {
     // Deletes the log folder and starts a new file.
     void clearlogFile();
     // The same, without a word on the console: at a session's start and end, so that the log holds
-    // only the lines of the session in force (a phone may change hands between sessions).
-    void startNewLog();
+    // only the lines of the session in force (a phone may change hands between sessions). False when
+    // the old lines stayed on the disk.
+    bool startNewLog();
     // A sign-in typed starts the log afresh, but for a file a message has named (keepNamedFile).
     void startNewLogForSignIn();
     // Keeps a log file a message named (a request's failure at start-up, told beside the screen)
@@ -120,8 +121,8 @@ class DDLoggerHelper {
 
   private:
     static void write(const std::string& message, bool warning = false);
-    // Deletes the log folder once every line handed over is written, or only the files not kept for a
-    // message (`keepNamed`); false without a file logger.
+    // Deletes the log folder once every line handed over is written (a file logger is set up), or only
+    // the files not kept for a message (`keepNamed`); false when something stayed.
     bool removeLogFolder(bool keepNamed = false);
     std::shared_ptr<DDFileLogger> fileLogger_;
 };

@@ -247,6 +247,9 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           Case{"service paths", Kind::Service, "paths", nullptr},
           Case{"network off", Kind::Network, "off", nullptr},
           Case{"network on", Kind::Network, "on", nullptr},
+          Case{"disk full", Kind::Disk, "full", nullptr},
+          Case{"disk unwritable", Kind::Disk, "unwritable", nullptr},
+          Case{"disk ok", Kind::Disk, "ok", nullptr},
           Case{"long-press 删除门锁", Kind::LongPress, "", nullptr}}) {
         auto parsed = parseTerminalCommand(c.line);
         ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;

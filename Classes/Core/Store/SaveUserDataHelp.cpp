@@ -223,11 +223,12 @@ bool SaveUserDataHelp::removeCurrentFirstUsedLockerData() {
 
 // --- Logout -----------------------------------------------------------------------------------
 
-void SaveUserDataHelp::removeAllMassage() {
+bool SaveUserDataHelp::removeAllMassage() {
     // The unlock records, the pending clear-history commands and the pending cards stay: they are the
     // account's.
-    store::wipe(store::Session);
+    const bool removed = store::wipe(store::Session);
     sharedLockDataHelper()->currentDataModel.reset();
+    return removed;
 }
 
 void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, const std::string& key) {
@@ -239,8 +240,8 @@ void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, c
     prefs().setObject(kLockDetailKeys, keys);
 }
 
-void SaveUserDataHelp::removeAccountData() {
-    store::wipe(store::Account);
+bool SaveUserDataHelp::removeAccountData() {
+    return store::wipe(store::Account);
 }
 
 // --- Role and access window -------------------------------------------------------------------

@@ -122,6 +122,7 @@ const std::set<std::pair<store::Kind, std::string_view>> kOutliveTheSession = {
     {store::File, "Documents/lockerList.sqlite"},
     {store::File, "Documents/lockerList.sqlite-wal"},
     {store::File, "Documents/lockerList.sqlite-shm"},
+    {store::File, "Documents/lockerList.sqlite-journal"},
     {store::File, "Library/Feedback/thread.json"},
     {store::File, "Library/Feedback/files"},
     {store::File, "Library/Statistics"},
