@@ -180,6 +180,7 @@ void SaveUserDataHelp::saveCurrentLockerData(const std::shared_ptr<MainDataModel
 
 void SaveUserDataHelp::saveModeInfo(const MainDataModel& m) {
     const auto together = savedTogether();
+    beginCurrentLock(m.Id);
     saveUserMessage(m.Id, "lock_id");
     saveUserMessage(m.name, "lock_name");
     saveUserMessage(m.status, "status");
@@ -238,6 +239,10 @@ void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, c
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) return;
     keys.push_back(key);
     prefs().setObject(kLockDetailKeys, keys);
+}
+
+void SaveUserDataHelp::beginCurrentLock(const std::optional<std::string>& lockId) {
+    if (readUserText("lock_id") != lockId) store::forgetLockDetails();
 }
 
 bool SaveUserDataHelp::removeAccountData() {

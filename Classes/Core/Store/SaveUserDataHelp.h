@@ -61,6 +61,10 @@ class SaveUserDataHelp {
     // session (removeAllMassage): the next lock view reads them again.
     static void saveLockDetail(const std::optional<std::string>& value, const std::string& key);
     static constexpr const char* kLockDetailKeys = "lockDetailKeys";
+    // A lock becomes the current one: when it is another than the stored one, the details and settings
+    // stored of that one go (a lock's details leave out what it lacks, its versions, its network state,
+    // which would otherwise stand as this lock's).
+    static void beginCurrentLock(const std::optional<std::string>& lockId);
     // The user id of the account whose data the phone holds; it outlives that account's sessions.
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
     // The model snapshots by class name (saveModel).

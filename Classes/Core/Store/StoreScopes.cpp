@@ -111,4 +111,9 @@ void forgetCurrentLock() {
         if (entry.roles & kCurrentLock) removeEntry(entry);
 }
 
+void forgetLockDetails() {
+    for (const auto& entry : kEntries)
+        if ((entry.roles & kLockDetail) || (entry.kind == Preference && entry.match == Listed)) removeEntry(entry);
+}
+
 }  // namespace store

@@ -257,5 +257,8 @@ constexpr bool lockDetailMayWrite(std::string_view key) {
 bool wipe(Scope scope);
 // Removes the current lock's keys.
 void forgetCurrentLock();
+// Removes what a lock's details and settings stored: each key a lock-details reply may write, and the
+// keys listed as written.
+void forgetLockDetails();
 
 }  // namespace store
