@@ -250,6 +250,7 @@ Acts actsOn(const TerminalCommand& command) {
         case Kind::Service:
         case Kind::Clock:
         case Kind::Network:
+        case Kind::Disk:
         case Kind::Background:
         case Kind::Foreground:
         case Kind::Relaunch:
