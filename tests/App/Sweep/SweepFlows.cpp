@@ -1029,9 +1029,11 @@ std::vector<Intent> intentsOf(const Flow& flow) {
 
 Flow addFamilyMember(const std::string& mobile, const std::string& remark) {
     return {.name = "add a family member",
-            .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
-            .act = {"clear iphoneField", typeLine("iphoneField", mobile), "clear remarkFiled", typeLine("remarkFiled", remark),
-                    "tap 添加", "wait-for 添加成功", "alert 确定"},
+            // The members screen's shortcut is a view tapped through a recogniser: its act taps it, so
+            // that the double taps reach one.
+            .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四"},
+            .act = {"tap 添加家庭成员", "wait-for iphoneField", "clear iphoneField", typeLine("iphoneField", mobile),
+                    "clear remarkFiled", typeLine("remarkFiled", remark), "tap 添加", "wait-for 添加成功", "alert 确定"},
             .success = "添加成功", .device = D::kLockAddress, .effect = {members(D::kLockAddress)},
             .seed = seedGrantee};
 }
