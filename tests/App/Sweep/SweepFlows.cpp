@@ -557,7 +557,9 @@ const std::vector<Flow> kFlows = {
      .act = {"tap 确认删除", "wait-for 删除成功", "alert 确定", "wait-gone 确认删除"},
      .success = "删除成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
      .intent = {memberGoes(D::kSideLockAddress, "张三")},
-     .floor = 4},
+     .floor = 4,
+     // Its question is a screen of its own, answered by its button or left by its back.
+     .along = {"确认删除"}},
     {.name = "clear the expired members",
      .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 查看过期用户", "wait-for 王五"},
      .act = {"tap clearExpiredButton", "wait-for 确定删除？", "alert 确定", "wait-gone clearExpiredButton"},
