@@ -1494,10 +1494,41 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return std::nullopt;
     }
 
-    // From a fresh world, the lines of the act, then (when `accepting` is given) the alert on show
+    // The line that answers a question on a pop-up or a screen the other way: the pop-up's other
+    // button, else the screen's back; none when it has neither.
+    std::optional<std::string> otherTap(const std::string& accepting) {
+        std::istringstream dump(session->dump());
+        std::string line;
+        std::size_t popUp = std::string::npos;  // the indent of the pop-up being read
+        std::string other;
+        bool accepts = false, back = false;
+        while (std::getline(dump, line)) {
+            const auto indent = line.find_first_not_of(' ');
+            if (indent == std::string::npos) continue;
+            if (popUp != std::string::npos && indent <= popUp) {
+                if (accepts) break;
+                popUp = std::string::npos, other.clear();
+            }
+            if (line.compare(indent, 9, "<pop-up>") == 0) popUp = indent;
+            if (line[indent] != '[' || line.back() != ']') continue;
+            const auto button = line.substr(indent + 1, line.size() - indent - 2);
+            if (popUp == std::string::npos) {
+                back = back || button == "back";
+            } else if (button == accepting) {
+                accepts = true;
+            } else {
+                other = button;
+            }
+        }
+        if (accepts) return other.empty() ? std::nullopt : std::optional<std::string>("tap " + other);
+        return back ? std::optional<std::string>("back") : std::nullopt;
+    }
+
+    // From a fresh world, the lines of the act, then (when `accepting` is given) the question on show
     // answered with its other button, and the world drained: what the answer broke; none when the
-    // alert has no other button.
-    std::optional<std::vector<Break>> otherAnswer(const std::string& name, const Lines& lines, const std::string& accepting) {
+    // question has no other button. The question is an alert's, else a pop-up's or a screen's.
+    std::optional<std::vector<Break>> otherAnswer(const std::string& name, const Lines& lines, const std::string& accepting,
+                                                  bool inAlert = true) {
         std::string failed;
         if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
         const auto before = effectNow();
@@ -1507,7 +1538,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (!run(lines, failed))
             return std::vector<Break>{{"the act could not be played to the answer", failed + "\n" + session->dump()}};
         std::vector<Break> broken;
-        if (!accepting.empty()) {
+        if (!accepting.empty() && !inAlert) {
+            const auto other = otherTap(accepting);
+            if (!other) return std::nullopt;
+            const auto done = session->run(*other);
+            if (!done.ok) return std::vector<Break>{{"the other answer could not be given", *other + ": " + done.error}};
+        } else if (!accepting.empty()) {
             const auto alert = session->driver().alertText();
             std::string other;
             for (auto open = alert.find('['); open != std::string::npos; open = alert.find('[', open + 1)) {
@@ -1996,8 +2032,9 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
 }
 
 // The user's other answers, each from a fresh world: two fields that ask for the same password typed
-// differently, and each question the flow asks on its way (a text of its `along` answered in an alert
-// with another button) answered with that other button. Neither reaches the lock or the service, shows
+// differently, and each question the flow asks on its way (a text of its `along` answered in an alert,
+// or by a tap on a pop-up or a screen) answered with the alert's or pop-up's other button, or the
+// screen's back. Neither reaches the lock or the service, shows
 // a success or changes what the flow changes; a mismatch is told ("不一致": the two differ).
 TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
     const auto& act = flow().act;
@@ -2008,14 +2045,17 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
         for (const auto& b : *broken)
             ADD_FAILURE() << "two passwords that differ: " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
     }
-    for (std::size_t i = 1; i < act.size(); ++i) {
+    for (std::size_t i = 0; i < act.size(); ++i) {
         const auto& line = act[i];
-        const auto& asked = act[i - 1];
-        if (line.rfind("alert ", 0) != 0 || asked.rfind("wait-for ", 0) != 0 ||
+        // The start may leave the question on show for the act's first line to answer.
+        const auto& asked = i > 0 ? act[i - 1] : flow().to.empty() ? line : flow().to.back();
+        const bool inAlert = line.rfind("alert ", 0) == 0;
+        if ((!inAlert && line.rfind("tap ", 0) != 0) || asked.rfind("wait-for ", 0) != 0 ||
             std::find(flow().along.begin(), flow().along.end(), asked.substr(9)) == flow().along.end())
             continue;
         const auto name = "the other answer to " + asked.substr(9);
-        const auto broken = otherAnswer(name, Lines(act.begin(), act.begin() + std::ptrdiff_t(i)), line.substr(6));
+        const auto broken = otherAnswer(name, Lines(act.begin(), act.begin() + std::ptrdiff_t(i)),
+                                        line.substr(inAlert ? 6 : 4), inAlert);
         if (!broken) continue;
         ++answered;
         for (const auto& b : *broken)
