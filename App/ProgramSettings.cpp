@@ -123,9 +123,10 @@ const std::vector<Rule>& rules() {
     static const std::vector<Rule> table = [] {
         std::vector<Rule> rows = {
             {kServiceBaseURLSetting, "--base-url", "the lock service's base URL", baseURL,
-             "give the service's address with its scheme and a closing /, such as https://locks.example.com/ "
-             "(plain http only to a loopback address, as the emulator listens)",
-             "the lock service's base URL, ending with / (--base-url; default https://lockservice.invalid/)"},
+             "give the service's address with its scheme, such as https://locks.example.com/ (plain http "
+             "only to a loopback address, as the emulator listens)",
+             "the lock service's base URL, its closing / added when left out (--base-url; default\n"
+             "            https://lockservice.invalid/)"},
             {platform::kCAFileSetting, nullptr, "the certificate authorities file", authoritiesFile,
              "give caFile a readable PEM file of the certificate authorities the service's certificate is "
              "checked against (a relative path is read from the settings file's folder)",
@@ -185,6 +186,14 @@ std::string lowered(std::string text) {
     return text;
 }
 
+// Where a "#" after a blank starts a comment in a value (trimmed), or npos: a value may hold "#" only
+// inside a word ("门锁#2").
+std::size_t commentIn(const std::string& value) {
+    for (auto at = value.find('#'); at != std::string::npos; at = value.find('#', at + 1))
+        if (at == 0 || value[at - 1] == ' ' || value[at - 1] == '\t') return at;
+    return std::string::npos;
+}
+
 std::string unknownKeyRemedy(const std::string& key) {
     for (const auto& rule : rules()) {
         if (lowered(rule.key) == lowered(key))
@@ -199,8 +208,8 @@ std::string unknownKeyRemedy(const std::string& key) {
 
 std::string helpText() {
     std::string text =
-        "\nSettings (--settings FILE: key = value lines and # comments; keys are case-sensitive, values\n"
-        "have no quotes; each is checked at start):\n";
+        "\nSettings (--settings FILE: key = value lines and # comments on lines of their own; keys are\n"
+        "case-sensitive, values have no quotes; each is checked at start):\n";
     std::string others;
     for (const auto& rule : rules()) {
         if (rule.help)
@@ -242,6 +251,7 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
     std::map<std::string, int> lines;  // the line each key is on
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1) line = std::string(platform::text::withoutByteOrderMark(line));
         line = std::string(platform::text::trim(line));
         if (line.empty() || line[0] == '#') continue;
         const auto where = "the settings file " + file.string() + ", line " + std::to_string(number);
@@ -251,6 +261,11 @@ Refusal loadFile(const fs::path& file, platform::Settings& settings) {
         const auto key = std::string(platform::text::trim(std::string_view(line).substr(0, equals)));
         auto value = std::string(platform::text::trim(std::string_view(line).substr(equals + 1)));
         if (!known(key)) return {where + ": unknown setting \"" + key + "\"", unknownKeyRemedy(key)};
+        if (const auto comment = commentIn(value); comment != std::string::npos) {
+            const auto kept = std::string(platform::text::trim(std::string_view(value).substr(0, comment)));
+            return {where + ": the value of " + key + " ends in a comment (" + value.substr(comment) + ")",
+                    "comments go on a line of their own: " + key + " = " + kept};
+        }
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             return {where + ": the value of " + key + " is in quotes",

@@ -51,6 +51,14 @@ std::string splitTaps(const std::string& text, int& taps) {
     return text.substr(0, mark);
 }
 
+// A trailing " refused" of a typed text (outside quotes) says the field is to refuse it. The text
+// before it.
+std::string splitRefused(const std::string& text, bool& refused) {
+    const auto mark = text.find_last_of(" \t");
+    refused = mark != std::string::npos && text.compare(mark + 1, std::string::npos, "refused") == 0;
+    return refused ? trim(text.substr(0, mark)) : text;
+}
+
 ParsedTerminalCommand fail(std::string message) {
     return {std::nullopt, std::move(message)};
 }
@@ -213,9 +221,13 @@ const char* const kTerminalCommandHelp =
     "                         xN taps it N times in a row as one multi-tap, e.g. tap versionLabel x10;\n"
     "                         a button takes no tap while its last tap's request, lock command or\n"
     "                         closing is out, so tap 添加门卡 x2 does one tap's work (one pop-up)\n"
-    "  type FIELD TEXT        type TEXT after the text of the field found by FIELD (a name or a shown\n"
+    "  type FIELD TEXT [refused]\n"
+    "                         type TEXT after the text of the field found by FIELD (a name or a shown\n"
     "                         text): it appends, so clear FIELD first to replace it; a character the\n"
-    "                         field refuses (past its length, not a digit) fails the line, naming them\n"
+    "                         field refuses (past its length, not a digit) fails the line, naming them;\n"
+    "                         with refused the line expects that: it passes when the field refuses some\n"
+    "                         of TEXT (its alert, if it shows one, is then on the screen) and fails when\n"
+    "                         it takes it all. A TEXT ending in \" refused\" goes in double quotes\n"
     "  clear FIELD            delete the field's text, one character at a time\n"
     "  choose TITLE           turn a wheel to the row with that title, in the first picker that shows\n"
     "                         one (its screen hears the turn as from a user), e.g. choose 海淀区\n"
@@ -298,6 +310,9 @@ const char* const kTerminalCommandHelp =
     "  clock SECONDS          the phone's clock runs SECONDS ahead of the true time (negative: behind;\n"
     "                         0: right again): the dates it reads move, its timers do not\n"
     "  network off|on         the phone has no network (requests fail at once), or has it again\n"
+    "  disk full|unwritable|ok\n"
+    "                         the phone's disk is full (a write that needs new room fails; overwriting,\n"
+    "                         shrinking and removing still work), takes no write at all, or is fine again\n"
     "  photo FILE [ORIENTATION]\n"
     "                         pick the JPEG or PNG file in the photo picker that shows, taken in the\n"
     "                         orientation (up, down, left, right, or one of them -mirrored; default up);\n"
@@ -397,7 +412,7 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         auto [field, typed] = firstWord(rest);
         command.kind = Kind::Type;
         command.target = unquote(field);
-        command.text = unquote(typed);
+        command.text = unquote(splitRefused(typed, command.refusal));
         if (command.target.empty() || command.text.empty()) return fail("type needs a field and a text");
         return ok(command);
     }
@@ -539,6 +554,13 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
     if (verb == "network") {
         if (rest != "off" && rest != "on") return fail("network takes off or on");
         command.kind = Kind::Network;
+        command.text = rest;
+        return ok(command);
+    }
+    if (verb == "disk") {
+        if (rest != "full" && rest != "unwritable" && rest != "ok")
+            return fail("disk takes full, unwritable or ok");
+        command.kind = Kind::Disk;
         command.text = rest;
         return ok(command);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // One line of the terminal driver's language, parsed. The texts of `tap`, `choose`, `alert` and `wait-for`
 // are the rest of the line (double quotes around it keep blanks at its ends); `type` takes the
-// field's text or name as one word and the rest as the text typed.
+// field's text or name as one word and the rest as the text typed, less a last word refused outside
+// double quotes, which says the field is to refuse it.
 
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@ struct TerminalCommand {
         Service,
         Clock,
         Network,
+        Disk,
         LongPress,
         Photo,
         Background,
@@ -69,7 +71,7 @@ struct TerminalCommand {
     // address), swipe (what to swipe over; empty: the visible screen), photo (the file; empty: cancel),
     // service refuse, hang and garble (the path), phone (camera or sms)
     std::string target;
-    // type; sim, service, bluetooth and network (what to do); swipe (left or right); photo (the
+    // type; sim, service, bluetooth, network and disk (what to do); swipe (left or right); photo (the
     // orientation's name); phone (none or present)
     std::string text;
     double seconds = 0;  // wait; wait-for's and wait-gone's time-out (0: the session's default)
@@ -83,6 +85,7 @@ struct TerminalCommand {
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;
     int taps = 1;          // tap: the taps in a row
+    bool refusal = false;  // type: the field is to refuse (some of) the text
     long long option = 0;  // gate
     bool passed = true;    // gate-answer: YES
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "App/TerminalEcho.h"
 #include "App/TerminalLineEditor.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
 
 namespace {
 
@@ -125,9 +128,19 @@ void TerminalConsole::watchInterrupts(bool on) {
 }
 
 void TerminalConsole::onInterrupt() {
-    char drained[64];
-    (void)!::read(options_.interruptFd, drained, sizeof drained);
+    char caught[64];
+    const auto n = ::read(options_.interruptFd, caught, sizeof caught);
     if (finished_) return;
+    for (ssize_t i = 0; i < n; ++i) {
+        const int signal = static_cast<unsigned char>(caught[i]);
+        if (signal == SIGINT && options_.scriptName.empty()) continue;
+        // The command under way ends its wait, and carryOut prints nothing after it.
+        if (running_) session_.interrupt();
+        err_ << "lockapp: ended by SIG" << (::sigabbrev_np(signal) ? ::sigabbrev_np(signal) : "?") << "\n"
+             << std::flush;
+        endedBy_ = signal;
+        return finish(128 + signal);
+    }
     if (running_) {
         session_.interrupt();
         return;
@@ -190,9 +203,10 @@ void TerminalConsole::carryOutLines() {
     watchInput(true);
 }
 
-void TerminalConsole::carryOut(const std::string& line) {
+void TerminalConsole::carryOut(const std::string& read) {
     ++lineNumber_;
     interruptedLast_ = false;
+    const std::string line(lineNumber_ == 1 ? platform::text::withoutByteOrderMark(read) : read);
     auto parsed = parseTerminalCommand(line);
     if (parsed.command && parsed.command->kind == TerminalCommand::Kind::Nothing) {
         if (options_.prompt && !editor_) out_ << kPrompt << std::flush;
@@ -213,6 +227,10 @@ void TerminalConsole::carryOut(const std::string& line) {
     if (outcome.quit) {
         running_ = false;
         return finish(0);
+    }
+    if (endedBy_) {
+        running_ = false;
+        return;
     }
     if (!session_.interrupted()) session_.settle(options_.settleSeconds);
     running_ = false;

@@ -28,8 +28,11 @@ class TerminalConsole {
         bool prompt = false;
         // With the prompt: editline's editing and history on the terminal that is the input.
         bool lineEditing = false;
-        // Readable after each Ctrl-C (the signal handler writes a byte): it cancels the line typed or
-        // the command under way; a second in a row at an empty prompt ends the run. -1: none.
+        // Readable after each signal the program catches (its handler writes the signal's number as a
+        // byte). At the keyboard Ctrl-C (SIGINT) cancels the line typed or the command under way, and a
+        // second in a row at an empty prompt ends the run. Any other, and Ctrl-C at a script, ends the
+        // run at once, the command under way cut short: status 128 + the signal, which endedBy() names.
+        // -1: none.
         int interruptFd = -1;
         double settleSeconds = TerminalSession::kSettleSeconds;
         // A screen that keeps changing is printed again at most once in this many seconds.
@@ -61,6 +64,8 @@ class TerminalConsole {
     // ("screen CLASS, line 4 now:"). None when the layout changed: the whole screen prints.
     static std::optional<std::string> changedLines(const std::string& before, const std::string& after);
     int status() const { return status_; }
+    // The signal that ended the run, or 0.
+    int endedBy() const { return endedBy_; }
 
   private:
     void watchInput(bool on);
@@ -94,4 +99,5 @@ class TerminalConsole {
     bool ended_ = false;  // the input has ended
     bool finished_ = false;
     int status_ = 0;
+    int endedBy_ = 0;
 };

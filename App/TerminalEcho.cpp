@@ -9,7 +9,8 @@ std::string echoTerminalCommand(const std::string& line, const TerminalCommand& 
                                 platform::ui::Driver& ui) {
     if (command.kind == TerminalCommand::Kind::Type) {
         auto field = ui.find<platform::ui::TextField>(command.target);
-        if (!field || field->secureTextEntry) return "type " + command.target + " ••••••";
+        if (!field || field->secureTextEntry)
+            return "type " + command.target + " ••••••" + (command.refusal ? " refused" : "");
     }
     // A pattern is a secret too.
     if (command.kind == TerminalCommand::Kind::Draw) return "draw ••••••";

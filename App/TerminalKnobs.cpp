@@ -9,6 +9,7 @@
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/URLSession.h"
@@ -104,6 +105,14 @@ std::string phoneClock(const TerminalCommand& command) {
 std::string network(const std::string& state) {
     // On: the machine's own answer again (the demo's service, on loopback, is always reachable).
     platform::Reachability::setOverride(state == "off" ? std::optional(false) : std::nullopt);
+    return {};
+}
+
+std::string disk(const std::string& state) {
+    using platform::Disk;
+    Disk::shared().setState(state == "full"         ? Disk::State::Full
+                            : state == "unwritable" ? Disk::State::Unwritable
+                                                    : Disk::State::Ok);
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The terminal's switches on the world around the application: the phone's Bluetooth, clock, network,
-// camera and text messages, the demo's simulated locks and its lock service. Each refuses an unknown
+// disk, camera and text messages, the demo's simulated locks and its lock service. Each refuses an unknown
 // address, code or path and then changes nothing.
 
 #include <functional>
@@ -31,6 +31,7 @@ struct KnobReport {
 std::string bluetooth(const std::string& state);
 std::string phoneClock(const TerminalCommand& command);
 std::string network(const std::string& state);
+std::string disk(const std::string& state);
 std::string phone(const TerminalCommand& command);
 std::string simulate(const TerminalCommand& command, KnobReport& report);
 // The service knobs need the demo's service; `service paths` lists the paths it knows.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/UIKit/OutOfView.h"
 #include "Platform/UIKit/TableView.h"
 
 namespace {
@@ -38,15 +39,6 @@ std::vector<ScrollViewPtr> reachableLists() {
     return lists;
 }
 
-double minOffset(const ScrollView& scroll) {
-    return -scroll.contentInset.top;
-}
-
-double maxOffset(const ScrollView& scroll) {
-    return std::max(scroll.contentSize().height + scroll.contentInset.bottom - scroll.bounds().height(),
-                    minOffset(scroll));
-}
-
 // Moves the list the least that shows the view (its row, when in one) whole, or its top when it
 // is taller than the list.
 void bringIntoView(const ScrollViewPtr& scroll, ViewPtr view) {
@@ -61,7 +53,7 @@ void bringIntoView(const ScrollViewPtr& scroll, ViewPtr view) {
     else if (shape.maxY() > bottom)
         dy = shape.maxY() - bottom;
     const Point offset = scroll->contentOffset();
-    scroll->setContentOffset({offset.x, std::clamp(offset.y + dy, minOffset(*scroll), maxOffset(*scroll))});
+    scroll->setContentOffset({offset.x, std::clamp(offset.y + dy, scrollTop(*scroll), scrollEnd(*scroll))});
 }
 
 }  // namespace
@@ -75,16 +67,16 @@ bool scrollUntilShown(Driver& ui, const std::string& query, std::string& error) 
     for (auto& scroll : reachableLists()) {
         const Point start = scroll->contentOffset();
         const double step = std::max(scroll->bounds().height() / 2, 1.0);
-        for (double y = minOffset(*scroll);; y += step) {
+        for (double y = scrollTop(*scroll);; y += step) {
             // The content may grow as rows load: the end is read again at each step.
-            y = std::min(y, maxOffset(*scroll));
+            y = std::min(y, scrollEnd(*scroll));
             scroll->setContentOffset({start.x, y});
             if (auto view = ui.find(query); view && view->isDescendantOf(scroll.get())) {
                 bringIntoView(scroll, view);
                 ui.settle();
                 return true;
             }
-            if (y >= maxOffset(*scroll)) break;
+            if (y >= scrollEnd(*scroll)) break;
         }
         scroll->setContentOffset(start);
     }
@@ -94,9 +86,11 @@ bool scrollUntilShown(Driver& ui, const std::string& query, std::string& error) 
 
 bool scrollPage(Driver& ui, bool down, std::string& error) {
     for (auto& scroll : reachableLists()) {
+        // As the screen's marker says: a list that would bring nothing into view that way stays.
+        const auto hidden = outOfView(*scroll);
+        if (!(down ? hidden.anyBelow() : hidden.anyAbove())) continue;
         const double y = scroll->contentOffset().y;
-        const double room = down ? maxOffset(*scroll) - y : y - minOffset(*scroll);
-        if (room < 1) continue;
+        const double room = down ? scrollEnd(*scroll) - y : y - scrollTop(*scroll);
         const double page = std::max(scroll->bounds().height() * 0.8, 1.0);
         const auto footer = scroll->refreshControl(RefreshControl::Edge::Bottom);
         const bool loading = footer && footer->isRefreshing();

@@ -10,6 +10,7 @@
 // on the screen holds it, every list is left as it was and `error` says so.
 bool scrollUntilShown(platform::ui::Driver& ui, const std::string& query, std::string& error);
 
-// Drags the first list on the screen that can move that way by most of a page, no further than its
-// edge; a drag that ends at the end lets the list load more, as on the phone.
+// Drags the first list on the screen that would bring something into view that way (its marker
+// says so) by most of a page, no further than its edge; a drag that ends at the end lets the list
+// load more, as on the phone.
 bool scrollPage(platform::ui::Driver& ui, bool down, std::string& error);

@@ -18,7 +18,6 @@
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
-#include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Layer.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -121,8 +120,6 @@ TerminalSession::Outcome openScreen(const std::string& className, const nlohmann
     auto window = AppScreenServices::applicationWindow();
     auto visible = window ? window->rootViewController()->visibleViewController() : nullptr;
     if (!visible) return failure("no screen is showing to open " + className + " over");
-    if (std::dynamic_pointer_cast<AlertController>(visible))
-        return failure("an alert is open: answer it first");
     ViewControllerPtr screen;
     try {
         screen = ScreenMakers::make(className, options);
@@ -200,17 +197,70 @@ std::string pathOf(const std::string& url) {
     return url.substr(start, url.find_first_of("?#", start) - start);
 }
 
-// The request log's file in use when a request fails, where its failure is written with its cause:
-// a sign-in later starts another and removes it. Its folder when none is (before the first line,
-// right after a roll).
-std::string requestLogFile() {
+// The request log's file in use when a request fails, where its failure is written with its cause,
+// kept to be read when a sign-in later starts another (DDLoggerHelper::keepNamedFile). Its folder when
+// none is (before the first line, right after a roll).
+std::string keepRequestLogFile() {
     if (platform::Registry::has<DDLoggerHelper>()) {
-        if (auto logger = DDLoggerHelper::shareHelper()->fileLogger()) {
+        auto helper = DDLoggerHelper::shareHelper();
+        if (auto logger = helper->fileLogger()) {
             const auto file = logger->currentLogFile();
-            return (file.empty() ? logger->logsDirectory() : file).string();
+            if (file.empty()) return logger->logsDirectory().string();
+            helper->keepNamedFile(file);
+            return file.string();
         }
     }
     return DDLoggerHelper::logsDirectory().string();
+}
+
+// What a command acts on in the screen: a view its text finds, the screen as a whole (a list, a
+// wheel, the navigation, the screens made or answered), or nothing there (a wait, the alert's own
+// buttons, the phone, the world's knobs). Every command is named, so a new one is placed here.
+enum class Acts { Found, Screen, Elsewhere };
+Acts actsOn(const TerminalCommand& command) {
+    switch (command.kind) {
+        case Kind::Tap:
+        case Kind::Type:
+        case Kind::Clear:
+        case Kind::LongPress:
+            return Acts::Found;
+        case Kind::Swipe:
+            return command.target.empty() ? Acts::Screen : Acts::Found;
+        case Kind::Choose:
+        case Kind::Back:
+        case Kind::Refresh:
+        case Kind::Scroll:
+        case Kind::Open:
+        case Kind::OpenDrawer:
+        case Kind::Draw:
+        case Kind::Sms:
+        case Kind::Photo:
+            return Acts::Screen;
+        case Kind::Nothing:
+        case Kind::Alert:
+        case Kind::Wait:
+        case Kind::WaitFor:
+        case Kind::WaitGone:
+        case Kind::Push:
+        case Kind::Fingerprint:
+        case Kind::Gate:
+        case Kind::GateAnswer:
+        case Kind::Sim:
+        case Kind::Bluetooth:
+        case Kind::Service:
+        case Kind::Clock:
+        case Kind::Network:
+        case Kind::Disk:
+        case Kind::Background:
+        case Kind::Foreground:
+        case Kind::Relaunch:
+        case Kind::Phone:
+        case Kind::Show:
+        case Kind::Help:
+        case Kind::Quit:
+            return Acts::Elsewhere;
+    }
+    return Acts::Elsewhere;
 }
 
 }  // namespace
@@ -221,7 +271,7 @@ TerminalSession::TerminalSession() {
         auto failures = weak.lock();
         if (!failures) return;
         const auto cause = platform::url_error::failureReasonOf(error);
-        const auto log = requestLogFile();
+        const auto log = keepRequestLogFile();
         auto& causes = failures->causes;
         auto same = std::find_if(causes.begin(), causes.end(),
                                  [&](const auto& c) { return c.cause == cause && c.log == log; });
@@ -356,6 +406,20 @@ TerminalSession::Outcome TerminalSession::outcomeOf(Waited waited, const std::st
     return failure(timedOut);
 }
 
+std::string TerminalSession::refusalUnderAlert(const TerminalCommand& command) {
+    switch (actsOn(command)) {
+        case Acts::Elsewhere:
+            return {};
+        case Acts::Screen:
+            return ui_.refusalUnderAlert();
+        case Acts::Found:
+            // Nothing found is the command's own failure to tell.
+            if (auto view = ui_.find(command.target)) return ui_.refusalUnderAlert(view);
+            return {};
+    }
+    return {};
+}
+
 TerminalSession::Outcome TerminalSession::run(const std::string& line) {
     auto parsed = parseTerminalCommand(line);
     if (!parsed.command) return failure(parsed.error);
@@ -365,6 +429,7 @@ TerminalSession::Outcome TerminalSession::run(const std::string& line) {
 TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
     auto& app = platform::ui::Application::shared();
     interrupted_ = false;
+    if (auto refusal = refusalUnderAlert(command); !refusal.empty()) return failure(std::move(refusal));
     switch (command.kind) {
         case Kind::Nothing:
             return {};
@@ -372,13 +437,14 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return driverResult(ui_.tap(command.target, command.taps));
         case Kind::Type: {
             // Typing into a full field must not pass for the text typed: the next line would act on
-            // what the field kept.
+            // what the field kept. A line that expects the refusal passes on it, and fails without.
             const bool typed = ui_.type(command.target, command.text);
-            if (typed && !ui_.typingRefusal().empty()) {
-                ui_.settle();
-                return failure(ui_.typingRefusal());
-            }
-            return driverResult(typed);
+            if (!typed) return driverResult(false);
+            const bool refused = !ui_.typingRefusal().empty();
+            if (refused == command.refusal) return driverResult(true);
+            ui_.settle();
+            return failure(refused ? ui_.typingRefusal()
+                                   : command.target + " took every character typed: nothing was refused");
         }
         case Kind::Clear:
             return driverResult(ui_.clear(command.target));
@@ -435,9 +501,6 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             if (auto outcome = takeGateAnswer(command.passed); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Sms:
-            // The composer's buttons are under any alert over it, as a finger finds them.
-            if (!ui_.alertText().empty())
-                return failure("the SMS composer is covered by <alert>: close it first");
             if (auto outcome = finishComposer(command.sms); !outcome.ok) return outcome;
             return driverResult(true);
         case Kind::Photo:
@@ -461,6 +524,8 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
             return knobResult(terminal_knobs::phoneClock(command));
         case Kind::Network:
             return knobResult(terminal_knobs::network(command.text));
+        case Kind::Disk:
+            return knobResult(terminal_knobs::disk(command.text));
         case Kind::LongPress:
             return driverResult(ui_.longPress(command.target, kLongPressSeconds));
         case Kind::Background:

@@ -74,6 +74,8 @@ class TerminalSession {
         std::vector<std::string> notices;
     };
     enum class Waited { Held, TimedOut, Interrupted };
+    // Why the command may not act while an alert is up (Driver::refusalUnderAlert), or empty.
+    std::string refusalUnderAlert(const TerminalCommand& command);
     // Runs the main loop until the condition holds, `seconds` pass or an interrupt comes.
     Waited waitUntil(const std::function<bool()>& condition, double seconds);
     // A wait's outcome: done, interrupted, or failed with `timedOut`.

@@ -23,6 +23,7 @@
 #include "App/TerminalConsole.h"
 #include "App/TerminalSession.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/LibraryLog.h"
 #include "Platform/Foundation/Registry.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "Utils/ServiceURL.h"
@@ -37,32 +38,46 @@ constexpr const char* kExitStatusHelp =
     "  1  a script line could not be carried out (the message names the file and line), or the\n"
     "     demo could not start\n"
     "  2  a wrong option, or a setting, settings file (or the caFile it names) or script that cannot\n"
-    "     be used, or a home another lockapp runs on\n";
+    "     be used, or a home another lockapp runs on\n"
+    "A hang-up (the terminal closed), TERM, QUIT, or INT (Ctrl-C) at a script or at commands piped in\n"
+    "ends the run as quit does, the demo's folders removed, and then the program by that signal.\n";
 
 using program_settings::kBluetoothSetting;
 using program_settings::kHomeSetting;
 
-// Ctrl-C at the keyboard: the handler only writes a byte; the console reads it on the main loop.
-int interruptPipe[2] = {-1, -1};
+// The signals that end a run: the handler only writes the signal's number; the console reads it on
+// the main loop and ends the run as it ends at quit, so the demo's folders (its home, with the
+// keychain) are removed at a closed terminal or a kill too.
+int signalPipe[2] = {-1, -1};
 
-extern "C" void onInterrupt(int) {
+extern "C" void onSignal(int signal) {
     const int saved = errno;
-    const char byte = 1;
-    (void)!::write(interruptPipe[1], &byte, 1);
+    const char byte = static_cast<char>(signal);
+    (void)!::write(signalPipe[1], &byte, 1);
     errno = saved;
 }
 
-// Installs onInterrupt for SIGINT; the pipe's reading end, or -1.
-int catchInterrupts() {
-    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    // Reads and polls resume: the loop notices the byte.
-    action.sa_flags = SA_RESTART;
-    if (::sigaction(SIGINT, &action, nullptr) != 0) return -1;
-    return interruptPipe[0];
+// Installs onSignal for SIGINT, SIGTERM, SIGHUP and SIGQUIT, but for one the program was started
+// ignoring (nohup's SIGHUP, a background job's SIGINT); the pipe's reading end, or -1. Each is
+// caught once, so a second ends the program at once if the run cannot end; Ctrl-C at the keyboard
+// is caught every time (TerminalConsole::Options::interruptFd).
+int catchSignals(bool keyboard) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        struct sigaction was {};
+        if (::sigaction(signal, nullptr, &was) != 0 || was.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        // Reads and polls resume: the loop notices the byte.
+        action.sa_flags = SA_RESTART | (signal == SIGINT && keyboard ? 0 : SA_RESETHAND);
+        if (::sigaction(signal, &action, nullptr) != 0) return -1;
+    }
+    return signalPipe[0];
 }
+
+// The signal that ended the run, which the program ends by once it has cleaned up.
+int endingSignal = 0;
 
 // A demo's own home, removed when the program ends: a session or lock left by an earlier demo,
 // whose service has gone, must not greet the next one.
@@ -106,7 +121,9 @@ CLI::Validator valueNotAnOption(const std::string& wanted, bool path = false) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int runProgram(int argc, char** argv) {
     CLI::App cli{"lockapp — the lock companion application in a terminal"};
     std::string script, settingsFile, baseURL, home, bluetooth;
     bool demo = false, version = false;
@@ -125,8 +142,8 @@ int main(int argc, char** argv) {
         ->check(valueNotAnOption("a settings file", true))
         ->check(CLI::Validator(CLI::ExistingFile).description(""));
     cli.add_option("--base-url", baseURL,
-                   "The lock service's base URL, ending with / (setting serviceBaseURL); not with --demo, "
-                   "which starts a service of its own")
+                   "The lock service's base URL, such as https://locks.example.com/ (setting serviceBaseURL); "
+                   "not with --demo, which starts a service of its own")
         ->type_name("URL")
         ->check(valueNotAnOption("the service's base URL"));
     cli.add_option("--home", home,
@@ -153,6 +170,8 @@ int main(int argc, char** argv) {
         std::printf("lockapp %s\n", LOCKAPP_VERSION);
         return 0;
     }
+    const bool keyboard = script.empty() && ::isatty(STDIN_FILENO);
+    const int signals = catchSignals(keyboard);
 
     if (demo && !baseURL.empty()) {
         std::fprintf(stderr,
@@ -232,6 +251,8 @@ int main(int argc, char** argv) {
     // names the file it is in.
     std::printf("lockapp: the request log is written in %s\n", DDLoggerHelper::logsDirectory().c_str());
     std::fflush(stdout);
+    // The libraries' lines (libcurl's) would fall between the screen's.
+    platform::library_log::sendTo(DDLoggerHelper::librarySink());
     application_life::launch();
 
     TerminalSession session;
@@ -240,19 +261,32 @@ int main(int argc, char** argv) {
     if (!script.empty()) session.scriptFolder = std::filesystem::absolute(script).parent_path();
     TerminalConsole::Options options;
     options.scriptName = script;
-    options.prompt = script.empty() && ::isatty(STDIN_FILENO);
+    options.prompt = keyboard;
     // Commands piped in are a script: a line that cannot be carried out ends the run.
     if (script.empty() && !options.prompt) options.scriptName = "stdin";
     options.lineEditing = options.prompt && ::isatty(STDOUT_FILENO);
-    if (options.prompt) options.interruptFd = catchInterrupts();
+    options.interruptFd = signals;
     int status = 0;
     {
         TerminalConsole console(session, input, std::cout, std::cerr, options);
         status = console.run();
+        endingSignal = console.endedBy();
     }
     if (input != STDIN_FILENO) ::close(input);
     application_life::end();
     // Then the world's single instances (the radio, the loop), newest first.
     platform::Registry::reset();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = runProgram(argc, argv);
+    // Once the demo's folders are gone, by the signal that ended the run, as its sender expects.
+    if (endingSignal != 0) {
+        ::signal(endingSignal, SIG_DFL);
+        ::raise(endingSignal);
+    }
     return status;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The lock service's address: the setting "serviceBaseURL" (ends with "/"), by default
+// The lock service's address: the setting "serviceBaseURL" (a closing "/" added when left out), by default
 // https://lockservice.invalid/ (a name that never resolves); the demo and the tests set the emulator.
 
 #include <string>

@@ -393,10 +393,14 @@ bool CLLockVC::verifyPattern(const std::string& pattern) {
 }
 
 void CLLockVC::storeNewPattern(const std::string& pattern) {
-    label->showNormalMsg(kStored);
     GesturePasswordStore::removeMemoryValue(GesturePasswordStore::kFirstTempKey);
-    GesturePasswordStore::setPassword(pattern);
     view()->userInteractionEnabled = false;
+    if (!GesturePasswordStore::setPassword(pattern)) {
+        label->showWarnMsg(kNotStored);
+        if (notStoredBlock) notStoredBlock(selfAs<CLLockVC>());
+        return;
+    }
+    label->showNormalMsg(kStored);
     if (successBlock) successBlock(selfAs<CLLockVC>(), pattern);
     if (type_ != kTypeModify) return;
     std::weak_ptr<NavigationController> nav = navigationController();

@@ -62,6 +62,8 @@ class CLLockVC : public platform::ui::ViewController, public platform::ui::Legac
   public:
     static constexpr int kTypeSet = CLLockView::kTypeSet, kTypeVerify = CLLockView::kTypeVerify,
                          kTypeModify = CLLockView::kTypeModify;
+    // A new pattern the phone's disk did not keep (the one before stays).
+    static constexpr const char* kNotStored = "手势密码未能保存，请检查手机存储空间";
     using SuccessBlock = std::function<void(const CLLockVCPtr& screen, const std::string& pattern)>;
     using ForgetBlock = std::function<void()>;
 
@@ -86,6 +88,9 @@ class CLLockVC : public platform::ui::ViewController, public platform::ui::Legac
     // Also sets the start message of the mode.
     void setType(int type);
     SuccessBlock successBlock;
+    // Called instead of successBlock when the disk did not keep a new pattern (the one before
+    // stays); without it the screen only says so.
+    std::function<void(const CLLockVCPtr& screen)> notStoredBlock;
     ForgetBlock forgetPwdBlock;
     std::string msg;
     std::string modifyCurrentTitle;

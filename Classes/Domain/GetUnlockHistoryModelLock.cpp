@@ -158,6 +158,7 @@ void GetUnlockHistoryModel::saveHistoryList(const std::vector<HistoryItem>& item
     for (const auto& row : db.getAllUnlockHistoryFor(*dataModel->Id)) stored.insert(event(*row));
     // A full reply may have left the newest records on the lock.
     const bool whole = items.size() < kBleMaxHistoryEntries;
+    bool waiting = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         UnlockHistoryModel row;
@@ -167,8 +168,9 @@ void GetUnlockHistoryModel::saveHistoryList(const std::vector<HistoryItem>& item
         row.unlockTime = static_cast<std::uint32_t>(item.unlockTime);
         if (row.unlockerType == 0 && whole && i + 1 == items.size()) row.userId = opener;
         if (!stored.insert(event(row)).second) continue;
-        db.insertUnlockHistoryModel(row);
+        waiting = !db.insertUnlockHistoryModel(row) || waiting;
     }
+    if (waiting) ScreenServices::shared().showStandardAlert(UnlockHistoryDB::kNotStored);
 }
 
 void GetUnlockHistoryModel::setReadHistoryFailWithMessage(const std::string& message,

@@ -51,6 +51,7 @@ void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock) {
                                                            {"lockerEndTime", &lock->auth_time_end},
                                                            {"auth_type", &lock->auth_type},
                                                            {"comu_status", &lock->comu_status}};
+    SaveUserDataHelp::beginCurrentLock(lock->Id);
     for (const auto& [key, value] : keys) {
         // An absent value removes the key, so nothing of the previous lock stays behind.
         if (*value) {

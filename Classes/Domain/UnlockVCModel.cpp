@@ -335,7 +335,8 @@ void UnlockVCModel::saveUnlockHistory() {
     row.unlockTime = static_cast<std::int64_t>(std::floor(platform::phone_clock::nowSeconds()));
     UnlockHistoryDB db;
     db.createDataBase();
-    db.insertUnlockHistoryModel(row);
+    if (!db.insertUnlockHistoryModel(row))
+        ScreenServices::shared().showStandardAlert(UnlockHistoryDB::kNotStored);
 }
 
 // --- the chain ---------------------------------------------------------------------------------

@@ -2,12 +2,20 @@
 
 #include "Classes/Views/ApplicationWindow.h"
 #include "Platform/Foundation/PhoneClock.h"
+#include "Platform/Foundation/RunLoop.h"
 
 using namespace platform::ui;
 
 namespace {
 constexpr double kSlideDuration = 0.3;
+
+// The sheet sliding in is a pop-up moving in: as on the phone, no touch begins until it rests, so the
+// second tap of a double tap on what showed it does not land on its blank area and close it.
+void takeNoTouchWhileSlidingIn() {
+    Application::shared().beginTransition();
+    platform::RunLoop::main().postAfter(kSlideDuration, [] { Application::shared().endTransition(); });
 }
+}  // namespace
 
 std::shared_ptr<DatePickerView> DatePickerView::create() {
     auto window = applicationWindow();
@@ -80,6 +88,7 @@ void DatePickerView::showWithFinish(FinishBlock finish) {
         contentView_->setFrame({panel.x(), h, panel.width(), panel.height()});
     });
     auto content = contentView_;
+    takeNoTouchWhileSlidingIn();
     View::animate(kSlideDuration, [content, h, panel] {
         content->setFrame({panel.x(), h - kPanelHeight, panel.width(), panel.height()});
     });

@@ -147,6 +147,7 @@ void autoResizingImageContentForContentLayer(ImageView& view, const LayerPtr& la
 void addEndEditGesture(const ViewPtr& view) {
     removeEndEditGesture(view);
     auto tap = GestureRecognizer::make<TapGestureRecognizer>();
+    tap->holdsItsWork = false;  // ending editing is no work of its own
     std::weak_ptr<View> weak = view;
     tap->addTarget([weak](GestureRecognizer& g) {
         auto v = weak.lock();
@@ -208,13 +209,15 @@ void detachTable(TableView& table) {
 
 void addEndEditingGesture(const std::shared_ptr<ScrollView>& scrollView) {
     std::weak_ptr<ScrollView> weak = scrollView;
-    scrollView->addGestureRecognizer(
-        GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
-            auto s = weak.lock();
-            if (!s) return;
-            s->endEditing(true);
-            if (auto w = s->window()) w->endEditing(true);
-        }));
+    auto tap = GestureRecognizer::make<TapGestureRecognizer>([weak](GestureRecognizer&) {
+        auto s = weak.lock();
+        if (!s) return;
+        s->endEditing(true);
+        if (auto w = s->window()) w->endEditing(true);
+    });
+    // Ending editing is no work of its own: the view the keyboard let down may still be moving.
+    tap->holdsItsWork = false;
+    scrollView->addGestureRecognizer(tap);
 }
 
 // --- UIView(KeyBoardNotification)

@@ -16,6 +16,7 @@
 #include "Peers/LockService/LockListRoutes.h"
 #include "Peers/LockService/RouteSupport.h"
 #include "Peers/LockService/VersionRoutes.h"
+#include "Platform/Foundation/Text.h"
 
 namespace lockservice {
 
@@ -461,7 +462,7 @@ Json readSeedFile(const std::string& path) {
     if (!in) throw SeedError("it", std::string("cannot be read: ") + std::strerror(errno));
     std::stringstream content;
     content << in.rdbuf();
-    const auto text = content.str();
+    const std::string text(platform::text::withoutByteOrderMark(content.str()));
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {

@@ -6,7 +6,6 @@
 #include <openssl/ssl.h>
 #include <openssl/tls1.h>
 #include <poll.h>
-#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -24,16 +23,16 @@
 
 #include "Platform/Foundation/CurlDebugText.h"
 #include "Platform/Foundation/Environment.h"
+#include "Platform/Foundation/LibraryLog.h"
 #include "Platform/Foundation/RunLoop.h"
 
 namespace platform {
 
 namespace {
 
-// The transport's own log, on standard error, where it never mixes with a program's output.
+// The transport's own log, a library's (the program's log file, never the screen's lines).
 spdlog::logger& log() {
-    static auto logger =
-        std::make_shared<spdlog::logger>("libcurl", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    static const auto logger = library_log::logger("libcurl");
     return *logger;
 }
 

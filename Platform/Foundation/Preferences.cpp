@@ -1,13 +1,14 @@
 #include "Platform/Foundation/Preferences.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Registry.h"
 #include "Platform/Foundation/Text.h"
@@ -44,25 +45,28 @@ void noteStoreChange() {
     storeChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool writeFileAtomically(const fs::path& file, const std::string& text, fs::perms mode) {
-    auto tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) return false;
-    ::fchmod(fd, static_cast<mode_t>(mode));
-    size_t done = 0;
-    while (done < text.size()) {
-        auto n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    return !ec;
+StoreFile::StoreFile(fs::path path) : path_(std::move(path)), held_(readJsonObject(path_)) {}
+
+bool StoreFile::tryWrite(const nlohmann::json& values) {
+    if (!writeFileAtomically(path_, values.dump(), fs::perms::owner_read | fs::perms::owner_write))
+        return false;
+    held_ = values;
+    return true;
+}
+
+bool StoreFile::write(const nlohmann::json& values) {
+    if (tryWrite(values)) return true;
+    // The file's name only: the values may be secrets.
+    spdlog::warn("{} not written: {}", path_.filename().string(), std::strerror(errno));
+    return false;
+}
+
+bool StoreFile::remove(const nlohmann::json& values, const std::string& key) {
+    if (tryWrite(values) || !held_.contains(key)) return true;
+    // What a refused write added stays out; the rest is no longer than the file.
+    auto without = held_;
+    without.erase(key);
+    return write(without);
 }
 
 Preferences& Preferences::standard() {
@@ -74,7 +78,7 @@ Preferences& Preferences::standard() {
     return *holder->prefs;
 }
 
-Preferences::Preferences(fs::path file) : file_(std::move(file)), values_(readJsonObject(file_)) {
+Preferences::Preferences(fs::path file) : file_(std::move(file)), values_(file_.held()) {
     noteStoreChange();
 }
 
@@ -121,28 +125,34 @@ bool Preferences::boolForKey(const std::string& key) const {
     return integerForKey(key) != 0;
 }
 
-void Preferences::setObject(const std::string& key, const nlohmann::json& value) {
+bool Preferences::setObject(const std::string& key, const nlohmann::json& value) {
     values_[key] = value;
-    written();
+    return written();
 }
 
-void Preferences::removeObjectForKey(const std::string& key) {
-    if (!values_.erase(key)) return;
-    written();
+bool Preferences::removeObjectForKey(const std::string& key) {
+    // Gone already, unless the file still holds it.
+    if (!values_.erase(key) && !file_.held().contains(key)) return true;
+    return written(&key);
 }
 
-void Preferences::removeAll() {
+bool Preferences::removeAll() {
     values_ = nlohmann::json::object();
-    written();
+    return written();
 }
 
-void Preferences::written() {
+bool Preferences::written(const std::string* removed) {
     noteStoreChange();
     if (batches_ > 0) {
         unflushed_ = true;
-        return;
+        return true;
     }
-    flush();
+    return flush(removed);
+}
+
+bool Preferences::flush(const std::string* removed) {
+    Paths::ensureDir(file_.path().parent_path());
+    return removed ? file_.remove(values_, *removed) : file_.write(values_);
 }
 
 Preferences::Batch::Batch(Preferences& prefs) : prefs_(prefs) { ++prefs_.batches_; }
@@ -151,11 +161,6 @@ Preferences::Batch::~Batch() {
     if (--prefs_.batches_ > 0 || !prefs_.unflushed_) return;
     prefs_.unflushed_ = false;
     prefs_.flush();
-}
-
-void Preferences::flush() const {
-    Paths::ensureDir(file_.parent_path());
-    writeFileAtomically(file_, values_.dump(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 SecureStore& SecureStore::shared() {
@@ -167,7 +172,7 @@ SecureStore& SecureStore::shared() {
     return *holder->store;
 }
 
-SecureStore::SecureStore(fs::path file) : file_(std::move(file)), values_(readJsonObject(file_)) {
+SecureStore::SecureStore(fs::path file) : file_(std::move(file)), values_(file_.held()) {
     noteStoreChange();
 }
 
@@ -183,20 +188,16 @@ std::vector<std::string> SecureStore::keys() const {
     return out;
 }
 
-void SecureStore::set(const std::string& key, const std::string& value) {
+bool SecureStore::set(const std::string& key, const std::string& value) {
     values_[key] = value;
     noteStoreChange();
-    flush();
+    return file_.write(values_);
 }
 
-void SecureStore::remove(const std::string& key) {
-    if (!values_.erase(key)) return;
+bool SecureStore::remove(const std::string& key) {
+    if (!values_.erase(key) && !file_.held().contains(key)) return true;
     noteStoreChange();
-    flush();
-}
-
-void SecureStore::flush() const {
-    writeFileAtomically(file_, values_.dump(), fs::perms::owner_read | fs::perms::owner_write);
+    return file_.remove(values_, key);
 }
 
 }  // namespace platform

@@ -157,4 +157,9 @@ std::string_view trim(std::string_view text, std::string_view characters) {
     return text.substr(b, e - b + 1);
 }
 
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 }  // namespace platform::text

@@ -43,4 +43,8 @@ std::string fromUtf16(std::u16string_view utf16);
 // The text without the given characters at both ends.
 std::string_view trim(std::string_view text, std::string_view characters = " \t\r\n");
 
+// The text of a file without the UTF-8 byte-order mark some editors write at its start: every file the
+// program reads (settings, scripts, the emulator's seed) starts with its first character.
+std::string_view withoutByteOrderMark(std::string_view text);
+
 }  // namespace platform::text

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Preferences.h"
@@ -112,7 +113,7 @@ FeedbackThread FeedbackClient::thread() const {
     return thread;
 }
 
-void FeedbackClient::writeThread(const FeedbackThread& thread) const {
+bool FeedbackClient::writeThread(const FeedbackThread& thread) const {
     auto messages = nlohmann::json::array();
     for (const auto& m : thread.messages) {
         messages.push_back({{"type", kindText(m.kind)},
@@ -122,8 +123,8 @@ void FeedbackClient::writeThread(const FeedbackThread& thread) const {
     }
     const auto file = threadFile();
     Paths::ensureDir(file.parent_path());
-    writeFileAtomically(file, nlohmann::json{{"contact", thread.contact}, {"messages", messages}}.dump(),
-                        kPrivateFile);
+    return writeFileAtomically(
+        file, nlohmann::json{{"contact", thread.contact}, {"messages", messages}}.dump(), kPrivateFile);
 }
 
 void FeedbackClient::fetchThread(std::function<void(Result<FeedbackThread>)> completion) {
@@ -144,8 +145,9 @@ void FeedbackClient::sendMessage(const std::string& content, const std::string& 
     auto current = thread();
     current.contact = contact;
     current.messages.push_back({FeedbackMessage::Kind::User, content, phone_clock::nowMillis(), true});
-    writeThread(current);
-    dispatch::async_main([completion = std::move(completion)] { completion({}); });
+    Status sent;
+    if (!writeThread(current)) sent = makeError(kErrorWrite, kErrorDomain, kMessageNotKept);
+    dispatch::async_main([completion = std::move(completion), sent] { completion(sent); });
 }
 
 void FeedbackClient::setContact(const std::string& contact) {

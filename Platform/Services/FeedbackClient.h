@@ -76,6 +76,8 @@ class FeedbackClient {
     static constexpr const char* kErrorDomain = "FeedbackClientErrorDomain";
     static constexpr int kErrorNetwork = -1009;
     static constexpr int kErrorWrite = -3000;
+    // A message the thread's file did not take (kErrorWrite).
+    static constexpr const char* kMessageNotKept = "反馈未能保存，请检查手机存储空间";
 
     static FeedbackClient& shared();
 
@@ -109,8 +111,8 @@ class FeedbackClient {
     FeedbackThread thread() const;
     // The thread, or the request's failure; fetching it marks the replies read.
     void fetchThread(std::function<void(Result<FeedbackThread>)> completion);
-    // Adds the user's message (and the contact given with it): done, or the request's failure (then
-    // nothing is stored).
+    // Adds the user's message (and the contact given with it): done, or the request's failure, or
+    // kErrorWrite when the thread's file did not take it (then nothing is stored).
     void sendMessage(const std::string& content, const std::string& contact,
                      std::function<void(Status)> completion);
     void setContact(const std::string& contact);
@@ -132,7 +134,8 @@ class FeedbackClient {
     fs::path threadFile() const;
 
   private:
-    void writeThread(const FeedbackThread& thread) const;
+    // False when the disk did not take it.
+    bool writeThread(const FeedbackThread& thread) const;
     UserSource userSource_;
     bool initialized_ = false;
     bool logEnabled_ = true;

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/Gestures.h"
+#include "Platform/UIKit/OutOfView.h"
 #include "Platform/UIKit/Pickers.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
@@ -49,8 +50,9 @@ StillReading& stillReading() {
     return reading;
 }
 
-// The views a person can see, windows from the highest level down, each in reading order.
-std::vector<ViewPtr> readVisibleViews() {
+// The views a person can see, windows from the highest level down, each in reading order; or, with
+// `scrolledAway`, the views in lists that a scroll has taken out of view instead.
+std::vector<ViewPtr> readViews(bool scrolledAway = false) {
     auto& app = Application::shared();
     app.layoutIfNeeded();
     std::vector<ViewPtr> out;
@@ -60,19 +62,26 @@ std::vector<ViewPtr> readVisibleViews() {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         found.clear();
         // Each view's clip comes down with it: visibleFrame() per view would go up its ancestors again.
-        std::function<void(const ViewPtr&, const Rect&)> walk = [&](const ViewPtr& v, const Rect& clip) {
+        std::function<void(const ViewPtr&, const Rect&, bool)> walk = [&](const ViewPtr& v, const Rect& clip,
+                                                                          bool inList) {
             for (auto& s : v->subviews()) {
                 if (!s->isShown()) continue;
                 const Rect f = s->frameInWindow().intersection(clip);
-                if (!f.isEmpty()) found.emplace_back(f, s);
-                if (s->dumpsSubviews()) walk(s, s->clipsToBounds() ? f : clip);
+                // A control beside a field's text is reached where it lies, as the field's own views are not.
+                std::vector<ViewPtr> here{s};
                 if (auto* field = dynamic_cast<TextField*>(s.get()))
-                    for (const auto& side : field->sideControls())
-                        if (const Rect g = side->frameInWindow().intersection(clip); !g.isEmpty())
-                            found.emplace_back(g, side);
+                    for (const auto& side : field->sideControls()) here.push_back(side);
+                for (const auto& view : here) {
+                    const Rect g = view == s ? f : view->frameInWindow().intersection(clip);
+                    if (!scrolledAway && !g.isEmpty()) found.emplace_back(g, view);
+                    if (scrolledAway && inList && g.isEmpty()) found.emplace_back(view->frameInWindow(), view);
+                }
+                if (s->dumpsSubviews())
+                    walk(s, s->clipsToBounds() ? f : clip,
+                         inList || (scrolledAway && std::dynamic_pointer_cast<ScrollView>(s)));
             }
         };
-        walk(*it, (*it)->frameInWindow());
+        walk(*it, (*it)->frameInWindow(), false);
         std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) {
             long ay = std::lround(a.first.y()), by = std::lround(b.first.y());
             return ay != by ? ay < by : std::lround(a.first.x()) < std::lround(b.first.x());
@@ -85,8 +94,8 @@ std::vector<ViewPtr> readVisibleViews() {
 
 std::vector<ViewPtr> visibleViews() {
     auto& still = stillReading();
-    if (!still.holds) return readVisibleViews();
-    if (!still.views) still.views = readVisibleViews();
+    if (!still.holds) return readViews();
+    if (!still.views) still.views = readViews();
     return *still.views;
 }
 
@@ -201,56 +210,14 @@ ViewPtr fieldLabelledBy(const ViewPtr& label) {
     return beside ? beside : below;
 }
 
-// What lies over a view that a tap cannot reach, and how to be rid of it: an overlay with a role as
-// the dump prints it ("<guide>", the touch's or else the first of the window above) with the buttons
-// that may close it, else the view that takes the touch.
-std::string whatCovers(const ViewPtr& hit, const WindowPtr& hitWindow, bool windowAbove) {
-    if (!hit) return "nothing that takes touches";
-    ViewPtr overlay;
-    for (auto v = hit; v; v = v->superview())
-        if (!v->role.empty()) overlay = v;
-    if (!overlay && windowAbove)
-        forEachView(hitWindow, [&](const ViewPtr& v) {
-            if (!v->role.empty() && showsInWindow(v)) overlay = v;
-            return !overlay;
-        });
-    const std::string above = windowAbove ? " of a window above" : "";
-    if (!overlay) return hit->describe() + above;
-    std::string text = "<" + overlay->role + ">" + (overlay->name.empty() ? "" : " " + overlay->name) + above;
-    std::string buttons;
-    forEachView(overlay, [&](const ViewPtr& v) {
-        auto b = std::dynamic_pointer_cast<Button>(v);
-        if (b && b->isEnabled() && showsInWindow(b))
-            buttons += (buttons.empty() ? "" : " or ") +
-                       (b->currentTitle().empty() ? b->describe() : b->currentTitle());
-        return true;
-    });
-    if (buttons.empty()) return text + ": wait for it to go (wait-gone <" + overlay->role + ">)";
-    const bool alert = overlay->role == "alert" || overlay->role == "sheet";
-    return text + ": close it first (" + (alert ? "alert " : "tap ") + buttons + ")";
-}
-
-}  // namespace
-
-bool Driver::fail(std::string message) {
-    error_ = std::move(message);
-    return false;
-}
-
-ViewPtr Driver::find(const std::string& query) {
-    if (query.empty()) return nullptr;
-    auto views = visibleViews();
+// The first of the views (each with its texts) that the query finds, as Driver::find says.
+ViewPtr firstMatch(const std::vector<ViewPtr>& views, const std::vector<std::vector<std::string>>& texts,
+                   const std::string& query) {
     auto first = [&](auto&& match) -> ViewPtr {
         for (auto& v : views)
             if (match(*v)) return v;
         return nullptr;
     };
-    // Each view's texts once: the passes below would make them four times over.
-    auto& still = stillReading();
-    std::vector<std::vector<std::string>> unheld;
-    if (!still.holds) unheld = textsOfEach(views);
-    else if (!still.texts) still.texts = textsOfEach(views);
-    const auto& texts = still.holds ? *still.texts : unheld;
     // Among views with the text, a control (or a table row) comes before a plain label.
     for (bool exact : {true, false})
         for (bool touchable : {true, false})
@@ -281,9 +248,101 @@ ViewPtr Driver::find(const std::string& query) {
     return nullptr;
 }
 
+// The views lists hold out of view that a scroll of one of them would bring into view.
+std::vector<ViewPtr> scrolledAway() {
+    auto away = readViews(true);
+    std::erase_if(away, [](const ViewPtr& v) { return revealedBy(*v) == Reveal::None; });
+    return away;
+}
+
+// Where a view out of view lies and the scroll that brings it into view: "above: scroll up".
+std::string scrollTowards(const View& view) {
+    return revealedBy(view) == Reveal::Up ? "above: scroll up" : "below: scroll down";
+}
+
+// Why nothing on the screen answers the query, and how to reach it when a scroll would: a view a list
+// holds out of view, else the lines lists hold out of view (rows not laid out have no view to find).
+std::string notShown(const std::string& query) {
+    const auto away = scrolledAway();
+    if (auto v = firstMatch(away, textsOfEach(away), query))
+        return "\"" + query + "\" is scrolled out of view " + scrollTowards(*v) + ", or scroll " + query;
+    for (auto& v : readViews()) {
+        auto list = std::dynamic_pointer_cast<ScrollView>(v);
+        if (!list) continue;
+        const auto hidden = outOfView(*list);
+        if (hidden.above == 0 && hidden.below == 0) continue;
+        std::string counts, ways;
+        if (hidden.above > 0) {
+            counts = std::to_string(hidden.above) + " more above";
+            ways = "scroll up";
+        }
+        if (hidden.below > 0) {
+            counts += (counts.empty() ? "" : " and ") + std::to_string(hidden.below) + " more below";
+            ways += (ways.empty() ? "" : " or ") + std::string("scroll down");
+        }
+        return "nothing shows \"" + query + "\"; a list holds " + counts + ": " + ways + ", or scroll " + query +
+               " to look for it";
+    }
+    return "nothing shows \"" + query + "\"";
+}
+
+// What lies over a view that a tap cannot reach, and how to be rid of it: an overlay with a role as
+// the dump prints it ("<guide>", the touch's or else the first of the window above) with the buttons
+// that may close it, else the view that takes the touch.
+std::string whatCovers(const ViewPtr& hit, const WindowPtr& hitWindow, bool windowAbove) {
+    if (!hit) return "nothing that takes touches";
+    ViewPtr overlay;
+    for (auto v = hit; v; v = v->superview())
+        if (!v->role.empty()) overlay = v;
+    if (!overlay && windowAbove)
+        forEachView(hitWindow, [&](const ViewPtr& v) {
+            if (!v->role.empty() && showsInWindow(v)) overlay = v;
+            return !overlay;
+        });
+    const std::string above = windowAbove ? " of a window above" : "";
+    if (!overlay) return hit->describe() + above;
+    std::string text = "<" + overlay->role + ">" + (overlay->name.empty() ? "" : " " + overlay->name) + above;
+    std::string buttons;
+    forEachView(overlay, [&](const ViewPtr& v) {
+        auto b = std::dynamic_pointer_cast<Button>(v);
+        if (b && b->isEnabled() && showsInWindow(b))
+            buttons += (buttons.empty() ? "" : " or ") +
+                       (b->currentTitle().empty() ? b->describe() : b->currentTitle());
+        return true;
+    });
+    if (buttons.empty()) return text + ": wait for it to go (wait-gone <" + overlay->role + ">)";
+    const bool alert = overlay->role == "alert" || overlay->role == "sheet";
+    return text + ": close it first (" + (alert ? "alert " : "tap ") + buttons + ")";
+}
+
+// Whether a wheel of the picker has a row with this title.
+bool offers(PickerView& picker, const std::string& title) {
+    for (int c = 0; c < picker.numberOfComponents(); ++c)
+        for (int r = 0; r < picker.numberOfRows(c); ++r)
+            if (picker.titleForRow(r, c) == title) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Driver::fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+}
+
+ViewPtr Driver::find(const std::string& query) {
+    if (query.empty()) return nullptr;
+    auto views = visibleViews();
+    // Each view's texts once: the passes of firstMatch would make them four times over.
+    auto& still = stillReading();
+    if (!still.holds) return firstMatch(views, textsOfEach(views), query);
+    if (!still.texts) still.texts = textsOfEach(views);
+    return firstMatch(views, *still.texts, query);
+}
+
 bool Driver::tap(const std::string& query, int taps) {
     auto v = find(query);
-    if (!v) return fail("nothing shows \"" + query + "\"");
+    if (!v) return fail(notShown(query));
     if (auto control = controlCaptionedBy(v)) v = control;
     return tapView(v, taps);
 }
@@ -391,7 +450,7 @@ bool Driver::drag(const std::vector<Point>& points, double seconds) {
 
 bool Driver::longPress(const std::string& query, double seconds) {
     auto v = find(query);
-    if (!v) return fail("nothing shows \"" + query + "\"");
+    if (!v) return fail(notShown(query));
     auto window = v->window();
     Rect f = visibleFrame(v);
     Point p = f.center();
@@ -407,7 +466,7 @@ bool Driver::longPress(const std::string& query, double seconds) {
 
 bool Driver::swipe(const std::string& query, const std::string& direction) {
     auto v = find(query);
-    if (!v) return fail("nothing shows \"" + query + "\"");
+    if (!v) return fail(notShown(query));
     return swipe(v, direction);
 }
 
@@ -428,7 +487,7 @@ bool Driver::swipe(const ViewPtr& v, const std::string& direction) {
 
 bool Driver::type(const std::string& query, const std::string& text) {
     auto v = find(query);
-    if (!v) return fail("nothing shows \"" + query + "\"");
+    if (!v) return fail(notShown(query));
     if (!dynamic_cast<TextInput*>(v.get()))
         if (auto field = fieldLabelledBy(v)) v = field;
     auto* input = dynamic_cast<TextInput*>(v.get());
@@ -470,7 +529,7 @@ bool Driver::type(const std::string& query, const std::string& text) {
 
 bool Driver::clear(const std::string& query) {
     auto v = find(query);
-    if (!v) return fail("nothing shows \"" + query + "\"");
+    if (!v) return fail(notShown(query));
     auto* input = dynamic_cast<TextInput*>(v.get());
     if (!input) return fail(v->describe() + " takes no text");
     if (!v->isFirstResponder() && !tapView(v, 1)) return false;
@@ -527,6 +586,14 @@ bool Driver::choose(const std::string& value) {
             }
         }
     }
+    // A picker scrolled out of view is turned once a scroll brings it back, as a finger would.
+    for (auto& v : scrolledAway()) {
+        const auto picker = std::dynamic_pointer_cast<PickerView>(v);
+        if (picker ? offers(*picker, value) : std::dynamic_pointer_cast<DatePicker>(v) != nullptr)
+            return fail("no picker that shows offers \"" + value + "\"; " + (picker ? "one" : "a date picker") +
+                        " is scrolled out of view " + scrollTowards(*v) +
+                        (v->name.empty() ? "" : ", or scroll " + v->name));
+    }
     return fail("no picker offers \"" + value + "\"");
 }
 
@@ -556,6 +623,21 @@ std::string Driver::alertText() {
     return alert ? dumpView(alert) : std::string();
 }
 
+std::string Driver::refusalUnderAlert(const ViewPtr& view) {
+    auto alert = topAlert();
+    if (!alert) return {};
+    if (!view) return "the screen is covered by " + whatCovers(alert, alert->window(), false);
+    const auto window = view->window();
+    const Rect f = visibleFrame(view);
+    if (!window || f.isEmpty() || view->isDescendantOf(alert.get())) return {};
+    // Where a finger aimed at the view lands, in the words of a tap that lands there.
+    WindowPtr hitWindow;
+    const auto hit =
+        Application::shared().hitTest({window->frame().x() + f.midX(), window->frame().y() + f.midY()}, &hitWindow);
+    if (!hit || !hit->isDescendantOf(alert.get())) return {};
+    return view->describe() + " is covered by " + whatCovers(hit, hitWindow, hitWindow != window);
+}
+
 bool Driver::pullToRefresh(const std::string& query) {
     std::shared_ptr<ScrollView> scroll;
     if (!query.empty()) {
@@ -576,11 +658,17 @@ bool Driver::goBack() {
     app.layoutIfNeeded();
     // The back button when one shows: the bar's, or one a screen draws in its own bar.
     // A covered one (a screen's own bar under the navigation bar) is passed over: tapView refuses it
-    // before it touches anything.
-    for (auto& v : visibleViews())
-        if (v->name == "back" && std::dynamic_pointer_cast<Control>(v) && tapView(v, 1)) return true;
+    // before it touches anything. Why the first was refused says why nothing went back, if nothing
+    // did: a pop-up over the screen takes the edge swipe too.
+    std::string refused;
+    for (auto& v : visibleViews()) {
+        if (v->name != "back" || !std::dynamic_pointer_cast<Control>(v)) continue;
+        if (tapView(v, 1)) return true;
+        if (refused.empty()) refused = error_;
+    }
+    const auto failBack = [&](std::string why) { return fail(refused.empty() ? std::move(why) : refused); };
     auto key = app.keyWindow();
-    if (!key || !key->rootViewController()) return fail("no screen to go back from");
+    if (!key || !key->rootViewController()) return failBack("no screen to go back from");
     auto before = key->rootViewController()->visibleViewController();
     // A swipe that nothing would take as going back would land on whatever lies under the finger
     // (a row of a list): no back button and no swipe back is no way back.
@@ -597,8 +685,7 @@ bool Driver::goBack() {
     Point o = key->frame().origin;
     drag({o.x + 5, o.y + b.height() / 2}, {o.x + b.width() * 0.7, o.y + b.height() / 2}, 10, 0.3);
     settle();
-    if (key->rootViewController()->visibleViewController() == before)
-        return fail("the screen did not go back");
+    if (key->rootViewController()->visibleViewController() == before) return failBack("the screen did not go back");
     return true;
 }
 

@@ -89,6 +89,11 @@ class Driver {
     bool pressAlert(const std::string& button);
     // The topmost alert's texts, one per line (title, message, buttons), or empty.
     std::string alertText();
+    // An alert is modal: while one (or a sheet) is up, an act on the screen under it is refused as a
+    // tap there is, "VIEW is covered by <alert>: close it first (alert 确定)", with "the screen" for
+    // an act on the screen as a whole (no view given). Empty when no alert is up, or when a finger aimed
+    // at the view lands on the alert's own controls or on something over the alert.
+    std::string refusalUnderAlert(const ViewPtr& view = nullptr);
     // Pulls the first visible table (or the one found by the query) down until it refreshes.
     bool pullToRefresh(const std::string& query = {});
 

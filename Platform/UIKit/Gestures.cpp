@@ -52,12 +52,14 @@ bool GestureRecognizer::setState(State s) {
         }
     }
     state_ = s;
-    if (s == State::Began || s == State::Changed || s == State::Ended || s == State::Cancelled) {
-        auto keep = shared_from_this();
-        auto targets = targets_;
-        for (auto& t : targets) t(*this);
-    }
+    if (s == State::Began || s == State::Changed || s == State::Ended || s == State::Cancelled) sendActions();
     return true;
+}
+
+void GestureRecognizer::sendActions() {
+    auto keep = shared_from_this();
+    auto targets = targets_;
+    for (auto& t : targets) t(*this);
 }
 
 // --- Tap -------------------------------------------------------------------------------------
@@ -65,21 +67,35 @@ bool GestureRecognizer::setState(State s) {
 void TapGestureRecognizer::touchesBegan(const Touches& t) {
     last_ = t.front();
     start_ = last_.windowLocation;
+    // A touch that goes on no run it saw starts its count afresh.
+    if (last_.tapCount != seen_ + 1) counted_ = last_.tapCount - 1;
+    seen_ = last_.tapCount;
 }
 
 void TapGestureRecognizer::touchesMoved(const Touches& t) {
     last_ = t.front();
-    if (distance(start_, last_.windowLocation) > kMoveSlop) fail();
+    if (distance(start_, last_.windowLocation) > kMoveSlop) failRun();
 }
 
 void TapGestureRecognizer::touchesEnded(const Touches& t) {
     last_ = t.front();
     if (state() != State::Possible) return;
-    if (distance(start_, last_.windowLocation) > kMoveSlop) return fail();
-    if (last_.tapCount == numberOfTapsRequired)
-        setState(State::Ended);
-    else if (last_.tapCount > numberOfTapsRequired)
-        fail();
+    if (distance(start_, last_.windowLocation) > kMoveSlop) return failRun();
+    if (seen_ - counted_ < numberOfTapsRequired) return;
+    counted_ = seen_;
+    setState(State::Ended);
+}
+
+void TapGestureRecognizer::failRun() {
+    counted_ = seen_;
+    fail();
+}
+
+void TapGestureRecognizer::sendActions() {
+    if (!holdsItsWork) return GestureRecognizer::sendActions();
+    // Its last tap's request or screen is still out: this tap is the same wish.
+    if (work_.busy()) return;
+    work_.run([&] { GestureRecognizer::sendActions(); });
 }
 
 // --- Long press ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Foundation/TapWork.h"
 #include "Platform/UIKit/View.h"
 
 namespace platform::ui {
@@ -74,6 +75,8 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
     // Moves to a new state; beginning (Began, or Ended straight from Possible) asks the delegate,
     // the view and the window's arbiter first. Returns false when the recogniser failed instead.
     bool setState(State s);
+    // Calls the targets with the recogniser's state.
+    virtual void sendActions();
     Touch last_;
 
   private:
@@ -84,16 +87,30 @@ class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer>
 };
 using GestureRecognizerPtr = std::shared_ptr<GestureRecognizer>;
 
+// Counts the taps of a quick run from the one after the last it took, so that one of a single tap
+// takes each tap of a double tap. Its targets run as its tap's work, as a button's actions do
+// (`platform::tap_work`): while work started by its last tap is out (a request, a screen moving
+// in), a tap is taken and does nothing.
 class TapGestureRecognizer : public GestureRecognizer {
   public:
     int numberOfTapsRequired = 1;
     int numberOfTouchesRequired = 1;
+    // Off for a tap that starts no work of its own and must act on every tap (one that ends editing).
+    bool holdsItsWork = true;
     void touchesBegan(const Touches&) override;
     void touchesMoved(const Touches&) override;
     void touchesEnded(const Touches&) override;
 
+  protected:
+    void sendActions() override;
+
   private:
+    void failRun();
+    // Its run's taps already counted: those up to the last it took or failed on.
+    int counted_ = 0;
+    int seen_ = 0;  // the tap count of its last touch
     Point start_;
+    platform::tap_work::Holder work_;
 };
 
 class LongPressGestureRecognizer : public GestureRecognizer {

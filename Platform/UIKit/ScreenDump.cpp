@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "Platform/UIKit/Alerts.h"
 #include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/OutOfView.h"
 #include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/ViewController.h"
 
@@ -91,8 +93,10 @@ class Bars {
     std::map<const View*, std::size_t> listEnds_;  // the last drawing place within each list
 };
 
+// The items of a view's subviews within `clip`; a list's rows within `rows` when given, else within
+// the part of the clip no bar in front of the list hides.
 void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order,
-             const Bars* bars);
+             const Bars* bars, const std::optional<Rect>& rows = std::nullopt);
 
 // A label and the value beside it read as one line ("门：" "已关闭"): texts next to each other on
 // the same row are joined, in reading order.
@@ -120,13 +124,13 @@ bool isCell(const View& v) {
     return dynamic_cast<const TableViewCell*>(&v) != nullptr;
 }
 
-// A row shows when part of its cell lies in the clip out from under the bars in front of its list,
-// and, when only part of it is in view, something it holds shows there besides its accessory mark
-// (which runs the cell's whole height): one whose texts lie out of view would print a bare "-", and
-// counts among the rows out of view instead. What shows of a row is what a finger can reach.
-bool rowShows(const View& table, const View& cell, const Rect& clip, const Bars* bars) {
+// A row shows when part of its cell lies in `area` (what of the list is in view, out from under the
+// bars in front of it), and, when only part of it is in view, something it holds shows there besides
+// its accessory mark (which runs the cell's whole height): one whose texts lie out of view would print
+// a bare "-", and counts among what is out of view instead. What shows of a row is what a finger can
+// reach.
+bool rowShows(const View& cell, const Rect& area, const Bars* bars) {
     if (!cell.isShown()) return false;
-    const Rect area = bars ? bars->uncovered(table, clip) : clip;
     const Rect frame = cell.frameInWindow();
     const Rect inView = frame.intersection(area);
     if (inView.isEmpty() || inView.height() < 0.5) return false;
@@ -139,26 +143,100 @@ bool rowShows(const View& table, const View& cell, const Rect& clip, const Bars*
                        [&mark](const Item& it) { return it.lines.size() != 1 || it.lines[0] != mark; });
 }
 
-// The table's rows that do not show, before and after the part that does.
-std::pair<int, int> rowsOutOfView(const TableView& constTable, const Rect& clip, const Bars* bars) {
-    auto& table = const_cast<TableView&>(constTable);
-    std::vector<IndexPath> shown;
-    for (auto& s : table.subviews())
-        if (isCell(*s) && rowShows(table, *s, clip, bars))
-            if (auto p = table.indexPathForCell(static_cast<const TableViewCell*>(s.get()))) shown.push_back(*p);
-    const Rect frame = table.frameInWindow();
-    const Rect visible = frame.intersection(clip);
-    const double middle = visible.isEmpty() ? frame.midY() : visible.midY();
-    int above = 0, below = 0;
-    for (int section = 0; section < table.numberOfSections(); ++section)
-        for (int row = 0; row < table.numberOfRows(section); ++row) {
+// The part of `clip` where a list's rows show: what the bars in front of it leave.
+Rect rowArea(const View& list, const Rect& clip, const Bars* bars) {
+    return bars && dynamic_cast<const TableView*>(&list) ? bars->uncovered(list, clip) : clip;
+}
+
+// What a list says of itself: "(3 more above)", "(more below)" for the rest of a line cut off.
+std::string markerLine(int count, bool part, const char* where) {
+    if (count > 0) return "(" + std::to_string(count) + " more " + where + ")";
+    return part ? std::string("(more ") + where + ")" : std::string();
+}
+
+bool isMarkerLine(const std::string& line) {
+    const auto text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    const auto endsWith = [&text](std::string_view end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    return !text.empty() && text.front() == '(' && (endsWith("more above)") || endsWith("more below)"));
+}
+
+// The lines the items print, less what lists among them say of themselves.
+std::vector<std::string> linesOf(const std::vector<Item>& items) {
+    std::vector<std::string> lines;
+    for (auto& it : items)
+        for (auto& l : it.lines)
+            if (!isMarkerLine(l)) lines.push_back(l);
+    return lines;
+}
+
+// The lines a list's content prints within `clip`, its rows within `rows`.
+std::vector<std::string> linesWithin(const View& list, const Rect& clip, const Rect& rows, const Bars* bars) {
+    std::vector<Item> items;
+    std::size_t order = 0;
+    collect(list, clip, items, order, bars, rows);
+    sortItems(items);
+    joinRows(items);
+    return linesOf(items);
+}
+
+// An area reaching further up and down.
+Rect reaching(const Rect& area, double up, double down) {
+    return {area.x(), area.y() - up, area.width(), area.height() + up + down};
+}
+
+// What a scroll of the list brings into view: `clip` is what the window and the views around it leave
+// in view of it, its own frame too when it clips; `shown` the lines it prints there, when known. A
+// scroll of the whole way up moves its content down by the room above it, so the content that moves
+// into view is what shows in the area reaching that much further up (and so down): the lines it
+// adds, and the rows beyond the list's bounds, which have no cell and are told by their place.
+OutOfView outOfView(const ScrollView& list, const Rect& clip, const Bars* bars,
+                    const std::vector<std::string>* shown) {
+    OutOfView out;
+    if (!list.scrollEnabled || clip.isEmpty()) return out;
+    const double y = list.contentOffset().y;
+    const double up = std::max(0.0, y - scrollTop(list)), down = std::max(0.0, scrollEnd(list) - y);
+    if (up < 0.5 && down < 0.5) return out;
+    const Rect rows = rowArea(list, clip, bars);
+    const auto now = shown ? *shown : linesWithin(list, clip, rows, bars);
+    const auto reveal = [&](double above, double below, int& count, bool& part) {
+        if (above + below < 0.5) return;
+        const auto then = linesWithin(list, reaching(clip, above, below), reaching(rows, above, below), bars);
+        count = std::max(0, static_cast<int>(then.size()) - static_cast<int>(now.size()));
+        part = count == 0 && then != now;
+    };
+    reveal(up, 0, out.above, out.partAbove);
+    reveal(0, down, out.below, out.partBelow);
+    // A drag to the end of a long list loads its next page, though its footer prints nothing.
+    auto more = list.refreshControl(RefreshControl::Edge::Bottom);
+    if (more && more->isEnabled() && !more->isHidden() && !more->isRefreshing() && down >= 0.5 &&
+        list.contentInset.top + list.contentSize().height > list.bounds().height())
+        out.partBelow = out.partBelow || out.below == 0;
+    auto* table = dynamic_cast<const TableView*>(&list);
+    if (!table) return out;
+    auto& t = const_cast<TableView&>(*table);
+    const Rect frame = list.frameInWindow();
+    for (int section = 0; section < t.numberOfSections(); ++section)
+        for (int row = 0; row < t.numberOfRows(section); ++row) {
             const IndexPath p{section, row};
-            if (std::find(shown.begin(), shown.end(), p) != shown.end()) continue;
-            const Rect r = table.rectForRow(p);
-            const double y = frame.y() - table.contentOffset().y + r.midY();
-            ++(y < middle ? above : below);
+            const Rect r = t.rectForRow(p);
+            if (r.height() < 0.5 || t.cellForRow(p)) continue;
+            const double top = frame.y() - y + r.minY(), bottom = top + r.height();
+            if (bottom <= rows.minY() + 0.5 && bottom > rows.minY() - up + 0.5) ++out.above;
+            if (top >= rows.maxY() - 0.5 && top < rows.maxY() + down - 0.5) ++out.below;
         }
-    return {above, below};
+    return out;
+}
+
+// What the dump passes down to a view's subviews as their clip: the window, cut by every view around
+// it that clips, and by itself when it clips.
+Rect clipWithin(const View& view) {
+    auto window = view.window();
+    Rect clip = window ? window->bounds() : view.frameInWindow();
+    for (auto up = view.superview(); up && up->superview(); up = up->superview())
+        if (up->clipsToBounds()) clip = clip.intersection(up->frameInWindow());
+    return view.clipsToBounds() ? clip.intersection(view.frameInWindow()) : clip;
 }
 
 // A line break in a text (a two-line label) prints as \n, so that the print keeps one line a view.
@@ -177,11 +255,19 @@ void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_
     if (v.dumpsSubviews()) collect(v, inner, kids, order, bars);
     sortItems(kids);
     joinRows(kids);
-    // A list says how many of its rows are scrolled out of view.
-    if (auto* table = dynamic_cast<const TableView*>(&v); table && onScreen) {
-        auto [above, below] = rowsOutOfView(*table, inner, bars);
-        if (above > 0) kids.insert(kids.begin(), Item{f, {"(" + std::to_string(above) + " more above)"}, order++});
-        if (below > 0) kids.push_back(Item{f, {"(" + std::to_string(below) + " more below)"}, order++});
+    // A list says what a scroll of it would bring into view, at its top and at its bottom.
+    if (auto* list = dynamic_cast<const ScrollView*>(&v); list && onScreen) {
+        const auto shown = linesOf(kids);
+        const auto hidden = outOfView(*list, inner, bars, &shown);
+        double top = f.intersection(clip).minY(), bottom = f.intersection(clip).maxY();
+        for (auto& k : kids) {
+            top = std::min(top, k.frame.minY());
+            bottom = std::max(bottom, k.frame.minY());
+        }
+        if (auto above = markerLine(hidden.above, hidden.partAbove, "above"); !above.empty())
+            kids.insert(kids.begin(), Item{{f.x(), top - 1, f.width(), 0}, {above}, order++});
+        if (auto below = markerLine(hidden.below, hidden.partBelow, "below"); !below.empty())
+            kids.push_back(Item{{f.x(), bottom + 1, f.width(), 0}, {below}, order++});
     }
     std::string line = onScreen ? oneLine(v.dumpLine()) : std::string();
     auto style = v.dumpStyle();
@@ -219,10 +305,11 @@ void itemsOf(const View& v, const Rect& clip, std::vector<Item>& out, std::size_
 }
 
 void collect(const View& parent, const Rect& clip, std::vector<Item>& out, std::size_t& order,
-             const Bars* bars) {
+             const Bars* bars, const std::optional<Rect>& rows) {
     const bool list = dynamic_cast<const TableView*>(&parent) != nullptr;
+    const Rect area = rows ? *rows : list ? rowArea(parent, clip, bars) : clip;
     for (auto& s : parent.subviews())
-        if (s->isShown() && !(list && isCell(*s) && !rowShows(parent, *s, clip, bars)))
+        if (s->isShown() && !(list && isCell(*s) && !rowShows(*s, area, bars)))
             itemsOf(*s, clip, out, order, bars);
 }
 
@@ -299,7 +386,10 @@ std::span<const DumpMarker> dumpLegend() {
         {"table", "a list; its rows follow"},
         {"- ROW", "a row of a list and what it holds; * instead of -: the selected row"},
         {">", "a row's arrow: it opens something; ✓ a checkmark, (i) a details button"},
-        {"(N more below)", "rows of the list out of view, or above: scroll down|up or scroll TEXT"},
+        {"(N more below)", "lines a scroll of the list brings into view (rows, its header), or above: "
+                           "scroll down|up or scroll TEXT"},
+        {"(more below)", "more, no whole line: the rest of one cut off at the list's edge, or rows a drag to "
+                         "its end loads; or above: scroll down|up"},
         {"(refreshing)", "a list reloading after a pull"},
         {"(spinning)", "an activity spinner: something is under way"},
         {"(disabled)", "a control (a text field too) or row that takes no touch, or whose title is greyed"},
@@ -316,6 +406,38 @@ std::span<const DumpMarker> dumpLegend() {
         {"<guide>", "a guide over the whole screen: its button closes it"},
     };
     return kLegend;
+}
+
+double scrollTop(const ScrollView& list) {
+    return -list.contentInset.top;
+}
+
+double scrollEnd(const ScrollView& list) {
+    return std::max(list.contentSize().height + list.contentInset.bottom - list.bounds().height(), scrollTop(list));
+}
+
+OutOfView outOfView(const ScrollView& list) {
+    auto window = list.window();
+    if (!window) return {};
+    const Bars bars(*window);
+    return outOfView(list, clipWithin(list), &bars, nullptr);
+}
+
+Reveal revealedBy(const View& view) {
+    const Rect f = view.frameInWindow();
+    for (auto up = view.superview(); up; up = up->superview()) {
+        auto* list = dynamic_cast<const ScrollView*>(up.get());
+        if (!list || !list->scrollEnabled) continue;
+        const Rect clip = clipWithin(*list);
+        if (clip.isEmpty() || f.intersects(clip)) continue;
+        const double y = list->contentOffset().y;
+        if (f.maxY() <= clip.minY() + 0.5)
+            return f.maxY() > clip.minY() - (y - scrollTop(*list)) + 0.5 ? Reveal::Up : Reveal::None;
+        if (f.minY() >= clip.maxY() - 0.5)
+            return f.minY() < clip.maxY() + (scrollEnd(*list) - y) - 0.5 ? Reveal::Down : Reveal::None;
+        return Reveal::None;
+    }
+    return Reveal::None;
 }
 
 Rect uncoveredInList(const View& view, const Rect& area) {

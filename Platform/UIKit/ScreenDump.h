@@ -26,9 +26,9 @@
 // with secure text masked, switches on or off, segments, rows "-" or "*" selected, "(disabled)" when
 // they take no touch or their title is greyed, images only when they are marked as telling something);
 // texts side by side on one row print as one line ("门：" "已关闭"); views with a role are groups;
-// hidden, fully transparent and off-window views are left out; a table counts its rows scrolled out
-// of view, above and below the ones that show, a row partly in view among them when none of what it
-// holds shows.
+// hidden, fully transparent and off-window views are left out; a list counts the lines a scroll of it
+// would bring into view, above and below what shows (OutOfView.h), a row partly in view among them
+// when none of what it holds shows.
 
 #include <span>
 #include <string>

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Registry.h"
 
@@ -65,10 +66,9 @@ void WebImageCache::store(const std::string& url, const ImagePtr& image) {
     if (ec) fs::remove(temp, ec);
 }
 
-void WebImageCache::clear() {
+bool WebImageCache::clear() {
     memory_.clear();
-    std::error_code ec;
-    fs::remove_all(directory(), ec);
+    return removeAll(directory());
 }
 
 // --- Downloads ------------------------------------------------------------------------------

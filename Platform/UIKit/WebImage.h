@@ -34,8 +34,8 @@ class WebImageCache {
     // Keeps a decoded image (its bytes go to the disk).
     void store(const std::string& url, const ImagePtr& image);
     void clearMemory() { memory_.clear(); }
-    // Memory and disk.
-    void clear();
+    // Memory and disk; false when the disk kept the files.
+    bool clear();
 
     static std::filesystem::path directory();
     // The file name of a URL: the hexadecimal SHA-256 of its text.

@@ -2,12 +2,16 @@
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/PhoneClock.h"
 #include "Platform/Foundation/Registry.h"
@@ -44,7 +48,7 @@ std::vector<fs::path> DDFileLogger::sortedLogFilePaths() const {
     std::vector<fs::path> files;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(directory_, ec)) {
-        if (entry.path().extension() == ".log") files.push_back(entry.path());
+        if (entry.path().extension() == ".log" && !sink_->spares(entry.path())) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end(), std::greater<>());
     return files;
@@ -83,23 +87,46 @@ std::filesystem::path DDLoggerHelper::logsDirectory() {
     return platform::Paths::home() / "Library" / "Caches" / "Logs";
 }
 
-bool DDLoggerHelper::removeLogFolder() {
-    if (!fileLogger_) return false;
+bool DDLoggerHelper::removeLogFolder(bool keepNamed) {
     fileLogger_->waitForWrites();
-    std::error_code ec;
-    if (fs::exists(fileLogger_->logsDirectory(), ec)) {
-        fs::remove_all(fileLogger_->logsDirectory(), ec);
-        if (ec) write("移除上传日志文件:" + ec.message(), true);
+    auto& sink = *fileLogger_->sink_;
+    const auto& folder = fileLogger_->logsDirectory();
+    bool removed = true;
+    if (keepNamed) {
+        std::error_code ec;
+        std::vector<fs::path> others;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (!sink.spares(entry.path())) others.push_back(entry.path());
+        for (const auto& other : others) removed = platform::removeAll(other) && removed;
+    } else {
+        sink.forgetSpared();
+        removed = platform::removeAll(folder);
     }
-    return true;
+    if (!removed) write("移除上传日志文件:" + std::string(std::strerror(errno)), true);
+    return removed;
 }
 
 void DDLoggerHelper::clearlogFile() {
-    if (removeLogFolder()) fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
+    if (!fileLogger_) return;
+    removeLogFolder();
+    fileLogger_->rollLogFile([] { std::fputs("测试roll log file \n", stdout); });
 }
 
-void DDLoggerHelper::startNewLog() {
-    if (removeLogFolder()) fileLogger_->rollLogFile();
+bool DDLoggerHelper::startNewLog() {
+    if (!fileLogger_) return true;
+    const bool removed = removeLogFolder();
+    fileLogger_->rollLogFile();
+    return removed;
+}
+
+void DDLoggerHelper::startNewLogForSignIn() {
+    if (!fileLogger_) return;
+    removeLogFolder(true);
+    fileLogger_->rollLogFile();
+}
+
+void DDLoggerHelper::keepNamedFile(const fs::path& file) {
+    if (fileLogger_) fileLogger_->sink_->spare(file);
 }
 
 std::string DDLoggerHelper::lineForMessage(const std::string& message) {
@@ -118,6 +145,19 @@ void DDLoggerHelper::write(const std::string& message, bool warning) {
     helper->fileLogger_->logger_->log(when, spdlog::source_loc{},
                                       warning ? spdlog::level::warn : spdlog::level::info,
                                       lineForMessage(message));
+}
+
+std::shared_ptr<spdlog::sinks::sink> DDLoggerHelper::librarySink() {
+    class LibrarySink : public spdlog::sinks::base_sink<std::mutex> {
+      protected:
+        void sink_it_(const spdlog::details::log_msg& msg) override {
+            write(std::string(msg.logger_name.data(), msg.logger_name.size()) + ": " +
+                      std::string(msg.payload.data(), msg.payload.size()),
+                  msg.level >= spdlog::level::warn);
+        }
+        void flush_() override {}
+    };
+    return std::make_shared<LibrarySink>();
 }
 
 void DDLoggerHelper::logForActionStartWithMainActionMessage(const std::string& action,

@@ -19,6 +19,9 @@ class logger;
 namespace details {
 class thread_pool;
 }
+namespace sinks {
+class sink;
+}
 }  // namespace spdlog
 
 class IntervalRollingSink;
@@ -35,7 +38,7 @@ class DDFileLogger {
     ~DDFileLogger();
 
     const platform::fs::path& logsDirectory() const { return directory_; }
-    // The log files, newest first.
+    // The log files, newest first; not one kept for a message (DDLoggerHelper::keepNamedFile).
     std::vector<platform::fs::path> sortedLogFilePaths() const;
     // The file the lines handed over so far went to, once they are written; none when the next
     // line starts a new one.
@@ -64,12 +67,23 @@ class DDLoggerHelper {
     // Deletes the log folder and starts a new file.
     void clearlogFile();
     // The same, without a word on the console: at a session's start and end, so that the log holds
-    // only the lines of the session in force (a phone may change hands between sessions).
-    void startNewLog();
+    // only the lines of the session in force (a phone may change hands between sessions). False when
+    // the old lines stayed on the disk.
+    bool startNewLog();
+    // A sign-in typed starts the log afresh, but for a file a message has named (keepNamedFile).
+    void startNewLogForSignIn();
+    // Keeps a log file a message named (a request's failure at start-up, told beside the screen)
+    // there to be read: the rolls and a sign-in's fresh start pass over it. Never uploaded, it goes
+    // with the rest when a session in force ends, whose lines it may hold, or with the next process's
+    // first fresh start.
+    void keepNamedFile(const platform::fs::path& file);
     std::shared_ptr<DDFileLogger> fileLogger() const { return fileLogger_; }
 
     // A plain line of the message.
     static void logDebug(const std::string& message) { write(message); }
+    // Where the libraries' lines go in the program (platform::library_log::sendTo): lines of this log,
+    // "libcurl: ...", dropped while no file logger takes lines.
+    static std::shared_ptr<spdlog::sinks::sink> librarySink();
     static void logForActionStartWithMainActionMessage(const std::string& action, const std::string& detail);
     static void logForActionEndWithMainActionMessage(const std::string& action, const std::string& detail);
     static void logForSuccessWithMainActionMessage(const std::string& action, const std::string& detail);
@@ -107,7 +121,8 @@ class DDLoggerHelper {
 
   private:
     static void write(const std::string& message, bool warning = false);
-    // Deletes the log folder once every line handed over is written; false without a file logger.
-    bool removeLogFolder();
+    // Deletes the log folder once every line handed over is written (a file logger is set up), or only
+    // the files not kept for a message (`keepNamed`); false when something stayed.
+    bool removeLogFolder(bool keepNamed = false);
     std::shared_ptr<DDFileLogger> fileLogger_;
 };

@@ -28,6 +28,21 @@ fs::path IntervalRollingSink::currentFile() {
     return file_.filename();
 }
 
+void IntervalRollingSink::spare(const fs::path& file) {
+    std::lock_guard lock(mutex_);
+    if (std::find(spared_.begin(), spared_.end(), file) == spared_.end()) spared_.push_back(file);
+}
+
+void IntervalRollingSink::forgetSpared() {
+    std::lock_guard lock(mutex_);
+    spared_.clear();
+}
+
+bool IntervalRollingSink::spares(const fs::path& file) {
+    std::lock_guard lock(mutex_);
+    return std::find(spared_.begin(), spared_.end(), file) != spared_.end();
+}
+
 void IntervalRollingSink::sink_it_(const spdlog::details::log_msg& msg) {
     if (!open_ && !rollRequested_) resumeNewestFile(msg.time);
     if (!open_ || rollRequested_ || msg.time - opened_ >= interval_ || !fs::exists(file_.filename())) {
@@ -122,6 +137,7 @@ void IntervalRollingSink::removeOldFiles() {
     const fs::path current = file_.filename();
     int kept = 0;
     for (const auto& f : files) {
+        if (std::find(spared_.begin(), spared_.end(), f) != spared_.end()) continue;
         if (f == current || kept < maxFiles_ - 1) {
             if (f != current) ++kept;
             continue;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class IntervalRollingSink : public spdlog::sinks::base_sink<std::mutex> {
   public:
@@ -26,6 +27,10 @@ class IntervalRollingSink : public spdlog::sinks::base_sink<std::mutex> {
     void waitForFlushAfter(std::uint64_t count);
     // The file the next line goes to; none when that line starts a new one.
     std::filesystem::path currentFile();
+    // Spares the file from the removal of old files (one a message named), until forgetSpared().
+    void spare(const std::filesystem::path& file);
+    void forgetSpared();
+    bool spares(const std::filesystem::path& file);
 
   protected:
     void sink_it_(const spdlog::details::log_msg& msg) override;
@@ -46,6 +51,7 @@ class IntervalRollingSink : public spdlog::sinks::base_sink<std::mutex> {
     static constexpr const char* kNameSuffix = ".log";
 
     std::filesystem::path directory_;
+    std::vector<std::filesystem::path> spared_;
     std::chrono::microseconds interval_;
     int maxFiles_;
     spdlog::details::file_helper file_;

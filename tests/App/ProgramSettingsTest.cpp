@@ -46,6 +46,13 @@ TEST_F(ProgramSettingsTest, AFileLineThatIsNoKnownSettingIsRefusedAndSetsNothing
          "keep one locale line"},
         {"a bundle fact", "bundle.CFBundleDisplayName = 岚启", "", ""},
         {"quotes inside a value", "serviceAccountName = the \"lock\" desk", "", ""},
+        // It was kept in the value, and then judged as a blank or a control character in it.
+        {"a comment after the value", "serviceBaseURL = https://locks.example.test/ # the test desk",
+         "line 2: the value of serviceBaseURL ends in a comment (# the test desk)",
+         "comments go on a line of their own: serviceBaseURL = https://locks.example.test/"},
+        {"a comment after a folder", "home = /tmp/x\t# mine", "the value of home ends in a comment (# mine)",
+         "home = /tmp/x"},
+        {"a # inside a value", "bundle.CFBundleDisplayName = 门锁#2", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,6 +70,16 @@ TEST_F(ProgramSettingsTest, AFileLineThatIsNoKnownSettingIsRefusedAndSetsNothing
         EXPECT_NE(refused.remedy.find(c.remedy), std::string::npos) << said(refused);
         EXPECT_FALSE(settings.has("locale")) << "a refused file sets nothing";
     }
+}
+
+// A file some editors begin with a byte-order mark: its first key is the key, not the mark and the key.
+TEST_F(ProgramSettingsTest, AByteOrderMarkAtTheStartOfTheFileIsPassedOver) {
+    Settings settings;
+    const auto file = write("lockapp.settings", "\xEF\xBB\xBFlocale = en_US\nbundleName = 岚启\n");
+    const auto refused = program_settings::loadFile(file, settings);
+    EXPECT_FALSE(refused) << said(refused);
+    EXPECT_EQ(settings.get("locale"), "en_US");
+    EXPECT_EQ(settings.get("bundleName"), "岚启");
 }
 
 // A relative caFile or home is the one beside the settings, wherever lockapp was started from: a home

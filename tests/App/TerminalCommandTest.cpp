@@ -59,6 +59,33 @@ TEST(TerminalCommandTest, ParsesEveryCommand) {
     }
 }
 
+// A last word refused outside double quotes says the field is to refuse the text; quoted, or the
+// text's only word, it is typed.
+TEST(TerminalCommandTest, TypeTakesTheRefusalTheLineExpects) {
+    const struct {
+        const char* line;
+        const char* text;
+        bool refusal;
+    } cases[] = {
+        {"type nameTextField 六 refused", "六", true},
+        {"type nameTextField 一 二\trefused", "一 二", true},
+        {"type nameTextField \"一 refused\"", "一 refused", false},
+        {"type nameTextField \"一 refused\" refused", "一 refused", true},
+        {"type nameTextField refused", "refused", false},
+        {"type nameTextField refused refused", "refused", true},
+        {"type nameTextField 六refused", "六refused", false},
+        {"type nameTextField 六 refused.", "六 refused.", false},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseTerminalCommand(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->target, "nameTextField") << c.line;
+        EXPECT_EQ(parsed.command->text, c.text) << c.line;
+        EXPECT_EQ(parsed.command->refusal, c.refusal) << c.line;
+    }
+    EXPECT_FALSE(parseTerminalCommand("type nameTextField \"\" refused").command);
+}
+
 TEST(TerminalCommandTest, OpenTakesAClassAndItsOptions) {
     struct OpenCase {
         const char* line;
@@ -220,6 +247,9 @@ TEST(TerminalCommandTest, TheSwitchesTakeTheirValuesAndRefuseOthers) {
           Case{"service paths", Kind::Service, "paths", nullptr},
           Case{"network off", Kind::Network, "off", nullptr},
           Case{"network on", Kind::Network, "on", nullptr},
+          Case{"disk full", Kind::Disk, "full", nullptr},
+          Case{"disk unwritable", Kind::Disk, "unwritable", nullptr},
+          Case{"disk ok", Kind::Disk, "ok", nullptr},
           Case{"long-press 删除门锁", Kind::LongPress, "", nullptr}}) {
         auto parsed = parseTerminalCommand(c.line);
         ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;

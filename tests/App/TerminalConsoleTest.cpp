@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <sstream>
 #include <thread>
 
@@ -196,6 +197,17 @@ TEST_F(TerminalConsoleTest, ALineMayComeInPieces) {
     EXPECT_NE(out.str().find("> tap 登录\n"), std::string::npos);
 }
 
+// A script some editors begin with a byte-order mark: its first line is the command, not the mark and
+// the command.
+TEST_F(TerminalConsoleTest, AByteOrderMarkAtTheStartOfAScriptIsPassedOver) {
+    makeConsole("marked.lockapp");
+    type("\xEF\xBB\xBFtap 登录\nshow\n");
+    closeInput();
+    EXPECT_EQ(console->run(), 0) << err.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    EXPECT_NE(out.str().find("> tap 登录\n"), std::string::npos) << out.str();
+}
+
 TEST_F(TerminalConsoleTest, QuitEndsTheRunAndTheLinesAfterItAreNotRun) {
     makeConsole("quit.lockapp");
     type("show\nquit\ntap 登录\n");
@@ -307,7 +319,10 @@ TEST_F(TerminalConsoleTest, CtrlCEndsTheWaitAndTwiceAtThePromptEndsTheRun) {
     ASSERT_EQ(::pipe2(interrupts, O_NONBLOCK), 0);
     makeConsole({}, interrupts[0]);
     console->start();
-    const auto pressCtrlC = [&] { ASSERT_EQ(::write(interrupts[1], "\1", 1), 1); };
+    const auto pressCtrlC = [&] {
+        const char byte = SIGINT;
+        ASSERT_EQ(::write(interrupts[1], &byte, 1), 1);
+    };
     loop().postAfter(2, pressCtrlC);
     const auto started = loop().now();
     type("wait 30\n");
@@ -326,6 +341,36 @@ TEST_F(TerminalConsoleTest, CtrlCEndsTheWaitAndTwiceAtThePromptEndsTheRun) {
     EXPECT_EQ(console->status(), 0);
     ::close(interrupts[0]);
     ::close(interrupts[1]);
+}
+
+// A signal that ends the program (a closed terminal, a kill, Ctrl-C when no one types at a prompt) ends
+// the wait under way and the run at once, with the lines after it not run: main then removes the demo's
+// folders and ends by that signal.
+TEST_F(TerminalConsoleTest, ASignalThatEndsTheProgramEndsTheRunAtOnce) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        int signals[2];
+        ASSERT_EQ(::pipe2(signals, O_NONBLOCK), 0);
+        makeConsole("long.lockapp", signals[0]);
+        console->start();
+        loop().postAfter(2, [&] {
+            const char byte = static_cast<char>(signal);
+            ASSERT_EQ(::write(signals[1], &byte, 1), 1);
+        });
+        const auto started = loop().now();
+        type("wait 30\ntap 登录\n");
+        for (int i = 0; i < 20 && !console->finished(); ++i) console->turn();
+        EXPECT_TRUE(console->finished());
+        EXPECT_EQ(console->status(), 128 + signal);
+        EXPECT_LT(loop().now() - started, 3 * platform::kMicrosPerSecond);
+        EXPECT_EQ(out.str().find("> tap"), std::string::npos) << out.str();
+        EXPECT_EQ(err.str().find("interrupted"), std::string::npos) << err.str();
+        console.reset();
+        ::close(signals[0]);
+        ::close(signals[1]);
+        out.str({});
+        err.str({});
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "App/TerminalEcho.h"
 #include "App/TerminalSession.h"
 #include "Classes/Ble/BleCoreService.h"
+#include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Screens/BaseViewController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Screens/StandInScreens.h"
@@ -101,6 +102,14 @@ class TerminalSessionTest : public testing_support::LockAppTest {
         window->makeKeyAndVisible();
         session.driver().settle();
     }
+    // The request log started, and every request failing below the service with that cause.
+    static void logAndFailEveryRequest(int code, const std::string& cause) {
+        DDLoggerHelper::shareHelper()->initailzeLoggerHelper();
+        platform::InProcessTransport::install(
+            [code, cause](const platform::URLRequest&, platform::InProcessTransport::Responder responder) {
+                responder.fail(platform::url_error::make(code, cause));
+            });
+    }
     std::shared_ptr<RecordingDelegate> delegate;
     WindowPtr window;
     std::shared_ptr<SessionSignInScreen> screen;
@@ -140,6 +149,13 @@ TEST_F(TerminalSessionTest, TypingThatTheFieldRefusesFailsTheLineWithWhatItRefus
         // Never the secret in the clear.
         {"a secure field", "", "type passwordField 0123456789abcdefghijKLMN", "0123456789abcdefghij",
          "passwordField refused 4 characters (it holds 20)"},
+        // A line may expect the refusal: then it passes on it, and fails when nothing is refused.
+        {"a refusal expected", "13900000001", "type phoneField 2 refused", "13900000001", ""},
+        {"a refusal expected of a secure field", "", "type passwordField 0123456789abcdefghijK refused",
+         "0123456789abcdefghij", ""},
+        {"a refusal expected that does not come", "", "type phoneField 139 refused", "139",
+         "phoneField took every character typed: nothing was refused"},
+        {"a quoted text that ends in the word", "", "type passwordField \"pw refused\"", "pw refused", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,11 +297,8 @@ TEST_F(TerminalSessionTest, ARequestThatFailsBelowTheServiceIsToldWithItsCauseAn
 TEST_F(TerminalSessionTest, AFailedRequestNamesTheRequestLogFileInUseWhenItFailed) {
     using namespace platform;
     TerminalSession watching;
+    logAndFailEveryRequest(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9");
     auto helper = DDLoggerHelper::shareHelper();
-    helper->initailzeLoggerHelper();
-    InProcessTransport::install([](const URLRequest&, InProcessTransport::Responder responder) {
-        responder.fail(url_error::make(url_error::kCannotConnectToHost, "Failed to connect to 127.0.0.1 port 9"));
-    });
     std::vector<std::filesystem::path> inUse;
     for (int request = 0; request < 2; ++request) {
         if (request > 0) {
@@ -306,6 +319,38 @@ TEST_F(TerminalSessionTest, AFailedRequestNamesTheRequestLogFileInUseWhenItFaile
         EXPECT_EQ(notices[request],
                   "request failed: Failed to connect to 127.0.0.1 port 9 (/lock/list.do); request log: " +
                       inUse[request].string());
+}
+
+// The file a notice named is there to be read: a sign-in's fresh start of the log removed it (a start-up
+// failure's, before the first sign-in). Only the end of a session in force takes it with the rest, as
+// it may hold that session's requests.
+TEST_F(TerminalSessionTest, TheRequestLogANoticeNamedOutlivesASignInButNotASessionsEnd) {
+    using namespace platform;
+    TerminalSession watching;
+    logAndFailEveryRequest(url_error::kCannotFindHost, "Could not resolve host: lockservice.invalid");
+    auto helper = DDLoggerHelper::shareHelper();
+    DDLoggerHelper::logForSuccessWithMainActionMessage("启动", "");
+    bool done = false;
+    URLSession::shared().start(URLRequest("https://lockservice.invalid/app/version.do", "POST"),
+                               [&](URLResponse) { done = true; });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    const auto notices = watching.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    const std::string marker = "; request log: ";
+    const std::filesystem::path named = notices[0].substr(notices[0].find(marker) + marker.size());
+    ASSERT_TRUE(std::filesystem::is_regular_file(named)) << notices[0];
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TokenVaild::signInBegins();
+        runFor(1);
+        DDLoggerHelper::logForSuccessWithMainActionMessage("登录", std::to_string(attempt));
+        EXPECT_NE(helper->fileLogger()->currentLogFile(), named);
+        EXPECT_TRUE(std::filesystem::is_regular_file(named)) << "attempt " << attempt;
+    }
+    SaveUserDataHelp::saveUserMessage("tok-1", "token");
+    TokenVaild::defaultTokenVaildHelper()->endSession();
+    helper->fileLogger()->waitForWrites();
+    EXPECT_FALSE(std::filesystem::exists(named));
 }
 
 // Records the composer's outcomes and closes it, as a screen does.
@@ -779,6 +824,39 @@ TEST_F(TerminalSessionTest, AScrollToTheListsEndWorksItsFooter) {
     EXPECT_EQ(std::count(worked.begin(), worked.end(), footer), 1) << worked.size() << " views worked";
 }
 
+// A scroll moves a list exactly when its marker says that way holds something to show: a header
+// scrolled away above the rows (not while its text shows), rows below the fold; a list that takes no
+// scroll marks nothing and moves not.
+TEST_F(TerminalSessionTest, AScrollMovesTheListExactlyWhenItsMarkerSaysThereIsMoreThatWay) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    auto header = View::create({0, 0, 320, 60});
+    header->add<Label>({15, 20, 290, 20})->setText("添加家庭成员");
+    list->table->setTableHeaderView(header);
+    list->table->reloadData();
+    list->table->layoutIfNeeded();
+    const double end = list->table->contentSize().height - list->table->bounds().height();
+    const struct {
+        double offset;
+        bool above, below;  // what a scroll of the list would bring into view
+    } stands[] = {{0, false, true}, {30, false, true}, {60, true, true}, {500, true, true}, {end, true, false}};
+    for (bool scrolls : {true, false}) {
+        list->table->scrollEnabled = scrolls;
+        for (const auto& at : stands)
+            for (bool down : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "offset " << at.offset << (down ? ", down" : ", up")
+                                                << (scrolls ? "" : ", no scroll"));
+                list->table->setContentOffset({0, at.offset});
+                session.driver().settle();
+                const bool marked = session.dump().find(down ? "more below)" : "more above)") != std::string::npos;
+                EXPECT_EQ(marked, scrolls && (down ? at.below : at.above));
+                EXPECT_EQ(session.run(down ? "scroll down" : "scroll up").ok, marked);
+                EXPECT_EQ(list->table->contentOffset().y != at.offset, marked);
+            }
+    }
+}
+
 // A list whose pull reads the old rows until the record it waits for has come: the third pull.
 TEST_F(TerminalSessionTest, RefreshUntilGonePullsAgainUntilTheTextGoes) {
     auto list = ViewController::create<ListScreen>();
@@ -822,6 +900,97 @@ TEST_F(TerminalSessionTest, AListUnderAnAlertCannotBeScrolled) {
     EXPECT_DOUBLE_EQ(list->table->contentOffset().y, -list->table->contentInset.top);
 }
 
+// An alert is modal: every act on the screen under it is refused as a tap there is, naming the alert and
+// the button that closes it, and touches nothing: a second refresh under the alert of the first sent a
+// second request, whose alert queued behind it.
+TEST_F(TerminalSessionTest, EveryActOnTheScreenUnderAnAlertIsRefusedNamingTheAlert) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    int pulls = 0, made = 0;
+    auto refresh = RefreshControl::create();
+    refresh->addTarget(
+        [&](Control&) {
+            ++pulls;
+            refresh->endRefreshing();
+        },
+        ValueChanged);
+    list->table->addRefreshControl(refresh);
+    ScreenMakers::registerMaker("CountedScreen", [&made](const nlohmann::json&) {
+        ++made;
+        return ViewController::create();
+    });
+    auto alert = AlertController::create("温馨提示", "网络请求出错啦!");
+    alert->addAction(AlertAction::make("确定"));
+    list->present(alert, true);
+    session.driver().settle();
+    const auto shown = session.dump();
+    const struct {
+        const char* line;
+        const char* covered;  // what the refusal says is covered
+    } acts[] = {
+        {"refresh", "the screen"},
+        {"refresh until-gone 行 0", "the screen"},
+        {"swipe left", "the screen"},
+        {"swipe right 行 1", "label \"行 1\""},
+        {"long-press 行 1", "label \"行 1\""},
+        {"tap 行 1", "label \"行 1\""},
+        {"clear 行 1", "label \"行 1\""},
+        {"type 行 x", "label \"行 0\""},  // the field is one word, found in the first row
+        {"scroll down", "the screen"},
+        {"scroll 行 30", "the screen"},
+        {"choose 海淀区", "the screen"},
+        {"draw 0125", "the screen"},
+        {"back", "the screen"},
+        {"open CountedScreen", "the screen"},
+        {"open drawer", "the screen"},
+        {"sms sent", "the screen"},
+        {"photo cancel", "the screen"},
+    };
+    for (const auto& act : acts) {
+        SCOPED_TRACE(act.line);
+        const auto outcome = session.run(act.line);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error, std::string(act.covered) + " is covered by <alert>: close it first (alert 确定)");
+        EXPECT_EQ(session.dump(), shown);
+    }
+    EXPECT_EQ(pulls, 0);
+    EXPECT_EQ(made, 0);
+    ASSERT_TRUE(session.run("alert 确定").ok);
+    ASSERT_TRUE(session.run("refresh").ok);
+    EXPECT_EQ(pulls, 1);
+}
+
+// What the alert holds, and what lies over it, still takes a finger: a field of the alert, and a guide
+// drawn over the alert and the screen.
+TEST_F(TerminalSessionTest, TheAlertItselfAndWhatLiesOverItStillTakeActs) {
+    auto alert = AlertController::create("修改名称", "");
+    alert->addTextField([](TextField& field) { field.name = "alertField"; });
+    alert->addAction(AlertAction::make("确定"));
+    screen->present(alert, true);
+    session.driver().settle();
+    ASSERT_TRUE(session.run("type alertField 前门").ok);
+    EXPECT_EQ(alert->textFields()[0]->text(), "前门");
+    ASSERT_TRUE(session.run("clear alertField").ok);
+    EXPECT_EQ(alert->textFields()[0]->text(), "");
+
+    int closed = 0;
+    auto guide = View::create(window->bounds());
+    guide->role = "guide";
+    auto close = guide->add<Button>({100, 400, 120, 40}, "ensureButton", Button::Type::System);
+    close->setTitle("我知道了");
+    close->addTarget(
+        [&](Control&) {
+            ++closed;
+            guide->removeFromSuperview();
+        },
+        TouchUpInside);
+    window->addSubview(guide);
+    session.driver().settle();
+    ASSERT_TRUE(session.run("tap 我知道了").ok);
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(TerminalSessionTest, DrawMovesFromDotToDotTakingTheDotsBetween) {
     EXPECT_FALSE(session.run("draw 0125").ok);  // no grid shows
     auto grid = View::make<CLLockView>({0, 250, 320, 220});
@@ -845,6 +1014,9 @@ TEST_F(TerminalSessionTest, TheEchoMasksWhatIsTypedIntoSecureFieldsAndDrawnPatte
     const std::string line = "type passwordField lock2026";
     auto parsed = parseTerminalCommand(line);
     EXPECT_EQ(echoTerminalCommand(line, *parsed.command, session.driver()), "type passwordField ••••••");
+    const std::string refused = "type passwordField lock2026 refused";
+    EXPECT_EQ(echoTerminalCommand(refused, *parseTerminalCommand(refused).command, session.driver()),
+              "type passwordField •••••• refused");
     const std::string draw = "draw 0125";
     EXPECT_EQ(echoTerminalCommand(draw, *parseTerminalCommand(draw).command, session.driver()),
               "draw ••••••");

@@ -80,8 +80,9 @@ void LaunchModel::launchFinshWithRootViewController(Completion completion) {
     }
     if (*state != "KX0000") {
         // A session refused before this launch ends as a dropped one does.
-        TokenVaild::create()->endSession();
+        const bool leftNothing = TokenVaild::create()->endSession();
         completion(loginScreen(), nullptr);
+        TokenVaild::tellWhatStayed(leftNothing);
         return;
     }
     // The time goes through the same "%f" text the stored time was written with.
@@ -137,7 +138,7 @@ void LaunchModel::refresh(const char* path, const json& params, const std::strin
         } else if (code && !code->empty()) {
             // Refused: the session ends here, not at the next launch, so nothing of it is left for
             // whoever signs in next on this phone.
-            TokenVaild::create()->endSession();
+            const bool leftNothing = TokenVaild::create()->endSession();
             StatisticsHelper::clickLogEventWithEventID(event + "02");
             completion(loginScreen(), nullptr);
             // The service's word that it holds the session no longer is told over the login screen,
@@ -145,6 +146,7 @@ void LaunchModel::refresh(const char* path, const json& params, const std::strin
             if (NetWorkRemind::isSessionLost(code))
                 ScreenServices::shared().showStandardAlert(
                     reply ? platform::json::textOf(*reply, "rlt_msg").value_or("") : "");
+            TokenVaild::tellWhatStayed(leftNothing);
         } else {
             StatisticsHelper::clickLogEventWithEventID(event + "03");
         }

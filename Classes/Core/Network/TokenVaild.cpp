@@ -78,31 +78,37 @@ std::string TokenVaild::nowText() {
     return text;
 }
 
-void TokenVaild::endSession() {
+bool TokenVaild::endSession() {
     const bool inForce = SaveUserDataHelp::storedToken() || SaveUserDataHelp::readUserText("userId");
     ++platform::Registry::shared<SessionsEnded>()->count;
-    removeAllMassage();
+    bool leftNothing = removeAllMassage();
     closePushService();
     // The session's requests go with it: the next session may be another account's. A sign-in that
     // ends the previous account's data (signedInAs, before its own token is stored) finds none in
     // force, and its own lines since signInBegins stay.
-    if (inForce) DDLoggerHelper::shareHelper()->startNewLog();
+    if (inForce) leftNothing = DDLoggerHelper::shareHelper()->startNewLog() && leftNothing;
+    return leftNothing;
+}
+
+void TokenVaild::tellWhatStayed(bool leftNothing) {
+    if (!leftNothing) ScreenServices::shared().showStandardAlert(kLeftOnPhone);
 }
 
 void TokenVaild::signInBegins() {
-    DDLoggerHelper::shareHelper()->startNewLog();
+    DDLoggerHelper::shareHelper()->startNewLogForSignIn();
 }
 
 void TokenVaild::backToRootViewController() {
-    endSession();
+    const bool leftNothing = endSession();
     ScreenServices::shared().backToLoginScreen();
+    tellWhatStayed(leftNothing);
 }
 
-std::function<void()> TokenVaild::signedOut() {
-    endSession();
-    return [ended = currentSession()] {
-        if (currentSession() == ended) ScreenServices::shared().backToLoginScreen();
-    };
+TokenVaild::SignedOut TokenVaild::signedOut() {
+    const bool leftNothing = endSession();
+    return {leftNothing, [ended = currentSession()] {
+                if (currentSession() == ended) ScreenServices::shared().backToLoginScreen();
+            }};
 }
 
 void TokenVaild::signedInAs(const std::optional<std::string>& userId) {
@@ -115,8 +121,8 @@ void TokenVaild::signedInAs(const std::optional<std::string>& userId) {
         // The phone's identifier and the state this sign-in was answered with are not the old account's.
         const auto device = SaveUserDataHelp::readUserText("uniqueIdentification");
         const auto state = SaveUserDataHelp::readUserText("tokeState");
-        create()->endSession();
-        SaveUserDataHelp::removeAccountData();
+        const bool ended = create()->endSession();
+        tellWhatStayed(SaveUserDataHelp::removeAccountData() && ended);
         SaveUserDataHelp::saveUserMessage(device, "uniqueIdentification");
         SaveUserDataHelp::saveUserMessage(state, "tokeState");
     }
@@ -129,8 +135,8 @@ std::function<void()> TokenVaild::dropOfCurrentSession() {
     };
 }
 
-void TokenVaild::removeAllMassage() {
-    SaveUserDataHelp::removeAllMassage();
+bool TokenVaild::removeAllMassage() {
+    return SaveUserDataHelp::removeAllMassage();
 }
 
 void TokenVaild::openPushService() {
@@ -259,7 +265,9 @@ void TokenVaild::logOutWithToken() {
          [self](service::Answer answer) {
              ScreenServices::shared().hideBusy();
              if (answer) {
-                 self->signedOut()();
+                 auto out = self->signedOut();
+                 tellWhatStayed(out.leftNothing);
+                 out.backToLogin();
              } else if (const auto result = service::refusalToShow(answer)) {
                  ScreenServices::shared().showStandardAlert(result->message);
              }

@@ -22,6 +22,19 @@ platform::SecureStore& secure() {
     return platform::SecureStore::shared();
 }
 
+// The pattern written (none: removed); when the disk refuses, the one before is put back.
+bool replacePattern(const std::optional<std::string>& pattern) {
+    const auto key = GesturePasswordStore::kPasswordKey;
+    const auto before = secure().get(key);
+    if (pattern ? secure().set(key, *pattern) : secure().remove(key)) return true;
+    if (before) {
+        secure().set(key, *before);
+    } else {
+        secure().remove(key);
+    }
+    return false;
+}
+
 }  // namespace
 
 bool GesturePasswordStore::hasPassword() {
@@ -35,14 +48,14 @@ bool GesturePasswordStore::matches(const std::string& pattern) {
     return CRYPTO_memcmp(stored->data(), pattern.data(), pattern.size()) == 0;
 }
 
-void GesturePasswordStore::setPassword(const std::string& pattern) {
-    secure().set(kPasswordKey, pattern);
+bool GesturePasswordStore::setPassword(const std::string& pattern) {
     resetWrongCount();
+    return replacePattern(pattern);
 }
 
-void GesturePasswordStore::removePassword() {
-    secure().remove(kPasswordKey);
+bool GesturePasswordStore::removePassword() {
     resetWrongCount();
+    return replacePattern(std::nullopt);
 }
 
 long long GesturePasswordStore::wrongCount() {

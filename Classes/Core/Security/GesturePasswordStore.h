@@ -20,10 +20,12 @@ class GesturePasswordStore {
     static bool hasPassword();
     // Equal digits in equal order, compared in constant time; false when none is stored.
     static bool matches(const std::string& pattern);
-    // Stores a new pattern; the wrong count starts again.
-    static void setPassword(const std::string& pattern);
-    // Removes the pattern; the wrong count starts again.
-    static void removePassword();
+    // Stores a new pattern; the wrong count starts again. False when the disk did not keep it: the
+    // pattern before stays, here as on the disk, so that no guard is believed in that a relaunch
+    // would not find.
+    static bool setPassword(const std::string& pattern);
+    // Removes the pattern; the wrong count starts again. False as setPassword: the pattern stays.
+    static bool removePassword();
 
     // --- Wrong patterns in a row, across screens.
     static long long wrongCount();

@@ -39,9 +39,17 @@ bool TouchIDManager::securityVerifyStatusOpen() {
     return platform::Preferences::standard().boolForKey(kSwitchKey);
 }
 
-void TouchIDManager::setSecurityVerifyStatusOpen(bool open) {
-    if (!touchIDAvaliable()) return;
-    platform::Preferences::standard().setObject(kSwitchKey, open);
+bool TouchIDManager::setSecurityVerifyStatusOpen(bool open) {
+    if (!touchIDAvaliable()) return true;
+    auto& prefs = platform::Preferences::standard();
+    const auto before = prefs.objectForKey(kSwitchKey);
+    if (prefs.setObject(kSwitchKey, open)) return true;
+    if (before) {
+        prefs.setObject(kSwitchKey, *before);
+    } else {
+        prefs.removeObjectForKey(kSwitchKey);
+    }
+    return false;
 }
 
 void TouchIDManager::touchIDSecurityVerify(Finish finish) {

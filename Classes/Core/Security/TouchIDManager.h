@@ -30,8 +30,9 @@ class TouchIDManager : public platform::SharedSelf<TouchIDManager> {
 
     // Off whenever no check can run; else the stored switch (off when absent).
     bool securityVerifyStatusOpen();
-    // Stored only when a check can run.
-    void setSecurityVerifyStatusOpen(bool open);
+    // Stored only when a check can run. False when the disk did not keep it: the switch reads as
+    // before.
+    bool setSecurityVerifyStatusOpen(bool open);
 
     // The check: passes at once when the switch reads off (switched off, or no check can run
     // now); else prompts until a finger matches. Once prompting, it fails closed: when the reader

@@ -1,12 +1,40 @@
 #include "Classes/Core/Store/RecordTables.h"
 
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Platform/Foundation/Bytes.h"
+#include "Platform/Foundation/Registry.h"
 #include "Utils/MD5EncodeHelper.h"
 
 namespace {
+
+// The records the disk did not take, in the order made.
+struct HeldUnlockHistory {
+    std::vector<UnlockHistoryModel> rows;
+    std::int32_t nextId = -1;
+    ~HeldUnlockHistory() {
+        if (!rows.empty()) spdlog::error("{} opening records the disk never took are lost", rows.size());
+    }
+};
+
+HeldUnlockHistory& held() {
+    return *platform::Registry::shared<HeldUnlockHistory>();
+}
+
+// Takes the held records with these ids out of memory; the ids left are the table's.
+std::vector<std::int32_t> releaseHeld(std::vector<std::int32_t> ids) {
+    auto& rows = held().rows;
+    std::erase_if(rows, [&](const UnlockHistoryModel& row) {
+        return std::find(ids.begin(), ids.end(), row.Id) != ids.end();
+    });
+    std::erase_if(ids, [](std::int32_t id) { return id < 0; });
+    return ids;
+}
+
 std::string wholeMillis(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.0f", value);
@@ -55,7 +83,18 @@ UnlockHistoryDB::UnlockHistoryDB()
       unlockTimeColumn_(columns_[3].name),
       userIdColumn_(columns_[4].name) {}
 
-bool UnlockHistoryDB::insertUnlockHistoryModel(const UnlockHistoryModel& m) {
+bool UnlockHistoryDB::insertUnlockHistoryModel(const UnlockHistoryModel& model) {
+    // Those waiting go first, as soon as the disk takes them.
+    std::erase_if(held().rows, [this](const UnlockHistoryModel& row) { return insertRow(row); });
+    if (insertRow(model)) return true;
+    auto row = model;
+    row.Id = held().nextId--;
+    held().rows.push_back(std::move(row));
+    spdlog::warn("an opening's record waits in memory: the disk did not take it");
+    return false;
+}
+
+bool UnlockHistoryDB::insertRow(const UnlockHistoryModel& m) {
     return db_->executeUpdate(
         "insert into " + table_ + " (" + selectList() + ") values (?,?,?,?,?)",
         {m.lockerId.value_or(BaseModel::kNullText), std::int64_t{m.unlockerType}, std::int64_t{m.lockerPos},
@@ -76,6 +115,8 @@ std::vector<std::shared_ptr<UnlockHistoryModel>> UnlockHistoryDB::getAllUnlockHi
         m->userId = rows.stringForColumn(userIdColumn_);
         models.push_back(std::move(m));
     }
+    for (const auto& row : held().rows)
+        if (row.lockerId == lockId) models.push_back(std::make_shared<UnlockHistoryModel>(row));
     return models;
 }
 
@@ -90,10 +131,13 @@ std::vector<std::shared_ptr<UnlockHistoryModel>> UnlockHistoryDB::getUnlockHisto
 }
 
 bool UnlockHistoryDB::deleteUnlockHistoryForKeyCMDModel(const UnlockHistoryModel& model) {
+    if (releaseHeld({model.Id}).empty()) return true;
     return deleteWhere("id = ?", {std::int64_t{model.Id}});
 }
 
-bool UnlockHistoryDB::deleteUnlockHistoryForIds(const std::vector<std::int32_t>& ids) {
+bool UnlockHistoryDB::deleteUnlockHistoryForIds(const std::vector<std::int32_t>& all) {
+    const auto ids = releaseHeld(all);
+    if (ids.empty()) return true;
     return db_->inTransaction([&] {
         for (auto id : ids) {
             if (!deleteWhere("id = ?", {std::int64_t{id}})) return false;

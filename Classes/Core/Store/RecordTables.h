@@ -5,10 +5,14 @@
 #include "Classes/Core/Store/StoreTable.h"
 
 // "UnlockHistoryTableName": a lock's unlock records until they have been uploaded. Its record
-// columns are named "KXT_" and the MD5 digest of the field name.
+// columns are named "KXT_" and the MD5 digest of the field name. A record the disk does not take
+// waits in memory, while the application runs, with an id below zero: it is read and uploaded with
+// the table's rows, and stored by the next insert the disk takes.
 class UnlockHistoryDB : public StoreTable {
   public:
     static constexpr const char* kTableName = "UnlockHistoryTableName";
+    // What the phone tells of a record that waits in memory.
+    static constexpr const char* kNotStored = "开锁记录未能保存到手机，请检查手机存储空间";
     UnlockHistoryDB();
 
     // The MD5 digest of the text's UTF-8 bytes as 32 lowercase hex digits.
@@ -16,6 +20,7 @@ class UnlockHistoryDB : public StoreTable {
     // "KXT_" and the digest of the field name; absent for an empty name.
     static std::optional<std::string> KXTMD5StringFor(const std::string& field);
 
+    // False when the record waits in memory.
     bool insertUnlockHistoryModel(const UnlockHistoryModel& model);
     // The lock's records in row order.
     std::vector<std::shared_ptr<UnlockHistoryModel>> getAllUnlockHistoryFor(const std::string& lockId);
@@ -29,6 +34,7 @@ class UnlockHistoryDB : public StoreTable {
     bool deleteUnlockHistoryForIds(const std::vector<std::int32_t>& ids);
 
   private:
+    bool insertRow(const UnlockHistoryModel& model);
     const std::string lockerIdColumn_, unlockerTypeColumn_, lockerPosColumn_, unlockTimeColumn_,
         userIdColumn_;
 };

@@ -180,6 +180,7 @@ void SaveUserDataHelp::saveCurrentLockerData(const std::shared_ptr<MainDataModel
 
 void SaveUserDataHelp::saveModeInfo(const MainDataModel& m) {
     const auto together = savedTogether();
+    beginCurrentLock(m.Id);
     saveUserMessage(m.Id, "lock_id");
     saveUserMessage(m.name, "lock_name");
     saveUserMessage(m.status, "status");
@@ -223,11 +224,12 @@ bool SaveUserDataHelp::removeCurrentFirstUsedLockerData() {
 
 // --- Logout -----------------------------------------------------------------------------------
 
-void SaveUserDataHelp::removeAllMassage() {
+bool SaveUserDataHelp::removeAllMassage() {
     // The unlock records, the pending clear-history commands and the pending cards stay: they are the
     // account's.
-    store::wipe(store::Session);
+    const bool removed = store::wipe(store::Session);
     sharedLockDataHelper()->currentDataModel.reset();
+    return removed;
 }
 
 void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, const std::string& key) {
@@ -239,8 +241,12 @@ void SaveUserDataHelp::saveLockDetail(const std::optional<std::string>& value, c
     prefs().setObject(kLockDetailKeys, keys);
 }
 
-void SaveUserDataHelp::removeAccountData() {
-    store::wipe(store::Account);
+void SaveUserDataHelp::beginCurrentLock(const std::optional<std::string>& lockId) {
+    if (readUserText("lock_id") != lockId) store::forgetLockDetails();
+}
+
+bool SaveUserDataHelp::removeAccountData() {
+    return store::wipe(store::Account);
 }
 
 // --- Role and access window -------------------------------------------------------------------

@@ -53,13 +53,18 @@ class SaveUserDataHelp {
     static void removeLockerData();
     // The logout wipe: everything of the session's scope (the user's tables, session, profile and
     // current-lock keys, the lock details, the secrets, the gesture password's wrong count but not the
-    // pattern, the cached head images, the picked one and the downloaded ones).
-    static void removeAllMassage();
+    // pattern, the cached head images, the picked one and the downloaded ones). False when something
+    // of it stayed on the disk (store::wipe).
+    static bool removeAllMassage();
     // A detail or setting of the current lock as the account sees it (the home screen's details, the
     // reminder switches), stored under its own key; the keys are listed, so that they go with the
     // session (removeAllMassage): the next lock view reads them again.
     static void saveLockDetail(const std::optional<std::string>& value, const std::string& key);
     static constexpr const char* kLockDetailKeys = "lockDetailKeys";
+    // A lock becomes the current one: when it is another than the stored one, the details and settings
+    // stored of that one go (a lock's details leave out what it lacks, its versions, its network state,
+    // which would otherwise stand as this lock's).
+    static void beginCurrentLock(const std::optional<std::string>& lockId);
     // The user id of the account whose data the phone holds; it outlives that account's sessions.
     static constexpr const char* kDataOwnerKey = "dataOwnerId";
     // The model snapshots by class name (saveModel).
@@ -67,8 +72,9 @@ class SaveUserDataHelp {
     // What the logout wipe keeps for the same account's next sign-in, the account's scope: the
     // clear-history commands, the cards waiting for deletion, and the profile keys the wipe leaves.
     // Gone when another account signs in. The unlock records waiting for upload are not: an opening
-    // waits for its own account's session (UnlockHistoryDB::getUnlockHistoryToUploadFor).
-    static void removeAccountData();
+    // waits for its own account's session (UnlockHistoryDB::getUnlockHistoryToUploadFor). False as
+    // removeAllMassage.
+    static bool removeAccountData();
 
     // "landlord_2", "authorization_1", ... for the current lock's role, or absent.
     static std::optional<std::string> userLeftHeadImageFor(bool large);

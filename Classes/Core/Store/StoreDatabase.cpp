@@ -6,8 +6,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <spdlog/spdlog.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
+
+#include "Platform/Foundation/Disk.h"
 
 namespace fs = std::filesystem;
 
@@ -119,10 +122,18 @@ bool StoreDatabase::open() {
             // moment it exists (SQLite takes an empty file as an empty database).
             int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
             if (fd >= 0) ::close(fd);
-            db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            // A write-ahead log without a sync per commit: records are inserted one by one.
-            db_->exec("PRAGMA journal_mode=WAL");
-            db_->exec("PRAGMA synchronous=NORMAL");
+            // Through the phone's disk, which may be full or unwritable (Platform/Foundation/Disk.h).
+            db_ = std::make_unique<SQLite::Database>(path_, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0,
+                                                     platform::sqliteVfs());
+            // A write-ahead log without a sync per commit: records are inserted one by one. A full disk
+            // may refuse the log (a removal there left a rollback journal, inPlace): the file is read
+            // all the same, and the next opening tries again.
+            try {
+                db_->exec("PRAGMA journal_mode=WAL");
+                db_->exec("PRAGMA synchronous=NORMAL");
+            } catch (const std::exception& e) {
+                fail("PRAGMA journal_mode=WAL", e);
+            }
         }
         // Deleted content is overwritten, not left in free pages, whatever the build's default: a
         // wipe leaves nothing of an ended account in the file.
@@ -172,7 +183,8 @@ std::shared_ptr<SQLite::Statement> StoreDatabase::prepare(const std::string& sql
         // A cached statement still stepped by an open result set cannot be shared.
         if (it != cache_.end() && it->second.use_count() == 1) {
             statement = it->second;
-            statement->reset();
+            // A statement that failed last time answers reset with that failure: it is tried afresh.
+            statement->tryReset();
             statement->clearBindings();
         }
     }
@@ -210,6 +222,7 @@ bool StoreDatabase::executeUpdate(const std::string& sql, const SqlArgs& args) {
         while (statement->executeStep()) {
         }
         statement->reset();
+        foldGrowth();
         return true;
     } catch (const std::exception& e) {
         fail(sql, e);
@@ -271,6 +284,42 @@ bool StoreDatabase::foldJournal() {
     rows.close();
     fail(sql, std::runtime_error("the write-ahead log is in use"));
     return false;
+}
+
+// A page the file lacks lives in the log alone until the log is folded back; on a full disk the file
+// could then take neither the page nor the log, and nothing of the log could be removed. So the file
+// takes its new pages as they come, while there is room.
+void StoreDatabase::foldGrowth() {
+    if (readOnly_ || !sqlite3_get_autocommit(db_->getHandle())) return;
+    // The write went through whatever comes of this: a fold refused now is tried at the next growth.
+    try {
+        if (!pageSize_) pageSize_ = db_->execAndGet("PRAGMA page_size").getInt64();
+        std::error_code ec;
+        const auto fileSize = static_cast<std::int64_t>(fs::file_size(path_, ec));
+        if (!ec && db_->execAndGet("PRAGMA page_count").getInt64() * pageSize_ > fileSize)
+            db_->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const std::exception& e) {
+        spdlog::warn("SQLite: the log not folded back ({})", e.what());
+    }
+}
+
+bool StoreDatabase::setJournalMode(const std::string& mode) {
+    return stringForQuery("PRAGMA journal_mode=" + mode) == mode;
+}
+
+bool StoreDatabase::inPlace(const std::function<bool()>& body) {
+    std::lock_guard lock(mutex_);
+    if (!foldJournal() || !setJournalMode("memory")) return false;
+    bool done = false;
+    try {
+        done = body();
+    } catch (const std::exception& e) {
+        fail("in place", e);
+    }
+    // Not the log again: its index would need room of its own. A rollback journal needs none until a
+    // write, which then finds room or fails whole.
+    if (setJournalMode("delete")) executeUpdate("PRAGMA synchronous=FULL");
+    return done;
 }
 
 bool StoreDatabase::tableExists(const std::string& table) {

@@ -97,6 +97,12 @@ class StoreDatabase : public std::enable_shared_from_this<StoreDatabase> {
     // leaves no copy there; false when another reader keeps it (an open result set, another
     // connection).
     bool foldJournal();
+    // Runs `body` with the journal in memory, so that its writes go over the file's own pages and
+    // need no new room, which a full disk refuses a log: for removals it would refuse otherwise (a
+    // kill while it runs may leave the file torn). The log is folded back first (false, and `body`
+    // not run, when it cannot be); afterwards the connection keeps a rollback journal on disk, which
+    // needs no log index, until it is opened again. Answers what `body` answered.
+    bool inPlace(const std::function<bool()>& body);
 
     bool tableExists(const std::string& table);
     // The table's column names in their order (empty for a missing table).
@@ -109,6 +115,8 @@ class StoreDatabase : public std::enable_shared_from_this<StoreDatabase> {
     StoreDatabase(std::filesystem::path path, bool readOnly);
     std::shared_ptr<SQLite::Statement> prepare(const std::string& sql, const SqlArgs& args);
     void fail(const std::string& sql, const std::exception& e);
+    bool setJournalMode(const std::string& mode);
+    void foldGrowth();
 
     friend class StoreResultSet;
     std::filesystem::path path_;
@@ -116,6 +124,7 @@ class StoreDatabase : public std::enable_shared_from_this<StoreDatabase> {
     bool cacheStatements_ = false;
     std::atomic<bool> hadError_ = false;
     std::string lastError_;
+    std::int64_t pageSize_ = 0;
     std::unique_ptr<SQLite::Database> db_;
     std::map<std::string, std::shared_ptr<SQLite::Statement>> cache_;
     mutable std::recursive_mutex mutex_;

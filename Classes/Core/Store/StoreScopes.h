@@ -60,12 +60,13 @@ struct Entry {
     std::string_view why;
     Match match = Match::Exact;
     unsigned roles = kNoRole;
-    // How it goes when its scope ends, instead of the removal its kind makes; none: that removal.
-    void (*remove)() = nullptr;
+    // How it goes when its scope ends, instead of the removal its kind makes (none: that removal);
+    // false when something of it stayed.
+    bool (*remove)() = nullptr;
 };
 
 // The downloaded head images, in memory and on disk.
-void removeWebImages();
+bool removeWebImages();
 
 using enum Kind;
 using enum Scope;
@@ -168,6 +169,10 @@ inline constexpr Entry kEntries[] = {
     {File, "Documents/lockerList.sqlite", Phone, "the user's database", Exact, kHoldsEntries},
     {File, "Documents/lockerList.sqlite-wal", Phone, "the user's database's write-ahead log", Exact, kHoldsEntries},
     {File, "Documents/lockerList.sqlite-shm", Phone, "the user's database's log index", Exact, kHoldsEntries},
+    {File, "Documents/lockerList.sqlite-journal", Phone,
+     "the user's database's rollback journal, while a write lasts, once a full disk had a removal written over "
+     "the file's own pages (StoreDatabase::inPlace)",
+     Exact, kHoldsEntries},
     {File, "Library/Feedback/thread.json", Phone, "the device's own feedback thread, while nobody is signed in"},
 
     // Outside services' stand-ins.
@@ -246,9 +251,14 @@ constexpr bool lockDetailMayWrite(std::string_view key) {
 }
 
 // Removes what the scope holds: each entry of it by its kind (a listed key with its list, a folder
-// with all below), but those their owners start afresh.
-void wipe(Scope scope);
+// with all below), but those their owners start afresh. Nothing of it needs new room, so a full disk
+// takes it; false when something stayed (an unwritable disk, a database whose file has no room for
+// its log), each logged by name.
+bool wipe(Scope scope);
 // Removes the current lock's keys.
 void forgetCurrentLock();
+// Removes what a lock's details and settings stored: each key a lock-details reply may write, and the
+// keys listed as written.
+void forgetLockDetails();
 
 }  // namespace store

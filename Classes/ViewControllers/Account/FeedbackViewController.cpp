@@ -177,7 +177,11 @@ void FeedbackViewController::touchesBegan(const Touches&) {
 
 bool FeedbackViewController::filterError(const platform::ErrorPtr& error) {
     if (!error) return true;
-    AlertViewHelp().showAletrViews(kRequestFailed, shared_from_this());
+    // A message the phone did not keep says so; the request's failures are the network's.
+    const bool notKept = error->domain == platform::FeedbackClient::kErrorDomain &&
+                         error->code == platform::FeedbackClient::kErrorWrite;
+    AlertViewHelp().showAletrViews(notKept ? error->localizedDescription() : kRequestFailed,
+                                   shared_from_this());
     return false;
 }
 

@@ -18,9 +18,10 @@ std::string codePrompt(const std::string& mobile) {
 }
 
 std::function<void()> changed(const std::string& mobile) {
-    auto toLogin = TokenVaild::create()->signedOut();
+    auto out = TokenVaild::create()->signedOut();
+    TokenVaild::tellWhatStayed(out.leftNothing);
     SaveUserDataHelp::saveUserMessage(mobile, "iphoneNumber");
-    return toLogin;
+    return std::move(out.backToLogin);
 }
 
 }  // namespace change_mobile

@@ -57,19 +57,19 @@ class GestureFlow {
     void setNew() const {
         auto screen = screen_.lock();
         if (!screen) return;
-        CLLockVC::showSettingLockVCInVC(screen,
-                                        [rebuild = rebuild_](const CLLockVCPtr& lock, const std::string&) {
-                                            succeeded("密码设置成功", lock, rebuild);
-                                        });
+        toldWhenNotStored(CLLockVC::showSettingLockVCInVC(
+            screen, [rebuild = rebuild_](const CLLockVCPtr& lock, const std::string&) {
+                told("密码设置成功", lock, rebuild);
+            }));
     }
 
     void change() const {
         auto screen = screen_.lock();
         if (!screen) return;
-        CLLockVC::showModifyLockVCInVC(screen,
-                                       [rebuild = rebuild_](const CLLockVCPtr& lock, const std::string&) {
-                                           succeeded("密码修改成功", lock, rebuild);
-                                       });
+        toldWhenNotStored(CLLockVC::showModifyLockVCInVC(
+            screen, [rebuild = rebuild_](const CLLockVCPtr& lock, const std::string&) {
+                told("密码修改成功", lock, rebuild);
+            }));
     }
 
   private:
@@ -79,16 +79,26 @@ class GestureFlow {
         CLLockVC::showVerifyLockVCInVC(
             screen, true, [] {},
             [rebuild = rebuild_, turnOff](const CLLockVCPtr& lock, const std::string&) {
-                succeeded("关闭手势密码成功", lock, [rebuild, turnOff] {
-                    if (turnOff) turnOff();
-                    GesturePasswordStore::removePassword();
+                // Removed before it is told, so that what is told is what the phone keeps.
+                const bool removed = GesturePasswordStore::removePassword();
+                told(removed ? "关闭手势密码成功" : CLLockVC::kNotStored, lock, [rebuild, turnOff, removed] {
+                    if (removed && turnOff) turnOff();
                     if (rebuild) rebuild();
                 });
             });
     }
 
-    // The success alert; its "确定" shows the new state and closes the gesture screen.
-    static void succeeded(const std::string& message, const CLLockVCPtr& lock, std::function<void()> then) {
+    // A new pattern the disk did not keep is told as a success would be, and the list shows the
+    // pattern kept.
+    void toldWhenNotStored(const CLLockVCPtr& lock) const {
+        if (lock)
+            lock->notStoredBlock = [rebuild = rebuild_](const CLLockVCPtr& screen) {
+                told(CLLockVC::kNotStored, screen, rebuild);
+            };
+    }
+
+    // The outcome's alert; its "确定" shows the new state and closes the gesture screen.
+    static void told(const std::string& message, const CLLockVCPtr& lock, std::function<void()> then) {
         std::weak_ptr<CLLockVC> weak = lock;
         showAlert(kTitle, message, {kOK}, [weak, then = std::move(then)](int) {
             if (then) then();

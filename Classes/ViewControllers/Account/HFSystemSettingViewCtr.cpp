@@ -150,7 +150,9 @@ void HFSystemSettingViewCtr::logOut() {
                             [weak = weakAs<HFSystemSettingViewCtr>()](service::Answer answer) {
                                 auto self = weak.lock();
                                 if (!self || !answer) return;
-                                self->showDialog(kLoggedOut, kDialogForever, TokenVaild::create()->signedOut());
+                                auto out = TokenVaild::create()->signedOut();
+                                self->showDialog(out.leftNothing ? kLoggedOut : TokenVaild::kLeftOnPhone,
+                                                 kDialogForever, std::move(out.backToLogin));
                             });
 }
 

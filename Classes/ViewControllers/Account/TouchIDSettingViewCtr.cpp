@@ -36,7 +36,7 @@ void TouchIDSettingViewCtr::switchAction(Control& sender) {
     auto* toggle = dynamic_cast<Switch*>(&sender);
     if (!toggle) return;
     if (toggle->isOn()) {
-        manager.setSecurityVerifyStatusOpen(true);
+        if (!manager.setSecurityVerifyStatusOpen(true)) return notStored();
         if (manager.securityVerifyStatusOpen() || manager.touchIDstatu() != TouchIDManager::kNotEnrolled)
             return;
         presentAlertWhenPossible(kNotEnrolledTitle, "", {"确定"}, 0, [weak](int) {
@@ -45,7 +45,15 @@ void TouchIDSettingViewCtr::switchAction(Control& sender) {
         return;
     }
     manager.touchIDSecurityVerify([weak](platform::Status passed) {
-        if (passed) TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(false);
+        auto self = weak.lock();
+        if (passed && !TouchIDManager::sharedInstance().setSecurityVerifyStatusOpen(false) && self)
+            return self->notStored();
+        if (self) self->initData();
+    });
+}
+
+void TouchIDSettingViewCtr::notStored() {
+    presentAlertWhenPossible(kNotStored, "", {"确定"}, 0, [weak = weakAs<TouchIDSettingViewCtr>()](int) {
         if (auto self = weak.lock()) self->initData();
     });
 }

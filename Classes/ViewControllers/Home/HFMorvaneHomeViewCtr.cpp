@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Domain/LockTabMenu.h"
 
 using namespace platform::ui;
 
@@ -78,6 +79,6 @@ void HFMorvaneHomeViewCtr::popViewSelectedAtIndex(std::int64_t index) {
     static const char* const kScreens[] = {"HFLockerListViewCtr", "HFSystemSettingViewCtr",
                                            "HFSystemSettingViewCtr"};
     if (index < 0 || index > 2) return;
-    auto next = ScreenMakers::make(kScreens[index]);
-    if (auto nav = navigationController(); nav && next) nav->push(next, true);
+    // Over a tab screen, as the lock menu pushes: else the tab bar comes back over the screens they open.
+    LockTabMenu::push(*this, ScreenMakers::make(kScreens[index]), false);
 }

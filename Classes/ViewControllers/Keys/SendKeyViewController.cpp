@@ -306,13 +306,15 @@ void SendKeyViewController::viewWillAppear(bool animated) {
     if (auto tabs = tabBarController()) tabs->tabBar()->setHidden(true);
     addEndEditGesture(sendTableView);
     if (contentScrollView->gestureRecognizers().empty()) {
-        contentScrollView->addGestureRecognizer(GestureRecognizer::make<TapGestureRecognizer>(
+        auto tap = GestureRecognizer::make<TapGestureRecognizer>(
             [weak = weakAs<SendKeyViewController>()](GestureRecognizer& gesture) {
                 if (auto self = weak.lock()) {
                     self->endEditingGesture(gesture);
                     self->removeAllInputView();
                 }
-            }));
+            });
+        tap->holdsItsWork = false;  // ending editing and closing the pickers is no work of its own
+        contentScrollView->addGestureRecognizer(tap);
     }
 }
 

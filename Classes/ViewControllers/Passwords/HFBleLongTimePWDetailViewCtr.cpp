@@ -53,6 +53,7 @@ void HFBleLongTimePWDetailViewCtr::viewDidLoad() {
     // Ends editing without keeping the touch from the panels' buttons and fields.
     auto tap = GestureRecognizer::make<TapGestureRecognizer>();
     tap->cancelsTouchesInView = false;
+    tap->holdsItsWork = false;  // ending editing is no work of its own
     tap->addTarget(self, &HFBleLongTimePWDetailViewCtr::tgrClicked);
     tableView->addGestureRecognizer(tap);
     // Before the entry refills it, the window is the custom preset from now, whatever the condition.

@@ -73,6 +73,7 @@ void HFBleOneTimePWDetailViewCtr::buildPanel() {
     // Ends editing without keeping the touch from the panel's buttons and fields.
     auto tap = GestureRecognizer::make<TapGestureRecognizer>();
     tap->cancelsTouchesInView = false;
+    tap->holdsItsWork = false;  // ending editing is no work of its own
     tap->addTarget(self, &HFBleOneTimePWDetailViewCtr::tgrClicked);
     oneTimePWDetailBgView->addGestureRecognizer(tap);
 }

@@ -187,6 +187,7 @@ void HFBleSendPWViewCtr::addEndEditingTap(const ViewPtr& view) {
     auto tap = GestureRecognizer::make<TapGestureRecognizer>();
     // The form's own buttons and fields still take their touches.
     tap->cancelsTouchesInView = false;
+    tap->holdsItsWork = false;  // ending editing is no work of its own
     tap->addTarget(selfAs<HFBleSendPWViewCtr>(), &HFBleSendPWViewCtr::tgrClicked);
     view->addGestureRecognizer(tap);
 }

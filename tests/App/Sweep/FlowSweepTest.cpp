@@ -33,6 +33,7 @@
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
+#include "Classes/Core/Store/StoreScopes.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
 #include "Peers/LockService/BindRoutes.h"
 #include "Peers/LockService/HeadImageRoutes.h"
@@ -52,6 +53,7 @@
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepCoverage.h"
+#include "tests/App/Sweep/SweepDiffer.h"
 #include "tests/App/Sweep/SweepMarks.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepSecrets.h"
@@ -350,6 +352,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         LockAppTest::TearDown();
         LockAppTest::SetUp();
         met.clear();
+        formsSent.clear();
         wrote.clear();
         metAt.clear();
         stepsAtLastLook = 0;
@@ -415,8 +418,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             [this](const platform::URLRequest& request, platform::InProcessTransport::Responder reply) {
                 const auto base = demo->baseURL();
                 auto path = request.url.substr(base.size());
-                path.resize(std::min(path.find('?'), path.size()));
-                if (const auto* strike = record(Step::Request, path)) {
+                const auto query = path.find('?');
+                path.resize(std::min(query, path.size()));
+                const auto* strike = record(Step::Request, path);
+                formsSent[met.size() - 1] =
+                    testing_support::decodeForm(query == std::string::npos ? request.body : request.url.substr(base.size() + query + 1));
+                if (strike) {
                     switch (strike->fault) {
                         case Fault::Hang:
                             hung.push_back(reply);
@@ -1059,7 +1066,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
 
     // Back to the device list as the user goes: the back button, and yes to a question on the way;
     // from the sign-in screen, by signing in again; from the home of the first-used lock that the list
-    // opened at the sign-in, which has no way back, by its menu's list.
+    // opened at the sign-in (or its older screen), which has no way back, by its menu's list.
     void backToList() {
         std::string failed;
         if (!session->driver().exists("设备列表") && session->driver().exists("passwordField"))
@@ -1075,9 +1082,17 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             runFor(1);
         }
-        if (!session->driver().exists("设备列表") && session->run("tap rightActionButton").ok &&
+        if (!session->driver().exists("设备列表") &&
+            (session->run("tap rightActionButton").ok || session->run("tap moreButton").ok) &&
             session->run("tap 锁列表").ok)
             runFor(2);
+    }
+
+    // Back to the device list, at its top, where the user left it before the flow.
+    void backToListTop() {
+        backToList();
+        for (int page = 0; page < 12 && session->run("scroll up").ok; ++page) {
+        }
     }
 
     // The paced work of this flow (`kPaced`), watched past its pace after the clean run: the act done
@@ -1111,10 +1126,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         // The act done again from the device list with the clock moved on to `at`; where its steps begin.
         const auto again = [&](double at, std::size_t& from) {
             clock().advanceTo(platform::toMicros(at));
-            backToList();
-            // The list is back at its top, where the user left it before the clean run.
-            for (int page = 0; page < 12 && session->run("scroll up").ok; ++page) {
-            }
+            backToListTop();
             from = met.size();
             std::string failed;
             const auto& to = flow().resume.empty() ? flow().to : flow().resume;
@@ -1492,10 +1504,41 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return std::nullopt;
     }
 
-    // From a fresh world, the lines of the act, then (when `accepting` is given) the alert on show
+    // The line that answers a question on a pop-up or a screen the other way: the pop-up's other
+    // button, else the screen's back; none when it has neither.
+    std::optional<std::string> otherTap(const std::string& accepting) {
+        std::istringstream dump(session->dump());
+        std::string line;
+        std::size_t popUp = std::string::npos;  // the indent of the pop-up being read
+        std::string other;
+        bool accepts = false, back = false;
+        while (std::getline(dump, line)) {
+            const auto indent = line.find_first_not_of(' ');
+            if (indent == std::string::npos) continue;
+            if (popUp != std::string::npos && indent <= popUp) {
+                if (accepts) break;
+                popUp = std::string::npos, other.clear();
+            }
+            if (line.compare(indent, 9, "<pop-up>") == 0) popUp = indent;
+            if (line[indent] != '[' || line.back() != ']') continue;
+            const auto button = line.substr(indent + 1, line.size() - indent - 2);
+            if (popUp == std::string::npos) {
+                back = back || button == "back";
+            } else if (button == accepting) {
+                accepts = true;
+            } else {
+                other = button;
+            }
+        }
+        if (accepts) return other.empty() ? std::nullopt : std::optional<std::string>("tap " + other);
+        return back ? std::optional<std::string>("back") : std::nullopt;
+    }
+
+    // From a fresh world, the lines of the act, then (when `accepting` is given) the question on show
     // answered with its other button, and the world drained: what the answer broke; none when the
-    // alert has no other button.
-    std::optional<std::vector<Break>> otherAnswer(const std::string& name, const Lines& lines, const std::string& accepting) {
+    // question has no other button. The question is an alert's, else a pop-up's or a screen's.
+    std::optional<std::vector<Break>> otherAnswer(const std::string& name, const Lines& lines, const std::string& accepting,
+                                                  bool inAlert = true) {
         std::string failed;
         if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
         const auto before = effectNow();
@@ -1505,7 +1548,12 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (!run(lines, failed))
             return std::vector<Break>{{"the act could not be played to the answer", failed + "\n" + session->dump()}};
         std::vector<Break> broken;
-        if (!accepting.empty()) {
+        if (!accepting.empty() && !inAlert) {
+            const auto other = otherTap(accepting);
+            if (!other) return std::nullopt;
+            const auto done = session->run(*other);
+            if (!done.ok) return std::vector<Break>{{"the other answer could not be given", *other + ": " + done.error}};
+        } else if (!accepting.empty()) {
             const auto alert = session->driver().alertText();
             std::string other;
             for (auto open = alert.find('['); open != std::string::npos; open = alert.find('[', open + 1)) {
@@ -1690,6 +1738,102 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
     std::set<std::pair<Fault, bool>> screensSampled;
 
+    // --- Locks that differ (SweepDiffer.h): the user goes from the flow's lock to one that leaves out
+    // what it has, and back.
+    // How far along B's start the user gets, each line given half a minute (B is on nobody's radio);
+    // what the screens show then, once all is done; none short of its `reach`.
+    std::optional<std::string> onB(const Switch& change, std::size_t& reached) {
+        reached = 0;
+        for (const auto& line : change.to) {
+            deadline = now() + 30;
+            std::string failed;
+            if (!run({line}, failed)) break;
+            ++reached;
+        }
+        deadline = std::numeric_limits<double>::infinity();
+        drain(now());
+        if (reached < change.reach) return std::nullopt;
+        return session->dump();
+    }
+    // The flow's start on its own lock, what its screen shows once all is done.
+    std::string onA(std::string& failed) {
+        backToListTop();
+        if (!run(flow().to, failed)) return "";
+        drain(now());
+        return session->dump();
+    }
+    // What the phone keeps of its current lock: the keys the store's table names as the current lock's
+    // or its details', and the details listed as kept (StoreScopes.h).
+    static std::map<std::string, std::string> currentLockKept() {
+        auto keys = store::lockDetailKeys();
+        for (const auto& entry : store::kEntries)
+            if (entry.kind == store::Preference && entry.match == store::Exact &&
+                (entry.roles & (store::kCurrentLock | store::kLockDetail)))
+                keys.emplace_back(entry.name);
+        std::map<std::string, std::string> kept;
+        for (const auto& key : keys)
+            if (const auto value = platform::Preferences::standard().objectForKey(key)) kept[key] = value->dump();
+        return kept;
+    }
+    // Each key kept otherwise than before, with both values.
+    static std::map<std::string, std::string> keptOtherwise(const std::map<std::string, std::string>& before,
+                                                            const std::map<std::string, std::string>& now) {
+        std::map<std::string, std::string> differ;
+        for (const auto* side : {&before, &now})
+            for (const auto& [key, value] : *side) {
+                const auto was = before.count(key) ? before.at(key) : "nothing";
+                const auto is = now.count(key) ? now.at(key) : "nothing";
+                if (was != is) differ[key] = is + " (before: " + was + ")";
+            }
+        return differ;
+    }
+    // What the requests, links and commands in [from, to) name of `a` while the user was on `b`.
+    std::vector<Break> sentForOther(std::size_t from, std::size_t to, const Switch& change, const nlohmann::json& rowB,
+                                    const nlohmann::json& rowA) {
+        std::vector<Break> broken;
+        for (auto i = from; i < to; ++i) {
+            const auto& [kind, what] = met[i];
+            if (kind == Step::Request) {
+                if (const auto says = namesOther(formsSent[i], rowB, rowA))
+                    broken.push_back({"a request sent on " + change.b + " names " + change.a, what + ": " + *says});
+            } else if (what.substr(0, what.find(' ')) != change.b) {
+                broken.push_back({"a link or command on " + change.b + " went to another device", what});
+            }
+        }
+        return broken;
+    }
+    // On the device list, scrolled down to B: B's row shows once, by its own name, with none of A's
+    // values, and A's row alone shows A's name; each row's network state as the service holds it.
+    std::vector<Break> listShowsEachAsItself(const Switch& change, const std::set<std::string>& onlyA) {
+        std::vector<Break> broken;
+        backToList();
+        const auto locks = locksOf(*demo->service(), flow().account.mobile);
+        const auto& nameA = locks.at(change.a);
+        const auto& nameB = locks.at(change.b);
+        session->run("tap 门锁列表");
+        if (!scrolledTo(nameB)) return {{"the device list never shows " + nameB, session->dump()}};
+        const auto naming = [](const std::string& row, const std::string& name) {
+            return row.find("\"" + name + "\"") != std::string::npos || row.find("\"" + name + " (") != std::string::npos;
+        };
+        std::size_t rowsA = 0, rowsB = 0;
+        for (const auto& row : listShown({nameA, nameB})) {
+            rowsA += naming(row, nameA);
+            if (!naming(row, nameB)) continue;
+            ++rowsB;
+            for (const auto& text : onlyA)
+                if (row.find(text) != std::string::npos)
+                    broken.push_back({"the device list shows " + change.a + "'s " + text + " on " + change.b + "'s row", row});
+        }
+        if (rowsB != 1 || rowsA > 1)
+            broken.push_back({"the device list shows " + nameB + " on " + std::to_string(rowsB) + " rows and " + nameA +
+                                  " on " + std::to_string(rowsA),
+                              session->dump()});
+        for (auto& b : markReadBack(*markNamed("a lock's network state"), flow(), truth(), session->dump(),
+                                    "once the user was on " + change.b))
+            broken.push_back(std::move(b));
+        return broken;
+    }
+
     struct Armed {
         Strike strike;
         bool fired = false;
@@ -1710,6 +1854,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::optional<std::size_t> relaunchedAt;  // the announcements shown before the relaunch
     int relaunchCount = 0;
     std::vector<Met> met;                     // every link, command and request, as they came
+    std::map<std::size_t, std::map<std::string, std::string>> formsSent;  // each request's fields, by its place in `met`
     std::vector<double> metAt;                // when each came, virtual seconds
     std::map<Step::Kind, int> metOfKind, actFrom;
     std::size_t actTimeline = 0;  // where the flow's own steps began
@@ -1901,8 +2046,9 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
 }
 
 // The user's other answers, each from a fresh world: two fields that ask for the same password typed
-// differently, and each question the flow asks on its way (a text of its `along` answered in an alert
-// with another button) answered with that other button. Neither reaches the lock or the service, shows
+// differently, and each question the flow asks on its way (a text of its `along` answered in an alert,
+// or by a tap on a pop-up or a screen) answered with the alert's or pop-up's other button, or the
+// screen's back. Neither reaches the lock or the service, shows
 // a success or changes what the flow changes; a mismatch is told ("不一致": the two differ).
 TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
     const auto& act = flow().act;
@@ -1913,20 +2059,101 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
         for (const auto& b : *broken)
             ADD_FAILURE() << "two passwords that differ: " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
     }
-    for (std::size_t i = 1; i < act.size(); ++i) {
+    for (std::size_t i = 0; i < act.size(); ++i) {
         const auto& line = act[i];
-        const auto& asked = act[i - 1];
-        if (line.rfind("alert ", 0) != 0 || asked.rfind("wait-for ", 0) != 0 ||
+        // The start may leave the question on show for the act's first line to answer.
+        const auto& asked = i > 0 ? act[i - 1] : flow().to.empty() ? line : flow().to.back();
+        const bool inAlert = line.rfind("alert ", 0) == 0;
+        if ((!inAlert && line.rfind("tap ", 0) != 0) || asked.rfind("wait-for ", 0) != 0 ||
             std::find(flow().along.begin(), flow().along.end(), asked.substr(9)) == flow().along.end())
             continue;
         const auto name = "the other answer to " + asked.substr(9);
-        const auto broken = otherAnswer(name, Lines(act.begin(), act.begin() + std::ptrdiff_t(i)), line.substr(6));
+        const auto broken = otherAnswer(name, Lines(act.begin(), act.begin() + std::ptrdiff_t(i)),
+                                        line.substr(inAlert ? 6 : 4), inAlert);
         if (!broken) continue;
         ++answered;
         for (const auto& b : *broken)
             ADD_FAILURE() << name << ": " << b.kind << (b.detail.empty() ? "" : ": " + b.detail);
     }
     std::printf("%s: %d other answers\n", flow().name, answered);
+}
+
+// Locks that differ: from a fresh world, the user opens the flow's start on B, a lock that leaves out
+// what the service may leave out (SweepDiffer.h), as the measure of B's screens; then on the flow's own
+// lock A, whose values show nowhere else; then on B again, and back on A. B's screens show none of A's
+// values and as they showed before A, the device list shows B's row as B's, and what was sent while on
+// B names B; A's screens show A's own again.
+TEST_P(FlowSweepTest, ShowsNothingOfOneLockOnAnother) {
+    const auto index = std::size_t(std::find_if(kFlows.begin(), kFlows.end(),
+                                                [&](const Flow& f) { return f.name == std::string(flow().name); }) -
+                                   kFlows.begin());
+    const auto change = switchOf(flow(), index, truth());
+    if (!change) GTEST_SKIP() << "its start opens no lock by its name, or is taken once a session";
+    ASSERT_TRUE(change->differing) << "no lock of the world differs beside " << change->a;
+    const auto& account = flow().account;
+    const auto a = shownOf(truth(), account, change->a);
+    const auto b = shownOf(truth(), account, change->b);
+    const auto rowA = listedRow(truth(), account, change->a);
+    const auto rowB = listedRow(truth(), account, change->b);
+    std::set<std::string> onlyA, onlyB;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(onlyA, onlyA.end()));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::inserter(onlyB, onlyB.end()));
+    std::printf("%s: %s, then %s, which leaves out %s\n", flow().name, change->a.c_str(), change->b.c_str(),
+                change->differing->lacks);
+
+    std::size_t alone = 0, after = 0;
+    const auto first = onB(*change, alone);
+    ASSERT_TRUE(first) << change->b << "'s screens could not be reached: " << alone << " of its start's lines\n"
+                       << session->dump();
+    const auto keptAlone = currentLockKept();
+    std::string failed;
+    const auto ownA = onA(failed);
+    ASSERT_TRUE(failed.empty()) << failed << "\n" << session->dump();
+    backToListTop();
+    const auto from = met.size();
+    const auto second = onB(*change, after);
+    const auto sent = met.size();
+    const auto keptAfter = currentLockKept();
+    ASSERT_TRUE(second) << change->b << "'s screens could not be reached after " << change->a << "'s: " << after
+                        << " of its start's lines\n" << session->dump();
+    EXPECT_EQ(after, alone) << change->b << "'s start went otherwise after " << change->a << "'s";
+    for (const auto& text : onlyA)
+        EXPECT_EQ(second->find(text), std::string::npos)
+            << change->b << "'s screen shows " << change->a << "'s " << text << "\n" << *second;
+    // The same but for the numbers (times, counts) that the virtual clock moved on.
+    const auto shape = [](const std::string& dump) {
+        std::string out;
+        for (char c : dump)
+            if (!std::isdigit(static_cast<unsigned char>(c)) || out.empty() || out.back() != '#')
+                out += std::isdigit(static_cast<unsigned char>(c)) ? '#' : c;
+        return out;
+    };
+    if (shape(*second) != shape(*first))
+        ADD_FAILURE() << change->b << "'s screen shows otherwise after " << change->a << "'s:\n"
+                      << *second << "alone, it showed:\n" << *first;
+    for (const auto& [key, value] : keptOtherwise(keptAlone, keptAfter))
+        ADD_FAILURE() << "the phone keeps " << key << " of " << change->b << " otherwise after " << change->a
+                      << "'s: " << value;
+    for (const auto& broken : sentForOther(from, sent, *change, rowB, rowA))
+        ADD_FAILURE() << broken.kind << ": " << broken.detail;
+    for (const auto& broken : listShowsEachAsItself(*change, onlyA))
+        ADD_FAILURE() << broken.kind << ": " << broken.detail;
+
+    const auto againA = onA(failed);
+    ASSERT_TRUE(failed.empty()) << failed << "\n" << session->dump();
+    for (const auto& text : a)
+        if (ownA.find(text) != std::string::npos) {
+            EXPECT_NE(againA.find(text), std::string::npos)
+                << change->a << "'s screen no longer shows its " << text << "\n" << againA;
+        }
+    for (const auto& text : onlyB)
+        if (ownA.find(text) == std::string::npos) {
+            EXPECT_EQ(againA.find(text), std::string::npos)
+                << change->a << "'s screen shows " << change->b << "'s " << text << "\n" << againA;
+        }
+    if (std::getenv("LOCKAPP_SWEEP_SHOW"))
+        std::printf("%s alone:\n%s\n%s:\n%s\n%s after:\n%s\n", change->b.c_str(), first->c_str(), change->a.c_str(),
+                    ownA.c_str(), change->b.c_str(), second->c_str());
 }
 
 // A quick double tap on each button of a flow does one tap's work, and so does a tap again while its

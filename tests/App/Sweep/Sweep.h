@@ -233,7 +233,8 @@ struct Flow {
     // The writes its clean run makes more than once, by path or command code ("0x6004"): every
     // other request that changes the service and every command that changes the lock is made once.
     Lines repeats = {};
-    // Texts of alerts and messages the flow shows on its way (a question, a step done).
+    // Texts of alerts and messages the flow shows on its way (a question, a step done); a question
+    // may be a pop-up's or a screen's, waited for before the tap that answers it.
     Lines along = {};
     // From the device list to the flow's start once `to` has been done before (after a relaunch);
     // `to` when empty.

@@ -548,7 +548,9 @@ const std::vector<Flow> kFlows = {
      .act = {"tap 确认删除", "wait-for 删除成功", "alert 确定", "wait-gone 确认删除"},
      .success = "删除成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
      .intent = {memberGoes(D::kSideLockAddress, "张三")},
-     .floor = 4},
+     .floor = 4,
+     // Its question is a screen of its own, answered by its button or left by its back.
+     .along = {"确认删除"}},
     {.name = "clear the expired members",
      .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 查看过期用户", "wait-for 王五"},
      .act = {"tap clearExpiredButton", "wait-for 确定删除？", "alert 确定", "wait-gone clearExpiredButton"},
@@ -1060,9 +1062,11 @@ std::vector<Intent> intentsOf(const Flow& flow) {
 
 Flow addFamilyMember(const std::string& mobile, const std::string& remark) {
     return {.name = "add a family member",
-            .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 添加家庭成员", "wait-for iphoneField"},
-            .act = {"clear iphoneField", typeLine("iphoneField", mobile), "clear remarkFiled", typeLine("remarkFiled", remark),
-                    "tap 添加", "wait-for 添加成功", "alert 确定"},
+            // The members screen's shortcut is a view tapped through a recogniser: its act taps it, so
+            // that the double taps reach one.
+            .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四"},
+            .act = {"tap 添加家庭成员", "wait-for iphoneField", "clear iphoneField", typeLine("iphoneField", mobile),
+                    "clear remarkFiled", typeLine("remarkFiled", remark), "tap 添加", "wait-for 添加成功", "alert 确定"},
             .success = "添加成功", .device = D::kLockAddress, .effect = {members(D::kLockAddress)},
             .seed = seedGrantee};
 }

@@ -73,10 +73,10 @@ std::string passwordsHeld(bool digits) {
 
 namespace {
 
-// The name the device list shows: the user's own remark, the lock's remark, its name.
+// The name the device list shows: the user's own remark, the lock's remark, else its address.
 constexpr const char* kLocksOfUser =
-    "SELECT l.address || char(9) || COALESCE(r.remark_name, json_extract(p.info, '$.remark_name'),"
-    " json_extract(p.info, '$.name'), '') FROM users u JOIN locks l"
+    "SELECT l.address || char(9) || COALESCE(NULLIF(COALESCE(r.remark_name, json_extract(p.info,"
+    " '$.remark_name')), ''), l.address) FROM users u JOIN locks l"
     " LEFT JOIN lock_members m ON m.lock_id = l.lock_id AND m.user_id = u.user_id"
     " LEFT JOIN lock_profiles p ON p.lock_id = l.lock_id"
     " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
@@ -122,6 +122,7 @@ const std::set<std::pair<store::Kind, std::string_view>> kOutliveTheSession = {
     {store::File, "Documents/lockerList.sqlite"},
     {store::File, "Documents/lockerList.sqlite-wal"},
     {store::File, "Documents/lockerList.sqlite-shm"},
+    {store::File, "Documents/lockerList.sqlite-journal"},
     {store::File, "Library/Feedback/thread.json"},
     {store::File, "Library/Feedback/files"},
     {store::File, "Library/Statistics"},

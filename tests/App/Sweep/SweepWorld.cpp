@@ -35,10 +35,14 @@ constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8
                              {"西厢房", "10.1.8.4", false}, {"地下室", "10.1.8.5", false}, {"阁楼", "10.1.8.6", false},
                              {"晾衣间", "10.1.8.7", false}};
 
-// Plain locks of the demo user alone (his own member row, no profile of values), listed last: with
-// them the device list (ten a page) holds two full pages and part of a third, so that a full page
-// after the first must not be taken as the last.
-constexpr int kPlainDecoys = 12;
+// Plain locks of the demo user alone (his own member row, no profile of values), listed after the
+// locks that differ: with them the device list (ten a page) holds two full pages and part of a third,
+// so that a full page after the first must not be taken as the last.
+constexpr int kPlainDecoys = 3;
+
+// The users of the members without a name: a number and nothing else.
+constexpr const char* kNameless[] = {"13900050001", "13900050002", "13900050003"};
+constexpr int kFirstNameless = 41;
 
 // Gateways of the demo user, two listed before his own and nineteen after it, so that the gateway list
 // (ten a page) holds two full pages and part of a third. Nobody's radio has them either.
@@ -62,14 +66,26 @@ void shiftLockIds(nlohmann::json& node, int by) {
     }
 }
 
+// A key of the user from `by`, from a day ago for a year, or ended a week ago.
+nlohmann::json keyOf(const std::string& user, std::int64_t nowMillis, const char* allowAuth = "N",
+                     const std::string& by = "1", bool ended = false) {
+    constexpr std::int64_t kDay = 24 * 60 * kMinuteMillis;
+    const auto from = ended ? nowMillis - 30 * kDay : nowMillis - kDay;
+    const auto until = ended ? nowMillis - 7 * kDay : nowMillis + 365 * kDay;
+    return {{"user_id", user},
+            {"valid_from", std::to_string(from / 1000)},
+            {"valid_until", std::to_string(until / 1000)},
+            {"allow_auth", allowAuth},
+            {"from_user_id", by}};
+}
+
 nlohmann::json decoy(int lockId, const Decoy& d, std::int64_t nowMillis,
                      std::initializer_list<const char*> users = {"1", "3", "11"}) {
-    const auto from = std::to_string((nowMillis - 24 * 60 * kMinuteMillis) / 1000);
-    const auto until = std::to_string((nowMillis + 365LL * 24 * 60 * kMinuteMillis) / 1000);
     nlohmann::json members = nlohmann::json::array();
-    for (const char* user : users)
-        members.push_back({{"user_id", user}, {"valid_from", from}, {"valid_until", until}, {"allow_auth", "N"},
-                           {"remark_user_name", ""}, {"from_user_id", "1"}});
+    for (const char* user : users) {
+        members.push_back(keyOf(user, nowMillis));
+        members.back()["remark_user_name"] = "";
+    }
     return {{"lock_id", std::to_string(lockId)},
             {"address", d.address},
             {"kind", "1"},
@@ -82,12 +98,44 @@ nlohmann::json decoy(int lockId, const Decoy& d, std::int64_t nowMillis,
             {"default_flag", "N"}};
 }
 
-// The account's locks as its device list names them: his own, then those he holds a key to, each in
-// the service's order.
+// The lock that differs, the `n`th: every field with a value of its own, but those it leaves out.
+nlohmann::json differing(int lockId, const Differing& d, int n, std::int64_t nowMillis) {
+    const std::string owner = d.holder == Holder::Own ? "1" : "2";
+    nlohmann::json members = {keyOf(owner, nowMillis, "Y", owner)};
+    if (d.holder != Holder::Own) members.push_back(keyOf(d.holder == Holder::Member ? "1" : "3", nowMillis));
+    if (d.namelessMembers) {
+        // As the demo's members: one who may authorise others and gave the next a key, and one whose
+        // key has ended.
+        const auto first = std::to_string(kFirstNameless);
+        members.push_back(keyOf(first, nowMillis, "Y", owner));
+        members.push_back(keyOf(std::to_string(kFirstNameless + 1), nowMillis, "N", first));
+        members.push_back(keyOf(std::to_string(kFirstNameless + 2), nowMillis, "N", owner, true));
+    }
+    nlohmann::json lock = {{"lock_id", std::to_string(lockId)},
+                           {"address", d.address},
+                           {"kind", d.networked ? "2" : "1"},
+                           {"owner", owner},
+                           {"members", members},
+                           {"lock_kind", d.networked ? "2" : "1"},
+                           {"power", std::to_string(41 + n)},
+                           {"comu_status", "00"},
+                           {"rssi_node_rcv", "2"},
+                           {"hardware_version", std::to_string(330 + n)},
+                           {"software_version", std::to_string(290 + n)},
+                           {"default_flag", "N"}};
+    if (d.name) lock.update({{"name", d.name}, {"remark_name", d.name}});
+    if (d.networked)
+        lock.update({{"door_status", "1"}, {"lock_bias_status", "1"}, {"lock_status", "1"}, {"anti_lock_status", "0"}});
+    for (const char* key : d.leftOut) lock.erase(key);
+    return lock;
+}
+
+// The account's locks as its device list names them (by address those without a remark): his own,
+// then those he holds a key to, each in the service's order.
 Rows locksListed(const Truth& truth, const Account& account) {
     return serviceColumn(truth,
-                         "SELECT COALESCE(r.remark_name, json_extract(p.info, '$.remark_name'),"
-                         " json_extract(p.info, '$.name')) FROM (SELECT user_id FROM users WHERE account = ?) u"
+                         "SELECT COALESCE(NULLIF(COALESCE(r.remark_name, json_extract(p.info, '$.remark_name')),"
+                         " ''), l.address) FROM (SELECT user_id FROM users WHERE account = ?) u"
                          " JOIN locks l LEFT JOIN lock_members m ON m.lock_id = l.lock_id AND m.user_id = u.user_id"
                          " LEFT JOIN lock_profiles p ON p.lock_id = l.lock_id"
                          " LEFT JOIN lock_remarks r ON r.lock_id = l.lock_id AND r.user_id = u.user_id"
@@ -136,6 +184,25 @@ Rows recordsListed(const Truth& truth, const std::string& address, std::int64_t 
     return times;
 }
 
+// clang-format off
+const std::vector<Differing> kDiffering = {
+    // Beside "前门": networked, the demo user's own.
+    {"a remark", nullptr, "10.1.5.11", true, Holder::Own, {"name", "remark_name"}},
+    {"an online state", "书桌", "10.1.5.12", true, Holder::Own, {"comu_status", "rssi_node_rcv"}},
+    {"versions", "琴房", "10.1.5.13", true, Holder::Own, {"hardware_version", "software_version"}},
+    {"a battery level", "花房", "10.1.5.14", true, Holder::Own, {"power"}},
+    {"its members' names", "酒柜", "10.1.5.15", true, Holder::Own, {}, true},
+    // Beside "侧门": Bluetooth only, the demo user's own.
+    {"a remark", nullptr, "10.1.5.16", false, Holder::Own, {"name", "remark_name"}},
+    {"an online state", "鞋柜", "10.1.5.17", false, Holder::Own, {"comu_status", "rssi_node_rcv"}},
+    {"a battery level", "衣橱", "10.1.5.18", false, Holder::Own, {"power"}},
+    {"its members' names", "药箱", "10.1.5.19", false, Holder::Own, {}, true},
+    // Beside "后门" and "院门": keys to the landlord's locks.
+    {"a remark", nullptr, "10.1.5.21", false, Holder::Member, {"name", "remark_name"}},
+    {"an online state", "保险柜", "10.1.5.22", true, Holder::Installer, {"comu_status", "rssi_node_rcv"}},
+};
+// clang-format on
+
 void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
     const int before = static_cast<int>(std::count_if(std::begin(kDecoys), std::end(kDecoys),
                                                       [](const Decoy& d) { return d.first; }));
@@ -176,6 +243,11 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
     for (const auto& lock : locks) last = std::max(last, std::stoi(lock["lock_id"].get<std::string>()));
     int first = 0;
     for (const auto& d : kDecoys) locks.push_back(decoy(d.first ? ++first : ++last, d, nowMillis));
+    for (int i = 0; i < static_cast<int>(std::size(kNameless)); ++i)
+        seed["users"].push_back(
+            {{"user_id", std::to_string(kFirstNameless + i)}, {"account", kNameless[i]}, {"mobile", kNameless[i]}});
+    for (std::size_t n = 0; n < kDiffering.size(); ++n)
+        locks.push_back(differing(++last, kDiffering[n], static_cast<int>(n), nowMillis));
     for (int i = 1; i <= kPlainDecoys; ++i) {
         // Two digits each, so that no name holds another.
         const auto name = "客房" + std::string(i < 10 ? "0" : "") + std::to_string(i);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +19,29 @@ class TableView;
 
 namespace sweep {
 
-// Adds the locks listed first and last, and the records that make the lists page, to the demo's seed.
+// Adds the locks listed first and last (those that differ among them), and the records that make the
+// lists page, to the demo's seed.
 void amendWorld(nlohmann::json& seed, std::int64_t nowMillis);
+
+// Who holds a lock that differs: the demo user, its owner; or a key to the landlord's lock, the demo
+// user's or the installer's.
+enum class Holder { Own, Member, Installer };
+// A lock of the world that leaves out something the service may leave out of a lock (its remark, its
+// online state, its versions, its battery level, its members' names), each beside the flows' locks of
+// its kind and holder. Every other field has a value of its own: a battery level, versions, a name no
+// other lock has. Nobody's radio has them.
+struct Differing {
+    const char* lacks;  // what it leaves out, as a report names it
+    // Its remark and name; none: it has neither, and shows by its address.
+    const char* name;
+    const char* address;
+    bool networked;
+    Holder holder;
+    // The keys of the lock's entry it leaves out; or its members have neither a name nor a remark.
+    std::vector<const char*> leftOut;
+    bool namelessMembers = false;
+};
+extern const std::vector<Differing> kDiffering;
 // The name of the demo user's first-used lock, a lock of the world's own (not the first listed).
 extern const char* const kFirstUsedLock;
 

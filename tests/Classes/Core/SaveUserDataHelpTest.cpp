@@ -119,12 +119,20 @@ TEST_F(SaveUserDataHelpTest, CurrentLockWritesItsKeysAndIsNotRestored) {
     EXPECT_EQ(SaveUserDataHelp::readUserText("auth_type"), "30");
     EXPECT_FALSE(SaveUserDataHelp::readUserMessage("remark_name"));
 
-    // A plain MainDataModel leaves "auth_type" as it was; its absent fields remove their keys.
+    // A plain MainDataModel of the same lock leaves "auth_type" as it was; its absent fields remove their
+    // keys.
     auto plain = std::make_shared<MainDataModel>();
-    plain->Id = "13";
+    plain->Id = "12";
     helper->saveCurrentLockerData(plain);
     EXPECT_EQ(SaveUserDataHelp::readUserText("auth_type"), "30");
     EXPECT_FALSE(SaveUserDataHelp::readUserMessage("lock_name"));
+    // Another lock takes the previous one's details with it, those it does not write too.
+    SaveUserDataHelp::saveLockDetail("320", "hardware_version");
+    SaveUserDataHelp::saveUserMessage("273", "software_version");
+    plain->Id = "13";
+    helper->saveCurrentLockerData(plain);
+    for (const char* key : {"auth_type", "hardware_version", "software_version", "authorUserRemark"})
+        EXPECT_FALSE(SaveUserDataHelp::readUserMessage(key)) << key;
 
     // A restart: the preferences stay, the in-memory current lock does not.
     platform::Registry::reset();
@@ -270,6 +278,11 @@ TEST_F(SaveUserDataHelpTest, FirstUseFlags) {
 
 TEST_F(SaveUserDataHelpTest, LogoutWipesUserDataAndKeepsWhatSurvives) {
     auto helper = SaveUserDataHelp::sharedLockDataHelper();
+    // The lock made current first: what follows is stored of it.
+    auto current = lockWithWindow("1", "2");
+    current->remark_user_name = "a";
+    helper->saveCurrentLockerData(current);
+    helper->saveCurrentFirstUsedLockerData(current);
     for (auto [key, value] :
          std::vector<std::pair<const char*, const char*>>{{"token", "tok"},
                                                           {"password", "pw"},
@@ -294,10 +307,6 @@ TEST_F(SaveUserDataHelpTest, LogoutWipesUserDataAndKeepsWhatSurvives) {
                                                           {"lowBatteryAlert_RemindSetting", "1"}}) {
         SaveUserDataHelp::saveUserMessage(value, key);
     }
-    auto current = lockWithWindow("1", "2");
-    current->remark_user_name = "a";
-    helper->saveCurrentLockerData(current);
-    helper->saveCurrentFirstUsedLockerData(current);
 
     HFUserLockersListDB lockers;
     lockers.createDataBase();

@@ -8,6 +8,7 @@
 
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/RecordTables.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Environment.h"
 #include "tests/support/LockAppTest.h"
 
@@ -126,6 +127,48 @@ TEST_F(StoreDatabaseTest, CachedStatementInUseIsNotShared) {
         while (inner.next()) ++pairs;
     }
     EXPECT_EQ(pairs, 9);
+}
+
+// A cached statement that failed (a full disk refused it) runs again once it can.
+TEST_F(StoreDatabaseTest, ACachedStatementThatFailedRunsAgain) {
+    auto db = StoreDatabase::create(home() / "t.sqlite");
+    ASSERT_TRUE(db->open());
+    db->setShouldCacheStatements(true);
+    ASSERT_TRUE(db->executeUpdate("create table t (a TEXT)"));
+    const std::string insert = "insert into t values (?)";
+    platform::Disk::shared().setState(platform::Disk::State::Full);
+    EXPECT_FALSE(db->executeUpdate(insert, {std::string(5000, 'x')}));
+    platform::Disk::shared().setState(platform::Disk::State::Ok);
+    EXPECT_TRUE(db->executeUpdate(insert, {std::string(5000, 'y')}));
+    EXPECT_EQ(db->stringForQuery("select count(*) from t"), "1");
+}
+
+// The file takes every page the database grows by as it comes, so that a full disk never finds the log
+// holding pages the file has no room for; then what the log had no room for goes over the file's own
+// pages, and the connection reads and writes on in a rollback journal.
+TEST_F(StoreDatabaseTest, OnAFullDiskARemovalGoesOverTheFilesOwnPages) {
+    auto db = StoreDatabase::create(home() / "t.sqlite");
+    ASSERT_TRUE(db->open());
+    ASSERT_TRUE(db->executeUpdate("create table t (a TEXT)"));
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(db->executeUpdate("insert into t values (?)", {std::string(900, 'a' + i % 26)}));
+        const auto pages = std::stoll(*db->stringForQuery("PRAGMA page_count"));
+        EXPECT_EQ(std::filesystem::file_size(db->path()),
+                  pages * std::stoll(*db->stringForQuery("PRAGMA page_size")));
+    }
+    platform::Disk::shared().setState(platform::Disk::State::Full);
+    const std::string removal = "delete from t where rowid > 10";
+    EXPECT_FALSE(db->executeUpdate(removal));
+    EXPECT_TRUE(db->inPlace([&] { return db->executeUpdate(removal); }));
+    EXPECT_EQ(db->stringForQuery("select count(*) from t"), "10");
+    EXPECT_EQ(db->stringForQuery("PRAGMA journal_mode"), "delete");
+    EXPECT_FALSE(db->executeUpdate("insert into t values ('needs room')"));
+    platform::Disk::shared().setState(platform::Disk::State::Ok);
+    EXPECT_TRUE(db->executeUpdate("insert into t values ('room again')"));
+    db->close();
+    ASSERT_TRUE(db->open());
+    EXPECT_EQ(db->stringForQuery("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db->stringForQuery("select count(*) from t"), "11");
 }
 
 TEST_F(StoreDatabaseTest, TransactionRollsBackWhenBodyFails) {

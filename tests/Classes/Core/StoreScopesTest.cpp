@@ -9,6 +9,7 @@
 #include "Classes/Core/Network/TokenVaild.h"
 #include "Classes/Core/Store/KXDBManager.h"
 #include "Classes/Core/Store/StoreScopes.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FeedbackClient.h"
@@ -195,6 +196,64 @@ TEST_F(StoreScopesTest, APendingDeletionCommandGoesWithItsLockAndWithTheSession)
     deletions.createDataBase();
     EXPECT_TRUE(deletions.getAllDeleteKeyCommandsForLockId("6").empty());
     EXPECT_EQ(store_test::filesHolding(sessions, true), std::vector<std::string>{});
+}
+
+// A full disk refuses the log the room to grow, and a table's drop is written to the log; the file,
+// which takes its new pages as they come, has room for the drops written over its own pages. So on a
+// full disk a session's end leaves nothing of it, the phone's first session as well as a later one
+// (whose tables reuse the pages an earlier one freed). An unwritable disk keeps the tables, and the end
+// says so. The keys and secrets follow the same disk.
+TEST_F(StoreScopesTest, OnAFullDiskASessionsEndLeavesNothingOfItInTheDatabase) {
+    struct Case {
+        const char* name;
+        bool sessionBefore;
+        platform::Disk::State disk;
+    };
+    for (const auto& c : {Case{"TheFirstSession", false, platform::Disk::State::Full},
+                          Case{"AfterAnEarlierSession", true, platform::Disk::State::Full},
+                          Case{"UnwritableDisk", true, platform::Disk::State::Unwritable}}) {
+        SCOPED_TRACE(c.name);
+        const std::string mark = std::string("session-mark-") + c.name;
+        const auto leaveSession = [&](const std::string& name) {
+            platform::SecureStore::shared().set("token", "t-" + name);
+            HFUserLockersListDB lockers;
+            lockers.createDataBase();
+            KeyCmdDB commands;
+            commands.createDataBase();
+            for (int i = 0; i < 40; ++i) {
+                HFUserLockerModel lock;
+                lock.Id = std::to_string(i);
+                lock.name = name;
+                ASSERT_TRUE(lockers.updateLockerInfoWithEntity(lock));
+                KeyCMDModel command;
+                command.key_id = command.lock_id = std::to_string(i);
+                command.command = name;
+                ASSERT_TRUE(commands.updateKeyCMDWithKeyCMDModel(command));
+            }
+        };
+        if (c.sessionBefore) {
+            leaveSession("an earlier session");
+            ASSERT_TRUE(TokenVaild::create()->endSession());
+        }
+        leaveSession(mark);
+        platform::Disk::shared().setState(c.disk);
+        const bool leftNothing = c.disk == platform::Disk::State::Full;
+        EXPECT_EQ(TokenVaild::create()->endSession(), leftNothing);
+        platform::Disk::shared().setState(platform::Disk::State::Ok);
+        EXPECT_EQ(platform::SecureStore(platform::Paths::privateDir() / "keychain.json").contains("token"),
+                  !leftNothing);
+        EXPECT_EQ(db()->tableExists(HFUserLockersListDB::kTableName), !leftNothing);
+        std::string bytes;
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream in(platform::Paths::documents() / (std::string(KXDBManager::kFileName) + suffix),
+                             std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_EQ(bytes.find(mark) != std::string::npos, !leftNothing);
+        EXPECT_TRUE(TokenVaild::create()->endSession());
+        // Opened again, as at the next launch, in its write-ahead log.
+        KXDBManager::close();
+    }
 }
 
 TEST_F(StoreScopesTest, ForgettingTheCurrentLockRemovesItsKeysAlone) {

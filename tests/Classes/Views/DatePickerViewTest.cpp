@@ -90,6 +90,21 @@ TEST_F(DatePickerViewTest, ATapOutsideKeepsTheLastClickedIndex) {
     EXPECT_EQ(dates.size(), 1u);  // the confirm only
 }
 
+// The sheet is a pop-up moving in: as on the phone, a touch that begins while it slides up is taken
+// by nothing, so the second tap of a quick double tap on what shows it does not close it again.
+TEST_F(DatePickerViewTest, TheSecondTapOfADoubleTapThatShowsItLeavesItShown) {
+    auto button = Button::create(Button::Type::Custom, {10, 80, 100, 40});
+    button->name = "pick";
+    button->addTarget([this](Control&) { sheet->showWithFinish([this](double d) { dates.push_back(d); }); },
+                      TouchUpInside);
+    screen->view()->addSubview(button);
+    ASSERT_TRUE(ui.tap("pick", 2)) << ui.error();
+    runFor(1);
+    EXPECT_TRUE(sheet->isShow());
+    EXPECT_EQ(sheet->superview(), window);
+    EXPECT_TRUE(recorder->indexes.empty());
+}
+
 TEST_F(DatePickerViewTest, WithBlankAreaTapsDisabledOnlyTheButtonsClose) {
     sheet->disableDismissWhenClickedBlankArea = true;
     show();

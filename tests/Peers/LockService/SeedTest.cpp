@@ -481,6 +481,9 @@ TEST(SeedMistakeTest, EachIsNamedWithItsPlaceAndStopsTheProgramWithStatusTwo) {
                                      {{"lock_id", "5"}, {"address", "10.2.0.2"}, {"owner", "1"}}})}}
              .dump(),
          "locks[1].lock_id: 5 repeats locks[0]: give each its own lock_id"},
+        // The mark some editors write first is no character of the document.
+        {"a syntax error after a byte-order mark", "\xEF\xBB\xBF{\"users\": [}",
+         "line 1, column 12: syntax error while parsing value"},
         {"an empty file", "", "line 1, column 1: "},
         {"no file", std::nullopt, "it cannot be read: No such file or directory"},
     };

@@ -127,9 +127,9 @@ TEST_F(ControlsTest, AButtonTakesNoTapWhileItsLastTapsWorkIsOut) {
     EXPECT_FALSE(platform::tap_work::current()) << "no tap's work outside its actions";
 }
 
-// A table row holds its tap's work as a button does; a question asked in a tap's work is that tap's
-// until answered, and so is the work its answer starts.
-TEST_F(ControlsTest, ARowAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut) {
+// A table row and a view tapped through a tap recogniser hold their tap's work as a button does; a
+// question asked in a tap's work is that tap's until answered, and so is the work its answer starts.
+TEST_F(ControlsTest, ARowARecognisersViewAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut) {
     std::vector<platform::InProcessTransport::Responder> held;
     auto transport = platform::InProcessTransport::install(
         [&](const platform::URLRequest&, auto reply) { held.push_back(reply); });
@@ -165,6 +165,9 @@ TEST_F(ControlsTest, ARowAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut) {
             alert->show();
         },
         TouchUpInside);
+    auto picture = add(View::create({10, 200, 80, 32}));
+    picture->name = "picture";
+    picture->addGestureRecognizer(GestureRecognizer::make<TapGestureRecognizer>([&](GestureRecognizer&) { request(); }));
     ui.settle();
     struct Case {
         const char* name;
@@ -173,6 +176,7 @@ TEST_F(ControlsTest, ARowAndAQuestionTakeNoTapWhileTheirTapsWorkIsOut) {
     };
     const std::vector<Case> cases = {
         {"a row", [&] { ASSERT_TRUE(ui.tap("Home-5G", 2)) << ui.error(); }, "Home-5G"},
+        {"a view's tap recogniser", [&] { ASSERT_TRUE(ui.tap("picture", 2)) << ui.error(); }, "picture"},
         {"a question's answer",
          [&] {
              ASSERT_TRUE(ui.tap("ask", 2)) << ui.error();

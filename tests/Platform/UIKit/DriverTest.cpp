@@ -254,6 +254,29 @@ TEST_F(DriverTest, GoesBackWithTheBarButtonOrTheEdgeSwipe) {
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+// A pop-up in a window of its own over the screen takes the back button's tap and the edge swipe: going
+// back is refused with what covers the button and how to close it, as a tap is.
+TEST_F(DriverTest, GoingBackUnderAPopUpSaysWhatCoversTheBackButton) {
+    auto screen = showLogin();
+    auto nav = screen->navigationController();
+    nav->push(ViewController::create(), true);
+    ui.settle();
+    auto popUp = Window::create();
+    popUp->setWindowLevel(kWindowLevelAlert);
+    popUp->addSubview(View::create(popUp->bounds()));  // the dimmed blank area around the panel
+    auto panel = popUp->add<View>({20, 150, 280, 200});
+    panel->role = "pop-up";
+    panel->add<Button>({0, 150, 280, 44}, "cancelButton", Button::Type::System)->setTitle("取消");
+    popUp->makeKeyAndVisible();
+    ui.settle();
+    EXPECT_FALSE(ui.goBack());
+    EXPECT_EQ(ui.error(), "back is covered by <pop-up> of a window above: close it first (tap 取消)");
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    popUp.reset();
+    ASSERT_TRUE(ui.goBack()) << ui.error();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
 // A screen that hides the back button, or shows an item of its own in its place, is not swiped away
 // (the device list shown over the login screen has no way back); its own button named "back" is
 // pressed instead.

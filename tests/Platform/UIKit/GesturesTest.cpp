@@ -1,3 +1,4 @@
+#include "Platform/Foundation/TapWork.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
 
 using namespace uikit_test;
@@ -33,6 +34,31 @@ TEST_F(GesturesTest, TapNeedsItsTapCount) {
     EXPECT_TRUE(events.empty());
     ASSERT_TRUE(ui.tap("area", 2)) << ui.error();
     EXPECT_EQ(events, std::vector<std::string>{"double:ended"});
+}
+
+// A recogniser counts each tap of a quick run once, from the tap after the last it took: one of a
+// single tap takes both taps of a double tap, as the phone's does, and one of two the second and the
+// fourth of five.
+TEST_F(GesturesTest, EachTapOfAQuickRunCountsOnce) {
+    auto tap = add<TapGestureRecognizer>(events, "tap");
+    ASSERT_TRUE(ui.tap("area", 2)) << ui.error();
+    EXPECT_EQ(events, (std::vector<std::string>{"tap:ended", "tap:ended"}));
+    events.clear();
+    tap->numberOfTapsRequired = 2;
+    ASSERT_TRUE(ui.tap("area", 5)) << ui.error();
+    EXPECT_EQ(events, (std::vector<std::string>{"tap:ended", "tap:ended"}));
+}
+
+// A recogniser whose tap starts no work of its own (one that ends editing) lets its taps' work go: it
+// acts on every tap, whatever the last one left out.
+TEST_F(GesturesTest, ARecogniserThatHoldsNoWorkActsOnEveryTap) {
+    std::vector<std::function<void()>> out;
+    auto tap = add<TapGestureRecognizer>(events, "tap");
+    tap->addTarget([&](GestureRecognizer&) { out.push_back(platform::tap_work::carry(std::function<void()>([] {}))); });
+    tap->holdsItsWork = false;
+    ASSERT_TRUE(ui.tap("area", 2)) << ui.error();
+    ASSERT_TRUE(ui.tap("area")) << ui.error();
+    EXPECT_EQ(events.size(), 3u);
 }
 
 TEST_F(GesturesTest, ATapOnAButtonBelongsToTheButton) {

@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "Platform/UIKit/RefreshHeader.h"
 #include "tests/Platform/UIKit/UIKitTest.h"
@@ -13,6 +17,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
     std::vector<std::string> headers;
     // Cells with a subtitle when one is given.
     std::string subtitle;
+    std::map<IndexPath, double> heights;  // rows of a height of their own
     int made = 0;
     std::vector<IndexPath> selected, displayed, pastTheEnd;
 
@@ -27,16 +32,21 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
             pastTheEnd.push_back(p);  // a data source indexing its rows would throw here
             return nullptr;
         }
-        auto cell = table.dequeueReusableCell("row");
+        const char* kind = subtitle.empty() ? "row" : "subtitled";
+        auto cell = table.dequeueReusableCell(kind);
         if (!cell) {
             cell = TableViewCell::create(
-                subtitle.empty() ? TableViewCell::Style::Default : TableViewCell::Style::Subtitle, "row");
+                subtitle.empty() ? TableViewCell::Style::Default : TableViewCell::Style::Subtitle, kind);
             ++made;
         }
         cell->textLabel()->setText(sections[p.section][p.row]);
         if (!subtitle.empty()) cell->detailTextLabel()->setText(subtitle);
         cell->accessoryType = TableViewCell::Accessory::DisclosureIndicator;
         return cell;
+    }
+    double heightForRow(TableView&, IndexPath p) override {
+        auto height = heights.find(p);
+        return height == heights.end() ? -1 : height->second;
     }
     void willDisplayCell(TableView&, const TableViewCellPtr&, IndexPath p) override {
         displayed.push_back(p);
@@ -61,6 +71,17 @@ class TableViewTest : public UIKitTest {
         table->dataSource = rows;
         table->setDelegate(rows);
         root->view()->addSubview(table);
+    }
+    // Ten rows of one text, 行0 to 行9.
+    void tenRows() {
+        rows->sections = {{}};
+        for (int i = 0; i < 10; ++i) rows->sections[0].push_back("行" + std::to_string(i));
+    }
+    // What the dump prints of those rows, from the first to the last.
+    static std::string rowLines(int first, int last) {
+        std::string out;
+        for (int i = first; i <= last; ++i) out += "    - \"行" + std::to_string(i) + "\" >\n";
+        return out;
     }
     std::shared_ptr<Rows> rows = std::make_shared<Rows>();
     TableViewPtr table;
@@ -101,25 +122,29 @@ TEST_F(TableViewTest, SectionsDumpAndPickARowBeyondTheScreen) {
 }
 
 // A row partly in view prints what of it shows; one whose texts lie wholly out of view, its arrow
-// alone in view, counts among the rows out of view rather than print a bare "-".
+// alone in view, counts among what a scroll would bring into view rather than print a bare "-". Cut
+// by the window's edge instead, a list that holds all its rows in its frame has nothing to scroll to.
 TEST_F(TableViewTest, ARowPartlyInViewPrintsItsTextOrCountsOutOfView) {
     rows->subtitle = "副标题";
     rows->sections = {{"行0", "行1", "行2", "行3", "行4", "行5"}};
     std::string fourRows;
     for (int i = 0; i < 4; ++i) fourRows += "    - > \"行" + std::to_string(i) + "\" \"副标题\"\n";
     const struct {
-        double inView;  // of the list, above the window's bottom edge: row 4 starts at 176, its title 2
-                        // points lower, its subtitle at 198
+        double inView;  // of the list: row 4 starts at 176, its title 2 points lower, its subtitle at 198
         std::string rows;
+        std::string marker;  // when the list's own edge cuts it
     } cases[] = {
-        {177, fourRows + "    (2 more below)\n"},
-        {190, fourRows + "    - > \"行4\"\n    (1 more below)\n"},
-        {200, fourRows + "    - > \"行4\" \"副标题\"\n    (1 more below)\n"},
+        {177, fourRows, "    (2 more below)\n"},
+        {190, fourRows + "    - > \"行4\"\n", "    (1 more below)\n"},
+        {200, fourRows + "    - > \"行4\" \"副标题\"\n", "    (1 more below)\n"},
     };
     for (const auto& c : cases) {
+        table->setFrame({0, 0, 320, c.inView});
+        table->reloadData();
+        EXPECT_EQ(ui.dump(), "screen ViewController\n  table\n" + c.rows + c.marker) << c.inView;
         table->setFrame({0, Screen::height() - c.inView, 320, 400});
         table->reloadData();
-        EXPECT_EQ(ui.dump(), "screen ViewController\n  table\n" + c.rows) << c.inView;
+        EXPECT_EQ(ui.dump(), "screen ViewController\n  table\n" + c.rows) << c.inView << ", the window's edge";
     }
 }
 
@@ -200,16 +225,11 @@ TEST_F(TableViewTest, ALayoutBeforeTheReloadAsksOnlyForRowsStillThere) {
     }
 }
 
-// Rows scrolled under a bar drawn in front of the list are out of view and counted so; a row only
-// partly under it, or under a bar that lets it show through or lies behind the list, still shows.
+// Rows scrolled under a bar drawn in front of the list are out of view and counted so, when a scroll
+// brings them out; a row only partly under it, or under a bar that lets it show through or lies
+// behind the list, still shows.
 TEST_F(TableViewTest, RowsWhollyUnderAnOpaqueBarInFrontAreCountedOutOfView) {
-    rows->sections = {{}};
-    for (int i = 0; i < 10; ++i) rows->sections[0].push_back("行" + std::to_string(i));
-    const auto rowLines = [](int first, int last) {
-        std::string out;
-        for (int i = first; i <= last; ++i) out += "    - \"行" + std::to_string(i) + "\" >\n";
-        return out;
-    };
+    tenRows();
     struct Case {
         const char* what;
         std::function<ViewPtr()> bar;
@@ -224,8 +244,9 @@ TEST_F(TableViewTest, RowsWhollyUnderAnOpaqueBarInFrontAreCountedOutOfView) {
         };
     };
     const std::vector<Case> cases = {
+        // Row 0 never comes out from under it: the list's top lies under the bar.
         {"an opaque bar at the top", opaque({0, 0, 320, 64}), false,
-         "    (3 more above)\n" + rowLines(3, 6) + "    (3 more below)\n"},
+         "    (2 more above)\n" + rowLines(3, 6) + "    (3 more below)\n"},
         {"an opaque bar behind the list", opaque({0, 0, 320, 64}), true,
          "    (2 more above)\n" + rowLines(2, 6) + "    (3 more below)\n"},
         {"a clear bar", [] { return View::create({0, 0, 320, 64}); }, false,
@@ -245,7 +266,8 @@ TEST_F(TableViewTest, RowsWhollyUnderAnOpaqueBarInFrontAreCountedOutOfView) {
              tabs->style.translucent = false;
              return tabs;
          },
-         false, "    (2 more above)\n" + rowLines(2, 5) + "    (4 more below)\n"},
+         // Nor row 9 from under this one: at the list's end it lies where row 6 lies now.
+         false, "    (2 more above)\n" + rowLines(2, 5) + "    (3 more below)\n"},
         // The bar a navigation controller shows by default: the screen shows through it.
         {"a translucent navigation bar of no colour", [] { return View::make<NavigationBar>({0, 0, 320, 64}); },
          false, "    (2 more above)\n" + rowLines(2, 6) + "    (3 more below)\n"},
@@ -271,8 +293,7 @@ TEST_F(TableViewTest, RowsWhollyUnderAnOpaqueBarInFrontAreCountedOutOfView) {
 // screen's own bar clips its rows at its top, and a list running under a bar in front of it loses the
 // part the bar hides (a finger aims at what shows of the row).
 TEST_F(TableViewTest, EveryRowPrintedCanBeTappedAndNoOther) {
-    rows->sections = {{}};
-    for (int i = 0; i < 10; ++i) rows->sections[0].push_back("行" + std::to_string(i));
+    tenRows();
     auto root = table->superview();
     auto bar = View::create({0, 0, 320, 64});
     bar->setBackgroundColor(Color::white());
@@ -304,4 +325,225 @@ TEST_F(TableViewTest, EveryRowPrintedCanBeTappedAndNoOther) {
         }
         bar->removeFromSuperview();
     }
+}
+
+namespace {
+
+// A list's header with a button and a caption side by side, as a members list has.
+ViewPtr headerOfButtons() {
+    auto header = View::create({0, 0, 320, 60});
+    auto button = header->add<Button>({10, 10, 140, 40}, "addMemberButton");
+    button->setTitle("添加家庭成员");
+    header->add<Label>({170, 20, 140, 20})->setText("添加门卡");
+    return header;
+}
+
+// The lines of a dump less what lists say of what lies out of view.
+std::set<std::string> linesShown(const std::string& dump) {
+    std::set<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" more above)") == std::string::npos && line.find(" more below)") == std::string::npos &&
+            line.find("(more ") == std::string::npos)
+            lines.insert(line);
+    return lines;
+}
+
+// Whether a line, or all of it that a row cut at the list's edge prints (its words in order), shows
+// among the lines.
+bool shownWithin(const std::string& line, const std::set<std::string>& lines) {
+    const auto words = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string word; in >> word;) out.push_back(word);
+        return out;
+    };
+    const auto part = words(line);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& shown) {
+        std::size_t matched = 0;
+        for (const auto& word : words(shown))
+            if (matched < part.size() && word == part[matched]) ++matched;
+        return matched == part.size();
+    });
+}
+
+}  // namespace
+
+// A list marks what a scroll of it would bring into view and nothing else: its rows, its header and
+// footer and the captions among its rows (a line each, as printed), or the rest of a row cut off at
+// its edge; a row of no height and a list that takes no scroll bring nothing.
+TEST_F(TableViewTest, AMarkerTellsWhatAScrollOfTheListWouldBringIntoView) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;  // after ten rows are set
+        double offset;
+        std::string rowsShown;
+    };
+    const std::vector<Case> cases = {
+        {"a row of no height among the first",
+         [&] {
+             rows->sections[0] = {"行0", "行1", "行2"};
+             rows->heights = {{{0, 1}, 0}};
+         },
+         0, "    - \"行0\" >\n    - \"行2\" >\n"},
+        {"a list that takes no scroll", [&] { table->scrollEnabled = false; }, 0, rowLines(0, 4)},
+        {"the header scrolled away", [&] { table->setTableHeaderView(headerOfButtons()); }, 60,
+         "    (2 more above)\n" + rowLines(0, 4) + "    (5 more below)\n"},
+        {"the header in view", [&] { table->setTableHeaderView(headerOfButtons()); }, 0,
+         "    [添加家庭成员]\n    \"添加门卡\"\n" + rowLines(0, 3) + "    (6 more below)\n"},
+        {"a caption below the rows",
+         [&] {
+             rows->sections[0].resize(4);
+             auto footer = View::create({0, 0, 320, 60});
+             footer->add<Label>({15, 50, 290, 10})->setText("没有更多了");
+             table->setTableFooterView(footer);
+         },
+         0, rowLines(0, 3) + "    (1 more below)\n"},
+        // Below the rows lies only blank space; the footer that loads the next page prints nothing,
+        // yet a drag to it brings rows.
+        {"rows a drag to the end loads",
+         [&] {
+             rows->sections[0].resize(5);
+             table->setTableFooterView(View::create({0, 0, 320, 20}));
+             table->addRefreshControl(RefreshAutoFooter::create([] {}));
+         },
+         0, rowLines(0, 4) + "    (more below)\n"},
+        {"blank space below the rows",
+         [&] {
+             rows->sections[0].resize(5);
+             table->setTableFooterView(View::create({0, 0, 320, 20}));
+         },
+         0, rowLines(0, 4)},
+        {"a row's title cut off at the top",
+         [&] {
+             rows->subtitle = "副标题";
+             rows->sections[0].resize(6);
+         },
+         24, "    (more above)\n    - > \"副标题\"\n" +
+                 [] {
+                     std::string out;
+                     for (int i = 1; i <= 5; ++i) out += "    - > \"行" + std::to_string(i) + "\" \"副标题\"\n";
+                     return out;
+                 }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tenRows();
+        rows->heights.clear();
+        rows->subtitle.clear();
+        table->scrollEnabled = true;
+        table->setTableHeaderView(nullptr);
+        table->setTableFooterView(nullptr);
+        table->removeRefreshControl(RefreshControl::Edge::Bottom);
+        c.arrange();
+        table->reloadData();
+        table->setContentOffset({0, c.offset});
+        EXPECT_EQ(ui.dump(), "screen ViewController\n  table\n" + c.rowsShown);
+    }
+}
+
+// Wherever the list stands, it marks above (below) exactly when some scroll up (down) brings a line
+// into view that it does not print: the marker and a finger agree.
+TEST_F(TableViewTest, AMarkerShowsExactlyWhenAScrollBringsSomethingIntoView) {
+    struct Layout {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Layout layouts[] = {
+        {"a header, rows of two texts and a caption below them",
+         [&] {
+             rows->subtitle = "副标题";
+             table->setTableHeaderView(headerOfButtons());
+             auto footer = View::create({0, 0, 320, 80});
+             footer->add<Label>({15, 40, 290, 20})->setText("没有更多了");
+             table->setTableFooterView(footer);
+         }},
+        {"rows of no height among them", [&] { rows->heights = {{{0, 2}, 0}, {{0, 7}, 0}, {{0, 9}, 0}}; }},
+        {"an opaque bar in front of the list's top",
+         [&] {
+             auto bar = table->superview()->add<View>({0, 0, 320, 64});
+             bar->setBackgroundColor(Color::white());
+         }},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        rows->subtitle.clear();
+        rows->heights.clear();
+        table->setTableHeaderView(nullptr);
+        table->setTableFooterView(nullptr);
+        tenRows();
+        layout.arrange();
+        table->reloadData();
+        table->layoutIfNeeded();
+        const double end = table->contentSize().height - table->bounds().height();
+        std::vector<std::pair<double, std::set<std::string>>> seen;
+        for (double offset = 0; offset <= end + 0.5; offset += 2) {
+            table->setContentOffset({0, std::min(offset, end)});
+            seen.push_back({std::min(offset, end), linesShown(ui.dump())});
+        }
+        for (double offset = 0; offset <= end; offset += 9) {
+            table->setContentOffset({0, offset});
+            const auto dump = ui.dump();
+            const auto now = linesShown(dump);
+            std::string above, below;  // a line a scroll that way brings, and where
+            for (const auto& [at, lines] : seen)
+                for (const auto& line : lines)
+                    if (!shownWithin(line, now)) (at < offset ? above : below) = line + " at " + std::to_string(at);
+            EXPECT_EQ(dump.find("more above)") != std::string::npos, !above.empty())
+                << "offset " << offset << ": " << above << "\n" << dump;
+            EXPECT_EQ(dump.find("more below)") != std::string::npos, !below.empty())
+                << "offset " << offset << ": " << below << "\n" << dump;
+        }
+    }
+}
+
+// A tap, a typing or a choice of what a list has scrolled out of view says so and how to bring it
+// back; a text no view holds names the lines the lists hold out of view.
+TEST_F(TableViewTest, WhatAListHoldsOutOfViewIsToldWithTheScrollThatBringsItBack) {
+    tenRows();
+    table->setTableHeaderView(headerOfButtons());
+    auto footer = View::create({0, 0, 320, 260});
+    footer->add<TextField>({15, 5, 290, 30}, "remarkField");
+    auto picker = footer->add<PickerView>({0, 40, 320, 216}, "cityPicker");
+    struct Cities : PickerViewDataSource, PickerViewDelegate {
+        int numberOfComponents(PickerView&) override { return 1; }
+        int numberOfRows(PickerView&, int) override { return 2; }
+        std::string titleForRow(PickerView&, int row, int) override { return row ? "上海" : "北京"; }
+    };
+    auto cities = std::make_shared<Cities>();
+    picker->dataSource = cities;
+    picker->delegate = cities;
+    picker->reloadAllComponents();
+    table->setTableFooterView(footer);
+    table->reloadData();
+    table->setContentOffset({0, 60});  // the header just out of view above, the footer far below
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a tap on the header's button", [&] { return ui.tap("添加家庭成员"); },
+         "\"添加家庭成员\" is scrolled out of view above: scroll up, or scroll 添加家庭成员"},
+        {"a tap on its caption", [&] { return ui.tap("添加门卡"); },
+         "\"添加门卡\" is scrolled out of view above: scroll up, or scroll 添加门卡"},
+        {"a typing into the footer's field", [&] { return ui.type("remarkField", "门口"); },
+         "\"remarkField\" is scrolled out of view below: scroll down, or scroll remarkField"},
+        {"a choice on the footer's picker", [&] { return ui.choose("上海"); },
+         "no picker that shows offers \"上海\"; one is scrolled out of view below: scroll down, or scroll "
+         "cityPicker"},
+        {"a tap on a row not laid out", [&] { return ui.tap("行9"); },
+         "nothing shows \"行9\"; a list holds 2 more above and 7 more below: scroll up or scroll down, or "
+         "scroll 行9 to look for it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.act());
+        EXPECT_EQ(ui.error(), c.error);
+    }
+    // Scrolled back into view, each is reached.
+    table->setContentOffset({0, 0});
+    EXPECT_TRUE(ui.tap("添加家庭成员")) << ui.error();
+    table->setContentOffset({0, table->contentSize().height - table->bounds().height()});
+    EXPECT_TRUE(ui.choose("上海")) << ui.error();
 }

@@ -23,6 +23,12 @@ class CodeBlockTest : public AccountFormTest {
         ASSERT_TRUE(ui.tap("imageCodeImageView")) << ui.error();
         ui.settle();
     }
+    // A picture the screen asks for by itself (as after a refused SMS request), in no tap's work: a
+    // tap of the picture is not held by it, so the two overlap.
+    void fetchByItself() {
+        block->getImageCode();
+        ui.settle();
+    }
     // The sign of a picture download the transport was given.
     static std::string signOf(const platform::URLRequest& request) {
         return platform::percentDecode(request.url.substr(request.url.find("sign=") + 5));
@@ -31,13 +37,36 @@ class CodeBlockTest : public AccountFormTest {
     VerifyCodeBlockPtr block;
 };
 
+// The picture takes one tap's work at a time, as a button does: tapped twice at once, or again while
+// its sign or its picture is out, it asks for one picture; once that has come, a tap asks for another.
+TEST_F(CodeBlockTest, ThePictureTakesNoTapWhileItsRequestIsOut) {
+    auto screen = openScreen();
+    ASSERT_TRUE(screen);
+    const auto signs = count(kSignPath);
+    const auto pictures = count(kPicturePath);
+    for (const char* path : {kSignPath, kPicturePath}) {
+        SCOPED_TRACE(path);
+        hold(path);
+        ASSERT_TRUE(ui.tap("imageCodeImageView", 2)) << ui.error();
+        ui.settle();
+        tapPicture();
+        EXPECT_EQ(held[path].size(), 1u);
+        release(path);
+        ui.settle();
+    }
+    EXPECT_EQ(count(kSignPath), signs + 2);
+    EXPECT_EQ(count(kPicturePath), pictures + 2);
+    tapPicture();
+    EXPECT_EQ(count(kSignPath), signs + 3) << "a tap once the picture has come";
+}
+
 TEST_F(CodeBlockTest, ATapWhileTheSignIsPendingSharesItsReply) {
     auto screen = openScreen();
     ASSERT_TRUE(screen);
     hold(kSignPath);
+    fetchByItself();
     tapPicture();
-    tapPicture();
-    EXPECT_EQ(count(kSignPath), 2);  // the first picture's, and one for both taps
+    EXPECT_EQ(count(kSignPath), 2);  // the first picture's, and one for both asks
     release(kSignPath);
     runUntil([&] { return count(kPicturePath) == 3; });
     EXPECT_EQ(count(kPicturePath), 3);
@@ -50,7 +79,7 @@ TEST_F(CodeBlockTest, OfOverlappingPicturesTheLastToArriveWins) {
     auto screen = openScreen();
     ASSERT_TRUE(screen);
     hold(kPicturePath);
-    tapPicture();
+    fetchByItself();
     tapPicture();
     ASSERT_EQ(held[kPicturePath].size(), 2u);
     const auto first = signOf(held[kPicturePath][0].request);

@@ -10,6 +10,7 @@
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Account/FeedbackViewController.h"
 #include "Classes/ViewControllers/Account/HFFeedBackViewController.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/URLSession.h"
 #include "Platform/Services/FeedbackClient.h"
@@ -225,6 +226,29 @@ TEST_F(FeedbackScreenTest, ARequestErrorOfTheThreadScreenShowsTheErrorCheck) {
     ASSERT_TRUE(ui.tap("closeButton")) << ui.error();
     ui.settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// A message the disk does not keep is told; its text stays in the input and no row shows it. Sent
+// again once the disk has room, it is kept.
+TEST_F(FeedbackScreenTest, AMessageTheDiskDoesNotKeepIsToldAndStaysInTheInput) {
+    auto screen = open();
+    platform::Disk::shared().setState(platform::Disk::State::Full);
+    ASSERT_TRUE(ui.type("inputTextField", "开门很慢")) << ui.error();
+    ASSERT_TRUE(ui.tap("发送")) << ui.error();
+    runFor(0.1);
+    EXPECT_EQ(ui.alertText(), standardAlert(platform::FeedbackClient::kMessageNotKept));
+    ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+    EXPECT_EQ(screen->inputTextField->text(), "开门很慢");
+    EXPECT_EQ(screen->feedbackTableView->numberOfRows(0), 0);
+    EXPECT_TRUE(client().thread().messages.empty());
+
+    platform::Disk::shared().setState(platform::Disk::State::Ok);
+    ASSERT_TRUE(ui.tap("发送")) << ui.error();
+    runFor(0.1);
+    EXPECT_EQ(ui.alertText(), "");
+    EXPECT_EQ(screen->inputTextField->text(), "");
+    EXPECT_EQ(client().thread().messages.size(), 1u);
+    EXPECT_EQ(screen->feedbackTableView->numberOfRows(0), 1);
 }
 
 TEST_F(FeedbackScreenTest, TheSimplerFormThanksAndSendsNothing) {

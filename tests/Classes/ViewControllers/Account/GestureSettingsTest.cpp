@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
@@ -80,6 +81,54 @@ TEST_F(GestureSettingsTest, TheSwitchSetsAndRemovesThePattern) {
     EXPECT_FALSE(CLLockVC::hasPwd());
     EXPECT_EQ(rows(), std::vector<std::string>{"手势密码"});
     EXPECT_FALSE(switchOn());
+}
+
+// The disk refuses the change: it is told instead of its success, and the switch and the rows show
+// what the phone keeps, which alone guards the application after a relaunch.
+TEST_F(GestureSettingsTest, AChangeTheDiskDoesNotKeepIsToldAndNotShown) {
+    struct Case {
+        const char* name;
+        platform::Disk::State disk;
+        const char* before;  // the pattern set first ("" none)
+        std::vector<std::string> drawn;
+        const char* kept;  // "" none
+    };
+    const Case cases[] = {
+        {"SwitchedOnOnAFullDisk", platform::Disk::State::Full, "", {"0125", "0125"}, ""},
+        {"ChangedToALongerPatternOnAFullDisk",
+         platform::Disk::State::Full,
+         "0125",
+         {"0125", "03678", "03678"},
+         "0125"},
+        {"SwitchedOffOnAnUnwritableDisk", platform::Disk::State::Unwritable, "0125", {"0125"}, "0125"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.before) GesturePasswordStore::setPassword(c.before);
+        settings->addData();
+        platform::Disk::shared().setState(c.disk);
+        const bool change = c.drawn.size() == 3;
+        ASSERT_TRUE(ui.tap(change ? "修改手势密码" : "gestrueSwitch")) << ui.error();
+        if (!change) {
+            ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        }
+        ASSERT_TRUE(ui.waitUntil([&] { return lockScreen() != nullptr; }, 5)) << ui.dump();
+        ui.settle();
+        for (const auto& pattern : c.drawn) draw(pattern);
+        EXPECT_EQ(ui.alertText(), alert({"温馨提示", CLLockVC::kNotStored}, {"确定"})) << ui.dump();
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.wait(1);
+        platform::Disk::shared().setState(platform::Disk::State::Ok);
+        EXPECT_FALSE(lockScreen());
+        const bool kept = *c.kept;
+        EXPECT_EQ(switchOn(), kept);
+        EXPECT_EQ(rows().size(), kept ? 3u : 1u);
+        const platform::SecureStore onDisk(platform::Paths::privateDir() / "keychain.json");
+        EXPECT_EQ(onDisk.get(GesturePasswordStore::kPasswordKey).value_or(""), c.kept);
+        EXPECT_EQ(GesturePasswordStore::hasPassword(), kept);
+        EXPECT_EQ(GesturePasswordStore::matches(c.kept), kept);
+        GesturePasswordStore::removePassword();
+    }
 }
 
 TEST_F(GestureSettingsTest, CancelLeavesTheStoredStateAndTheListShowsItAgain) {

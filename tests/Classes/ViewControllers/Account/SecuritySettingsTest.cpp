@@ -6,6 +6,7 @@
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/ViewControllers/Account/SafeSettingViewController.h"
 #include "Classes/ViewControllers/Account/TouchIDSettingViewCtr.h"
+#include "Platform/Foundation/Disk.h"
 #include "Platform/Foundation/Preferences.h"
 #include "Platform/Services/FingerprintReader.h"
 #include "tests/Classes/ViewControllers/Account/GestureTestSupport.h"
@@ -116,6 +117,32 @@ TEST_F(SecuritySettingsTest, AFailedCheckShowsTheSwitchOnAgain) {
     EXPECT_FALSE(reader().isEvaluating());
     EXPECT_EQ(stored(), true);
     EXPECT_TRUE(switchShowsOn());
+}
+
+// A switch the disk refuses is told, and shows what the phone keeps: on a full disk the switch stays
+// off and nothing guards; on an unwritable one it stays on, still asking for a finger.
+TEST_F(SecuritySettingsTest, ASwitchTheDiskDoesNotKeepIsToldAndShowsWhatIsKept) {
+    for (const bool switchingOn : {true, false}) {
+        SCOPED_TRACE(switchingOn ? "on, on a full disk" : "off, on an unwritable disk");
+        if (!switchingOn) manager().setSecurityVerifyStatusOpen(true);
+        open<TouchIDSettingViewCtr>();
+        platform::Disk::shared().setState(switchingOn ? platform::Disk::State::Full
+                                                      : platform::Disk::State::Unwritable);
+        ASSERT_TRUE(ui.tap("touchIDSwitch")) << ui.error();
+        if (!switchingOn) {
+            ASSERT_TRUE(reader().isEvaluating());
+            reader().answer(FingerprintReader::Answer::Pass);
+            ui.settle();
+        }
+        EXPECT_EQ(ui.alertText(), alert({TouchIDSettingViewCtr::kNotStored}, {"确定"}));
+        ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
+        ui.settle();
+        platform::Disk::shared().setState(platform::Disk::State::Ok);
+        EXPECT_EQ(switchShowsOn(), !switchingOn);
+        EXPECT_EQ(manager().securityVerifyStatusOpen(), !switchingOn);
+        const platform::Preferences onDisk(platform::Preferences::standard().file());
+        EXPECT_EQ(onDisk.boolForKey(TouchIDManager::kSwitchKey), !switchingOn);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Classes/Core/Screens/MainTabberViewController.h"
 #include "Classes/Core/Screens/StandInViewController.h"
 #include "Classes/ViewControllers/Home/HFHomeViewController.h"
+#include "Classes/ViewControllers/Home/HFMorvaneHomeViewCtr.h"
 #include "Classes/ViewControllers/LockSettings/HFLockerSettingViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFMorvaneSettingViewCtr.h"
 
@@ -198,4 +199,29 @@ TEST_F(TabBarTest, OlderTabScreenFollowsTheRightToGiveAccess) {
     withKeys->view();
     EXPECT_EQ(withKeys->viewControllers().size(), 3u);
     EXPECT_EQ(rootOf(withKeys->viewControllers()[1])->className(), "KeyViewController");
+}
+
+// The older home of a Bluetooth-only lock, pushed over a tab screen, keeps the tab bar down over the
+// screens its menu opens and those they open in turn: else it covers their buttons at the bottom.
+TEST_F(TabBarTest, TheOlderHomesMenuKeepsTheTabBarDownOverWhatItOpens) {
+    auto tabs = openLock(lockRow("6", "1"), 1);
+    auto stack = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers()[0]);
+    ASSERT_TRUE(stack);
+    ScreenMakers::registerScreens<HFMorvaneHomeViewCtr>();
+    auto older = std::dynamic_pointer_cast<HFMorvaneHomeViewCtr>(ScreenMakers::make(
+        "HFMorvaneHomeViewCtr", {{"lockDataModel", lockRow("6", "1")->textValues()}, {"viewType", 1}}));
+    ASSERT_TRUE(older);
+    stack->push(older, false);
+    ui.settle();
+    for (std::int64_t row : {0, 1}) {
+        SCOPED_TRACE(row);
+        older->popViewSelectedAtIndex(row);
+        ui.settle();
+        ASSERT_NE(stack->topViewController(), older);
+        stack->push(ViewController::create<ViewController>(), false);
+        ui.settle();
+        EXPECT_TRUE(tabs->tabBar()->isHidden());
+        stack->popTo(older, false);
+        ui.settle();
+    }
 }

@@ -175,6 +175,8 @@ TEST_F(LockSettingMenusTest, TheRowsFollowTheRoleAndTheKind) {
     };
     const int sectionCounts[] = {5, 3, 4, 4};
     signIn("owner", "7");
+    // Lock 5 current, so that the address stored below is its own.
+    SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lockRow("5", "2"));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.what);

@@ -369,6 +369,8 @@ TEST_F(KeypadPasswordScreensTest, TheOlderScreenKeepsShowingThePasswordFetchedBe
 }
 
 TEST_F(KeypadPasswordScreensTest, TheHeadRowShowsTheLockOrTheMissingAddressText) {
+    // Lock 5 current first, so that the address stored below is its own.
+    showListWithCurrentLock("5");
     for (const char* address : {"中关村大街1号", ""}) {
         SCOPED_TRACE(address);
         SaveUserDataHelp::saveUserMessage(Json(address), "detailAddress");

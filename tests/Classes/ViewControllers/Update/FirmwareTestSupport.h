@@ -41,7 +41,7 @@ class FirmwareTest : public home_test::HomeTest {
         showListWithCurrentLock("5");
         for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
                  {"lock_kind", "2"}, {"hardware_version", "320"}, {"software_version", "273"}})
-            SaveUserDataHelp::saveUserMessage(value, key);
+            SaveUserDataHelp::saveLockDetail(value, key);
     }
 
     // The service's profile of lock 5.

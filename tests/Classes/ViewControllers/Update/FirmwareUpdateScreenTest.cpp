@@ -29,6 +29,15 @@ TEST_F(FirmwareTest, LoadWithoutAHardwareVersionShowsTheRecordedVersionTwice) {
     EXPECT_EQ(count("system/app/lock_latest_version"), 0);
 }
 
+// Lock 6 is listed without versions: lock 5's, which its home stored, are another lock's, neither shown
+// nor asked after for it.
+TEST_F(FirmwareTest, ALockListedWithoutVersionsShowsNoneOfThePreviousLocks) {
+    SaveUserDataHelp::sharedLockDataHelper()->saveCurrentLockerData(lockRow("6", "1"));
+    screen = openScreen();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"?", "?"}));
+    EXPECT_EQ(count("system/app/lock_latest_version"), 0);
+}
+
 TEST_F(FirmwareTest, AWholeUpdateStreamsTheImageWaitsForTheRestartAndTellsTheService) {
     lockInRange();
     screen = openScreen();
