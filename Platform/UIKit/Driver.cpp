@@ -66,6 +66,10 @@ std::vector<ViewPtr> readVisibleViews() {
                 const Rect f = s->frameInWindow().intersection(clip);
                 if (!f.isEmpty()) found.emplace_back(f, s);
                 if (s->dumpsSubviews()) walk(s, s->clipsToBounds() ? f : clip);
+                if (const auto* field = dynamic_cast<const TextField*>(s.get()))
+                    for (const auto& side : field->sideControls())
+                        if (const Rect g = side->frameInWindow().intersection(clip); !g.isEmpty())
+                            found.emplace_back(g, side);
             }
         };
         walk(*it, (*it)->frameInWindow());
