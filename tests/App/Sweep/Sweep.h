@@ -351,6 +351,9 @@ Flow addFamilyMember(const std::string& mobile, const std::string& remark);
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";
+// The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
+// of it, as a network's password may hold them.
+inline constexpr const char* kWifiPassword = " home 2026 ";
 
 // A moment picked on a form's two buttons of a window's edge (a day's, then a time's), each in its date
 // sheet, in the phone's zone: the moment as "yyyy-MM-dd HH:mm", and the lines that pick it.
@@ -383,6 +386,8 @@ struct Variant {
     Lines backTo = {};
 };
 extern const std::vector<Variant> kVariants;
+// A line of a variant's act that stands for its flow's own act, whole.
+inline constexpr const char* kItsAct = "<its act>";
 // The variants as flows, each named "FLOW: VARIANT".
 std::vector<Flow> variantFlows();
 const Variant* variantOf(const std::string& flowName);

@@ -261,10 +261,6 @@ Intent gatewayAs(std::string node, std::string name, std::string place, std::str
 // wheel's first rows and the phone's stored region.
 constexpr const char* kPickedRegion = "330106";
 
-// The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
-// of it, as a network's password may hold them.
-constexpr const char* kWifiPassword = " home 2026 ";
-
 // The network the Wi-Fi flows pick, as each device they set sees it, changed so.
 template <class Change>
 void changePickedNetwork(DemoEnvironment& demo, Change change) {

@@ -524,7 +524,7 @@ Intent soundReminderIs(std::string address, bool on) {
             }};
 }
 
-Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
+Intent pushRemindersAre(std::string address, const Account& account, std::map<std::string, bool> set) {
     // The user's push settings as the service answers them: "name=value", one unset reading "Y".
     const auto settings = [address, mobile = std::string(account.mobile)](const Truth& truth) {
         std::map<std::string, std::string> values;
@@ -538,8 +538,9 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
             values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
         return values;
     };
-    return {"the reminder " + name + (on ? " on" : " off") +
-                " for the user on the service, the others as they were",
+    std::string named;
+    for (const auto& [name, on] : set) named += (named.empty() ? "" : ", ") + name + (on ? " on" : " off");
+    return {"the reminders " + named + " for the user on the service, the others as they were",
             [=](const Truth& before) -> Check {
                 return [=, was = settings(before)](const Truth& truth) -> std::optional<std::string> {
                     const auto is = settings(truth);
@@ -551,15 +552,21 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
                     Rows wrong;
                     auto keys = is;
                     keys.insert(was.begin(), was.end());
-                    keys[name];
+                    for (const auto& [name, on] : set) keys[name];
                     for (const auto& [key, unused] : keys) {
-                        const auto meant = key == name ? std::string(on ? "Y" : "N") : valueIn(was, key);
+                        const auto it = set.find(key);
+                        const auto meant =
+                            it != set.end() ? std::string(it->second ? "Y" : "N") : valueIn(was, key);
                         if (valueIn(is, key) != meant)
                             wrong.push_back(key + " " + valueIn(is, key) + ", not " + meant);
                     }
                     return unless(wrong.empty(), "the service holds " + listed(wrong));
                 };
             }};
+}
+
+Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
+    return pushRemindersAre(std::move(address), account, {{std::move(name), on}});
 }
 
 Intent joinedNetwork(std::string address, std::string ssid, std::string password) {

@@ -127,6 +127,9 @@ Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
 // The user's push reminder of that name is on or off on the service; the user's others as they were.
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
+// Each of the user's push reminders named is on or off as given on the service; the user's others as
+// they were.
+Intent pushRemindersAre(std::string address, const Account& account, std::map<std::string, bool> set);
 Intent joinedNetwork(std::string address, std::string ssid, std::string password);
 // The account of that number is signed in: the phone holds a session the service issued it, keeps
 // the password as typed in its secure store, and the device list shows the lock.

@@ -77,8 +77,163 @@ std::vector<Variant> passwordVariants() {
 // ---- Keys and members.
 std::vector<Variant> keyVariants() { return {}; }
 
-// ---- Gateways, networks, a lock's home and settings.
-std::vector<Variant> deviceVariants() { return {}; }
+// ---- Gateways, networks, a lock's home and settings, binding.
+
+// What the swept flow means to make so (its intents, and its typing's with the values its act types),
+// for a variant that makes the same by another way: found as the variant runs, once every table is made.
+Intent asItsFlowMeans(const char* flow) {
+    return {std::string("what \"") + flow + "\" means to make so", [flow](const Truth& before) -> Check {
+                const auto base = std::find_if(kFlows.begin(), kFlows.end(),
+                                               [&](const Flow& f) { return f.name == std::string(flow); });
+                std::vector<std::pair<std::string, Check>> checks;
+                for (const auto& intent : intentsOf(*base))
+                    checks.emplace_back(intent.name, intent.before(before));
+                return [checks](const Truth& truth) -> std::optional<std::string> {
+                    std::string wrong;
+                    for (const auto& [name, check] : checks)
+                        if (const auto broken = check(truth))
+                            wrong += (wrong.empty() ? "" : "; ") + name + ": " + *broken;
+                    if (wrong.empty()) return std::nullopt;
+                    return wrong;
+                };
+            }};
+}
+
+// Another way to what the flow makes.
+Variant sameEnd(const char* flow, const char* name, Lines act) {
+    return {flow, name, std::move(act), {asItsFlowMeans(flow)}};
+}
+
+// The push reminders' switches, by their rows' titles, and what the service calls each; and the
+// reminders whose rows show no switch that the all-off switch sets too.
+constexpr const char* kPushFlow = "set the lock's push reminders";
+constexpr std::pair<const char*, const char*> kPushSwitches[] = {{"多日未开锁", "lock_longtimes_no_open"},
+                                                                 {"门锁断网", "lock_no_network"},
+                                                                 {"钥匙开锁", "key_open_door"},
+                                                                 {"门未关好", "door_no_close"}};
+constexpr const char* kAlsoAllOff[] = {"lock_exit", "pwd_manytimes_error", "lock_broken", "lock_no_power"};
+
+// The switches tapped in turn and the screen left (which saves them): the service holds the reminders
+// as set, and each switch shows its reminder so once the user comes back, the all-off one on exactly
+// when the four are off.
+Variant pushSwitched(const char* name, const std::vector<std::string>& taps,
+                     std::map<std::string, bool> set) {
+    Lines act;
+    for (const auto& title : taps) act.push_back("tap selectSwitch-" + title);
+    act.insert(act.end(), {"tap back", "wait-gone 消息提醒设置"});
+    std::vector<std::function<bool(const Truth&)>> each;
+    std::vector<Shows> shows;
+    for (const auto& [title, key] : kPushSwitches) {
+        each.push_back(reminderOn(D::kLockAddress, "push", key, &kDemoUser));
+        shows.push_back(switchShows(title, std::string("selectSwitch-") + title, each.back(), true));
+    }
+    shows.push_back(switchShows(
+        "all off", "selectSwitch-全部关闭",
+        [each](const Truth& truth) {
+            return std::none_of(each.begin(), each.end(), [&](const auto& on) { return on(truth); });
+        },
+        true));
+    return {.flow = kPushFlow,
+            .name = name,
+            .act = std::move(act),
+            .intent = {pushRemindersAre(D::kLockAddress, kDemoUser, std::move(set))},
+            .shows = std::move(shows),
+            .backTo = {"tap 前门", "wait-for 主页", R"(open HFRemindSettingViewController {"remindType":1})",
+                       "wait-for selectSwitch-门锁断网"}};
+}
+
+// The all-off switch sets the four and the four others it names (never "删除成员" or "删除门卡").
+std::map<std::string, bool> allSwitched(bool on) {
+    std::map<std::string, bool> set;
+    for (const auto& [title, key] : kPushSwitches) set[key] = on;
+    for (const auto* key : kAlsoAllOff) set[key] = on;
+    return set;
+}
+
+const Lines kOpened = {"tap unlockButton", "wait-for 开锁成功", "alert 确定"};
+
+// A Wi-Fi list read again by a pull and by its button (each read told) before the network is picked,
+// its password shown by the pop-up's eye once typed, and hidden again.
+Lines wifiReadAgain(Lines opening) {
+    return joined({std::move(opening),
+                   {"wait-for 获取WIFI列表成功", "alert 确定", "refresh", "wait-for 获取WIFI列表成功",
+                    "alert 确定", "tap restartSearchButton", "wait-for 获取WIFI列表成功", "alert 确定",
+                    std::string("tap ") + kPickedNetwork, "wait-for wifiPasswordTF",
+                    typeLine("wifiPasswordTF", kWifiPassword), "tap secureTextEntryButton",
+                    "tap secureTextEntryButton", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"}});
+}
+
+std::vector<Variant> deviceVariants() {
+    std::vector<Variant> all;
+    for (const auto* title : {"多日未开锁", "钥匙开锁", "门未关好"}) {
+        const auto key = std::find_if(std::begin(kPushSwitches), std::end(kPushSwitches), [&](const auto& s) {
+                             return std::string(s.first) == title;
+                         })->second;
+        all.push_back(pushSwitched(title, {title}, {{key, false}}));
+    }
+    all.push_back(pushSwitched("all off", {"全部关闭"}, allSwitched(false)));
+    // Off again, the all-off switch turns every reminder it covers on, not back to what each was.
+    all.push_back(pushSwitched("one off, then all off and on again", {"门未关好", "全部关闭", "全部关闭"},
+                               allSwitched(true)));
+
+    // A lock's home: the status areas tapped (they only count the tap), the tabs left and come back to,
+    // the screen pulled, and then the lock opened.
+    all.push_back(sameEnd(
+        "unlock on the lock's home screen", "its status tapped, the tabs changed and the screen pulled",
+        joined({{"tap f1LockerStatus", "tap f1BatteryStatus", "tap lockerStatusLabel", "tap 设置",
+                 "wait-for 门锁设置", "tap 主页", "wait-for unlockButton", "refresh"},
+                kOpened})));
+    // The first-used lock's home, entered on its own: its menu closed by a touch beside it, then its way
+    // back to the lock list taken, and the lock opened from there.
+    all.push_back(sameEnd("unlock the first-used lock", "its menu closed, then its lock list taken",
+                          {"tap rightActionButton", "wait-for <popover>", "tap <popover>",
+                           "wait-gone <popover>", "tap rightActionButton", "wait-for <popover>", "tap 锁列表",
+                           "wait-for 设置常用锁", "tap 前门", "wait-for unlockButton", kItsAct}));
+    all.push_back(sameEnd("unlock a member's key from the device list",
+                          "its status tapped and the screen pulled",
+                          joined({{"tap bleNetworkStatus", "tap bleBatteryStatus", "refresh"}, kOpened})));
+    // The older unlock screens: the lock's menu and details, and an installer's hand-over details, whose
+    // answers stay on their screen, opened and left before the lock is opened.
+    all.push_back(sameEnd("unlock on the older unlock screen", "its menu and its lock's details opened first",
+                          joined({{"tap moreButton", "wait-for 系统设置", "tap <popover>",
+                                   "wait-gone <popover>", "tap enterLockInfoButton", "wait-for 概述",
+                                   "refresh", "back", "wait-for enterLockInfoButton"},
+                                  kOpened})));
+    all.push_back(
+        sameEnd("unlock from the older list", "the hand-over details filled in and left first",
+                {"tap enterLockInfoButton", "wait-for 移交门锁详情", "type iphoneFileld 3-1-201",
+                 "tap insideAndOutsideButton", "alert 外开", "wait-for 外开", "tap leftAndRightButton",
+                 "alert 左开", "wait-for 左开", "back", "wait-for enterLockInfoButton", kItsAct}));
+    // The function password's row, shown by ten taps on the settings' bar.
+    all.push_back({.flow = "rename a lock",
+                   .name = "the function password set from its hidden row",
+                   .act = {"tap navBarView x10", "scroll 设置功能密码", "tap 设置功能密码",
+                           "wait-for ensureNewPasswordTF", "clear setNewPasswordTF",
+                           typeLine("setNewPasswordTF", "0864213579"), "clear ensureNewPasswordTF",
+                           typeLine("ensureNewPasswordTF", "0864213579"), "tap setPWButton",
+                           "wait-for 设置功能密码成功", "alert 确定"},
+                   .intent = {passwordIs(D::kLockAddress, 0, "0864213579")},
+                   .success = "设置功能密码成功"});
+    // The Wi-Fi lists of a gateway and a lock.
+    all.push_back(sameEnd("set a gateway's Wi-Fi", "its list read again, the password's eye used",
+                          wifiReadAgain({"tap WiFi设置"})));
+    all.push_back(sameEnd("set a lock's Wi-Fi", "its list read again, the password's eye used",
+                          wifiReadAgain({"tap ensureButton"})));
+    // Binding: a search stopped and started again, the older list's search run again and its success
+    // screen left by its back button.
+    all.push_back(sameEnd("bind a lock", "its search stopped and started again",
+                          {"tap startOrStopSearchButton", "wait-for 开始搜索", "tap startOrStopSearchButton",
+                           "wait-for 10.1.9.1", kItsAct}));
+    all.push_back(sameEnd("add a gateway and set its Wi-Fi", "its search stopped and started again",
+                          {"tap startOrStopSearchButton", "wait-for 开始搜索", "tap startOrStopSearchButton",
+                           "wait-for 10.9.0.2", kItsAct}));
+    all.push_back(sameEnd("bind a lock on the older screens",
+                          "its search run again, its success left by its back button",
+                          {"tap searchButton", "wait-for 选择门锁", "scroll 10.1.9.2", "tap 10.1.9.2",
+                           "wait-for renameTextField", "clear renameTextField", "type renameTextField 库房",
+                           "tap 确定", "wait-for 绑定成功", "back"}));
+    return all;
+}
 
 }  // namespace
 
@@ -102,7 +257,13 @@ std::vector<Flow> variantFlows() {
         Flow flow = *base;
         static std::deque<std::string> names;  // the flows' names, which outlive every run
         flow.name = names.emplace_back(std::string(variant.flow) + ": " + variant.name).c_str();
-        flow.act = variant.act;
+        flow.act.clear();
+        for (const auto& line : variant.act) {
+            if (line == kItsAct)
+                flow.act.insert(flow.act.end(), base->act.begin(), base->act.end());
+            else
+                flow.act.push_back(line);
+        }
         flow.intent = variant.intent;
         if (variant.success) flow.success = variant.success;
         flow.along.insert(flow.along.end(), variant.along.begin(), variant.along.end());
