@@ -384,6 +384,8 @@ struct Variant {
     // device list: judged once the user has left and come back.
     std::vector<Shows> shows = {};
     Lines backTo = {};
+    // The marks read after it, where its flow's are gone with what it did (a gateway handed over).
+    std::optional<std::vector<std::string>> marks = {};
 };
 extern const std::vector<Variant> kVariants;
 // A line of a variant's act that stands for its flow's own act, whole.

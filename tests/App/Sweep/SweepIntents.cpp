@@ -569,6 +569,33 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
     return pushRemindersAre(std::move(address), account, {{std::move(name), on}});
 }
 
+// The gateway's row as "NAME at PLACE in region CODE".
+constexpr const char* kGatewayPlaced =
+    "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address') || ' in region '"
+    " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?";
+
+Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
+    const auto what = name + " at " + place;
+    return rowsBecome("the gateway named " + name + " at " + place + " in region " +
+                          (region.empty() ? "as it was" : region),
+                      kGatewayPlaced, std::move(node), [what, region](const Rows& before, const Truth&) {
+                          const auto kept = before.empty() ? std::string(" in region -")
+                                                           : before[0].substr(before[0].rfind(" in region "));
+                          return Rows{what + (region.empty() ? kept : " in region " + region)};
+                      });
+}
+
+Intent gatewayHandedTo(std::string node, std::string mobile, std::map<std::string, std::string> info) {
+    std::string sql = "SELECT u.account", row = mobile;
+    for (const auto& [key, value] : info) {
+        sql += " || '; " + key + "=' || IFNULL(json_extract(g.info, '$." + key + "'), '-')";
+        row += "; " + key + "=" + value;
+    }
+    sql += " FROM gateways g JOIN users u ON u.user_id = g.owner WHERE g.node_no = ?";
+    return rowsBecome("the gateway owned by " + row, std::move(sql), std::move(node),
+                      [row](const Rows&, const Truth&) { return Rows{row}; });
+}
+
 Intent joinedNetwork(std::string address, std::string ssid, std::string password) {
     return {"the device on " + ssid + " with the password typed",
             [address = std::move(address), ssid, password](const Truth&) -> Check {

@@ -219,6 +219,55 @@ std::vector<Variant> deviceVariants() {
                           wifiReadAgain({"tap WiFi设置"})));
     all.push_back(sameEnd("set a lock's Wi-Fi", "its list read again, the password's eye used",
                           wifiReadAgain({"tap ensureButton"})));
+    // A gateway's details: its remark and address edited and saved, or the gateway handed over by a work
+    // order to its new owner.
+    all.push_back({.flow = "set a gateway's Wi-Fi",
+                   .name = "its remark and address saved",
+                   .act = {"clear remarkNameTextField", "type remarkNameTextField 阳台网关",
+                           "clear addressTextField", "type addressTextField 建国路 8 号", "tap saveButton",
+                           "wait-for 修改成功", "alert 确定", "wait-for 设备列表", "wait-for 阳台网关"},
+                   .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", "建国路 8 号", "")},
+                   .success = "修改成功"});
+    const Lines handOver = {"tap turnGatewayOverButton", "wait-for 移交网关", "tap changeBtn",
+                            "wait-for 派工单号:"};
+    const Lines handedOver = {"scroll 确认移交",   "tap changeBtn",     "wait-for 确认移交网关给用户",
+                              "tap ensureButton",  "wait-for 移交成功", "alert 确定",
+                              "wait-for 设备列表", "wait-gone 客厅网关"};
+    // The guide and the form each left by their back buttons first, the way through them then taken again.
+    all.push_back(
+        {.flow = "set a gateway's Wi-Fi",
+         .name = "handed over by a work order, after going back twice",
+         .act = joined({{"tap turnGatewayOverButton", "wait-for 移交网关", "tap back", "wait-for 网关详情"},
+                        handOver,
+                        {"tap back", "wait-gone 派工单号:", "tap changeBtn", "wait-for 派工单号:"},
+                        {"type workNum WO260000001", "wait-for 上海市市辖区浦东新区", "wait-for 安居运营"},
+                        handedOver}),
+         .intent = {gatewayHandedTo(D::kGatewayAddress, "13900139001",
+                                    {{"rcv_house_id", "WO260000001"},
+                                     {"operator_code", "OP01"},
+                                     {"house_id", "H-01"},
+                                     {"house_code", "HC-0101"},
+                                     {"region_code", "310115"},
+                                     {"address", "张江路88号"}})},
+         .success = "移交成功",
+         .marks = std::vector<std::string>{}});
+    all.push_back(
+        {.flow = "set a gateway's Wi-Fi",
+         .name = "handed over as typed, its operator and region picked",
+         .act = joined({handOver,
+                        {"type mobileField 13900139002", "type mobileAgainField 13900139002",
+                         "tap downPullBtn", "tap 乐居公寓", "type houseIdField H-09",
+                         "type houseCodeField HC-0909", "tap 地区信息:", "choose 浙江省", "choose 杭州市",
+                         "choose 西湖区", "tap 确定", "scroll addressField", "type addressField 文三路 9 号"},
+                        handedOver}),
+         .intent = {gatewayHandedTo(D::kGatewayAddress, "13900139002",
+                                    {{"operator_code", "OP02"},
+                                     {"house_id", "H-09"},
+                                     {"house_code", "HC-0909"},
+                                     {"region_code", "330106"},
+                                     {"address", "文三路 9 号"}})},
+         .success = "移交成功",
+         .marks = std::vector<std::string>{}});
     // Binding: a search stopped and started again, the older list's search run again and its success
     // screen left by its back button.
     all.push_back(sameEnd("bind a lock", "its search stopped and started again",
@@ -267,6 +316,7 @@ std::vector<Flow> variantFlows() {
         flow.intent = variant.intent;
         if (variant.success) flow.success = variant.success;
         flow.along.insert(flow.along.end(), variant.along.begin(), variant.along.end());
+        if (variant.marks) flow.marks = *variant.marks;
         if (!variant.shows.empty()) {
             flow.shows = variant.shows;
             flow.backTo = [lines = variant.backTo](const Truth&) { return lines; };
