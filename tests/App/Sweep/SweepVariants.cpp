@@ -295,6 +295,10 @@ const std::vector<Variant> kVariants = [] {
 
 // By screen, in the order of the variants' parts.
 const std::vector<LeftAlone> kLeftAlone = {
+    {"XTAlertController: View",
+     "the dimmed area around a pop-up: a touch there only ends the typing, as no pop-up of the flows closes "
+     "by it, "
+     "and the terminal has no line that touches an empty spot"},
 };
 
 std::vector<Flow> variantFlows() {
