@@ -184,11 +184,13 @@ std::vector<Variant> deviceVariants() {
                  "wait-for 门锁设置", "tap 主页", "wait-for unlockButton", "refresh"},
                 kOpened})));
     // The first-used lock's home, entered on its own: its menu closed by a touch beside it, then its way
-    // back to the lock list taken, and the lock opened from there.
-    all.push_back(sameEnd("unlock the first-used lock", "its menu closed, then its lock list taken",
+    // to the lock list taken, the system settings opened from there, both left again, and the lock opened.
+    all.push_back(sameEnd("unlock the first-used lock",
+                          "its menu closed, then its lock list and settings visited",
                           {"tap rightActionButton", "wait-for <popover>", "tap <popover>",
                            "wait-gone <popover>", "tap rightActionButton", "wait-for <popover>", "tap 锁列表",
-                           "wait-for 设置常用锁", "tap 前门", "wait-for unlockButton", kItsAct}));
+                           "wait-for 设置常用锁", "tap rightBarButton", "wait-for 系统设置", "tap back",
+                           "wait-for 设置常用锁", "tap back", "wait-for rightActionButton", kItsAct}));
     all.push_back(sameEnd("unlock a member's key from the device list",
                           "its status tapped and the screen pulled",
                           joined({{"tap bleNetworkStatus", "tap bleBatteryStatus", "refresh"}, kOpened})));
@@ -204,11 +206,11 @@ std::vector<Variant> deviceVariants() {
                 {"tap enterLockInfoButton", "wait-for 移交门锁详情", "type iphoneFileld 3-1-201",
                  "tap insideAndOutsideButton", "alert 外开", "wait-for 外开", "tap leftAndRightButton",
                  "alert 左开", "wait-for 左开", "back", "wait-for enterLockInfoButton", kItsAct}));
-    // The function password's row, shown by ten taps on the settings' bar.
+    // The function password's row, shown by ten taps on the settings' bar; the current password shown.
     all.push_back({.flow = "rename a lock",
                    .name = "the function password set from its hidden row",
                    .act = {"tap navBarView x10", "scroll 设置功能密码", "tap 设置功能密码",
-                           "wait-for ensureNewPasswordTF", "clear setNewPasswordTF",
+                           "wait-for ensureNewPasswordTF", "tap showOldPWButton", "clear setNewPasswordTF",
                            typeLine("setNewPasswordTF", "0864213579"), "clear ensureNewPasswordTF",
                            typeLine("ensureNewPasswordTF", "0864213579"), "tap setPWButton",
                            "wait-for 设置功能密码成功", "alert 确定"},
@@ -221,18 +223,26 @@ std::vector<Variant> deviceVariants() {
                           wifiReadAgain({"tap ensureButton"})));
     // A gateway's details: its remark and address edited and saved, or the gateway handed over by a work
     // order to its new owner.
-    all.push_back({.flow = "set a gateway's Wi-Fi",
-                   .name = "its remark and address saved",
-                   .act = {"clear remarkNameTextField", "type remarkNameTextField 阳台网关",
-                           "clear addressTextField", "type addressTextField 建国路 8 号", "tap saveButton",
-                           "wait-for 修改成功", "alert 确定", "wait-for 设备列表", "wait-for 阳台网关"},
-                   .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", "建国路 8 号", "")},
-                   .success = "修改成功"});
+    all.push_back(
+        {.flow = "set a gateway's Wi-Fi",
+         .name = "its remark and address saved",
+         .act = {"clear remarkNameTextField", "type remarkNameTextField 阳台网关", "clear addressTextField",
+                 "type addressTextField 建国路 8 号", "tap saveButton", "wait-for 修改成功", "alert 确定"},
+         .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", "建国路 8 号", "")},
+         .success = "修改成功",
+         .shows = {listShows("the gateway's remark",
+                             [](const Truth& truth) {
+                                 return serviceRowsOf(truth,
+                                                      "SELECT json_extract(info, '$.remark_name') FROM "
+                                                      "gateways WHERE node_no = ?",
+                                                      D::kGatewayAddress)
+                                     .at(0);
+                             })},
+         .backTo = {"?tap 网关列表"}});
     const Lines handOver = {"tap turnGatewayOverButton", "wait-for 移交网关", "tap changeBtn",
                             "wait-for 派工单号:"};
-    const Lines handedOver = {"scroll 确认移交",   "tap changeBtn",     "wait-for 确认移交网关给用户",
-                              "tap ensureButton",  "wait-for 移交成功", "alert 确定",
-                              "wait-for 设备列表", "wait-gone 客厅网关"};
+    const Lines handedOver = {"scroll 确认移交",  "tap changeBtn",     "wait-for 确认移交网关给用户",
+                              "tap ensureButton", "wait-for 移交成功", "alert 确定"};
     // The guide and the form each left by their back buttons first, the way through them then taken again.
     all.push_back(
         {.flow = "set a gateway's Wi-Fi",
