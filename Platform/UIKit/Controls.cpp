@@ -565,8 +565,9 @@ std::string TextField::dumpLine() const {
 
 std::vector<ViewPtr> TextField::sideControls() const {
     std::vector<ViewPtr> controls;
-    for (const auto& side : {leftView, rightView})
-        if (side && side->superview().get() == this && side->isShown() && std::dynamic_pointer_cast<Control>(side))
+    for (const auto& side : {placedLeftView_, placedRightView_})
+        if (side && side->superview().get() == this && side->isShown() &&
+            dynamic_cast<const Control*>(side.get()))
             controls.push_back(side);
     return controls;
 }

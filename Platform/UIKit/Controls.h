@@ -368,8 +368,8 @@ class TextField : public Control, public TextInput {
     std::string dumpLine() const override;
     bool dumpsSubviews() const override { return false; }
     std::string describe() const override;
-    // The controls beside the text that its modes show now (a "通讯录" button): the screen prints them on
-    // the field's line, and a finger reaches them.
+    // The controls at its sides as its last layout placed them (a password's eye, a contact button):
+    // printed on its line and touched as any control of the screen.
     std::vector<ViewPtr> sideControls() const;
 
   public:

@@ -378,6 +378,9 @@ inline constexpr const char* kGranteeMobile = "13900001111";
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";
+// The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
+// of it, as a network's password may hold them.
+inline constexpr const char* kWifiPassword = " home 2026 ";
 
 // A moment picked on a form's two buttons of a window's edge (a day's, then a time's), each in its date
 // sheet, in the phone's zone: the moment as "yyyy-MM-dd HH:mm", and the lines that pick it.
@@ -412,13 +415,15 @@ struct Variant {
     Lines backTo = {};
     // What its world holds beyond the flow's (after the flow's own seed).
     std::function<void(DemoEnvironment&)> seed = nullptr;
-    // Its lines are a way round before the flow's own act, which follows them as it is.
-    bool thenTheAct = false;
     // The rows the list on show holds once the act is done, each once and in order, scrolled to its
     // end (loading more), each by a text it shows.
     std::function<std::vector<std::string>(const Truth&)> lists = nullptr;
+    // The marks read after it, where its flow's are gone with what it did (a gateway handed over).
+    std::optional<std::vector<std::string>> marks = {};
 };
 extern const std::vector<Variant> kVariants;
+// A line of a variant's act that stands for its flow's own act, whole.
+inline constexpr const char* kItsAct = "<its act>";
 // The variants as flows, each named "FLOW: VARIANT".
 std::vector<Flow> variantFlows();
 const Variant* variantOf(const std::string& flowName);

@@ -242,23 +242,9 @@ constexpr const char* kKeypadWindows =
     "SELECT IFNULL(pwd_user_name, '-') || ': ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-')"
     " || ' min' FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?";
 
-// The gateway, named and placed as typed, in the region picked (by its national code).
-Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
-    return rowsBecome(
-        "the gateway named " + name + " at " + place + " in region " + region,
-        "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address') || ' in region '"
-        " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?",
-        std::move(node),
-        [row = name + " at " + place + " in region " + region](const Rows&, const Truth&) { return Rows{row}; });
-}
-
 // The national code of the region the gateway flow picks on the wheel, 浙江省 杭州市 西湖区: unlike the
 // wheel's first rows and the phone's stored region.
 constexpr const char* kPickedRegion = "330106";
-
-// The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
-// of it, as a network's password may hold them.
-constexpr const char* kWifiPassword = " home 2026 ";
 
 // The network the Wi-Fi flows pick, as each device they set sees it, changed so.
 template <class Change>

@@ -668,7 +668,7 @@ Intent soundReminderIs(std::string address, bool on) {
             }};
 }
 
-Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
+Intent pushRemindersAre(std::string address, const Account& account, std::map<std::string, bool> set) {
     // The user's push settings as the service answers them: "name=value", one unset reading "Y".
     const auto settings = [address, mobile = std::string(account.mobile)](const Truth& truth) {
         std::map<std::string, std::string> values;
@@ -682,8 +682,9 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
             values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
         return values;
     };
-    return {"the reminder " + name + (on ? " on" : " off") +
-                " for the user on the service, the others as they were",
+    std::string named;
+    for (const auto& [name, on] : set) named += (named.empty() ? "" : ", ") + name + (on ? " on" : " off");
+    return {"the reminders " + named + " for the user on the service, the others as they were",
             [=](const Truth& before) -> Check {
                 return [=, was = settings(before)](const Truth& truth) -> std::optional<std::string> {
                     const auto is = settings(truth);
@@ -695,15 +696,48 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
                     Rows wrong;
                     auto keys = is;
                     keys.insert(was.begin(), was.end());
-                    keys[name];
+                    for (const auto& [name, on] : set) keys[name];
                     for (const auto& [key, unused] : keys) {
-                        const auto meant = key == name ? std::string(on ? "Y" : "N") : valueIn(was, key);
+                        const auto it = set.find(key);
+                        const auto meant =
+                            it != set.end() ? std::string(it->second ? "Y" : "N") : valueIn(was, key);
                         if (valueIn(is, key) != meant)
                             wrong.push_back(key + " " + valueIn(is, key) + ", not " + meant);
                     }
                     return unless(wrong.empty(), "the service holds " + listed(wrong));
                 };
             }};
+}
+
+Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
+    return pushRemindersAre(std::move(address), account, {{std::move(name), on}});
+}
+
+// The gateway's row as "NAME at PLACE in region CODE".
+constexpr const char* kGatewayPlaced =
+    "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address') || ' in region '"
+    " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?";
+
+Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
+    const auto what = name + " at " + place;
+    return rowsBecome("the gateway named " + name + " at " + place + " in region " +
+                          (region.empty() ? "as it was" : region),
+                      kGatewayPlaced, std::move(node), [what, region](const Rows& before, const Truth&) {
+                          const auto kept = before.empty() ? std::string(" in region -")
+                                                           : before[0].substr(before[0].rfind(" in region "));
+                          return Rows{what + (region.empty() ? kept : " in region " + region)};
+                      });
+}
+
+Intent gatewayHandedTo(std::string node, std::string mobile, std::map<std::string, std::string> info) {
+    std::string sql = "SELECT u.account", row = mobile;
+    for (const auto& [key, value] : info) {
+        sql += " || '; " + key + "=' || IFNULL(json_extract(g.info, '$." + key + "'), '-')";
+        row += "; " + key + "=" + value;
+    }
+    sql += " FROM gateways g JOIN users u ON u.user_id = g.owner WHERE g.node_no = ?";
+    return rowsBecome("the gateway owned by " + row, std::move(sql), std::move(node),
+                      [row](const Rows&, const Truth&) { return Rows{row}; });
 }
 
 Intent joinedNetwork(std::string address, std::string ssid, std::string password) {

@@ -151,6 +151,13 @@ Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
 // The user's push reminder of that name is on or off on the service; the user's others as they were.
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
+// Each of the user's push reminders named is on or off as given on the service; the user's others as
+// they were.
+Intent pushRemindersAre(std::string address, const Account& account, std::map<std::string, bool> set);
+// The gateway named and placed as typed, in the region given by its national code (empty: as it was).
+Intent gatewayAs(std::string node, std::string name, std::string place, std::string region);
+// The gateway owned by the account of that mobile, holding what the hand-over gave it (by its keys).
+Intent gatewayHandedTo(std::string node, std::string mobile, std::map<std::string, std::string> info);
 Intent joinedNetwork(std::string address, std::string ssid, std::string password);
 // The account of that number is signed in: the phone holds a session the service issued it, keeps
 // the password as typed in its secure store, and the device list shows the lock.

@@ -495,13 +495,11 @@ std::vector<Variant> keyVariants() {
     // full list opened, pulled and left) and the members chosen and pulled again before the form opens:
     // the flow's key.
     all.push_back({.flow = member.flow, .name = "the form left half filled in",
-                   .act = joined({kOpenMemberForm, {"type phoneField 139", "tap leftBarBtn", "wait-gone addBtn"}}),
-                   .thenTheAct = true});
+                   .act = joined({kOpenMemberForm, {"type phoneField 139", "tap leftBarBtn", "wait-gone addBtn", kItsAct}})});
     all.push_back({.flow = member.flow, .name = "the passwords browsed first",
                    .act = {"tap 密码", "wait-for moreButton", "tap moreButton", "wait-gone addNewMemeberButton", "refresh",
                            "back", "wait-for moreButton", "tap addNewMemeberButton", "wait-for 管理员用户", "refresh",
-                           "wait-for 管理员用户"},
-                   .thenTheAct = true});
+                           "wait-for 管理员用户", kItsAct}});
 
     // A family member's or a card's details: a remark as wide as one may be (45 characters of one byte
     // each, or 22 Chinese ones), kept byte for byte; none is refused.
@@ -528,7 +526,7 @@ std::vector<Variant> keyVariants() {
                            "wait-for 侧门门锁的开锁密码是：", "sms cancelled", "wait-for 发送一次性密码"}});
     // The expired members left and looked at again before they are cleared.
     all.push_back({.flow = "clear the expired members", .name = "the list left and opened again",
-                   .act = {"tap back", "wait-for 查看过期用户", "tap 查看过期用户", "wait-for 王五"}, .thenTheAct = true});
+                   .act = {"tap back", "wait-for 查看过期用户", "tap 查看过期用户", "wait-for 王五", kItsAct}});
 
     // The side door handed over with a work order looked up (it fills the form, the operator fixed), or
     // with the house typed and an operator and a region chosen; or the confirmation cancelled; or the form
@@ -563,13 +561,206 @@ std::vector<Variant> keyVariants() {
                    .changesNothing = true});
     all.push_back({.flow = handOver, .name = "the form and the guide left",
                    .act = joined({opened, {"type mobileField 139", "tap back", "wait-for 开始移交", "tap back",
-                                           "wait-for 管理员用户"}}),
-                   .thenTheAct = true});
+                                           "wait-for 管理员用户", kItsAct}})});
     return all;
 }
 
-// ---- Gateways, networks, a lock's home and settings.
-std::vector<Variant> deviceVariants() { return {}; }
+// ---- Gateways, networks, a lock's home and settings, binding.
+
+// Another way to what the flow makes, which means what the flow means.
+Variant sameEnd(const char* flow, const char* name, Lines act) {
+    return {flow, name, std::move(act)};
+}
+
+// The push reminders' switches, by their rows' titles, and what the service calls each; and the
+// reminders whose rows show no switch that the all-off switch sets too.
+constexpr const char* kPushFlow = "set the lock's push reminders";
+constexpr std::pair<const char*, const char*> kPushSwitches[] = {{"多日未开锁", "lock_longtimes_no_open"},
+                                                                 {"门锁断网", "lock_no_network"},
+                                                                 {"钥匙开锁", "key_open_door"},
+                                                                 {"门未关好", "door_no_close"}};
+constexpr const char* kAlsoAllOff[] = {"lock_exit", "pwd_manytimes_error", "lock_broken", "lock_no_power"};
+
+// The switches tapped in turn and the screen left (which saves them): the service holds the reminders
+// as set, and each switch shows its reminder so once the user comes back, the all-off one on exactly
+// when the four are off.
+Variant pushSwitched(const char* name, const std::vector<std::string>& taps,
+                     std::map<std::string, bool> set) {
+    Lines act;
+    for (const auto& title : taps) act.push_back("tap selectSwitch-" + title);
+    act.insert(act.end(), {"tap back", "wait-gone 消息提醒设置"});
+    std::vector<std::function<bool(const Truth&)>> each;
+    std::vector<Shows> shows;
+    for (const auto& [title, key] : kPushSwitches) {
+        each.push_back(reminderOn(D::kLockAddress, "push", key, &kDemoUser));
+        shows.push_back(switchShows(title, std::string("selectSwitch-") + title, each.back(), true));
+    }
+    shows.push_back(switchShows(
+        "all off", "selectSwitch-全部关闭",
+        [each](const Truth& truth) {
+            return std::none_of(each.begin(), each.end(), [&](const auto& on) { return on(truth); });
+        },
+        true));
+    return {.flow = kPushFlow,
+            .name = name,
+            .act = std::move(act),
+            .intent = {pushRemindersAre(D::kLockAddress, kDemoUser, std::move(set))},
+            .shows = std::move(shows),
+            .backTo = {"tap 前门", "wait-for 主页", R"(open HFRemindSettingViewController {"remindType":1})",
+                       "wait-for selectSwitch-门锁断网"}};
+}
+
+// The all-off switch sets the four and the four others it names (never "删除成员" or "删除门卡").
+std::map<std::string, bool> allSwitched(bool on) {
+    std::map<std::string, bool> set;
+    for (const auto& [title, key] : kPushSwitches) set[key] = on;
+    for (const auto* key : kAlsoAllOff) set[key] = on;
+    return set;
+}
+
+const Lines kOpened = {"tap unlockButton", "wait-for 开锁成功", "alert 确定"};
+
+// A Wi-Fi list read again by a pull and by its button (each read told) before the network is picked,
+// its password shown by the pop-up's eye once typed, and hidden again.
+Lines wifiReadAgain(Lines opening) {
+    return joined({std::move(opening),
+                   {"wait-for 获取WIFI列表成功", "alert 确定", "refresh", "wait-for 获取WIFI列表成功",
+                    "alert 确定", "tap restartSearchButton", "wait-for 获取WIFI列表成功", "alert 确定",
+                    std::string("tap ") + kPickedNetwork, "wait-for wifiPasswordTF",
+                    typeLine("wifiPasswordTF", kWifiPassword), "tap secureTextEntryButton",
+                    "tap secureTextEntryButton", "tap ensureButton", "wait-for 设置WIFI成功", "alert 确定"}});
+}
+
+std::vector<Variant> deviceVariants() {
+    std::vector<Variant> all;
+    for (const auto* title : {"多日未开锁", "钥匙开锁", "门未关好"}) {
+        const auto key = std::find_if(std::begin(kPushSwitches), std::end(kPushSwitches), [&](const auto& s) {
+                             return std::string(s.first) == title;
+                         })->second;
+        all.push_back(pushSwitched(title, {title}, {{key, false}}));
+    }
+    all.push_back(pushSwitched("all off", {"全部关闭"}, allSwitched(false)));
+    // Off again, the all-off switch turns every reminder it covers on, not back to what each was.
+    all.push_back(pushSwitched("one off, then all off and on again", {"门未关好", "全部关闭", "全部关闭"},
+                               allSwitched(true)));
+
+    // A lock's home: the status areas tapped (they only count the tap), the tabs left and come back to,
+    // the screen pulled, and then the lock opened.
+    all.push_back(sameEnd(
+        "unlock on the lock's home screen", "its status tapped, the tabs changed and the screen pulled",
+        joined({{"tap f1LockerStatus", "tap f1BatteryStatus", "tap lockerStatusLabel", "tap 设置",
+                 "wait-for 门锁设置", "tap 主页", "wait-for unlockButton", "refresh"},
+                kOpened})));
+    // The first-used lock's home, entered on its own: its menu closed by a touch beside it, then its way
+    // to the lock list taken, the system settings opened from there, both left again, and the lock opened.
+    all.push_back(sameEnd("unlock the first-used lock",
+                          "its menu closed, then its lock list and settings visited",
+                          {"tap rightActionButton", "wait-for <popover>", "tap <popover>",
+                           "wait-gone <popover>", "tap rightActionButton", "wait-for <popover>", "tap 锁列表",
+                           "wait-for 设置常用锁", "tap rightBarButton", "wait-for 系统设置", "tap back",
+                           "wait-for 设置常用锁", "tap back", "wait-for rightActionButton", kItsAct}));
+    all.push_back(sameEnd("unlock a member's key from the device list",
+                          "its status tapped and the screen pulled",
+                          joined({{"tap bleNetworkStatus", "tap bleBatteryStatus", "refresh"}, kOpened})));
+    // The older unlock screens: the lock's menu and details, and an installer's hand-over details, whose
+    // answers stay on their screen, opened and left before the lock is opened.
+    all.push_back(sameEnd("unlock on the older unlock screen", "its menu and its lock's details opened first",
+                          joined({{"tap moreButton", "wait-for 系统设置", "tap <popover>",
+                                   "wait-gone <popover>", "tap enterLockInfoButton", "wait-for 概述",
+                                   "refresh", "back", "wait-for enterLockInfoButton"},
+                                  kOpened})));
+    all.push_back(
+        sameEnd("unlock from the older list", "the hand-over details filled in and left first",
+                {"tap enterLockInfoButton", "wait-for 移交门锁详情", "type iphoneFileld 3-1-201",
+                 "tap insideAndOutsideButton", "alert 外开", "wait-for 外开", "tap leftAndRightButton",
+                 "alert 左开", "wait-for 左开", "back", "wait-for enterLockInfoButton", kItsAct}));
+    // The function password's row, shown by ten taps on the settings' bar; the current password shown.
+    all.push_back({.flow = "rename a lock",
+                   .name = "the function password set from its hidden row",
+                   .act = {"tap navBarView x10", "scroll 设置功能密码", "tap 设置功能密码",
+                           "wait-for ensureNewPasswordTF", "tap showOldPWButton", "clear setNewPasswordTF",
+                           typeLine("setNewPasswordTF", "0864213579"), "clear ensureNewPasswordTF",
+                           typeLine("ensureNewPasswordTF", "0864213579"), "tap setPWButton",
+                           "wait-for 设置功能密码成功", "alert 确定"},
+                   .intent = {passwordIs(D::kLockAddress, 0, "0864213579")},
+                   .success = "设置功能密码成功"});
+    // The Wi-Fi lists of a gateway and a lock.
+    all.push_back(sameEnd("set a gateway's Wi-Fi", "its list read again, the password's eye used",
+                          wifiReadAgain({"tap WiFi设置"})));
+    all.push_back(sameEnd("set a lock's Wi-Fi", "its list read again, the password's eye used",
+                          wifiReadAgain({"tap ensureButton"})));
+    // A gateway's details: its remark and address edited and saved, or the gateway handed over by a work
+    // order to its new owner.
+    all.push_back(
+        {.flow = "set a gateway's Wi-Fi",
+         .name = "its remark and address saved",
+         .act = {"clear remarkNameTextField", "type remarkNameTextField 阳台网关", "clear addressTextField",
+                 "type addressTextField 建国路 8 号", "tap saveButton", "wait-for 修改成功", "alert 确定"},
+         .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", "建国路 8 号", "")},
+         .success = "修改成功",
+         .shows = {listShows("the gateway's remark",
+                             [](const Truth& truth) {
+                                 return serviceRowsOf(truth,
+                                                      "SELECT json_extract(info, '$.remark_name') FROM "
+                                                      "gateways WHERE node_no = ?",
+                                                      D::kGatewayAddress)
+                                     .at(0);
+                             })},
+         .backTo = {"?tap 网关列表"}});
+    const Lines handOver = {"tap turnGatewayOverButton", "wait-for 移交网关", "tap changeBtn",
+                            "wait-for 派工单号:"};
+    const Lines handedOver = {"scroll 确认移交",  "tap changeBtn",     "wait-for 确认移交网关给用户",
+                              "tap ensureButton", "wait-for 移交成功", "alert 确定"};
+    // The guide and the form each left by their back buttons first, the way through them then taken again.
+    all.push_back(
+        {.flow = "set a gateway's Wi-Fi",
+         .name = "handed over by a work order, after going back twice",
+         .act = joined({{"tap turnGatewayOverButton", "wait-for 移交网关", "tap back", "wait-for 网关详情"},
+                        handOver,
+                        {"tap back", "wait-gone 派工单号:", "tap changeBtn", "wait-for 派工单号:"},
+                        {"type workNum WO260000001", "wait-for 上海市市辖区浦东新区", "wait-for 安居运营"},
+                        handedOver}),
+         .intent = {gatewayHandedTo(D::kGatewayAddress, "13900139001",
+                                    {{"rcv_house_id", "WO260000001"},
+                                     {"operator_code", "OP01"},
+                                     {"house_id", "H-01"},
+                                     {"house_code", "HC-0101"},
+                                     {"region_code", "310115"},
+                                     {"address", "张江路88号"}})},
+         .success = "移交成功",
+         .marks = std::vector<std::string>{}});
+    all.push_back(
+        {.flow = "set a gateway's Wi-Fi",
+         .name = "handed over as typed, its operator and region picked",
+         .act = joined({handOver,
+                        {"type mobileField 13900139002", "type mobileAgainField 13900139002",
+                         "tap downPullBtn", "tap 乐居公寓", "type houseIdField H-09",
+                         "type houseCodeField HC-0909", "tap 地区信息:", "choose 浙江省", "choose 杭州市",
+                         "choose 西湖区", "tap 确定", "scroll addressField", "type addressField 文三路 9 号"},
+                        handedOver}),
+         .intent = {gatewayHandedTo(D::kGatewayAddress, "13900139002",
+                                    {{"operator_code", "OP02"},
+                                     {"house_id", "H-09"},
+                                     {"house_code", "HC-0909"},
+                                     {"region_code", "330106"},
+                                     {"address", "文三路 9 号"}})},
+         .success = "移交成功",
+         .marks = std::vector<std::string>{}});
+    // Binding: a search stopped and started again, the older list's search run again and its success
+    // screen left by its back button.
+    all.push_back(sameEnd("bind a lock", "its search stopped and started again",
+                          {"tap startOrStopSearchButton", "wait-for 开始搜索", "tap startOrStopSearchButton",
+                           "wait-for 10.1.9.1", kItsAct}));
+    all.push_back(sameEnd("add a gateway and set its Wi-Fi", "its search stopped and started again",
+                          {"tap startOrStopSearchButton", "wait-for 开始搜索", "tap startOrStopSearchButton",
+                           "wait-for 10.9.0.2", kItsAct}));
+    all.push_back(sameEnd("bind a lock on the older screens",
+                          "its search run again, its success left by its back button",
+                          {"tap searchButton", "wait-for 选择门锁", "scroll 10.1.9.2", "tap 10.1.9.2",
+                           "wait-for renameTextField", "clear renameTextField", "type renameTextField 库房",
+                           "tap 确定", "wait-for 绑定成功", "back"}));
+    return all;
+}
 
 }  // namespace
 
@@ -582,6 +773,10 @@ const std::vector<Variant> kVariants = [] {
 
 // By screen, in the order of the variants' parts.
 const std::vector<LeftAlone> kLeftAlone = {
+    {"XTAlertController: View",
+     "the dimmed area around a pop-up: a touch there only ends the typing, as no pop-up of the flows closes "
+     "by it, "
+     "and the terminal has no line that touches an empty spot"},
 };
 
 std::vector<Flow> variantFlows() {
@@ -593,8 +788,13 @@ std::vector<Flow> variantFlows() {
         Flow flow = *base;
         static std::deque<std::string> names;  // the flows' names, which outlive every run
         flow.name = names.emplace_back(std::string(variant.flow) + ": " + variant.name).c_str();
-        flow.act = variant.act;
-        if (variant.thenTheAct) flow.act.insert(flow.act.end(), base->act.begin(), base->act.end());
+        flow.act.clear();
+        for (const auto& line : variant.act) {
+            if (line == kItsAct)
+                flow.act.insert(flow.act.end(), base->act.begin(), base->act.end());
+            else
+                flow.act.push_back(line);
+        }
         // A variant that says nothing of its own means what its flow means.
         flow.intent = variant.intent.empty() ? intentsOf(*base) : variant.intent;
         if (variant.success) flow.success = variant.success;
@@ -604,6 +804,7 @@ std::vector<Flow> variantFlows() {
                 if (first) first(demo);
                 then(demo);
             };
+        if (variant.marks) flow.marks = *variant.marks;
         if (!variant.shows.empty()) {
             flow.shows = variant.shows;
             flow.backTo = [lines = variant.backTo](const Truth&) { return lines; };

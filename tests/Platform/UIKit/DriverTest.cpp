@@ -459,3 +459,27 @@ TEST_F(DriverTest, ReturnKeyAsksTheDelegate) {
     EXPECT_TRUE(ended);
     EXPECT_FALSE(screen->passwordField->isFirstResponder());
 }
+
+// A button at a field's side (a password's eye, a contact picker) is on the screen as any other: the
+// field's line shows it, and it is found and tapped by its title or name; the field's caption is not.
+TEST_F(DriverTest, AButtonAtAFieldsSideIsPrintedWithItAndTapped) {
+    auto screen = showLogin();
+    auto eye = Button::create(Button::Type::Custom, {0, 0, 30, 30});
+    eye->name = "eyeButton";
+    int pressed = 0;
+    eye->addTarget([&pressed](Control&) { ++pressed; }, TouchUpInside);
+    screen->passwordField->rightView = eye;
+    screen->passwordField->rightViewMode = TextField::ViewMode::WhileEditing;
+    auto caption = Label::create({0, 0, 40, 30}, "captionLabel");
+    caption->setText("密码：");
+    screen->passwordField->leftView = caption;
+    screen->passwordField->leftViewMode = TextField::ViewMode::Always;
+    EXPECT_FALSE(ui.tap("eyeButton")) << "the eye shows only while the field is edited";
+    ASSERT_TRUE(ui.type("passwordField", "abc")) << ui.error();
+    EXPECT_NE(ui.dump().find("field passwordField \"•••\" (editing) [eyeButton]\n"), std::string::npos)
+        << ui.dump();
+    ASSERT_TRUE(ui.tap("eyeButton")) << ui.error();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(screen->passwordField->text(), "abc");
+    EXPECT_EQ(ui.find("密码："), nullptr);
+}
