@@ -126,8 +126,8 @@ constexpr std::int64_t kDefaultStartMillis = 1262275200000;
 constexpr const char* kBeforeDefaultStart = "2009-12-31";
 
 // Records a few minutes inside and outside the edges of the days the ranges pick (the phone's days,
-// hours off the service's), one now, one before the list's own range, and one before the first day
-// its sheet offers.
+// hours off the service's), one now, and one before the list's own range. None comes before the first
+// day the sheet offers (1970 in the phone's zone): the service takes no time before 1970.
 void seedRecordDays(DemoEnvironment& demo) {
     const auto lockId = lockIdOf(*demo.service(), D::kLockAddress);
     nlohmann::json records = nlohmann::json::array();
@@ -138,7 +138,6 @@ void seedRecordDays(DemoEnvironment& demo) {
         for (const int minutes : {-7, 7}) at(dayStartMillis(dayOf(fromNow(day))) + minutes * 60'000);
     at(fromNow(0) / 1000);
     at(dayStartMillis(kBeforeDefaultStart) + 12 * 3600'000);
-    at(dayStartMillis(dayOf(0)) - 60 * 60'000);
     demo.service()->seed({{"unlock_records", records}});
 }
 
