@@ -104,7 +104,7 @@ TEST_P(SessionEndOnAFullDiskTest, LeavesNothingOrTellsWhatStayed) {
         run({"wait-for " + (c.leftNothing ? std::string(HFSystemSettingViewCtr::kLoggedOut) : told),
              "alert 确定"});
     } else {
-        run({"service refuse lock/list.do CM0001 登录失效", "back", "wait-for 设备列表", "refresh",
+        run({"service refuse lock/list.do CM0001 登录失效", "back", "wait-for 设备列表",
              "wait-for 登录失效", "alert 确定", "wait-for iphoneField"});
         if (!c.leftNothing) run({"wait-for " + told, "alert 确定"});
     }
