@@ -772,10 +772,12 @@ const std::vector<Variant> kVariants = [] {
 
 // By screen, in the order of the variants' parts.
 const std::vector<LeftAlone> kLeftAlone = {
+    {"HFBleOneTimePWListViewCtr: RefreshAutoFooter",
+     "the side door's one-time passwords fill less than a page, so no scroll reaches the footer that loads the "
+     "next; the same footer's load is operated on the records' list"},
     {"XTAlertController: View",
      "the dimmed area around a pop-up: a touch there only ends the typing, as no pop-up of the flows closes "
-     "by it, "
-     "and the terminal has no line that touches an empty spot"},
+     "by it, and the terminal has no line that touches an empty spot"},
 };
 
 std::vector<Flow> variantFlows() {
