@@ -1866,6 +1866,13 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
+    // The flow's act, the controls on show noted before each of its lines.
+    bool runActNoted(std::string& failed) {
+        noteControls = true;
+        const bool through = run(flow().act, failed);
+        noteControls = false;
+        return through;
+    }
     std::set<std::string> writingPaths;  // paths whose requests changed the service's records
     std::set<std::size_t> wrote;         // the requests in `met` that changed the service's records
     CleanRun clean;
@@ -1888,9 +1895,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto othersBefore = othersNow();
     beginSecrets();
     const double firstTouch = now();
-    noteControls = true;
-    const bool through = run(flow().act, failed);
-    noteControls = false;
+    const bool through = runActNoted(failed);
     ASSERT_TRUE(through) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
     const auto actDone = met.size();
@@ -2487,9 +2492,7 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     const auto othersBefore = othersNow();
     beginSecrets();
     const double firstTouch = now();
-    noteControls = true;
-    const bool through = run(flow().act, failed);
-    noteControls = false;
+    const bool through = runActNoted(failed);
     EXPECT_TRUE(through) << failed << "\n" << session->dump() << announced(from);
     drain(firstTouch);
     const auto shown = whatWasShown(from, announcements.size());
