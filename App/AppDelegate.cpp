@@ -15,10 +15,9 @@
 #include "Classes/Core/Screens/LaunchViewController.h"
 #include "Classes/Core/Security/TouchIDManager.h"
 #include "Classes/Core/StatisticsHelper.h"
-#include "Classes/Core/Store/CommandTables.h"
-#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/Core/Version/UpToNewVersionHelp.h"
+#include "Classes/Domain/LockListSupport.h"
 #include "Platform/Foundation/Environment.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/Preferences.h"
@@ -238,16 +237,7 @@ void AppDelegate::sendMessage(const nlohmann::json& payload) {
 }
 
 void AppDelegate::deleteLock(const std::string& lockId) {
-    KeyCmdDB commands;
-    commands.createDataBase();
-    commands.deleteKeyCMDForLockId(lockId);
-    HFUserLockersListDB lockers;
-    lockers.createDataBase();
-    lockers.removeUsedLocker(lockId);
-    HFUserFirstUsedLockerDB firstUsed;
-    firstUsed.createDataBase();
-    auto first = firstUsed.getFirstUsedLocker();
-    if (first && first->Id && *first->Id == lockId) firstUsed.removeFirstUsedLocker();
+    lock_list::forgetLock(lockId);
 }
 
 void AppDelegate::closeView(const std::optional<std::string>& currentLockId, const std::string& lockerId) {

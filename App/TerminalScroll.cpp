@@ -92,8 +92,12 @@ bool scrollPage(Driver& ui, bool down, std::string& error) {
         const double y = scroll->contentOffset().y;
         const double room = down ? scrollEnd(*scroll) - y : y - scrollTop(*scroll);
         const double page = std::max(scroll->bounds().height() * 0.8, 1.0);
+        const auto footer = scroll->refreshControl(RefreshControl::Edge::Bottom);
+        const bool loading = footer && footer->isRefreshing();
         // A finger moving up moves the content towards its end.
         scroll->dragBy(down ? -std::min(page, room) : std::min(page, room));
+        // At the end the list's footer sets off loading more: the finger worked it.
+        if (footer && !loading && footer->isRefreshing()) ui.noteOperated(footer);
         ui.settle();
         return true;
     }

@@ -1,6 +1,7 @@
 #include "Classes/Domain/LockListSupport.h"
 
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/CommandTables.h"
 #include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Platform/Foundation/PhoneClock.h"
@@ -67,6 +68,19 @@ void lockRenamed(const std::string& lockId, const std::string& remark) {
     renameStoredLock(lockId, remark);
     auto lock = SaveUserDataHelp::sharedLockDataHelper()->getCurrentLockerData();
     if (lock && lock->Id == lockId) lock->remark_name = remark;
+}
+
+void forgetLock(const std::string& lockId) {
+    KeyCmdDB commands;
+    commands.createDataBase();
+    commands.deleteKeyCMDForLockId(lockId);
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    lockers.removeUsedLocker(lockId);
+    HFUserFirstUsedLockerDB firstUsed;
+    firstUsed.createDataBase();
+    const auto first = firstUsed.getFirstUsedLocker();
+    if (first && first->Id == lockId) firstUsed.removeFirstUsedLocker();
 }
 
 bool enterLockerView(const std::shared_ptr<platform::ui::ViewController>& screen,

@@ -52,6 +52,11 @@ void saveCurrentModel(const std::shared_ptr<HFUserLockerModel>& lock);
 // never comes back.
 void lockRenamed(const std::string& lockId, const std::string& remark);
 
+// A lock that is the user's no more (its owner deleted it, he handed it over): the phone forgets its
+// kept opening commands, its row in his list and, when it is his first-used lock, that mark, so that
+// neither the list nor the next start offers it.
+void forgetLock(const std::string& lockId);
+
 // Makes the lock current and pushes its tab screen from `screen`: view type 1 the home-first tab
 // screen without animation, 0 the normal one animated; any other type only makes it current. Only
 // while `screen` is the top of its navigation stack (a second tap during the push does nothing).

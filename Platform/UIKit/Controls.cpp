@@ -559,7 +559,17 @@ std::string TextField::dumpLine() const {
     line += text_.empty() ? " (" + placeholder + ")" : " \"" + displayText() + "\"";
     if (!isEnabled()) line += " (disabled)";
     if (isEditing()) line += " (editing)";
+    for (const auto& side : sideControls()) line += " " + side->dumpLine();
     return line;
+}
+
+std::vector<ViewPtr> TextField::sideControls() const {
+    std::vector<ViewPtr> controls;
+    for (const auto& side : {placedLeftView_, placedRightView_})
+        if (side && side->superview().get() == this && side->isShown() &&
+            dynamic_cast<const Control*>(side.get()))
+            controls.push_back(side);
+    return controls;
 }
 
 std::string TextView::dumpLine() const {

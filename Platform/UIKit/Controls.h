@@ -368,6 +368,9 @@ class TextField : public Control, public TextInput {
     std::string dumpLine() const override;
     bool dumpsSubviews() const override { return false; }
     std::string describe() const override;
+    // The controls at its sides as its last layout placed them (a password's eye, a contact button):
+    // printed on its line and touched as any control of the screen.
+    std::vector<ViewPtr> sideControls() const;
 
   public:
     TextField() = default;

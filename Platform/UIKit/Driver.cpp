@@ -67,8 +67,15 @@ std::vector<ViewPtr> readViews(bool scrolledAway = false) {
             for (auto& s : v->subviews()) {
                 if (!s->isShown()) continue;
                 const Rect f = s->frameInWindow().intersection(clip);
-                if (!scrolledAway && !f.isEmpty()) found.emplace_back(f, s);
-                if (scrolledAway && inList && f.isEmpty()) found.emplace_back(s->frameInWindow(), s);
+                // A control beside a field's text is reached where it lies, as the field's own views are not.
+                std::vector<ViewPtr> here{s};
+                if (auto* field = dynamic_cast<TextField*>(s.get()))
+                    for (const auto& side : field->sideControls()) here.push_back(side);
+                for (const auto& view : here) {
+                    const Rect g = view == s ? f : view->frameInWindow().intersection(clip);
+                    if (!scrolledAway && !g.isEmpty()) found.emplace_back(g, view);
+                    if (scrolledAway && inList && g.isEmpty()) found.emplace_back(view->frameInWindow(), view);
+                }
                 if (s->dumpsSubviews())
                     walk(s, s->clipsToBounds() ? f : clip,
                          inList || (scrolledAway && std::dynamic_pointer_cast<ScrollView>(s)));
@@ -121,6 +128,40 @@ bool takesTapsItself(const ViewPtr& view) {
                 return true;
     }
     return false;
+}
+
+// Whether the view itself recognises taps or presses (a form whose blank ends the typing).
+bool recognisesTaps(const View& view) {
+    if (!view.userInteractionEnabled) return false;
+    return std::any_of(view.gestureRecognizers().begin(), view.gestureRecognizers().end(), [](const auto& g) {
+        return g->enabled && (std::dynamic_pointer_cast<TapGestureRecognizer>(g) ||
+                              std::dynamic_pointer_cast<LongPressGestureRecognizer>(g));
+    });
+}
+
+// The point of the frame (in the window) nearest its middle where a finger lands on the view itself
+// or on what it shows inside (a label), not on a control inside it; none when controls cover it all.
+std::optional<Point> ownSpot(const ViewPtr& view, const Rect& frame) {
+    const auto window = view->window();
+    constexpr int kSteps = 8;
+    std::vector<Point> spots;
+    for (int i = 0; i <= kSteps; ++i)
+        for (int j = 0; j <= kSteps; ++j)
+            spots.push_back({frame.x() + frame.width() * (0.5 + i) / (kSteps + 1),
+                             frame.y() + frame.height() * (0.5 + j) / (kSteps + 1)});
+    const Point middle{frame.midX(), frame.midY()};
+    std::stable_sort(spots.begin(), spots.end(), [&](const Point& a, const Point& b) {
+        return std::hypot(a.x - middle.x, a.y - middle.y) < std::hypot(b.x - middle.x, b.y - middle.y);
+    });
+    for (const auto& spot : spots) {
+        WindowPtr hitWindow;
+        auto hit = Application::shared().hitTest({window->frame().x() + spot.x, window->frame().y() + spot.y}, &hitWindow);
+        if (!hit || hitWindow != window) continue;
+        auto v = hit;
+        while (v && v != view && !std::dynamic_pointer_cast<Control>(v)) v = v->superview();
+        if (v == view) return spot;
+    }
+    return std::nullopt;
 }
 
 // The control a plain label names, as a finger would read it: one the label lies on, else the one
@@ -326,7 +367,10 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     // A finger aims at what shows of a row partly under a bar, as the dump prints it.
     if (const Rect shown = uncoveredInList(*view, f); !shown.isEmpty()) f = shown;
     auto window = view->window();
-    Point screen{window->frame().x() + f.midX(), window->frame().y() + f.midY()};
+    Point aim{f.midX(), f.midY()};
+    // A view that takes taps of its own is tapped where it is itself, not on a control lying in it.
+    if (!std::dynamic_pointer_cast<Control>(view) && recognisesTaps(*view)) aim = ownSpot(view, f).value_or(aim);
+    Point screen{window->frame().x() + aim.x, window->frame().y() + aim.y};
     WindowPtr hitWindow;
     auto hit = Application::shared().hitTest(screen, &hitWindow);
     // The touch counts when it lands on the view or inside it, or falls through a view that takes
@@ -341,6 +385,7 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     if (!reaches)
         return fail(view->describe() + " is covered by " + whatCovers(hit, hitWindow, hitWindow != window));
     Point local{screen.x - window->frame().x(), screen.y - window->frame().y()};
+    noteOperated(hit, local);
     multiTap(window, local, taps);
     return true;
 }
@@ -409,6 +454,7 @@ bool Driver::longPress(const std::string& query, double seconds) {
     auto window = v->window();
     Rect f = visibleFrame(v);
     Point p = f.center();
+    noteOperated(v, p);
     Touch t;
     t.windowLocation = p;
     window->sendTouches(Touch::Phase::Began, {t});
@@ -434,6 +480,7 @@ bool Driver::swipe(const ViewPtr& v, const std::string& direction) {
     double dy = direction == "up" ? -1 : direction == "down" ? 1 : 0;
     if (dx == 0 && dy == 0) return fail("no direction \"" + direction + "\"");
     double reach = std::max(60.0, (dx ? f.width() : f.height()) * 0.4);
+    noteOperated(v, Point{f.midX(), f.midY()});
     return drag({c.x - dx * reach / 2, c.y - dy * reach / 2}, {c.x + dx * reach / 2, c.y + dy * reach / 2}, 6,
                 0.15);
 }
@@ -449,6 +496,7 @@ bool Driver::type(const std::string& query, const std::string& text) {
         if (!tapView(v, 1)) return false;
         if (!v->isFirstResponder()) return fail(v->describe() + " does not start editing");
     }
+    noteOperated(v);
     const bool hadText = !input->text().empty();
     std::string refused;
     std::size_t refusedCount = 0;
@@ -485,6 +533,7 @@ bool Driver::clear(const std::string& query) {
     auto* input = dynamic_cast<TextInput*>(v.get());
     if (!input) return fail(v->describe() + " takes no text");
     if (!v->isFirstResponder() && !tapView(v, 1)) return false;
+    noteOperated(v);
     while (!input->text().empty()) {
         auto chars = utf8Characters(input->text());
         std::size_t last = utf16Length(chars.back());
@@ -526,11 +575,13 @@ bool Driver::choose(const std::string& value) {
         if (auto picker = std::dynamic_pointer_cast<PickerView>(v)) {
             if (picker->chooseTitle(value)) {
                 settle();
+                noteOperated(picker);
                 return true;
             }
         } else if (auto date = std::dynamic_pointer_cast<DatePicker>(v)) {
             if (date->chooseText(value)) {
                 settle();
+                noteOperated(date);
                 return true;
             }
         }
@@ -596,6 +647,7 @@ bool Driver::pullToRefresh(const std::string& query) {
             if ((scroll = std::dynamic_pointer_cast<ScrollView>(v))) break;
     }
     if (!scroll) return fail("no list to pull");
+    noteOperated(scroll->refreshControl());
     if (!scroll->pullDown()) return fail(scroll->describe() + " has no refresh control");
     settle();
     return true;

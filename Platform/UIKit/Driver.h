@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,16 @@ class Driver {
 
     std::string dump();
     const std::string& error() const { return error_; }
+
+    // Told of each view the driver is about to operate, while it still shows: the view a finger
+    // lands on (the deepest) and where, in its window; the field typed into or cleared; the picker
+    // set (after the pick). For a sweep that counts which of a screen's controls were ever used.
+    std::function<void(const ViewPtr& view, std::optional<Point> at)> operated;
+    // Tells `operated` of a control worked by a move made outside the driver (a list dragged to its
+    // end, which sets its load-more footer off).
+    void noteOperated(const ViewPtr& view, std::optional<Point> at = std::nullopt) {
+        if (operated) operated(view, at);
+    }
 
   private:
     bool fail(std::string message);

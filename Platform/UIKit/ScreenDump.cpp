@@ -373,7 +373,7 @@ std::span<const DumpMarker> dumpLegend() {
         {"\"TEXT\"", "a text (a line break in it prints as \\n); texts side by side on a row print on one line"},
         {"[TITLE]", "a button, by its title (its name or image when it has none); tap takes what it prints"},
         {"field NAME (HINT)", "an empty text field: its name and placeholder (type NAME TEXT)"},
-        {"field NAME \"TEXT\"", "a text field and its text, a password's masked"},
+        {"field NAME \"TEXT\"", "a text field and its text, a password's masked; a button beside the text follows"},
         {"text NAME \"TEXT\"", "a text view and its text"},
         {"switch NAME on", "a switch, on or off (tap NAME flips it)"},
         {"segments:", "a segmented control, the chosen segment *between stars* (tap one)"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "App/DemoEnvironment.h"
@@ -23,6 +24,7 @@
 #include "Platform/Services/FingerprintReader.h"
 #include "Platform/Services/ImagePicker.h"
 #include "Platform/Services/MessageComposer.h"
+#include "Platform/UIKit/RefreshHeader.h"
 #include "Platform/UIKit/UIKit.h"
 #include "Utils/Loggers/DDLoggerHelper.h"
 #include "tests/support/LockAppTest.h"
@@ -804,6 +806,22 @@ TEST_F(TerminalSessionTest, ScrollsTheListThatHoldsARowUntilItShows) {
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("行 99"), std::string::npos);
     EXPECT_DOUBLE_EQ(list->table->contentOffset().y, before);
+}
+
+// A finger that drags a list to its end sets its load-more footer off: the driver is told of that
+// control as of one it worked, once each time it sets it off.
+TEST_F(TerminalSessionTest, AScrollToTheListsEndWorksItsFooter) {
+    auto list = ViewController::create<ListScreen>();
+    screen->navigationController()->push(list, false);
+    session.driver().settle();
+    int loads = 0;
+    auto footer = RefreshAutoFooter::create([&] { ++loads; });
+    list->table->addRefreshControl(footer);
+    std::vector<ViewPtr> worked;
+    session.driver().operated = [&](const ViewPtr& view, std::optional<Point>) { worked.push_back(view); };
+    while (session.run("scroll down").ok) ASSERT_LT(loads, 10);
+    ASSERT_EQ(loads, 1);
+    EXPECT_EQ(std::count(worked.begin(), worked.end(), footer), 1) << worked.size() << " views worked";
 }
 
 // A scroll moves a list exactly when its marker says that way holds something to show: a header

@@ -18,4 +18,6 @@ class HFTurnBleLockOverViewController : public HFTurnOverFormViewController {
     std::pair<std::string, std::string> transferTarget() const override {
         return {"lock_id", stored("lock_id")};
     }
+    // The lock is the receiver's now: the phone forgets it (lock_list::forgetLock).
+    void handedOver() override;
 };

@@ -386,6 +386,7 @@ void HFTurnOverFormViewController::confirmed(
     send(transferPath(), params, [weak](const json&) {
         auto self = weak.lock();
         if (!self) return;
+        self->handedOver();
         self->showDialog(kDone, kDialogForever, [weak] {
             platform::NotificationCenter::defaultCenter().post(kBackLockerListViewNotification);
             auto self = weak.lock();

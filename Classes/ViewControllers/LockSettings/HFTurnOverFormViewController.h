@@ -142,6 +142,8 @@ class HFTurnOverFormViewController : public HFBaseViewController,
     virtual std::pair<std::string, std::string> transferTarget() const = 0;
     // False: the hand-over lacks what it must send; "输入不能为空" shows and nothing is sent.
     virtual bool readyToHandOver() const { return true; }
+    // The service has taken the hand-over: what the phone keeps of the device goes with it.
+    virtual void handedOver() {}
 
     // Rows 0 to 3, which every form starts with, then the form's own house rows, then the address rows
     // every form ends with.

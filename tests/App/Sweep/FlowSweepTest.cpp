@@ -52,6 +52,7 @@
 #include "Platform/UIKit/TableView.h"
 #include "Utils/Base64.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepCoverage.h"
 #include "tests/App/Sweep/SweepDiffer.h"
 #include "tests/App/Sweep/SweepMarks.h"
 #include "tests/App/Sweep/SweepScreens.h"
@@ -217,6 +218,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         session = std::make_unique<TerminalSession>();
         session->demo = demo.get();
         session->waitForTimeout = kLongest;
+        session->driver().operated = [](const platform::ui::ViewPtr& view, std::optional<platform::ui::Point> at) {
+            if (const auto control = controlOf(view, at)) Coverage::shared().noteOperated(*control);
+        };
         startSampling();
         for (const auto& line : {std::string("wait 1.5"), std::string("wait-for 登录")}) {
             auto done = session->run(line);
@@ -277,18 +281,20 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (expected.size() <= 2 * list.page || expected.size() % list.page == 0)
                 broken.push_back({std::string(list.name) + " holds " + std::to_string(expected.size()) +
                                   " rows, not two full pages of " + std::to_string(list.page) + " and part of a third"});
-            Rows shown;
-            for (int i = 0; i < 12; ++i) {
-                shown = listShown(expected);
-                if (!session->run("scroll down").ok) break;
-                runFor(2);
-            }
-            shown = listShown(expected);
-            if (const auto differ = rowsDiffer(shown, expected))
+            if (const auto differ = listDiffers(expected))
                 broken.push_back({std::string(list.name) + " does not show every row once, in order", *differ});
         }
         backToList();
         return broken;
+    }
+    // The list on show, scrolled down to its end a page at a time (loading more), against the rows it
+    // should hold, each once and in order.
+    std::optional<std::string> listDiffers(const Rows& expected) {
+        for (int i = 0; i < 12; ++i) {
+            if (!session->run("scroll down").ok) break;
+            runFor(2);
+        }
+        return rowsDiffer(listShown(expected), expected);
     }
     // The rows of the table on screen that holds the most of the texts.
     Rows listShown(const Rows& texts) {
@@ -300,8 +306,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                 if (!table || !view->isShown()) return true;
                 auto rows = tableRows(*table);
                 const auto holds = std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
-                    return std::any_of(texts.begin(), texts.end(),
-                                       [&](const std::string& t) { return row.find(t) != std::string::npos; });
+                    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return rowHolds(row, t); });
                 });
                 if (std::size_t(holds) > most) {
                     most = std::size_t(holds);
@@ -933,6 +938,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             }
             if (fromHere && &written != &lines.front()) fromHere = false;
             look();
+            if (noteControls) Coverage::shared().noteShown(flow().name);
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
             const auto line = optional ? written.substr(1) : written;
@@ -983,6 +989,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             // something: its text as the title of the screen the user is on is not its first step.
             if (fromHere && parsed && parsed->kind == Kind::Tap && !session->driver().takesTaps(parsed->target)) return false;
             if (const auto typed = typedIn(line); again && typed) session->run("clear " + typed->field);
+            // The phone's composer is answered by the terminal, not through the driver: its button.
+            if (line == "sms sent" || line == "sms cancelled")
+                if (const auto control = controlOf(session->driver().find(line == "sms sent" ? "发送" : "取消")))
+                    Coverage::shared().noteOperated(*control);
             auto done = session->run(line);
             if (!done.ok && !optional) {
                 if (!fromHere) failed = line + ": " + done.error;
@@ -1855,6 +1865,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<Armed> armed;
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
+    bool noteControls = false;  // the controls on show are noted before each line (Coverage)
+    // The flow's act, the controls on show noted before each of its lines.
+    bool runActNoted(std::string& failed) {
+        noteControls = true;
+        const bool through = run(flow().act, failed);
+        noteControls = false;
+        return through;
+    }
     std::set<std::string> writingPaths;  // paths whose requests changed the service's records
     std::set<std::size_t> wrote;         // the requests in `met` that changed the service's records
     CleanRun clean;
@@ -1877,7 +1895,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     const auto othersBefore = othersNow();
     beginSecrets();
     const double firstTouch = now();
-    ASSERT_TRUE(run(flow().act, failed)) << failed << "\n" << session->dump() << announced(cleanFrom);
+    const bool through = runActNoted(failed);
+    ASSERT_TRUE(through) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
     const auto actDone = met.size();
     drain(firstTouch);
@@ -2457,6 +2476,68 @@ INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
                              return "flow" + std::to_string(info.index);
                          });
 
+// ---- The controls the acts leave alone ----
+// Each variant (`kVariants`) from the flow's start in a fresh world, judged as a clean run: what its
+// controls, presets and picks promise is what the lock and the service hold and what the screens show.
+class VariantTest : public FlowSweepTest {};
+
+TEST_P(VariantTest, DoesWhatItsControlsPromise) {
+    const auto& variant = *variantOf(flow().name);
+    std::string failed;
+    ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump();
+    beginAct();
+    const auto from = announcements.size();
+    const auto before = effectNow();
+    const auto checks = intentChecks();
+    const auto othersBefore = othersNow();
+    beginSecrets();
+    const double firstTouch = now();
+    const bool through = runActNoted(failed);
+    EXPECT_TRUE(through) << failed << "\n" << session->dump() << announced(from);
+    drain(firstTouch);
+    const auto shown = whatWasShown(from, announcements.size());
+    const auto all = announced(from);
+    if (variant.changesNothing) {
+        for (const auto& [what, count] : writesMet(actTimeline, met.size()))
+            ADD_FAILURE() << "it sent " << tableName(what) << " " << count << " times" << all;
+        const auto after = effectNow();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_EQ(after[i], before[i]) << flow().effect[i].name << " changed" << all;
+        EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
+    } else {
+        EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << "its successes shown" << all;
+        for (const auto& b : intentBroken(checks)) ADD_FAILURE() << b.kind << ": " << b.detail << all;
+    }
+    if (variant.told) {
+        EXPECT_NE(all.find(variant.told), std::string::npos) << "it did not tell " << variant.told << all;
+        EXPECT_EQ(shown.reports, 1) << "the refusal was told " << shown.reports << " times" << all;
+    } else {
+        EXPECT_EQ(shown.reports + shown.layer, 0) << "it showed a failure" << all;
+    }
+    for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << b.kind << ": " << b.detail;
+    for (const auto& b : screenDisagrees(!variant.changesNothing)) ADD_FAILURE() << b.kind << ": " << b.detail;
+    for (const auto& b : secretsLeaked()) ADD_FAILURE() << b.kind << ": " << b.detail;
+    EXPECT_FALSE(busy()) << "a busy indicator or pop-up stays\n" << session->dump();
+    if (variant.lists)
+        if (const auto differ = listDiffers(variant.lists(truth())))
+            ADD_FAILURE() << "the list does not show every row once, in order: " << *differ << "\n" << session->dump();
+    for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << b.kind << ": " << b.detail;
+    if (std::getenv("LOCKAPP_SWEEP_SHOW")) std::printf("%s\n    shown:%s\n", flow().name, all.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, VariantTest, ::testing::ValuesIn(variantFlows()),
+                         [](const ::testing::TestParamInfo<Flow>& info) {
+                             return "variant" + std::to_string(info.index);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(VariantTest);
+
+// A variant whose flow is misnamed would be left out without a word; two of one name, judged as one.
+TEST_F(SweepTablesTest, EveryVariantNamesASweptFlowAndANameOfItsOwn) {
+    EXPECT_EQ(variantFlows().size(), kVariants.size()) << "a variant names no flow of kFlows";
+    std::set<std::string> names;
+    for (const auto& flow : variantFlows()) EXPECT_TRUE(names.insert(flow.name).second) << flow.name << " twice";
+}
+
 // ---- What people type ----
 // Each field a flow types into meets every input of its kind (`inputsOf`): from a fresh world, one run
 // per input, the inputs a field must keep rotated across the flow's fields together, those it may
@@ -2737,9 +2818,9 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
                     // A confirmation is typed alike with the field it confirms; a flow only typed may
                     // leave a field to the swept flow it varies.
                     return (t.flow == std::string(flow.name) || table == &kTypedOnly) &&
-                           (typed->field == "ensureNewPasswordTF" ||
-                            std::any_of(t.fields.begin(), t.fields.end(),
-                                        [&](const auto& f) { return f.first == typed->field; }));
+                           std::any_of(t.fields.begin(), t.fields.end(), [&](const auto& f) {
+                               return f.first == typed->field || typedBy(flow, f.first) == typed->text;
+                           });
                 })) << flow.name << ": " << line << " is typed from no table";
             }
 }

@@ -371,9 +371,69 @@ extern const std::vector<Flow> kTypedOnly;
 extern const Lines kSignOut;
 // Adding a family member to "前门".
 Flow addFamilyMember(const std::string& mobile, const std::string& remark);
+// The account behind the number the grant and the family member's flows type (and the mobile the
+// typed runs keep): one with no key to any lock.
+inline constexpr const char* kGrantee = "钱九";
+inline constexpr const char* kGranteeMobile = "13900001111";
 // The text the act taps for the network it picks, and the field's key in `Typing::fields`.
 inline constexpr const char* kPickedNetwork = "Home-5G";
 inline constexpr const char* kNetworkField = "network";
+// The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
+// of it, as a network's password may hold them.
+inline constexpr const char* kWifiPassword = " home 2026 ";
+
+// A moment picked on a form's two buttons of a window's edge (a day's, then a time's), each in its date
+// sheet, in the phone's zone: the moment as "yyyy-MM-dd HH:mm", and the lines that pick it.
+struct Picked {
+    std::string text;
+    Lines lines;
+};
+Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std::int64_t micros);
+// The machine's moment plus so many days and minutes (the sweep's world is set around it).
+std::int64_t fromNow(int days, int minutes = 0);
+
+// Another way through a flow's screens than its act's: the controls, presets and picks its act leaves
+// alone, each as a user would use them. Run from the flow's start in a fresh world (its `to`, seed and
+// account) and judged as a clean run is: a success shows once and makes its intents so, and nothing
+// fails; or, `changesNothing` (a cancel, a pick the screen refuses), it sends no write, changes nothing
+// the flow changes, shows no success and tells what `told` says (when given). A variant that succeeds
+// with `told` is told that refusal once on its way (a pick refused, then sent as the screen amended it).
+struct Variant {
+    const char* flow;
+    const char* name;
+    Lines act;
+    // What it means to make so: the flow's own (its typing's with the values its act types) when none.
+    std::vector<Intent> intent = {};
+    // What only its success shows: the flow's own when null.
+    const char* success = nullptr;
+    bool changesNothing = false;
+    const char* told = nullptr;
+    Lines along = {};
+    // What its screens then show of what it did (instead of the flow's), and the way there from the
+    // device list: judged once the user has left and come back.
+    std::vector<Shows> shows = {};
+    Lines backTo = {};
+    // What its world holds beyond the flow's (after the flow's own seed).
+    std::function<void(DemoEnvironment&)> seed = nullptr;
+    // The rows the list on show holds once the act is done, each once and in order, scrolled to its
+    // end (loading more), each by a text it shows.
+    std::function<std::vector<std::string>(const Truth&)> lists = nullptr;
+    // The marks read after it, where its flow's are gone with what it did (a gateway handed over).
+    std::optional<std::vector<std::string>> marks = {};
+};
+extern const std::vector<Variant> kVariants;
+// A line of a variant's act that stands for its flow's own act, whole.
+inline constexpr const char* kItsAct = "<its act>";
+// The variants as flows, each named "FLOW: VARIANT".
+std::vector<Flow> variantFlows();
+const Variant* variantOf(const std::string& flowName);
+
+// A control of the flows' screens that no case operates, and why none need.
+struct LeftAlone {
+    const char* control;  // as the coverage names it: "SCREEN: [NAME]"
+    const char* why;
+};
+extern const std::vector<LeftAlone> kLeftAlone;
 
 // The phone's zone for every case, whatever the machine's (see kPhoneZone): what a user picks on a
 // window's buttons is read in it.

@@ -46,6 +46,11 @@ const std::vector<Expected> kExpected = {
      "the next try from the start failed at wait-gone 添加门卡成员"},
     {{"add a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "the next try from the start failed at wait-gone 添加门卡成员"},
+    // --- add a member on a Bluetooth-only lock
+    // The tab reads its members again once the success is closed; that read's failure is its own, the member
+    // being added.
+    {{"add a member on a Bluetooth-only lock"}, "lock/auth_user.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed after the success"},
     // --- add a gateway and set its Wi-Fi
     // The device joined the network but its answer never came (or the application was killed): the set fails,
     // and the next try finds it on the network.
@@ -348,9 +353,9 @@ const std::vector<Expected> kExpected = {
      "the lock's door cards and the service's list no longer agree as they did"},
     {{"delete a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's door cards and the service's list no longer agree as they did"},
-    // --- delete a lock
-    // The device list read after the deletion tells its own failure.
-    {{"delete a lock"}, "lock/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+    // --- delete a lock, and hand a Bluetooth-only lock over
+    // The device list read after the deletion or the hand-over tells its own failure.
+    {{"delete a lock", "hand a Bluetooth-only lock over"}, "lock/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
     // No step undoes a lock's reset: a failure after it leaves the lock with its new key, which the service has
     // not (the next try resets it again and registers it).

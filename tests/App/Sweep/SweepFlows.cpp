@@ -17,6 +17,22 @@
 
 namespace sweep {
 
+std::int64_t fromNow(int days, int minutes) {
+    using namespace std::chrono;
+    const platform::Micros now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    return now + (std::int64_t(days) * 24 * 60 + minutes) * 60 * platform::kMicrosPerSecond;
+}
+
+Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std::int64_t micros) {
+    const auto day = platform::date::format(micros, "yyyy-MM-dd", kPhoneZoneName);
+    const auto time = platform::date::format(micros, "HH:mm", kPhoneZoneName);
+    Picked picked{day + " " + time, {}};
+    for (const auto& [button, value] : {std::pair{dayButton, day}, std::pair{timeButton, time}})
+        picked.lines.insert(picked.lines.end(),
+                            {"tap " + button, "choose " + value, "tap 确定", "wait-gone <date sheet>"});
+    return picked;
+}
+
 const Account kDemoUser = {DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"};
 const Account kInstaller = {DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "院门"};
 
@@ -210,11 +226,6 @@ constexpr const char* kKeypadHolders =
     "SELECT pwd_type || '/' || pwd_no || ': ' || IFNULL(pwd_user_name, '') FROM keypad_passwords JOIN locks"
     " USING (lock_id) WHERE address = ?";
 
-// The account behind the number the grant and the family member's flows type (and the mobile the
-// typed runs keep): one with no key to any lock.
-constexpr const char* kGrantee = "钱九";
-constexpr const char* kGranteeMobile = "13900001111";
-
 void seedGrantee(DemoEnvironment& demo) {
     demo.service()->seed(
         {{"users", {{{"user_id", "31"}, {"account", kGranteeMobile}, {"name", kGrantee}, {"mobile", kGranteeMobile}}}}});
@@ -231,23 +242,9 @@ constexpr const char* kKeypadWindows =
     "SELECT IFNULL(pwd_user_name, '-') || ': ' || IFNULL((valid_time_end - valid_time_start) / 60000, '-')"
     " || ' min' FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?";
 
-// The gateway, named and placed as typed, in the region picked (by its national code).
-Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
-    return rowsBecome(
-        "the gateway named " + name + " at " + place + " in region " + region,
-        "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address') || ' in region '"
-        " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?",
-        std::move(node),
-        [row = name + " at " + place + " in region " + region](const Rows&, const Truth&) { return Rows{row}; });
-}
-
 // The national code of the region the gateway flow picks on the wheel, 浙江省 杭州市 西湖区: unlike the
 // wheel's first rows and the phone's stored region.
 constexpr const char* kPickedRegion = "330106";
-
-// The password of the network the Wi-Fi flows join, as typed: spaces around and inside it are part
-// of it, as a network's password may hold them.
-constexpr const char* kWifiPassword = " home 2026 ";
 
 // The network the Wi-Fi flows pick, as each device they set sees it, changed so.
 template <class Change>
@@ -268,17 +265,6 @@ const Lines kJoinHome = {"wait-for Home-5G",        "tap Home-5G",
                          "tap ensureButton",        "wait-for 设置WIFI成功",
                          "alert 确定"};
 
-// The window of the holder's period password, on its detail screen: a pick stays there to be saved again.
-std::vector<Shows> windowShown(const std::string& address, const std::string& holder) {
-    std::vector<Shows> shown;
-    for (const bool end : {false, true})
-        for (const bool time : {false, true})
-            shown.push_back(viewShows(std::string("the window's ") + (end ? "end" : "start") + (time ? " time" : " day"),
-                                      std::string(end ? "end" : "start") + (time ? "TimeTimeButton" : "TimeDateButton"),
-                                      windowEdgeOf(address, holder, end, time), true));
-    return shown;
-}
-
 // A window a user picks on the four buttons of a window form: days and times unlike each other and
 // unlike those of any window the demo seeds around the machine's moment (within a month and a half, at
 // its minute), in the phone's zone. Each edge as "yyyy-MM-dd HH:mm", and the lines that pick them.
@@ -287,21 +273,12 @@ struct PickedWindow {
     Lines lines;
 };
 PickedWindow pickedWindow() {
-    using namespace std::chrono;
-    const platform::Micros now = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    const auto at = [&](int days, int minutes) {
-        return now + (std::int64_t(days) * 24 * 60 + minutes) * 60 * platform::kMicrosPerSecond;
-    };
-    const platform::Micros start = at(52, 6 * 60 + 7), end = at(97, 11 * 60 + 31);
     PickedWindow picked;
-    for (const auto& [edge, when, text] :
-         {std::tuple{"start", start, &picked.start}, std::tuple{"end", end, &picked.end}}) {
-        const auto day = platform::date::format(when, "yyyy-MM-dd", kPhoneZoneName);
-        const auto time = platform::date::format(when, "HH:mm", kPhoneZoneName);
-        *text = day + " " + time;
-        for (const auto& [button, value] : {std::pair{"TimeDateButton", day}, std::pair{"TimeTimeButton", time}})
-            picked.lines.insert(picked.lines.end(), {std::string("tap ") + edge + button, "choose " + value, "tap 确定",
-                                                     "wait-gone <date sheet>"});
+    for (const auto& [edge, when, text] : {std::tuple{"start", fromNow(52, 6 * 60 + 7), &picked.start},
+                                           std::tuple{"end", fromNow(97, 11 * 60 + 31), &picked.end}}) {
+        auto on = pickedOn(std::string(edge) + "TimeDateButton", std::string(edge) + "TimeTimeButton", when);
+        *text = on.text;
+        picked.lines.insert(picked.lines.end(), on.lines.begin(), on.lines.end());
     }
     return picked;
 }
@@ -603,6 +580,31 @@ const std::vector<Flow> kFlows = {
      .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
      .floor = 2,
      .along = {"确认给用户"}, .seed = seedGrantee},
+    // From a Bluetooth-only lock's members tab, with the window the form opens with (a week).
+    {.name = "add a member on a Bluetooth-only lock",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户"},
+     .act = {"tap headerAddButton", "wait-for addBtn", "clear phoneField", std::string("type phoneField ") + kGranteeMobile,
+             "clear remarkNameField", "type remarkNameField 小钱", "tap addBtn", "wait-for 授权成功", "alert 确定"},
+     .success = "授权成功", .device = D::kSideLockAddress, .effect = {members(D::kSideLockAddress)},
+     .floor = 2,
+     .seed = seedGrantee},
+    // The owner hands a Bluetooth-only lock over from its members tab, the receiver's number typed twice;
+    // the hand-over keeps the lock's region.
+    {.name = "hand a Bluetooth-only lock over",
+     .to = {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户"},
+     .act = {"tap handOverButton", "wait-for 开始移交", "tap changeBtn", "wait-for 派工单号:",
+             std::string("type mobileField ") + kGranteeMobile, std::string("type mobileAgainField ") + kGranteeMobile,
+             "tap 移交门锁", "scroll 确认移交", "tap changeBtn", "wait-for 确认移交门锁给用户", "tap ensureButton",
+             "wait-for 移交成功", "alert 确定"},
+     .success = "移交成功", .device = D::kSideLockAddress,
+     .effect = {serviceRows("the service's lock owner and hand-over",
+                            "SELECT l.owner || ' ' || IFNULL(h.to_user_id, '-') FROM locks l LEFT JOIN lock_handovers h"
+                            " ON h.lock_id = l.lock_id WHERE l.address = ?",
+                            D::kSideLockAddress),
+                members(D::kSideLockAddress)},
+     .intent = {notListedFor(kDemoUser, D::kSideLockAddress)},
+     .floor = 2,
+     .seed = seedGrantee},
     {.name = "remove a family member",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "tap 李四", "wait-for 成员详情"},
      .act = {"tap 删除用户", "wait-for 确定删除成员！", "alert 确定", "wait-for 已完成删除", "alert 确定"},
@@ -943,6 +945,21 @@ const std::vector<Typing> kTypings = {
     {"grant a key on the older send-key screen",
      {{"iphoneField", FieldKind::Mobile}, {"nameTextField", FieldKind::Name}},
      [](const Held& h) { return std::vector<Intent>{grantedADay(D::kSideLockAddress, held(h, "nameTextField"))}; }},
+    {"add a member on a Bluetooth-only lock",
+     {{"phoneField", FieldKind::Mobile}, {"remarkNameField", FieldKind::Name}},
+     [](const Held& h) {
+         const auto remark = held(h, "remarkNameField");
+         return std::vector<Intent>{
+             memberAdded(D::kSideLockAddress, kGrantee, remark, false),
+             presetWindow(D::kSideLockAddress, remark, {"一周", 7}, WindowsOf::Members)};
+     }},
+    {"hand a Bluetooth-only lock over",
+     {{"mobileField", FieldKind::Mobile}},
+     [](const Held& h) {
+         return std::vector<Intent>{handedOver(D::kSideLockAddress, kGrantee,
+                                               held(h, "mobileField") +
+                                                   ", order -, operator -, house -/-/-, region 110108, address -")};
+     }},
     joining("set a gateway's Wi-Fi", D::kGatewayAddress),
     joining("set a lock's Wi-Fi", D::kLockAddress),
     {"add a gateway and set its Wi-Fi",

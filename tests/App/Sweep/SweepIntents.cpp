@@ -150,6 +150,34 @@ Intent onlyPickedGoes(std::string what, std::string sql, std::string address, st
                       [picked](const Rows& before, const Truth&) { return without(before, picked); });
 }
 
+namespace {
+
+// The query's row of the key ("KEY: VALUE") holds the value, byte for byte; the others as they were.
+Intent keyedRowHolds(std::string what, std::string sql, std::string address, std::string key, std::string value) {
+    return rowsBecome(what + ", " + key + "'s " + value + ", the others as they were", std::move(sql), std::move(address),
+                      [key = key + ": ", value](const Rows& before, const Truth&) {
+                          Rows after;
+                          for (const auto& row : before) after.push_back(row.rfind(key, 0) == 0 ? key + value : row);
+                          return after;
+                      });
+}
+
+}  // namespace
+
+Intent memberRemarked(std::string address, std::string name, std::string remark) {
+    return keyedRowHolds("the lock's members' remarks",
+                         "SELECT IFNULL(u.name, m.user_id) || ': ' || IFNULL(m.remark_user_name, '') FROM lock_members m"
+                         " JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id WHERE address = ?",
+                         std::move(address), std::move(name), std::move(remark));
+}
+
+Intent cardRemarked(std::string address, std::string card, std::string remark) {
+    return keyedRowHolds("the lock's cards' remarks",
+                         "SELECT IFNULL(name, card_num) || ': ' || IFNULL(remark_name, '') FROM cards"
+                         " JOIN locks USING (lock_id) WHERE address = ?",
+                         std::move(address), std::move(card), std::move(remark));
+}
+
 Intent oneRowMore(std::string what, std::string sql, std::string address, std::string row) {
     return rowsBecome(what + ", one more: " + row, std::move(sql), std::move(address),
                       [row](Rows before, const Truth&) {
@@ -212,6 +240,25 @@ Intent notListedFor(const Account& account, std::string address) {
                 return [mobile, address](const Truth& truth) {
                     return unless(!locksOf(*truth.service, mobile).count(address),
                                   "the service still lists it");
+                };
+            }};
+}
+
+Intent handedOver(std::string address, std::string to, std::string given) {
+    return {"the lock handed over to " + to + " as given (" + given + ")",
+            [address = std::move(address), to, given](const Truth&) -> Check {
+                return [address, meant = Rows{to + ": " + given}](const Truth& truth) {
+                    const auto is = serviceRowsOf(
+                        truth,
+                        "SELECT IFNULL(u.name, l.owner) || ': ' || IFNULL(h.mobile, '-') || ', order ' ||"
+                        " IFNULL(NULLIF(h.rcv_house_id, ''), '-') || ', operator ' || IFNULL(NULLIF(h.operator_code, ''), '-')"
+                        " || ', house ' || IFNULL(NULLIF(h.house_code, ''), '-') || '/' || IFNULL(NULLIF(h.house_id, ''), '-')"
+                        " || '/' || IFNULL(NULLIF(h.room_code, ''), '-') || ', region ' || IFNULL(NULLIF(h.region_code, ''), '-')"
+                        " || ', address ' || IFNULL(NULLIF(h.address, ''), '-') FROM locks l"
+                        " LEFT JOIN users u ON u.user_id = l.owner LEFT JOIN lock_handovers h ON h.lock_id = l.lock_id"
+                        " WHERE l.address = ?",
+                        address);
+                    return unless(is == meant, "the service holds " + listed(is));
                 };
             }};
 }
@@ -403,45 +450,185 @@ Intent batteryAsRead(std::string address) {
             }};
 }
 
-Intent windowPicked(std::string address, std::string holder, std::string start, std::string end) {
-    // Each edge as text in the phone's zone, to the millisecond: a minute taken from the wrong button,
-    // zone or second shows as such.
-    constexpr const char* kExact = "yyyy-MM-dd HH:mm:ss.SSS";
+namespace {
+
+// Each edge as text in the phone's zone, to the millisecond: a minute taken from the wrong button,
+// zone or second shows as such.
+constexpr const char* kExact = "yyyy-MM-dd HH:mm:ss.SSS";
+
+std::string exactly(platform::Micros when) { return platform::date::format(when, kExact, kPhoneZoneName); }
+
+// Where the service keeps a lock's windows of each kind: their edges in milliseconds and who holds
+// them, as "START END HOLDER" rows (`?` the address); and the query of one holder's start.
+struct WindowRecords {
+    const char* rows;
+    const char* startOf;
+};
+const WindowRecords& recordsOf(WindowsOf of) {
+    static const WindowRecords kKeypad = {
+        "SELECT IFNULL(valid_time_start, '-') || ' ' || IFNULL(valid_time_end, '-') || ' ' ||"
+        " IFNULL(pwd_user_name, '-') FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
+        "SELECT valid_time_start FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
+        " AND pwd_user_name = ? AND valid_time_start IS NOT NULL"};
+    // A member's key is kept in whole seconds.
+    static const WindowRecords kMembers = {
+        "SELECT (valid_from * 1000) || ' ' || (valid_until * 1000) || ' ' || IFNULL(remark_user_name, '-')"
+        " FROM lock_members JOIN locks USING (lock_id) WHERE address = ?",
+        "SELECT valid_from * 1000 FROM lock_members JOIN locks USING (lock_id) WHERE address = ?"
+        " AND remark_user_name = ?"};
+    return of == WindowsOf::Members ? kMembers : kKeypad;
+}
+
+// The lock's windows of the kind on the service, by holder: "HOLDER from START to END".
+Rows windowsOn(const Truth& truth, const std::string& address, WindowsOf of) {
+    Rows out;
+    for (const auto& row : serviceRowsOf(truth, recordsOf(of).rows, address)) {
+        const auto space = row.find(' '), next = row.find(' ', space + 1);
+        const auto shown = [&](const std::string& millis) {
+            return millis == "-" ? millis : exactly(platform::date::fromMillis(std::stoll(millis)));
+        };
+        out.push_back(row.substr(next + 1) + " from " + shown(row.substr(0, space)) + " to " +
+                      shown(row.substr(space + 1, next - space - 1)));
+    }
+    return sorted(out);
+}
+
+// The windows with the holder's replaced by the one meant.
+Rows withWindow(const Rows& windows, const std::string& holder, const std::string& meant) {
+    Rows out;
+    for (const auto& row : windows)
+        if (row.rfind(holder + " from ", 0) != 0) out.push_back(row);
+    out.push_back(holder + " from " + meant);
+    return sorted(out);
+}
+
+std::optional<std::string> windowsAre(const Rows& is, const Rows& meant) {
+    return unless(is == meant, "it holds " + listed(added(meant, is)) + ", where it should hold " + listed(added(is, meant)));
+}
+
+}  // namespace
+
+Intent windowPicked(std::string address, std::string holder, std::string start, std::string end, WindowsOf of) {
     const auto picked = [&](const std::string& text) {
         const auto at = platform::date::parse(text, "yyyy-MM-dd HH:mm", kPhoneZoneName);
-        return at ? platform::date::format(*at, kExact, kPhoneZoneName) : "(unread " + text + ")";
-    };
-    const auto windows = [address](const Truth& truth) {
-        Rows out;
-        for (const auto& row : serviceRowsOf(truth,
-                                             "SELECT IFNULL(valid_time_start, '-') || ' ' || IFNULL(valid_time_end, '-')"
-                                             " || ' ' || IFNULL(pwd_user_name, '-') FROM keypad_passwords"
-                                             " JOIN locks USING (lock_id) WHERE address = ?",
-                                             address)) {
-            const auto space = row.find(' '), next = row.find(' ', space + 1);
-            const auto shown = [&](const std::string& millis) {
-                return millis == "-" ? millis
-                                     : platform::date::format(platform::date::fromMillis(std::stoll(millis)), kExact,
-                                                              kPhoneZoneName);
-            };
-            out.push_back(row.substr(next + 1) + " from " + shown(row.substr(0, space)) + " to " +
-                          shown(row.substr(space + 1, next - space - 1)));
-        }
-        return sorted(out);
+        return at ? exactly(*at) : "(unread " + text + ")";
     };
     return {holder + "'s window from " + start + " to " + end + " as picked (" + kPhoneZoneName +
                 "), the others as they were",
-            [=, meant = holder + " from " + picked(start) + " to " + picked(end)](const Truth& before) -> Check {
-                Rows after;
-                for (const auto& row : windows(before))
-                    if (row.rfind(holder + " from ", 0) != 0) after.push_back(row);
-                after.push_back(meant);
-                return [windows, after = sorted(after)](const Truth& truth) {
-                    const auto is = windows(truth);
-                    return unless(is == after, "it holds " + listed(added(after, is)) + ", where it should hold " +
-                                                   listed(added(is, after)));
+            [=, meant = picked(start) + " to " + picked(end)](const Truth& before) -> Check {
+                return [=, after = withWindow(windowsOn(before, address, of), holder, meant)](const Truth& truth) {
+                    return windowsAre(windowsOn(truth, address, of), after);
                 };
             }};
+}
+
+namespace {
+
+// The holder's window from the minute it was chosen during the act (the phone's, seconds 0) to what
+// `endOf` makes of that minute, to the millisecond; the others as they were.
+Intent chosenWindow(std::string name, std::string address, std::string holder, WindowsOf of,
+                    std::function<platform::Micros(platform::Micros from, const Truth& before)> endOf) {
+    return {std::move(name), [=](const Truth& before) -> Check {
+                const auto chosenFrom = platform::date::fromSeconds(double(before.phoneNow() / 60 * 60));
+                return [=, was = windowsOn(before, address, of)](const Truth& truth) -> std::optional<std::string> {
+                    const auto is = windowsOn(truth, address, of);
+                    // The new window's start: a minute within the act, whichever.
+                    const auto start =
+                        serviceRowsOf(truth, recordsOf(of).startOf, std::vector<std::string>{address, holder});
+                    auto from = chosenFrom;
+                    for (const auto& millis : start) {
+                        const auto at = platform::date::fromMillis(std::stoll(millis));
+                        if (at >= chosenFrom && at <= platform::date::fromSeconds(double(truth.phoneNow()))) from = at;
+                    }
+                    return windowsAre(is, withWindow(was, holder, exactly(from) + " to " + exactly(endOf(from, before))));
+                };
+            }};
+}
+
+}  // namespace
+
+Intent memberAdded(std::string address, std::string name, std::string remark, bool mayAuthorise) {
+    return oneRowMore("the lock's members by name, right and remark",
+                      "SELECT IFNULL(u.name, m.user_id) || ' may authorise: ' || m.allow_auth || ', remark ' ||"
+                      " IFNULL(m.remark_user_name, '-') FROM lock_members m JOIN locks USING (lock_id)"
+                      " LEFT JOIN users u ON u.user_id = m.user_id WHERE address = ?",
+                      std::move(address),
+                      name + " may authorise: " + (mayAuthorise ? "Y" : "N") + ", remark " + remark);
+}
+
+Intent keypadPasswordEdited(std::string address, std::string holder, std::string name, std::string digits) {
+    // Each password: "number to MOBILE named NAME from START to END, digits DIGITS", its window to the
+    // millisecond in the phone's zone.
+    const auto entries = [address](const Truth& truth, const std::function<void(Rows& columns)>& edit) {
+        Rows out;
+        for (const auto& row : serviceRowsOf(truth,
+                                             "SELECT pwd_no || char(9) || IFNULL(pwd_user_mobile, '-') || char(9) ||"
+                                             " IFNULL(pwd_user_name, '-') || char(9) || IFNULL(valid_time_start, '') ||"
+                                             " char(9) || IFNULL(valid_time_end, '') || char(9) || IFNULL(pwd_text, '')"
+                                             " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?",
+                                             address)) {
+            Rows columns;
+            for (std::size_t at = 0;;) {
+                const auto tab = row.find('\t', at);
+                columns.push_back(row.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+                if (tab == std::string::npos) break;
+                at = tab + 1;
+            }
+            if (edit) edit(columns);
+            const auto shown = [](const std::string& millis) {
+                return millis.empty() ? std::string("-") : exactly(platform::date::fromMillis(std::stoll(millis)));
+            };
+            out.push_back(columns[0] + " to " + columns[1] + " named " + columns[2] + " from " + shown(columns[3]) +
+                          " to " + shown(columns[4]) + ", digits " + columns[5]);
+        }
+        return sorted(out);
+    };
+    return {holder + "'s password named " + name + " with the digits " + digits +
+                ", its window as its screen showed it (to the minute), the others as they were",
+            [=](const Truth& before) -> Check {
+                const auto meant = entries(before, [&](Rows& columns) {
+                    if (columns[2] != holder) return;
+                    columns[2] = name;
+                    columns[5] = digits;
+                    for (const std::size_t edge : {3, 4})
+                        if (!columns[edge].empty())
+                            columns[edge] = std::to_string(std::stoll(columns[edge]) / 60000 * 60000);
+                });
+                return [=](const Truth& truth) { return windowsAre(entries(truth, nullptr), meant); };
+            }};
+}
+
+Intent presetWindow(std::string address, std::string holder, Preset preset, WindowsOf of) {
+    const auto to = preset.until ? "the end of the user's own key" : preset.name + " later";
+    auto name = holder + "'s window from the minute " + preset.name + " was chosen to " + to +
+                ", in the phone's calendar (" + kPhoneZoneName + "), the others as they were";
+    return chosenWindow(std::move(name), std::move(address), std::move(holder), of,
+                        [preset](platform::Micros from, const Truth&) {
+                            auto fields = platform::date::components(preset.until ? *preset.until : from,
+                                                                     kPhoneZoneName);
+                            fields.second = 0;
+                            if (!preset.until) {
+                                fields.day += preset.days;
+                                fields.month += preset.months;
+                                fields.year += preset.years;
+                            }
+                            return platform::date::fromComponents(fields, kPhoneZoneName);
+                        });
+}
+
+Intent accessEndWindow(std::string address, std::string holder, const Account& account) {
+    auto name = holder + "'s window from the minute it was chosen to the end of " + account.mobile +
+                "'s own key to the lock, its seconds 0, the others as they were";
+    return chosenWindow(std::move(name), address, std::move(holder), WindowsOf::KeypadPasswords,
+                        [address, mobile = std::string(account.mobile)](platform::Micros, const Truth& before) {
+                            const auto until = serviceRowsOf(
+                                before,
+                                "SELECT m.valid_until FROM lock_members m JOIN locks USING (lock_id)"
+                                " JOIN users u ON u.user_id = m.user_id WHERE address = ? AND u.account = ?",
+                                std::vector<std::string>{address, mobile});
+                            const auto seconds = until.empty() ? 0 : std::stoll(until.front());
+                            return platform::date::fromSeconds(double(seconds / 60 * 60));
+                        });
 }
 
 Intent recordsUploadedAsHeld(std::string address) {
@@ -481,7 +668,7 @@ Intent soundReminderIs(std::string address, bool on) {
             }};
 }
 
-Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
+Intent pushRemindersAre(std::string address, const Account& account, std::map<std::string, bool> set) {
     // The user's push settings as the service answers them: "name=value", one unset reading "Y".
     const auto settings = [address, mobile = std::string(account.mobile)](const Truth& truth) {
         std::map<std::string, std::string> values;
@@ -495,8 +682,9 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
             values[row.substr(0, row.find('='))] = row.substr(row.find('=') + 1);
         return values;
     };
-    return {"the reminder " + name + (on ? " on" : " off") +
-                " for the user on the service, the others as they were",
+    std::string named;
+    for (const auto& [name, on] : set) named += (named.empty() ? "" : ", ") + name + (on ? " on" : " off");
+    return {"the reminders " + named + " for the user on the service, the others as they were",
             [=](const Truth& before) -> Check {
                 return [=, was = settings(before)](const Truth& truth) -> std::optional<std::string> {
                     const auto is = settings(truth);
@@ -508,15 +696,48 @@ Intent pushReminderIs(std::string address, const Account& account, std::string n
                     Rows wrong;
                     auto keys = is;
                     keys.insert(was.begin(), was.end());
-                    keys[name];
+                    for (const auto& [name, on] : set) keys[name];
                     for (const auto& [key, unused] : keys) {
-                        const auto meant = key == name ? std::string(on ? "Y" : "N") : valueIn(was, key);
+                        const auto it = set.find(key);
+                        const auto meant =
+                            it != set.end() ? std::string(it->second ? "Y" : "N") : valueIn(was, key);
                         if (valueIn(is, key) != meant)
                             wrong.push_back(key + " " + valueIn(is, key) + ", not " + meant);
                     }
                     return unless(wrong.empty(), "the service holds " + listed(wrong));
                 };
             }};
+}
+
+Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on) {
+    return pushRemindersAre(std::move(address), account, {{std::move(name), on}});
+}
+
+// The gateway's row as "NAME at PLACE in region CODE".
+constexpr const char* kGatewayPlaced =
+    "SELECT json_extract(info, '$.remark_name') || ' at ' || json_extract(info, '$.address') || ' in region '"
+    " || IFNULL(json_extract(info, '$.region_code'), '-') FROM gateways WHERE node_no = ?";
+
+Intent gatewayAs(std::string node, std::string name, std::string place, std::string region) {
+    const auto what = name + " at " + place;
+    return rowsBecome("the gateway named " + name + " at " + place + " in region " +
+                          (region.empty() ? "as it was" : region),
+                      kGatewayPlaced, std::move(node), [what, region](const Rows& before, const Truth&) {
+                          const auto kept = before.empty() ? std::string(" in region -")
+                                                           : before[0].substr(before[0].rfind(" in region "));
+                          return Rows{what + (region.empty() ? kept : " in region " + region)};
+                      });
+}
+
+Intent gatewayHandedTo(std::string node, std::string mobile, std::map<std::string, std::string> info) {
+    std::string sql = "SELECT u.account", row = mobile;
+    for (const auto& [key, value] : info) {
+        sql += " || '; " + key + "=' || IFNULL(json_extract(g.info, '$." + key + "'), '-')";
+        row += "; " + key + "=" + value;
+    }
+    sql += " FROM gateways g JOIN users u ON u.user_id = g.owner WHERE g.node_no = ?";
+    return rowsBecome("the gateway owned by " + row, std::move(sql), std::move(node),
+                      [row](const Rows&, const Truth&) { return Rows{row}; });
 }
 
 Intent joinedNetwork(std::string address, std::string ssid, std::string password) {

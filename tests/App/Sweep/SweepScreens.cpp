@@ -76,16 +76,41 @@ std::function<bool(const Truth&)> soundOn(std::string address) {
     };
 }
 
-std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::string holder, bool end, bool time) {
+std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::string holder, bool end, bool time,
+                                                      WindowsOf of) {
+    const bool members = of == WindowsOf::Members;
+    const std::string sql = members ? std::string("SELECT ") + (end ? "valid_until" : "valid_from") +
+                                          " * 1000 FROM lock_members JOIN locks USING (lock_id) WHERE address = ?"
+                                          " AND remark_user_name = ?"
+                                    : std::string("SELECT ") + (end ? "valid_time_end" : "valid_time_start") +
+                                          " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
+                                          " AND pwd_user_name = ?";
     return [=](const Truth& truth) {
-        const auto edges = serviceRowsOf(truth,
-                                         std::string("SELECT ") + (end ? "valid_time_end" : "valid_time_start") +
-                                             " FROM keypad_passwords JOIN locks USING (lock_id) WHERE address = ?"
-                                             " AND pwd_user_name = ?",
-                                         std::vector<std::string>{address, holder});
+        const auto edges = serviceRowsOf(truth, sql, std::vector<std::string>{address, holder});
         if (edges.empty()) return std::string("(none)");
         const platform::Micros when = std::stoll(edges.front()) * 1000;
         return time ? WindowPresetHelper::timeText(when) : WindowPresetHelper::dateText(when);
+    };
+}
+
+std::function<std::string(const Truth&)> keypadDigitsOf(std::string address, std::string holder) {
+    return [=](const Truth& truth) {
+        const auto digits = serviceRowsOf(truth,
+                                          "SELECT IFNULL(pwd_text, '') FROM keypad_passwords JOIN locks USING (lock_id)"
+                                          " WHERE address = ? AND pwd_user_name = ?",
+                                          std::vector<std::string>{address, holder});
+        return digits.empty() ? std::string("(none)") : digits.front();
+    };
+}
+
+std::function<std::string(const Truth&)> passwordDigitsOf(std::string address, int kind) {
+    return [=](const Truth& truth) {
+        const auto digits = serviceRowsOf(truth,
+                                          "SELECT IFNULL(pwd_text, '') FROM passwords p JOIN locks USING (lock_id)"
+                                          " WHERE address = ? AND p.kind = ? AND p.id = (SELECT MAX(id) FROM passwords q"
+                                          " WHERE q.lock_id = p.lock_id AND q.kind = p.kind AND q.state <> 'failed')",
+                                          std::vector<std::string>{address, std::to_string(kind)});
+        return digits.empty() ? std::string("(none)") : digits.front();
     };
 }
 
@@ -148,6 +173,21 @@ std::vector<Break> settingsShown(const Flow& flow, const Truth& truth, platform:
                                   (other == held ? "" : " / " + other)});
     }
     return broken;
+}
+
+// The window of the holder's period password, on its detail screen: a pick stays there to be saved again.
+std::vector<Shows> windowShown(const std::string& address, const std::string& holder, WindowsOf of) {
+    // The period password's detail names its buttons by edge and kind, the member's form by edge.
+    const auto button = [of](bool end, bool time) {
+        if (of == WindowsOf::Members) return std::string(end ? "end" : "begin") + (time ? "TimeBtn" : "DateBtn");
+        return std::string(end ? "end" : "start") + (time ? "TimeTimeButton" : "TimeDateButton");
+    };
+    std::vector<Shows> shown;
+    for (const bool end : {false, true})
+        for (const bool time : {false, true})
+            shown.push_back(viewShows(std::string("the window's ") + (end ? "end" : "start") + (time ? " time" : " day"),
+                                      button(end, time), windowEdgeOf(address, holder, end, time, of), true));
+    return shown;
 }
 
 }  // namespace sweep

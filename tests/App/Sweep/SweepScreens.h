@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepTruth.h"
 
 namespace platform::ui {
 class Driver;
@@ -37,11 +38,23 @@ std::function<std::string(const Truth&)> firmwareOf(std::string address);
 std::function<std::string(const Truth&)> firmwareToldOf(std::string address);
 // The lock's own sound mode: its operation reminder on.
 std::function<bool(const Truth&)> soundOn(std::string address);
-// The start or end of the holder's keypad password on the service, its day ("2026-05-01") or its time
-// ("08:30") in the phone's zone.
-std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::string holder, bool end, bool time);
+// The start or end of the holder's keypad password (or member's key) on the service, its day
+// ("2026-05-01") or its time ("08:30") in the phone's zone.
+std::function<std::string(const Truth&)> windowEdgeOf(std::string address, std::string holder, bool end, bool time,
+                                                      WindowsOf of = WindowsOf::KeypadPasswords);
 // The lock's name on the account's device list, as the service holds it.
 std::function<std::string(const Truth&)> nameListed(const Account& account, std::string address);
+
+// The digits of the holder's keypad password on the service.
+std::function<std::string(const Truth&)> keypadDigitsOf(std::string address, std::string holder);
+// The digits of the lock's own password of the kind (function or unlock) on the service: its newest
+// the lock did not refuse.
+std::function<std::string(const Truth&)> passwordDigitsOf(std::string address, int kind);
+
+// The window of the holder's period password on its detail screen (or of the member's key on the
+// member's), each of its four buttons.
+std::vector<Shows> windowShown(const std::string& address, const std::string& holder,
+                               WindowsOf of = WindowsOf::KeypadPasswords);
 
 // The settings of the flow that show where the user is: those of its screens, or (`onList`) those of
 // the device list. With `mustShow`, a view of a setting that is not found is a break too.

@@ -89,6 +89,9 @@ Intent clockInStep(std::string address);
 // The account's device list names the lock so; or lists it no more.
 Intent listedAs(const Account& account, std::string address, std::string name);
 Intent notListedFor(const Account& account, std::string address);
+// The service holds the account of that name as the lock's owner, and keeps the hand-over as given:
+// "MOBILE, order O, operator P, house C/H/R, region G, address A", each "-" when none was given.
+Intent handedOver(std::string address, std::string to, std::string given);
 // While the lock is the phone's current one, its store keeps the name as the lock's remark (what the
 // lock's screens show it by).
 Intent remarkKept(std::string address, std::string name);
@@ -110,14 +113,51 @@ Intent keypadPasswordSent(std::string address, std::string mobile, std::string n
 Intent openingsRecorded(std::string address, const Account& account);
 // Each battery reading uploaded in the case is the level the lock has.
 Intent batteryAsRead(std::string address);
-// The window of the holder's keypad password is, to the millisecond, the one picked ("yyyy-MM-dd HH:mm"
-// in the phone's zone); the others stay as they were.
-Intent windowPicked(std::string address, std::string holder, std::string start, std::string end);
+// Whose windows on a lock an intent of a window reads: its keypad passwords', each by its holder's name,
+// or its members' keys, each by the member's remark.
+enum class WindowsOf { KeypadPasswords, Members };
+// The window of the holder's keypad password (or member's key) is, to the millisecond, the one picked
+// ("yyyy-MM-dd HH:mm" in the phone's zone); the others stay as they were.
+Intent windowPicked(std::string address, std::string holder, std::string start, std::string end,
+                    WindowsOf of = WindowsOf::KeypadPasswords);
+// A window a preset promises: from the moment it is chosen, so many days, months or years on; or, for
+// one that ends where the user's own key ends, to that moment.
+struct Preset {
+    std::string name;
+    int days = 0, months = 0, years = 0;
+    std::optional<std::int64_t> until = std::nullopt;  // microseconds
+};
+// The holder's window as the preset made it once chosen during the act: from the minute it was chosen
+// (the phone's, seconds 0) to that minute the preset's days, months or years later in the phone's
+// calendar (or to its `until`, seconds 0), to the millisecond; the others as they were.
+Intent presetWindow(std::string address, std::string holder, Preset preset,
+                    WindowsOf of = WindowsOf::KeypadPasswords);
+// The remark of the member (by his account's name) or of the card (by its name) is the one typed, byte
+// for byte; the others' as they were.
+Intent memberRemarked(std::string address, std::string name, std::string remark);
+Intent cardRemarked(std::string address, std::string card, std::string remark);
+// One member more of the lock: the account of that name, with the remark given and the right to
+// authorise others or not; the others as they were.
+Intent memberAdded(std::string address, std::string name, std::string remark, bool mayAuthorise);
+// The holder's window as a preset without a span ("自定义") made it once chosen during the act: from the
+// minute it was chosen to the end of the account's own key to the lock, its seconds 0; the others as
+// they were.
+Intent accessEndWindow(std::string address, std::string holder, const Account& account);
+// The holder's keypad password renamed and given the digits typed on its details, its window as they
+// showed it (its seconds 0); the others as they were.
+Intent keypadPasswordEdited(std::string address, std::string holder, std::string name, std::string digits);
 // The records the lock held are on the service, with their ways, slots and times.
 Intent recordsUploadedAsHeld(std::string address);
 Intent soundReminderIs(std::string address, bool on);
 // The user's push reminder of that name is on or off on the service; the user's others as they were.
 Intent pushReminderIs(std::string address, const Account& account, std::string name, bool on);
+// Each of the user's push reminders named is on or off as given on the service; the user's others as
+// they were.
+Intent pushRemindersAre(std::string address, const Account& account, std::map<std::string, bool> set);
+// The gateway named and placed as typed, in the region given by its national code (empty: as it was).
+Intent gatewayAs(std::string node, std::string name, std::string place, std::string region);
+// The gateway owned by the account of that mobile, holding what the hand-over gave it (by its keys).
+Intent gatewayHandedTo(std::string node, std::string mobile, std::map<std::string, std::string> info);
 Intent joinedNetwork(std::string address, std::string ssid, std::string password);
 // The account of that number is signed in: the phone holds a session the service issued it, keeps
 // the password as typed in its secure store, and the device list shows the lock.

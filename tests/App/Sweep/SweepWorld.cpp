@@ -5,14 +5,15 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "App/DemoEnvironment.h"
-#include "Classes/Core/Models/RecordListModels.h"
 #include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
 #include "Classes/ViewControllers/Passwords/HFOneTimePWViewCtr.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Foundation/Date.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
 
@@ -142,19 +143,9 @@ Rows locksListed(const Truth& truth, const Account& account) {
                          account.mobile);
 }
 
-// The records of "前门" as its records list shows them, newest first: each by its time, as the
-// application's own record model writes it.
 Rows frontDoorRecords(const Truth& truth, const Account&) {
-    Rows times;
-    for (const auto& millis : serviceColumn(truth,
-                                            "SELECT op_time FROM unlock_records JOIN locks USING (lock_id)"
-                                            " WHERE address = ? ORDER BY op_time DESC, id DESC",
-                                            D::kLockAddress)) {
-        HFRecordTime record;
-        record.setOp_time(millis);
-        times.push_back(record.op_timeString());
-    }
-    return times;
+    return recordsListed(truth, D::kLockAddress, std::numeric_limits<std::int64_t>::min(),
+                         std::numeric_limits<std::int64_t>::max());
 }
 
 // The one-time passwords "前门" sent, as its list shows them, newest first: each by the number it
@@ -177,6 +168,21 @@ Rows gatewaysListed(const Truth& truth, const Account& account) {
 }  // namespace
 
 const char* const kFirstUsedLock = "阳台";
+
+Rows recordsListed(const Truth& truth, const std::string& address, std::int64_t fromMillis, std::int64_t untilMillis) {
+    Rows times;
+    for (const auto& millis : serviceColumn(truth,
+                                            "SELECT op_time FROM unlock_records JOIN locks USING (lock_id)"
+                                            " WHERE address = ? ORDER BY op_time DESC, id DESC",
+                                            address)) {
+        const auto at = std::stoll(millis);
+        if (at < fromMillis || at >= untilMillis) continue;
+        const auto when = platform::date::fromMillis(at);
+        times.push_back(platform::date::format(when, "yyyy年MM月dd日", platform::date::kShanghai) + "\t\"" +
+                        platform::date::format(when, "HH:mm", platform::date::kShanghai) + "\"");
+    }
+    return times;
+}
 
 // clang-format off
 const std::vector<Differing> kDiffering = {
@@ -317,10 +323,29 @@ Rows tableRows(platform::ui::TableView& table) {
     Rows rows;
     auto source = table.dataSource.lock();
     if (!source) return rows;
-    for (int s = 0; s < table.numberOfSections(); ++s)
+    auto delegate = table.tableDelegate.lock();
+    for (int s = 0; s < table.numberOfSections(); ++s) {
+        // A header made for the reading is laid out nowhere: its texts, whatever their frames.
+        std::string title = source->titleForHeader(table, s);
+        if (auto header = delegate ? delegate->viewForHeader(table, s) : nullptr)
+            platform::ui::forEachView(header, [&](const platform::ui::ViewPtr& view) {
+                if (const auto text = view->displayText(); !text.empty()) title += "\"" + text + "\" ";
+                return true;
+            });
         for (int r = 0; r < table.numberOfRows(s); ++r)
-            if (auto cell = source->cellForRow(table, {s, r})) rows.push_back(platform::ui::dumpView(cell));
+            if (auto cell = source->cellForRow(table, {s, r})) rows.push_back(title + platform::ui::dumpView(cell));
+    }
     return rows;
+}
+
+bool rowHolds(const std::string& row, const std::string& text) {
+    for (std::size_t at = 0;;) {
+        const auto tab = text.find('\t', at);
+        if (row.find(text.substr(at, tab == std::string::npos ? std::string::npos : tab - at)) == std::string::npos)
+            return false;
+        if (tab == std::string::npos) return true;
+        at = tab + 1;
+    }
 }
 
 std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected) {
@@ -328,7 +353,7 @@ std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected) {
     Rows matched;
     for (const auto& row : shown) {
         const auto it = std::find_if(expected.begin(), expected.end(),
-                                     [&](const std::string& text) { return row.find(text) != std::string::npos; });
+                                     [&](const std::string& text) { return rowHolds(row, text); });
         if (it != expected.end()) matched.push_back(*it);
     }
     if (matched == expected) return std::nullopt;

@@ -45,6 +45,10 @@ extern const std::vector<Differing> kDiffering;
 // The name of the demo user's first-used lock, a lock of the world's own (not the first listed).
 extern const char* const kFirstUsedLock;
 
+// The records of the lock from one moment until another (milliseconds) as its records list shows
+// them, newest first: each by its day's header and its time, in the service's zone (Asia/Shanghai).
+Rows recordsListed(const Truth& truth, const std::string& address, std::int64_t fromMillis, std::int64_t untilMillis);
+
 // What each lock other than the one at `address` holds on the service (every table's rows of it) and,
 // for the demo's simulated devices, on the device: lock → text.
 std::map<std::string, std::string> othersHeld(const Truth& truth, const std::string& address,
@@ -63,8 +67,11 @@ struct PagedList {
 };
 extern const std::vector<PagedList> kPagedLists;
 
-// The texts of every row of the table, in order, as its data source gives them.
+// The texts of every row of the table, in order, as its data source gives them, each after its
+// section's header.
 Rows tableRows(platform::ui::TableView& table);
+// Whether the row holds the text: each of its parts, where a tab parts it (a day's header and a time).
+bool rowHolds(const std::string& row, const std::string& text);
 // Where the rows shown differ from the rows expected (nothing when each shows once, in order).
 std::optional<std::string> rowsDiffer(const Rows& shown, const Rows& expected);
 

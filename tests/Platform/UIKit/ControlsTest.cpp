@@ -433,6 +433,25 @@ TEST_F(ControlsTest, AFieldsLimitRefusesAWholeChangeBeforeItsDelegateIsAsked) {
     ASSERT_TRUE(ui.clear("f"));
 }
 
+// A control beside a field's text (the address book's button in its right view) is on show as the
+// phone shows it: the screen prints it under the field and a finger reaches it.
+TEST_F(ControlsTest, AButtonBesideAFieldsTextPrintsAndTakesItsTap) {
+    auto f = add(TextField::create({10, 10, 200, 30}));
+    f->name = "phone";
+    auto contacts = Button::create(Button::Type::Custom, {0, 0, 50, 30});
+    contacts->setTitle("通讯录");
+    int taps = 0;
+    contacts->addTarget([&](Control&) { ++taps; }, TouchUpInside);
+    f->rightView = contacts;
+    f->rightViewMode = TextField::ViewMode::Always;
+    f->layoutIfNeeded();
+    const auto screen = ui.dump();
+    EXPECT_NE(screen.find("[通讯录]"), std::string::npos) << screen;
+    ASSERT_TRUE(ui.tap("通讯录")) << ui.error();
+    EXPECT_EQ(taps, 1);
+    EXPECT_FALSE(f->isFirstResponder()) << "the tap was the button's, not the field's";
+}
+
 TEST_F(ControlsTest, ASideViewIsInTheFieldAsItsModeSaysAndKeepsItsOwnHiddenFlag) {
     auto f = add(TextField::create({10, 10, 200, 30}));
     f->name = "f";

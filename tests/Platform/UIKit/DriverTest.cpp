@@ -408,6 +408,48 @@ TEST_F(DriverTest, AButtonPrintedByItsImageIsTappedByIt) {
     EXPECT_EQ(pressed, 1);
 }
 
+// A button beside a field's text (its side view, "通讯录") shows on the screen: the screen prints it on
+// the field's line and a finger taps it. A caption beside the text is the field's own furniture, and a
+// side view the field's mode keeps out while it is not edited is not there at all.
+TEST_F(DriverTest, AControlBesideAFieldsTextIsPrintedAndTapped) {
+    auto screen = showLogin();
+    auto phone = screen->view()->add<TextField>({20, 380, 280, 35}, "phone");
+    phone->placeholder = "请输入手机号";
+    phone->leftView = Label::create({0, 0, 70, 35}, "手机号：");
+    phone->leftViewMode = TextField::ViewMode::Always;
+    auto contacts = Button::create(Button::Type::Custom, {0, 0, 60, 30});
+    contacts->setTitle("通讯录");
+    int pressed = 0;
+    contacts->addTarget([&pressed](Control&) { ++pressed; }, TouchUpInside);
+    phone->rightView = contacts;
+    phone->rightViewMode = TextField::ViewMode::Always;
+    auto clearAll = Button::create(Button::Type::Custom, {0, 0, 30, 30});
+    clearAll->setTitle("清空");
+    screen->passwordField->rightView = clearAll;
+    screen->passwordField->rightViewMode = TextField::ViewMode::WhileEditing;
+    ui.settle();
+
+    EXPECT_NE(ui.dump().find("field phone (请输入手机号) [通讯录]"), std::string::npos) << ui.dump();
+    EXPECT_EQ(ui.dump().find("手机号："), std::string::npos) << ui.dump();
+    ASSERT_TRUE(ui.tap("通讯录")) << ui.error();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(ui.exists("清空"));
+}
+
+// A panel that takes taps of its own (one that ends the typing) is tapped where the panel itself is,
+// not on the button that lies at its middle.
+TEST_F(DriverTest, APanelIsTappedBesideTheControlsInIt) {
+    auto screen = showLogin();
+    auto panel = screen->view()->add<View>({0, 300, 320, 200}, "panel");
+    int panelTaps = 0, sent = 0;
+    panel->addGestureRecognizer(
+        GestureRecognizer::make<TapGestureRecognizer>([&panelTaps](GestureRecognizer&) { ++panelTaps; }));
+    panel->add<Button>({20, 80, 280, 44}, "send")->addTarget([&sent](Control&) { ++sent; }, TouchUpInside);
+    ASSERT_TRUE(ui.tap("panel")) << ui.error();
+    EXPECT_EQ(panelTaps, 1);
+    EXPECT_EQ(sent, 0);
+}
+
 TEST_F(DriverTest, ReturnKeyAsksTheDelegate) {
     auto screen = showLogin();
     bool ended = false;
@@ -416,4 +458,28 @@ TEST_F(DriverTest, ReturnKeyAsksTheDelegate) {
     ASSERT_TRUE(ui.pressReturn()) << ui.error();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(screen->passwordField->isFirstResponder());
+}
+
+// A button at a field's side (a password's eye, a contact picker) is on the screen as any other: the
+// field's line shows it, and it is found and tapped by its title or name; the field's caption is not.
+TEST_F(DriverTest, AButtonAtAFieldsSideIsPrintedWithItAndTapped) {
+    auto screen = showLogin();
+    auto eye = Button::create(Button::Type::Custom, {0, 0, 30, 30});
+    eye->name = "eyeButton";
+    int pressed = 0;
+    eye->addTarget([&pressed](Control&) { ++pressed; }, TouchUpInside);
+    screen->passwordField->rightView = eye;
+    screen->passwordField->rightViewMode = TextField::ViewMode::WhileEditing;
+    auto caption = Label::create({0, 0, 40, 30}, "captionLabel");
+    caption->setText("密码：");
+    screen->passwordField->leftView = caption;
+    screen->passwordField->leftViewMode = TextField::ViewMode::Always;
+    EXPECT_FALSE(ui.tap("eyeButton")) << "the eye shows only while the field is edited";
+    ASSERT_TRUE(ui.type("passwordField", "abc")) << ui.error();
+    EXPECT_NE(ui.dump().find("field passwordField \"•••\" (editing) [eyeButton]\n"), std::string::npos)
+        << ui.dump();
+    ASSERT_TRUE(ui.tap("eyeButton")) << ui.error();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(screen->passwordField->text(), "abc");
+    EXPECT_EQ(ui.find("密码："), nullptr);
 }

@@ -5,13 +5,17 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "Classes/Core/Models/CommandModels.h"
 #include "Classes/Core/Screens/BaseNavigationController.h"
 #include "Classes/Core/Screens/ScreenMakers.h"
+#include "Classes/Core/Store/CommandTables.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/LockSettings/HFGuideToBleLockViewController.h"
 #include "Classes/ViewControllers/LockSettings/HFTurnBleLockOverViewController.h"
 #include "Classes/Views/XTAlertController.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/PhoneClock.h"
 #include "tests/Classes/ViewControllers/LockSettings/HandoverTestSupport.h"
 
 namespace {
@@ -65,6 +69,43 @@ class LockHandoverScreenTest : public handover_test::HandoverFormTest<HFTurnBleL
         ui.settle();
         form = std::dynamic_pointer_cast<HFTurnBleLockOverViewController>(nav->topViewController());
         ASSERT_TRUE(form);
+    }
+    // The phone keeps each lock in the user's list, the first as his first-used lock, and an opening
+    // command of each.
+    static void keptOnThePhone(const std::vector<std::string>& lockIds) {
+        HFUserLockersListDB list;
+        list.createDataBase();
+        KeyCmdDB commands;
+        commands.createDataBase();
+        for (const auto& id : lockIds) {
+            HFUserLockerModel lock;
+            lock.Id = id;
+            list.updateLockerInfoWithEntity(lock);
+            KeyCMDModel command;
+            command.key_id = id;
+            command.lock_id = id;
+            command.command = "AAEC";
+            command.cmd_create_time = std::to_string(platform::phone_clock::nowSeconds());
+            commands.updateKeyCMDWithKeyCMDModel(command);
+        }
+        HFUserFirstUsedLockerDB firstUsed;
+        firstUsed.createDataBase();
+        firstUsed.addFirstUsedLocker(list.getLocker(lockIds.front()));
+    }
+    // What the phone keeps of the locks: "list ID…, first-used ID, commands ID…".
+    static std::string onThePhone() {
+        HFUserLockersListDB list;
+        list.createDataBase();
+        std::string kept = "list";
+        for (const auto& lock : list.getLockersInStoredOrder()) kept += " " + lock->Id.value_or("-");
+        HFUserFirstUsedLockerDB firstUsed;
+        firstUsed.createDataBase();
+        const auto first = firstUsed.getFirstUsedLocker();
+        kept += ", first-used " + (first ? first->Id.value_or("-") : std::string("none")) + ", commands";
+        KeyCmdDB commands;
+        commands.createDataBase();
+        for (const auto& command : commands.getAllKeyCommands()) kept += " " + command->lock_id.value_or("-");
+        return kept;
     }
 };
 
@@ -253,6 +294,18 @@ TEST_F(LockHandoverScreenTest, TheHandOverSendsTheTenParametersAndReturnsToTheDe
               11);
 }
 
+// Once the service has taken the hand-over, the lock is not the user's: the phone forgets it (his list's
+// row, the first-used mark, its kept opening command) and keeps his others.
+TEST_F(LockHandoverScreenTest, ThePhoneForgetsTheLockHandedOverAndOnlyIt) {
+    keptOnThePhone({"3", "4"});
+    open();
+    lookUp("WO260000001");
+    confirm();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("移交成功")) << ui.dump();
+    EXPECT_EQ(onThePhone(), "list 4, first-used none, commands 4");
+}
+
 TEST_F(LockHandoverScreenTest, WithoutARegionChoiceTheStoredCodeIsSent) {
     open();
     ASSERT_TRUE(ui.type("mobileField", "13900139001")) << ui.error();
@@ -299,6 +352,18 @@ TEST_F(LockHandoverScreenTest, ARefusedHandOverKeepsTheForm) {
     ASSERT_TRUE(ui.pressAlert("确定")) << ui.error();
     EXPECT_EQ(nav->topViewController(), form);
     EXPECT_EQ(shown()[1], "13900139001");
+}
+
+TEST_F(LockHandoverScreenTest, ARefusedHandOverLeavesThePhonesLocksAsTheyWere) {
+    service.seed({{"locks", {{{"lock_id", "3"}, {"address", "10.1.2.5"}, {"kind", 1}, {"owner", "11"}}}}});
+    keptOnThePhone({"3", "4"});
+    const auto before = onThePhone();
+    open();
+    lookUp("WO260000001");
+    confirm();
+    ASSERT_TRUE(ui.tap("确定")) << ui.error();
+    ASSERT_TRUE(ui.waitFor("只有门锁的所有者可以移交门锁")) << ui.dump();
+    EXPECT_EQ(onThePhone(), before);
 }
 
 // Pushed inside the lock's tab screen, the form still ends on the device list of the outer stack.
