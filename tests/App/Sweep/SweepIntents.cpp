@@ -527,9 +527,11 @@ namespace {
 // The holder's window from the minute it was chosen during the act (the phone's, seconds 0) to what
 // `endOf` makes of that minute, to the millisecond; the others as they were.
 Intent chosenWindow(std::string name, std::string address, std::string holder, WindowsOf of,
-                    std::function<platform::Micros(platform::Micros from, const Truth& before)> endOf) {
+                    std::function<platform::Micros(platform::Micros from, const Truth& before)> endOf,
+                    bool asOpened = false) {
     return {std::move(name), [=](const Truth& before) -> Check {
-                const auto chosenFrom = platform::date::fromSeconds(double(before.phoneNow() / 60 * 60));
+                const auto chosenFrom =
+                    platform::date::fromSeconds(double((before.phoneNow() / 60 - (asOpened ? 1 : 0)) * 60));
                 return [=, was = windowsOn(before, address, of)](const Truth& truth) -> std::optional<std::string> {
                     const auto is = windowsOn(truth, address, of);
                     // The new window's start: a minute within the act, whichever.
@@ -613,7 +615,8 @@ Intent presetWindow(std::string address, std::string holder, Preset preset, Wind
                                 fields.year += preset.years;
                             }
                             return platform::date::fromComponents(fields, kPhoneZoneName);
-                        });
+                        },
+                        preset.asOpened);
 }
 
 Intent accessEndWindow(std::string address, std::string holder, const Account& account) {

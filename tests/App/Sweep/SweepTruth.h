@@ -126,6 +126,8 @@ struct Preset {
     std::string name;
     int days = 0, months = 0, years = 0;
     std::optional<std::int64_t> until = std::nullopt;  // microseconds
+    // Chosen as its form opened, before the act began: it may hold the minute before the act's.
+    bool asOpened = false;
 };
 // The holder's window as the preset made it once chosen during the act: from the minute it was chosen
 // (the phone's, seconds 0) to that minute the preset's days, months or years later in the phone's

@@ -460,7 +460,7 @@ std::vector<Variant> keyVariants() {
     all.push_back(contactPicked(send,
                                 {"clear iphoneField", "type iphoneField 13900002222", "clear nameTextField",
                                  "type nameTextField 小赵"},
-                                "addContactButton", {"一天", 1}));
+                                "addContactButton", {.name = "一天", .days = 1, .asOpened = true}));
 
     // The member form's presets (it opens on a week): the custom one ends where the user's own key ends;
     // the week tapped again is unselected and still fills the window.
