@@ -457,6 +457,10 @@ std::vector<Variant> keyVariants() {
     all.push_back(pickedOnForm(send, {.name = "a window ending after the user's own", .start = fromNow(2, 15),
                                       .end = fromNow(500, 3 * 60), .refused = "授权结束时间不能晚于", .amended = true,
                                       .sentEnd = minuteOf(kOwnUntil)}));
+    // Ending exactly as the user's own key ends (on a whole minute here) is within it.
+    auto toOwnEnd = pickedOnForm(send, {"a window ending as the user's own ends", fromNow(2, 15), kOwnUntil / kMinute * kMinute});
+    toOwnEnd.seed = ownKey(kDemoUser, D::kSideLockAddress, kOwnFrom, kOwnUntil / kMinute * kMinute);
+    all.push_back(std::move(toOwnEnd));
     all.push_back(contactPicked(send,
                                 {"clear iphoneField", "type iphoneField 13900002222", "clear nameTextField",
                                  "type nameTextField 小赵"},
