@@ -569,7 +569,8 @@ const std::vector<Flow> kFlows = {
      .success = "侧门门锁的开锁密码是：", .device = D::kSideLockAddress,
      .effect = {keypadPasswords(D::kSideLockAddress), oneTimePasswordsSent(D::kSideLockAddress)},
      .floor = 3,
-     .along = {"确认继续下发密码？"}},
+     .along = {"确认继续下发密码？"},
+     .marks = {"a one-time password's end"}},
     // The lock picked in the older lock choice, as a user does: neither the first listed nor the
     // first-used one.
     {.name = "grant a key on the older send-key screen",

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <set>
 
+#include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
+#include "Platform/Foundation/Date.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
@@ -78,6 +80,27 @@ MarkedRows firstUsed(const Truth& truth, const Flow& flow) {
     for (const auto& [name, favourite] : locks)
         rows[name] = favourite == "1" && locks.size() > 1 ? std::vector<std::string>{kSelected}
                                                           : std::vector<std::string>{};
+    return rows;
+}
+
+// The one-time passwords of the side door by holder: one that has ended carries its end as the list
+// writes it, in China's time whatever the phone's zone ("12-16/13:08"; an earlier year's by its day).
+MarkedRows passwordsEnded(const Truth& truth, const Flow&) {
+    using namespace platform::date;
+    const auto now = fromSeconds(double(truth.phoneNow()));
+    MarkedRows rows;
+    for (const auto& [holder, end] :
+         namedRows(truth,
+                   "SELECT pwd_user_name || char(9) || IFNULL(valid_time_end, '') FROM keypad_passwords"
+                   " JOIN locks USING (lock_id) WHERE address = ? AND pwd_type = '1' AND pwd_user_name <> ''",
+                   DemoEnvironment::kSideLockAddress)) {
+        rows[holder] = {};
+        if (end.empty()) continue;
+        const auto at = fromMillis(std::stoll(end));
+        if (at >= now) continue;
+        const bool earlierYear = format(at, "yyyy", kShanghai) != format(now, "yyyy", kShanghai);
+        rows[holder] = {"\"" + format(at, earlierYear ? "yyyy-MM-dd" : "MM-dd/HH:mm", kShanghai) + "\""};
+    }
     return rows;
 }
 
@@ -313,6 +336,13 @@ const std::vector<Mark> kMarks = {
      },
      .looks = {kSelected},
      .rows = firstUsed},
+    {.name = "a one-time password's end",
+     .screens = {"HFBleOneTimePWListViewCtr"},
+     .to = [](const Truth&, const Flow&) -> std::optional<Lines> {
+         return Lines{"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 密码", "wait-for moreButton",
+                      "tap moreButton", "wait-gone addNewMemeberButton"};
+     },
+     .rows = passwordsEnded},
     {.name = "a gateway picked",
      .screens = {"HFLockerListViewCtr"},
      .to = onTab("网关列表", false),
