@@ -101,7 +101,7 @@ nlohmann::json decoy(int lockId, const Decoy& d, std::int64_t nowMillis,
 // The lock that differs, the `n`th: every field with a value of its own, but those it leaves out.
 nlohmann::json differing(int lockId, const Differing& d, int n, std::int64_t nowMillis) {
     const std::string owner = d.holder == Holder::Own ? "1" : "2";
-    nlohmann::json members = {keyOf(owner, nowMillis, "Y", owner)};
+    nlohmann::json members = nlohmann::json::array({keyOf(owner, nowMillis, "Y", owner)});
     if (d.holder != Holder::Own) members.push_back(keyOf(d.holder == Holder::Member ? "1" : "3", nowMillis));
     if (d.namelessMembers) {
         // As the demo's members: one who may authorise others and gave the next a key, and one whose
