@@ -79,16 +79,34 @@ const std::vector<Preset> kPresets = {{"一天", 1}, {"一周", 7}, {"一月", 0
 // "自定义" alone: to the end of the user's own key.
 constexpr const char* kCustom = "自定义";
 
-// A person in the phone's address book, picked in its person picker for the number and the name.
-constexpr const char* kContact = "周小明";
+// A person in the phone's address book: the name the phone gives him, his number as a phone writes it,
+// and that number as the picker's row of it holds it.
+struct Contact {
+    const char* name;
+    const char* number;
+    const char* row;
+};
+std::function<void(DemoEnvironment&)> inAddressBook(Contact person) {
+    return [person](DemoEnvironment&) {
+        platform::AddressBook::shared().addPerson({0, person.name, {{1, "手机", person.number}}, std::nullopt});
+    };
+}
+// The contact button tapped and the person picked with his number, as the picker lists them.
+Lines picked(const Contact& person, const std::string& button) {
+    return {"tap " + button,
+            std::string("wait-for ") + person.name,
+            std::string("tap ") + person.name,
+            std::string("wait-for ") + person.row,
+            std::string("tap ") + person.row,
+            std::string("wait-gone ") + person.row};
+}
+
+// A person picked for a password, for the number and the name.
+constexpr Contact kPicked = {"周小明", "+86 139-0013-9008", "+86 139-0013-9008"};
+constexpr const char* kContact = kPicked.name;
 constexpr const char* kContactMobile = "13900139008";
-void seedContact(DemoEnvironment&) {
-    platform::AddressBook::shared().addPerson({0, kContact, {{1, "手机", "+86 139-0013-9008"}}, std::nullopt});
-}
-Lines contactPicked(const std::string& button) {
-    return {"tap " + button, "wait-for 所有联系人", std::string("tap ") + kContact, "wait-for +86 139-0013-9008",
-            "tap +86 139-0013-9008", "wait-gone 所有联系人"};
-}
+const auto seedContact = inAddressBook(kPicked);
+Lines contactPicked(const std::string& button) { return picked(kPicked, button); }
 
 // ---- A period password's details: its digits revealed and changed, its name, each preset, and a
 // day turned on the wheel with the sheet closed by a tap beside it.
@@ -324,20 +342,12 @@ std::function<void(DemoEnvironment&)> ownKey(const Account& account, std::string
     };
 }
 
-// The phone's address book holds the grantee under a name of the phone's own, not his account's, and
-// with his number as a phone writes it.
-constexpr const char* kContactName = "钱老九";
-constexpr const char* kContactNumber = "+86 139-0000-1111";
-void granteeInAddressBook(DemoEnvironment&) {
-    platform::AddressBook::shared().addPerson({0, kContactName, {{1, "手机", kContactNumber}}, std::nullopt});
-}
-constexpr const char* kContactDigits = "139-0000-1111";  // what the picker's row of the number holds
-// The contact button tapped and the grantee picked with his number, as the picker lists them.
-Lines pickContact(const std::string& button) {
-    return {"tap " + button, std::string("wait-for ") + kContactName, std::string("tap ") + kContactName,
-            std::string("wait-for ") + kContactDigits, std::string("tap ") + kContactDigits,
-            std::string("wait-gone ") + kContactDigits};
-}
+// The phone's address book holds the grantee under a name of the phone's own, not his account's.
+constexpr Contact kGranteeContact = {"钱老九", "+86 139-0000-1111", "139-0000-1111"};
+constexpr const char* kContactName = kGranteeContact.name;
+constexpr const char* kContactDigits = kGranteeContact.row;
+const auto granteeInAddressBook = inAddressBook(kGranteeContact);
+Lines pickContact(const std::string& button) { return picked(kGranteeContact, button); }
 
 // The forms that give the grantee a key to the side door: the older send-key screen's, and the member
 // form of the lock's members tab. The demo user's own key to it runs from two days ago to 400 days on,
