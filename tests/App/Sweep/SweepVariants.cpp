@@ -92,7 +92,7 @@ std::function<void(DemoEnvironment&)> inAddressBook(Contact person) {
     };
 }
 // The contact button tapped and the person picked with his number, as the picker lists them.
-Lines picked(const Contact& person, const std::string& button) {
+Lines pickedFromBook(const Contact& person, const std::string& button) {
     return {"tap " + button,
             std::string("wait-for ") + person.name,
             std::string("tap ") + person.name,
@@ -102,11 +102,11 @@ Lines picked(const Contact& person, const std::string& button) {
 }
 
 // A person picked for a password, for the number and the name.
-constexpr Contact kPicked = {"周小明", "+86 139-0013-9008", "+86 139-0013-9008"};
-constexpr const char* kContact = kPicked.name;
+constexpr Contact kPasswordContact = {"周小明", "+86 139-0013-9008", "+86 139-0013-9008"};
+constexpr const char* kContact = kPasswordContact.name;
 constexpr const char* kContactMobile = "13900139008";
-const auto seedContact = inAddressBook(kPicked);
-Lines contactPicked(const std::string& button) { return picked(kPicked, button); }
+const auto seedContact = inAddressBook(kPasswordContact);
+Lines contactPicked(const std::string& button) { return pickedFromBook(kPasswordContact, button); }
 
 // ---- A period password's details: its digits revealed and changed, its name, each preset, and a
 // day turned on the wheel with the sheet closed by a tap beside it.
@@ -347,7 +347,7 @@ constexpr Contact kGranteeContact = {"钱老九", "+86 139-0000-1111", "139-0000
 constexpr const char* kContactName = kGranteeContact.name;
 constexpr const char* kContactDigits = kGranteeContact.row;
 const auto granteeInAddressBook = inAddressBook(kGranteeContact);
-Lines pickContact(const std::string& button) { return picked(kGranteeContact, button); }
+Lines pickContact(const std::string& button) { return pickedFromBook(kGranteeContact, button); }
 
 // The forms that give the grantee a key to the side door: the older send-key screen's, and the member
 // form of the lock's members tab. The demo user's own key to it runs from two days ago to 400 days on,
