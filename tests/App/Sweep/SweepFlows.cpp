@@ -938,6 +938,7 @@ const std::vector<Typing> kTypings = {
     namingLock("bind a lock", "renameTF", D::kFactoryLockAddress, false),
     namingLock("bind a lock on the older screens", "renameTextField", D::kFactoryBleLockAddress, false),
     namingLock("rename a lock", "nameTextField", D::kLockAddress, true),
+    namingLock("rename a lock on the older remark screen", "remarkField", D::kLockAddress, true),
     settingPassword("set the function password", server_commands::kFunctionPassword),
     settingPassword("set the unlock password", server_commands::kCustomPassword),
     settingPassword("set the unlock password on the older screen", server_commands::kCustomPassword),
@@ -1077,11 +1078,16 @@ Flow ownPeriodPassword() {
 
 // A remark typed into the field of a detail screen a swept flow reaches (`to`) and saved, to its success.
 Flow remarkSaved(const char* name, Lines to, const char* field, Lines save, const char* success, const char* address,
-                 const char* remarks) {
+                 Facet effect) {
     Lines act = {std::string("clear ") + field, typeLine(field, "备注 1")};
     act.insert(act.end(), save.begin(), save.end());
     return {.name = name, .to = std::move(to), .act = std::move(act), .success = success, .device = address,
-            .effect = {serviceRows("the remarks on the service", remarks, address)}};
+            .effect = {std::move(effect)}};
+}
+Flow remarkSaved(const char* name, Lines to, const char* field, Lines save, const char* success, const char* address,
+                 const char* remarks) {
+    return remarkSaved(name, std::move(to), field, std::move(save), success, address,
+                       serviceRows("the remarks on the service", remarks, address));
 }
 
 // The swept flow's way to its first touch, less its last lines (those past the screen wanted).
@@ -1123,6 +1129,10 @@ const std::vector<Flow> kTypedOnly = {
     remarkSaved("change a period password's holder", toOf("delete a period password"),
                 "longTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 时效密码详情"}, "gone 时效密码详情",
                 D::kSideLockAddress, kKeypadHolders),
+    // The older settings' remark editor, opened as that screen's row opens it.
+    remarkSaved("rename a lock on the older remark screen",
+                {"tap 前门", "wait-for 主页", "open LockerRemarkViewController", "wait-for remarkField"}, "remarkField",
+                {"tap 保存", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, lockName(D::kLockAddress)),
     search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "晾衣间", lockNamedFor),
     search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "露台", gatewayNamedFor)};
 
