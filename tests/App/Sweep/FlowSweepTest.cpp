@@ -939,6 +939,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (fromHere && &written != &lines.front()) fromHere = false;
             look();
             if (noteControls) Coverage::shared().noteShown(flow().name);
+            for (const auto& b : doubledChoiceTold ? std::vector<Break>{} : choicesDoubled("before " + written)) {
+                ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
+                doubledChoiceTold = true;
+            }
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
             const auto line = optional ? written.substr(1) : written;
@@ -1866,6 +1870,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
+    bool doubledChoiceTold = false;  // a choice of one seen on two rows, told once a test
     // The flow's act, the controls on show noted before each of its lines.
     bool runActNoted(std::string& failed) {
         noteControls = true;
@@ -2181,7 +2186,8 @@ class DoubleTapTest : public FlowSweepTest {
         std::size_t line, sentIn, step;
     };
 
-    // The act with each tap made twice at once, but a switch's: two taps on a switch are two wishes.
+    // The act with each tap made twice at once, but a switch's or a choice's row: two taps on either
+    // are two wishes.
     Lines doubled(const std::set<std::size_t>& switches) const {
         Lines out = flow().act;
         for (std::size_t i = 0; i < out.size(); ++i)
@@ -2203,7 +2209,7 @@ class DoubleTapTest : public FlowSweepTest {
         std::vector<std::string> effect;
         std::vector<Sending> taps;
         std::vector<Met> steps;  // from the first touch
-        std::set<std::size_t> switches;  // the lines that tap a switch
+        std::set<std::size_t> switches;  // the lines that tap a switch or a choice's row
     };
     // Up to the flow's start; the first touch's time, and the announcements shown before it.
     double start(std::size_t& from) {
@@ -2223,7 +2229,9 @@ class DoubleTapTest : public FlowSweepTest {
         std::set<std::size_t> switches;
         for (const auto& line : act) {
             if (const auto tap = parseTerminalCommand(line).command; tap && tap->kind == TerminalCommand::Kind::Tap)
-                if (session->driver().find<platform::ui::Switch>(tap->target)) switches.insert(before.size());
+                if (const auto view = session->driver().find(tap->target);
+                    std::dynamic_pointer_cast<platform::ui::Switch>(view) || picksAChoice(view))
+                    switches.insert(before.size());
             before.push_back(met.size() - actTimeline);
             std::string failed;
             EXPECT_TRUE(run({line}, failed)) << failed << "\n" << session->dump() << announced(from);

@@ -195,6 +195,11 @@ Intent memberGoes(std::string address, std::string name) {
     return onlyPickedGoes("the lock's members", kMembersByName, std::move(address), std::move(name));
 }
 
+// The account's first-used lock, by address, as the service keeps it.
+constexpr const char* kFirstUsedOf =
+    "SELECT l.address FROM lock_favourites f JOIN locks l USING (lock_id) JOIN users u ON u.user_id = f.user_id"
+    " WHERE u.account = ?";
+
 // Every member whose key has ended goes; every other stays.
 Intent expiredMembersGo(std::string address) {
     return rowsBecome("the lock's members, those whose keys have ended gone, the others as they were",
@@ -327,6 +332,21 @@ const std::vector<Flow> kFlows = {
      .intent = openedBy(D::kLockAddress, kDemoUser),
      .floor = 11,
      .resume = {"open HFAddLockerViewCtr", "wait-for unlockButton"},
+     .marks = {"the first-used lock", "the first-used lock on its own screen"}},
+    // Another lock than the first-used one picked as first-used, on the lock list's own screen for it.
+    {.name = "change the first-used lock",
+     .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认",
+            "wait-gone 设置常用锁后，每次登陆可以直接进入该锁主页", "wait-for rightActionButton",
+            "tap rightActionButton", "wait-for <popover>", "tap 锁列表", "wait-for 设置常用锁",
+            "tap setFirstUsedLockerButton",
+            "wait-for 设置常用锁后，每次登陆可以直接进入该锁主页"},
+     .act = {"tap 前门", "tap 确认", "wait-gone 设置常用锁后，每次登陆可以直接进入该锁主页"},
+     .success = "gone 设置常用锁后，每次登陆可以直接进入该锁主页", .device = D::kLockAddress,
+     .effect = {serviceRows("the service's first-used lock", kFirstUsedOf, kDemoUser.mobile)},
+     .intent = {rowsBecome("the first-used lock, 前门", kFirstUsedOf, kDemoUser.mobile,
+                           [](const Rows&, const Truth&) { return Rows{D::kLockAddress}; })},
+     .floor = 2,
+     .resume = {"tap setFirstUsedLockerButton", "wait-for 设置常用锁后，每次登陆可以直接进入该锁主页"},
      .marks = {"the first-used lock", "the first-used lock on its own screen"}},
     {.name = "unlock on the older unlock screen",
      .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认", "wait 3",

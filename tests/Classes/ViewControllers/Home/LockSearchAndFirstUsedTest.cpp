@@ -178,6 +178,32 @@ TEST_F(DeviceListTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
     EXPECT_FALSE(SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData());
 }
 
+// The service took the choice but neither list could read it back: the phone's own list marks it.
+TEST_F(DeviceListTest, AFirstUsedChoiceTheListsCannotReadBackIsMarkedOnTheListsKept) {
+    ASSERT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
+    openList();
+    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
+    ui.settle();
+    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+    waitLoaded(choice->tableView);
+    ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
+    service.setNextReply("lock/list.do", "KX9001", "服务繁忙");
+    ASSERT_TRUE(ui.tap("确认"));
+    ASSERT_TRUE(ui.waitUntil([&] { return !service.nextReplyWaits("lock/list.do"); }, 10));
+    service.setNextReply("lock/list.do", "KX9001", "服务繁忙");
+    ASSERT_TRUE(ui.waitUntil([&] { return !service.nextReplyWaits("lock/list.do"); }, 10));
+    while (!ui.alertText().empty() && ui.pressAlert("确定")) ui.settle();
+    ui.settle();
+    ASSERT_EQ(topClass(), "HFLockerListViewCtr");
+    HFUserLockersListDB stored;
+    stored.createDataBase();
+    for (const auto& lock : stored.getAllLockers())
+        EXPECT_EQ(lock->default_flag.value_or(""), lock->Id == "2" ? "Y" : "N") << "lock " << lock->Id.value_or("");
+    const auto dump = ui.dump();
+    EXPECT_NE(dump.find("* \"门2 (管理员)\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("* \"门1 (管理员)\""), std::string::npos) << dump;
+}
+
 TEST_F(DeviceListTest, FirstUsedChoiceRefusesALockOutsideItsWindow) {
     openList();
     ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
