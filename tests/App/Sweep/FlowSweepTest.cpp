@@ -2511,7 +2511,14 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
         const auto after = effectNow();
         for (std::size_t i = 0; i < after.size(); ++i)
             EXPECT_EQ(after[i], before[i]) << flow().effect[i].name << " changed" << all;
-        EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
+        // A flow whose success is its screen closing shows it on any way out: one the act waits for is
+        // no success.
+        const auto& act = variant.act;
+        const bool leaves = flow().success && std::string(flow().success).rfind("gone ", 0) == 0 &&
+                            std::find(act.begin(), act.end(), "wait-" + std::string(flow().success)) != act.end();
+        if (!leaves) {
+            EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
+        }
     } else {
         EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << "its successes shown" << all;
         for (const auto& b : intentBroken(checks)) ADD_FAILURE() << b.kind << ": " << b.detail << all;

@@ -672,6 +672,17 @@ std::vector<Variant> deviceVariants() {
                            "wait-gone <popover>", "tap rightActionButton", "wait-for <popover>", "tap 锁列表",
                            "wait-for 设置常用锁", "tap rightBarButton", "wait-for 系统设置", "tap back",
                            "wait-for 设置常用锁", "tap back", "wait-for rightActionButton", kItsAct}));
+    // The first-used choice: its banner closed, its list pulled and read to its end; a pick left unconfirmed
+    // by its cancel or its back changes nothing.
+    constexpr const char* kFirstUsedFlow = "change the first-used lock";
+    constexpr const char* kFirstUsedBanner = "设置常用锁后，每次登陆可以直接进入该锁主页";
+    all.push_back({.flow = kFirstUsedFlow, .name = "its banner closed, its list pulled and read to its end",
+                   .act = {"tap closeAlertButton", "wait-gone closeAlertButton", "refresh", "wait-gone <busy>",
+                           "scroll-to 后门", "scroll 前门", kItsAct}});
+    for (const auto& [leave, name] : {std::pair{"取消", "a pick cancelled"}, {"back", "a pick left by its back"}})
+        all.push_back({.flow = kFirstUsedFlow, .name = name,
+                       .act = {"tap 前门", std::string("tap ") + leave, std::string("wait-gone ") + kFirstUsedBanner},
+                       .changesNothing = true});
     all.push_back(sameEnd("unlock a member's key from the device list",
                           "its status tapped and the screen pulled",
                           joined({{"tap bleNetworkStatus", "tap bleBatteryStatus", "refresh"}, kOpened})));
