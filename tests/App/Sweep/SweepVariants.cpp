@@ -678,7 +678,7 @@ std::vector<Variant> deviceVariants() {
     constexpr const char* kFirstUsedBanner = "设置常用锁后，每次登陆可以直接进入该锁主页";
     all.push_back({.flow = kFirstUsedFlow, .name = "its banner closed, its list pulled and read to its end",
                    .act = {"tap closeAlertButton", "wait-gone closeAlertButton", "refresh", "wait-gone <busy>",
-                           "scroll-to 后门", "scroll 前门", kItsAct}});
+                           "scroll-to 客房03", "scroll 前门", kItsAct}});
     for (const auto& [leave, name] : {std::pair{"取消", "a pick cancelled"}, {"back", "a pick left by its back"}})
         all.push_back({.flow = kFirstUsedFlow, .name = name,
                        .act = {"tap 前门", std::string("tap ") + leave, std::string("wait-gone ") + kFirstUsedBanner},
