@@ -28,6 +28,20 @@ class LockSearchTest : public DeviceListTest {
     }
 };
 
+class FirstUsedChoiceTest : public DeviceListTest {
+  protected:
+    // The device list's first-used choice, with "门1" first-used on the service, opened and loaded.
+    std::shared_ptr<HFSetFirstUsedLockerViewCtr> openChoiceOverDoor1() {
+        EXPECT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
+        openList();
+        EXPECT_TRUE(ui.tap("setFirstUsedLockerButton")) << ui.error();
+        ui.settle();
+        auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+        waitLoaded(choice->tableView);
+        return choice;
+    }
+};
+
 }  // namespace
 
 TEST_F(LockSearchTest, AKeywordTypedWhileASearchIsPendingIsSearchedWhenItsReplyComes) {
@@ -161,13 +175,8 @@ TEST_F(DeviceListTest, FirstUsedChoiceWithALostSessionShowsOnlyTheSessionDropsAl
     EXPECT_FALSE(ui.exists(HFSetFirstUsedLockerViewCtr::kChangeFailed)) << ui.dump();
 }
 
-TEST_F(DeviceListTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
-    ASSERT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
-    openList();
-    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
-    ui.settle();
-    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
-    waitLoaded(choice->tableView);
+TEST_F(FirstUsedChoiceTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
+    openChoiceOverDoor1();
     ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
     ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
     ASSERT_TRUE(ui.tap("确认"));
@@ -179,13 +188,8 @@ TEST_F(DeviceListTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
 }
 
 // The service took the choice but neither list could read it back: the phone's own list marks it.
-TEST_F(DeviceListTest, AFirstUsedChoiceTheListsCannotReadBackIsMarkedOnTheListsKept) {
-    ASSERT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
-    openList();
-    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
-    ui.settle();
-    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
-    waitLoaded(choice->tableView);
+TEST_F(FirstUsedChoiceTest, AChoiceTheListsCannotReadBackIsMarkedOnTheListKept) {
+    openChoiceOverDoor1();
     ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
     service.setNextReply("lock/list.do", "KX9001", "服务繁忙");
     ASSERT_TRUE(ui.tap("确认"));
