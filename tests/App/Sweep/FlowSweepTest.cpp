@@ -394,6 +394,22 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // The intents' checks, read from the world before the act.
+    // What an act is judged against, read at its first touch (the secrets it handles watched from then):
+    // where its alerts and messages begin, what the flow's effect and the other locks held, the intent's
+    // checks, and the moment.
+    struct ActStart {
+        std::size_t from;
+        std::vector<std::string> before;
+        std::vector<Check> checks;
+        std::map<std::string, std::string> othersBefore;
+        double firstTouch;
+    };
+    ActStart atFirstTouch() {
+        ActStart start{announcements.size(), effectNow(), intentChecks(), othersNow(), 0};
+        beginSecrets();
+        start.firstTouch = now();
+        return start;
+    }
     std::vector<Check> intentChecks() {
         std::vector<Check> checks;
         const auto t = truth();
@@ -1314,13 +1330,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         std::vector<std::weak_ptr<platform::ui::Control>> touchable;
         for (const auto& control : controlsShown(true)) touchable.push_back(control);
-        const auto from = announcements.size();
         const auto gapsBefore = gaps();
-        const auto before = effectNow();
-        const auto checks = intentChecks();
-        const auto othersBefore = othersNow();
-        beginSecrets();
-        const double firstTouch = now();
+        const auto [from, before, checks, othersBefore, firstTouch] = atFirstTouch();
         c.succeeded = actUnderFaults(c.failed);
         // Where the act got through: a flow that shows no success of its own succeeded there.
         const auto actEnd = announcements.size();
@@ -1893,13 +1904,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     // The clean run, drained of what it sends after the last touch, gives the steps.
     ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump() << announced(0);
     beginAct();
-    const auto cleanFrom = announcements.size();
-    const auto before = effectNow();
     const auto countsBefore = countsNow();
-    const auto checks = intentChecks();
-    const auto othersBefore = othersNow();
-    beginSecrets();
-    const double firstTouch = now();
+    const auto [cleanFrom, before, checks, othersBefore, firstTouch] = atFirstTouch();
     const bool through = runActNoted(failed);
     ASSERT_TRUE(through) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
@@ -2494,12 +2500,7 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     std::string failed;
     ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump();
     beginAct();
-    const auto from = announcements.size();
-    const auto before = effectNow();
-    const auto checks = intentChecks();
-    const auto othersBefore = othersNow();
-    beginSecrets();
-    const double firstTouch = now();
+    const auto [from, before, checks, othersBefore, firstTouch] = atFirstTouch();
     const bool through = runActNoted(failed);
     EXPECT_TRUE(through) << failed << "\n" << session->dump() << announced(from);
     drain(firstTouch);
