@@ -56,6 +56,15 @@ void bringIntoView(const ScrollViewPtr& scroll, ViewPtr view) {
     scroll->setContentOffset({offset.x, std::clamp(offset.y + dy, scrollTop(*scroll), scrollEnd(*scroll))});
 }
 
+// Makes the move; a load-more footer it sets off at the list's end was worked by the finger.
+template <class Move>
+void moveList(Driver& ui, const ScrollViewPtr& scroll, Move move) {
+    const auto footer = scroll->refreshControl(RefreshControl::Edge::Bottom);
+    const bool loading = footer && footer->isRefreshing();
+    move();
+    if (footer && !loading && footer->isRefreshing()) ui.noteOperated(footer);
+}
+
 }  // namespace
 
 bool scrollUntilShown(Driver& ui, const std::string& query, std::string& error) {
@@ -70,7 +79,7 @@ bool scrollUntilShown(Driver& ui, const std::string& query, std::string& error) 
         for (double y = scrollTop(*scroll);; y += step) {
             // The content may grow as rows load: the end is read again at each step.
             y = std::min(y, scrollEnd(*scroll));
-            scroll->setContentOffset({start.x, y});
+            moveList(ui, scroll, [&] { scroll->setContentOffset({start.x, y}); });
             if (auto view = ui.find(query); view && view->isDescendantOf(scroll.get())) {
                 bringIntoView(scroll, view);
                 ui.settle();
@@ -92,12 +101,8 @@ bool scrollPage(Driver& ui, bool down, std::string& error) {
         const double y = scroll->contentOffset().y;
         const double room = down ? scrollEnd(*scroll) - y : y - scrollTop(*scroll);
         const double page = std::max(scroll->bounds().height() * 0.8, 1.0);
-        const auto footer = scroll->refreshControl(RefreshControl::Edge::Bottom);
-        const bool loading = footer && footer->isRefreshing();
         // A finger moving up moves the content towards its end.
-        scroll->dragBy(down ? -std::min(page, room) : std::min(page, room));
-        // At the end the list's footer sets off loading more: the finger worked it.
-        if (footer && !loading && footer->isRefreshing()) ui.noteOperated(footer);
+        moveList(ui, scroll, [&] { scroll->dragBy(down ? -std::min(page, room) : std::min(page, room)); });
         ui.settle();
         return true;
     }

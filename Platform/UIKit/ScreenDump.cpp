@@ -321,24 +321,6 @@ std::string render(const std::vector<Item>& items, int indent) {
     return out;
 }
 
-// The screen a window shows: its visible controller, or, under an alert (which prints as one), the
-// screen that presented it.
-ViewControllerPtr screenOf(Window& window) {
-    auto root = window.rootViewController();
-    auto shown = root ? root->visibleViewController() : nullptr;
-    if (!std::dynamic_pointer_cast<AlertController>(shown)) return shown;
-    auto under = shown->presentingViewController();
-    for (int depth = 0; under && depth < 16; ++depth) {
-        if (auto nav = std::dynamic_pointer_cast<NavigationController>(under))
-            under = nav->topViewController();
-        else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(under))
-            under = tabs->selectedViewController();
-        else
-            break;
-    }
-    return under ? under : shown;
-}
-
 // What a window that shows no screen holds, as the dump prints it: the outermost view of each role
 // ("<alert>"), in drawing order; else its first view's name or class.
 std::string heldBy(const Window& window) {
@@ -363,6 +345,22 @@ std::string heldBy(const Window& window) {
 }
 
 }  // namespace
+
+ViewControllerPtr screenOf(Window& window) {
+    auto root = window.rootViewController();
+    auto shown = root ? root->visibleViewController() : nullptr;
+    if (!std::dynamic_pointer_cast<AlertController>(shown)) return shown;
+    auto under = shown->presentingViewController();
+    for (int depth = 0; under && depth < 16; ++depth) {
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(under))
+            under = nav->topViewController();
+        else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(under))
+            under = tabs->selectedViewController();
+        else
+            break;
+    }
+    return under ? under : shown;
+}
 
 std::span<const DumpMarker> dumpLegend() {
     static constexpr DumpMarker kLegend[] = {

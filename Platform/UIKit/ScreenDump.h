@@ -39,6 +39,9 @@ namespace platform::ui {
 
 // The whole screen (lays out what needs layout first).
 std::string dumpScreen();
+// The screen a window shows, as its dump is headed: its visible controller, or, under an alert (which
+// prints as one), the screen that presented it.
+std::shared_ptr<ViewController> screenOf(Window& window);
 // One view tree, from `view` down, indented by `indent` levels.
 std::string dumpView(const ViewPtr& view, int indent = 0);
 

@@ -25,6 +25,17 @@ void renameStoredLock(const std::string& lockId, const std::string& remark) {
     }
 }
 
+void markStoredFirstUsed(const std::optional<std::string>& lockId) {
+    HFUserLockersListDB lockers;
+    lockers.createDataBase();
+    for (const auto& stored : lockers.getLockersInStoredOrder()) {
+        const char* flag = lockId && stored->Id == *lockId ? "Y" : "N";
+        if (stored->default_flag == flag) continue;
+        stored->default_flag = flag;
+        lockers.updateLockerInfoWithEntity(*stored);
+    }
+}
+
 bool HFUserFirstUsedLockerDB::removeFirstUsedLocker() {
     auto stored = getFirstUsedLocker();
     if (!stored) return false;

@@ -5,6 +5,7 @@
 #include "Classes/Core/Screens/FontHelper.h"
 #include "Classes/Core/Screens/HFColorsHelper.h"
 #include "Classes/Core/StatisticsHelper.h"
+#include "Classes/Core/Store/LockerTables.h"
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Classes/ViewControllers/Home/DeviceListCells.h"
 #include "Classes/ViewControllers/Home/HFLockersListVCModel.h"
@@ -245,6 +246,7 @@ void HFSetFirstUsedLockerViewCtr::setFirstUsedLockedForModel(const std::shared_p
                 return;
             }
             auto helper = SaveUserDataHelp::sharedLockDataHelper();
+            markStoredFirstUsed(set ? lock->Id : std::nullopt);
             if (set) {
                 helper->saveCurrentFirstUsedLockerData(lock);
                 helper->saveCurrentLockerData(lock);

@@ -394,6 +394,22 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // The intents' checks, read from the world before the act.
+    // What an act is judged against, read at its first touch (the secrets it handles watched from then):
+    // where its alerts and messages begin, what the flow's effect and the other locks held, the intent's
+    // checks, and the moment.
+    struct ActStart {
+        std::size_t from;
+        std::vector<std::string> before;
+        std::vector<Check> checks;
+        std::map<std::string, std::string> othersBefore;
+        double firstTouch;
+    };
+    ActStart atFirstTouch() {
+        ActStart start{announcements.size(), effectNow(), intentChecks(), othersNow(), 0};
+        beginSecrets();
+        start.firstTouch = now();
+        return start;
+    }
     std::vector<Check> intentChecks() {
         std::vector<Check> checks;
         const auto t = truth();
@@ -939,6 +955,10 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (fromHere && &written != &lines.front()) fromHere = false;
             look();
             if (noteControls) Coverage::shared().noteShown(flow().name);
+            for (const auto& b : doubledChoiceTold ? std::vector<Break>{} : choicesDoubled("before " + written)) {
+                ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
+                doubledChoiceTold = true;
+            }
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
             const auto line = optional ? written.substr(1) : written;
@@ -1310,13 +1330,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         std::vector<std::weak_ptr<platform::ui::Control>> touchable;
         for (const auto& control : controlsShown(true)) touchable.push_back(control);
-        const auto from = announcements.size();
         const auto gapsBefore = gaps();
-        const auto before = effectNow();
-        const auto checks = intentChecks();
-        const auto othersBefore = othersNow();
-        beginSecrets();
-        const double firstTouch = now();
+        const auto [from, before, checks, othersBefore, firstTouch] = atFirstTouch();
         c.succeeded = actUnderFaults(c.failed);
         // Where the act got through: a flow that shows no success of its own succeeded there.
         const auto actEnd = announcements.size();
@@ -1866,6 +1881,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
+    bool doubledChoiceTold = false;  // a choice of one seen on two rows, told once a test
     // The flow's act, the controls on show noted before each of its lines.
     bool runActNoted(std::string& failed) {
         noteControls = true;
@@ -1888,13 +1904,8 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     // The clean run, drained of what it sends after the last touch, gives the steps.
     ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump() << announced(0);
     beginAct();
-    const auto cleanFrom = announcements.size();
-    const auto before = effectNow();
     const auto countsBefore = countsNow();
-    const auto checks = intentChecks();
-    const auto othersBefore = othersNow();
-    beginSecrets();
-    const double firstTouch = now();
+    const auto [cleanFrom, before, checks, othersBefore, firstTouch] = atFirstTouch();
     const bool through = runActNoted(failed);
     ASSERT_TRUE(through) << failed << "\n" << session->dump() << announced(cleanFrom);
     // A flow that shows no success of its own has succeeded once its last change is made.
@@ -2181,7 +2192,8 @@ class DoubleTapTest : public FlowSweepTest {
         std::size_t line, sentIn, step;
     };
 
-    // The act with each tap made twice at once, but a switch's: two taps on a switch are two wishes.
+    // The act with each tap made twice at once, but a switch's or a choice's row: two taps on either
+    // are two wishes.
     Lines doubled(const std::set<std::size_t>& switches) const {
         Lines out = flow().act;
         for (std::size_t i = 0; i < out.size(); ++i)
@@ -2203,7 +2215,7 @@ class DoubleTapTest : public FlowSweepTest {
         std::vector<std::string> effect;
         std::vector<Sending> taps;
         std::vector<Met> steps;  // from the first touch
-        std::set<std::size_t> switches;  // the lines that tap a switch
+        std::set<std::size_t> switches;  // the lines that tap a switch or a choice's row
     };
     // Up to the flow's start; the first touch's time, and the announcements shown before it.
     double start(std::size_t& from) {
@@ -2223,7 +2235,9 @@ class DoubleTapTest : public FlowSweepTest {
         std::set<std::size_t> switches;
         for (const auto& line : act) {
             if (const auto tap = parseTerminalCommand(line).command; tap && tap->kind == TerminalCommand::Kind::Tap)
-                if (session->driver().find<platform::ui::Switch>(tap->target)) switches.insert(before.size());
+                if (const auto view = session->driver().find(tap->target);
+                    std::dynamic_pointer_cast<platform::ui::Switch>(view) || picksAChoice(view))
+                    switches.insert(before.size());
             before.push_back(met.size() - actTimeline);
             std::string failed;
             EXPECT_TRUE(run({line}, failed)) << failed << "\n" << session->dump() << announced(from);
@@ -2486,12 +2500,7 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     std::string failed;
     ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump();
     beginAct();
-    const auto from = announcements.size();
-    const auto before = effectNow();
-    const auto checks = intentChecks();
-    const auto othersBefore = othersNow();
-    beginSecrets();
-    const double firstTouch = now();
+    const auto [from, before, checks, othersBefore, firstTouch] = atFirstTouch();
     const bool through = runActNoted(failed);
     EXPECT_TRUE(through) << failed << "\n" << session->dump() << announced(from);
     drain(firstTouch);
@@ -2503,7 +2512,14 @@ TEST_P(VariantTest, DoesWhatItsControlsPromise) {
         const auto after = effectNow();
         for (std::size_t i = 0; i < after.size(); ++i)
             EXPECT_EQ(after[i], before[i]) << flow().effect[i].name << " changed" << all;
-        EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
+        // A flow whose success is its screen closing shows it on any way out: one the act waits for is
+        // no success.
+        const auto& act = variant.act;
+        const bool leaves = flow().success && std::string(flow().success).rfind("gone ", 0) == 0 &&
+                            std::find(act.begin(), act.end(), "wait-" + std::string(flow().success)) != act.end();
+        if (!leaves) {
+            EXPECT_EQ(shown.successes, 0) << "it showed the success" << all;
+        }
     } else {
         EXPECT_EQ(shown.successes, flow().success ? 1 : 0) << "its successes shown" << all;
         for (const auto& b : intentBroken(checks)) ADD_FAILURE() << b.kind << ": " << b.detail << all;

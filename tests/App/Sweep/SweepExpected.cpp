@@ -321,6 +321,16 @@ const std::vector<Expected> kExpected = {
     // The password list is read again after the change; its failure is its own, the change being made.
     {{"change a period password's window"}, "pwd/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
      "a failure showed after the success"},
+    // --- change the first-used lock
+    // The lock is set; the picker reads the list again before it closes, and the device list reads it once
+    // more on its return: each read tells its own failure.
+    {{"change the first-used lock"}, "lock/list.do", {F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed before the success"},
+    {{"change the first-used lock"}, "lock/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed after the success"},
+    // Killed once the service took the lock, before the picker closed.
+    {{"change the first-used lock"}, "lock/list.do", {F::Relaunch},
+     "the service's first-used lock changed though the flow failed"},
     // --- clear the expired members
     // The clearing shows no success of its own: the tab's members read again after it tells its own failure, the
     // clearing being made.

@@ -195,6 +195,11 @@ Intent memberGoes(std::string address, std::string name) {
     return onlyPickedGoes("the lock's members", kMembersByName, std::move(address), std::move(name));
 }
 
+// The account's first-used lock, by address, as the service keeps it.
+constexpr const char* kFirstUsedOf =
+    "SELECT l.address FROM lock_favourites f JOIN locks l USING (lock_id) JOIN users u ON u.user_id = f.user_id"
+    " WHERE u.account = ?";
+
 // Every member whose key has ended goes; every other stays.
 Intent expiredMembersGo(std::string address) {
     return rowsBecome("the lock's members, those whose keys have ended gone, the others as they were",
@@ -327,6 +332,21 @@ const std::vector<Flow> kFlows = {
      .intent = openedBy(D::kLockAddress, kDemoUser),
      .floor = 11,
      .resume = {"open HFAddLockerViewCtr", "wait-for unlockButton"},
+     .marks = {"the first-used lock", "the first-used lock on its own screen"}},
+    // Another lock than the first-used one picked as first-used, on the lock list's own screen for it.
+    {.name = "change the first-used lock",
+     .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认",
+            "wait-gone 设置常用锁后，每次登陆可以直接进入该锁主页", "wait-for rightActionButton",
+            "tap rightActionButton", "wait-for <popover>", "tap 锁列表", "wait-for 设置常用锁",
+            "tap setFirstUsedLockerButton",
+            "wait-for 设置常用锁后，每次登陆可以直接进入该锁主页"},
+     .act = {"tap 前门", "tap 确认", "wait-gone 设置常用锁后，每次登陆可以直接进入该锁主页"},
+     .success = "gone 设置常用锁后，每次登陆可以直接进入该锁主页", .device = D::kLockAddress,
+     .effect = {serviceRows("the service's first-used lock", kFirstUsedOf, kDemoUser.mobile)},
+     .intent = {rowsBecome("the first-used lock, 前门", kFirstUsedOf, kDemoUser.mobile,
+                           [](const Rows&, const Truth&) { return Rows{D::kLockAddress}; })},
+     .floor = 2,
+     .resume = {"tap setFirstUsedLockerButton", "wait-for 设置常用锁后，每次登陆可以直接进入该锁主页"},
      .marks = {"the first-used lock", "the first-used lock on its own screen"}},
     {.name = "unlock on the older unlock screen",
      .to = {"tap setFirstUsedLockerButton", "wait-for 侧门", "tap 侧门", "tap 确认", "wait 3",
@@ -938,6 +958,7 @@ const std::vector<Typing> kTypings = {
     namingLock("bind a lock", "renameTF", D::kFactoryLockAddress, false),
     namingLock("bind a lock on the older screens", "renameTextField", D::kFactoryBleLockAddress, false),
     namingLock("rename a lock", "nameTextField", D::kLockAddress, true),
+    namingLock("rename a lock on the older remark screen", "remarkField", D::kLockAddress, true),
     settingPassword("set the function password", server_commands::kFunctionPassword),
     settingPassword("set the unlock password", server_commands::kCustomPassword),
     settingPassword("set the unlock password on the older screen", server_commands::kCustomPassword),
@@ -1077,11 +1098,16 @@ Flow ownPeriodPassword() {
 
 // A remark typed into the field of a detail screen a swept flow reaches (`to`) and saved, to its success.
 Flow remarkSaved(const char* name, Lines to, const char* field, Lines save, const char* success, const char* address,
-                 const char* remarks) {
+                 Facet effect) {
     Lines act = {std::string("clear ") + field, typeLine(field, "备注 1")};
     act.insert(act.end(), save.begin(), save.end());
     return {.name = name, .to = std::move(to), .act = std::move(act), .success = success, .device = address,
-            .effect = {serviceRows("the remarks on the service", remarks, address)}};
+            .effect = {std::move(effect)}};
+}
+Flow remarkSaved(const char* name, Lines to, const char* field, Lines save, const char* success, const char* address,
+                 const char* remarks) {
+    return remarkSaved(name, std::move(to), field, std::move(save), success, address,
+                       serviceRows("the remarks on the service", remarks, address));
 }
 
 // The swept flow's way to its first touch, less its last lines (those past the screen wanted).
@@ -1123,6 +1149,10 @@ const std::vector<Flow> kTypedOnly = {
     remarkSaved("change a period password's holder", toOf("delete a period password"),
                 "longTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 时效密码详情"}, "gone 时效密码详情",
                 D::kSideLockAddress, kKeypadHolders),
+    // The older settings' remark editor, opened as that screen's row opens it.
+    remarkSaved("rename a lock on the older remark screen",
+                {"tap 前门", "wait-for 主页", "open LockerRemarkViewController", "wait-for remarkField"}, "remarkField",
+                {"tap 保存", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, lockName(D::kLockAddress)),
     search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "晾衣间", lockNamedFor),
     search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "露台", gatewayNamedFor)};
 

@@ -601,37 +601,29 @@ Intent keypadPasswordEdited(std::string address, std::string holder, std::string
 }
 
 Intent presetWindow(std::string address, std::string holder, Preset preset, WindowsOf of) {
-    const auto to = preset.until ? "the end of the user's own key" : preset.name + " later";
+    const auto to = preset.toOwnEndOf ? std::string("the end of ") + preset.toOwnEndOf->mobile + "'s own key"
+                                      : preset.name + " later";
     auto name = holder + "'s window from the minute " + preset.name + " was chosen to " + to +
                 ", in the phone's calendar (" + kPhoneZoneName + "), the others as they were";
-    return chosenWindow(std::move(name), std::move(address), std::move(holder), of,
-                        [preset](platform::Micros from, const Truth&) {
-                            auto fields = platform::date::components(preset.until ? *preset.until : from,
-                                                                     kPhoneZoneName);
-                            fields.second = 0;
-                            if (!preset.until) {
-                                fields.day += preset.days;
-                                fields.month += preset.months;
-                                fields.year += preset.years;
+    return chosenWindow(std::move(name), address, std::move(holder), of,
+                        [address, preset](platform::Micros from, const Truth& before) {
+                            if (const auto* account = preset.toOwnEndOf) {
+                                const auto until = serviceRowsOf(
+                                    before,
+                                    "SELECT m.valid_until FROM lock_members m JOIN locks USING (lock_id)"
+                                    " JOIN users u ON u.user_id = m.user_id WHERE address = ? AND u.account = ?",
+                                    std::vector<std::string>{address, account->mobile});
+                                const auto seconds = until.empty() ? 0 : std::stoll(until.front());
+                                return platform::date::fromSeconds(double(seconds / 60 * 60));
                             }
+                            auto fields = platform::date::components(from, kPhoneZoneName);
+                            fields.second = 0;
+                            fields.day += preset.days;
+                            fields.month += preset.months;
+                            fields.year += preset.years;
                             return platform::date::fromComponents(fields, kPhoneZoneName);
                         },
                         preset.asOpened);
-}
-
-Intent accessEndWindow(std::string address, std::string holder, const Account& account) {
-    auto name = holder + "'s window from the minute it was chosen to the end of " + account.mobile +
-                "'s own key to the lock, its seconds 0, the others as they were";
-    return chosenWindow(std::move(name), address, std::move(holder), WindowsOf::KeypadPasswords,
-                        [address, mobile = std::string(account.mobile)](platform::Micros, const Truth& before) {
-                            const auto until = serviceRowsOf(
-                                before,
-                                "SELECT m.valid_until FROM lock_members m JOIN locks USING (lock_id)"
-                                " JOIN users u ON u.user_id = m.user_id WHERE address = ? AND u.account = ?",
-                                std::vector<std::string>{address, mobile});
-                            const auto seconds = until.empty() ? 0 : std::stoll(until.front());
-                            return platform::date::fromSeconds(double(seconds / 60 * 60));
-                        });
 }
 
 Intent recordsUploadedAsHeld(std::string address) {

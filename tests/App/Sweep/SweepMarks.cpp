@@ -12,6 +12,7 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
+#include "Platform/UIKit/ViewController.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -322,12 +323,14 @@ const std::vector<Mark> kMarks = {
      .to = toWifiList,
      .looks = {"\"已连接\""},
      .rows = networkOn,
-     .keptOnFailure = true},
+     .keptOnFailure = true,
+     .single = true},
     {.name = "the first-used lock",
      .screens = {"HFLockerListViewCtr"},
      .to = onTab("门锁列表", false),
      .looks = {kSelected},
-     .rows = firstUsed},
+     .rows = firstUsed,
+     .single = true},
     {.name = "the first-used lock on its own screen",
      .screens = {"HFSetFirstUsedLockerViewCtr"},
      .to = [](const Truth&, const Flow&) -> std::optional<Lines> {
@@ -335,7 +338,9 @@ const std::vector<Mark> kMarks = {
                       "wait-for 设置常用锁后，每次登陆可以直接进入该锁主页"};
      },
      .looks = {kSelected},
-     .rows = firstUsed},
+     .rows = firstUsed,
+     .pulled = true,
+     .single = true},
     {.name = "a one-time password's end",
      .screens = {"HFBleOneTimePWListViewCtr"},
      .to = [](const Truth&, const Flow&) -> std::optional<Lines> {
@@ -395,6 +400,49 @@ std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::s
             wrong.clear();
         if (!wrong.empty())
             broken.push_back({"the list shows " + mark.name + " otherwise than held " + when, wrong});
+    }
+    return broken;
+}
+
+namespace {
+
+// The choices of one whose list shows now, by the class of the screens on show.
+std::vector<const Mark*> choicesShown() {
+    std::set<std::string> screens;
+    for (const auto& window : platform::ui::Application::shared().windows())
+        if (const auto screen = window->alpha() > 0.01 ? platform::ui::screenOf(*window) : nullptr)
+            screens.insert(screen->className());
+    std::vector<const Mark*> shown;
+    for (const auto& mark : kMarks)
+        if (mark.single &&
+            std::any_of(mark.screens.begin(), mark.screens.end(), [&](const auto& s) { return screens.count(s); }))
+            shown.push_back(&mark);
+    return shown;
+}
+
+}  // namespace
+
+bool picksAChoice(platform::ui::ViewPtr view) {
+    if (choicesShown().empty()) return false;
+    for (; view; view = view->superview())
+        if (std::dynamic_pointer_cast<platform::ui::TableViewCell>(view)) return true;
+    return false;
+}
+
+std::vector<Break> choicesDoubled(const std::string& when) {
+    std::vector<Break> broken;
+    std::optional<std::vector<std::string>> shown;
+    for (const auto* choice : choicesShown()) {
+        const auto& mark = *choice;
+        if (!shown) shown = rowsInView();
+        std::string carrying;
+        int count = 0;
+        for (const auto& row : *shown)
+            if (std::any_of(mark.looks.begin(), mark.looks.end(), [&](const auto& look) { return carries(row, look); })) {
+                ++count;
+                carrying += "\n    " + row;
+            }
+        if (count > 1) broken.push_back({"the list marks " + mark.name + " on " + std::to_string(count) + " rows " + when, carrying});
     }
     return broken;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/UIKit/View.h"
 #include "tests/App/Sweep/Sweep.h"
 
 namespace sweep {
@@ -27,12 +28,15 @@ struct Mark {
     // a selected row.
     std::vector<std::string> looks;
     std::function<MarkedRows(const Truth&, const Flow&)> rows;
-    // The list shows what it read at its last pull, so that it is judged only once pulled, as the user
-    // comes back: the rows on show tell the truth of that moment.
+    // The list shows what it read at its last pull, or a pick the user has yet to confirm, so that it is
+    // judged only as the user comes back: the rows on show tell the truth of that moment.
     bool pulled = false;
     // A change that fails leaves the list as it read it until it reads again: after a failure its
     // rows may stand as the truth stood at the first touch.
     bool keptOnFailure = false;
+    // A choice of one (the first-used lock, the network a device is on): no row but one carries it at
+    // any moment, a pick not yet confirmed included.
+    bool single = false;
 };
 extern const std::vector<Mark> kMarks;
 const Mark* markNamed(const std::string& name);
@@ -44,6 +48,11 @@ std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flo
 // left out); after a failure, a mark kept on failure may stand as `atFirstTouch` says.
 std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::string& dump, bool failed,
                               const std::map<std::string, MarkedRows>& atFirstTouch, const std::string& when);
+// The choices of one whose list shows now, where more than one row on show carries the mark: each
+// with its rows. Cheap when no such list shows, so that it is read before every line of a flow.
+std::vector<Break> choicesDoubled(const std::string& when);
+// Whether the view is a row of such a list: a tap on it picks or unpicks, as a switch's does.
+bool picksAChoice(platform::ui::ViewPtr view);
 // The mark's list, which the dump must show (reached by its `to`), judged against the truth.
 std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth& truth,
                                 const std::string& dump, const std::string& when);

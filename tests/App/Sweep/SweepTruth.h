@@ -121,17 +121,18 @@ enum class WindowsOf { KeypadPasswords, Members };
 Intent windowPicked(std::string address, std::string holder, std::string start, std::string end,
                     WindowsOf of = WindowsOf::KeypadPasswords);
 // A window a preset promises: from the moment it is chosen, so many days, months or years on; or, for
-// one that ends where the user's own key ends, to that moment.
+// one that ends where the account's own key to the lock ends, to that moment as the service held it.
 struct Preset {
     std::string name;
     int days = 0, months = 0, years = 0;
-    std::optional<std::int64_t> until = std::nullopt;  // microseconds
+    const Account* toOwnEndOf = nullptr;
     // Chosen as its form opened, before the act began: it may hold the minute before the act's.
     bool asOpened = false;
 };
 // The holder's window as the preset made it once chosen during the act: from the minute it was chosen
 // (the phone's, seconds 0) to that minute the preset's days, months or years later in the phone's
-// calendar (or to its `until`, seconds 0), to the millisecond; the others as they were.
+// calendar (or to the end of the account's own key, seconds 0), to the millisecond; the others as they
+// were.
 Intent presetWindow(std::string address, std::string holder, Preset preset,
                     WindowsOf of = WindowsOf::KeypadPasswords);
 // The remark of the member (by his account's name) or of the card (by its name) is the one typed, byte
@@ -141,10 +142,6 @@ Intent cardRemarked(std::string address, std::string card, std::string remark);
 // One member more of the lock: the account of that name, with the remark given and the right to
 // authorise others or not; the others as they were.
 Intent memberAdded(std::string address, std::string name, std::string remark, bool mayAuthorise);
-// The holder's window as a preset without a span ("自定义") made it once chosen during the act: from the
-// minute it was chosen to the end of the account's own key to the lock, its seconds 0; the others as
-// they were.
-Intent accessEndWindow(std::string address, std::string holder, const Account& account);
 // The holder's keypad password renamed and given the digits typed on its details, its window as they
 // showed it (its seconds 0); the others as they were.
 Intent keypadPasswordEdited(std::string address, std::string holder, std::string name, std::string digits);

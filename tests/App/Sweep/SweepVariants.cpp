@@ -189,7 +189,7 @@ std::vector<Variant> passwordVariants() {
     std::vector<Variant> all;
     for (const auto& preset : kPresets) all.push_back(periodPreset(preset));
     all.push_back(shownOnItsDetails({kPeriodFlow, kCustom, joined({kPeriodHolder, {std::string("tap ") + kCustom}, kPeriodSend}),
-                                     {accessEndWindow(D::kSideLockAddress, kHolder, kDemoUser)}}));
+                                     {presetWindow(D::kSideLockAddress, kHolder, {.name = kCustom, .toOwnEndOf = &kDemoUser})}}));
     all.push_back(windowPickedOn(kPeriodForm, "a window begun yesterday", fromNow(-1, -7 * 60), fromNow(2, 3 * 60 + 1)));
     all.push_back(windowPickedOn(kPeriodForm, "a window of today", fromNow(0, 5), fromNow(0, 4 * 60 + 17)));
     all.push_back(windowPickedOn(kPeriodForm, "a window ending in thirty years", fromNow(3, 11), fromNow(30 * 365, 13)));
@@ -232,7 +232,7 @@ std::vector<Variant> passwordVariants() {
                                  "结束时间须晚于开始时间"));
     for (const auto& preset : kPresets)
         all.push_back(detailsPreset(preset.name, presetWindow(D::kSideLockAddress, kDetailsHolder, preset)));
-    all.push_back(detailsPreset(kCustom, accessEndWindow(D::kSideLockAddress, kDetailsHolder, kDemoUser)));
+    all.push_back(detailsPreset(kCustom, presetWindow(D::kSideLockAddress, kDetailsHolder, {.name = kCustom, .toOwnEndOf = &kDemoUser})));
     {
         // The wheel writes the button as it turns; a tap beside the sheet closes it, keeping the day.
         const auto start = fromNow(61, 9 * 60 + 44);
@@ -451,7 +451,7 @@ std::vector<Variant> keyVariants() {
     all.push_back(presetOn(send, "一周", "hebdomadButtton", {"一周", 7}, "manageSwith"));
     all.push_back(presetOn(send, "一月", "oneMonthButton", {"一月", 0, 1}));
     all.push_back(presetOn(send, "一年", "oneYearButton", {"一年", 0, 0, 1}));
-    all.push_back(presetOn(send, "不限", "unlimitedButton", {.name = "不限", .until = kOwnUntil}));
+    all.push_back(presetOn(send, "不限", "unlimitedButton", {.name = "不限", .toOwnEndOf = &kDemoUser}));
     // Its window picked within the user's own, far ahead, and an hour of today exactly, the least it
     // takes; less, or none, is refused.
     const auto today = fromNow(0, 30);
@@ -479,7 +479,7 @@ std::vector<Variant> keyVariants() {
     // The member form's presets (it opens on a week): the custom one ends where the user's own key ends;
     // the week tapped again is unselected and still fills the window.
     const auto& member = kMemberForm;
-    all.push_back(presetOn(member, "自定义", "customPeriodBtn", {.name = "自定义", .until = kOwnUntil}));
+    all.push_back(presetOn(member, "自定义", "customPeriodBtn", {.name = "自定义", .toOwnEndOf = &kDemoUser}));
     all.push_back(presetOn(member, "一天", "oneDayBtn", {"一天", 1}));
     all.push_back(presetOn(member, "一月", "oneMonthBtn", {"一月", 0, 1}));
     all.push_back(presetOn(member, "一年", "oneYearBtn", {"一年", 0, 0, 1}));
@@ -672,6 +672,17 @@ std::vector<Variant> deviceVariants() {
                            "wait-gone <popover>", "tap rightActionButton", "wait-for <popover>", "tap 锁列表",
                            "wait-for 设置常用锁", "tap rightBarButton", "wait-for 系统设置", "tap back",
                            "wait-for 设置常用锁", "tap back", "wait-for rightActionButton", kItsAct}));
+    // The first-used choice: its banner closed, its list pulled and read to its end; a pick left unconfirmed
+    // by its cancel or its back changes nothing.
+    constexpr const char* kFirstUsedFlow = "change the first-used lock";
+    constexpr const char* kFirstUsedBanner = "设置常用锁后，每次登陆可以直接进入该锁主页";
+    all.push_back({.flow = kFirstUsedFlow, .name = "its banner closed, its list pulled and read to its end",
+                   .act = {"tap closeAlertButton", "wait-gone closeAlertButton", "refresh", "wait-gone <busy>",
+                           "scroll-to 客房03", "scroll 前门", kItsAct}});
+    for (const auto& [leave, name] : {std::pair{"取消", "a pick cancelled"}, {"back", "a pick left by its back"}})
+        all.push_back({.flow = kFirstUsedFlow, .name = name,
+                       .act = {"tap 前门", std::string("tap ") + leave, std::string("wait-gone ") + kFirstUsedBanner},
+                       .changesNothing = true});
     all.push_back(sameEnd("unlock a member's key from the device list",
                           "its status tapped and the screen pulled",
                           joined({{"tap bleNetworkStatus", "tap bleBatteryStatus", "refresh"}, kOpened})));

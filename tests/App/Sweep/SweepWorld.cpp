@@ -261,7 +261,10 @@ std::map<std::string, std::string> othersHeld(const Truth& truth, const std::str
     std::map<std::string, std::string> held;
     truth.service->withDatabase([&](SQLite::Database& db) {
         std::vector<std::string> tables;
-        SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%lock_id%'");
+        // The user's first-used lock is one row of his that moves from lock to lock: the flow that
+        // moves it reads it as its effect.
+        SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE '%lock_id%'"
+                                    " AND name <> 'lock_favourites'");
         while (names.executeStep()) tables.push_back(names.getColumn(0).getString());
         // One query a table for every other lock, so that the world's many locks cost little.
         std::map<std::int64_t, std::string> addressOf;

@@ -28,6 +28,20 @@ class LockSearchTest : public DeviceListTest {
     }
 };
 
+class FirstUsedChoiceTest : public DeviceListTest {
+  protected:
+    // The device list's first-used choice, with "门1" first-used on the service, opened and loaded.
+    std::shared_ptr<HFSetFirstUsedLockerViewCtr> openChoiceOverDoor1() {
+        EXPECT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
+        openList();
+        EXPECT_TRUE(ui.tap("setFirstUsedLockerButton")) << ui.error();
+        ui.settle();
+        auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
+        waitLoaded(choice->tableView);
+        return choice;
+    }
+};
+
 }  // namespace
 
 TEST_F(LockSearchTest, AKeywordTypedWhileASearchIsPendingIsSearchedWhenItsReplyComes) {
@@ -161,13 +175,8 @@ TEST_F(DeviceListTest, FirstUsedChoiceWithALostSessionShowsOnlyTheSessionDropsAl
     EXPECT_FALSE(ui.exists(HFSetFirstUsedLockerViewCtr::kChangeFailed)) << ui.dump();
 }
 
-TEST_F(DeviceListTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
-    ASSERT_EQ(serverCall("lock/fav_lock_set.do", {{"lock_id", "1"}, {"op_type", "0"}})["rlt_code"], "KX0000");
-    openList();
-    ASSERT_TRUE(ui.tap("setFirstUsedLockerButton"));
-    ui.settle();
-    auto choice = std::static_pointer_cast<HFSetFirstUsedLockerViewCtr>(nav->topViewController());
-    waitLoaded(choice->tableView);
+TEST_F(FirstUsedChoiceTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
+    openChoiceOverDoor1();
     ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
     ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
     ASSERT_TRUE(ui.tap("确认"));
@@ -176,6 +185,27 @@ TEST_F(DeviceListTest, MarkingAnotherLockAndTakingItBackClearsTheOldMark) {
     const auto listed = serverCall("lock/list.do", {});
     for (const auto& row : listed["data"]["rows"]) EXPECT_EQ(row["default_flag"], "N");
     EXPECT_FALSE(SaveUserDataHelp::sharedLockDataHelper()->getCurrentFirstUsedLockerData());
+}
+
+// The service took the choice but neither list could read it back: the phone's own list marks it.
+TEST_F(FirstUsedChoiceTest, AChoiceTheListsCannotReadBackIsMarkedOnTheListKept) {
+    openChoiceOverDoor1();
+    ASSERT_TRUE(pickRow("门2 (管理员)")) << ui.error();
+    service.setNextReply("lock/list.do", "KX9001", "服务繁忙");
+    ASSERT_TRUE(ui.tap("确认"));
+    ASSERT_TRUE(ui.waitUntil([&] { return !service.nextReplyWaits("lock/list.do"); }, 10));
+    service.setNextReply("lock/list.do", "KX9001", "服务繁忙");
+    ASSERT_TRUE(ui.waitUntil([&] { return !service.nextReplyWaits("lock/list.do"); }, 10));
+    while (!ui.alertText().empty() && ui.pressAlert("确定")) ui.settle();
+    ui.settle();
+    ASSERT_EQ(topClass(), "HFLockerListViewCtr");
+    HFUserLockersListDB stored;
+    stored.createDataBase();
+    for (const auto& lock : stored.getAllLockers())
+        EXPECT_EQ(lock->default_flag.value_or(""), lock->Id == "2" ? "Y" : "N") << "lock " << lock->Id.value_or("");
+    const auto dump = ui.dump();
+    EXPECT_NE(dump.find("* \"门2 (管理员)\""), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("* \"门1 (管理员)\""), std::string::npos) << dump;
 }
 
 TEST_F(DeviceListTest, FirstUsedChoiceRefusesALockOutsideItsWindow) {
