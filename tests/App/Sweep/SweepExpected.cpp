@@ -363,6 +363,10 @@ const std::vector<Expected> kExpected = {
      "the lock's door cards and the service's list no longer agree as they did"},
     {{"delete a door card"}, "lock/fk_device_del_success.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::SessionEnded, F::SessionElsewhere, F::NetworkOff, F::Relaunch},
      "the lock's door cards and the service's list no longer agree as they did"},
+    // --- delete a gateway
+    // The gateway is deleted: the gateway list it returns to reads the list again, which tells its own failure.
+    {{"delete a gateway"}, "node/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
+     "a failure showed after the success"},
     // --- delete a lock, and hand a Bluetooth-only lock over
     // The device list read after the deletion or the hand-over tells its own failure.
     {{"delete a lock", "hand a Bluetooth-only lock over"}, "lock/list.do", {F::Hang, F::NotJson, {F::Refused, "KX9001 without a message"}, {F::Refused, "KX9001"}, F::NetworkOff},
