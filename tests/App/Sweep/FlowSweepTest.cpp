@@ -1730,6 +1730,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             drain(now());
             for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(), left))
                 broken.push_back(std::move(b));
+            // And down the list a page at a time, as the user reads on: rows shown again in reused
+            // cells, and pages loaded on the way.
+            for (int page = 1; page <= kMarkPages && session->run("scroll down").ok; ++page) {
+                drain(now());
+                for (auto& b : markReadBack(*mark, flow(), truth(), session->dump(),
+                                            std::string(left) + ", " + std::to_string(page) + " pages down"))
+                    broken.push_back(std::move(b));
+            }
         }
         if (std::none_of(flow().shows.begin(), flow().shows.end(), [](const Shows& s) { return !s.view.empty(); }))
             return broken;
@@ -1849,6 +1857,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return broken;
     }
 
+    // The pages of a mark's list read down from its top.
+    static constexpr int kMarkPages = 6;
     struct Armed {
         Strike strike;
         bool fired = false;

@@ -154,8 +154,8 @@ std::vector<std::string> signalAt(const std::string& level) {
     return value && *value < long(kSignals.size()) ? std::vector<std::string>{kSignals[*value]} : kSignals;
 }
 
-// A gateway's network state on the gateway list: online at the signal level the service holds, or
-// offline; a state it does not tell apart is not judged.
+// A gateway's network state on the gateway list: online at the signal level the service holds,
+// offline, or none when the service lists none; a state it does not tell apart is not judged.
 MarkedRows gatewayNetworkState(const Truth& truth, const Flow& flow) {
     MarkedRows rows;
     for (const auto& [name, state] :
@@ -163,7 +163,9 @@ MarkedRows gatewayNetworkState(const Truth& truth, const Flow& flow) {
                         "IFNULL(json_extract(g.info, '$.comu_status'), '') || ' ' ||"
                         " IFNULL(json_extract(g.info, '$.wifi_rssi'), '')")) {
         const auto status = state.substr(0, state.find(' '));
-        if (status == "01")
+        if (status.empty())
+            rows[name] = {};
+        else if (status == "01")
             rows[name] = {kGatewayOffline};
         else if (status == "00")
             rows[name] = signalAt(state.substr(state.find(' ') + 1));

@@ -232,11 +232,13 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
     for (auto& gateway : gateways) gateway["node_id"] = std::to_string(kGatewaysBefore + 1);
     for (int i = 0; i < static_cast<int>(std::size(kDecoyGateways)); ++i) {
         const int id = i < kGatewaysBefore ? i + 1 : i + 2;
-        gateways.push_back({{"node_id", std::to_string(id)},
-                            {"node_no", "10.1.7." + std::to_string(id)},
-                            {"owner", "1"},
-                            {"remark_name", kDecoyGateways[i]},
-                            {"comu_status", "00"}});
+        nlohmann::json gateway = {{"node_id", std::to_string(id)},
+                                  {"node_no", "10.1.7." + std::to_string(id)},
+                                  {"owner", "1"},
+                                  {"remark_name", kDecoyGateways[i]}};
+        // Every fourth is listed without a network state, which the service may leave out.
+        if (i % 4 != 3) gateway["comu_status"] = "00";
+        gateways.push_back(std::move(gateway));
     }
     auto& locks = seed["locks"];
     int last = 0;
