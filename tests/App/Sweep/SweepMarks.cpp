@@ -132,7 +132,7 @@ std::optional<long long> wholeNumber(const std::string& text) {
 }
 
 // A lock's network state on the device list: online with a signal, or offline, as the service lists
-// it; a state it does not tell apart is not judged.
+// it; none for a state the phone does not know.
 MarkedRows lockNetworkState(const Truth& truth, const Flow& flow) {
     MarkedRows rows;
     for (const auto& [name, status] :
@@ -142,6 +142,8 @@ MarkedRows lockNetworkState(const Truth& truth, const Flow& flow) {
             rows[name] = {kLockOffline};
         else if (state == 0)
             rows[name] = kSignals;
+        else
+            rows[name] = {};
     }
     return rows;
 }

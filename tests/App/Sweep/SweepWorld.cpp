@@ -255,6 +255,8 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
         const auto name = "客房" + std::string(i < 10 ? "0" : "") + std::to_string(i);
         const auto address = "10.1.6." + std::to_string(i);
         locks.push_back(decoy(++last, {name.c_str(), address.c_str(), false}, nowMillis, {"1"}));
+        // One in a network state this phone does not know, which its row shows no image of.
+        if (i == 2) locks.back()["comu_status"] = "9";
     }
 }
 
