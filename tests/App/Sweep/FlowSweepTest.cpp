@@ -1563,6 +1563,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         if (!run(lines, failed))
             return std::vector<Break>{{"the act could not be played to the answer", failed + "\n" + session->dump()}};
         std::vector<Break> broken;
+        // What was sent before the question (a command fetched for it) is not the answer's.
+        const auto answeredAt = accepting.empty() ? actTimeline : met.size();
         if (!accepting.empty() && !inAlert) {
             const auto other = otherTap(accepting);
             if (!other) return std::nullopt;
@@ -1581,7 +1583,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
         drain(firstTouch);
         const auto shown = whatWasShown(from, announcements.size());
-        const auto writes = writesMet(actTimeline, met.size());
+        const auto writes = writesMet(answeredAt, met.size());
         for (const auto& [what, count] : writes)
             broken.push_back({"it sent " + tableName(what), std::to_string(count) + " times"});
         if (shown.successes > 0) broken.push_back({"it showed the success"});
@@ -2087,8 +2089,11 @@ TEST_P(FlowSweepTest, ChangesNothingOnAMismatchOrTheOtherAnswer) {
     }
     for (std::size_t i = 0; i < act.size(); ++i) {
         const auto& line = act[i];
-        // The start may leave the question on show for the act's first line to answer.
-        const auto& asked = i > 0 ? act[i - 1] : flow().to.empty() ? line : flow().to.back();
+        // The start may leave the question on show for the act's first line to answer; a pop-up's
+        // question may be filled in (typed into) before it is answered.
+        auto at = i;
+        while (at > 0 && (act[at - 1].rfind("type ", 0) == 0 || act[at - 1].rfind("clear ", 0) == 0)) --at;
+        const auto& asked = at > 0 ? act[at - 1] : flow().to.empty() ? line : flow().to.back();
         const bool inAlert = line.rfind("alert ", 0) == 0;
         if ((!inAlert && line.rfind("tap ", 0) != 0) || asked.rfind("wait-for ", 0) != 0 ||
             std::find(flow().along.begin(), flow().along.end(), asked.substr(9)) == flow().along.end())

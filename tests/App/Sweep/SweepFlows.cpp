@@ -418,7 +418,9 @@ const std::vector<Flow> kFlows = {
              "wait-gone 添加门卡成员"},
      .success = "gone 添加门卡成员", .device = D::kLockAddress,
      .effect = {lockCards(D::kLockAddress), serviceCards(D::kLockAddress)},
-     .floor = 10},
+     .floor = 10,
+     // The name's pop-up, by its field: its cancel adds no card.
+     .along = {"renameTF"}},
     {.name = "delete a door card",
      .to = {"tap 前门", "wait-for 主页", "tap 管理", "wait-for 李四", "scroll 保洁卡", "tap 保洁卡", "wait-for 门卡详情"},
      .act = {"tap 删除门卡", "wait-for 删除门卡，要求手机距离门锁2米之内", "alert 确定", "wait-for 删除门卡成功", "alert 确定"},
