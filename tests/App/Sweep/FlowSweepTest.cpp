@@ -1556,17 +1556,24 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
                                                   bool inAlert = true) {
         std::string failed;
         if (!startCase({}, failed)) return std::vector<Break>{{"its start could not be reached", failed}};
-        const auto before = effectNow();
-        const auto othersBefore = othersNow();
+        auto before = effectNow();
+        auto othersBefore = othersNow();
         const auto from = announcements.size();
         const double firstTouch = now();
         if (!run(lines, failed))
             return std::vector<Break>{{"the act could not be played to the answer", failed + "\n" + session->dump()}};
         std::vector<Break> broken;
-        // What was sent before the question (a command fetched for it) is not the answer's.
+        // What was sent or made before the question (a command fetched for it, a gateway added before its
+        // network is asked for) is not the answer's.
         const auto answeredAt = accepting.empty() ? actTimeline : met.size();
+        if (!accepting.empty()) {
+            before = effectNow();
+            othersBefore = othersNow();
+        }
         if (!accepting.empty() && !inAlert) {
-            const auto other = otherTap(accepting);
+            // A button tapped by its name is printed by its title.
+            const auto button = session->driver().find<platform::ui::Button>(accepting);
+            const auto other = otherTap(button ? button->printedName() : accepting);
             if (!other) return std::nullopt;
             const auto done = session->run(*other);
             if (!done.ok) return std::vector<Break>{{"the other answer could not be given", *other + ": " + done.error}};

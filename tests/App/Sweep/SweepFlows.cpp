@@ -640,7 +640,7 @@ const std::vector<Flow> kFlows = {
      .act = joined({"tap WiFi设置", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kGatewayAddress, .effect = onNetwork(D::kGatewayAddress),
      .floor = 9,
-     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword,
+     .along = {"获取WIFI列表成功", "wifiPasswordTF"}, .seed = seedWifiPassword,
      .marks = {"the network the device is on", "a gateway's network state", "a gateway picked",
                "a gateway's network state on its details"}},
     {.name = "delete a gateway",
@@ -658,7 +658,7 @@ const std::vector<Flow> kFlows = {
      .act = joined({"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定"}, kJoinHome),
      .success = "设置WIFI成功", .device = D::kLockAddress, .effect = onNetwork(D::kLockAddress),
      .floor = 9,
-     .along = {"获取WIFI列表成功"}, .seed = seedWifiPassword,
+     .along = {"获取WIFI列表成功", "wifiPasswordTF"}, .seed = seedWifiPassword,
      .marks = {"the network the device is on", "a lock's network state", "the first-used lock"}},
     {.name = "update a lock's firmware",
      .to = {"tap 前门", "wait-for unlockButton", "tap 设置", "wait-for 门锁设置", "scroll 门锁升级", "tap 门锁升级",
@@ -686,7 +686,7 @@ const std::vector<Flow> kFlows = {
                 onNetwork(D::kFactoryGatewayAddress)[0], onNetwork(D::kFactoryGatewayAddress)[1]},
      .intent = {advertisedAsHeld(D::kFactoryGatewayAddress, kGatewayRow,
                                  {"hardware_version", "software_version", "type"})},
-     .floor = 11, .along = {"获取WIFI列表成功"}, .made = "书房网关",
+     .floor = 11, .along = {"获取WIFI列表成功", "wifiPasswordTF"}, .made = "书房网关",
      .madeOnService = [](const Truth& truth) {
          return serviceRows("", "SELECT node_id FROM gateways WHERE node_no = ?", D::kFactoryGatewayAddress)
                     .read(truth) != "none";
@@ -1036,6 +1036,8 @@ const std::vector<Typing> kTypings = {
               kMemberRemarks, D::kSideLockAddress, "张三"),
     remarking("change a period password's holder", "longTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
               kKeypadHolders, D::kSideLockAddress, "3/1"),
+    remarking("change a one-time password's holder", "oneTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
+              kKeypadHolders, D::kSideLockAddress, "1/4"),
     searching("search the locks", "searchBarTf", lockNamedFor),
     searching("search the gateways", "textField", gatewayNamedFor),
     {"sign in", {{"iphoneField", FieldKind::Mobile}, {"passwordField", FieldKind::AccountPassword}},
@@ -1159,6 +1161,11 @@ const std::vector<Flow> kTypedOnly = {
                 {"tap 保存", "wait-for 编辑成功", "alert 确定"}, "编辑成功", D::kSideLockAddress, kMemberRemarks),
     remarkSaved("change a period password's holder", toOf("delete a period password"),
                 "longTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 时效密码详情"}, "gone 时效密码详情",
+                D::kSideLockAddress, kKeypadHolders),
+    remarkSaved("change a one-time password's holder",
+                {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 密码", "wait-for moreButton",
+                 "tap moreButton", "wait-gone addNewMemeberButton", "tap 访客", "wait-for 一次性密码详情"},
+                "oneTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 一次性密码详情"}, "gone 一次性密码详情",
                 D::kSideLockAddress, kKeypadHolders),
     // The older settings' remark editor, opened as that screen's row opens it.
     remarkSaved("rename a lock on the older remark screen",
