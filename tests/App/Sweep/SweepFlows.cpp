@@ -195,6 +195,9 @@ Intent memberGoes(std::string address, std::string name) {
     return onlyPickedGoes("the lock's members", kMembersByName, std::move(address), std::move(name));
 }
 
+// The account's name, as the service keeps it.
+constexpr const char* kAccountName = "SELECT IFNULL(name, '') FROM users WHERE account = ?";
+
 // The account's first-used lock, by address, as the service keeps it.
 constexpr const char* kFirstUsedOf =
     "SELECT l.address FROM lock_favourites f JOIN locks l USING (lock_id) JOIN users u ON u.user_id = f.user_id"
@@ -1036,6 +1039,12 @@ const std::vector<Typing> kTypings = {
               kMemberRemarks, D::kSideLockAddress, "张三"),
     remarking("change a period password's holder", "longTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
               kKeypadHolders, D::kSideLockAddress, "3/1"),
+    {"change the account's name", {{"nameTextField", FieldKind::Name}}, [](const Held& h) {
+         return std::vector<Intent>{rowsBecome("the account's name as typed", kAccountName, kDemoUser.mobile,
+                                               [typed = held(h, "nameTextField")](const Rows&, const Truth&) {
+                                                   return Rows{typed};
+                                               })};
+     }},
     remarking("change a one-time password's holder", "oneTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
               kKeypadHolders, D::kSideLockAddress, "1/4"),
     searching("search the locks", "searchBarTf", lockNamedFor),
@@ -1167,6 +1176,13 @@ const std::vector<Flow> kTypedOnly = {
                  "tap moreButton", "wait-gone addNewMemeberButton", "tap 访客", "wait-for 一次性密码详情"},
                 "oneTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 一次性密码详情"}, "gone 一次性密码详情",
                 D::kSideLockAddress, kKeypadHolders),
+    // The account's name, on its editor as the user settings open it.
+    {.name = "change the account's name",
+     .to = {"open ChangeNameViewController", "wait-for nameTextField"},
+     .act = {"clear nameTextField", typeLine("nameTextField", "新名字"), "tap 保存", "wait-for 修改姓名成功",
+             "alert 确定"},
+     .success = "修改姓名成功", .device = D::kLockAddress,
+     .effect = {serviceRows("the account's name", kAccountName, kDemoUser.mobile)}},
     // The older settings' remark editor, opened as that screen's row opens it.
     remarkSaved("rename a lock on the older remark screen",
                 {"tap 前门", "wait-for 主页", "open LockerRemarkViewController", "wait-for remarkField"}, "remarkField",
