@@ -393,7 +393,6 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return "to " + to + ": " + composer->body;
     }
 
-    // The intents' checks, read from the world before the act.
     // What an act is judged against, read at its first touch (the secrets it handles watched from then):
     // where its alerts and messages begin, what the flow's effect and the other locks held, the intent's
     // checks, and the moment.
@@ -410,6 +409,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         start.firstTouch = now();
         return start;
     }
+    // The intents' checks, read from the world before the act.
     std::vector<Check> intentChecks() {
         std::vector<Check> checks;
         const auto t = truth();
