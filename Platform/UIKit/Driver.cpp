@@ -368,8 +368,10 @@ bool Driver::tapView(const ViewPtr& view, int taps) {
     if (const Rect shown = uncoveredInList(*view, f); !shown.isEmpty()) f = shown;
     auto window = view->window();
     Point aim{f.midX(), f.midY()};
-    // A view that takes taps of its own is tapped where it is itself, not on a control lying in it.
-    if (!std::dynamic_pointer_cast<Control>(view) && recognisesTaps(*view)) aim = ownSpot(view, f).value_or(aim);
+    // A view that takes taps of its own, or a list's row, is tapped where it is itself, not on a control
+    // lying in it.
+    if (!std::dynamic_pointer_cast<Control>(view) && (recognisesTaps(*view) || std::dynamic_pointer_cast<TableViewCell>(view)))
+        aim = ownSpot(view, f).value_or(aim);
     Point screen{window->frame().x() + aim.x, window->frame().y() + aim.y};
     WindowPtr hitWindow;
     auto hit = Application::shared().hitTest(screen, &hitWindow);

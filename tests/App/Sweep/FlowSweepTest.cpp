@@ -955,6 +955,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (fromHere && &written != &lines.front()) fromHere = false;
             look();
             if (noteControls) Coverage::shared().noteShown(flow().name);
+            if (tryingRows && !rowsTakeNoTap()) return false;
             for (const auto& b : doubledChoiceTold ? std::vector<Break>{} : choicesDoubled("before " + written)) {
                 ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
                 doubledChoiceTold = true;
@@ -1908,6 +1909,62 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         noteControls = false;
         return through;
     }
+    // Which rows of the act's screens a tap works, for the coverage: the act runs with each row on show
+    // that this process has not tried yet tapped once before its line. A row that changes nothing (on
+    // the screen, in what is sent or linked) takes no tap, and the act goes on; one that does something
+    // is a control, and the act starts again in a fresh world, past the rows tried.
+    void tryRows() {
+        for (;;) {
+            std::string failed;
+            ASSERT_TRUE(run(flow().to, failed)) << failed << "\n" << session->dump();
+            tryingRows = true;
+            aRowWorked = false;
+            const bool through = run(flow().act, failed);
+            tryingRows = false;
+            if (!aRowWorked) {
+                EXPECT_TRUE(through) << failed << "\n" << session->dump();
+                return;
+            }
+            freshWorld();
+        }
+    }
+    bool tryingRows = false, aRowWorked = false;
+    // The screen as a row's tap may leave it without having done anything: the row selected (and
+    // another one not), the typing ended.
+    static std::string untouched(const std::string& screen) {
+        std::istringstream lines(screen);
+        std::string out, line;
+        while (std::getline(lines, line)) {
+            if (const auto mark = line.find_first_not_of(' '); mark != std::string::npos && line.compare(mark, 2, "* ") == 0)
+                line[mark] = '-';
+            for (std::size_t at; (at = line.find(" (editing)")) != std::string::npos;) line.erase(at, 10);
+            out += line + "\n";
+        }
+        return out;
+    }
+    // Taps each row on show not tried yet; false at the first that does something: the world is no
+    // longer the act's.
+    bool rowsTakeNoTap() {
+        static std::set<std::string> tried;  // by this process, whatever the flow
+        auto& driver = session->driver();
+        for (const auto& [row, cell] : Coverage::rowsOnShow()) {
+            if (!tried.insert(row).second) continue;
+            driver.settle();
+            const auto screen = untouched(session->dump());
+            const auto steps = met.size();
+            // A tap that tries is no user's: it operates nothing.
+            const auto operated = std::exchange(driver.operated, nullptr);
+            driver.tap(cell);
+            driver.settle();
+            driver.operated = operated;
+            if (untouched(session->dump()) != screen || met.size() != steps) {
+                Coverage::shared().noteWorks(row);
+                aRowWorked = true;
+                return false;
+            }
+        }
+        return true;
+    }
     std::set<std::string> writingPaths;  // paths whose requests changed the service's records
     std::set<std::size_t> wrote;         // the requests in `met` that changed the service's records
     CleanRun clean;
@@ -2515,7 +2572,15 @@ INSTANTIATE_TEST_SUITE_P(Flows, FlowSweepTest, ::testing::ValuesIn(kFlows),
 // ---- The controls the acts leave alone ----
 // Each variant (`kVariants`) from the flow's start in a fresh world, judged as a clean run: what its
 // controls, presets and picks promise is what the lock and the service hold and what the screens show.
+TEST_P(FlowSweepTest, TriesTheRowsOfItsScreens) {
+    tryRows();
+}
+
 class VariantTest : public FlowSweepTest {};
+
+TEST_P(VariantTest, TriesTheRowsOfItsScreens) {
+    tryRows();
+}
 
 TEST_P(VariantTest, DoesWhatItsControlsPromise) {
     const auto& variant = *variantOf(flow().name);

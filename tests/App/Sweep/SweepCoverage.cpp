@@ -1,6 +1,7 @@
 #include "tests/App/Sweep/SweepCoverage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 #include "Platform/UIKit/Application.h"
@@ -32,18 +33,24 @@ bool inAlert(const ViewPtr& view) {
     return false;
 }
 
-// The control itself: the view, or the one it lies in, that a touch there works; none inside a
-// table row's own text or an alert.
+// A list's row that a touch selects; whether selecting it does anything, only a tap tells.
+bool selectable(const platform::ui::TableViewCell& cell) {
+    const auto table = cell.tableView();
+    return cell.userInteractionEnabled && table && table->allowsSelection;
+}
+
+// The control itself: the view, or the one it lies in, that a touch there works; none inside an alert.
 ViewPtr operable(const ViewPtr& view) {
     if (inAlert(view)) return nullptr;
     for (auto v = view; v; v = v->superview()) {
         if (std::dynamic_pointer_cast<platform::ui::Control>(v) || std::dynamic_pointer_cast<platform::ui::PickerView>(v) ||
             std::dynamic_pointer_cast<platform::ui::TextView>(v) || takesTapsOfItsOwn(*v))
             return v;
-        if (std::dynamic_pointer_cast<platform::ui::TableViewCell>(v)) return nullptr;
+        if (auto cell = std::dynamic_pointer_cast<platform::ui::TableViewCell>(v)) return selectable(*cell) ? v : nullptr;
     }
     return nullptr;
 }
+
 
 // The screen a view is on, and the panel over it that holds the view ("<pop-up>").
 std::string screenOf(const ViewPtr& view) {
@@ -53,6 +60,27 @@ std::string screenOf(const ViewPtr& view) {
         if (const auto* controller = v->viewController()) return controller->className() + panel;
     }
     return "window" + panel;
+}
+
+// A row by what it holds when its list's rows are records (one stands for all), else by its first
+// text, its numbers left out: rows that differ only there (a time, an address) are records as well.
+std::string rowName(const ViewPtr& view) {
+    const auto& cell = static_cast<const platform::ui::TableViewCell&>(*view);
+    const auto screen = screenOf(view);
+    for (const auto& list : kRecordRows)
+        if (screen == list.screen && cell.reuseIdentifier() == list.cell) return std::string("row (") + list.holds + ")";
+    std::string text;
+    platform::ui::forEachView(view, [&](const ViewPtr& v) {
+        if (v != view) text = v->displayText();
+        return text.empty();
+    });
+    std::string name;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            name += text[i];
+        else if (i == 0 || !std::isdigit(static_cast<unsigned char>(text[i - 1])))
+            name += '#';
+    return "row " + name;
 }
 
 std::string nameOf(const ViewPtr& control, std::optional<platform::ui::Point> at) {
@@ -68,6 +96,7 @@ std::string nameOf(const ViewPtr& control, std::optional<platform::ui::Point> at
         }
         return "segment " + items[index];
     }
+    if (std::dynamic_pointer_cast<TableViewCell>(control)) return rowName(control);
     // A list's refresh control by its kind ("QVRefreshGifHeader", "RefreshAutoFooter"), not by its list.
     if (std::dynamic_pointer_cast<RefreshControl>(control)) return control->describe();
     if (!control->name.empty()) {
@@ -111,7 +140,11 @@ Coverage& Coverage::shared() {
     return coverage;
 }
 
-void Coverage::noteShown(const std::string& flow) {
+namespace {
+
+// Every control on show that takes a touch, by its name.
+std::vector<std::pair<std::string, ViewPtr>> controlsOnShow() {
+    std::vector<std::pair<std::string, ViewPtr>> controls;
     for (const auto& window : platform::ui::Application::shared().windows())
         platform::ui::forEachView(window, [&](const ViewPtr& view) {
             const auto control = operable(view);
@@ -119,25 +152,44 @@ void Coverage::noteShown(const std::string& flow) {
             auto asControl = std::dynamic_pointer_cast<platform::ui::Control>(view);
             if ((asControl && !asControl->isEnabled()) || !showsOnScreen(view)) return true;
             if (auto segments = std::dynamic_pointer_cast<platform::ui::SegmentedControl>(view)) {
-                for (const auto& item : segments->items()) shown_.emplace(screenOf(view) + ": segment " + item, flow);
+                for (const auto& item : segments->items()) controls.emplace_back(screenOf(view) + ": segment " + item, view);
                 return true;
             }
-            shown_.emplace(*controlOf(view), flow);
+            controls.emplace_back(*controlOf(view), view);
             return true;
         });
+    return controls;
+}
+
+}  // namespace
+
+void Coverage::noteShown(const std::string& flow) {
+    for (const auto& [control, view] : controlsOnShow()) shown_.emplace(control, flow);
+}
+
+std::vector<std::pair<std::string, ViewPtr>> Coverage::rowsOnShow() {
+    std::vector<std::pair<std::string, ViewPtr>> rows;
+    for (const auto& [control, view] : controlsOnShow())
+        if (std::dynamic_pointer_cast<platform::ui::TableViewCell>(view)) rows.emplace_back(control, view);
+    return rows;
 }
 
 std::map<std::string, std::string> Coverage::neverOperated() const {
     std::map<std::string, std::string> never;
     for (const auto& [control, flow] : shown_)
-        if (!operated_.count(control)) never.emplace(control, flow);
+        if (!operated_.count(control) && (!isRow(control) || works_.count(control))) never.emplace(control, flow);
     return never;
+}
+
+bool Coverage::isRow(const std::string& control) {
+    return control.find(": row ") != std::string::npos;
 }
 
 void Coverage::save(const std::string& file) const {
     std::ofstream out(file);
     for (const auto& [control, flow] : shown_) out << "shown\t" << control << "\t" << flow << "\n";
     for (const auto& control : operated_) out << "operated\t" << control << "\n";
+    for (const auto& row : works_) out << "works\t" << row << "\n";
 }
 
 void Coverage::load(const std::string& file) {
@@ -149,6 +201,8 @@ void Coverage::load(const std::string& file) {
         const auto rest = line.substr(tab + 1);
         if (kind == "operated") {
             operated_.insert(rest);
+        } else if (kind == "works") {
+            works_.insert(rest);
         } else if (kind == "shown") {
             const auto second = rest.find('\t');
             shown_.emplace(rest.substr(0, second), rest.substr(second + 1));

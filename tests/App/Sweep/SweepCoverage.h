@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/UIKit/Geometry.h"
 #include "Platform/UIKit/View.h"
@@ -14,10 +16,19 @@
 namespace sweep {
 
 // The control a view is or lies in, by its screen and its name: a button, a field, a switch, each
-// segment of a segmented control, a picker, a view that takes taps. None for what is no control (a
-// label, a table row's own text) and for an alert's buttons, whose answers the other-answer check takes.
+// segment of a segmented control, a picker, a view that takes taps, a list's row. None for what is no control (a
+// label) and for an alert's buttons, whose answers the other-answer check takes.
 // `at`, where a finger lands in the view's window: which segment it picks.
 std::optional<std::string> controlOf(const platform::ui::ViewPtr& view, std::optional<platform::ui::Point> at = {});
+
+// A list whose rows are records (a lock, a member, a network): its rows go by what they hold, and the
+// one tapped stands for all.
+struct RecordRows {
+    const char* screen;
+    const char* cell;  // the rows' reuse identifier
+    const char* holds;
+};
+extern const std::vector<RecordRows> kRecordRows;
 
 class Coverage {
   public:
@@ -25,6 +36,11 @@ class Coverage {
     // Every control on show that takes a touch, as seen by the flow.
     void noteShown(const std::string& flow);
     void noteOperated(const std::string& control) { operated_.insert(control); }
+    // A list's row is a control only where a tap on it does something, which only a tap tells
+    // (`rowsOnShow`, tried by the sweep): a row of text or of fields takes none.
+    static std::vector<std::pair<std::string, platform::ui::ViewPtr>> rowsOnShow();
+    void noteWorks(const std::string& row) { works_.insert(row); }
+    static bool isRow(const std::string& control);
     // The controls shown and never operated, each with the first flow that showed it.
     std::map<std::string, std::string> neverOperated() const;
     // Kept in and read back from a file, for the shards of one run to be summed.
@@ -36,6 +52,7 @@ class Coverage {
   private:
     std::map<std::string, std::string> shown_;
     std::set<std::string> operated_;
+    std::set<std::string> works_;  // the rows a tap was seen to work
 };
 
 }  // namespace sweep

@@ -1039,6 +1039,8 @@ const std::vector<Typing> kTypings = {
               kMemberRemarks, D::kSideLockAddress, "张三"),
     remarking("change a period password's holder", "longTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
               kKeypadHolders, D::kSideLockAddress, "3/1"),
+    remarking("change a key holder's remark on the older screens", "nameTextFile", "the lock's members",
+              kMemberRemarks, D::kSideLockAddress, "李四"),
     {"change the account's name", {{"nameTextField", FieldKind::Name}}, [](const Held& h) {
          return std::vector<Intent>{rowsBecome("the account's name as typed", kAccountName, kDemoUser.mobile,
                                                [typed = held(h, "nameTextField")](const Rows&, const Truth&) {
@@ -1173,9 +1175,14 @@ const std::vector<Flow> kTypedOnly = {
                 D::kSideLockAddress, kKeypadHolders),
     remarkSaved("change a one-time password's holder",
                 {"tap 侧门", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 密码", "wait-for moreButton",
-                 "tap moreButton", "wait-gone addNewMemeberButton", "tap 访客", "wait-for 一次性密码详情"},
+                 "scroll-to 访客", "tap 访客", "wait-for 一次性密码详情"},
                 "oneTimePWDetailUserRemarkNameTF", {"tap 保存", "wait-gone 一次性密码详情"}, "gone 一次性密码详情",
                 D::kSideLockAddress, kKeypadHolders),
+    // The holder's remark on the older key's details, opened by its row.
+    remarkSaved("change a key holder's remark on the older screens",
+                joined(toOf("withdraw a key on the older screens"), {"tap 李四", "wait-for nameTextFile"}),
+                "nameTextFile", {"tap 保存", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kSideLockAddress,
+                kMemberRemarks),
     // The account's name, on its editor as the user settings open it.
     {.name = "change the account's name",
      .to = {"open ChangeNameViewController", "wait-for nameTextField"},

@@ -12,6 +12,7 @@
 #include "Platform/Foundation/Date.h"
 #include "Platform/Services/AddressBook.h"
 #include "tests/App/Sweep/Sweep.h"
+#include "tests/App/Sweep/SweepCoverage.h"
 #include "tests/App/Sweep/SweepScreens.h"
 #include "tests/App/Sweep/SweepTruth.h"
 #include "tests/App/Sweep/SweepWorld.h"
@@ -505,14 +506,15 @@ std::vector<Variant> keyVariants() {
                 member.send}),
         presetWindow(D::kSideLockAddress, kRemark, {"一周", 7}, WindowsOf::Members))));
     // The form left half filled in, then filled in again from the tab; the tab's passwords browsed (their
-    // full list opened, pulled and left) and the members chosen and pulled again before the form opens:
-    // the flow's key.
+    // full list opened, pulled, one looked at with its digits shown, and left) and the members chosen and
+    // pulled again before the form opens: the flow's key.
     all.push_back({.flow = member.flow, .name = "the form left half filled in",
                    .act = joined({kOpenMemberForm, {"type phoneField 139", "tap leftBarBtn", "wait-gone addBtn", kItsAct}})});
     all.push_back({.flow = member.flow, .name = "the passwords browsed first",
-                   .act = {"tap 密码", "wait-for moreButton", "tap moreButton", "wait-gone addNewMemeberButton", "refresh",
-                           "back", "wait-for moreButton", "tap addNewMemeberButton", "wait-for 管理员用户", "refresh",
-                           "wait-for 管理员用户", kItsAct}});
+                   .act = {"tap 密码", "wait-for moreButton", "tap moreButton", "wait-gone addNewMemeberButton",
+                           "refresh", "tap 访客", "wait-for 一次性密码详情", "tap showPWButton",
+                           "tap oneTimePWDetailBgView", "back", "wait-for 家政", "back", "wait-for moreButton",
+                           "tap addNewMemeberButton", "wait-for 管理员用户", "refresh", "wait-for 管理员用户", kItsAct}});
 
     // A family member's or a card's details: a remark as wide as one may be (45 characters of one byte
     // each, or 22 Chinese ones), kept byte for byte; none is refused.
@@ -686,11 +688,13 @@ std::vector<Variant> deviceVariants() {
     all.push_back(sameEnd("unlock a member's key from the device list",
                           "its status tapped and the screen pulled",
                           joined({{"tap bleNetworkStatus", "tap bleBatteryStatus", "refresh"}, kOpened})));
-    // The older unlock screens: the lock's menu and details, and an installer's hand-over details, whose
-    // answers stay on their screen, opened and left before the lock is opened.
+    // The older unlock screens: the lock's menu (closed by a tap outside it, which its button's next tap
+    // only forgets; then its system settings opened) and details, and an installer's hand-over details,
+    // whose answers stay on their screen, opened and left before the lock is opened.
     all.push_back(sameEnd("unlock on the older unlock screen", "its menu and its lock's details opened first",
                           joined({{"tap moreButton", "wait-for 系统设置", "tap <popover>",
-                                   "wait-gone <popover>", "tap enterLockInfoButton", "wait-for 概述",
+                                   "wait-gone <popover>", "tap moreButton", "tap moreButton", "wait-for 系统设置", "tap 系统设置",
+                                   "wait-for 登录密码", "back", "wait-gone 登录密码", "tap enterLockInfoButton", "wait-for 概述",
                                    "refresh", "back", "wait-for enterLockInfoButton"},
                                   kOpened})));
     all.push_back(
@@ -713,24 +717,30 @@ std::vector<Variant> deviceVariants() {
                           wifiReadAgain({"tap WiFi设置"})));
     all.push_back(sameEnd("set a lock's Wi-Fi", "its list read again, the password's eye used",
                           wifiReadAgain({"tap ensureButton"})));
-    // A gateway's details: its remark and address edited and saved, or the gateway handed over by a work
-    // order to its new owner.
-    all.push_back(
-        {.flow = "set a gateway's Wi-Fi",
-         .name = "its remark and address saved",
-         .act = {"clear remarkNameTextField", "type remarkNameTextField 阳台网关", "clear addressTextField",
-                 "type addressTextField 建国路 8 号", "tap saveButton", "wait-for 修改成功", "alert 确定"},
-         .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", "建国路 8 号", "")},
-         .success = "修改成功",
-         .shows = {listShows("the gateway's remark",
-                             [](const Truth& truth) {
-                                 return serviceRowsOf(truth,
-                                                      "SELECT json_extract(info, '$.remark_name') FROM "
-                                                      "gateways WHERE node_no = ?",
-                                                      D::kGatewayAddress)
-                                     .at(0);
-                             })},
-         .backTo = {"?tap 网关列表"}});
+    // A gateway's details: its remark and address edited and saved, its region kept or picked, or the
+    // gateway handed over by a work order to its new owner.
+    const auto detailsSaved = [](const char* name, const Lines& region, const char* regionCode) {
+        return Variant{
+            .flow = "set a gateway's Wi-Fi",
+            .name = name,
+            .act = joined({region,
+                           {"clear remarkNameTextField", "type remarkNameTextField 阳台网关", "clear addressTextField",
+                            "type addressTextField 建国路 8 号", "tap saveButton", "wait-for 修改成功", "alert 确定"}}),
+            .intent = {gatewayAs(D::kGatewayAddress, "阳台网关", "建国路 8 号", regionCode)},
+            .success = "修改成功",
+            .shows = {listShows("the gateway's remark",
+                                [](const Truth& truth) {
+                                    return serviceRowsOf(truth,
+                                                         "SELECT json_extract(info, '$.remark_name') FROM "
+                                                         "gateways WHERE node_no = ?",
+                                                         D::kGatewayAddress)
+                                        .at(0);
+                                })},
+            .backTo = {"?tap 网关列表"}};
+    };
+    all.push_back(detailsSaved("its remark and address saved", {}, ""));
+    all.push_back(detailsSaved("its remark, address and region saved",
+                               {"tap 地区信息:", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap 确定"}, "330106"));
     const Lines handOver = {"tap turnGatewayOverButton", "wait-for 移交网关", "tap changeBtn",
                             "wait-for 派工单号:"};
     const Lines handedOver = {"scroll 确认移交",  "tap changeBtn",     "wait-for 确认移交网关给用户",
@@ -786,11 +796,35 @@ std::vector<Variant> deviceVariants() {
     return all;
 }
 
+// A flow's screen reached through the row of a menu that leads there, rather than opened.
+std::vector<Variant> wayInVariants() {
+    const auto fromSettings = [](const char* flow, const std::string& row, const std::string& shown,
+                                 const Lines& act = {kItsAct}) {
+        return Variant{.flow = flow, .name = "reached from the lock's settings",
+                       .act = joined({{"back", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll " + row,
+                                       "tap " + row, "wait-for " + shown},
+                                      act})};
+    };
+    return {
+        fromSettings("set the unlock password", "开锁密码", "开锁密码页面"),
+        fromSettings("set the lock's reminders", "门锁语音设置", "selectSwitch-操作提醒 (密码操作、用户/门卡管理)"),
+        // Its way out ends on the settings, whose row bears the reminders' title.
+        fromSettings("set the lock's push reminders", "消息提醒设置", "selectSwitch-门锁断网",
+                     {"tap selectSwitch-门锁断网", "tap back", "wait-for 门锁编码"}),
+        {.flow = "change a period password's window", .name = "reached from the lock's members",
+         .act = {"back", "wait-for 有效期密码", "back", "wait-for 主页", "tap 管理", "wait-for 管理员用户", "tap 密码",
+                 "wait-for moreButton", "scroll-to 王工", "tap 王工", "wait-for 时效密码详情", kItsAct}},
+        {.flow = "send a one-time password on the older send-key screen", .name = "reached from the overview",
+         .act = {"back", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 一次性密码",
+                 "wait-for 发送一次性密码", kItsAct}},
+    };
+}
+
 }  // namespace
 
 const std::vector<Variant> kVariants = [] {
     std::vector<Variant> all;
-    for (auto part : {passwordVariants(), keyVariants(), deviceVariants()})
+    for (auto part : {passwordVariants(), keyVariants(), deviceVariants(), wayInVariants()})
         all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     return all;
 }();
@@ -803,6 +837,42 @@ const std::vector<LeftAlone> kLeftAlone = {
     {"XTAlertController: View",
      "the dimmed area around a pop-up: a touch there only ends the typing, as no pop-up of the flows closes "
      "by it, and the terminal has no line that touches an empty spot"},
+    // Rows that open a screen of its own that no flow acts on; each row's way there is its screen test's.
+    {"HFLockerSettingViewController: row 使用帮助", "it only opens the help page"},
+    {"HFSystemSettingViewCtr: row  关于岚启", "it only opens the about page"},
+    {"HFSystemSettingViewCtr: row  关于版本", "it only opens the page of the application's version"},
+    {"HFLockerSettingViewController: row 门锁地址",
+     "it opens the lock's address editor, which no flow sweeps (LockAddressScreenTest drives it; the gateway "
+     "details' region and address, saved by the same editing, are swept)"},
+    {"HFSystemSettingViewCtr: row  手势密码",
+     "it opens the gesture password's settings, the phone's own lock, which no flow sweeps (GestureSettingsTest)"},
+    {"HFSystemSettingViewCtr: row  手机号码   #",
+     "it opens the change of the account's mobile, which no flow sweeps (ChangeNumberTest)"},
+    {"HFSystemSettingViewCtr: row  用户名   演示用户",
+     "it opens the account's name on the lock name's editor; the account's name is typed into on the user "
+     "settings' editor (NameEditTest drives this one)"},
+    {"HFSystemSettingViewCtr: row  登录密码",
+     "it opens the change of the sign-in password, which no flow sweeps (ChangeLoginPasswordTest)"},
+};
+
+const std::vector<RecordRows> kRecordRows = {
+    {"HFLockerListViewCtr", "cellIdentifier", "a lock"},
+    {"HFLockerListViewCtr", "cellGatewayID", "a gateway"},
+    {"HFSetFirstUsedLockerViewCtr", "setfirstusedcellIdentifier", "a lock"},
+    {"MainViewController", "lockCell", "a lock"},
+    {"BLTCMainListTestViewCtr", "lockCell", "a lock"},
+    {"AllocationKeyViewController", "oneKeyCell", "a lock"},
+    {"HFBleMenebersViewController", "membercellIdentifier", "a member"},
+    {"HFBleMenebersViewController", "oneTimePWcellIdentifier", "a one-time password"},
+    {"HFBleMenebersViewController", "longTimePWcellIdentifier", "a period password"},
+    {"HFBleOneTimePWListViewCtr", "cell", "a one-time password"},
+    {"HFBleLongTimePWListViewCtr", "cell", "a period password"},
+    {"HFMenebersViewController", "menebersCell", "a member or a card"},
+    {"KeyViewController", "keyCell", "a key"},
+    {"HFWiFiViewController", "menebersCell", "a network"},
+    {"HFGatewayWIFIListViewCtr", "menebersCell", "a network"},
+    {"HFTurnBleLockOverViewController", "cell", "an operator"},
+    {"HFTurnGatewayOverViewController", "cell", "an operator"},
 };
 
 std::vector<Flow> variantFlows() {
