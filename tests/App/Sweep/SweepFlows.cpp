@@ -222,6 +222,12 @@ constexpr const char* kMembersGranted =
     " FROM lock_members m JOIN locks USING (lock_id) LEFT JOIN users u ON u.user_id = m.user_id"
     " WHERE address = ?";
 
+// Where a lock is, as its managers set it ("文三路 9 号 in region 330106").
+constexpr const char* kLockPlaced =
+    "SELECT IFNULL(json_extract(p.info, '$.address'), '-') || ' in region ' ||"
+    " IFNULL(json_extract(p.info, '$.region_code'), '-') FROM locks l LEFT JOIN lock_profiles p USING (lock_id)"
+    " WHERE l.address = ?";
+
 // The remarks of a lock's members and cards, by the member's and the card's own name ("李四: REMARK").
 constexpr const char* kMemberRemarks =
     "SELECT IFNULL(u.name, m.user_id) || ': ' || IFNULL(m.remark_user_name, '') FROM lock_members m"
@@ -502,6 +508,14 @@ const std::vector<Flow> kFlows = {
          return Lines{"tap " + nameListed(kDemoUser, D::kLockAddress)(truth), "wait-for 主页", "tap 设置",
                       "wait-for 门锁设置"};
      }},
+    // The lock's address: a region picked on the sheet and the street typed.
+    {.name = "set a lock's address",
+     .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 门锁地址", "tap 门锁地址",
+            "wait-for locationBtn"},
+     .act = {"tap locationBtn", "choose 浙江省", "choose 杭州市", "choose 西湖区", "tap 确定",
+             "type addressTextField 文三路 9 号", "tap saveButton", "wait-for 修改成功", "alert 确定"},
+     .success = "修改成功", .device = D::kLockAddress,
+     .effect = {serviceRows("the lock's address", kLockPlaced, D::kLockAddress)}},
     {.name = "calibrate a networked lock's clock from its settings",
      .to = {"tap 前门", "wait-for 主页", "tap 设置", "wait-for 门锁设置", "scroll 校准时间", "tap 校准时间",
             "wait-for 当前时间"},
@@ -1039,6 +1053,13 @@ const std::vector<Typing> kTypings = {
               kMemberRemarks, D::kSideLockAddress, "张三"),
     remarking("change a period password's holder", "longTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
               kKeypadHolders, D::kSideLockAddress, "3/1"),
+    {"set a lock's address", {{"addressTextField", FieldKind::Name}}, [](const Held& h) {
+         return std::vector<Intent>{rowsBecome("the lock's street as typed, in the region picked", kLockPlaced,
+                                               D::kLockAddress,
+                                               [typed = held(h, "addressTextField")](const Rows&, const Truth&) {
+                                                   return Rows{typed + " in region 330106"};
+                                               })};
+     }},
     remarking("change a key holder's remark on the older screens", "nameTextFile", "the lock's members",
               kMemberRemarks, D::kSideLockAddress, "李四"),
     {"change the account's name", {{"nameTextField", FieldKind::Name}}, [](const Held& h) {

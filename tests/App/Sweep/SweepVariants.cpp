@@ -841,9 +841,6 @@ const std::vector<LeftAlone> kLeftAlone = {
     {"HFLockerSettingViewController: row 使用帮助", "it only opens the help page"},
     {"HFSystemSettingViewCtr: row  关于岚启", "it only opens the about page"},
     {"HFSystemSettingViewCtr: row  关于版本", "it only opens the page of the application's version"},
-    {"HFLockerSettingViewController: row 门锁地址",
-     "it opens the lock's address editor, which no flow sweeps (LockAddressScreenTest drives it; the gateway "
-     "details' region and address, saved by the same editing, are swept)"},
     {"HFSystemSettingViewCtr: row  手势密码",
      "it opens the gesture password's settings, the phone's own lock, which no flow sweeps (GestureSettingsTest)"},
     {"HFSystemSettingViewCtr: row  手机号码   #",
