@@ -28,10 +28,13 @@ void slideOut(const ViewPtr& sheet, double seconds) {
         [sheet, bounds, height] {
             sheet->setFrame({0, bounds.height(), bounds.width(), height});
         },
-        [sheet, weakOver = std::weak_ptr<View>(over)](bool) {
+        // The sheet's own layer holds this until the slide ends: held strongly, a screen closed while
+        // its sheet slides down would never be freed.
+        [weakSheet = std::weak_ptr<View>(sheet), weakOver = std::weak_ptr<View>(over)](bool) {
+            auto sheet = weakSheet.lock();
             auto shownIn = weakOver.lock();
             // Slid in again before the slide down ended: it stays.
-            if (shownIn && isShown(*sheet, *shownIn)) return;
+            if (!sheet || (shownIn && isShown(*sheet, *shownIn))) return;
             sheet->removeFromSuperview();
         });
 }
