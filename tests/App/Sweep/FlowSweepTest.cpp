@@ -219,7 +219,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         session->demo = demo.get();
         session->waitForTimeout = kLongest;
         session->driver().operated = [](const platform::ui::ViewPtr& view, std::optional<platform::ui::Point> at) {
-            if (const auto control = controlOf(view, at)) Coverage::shared().noteOperated(*control);
+            Coverage::shared().noteOperated(view, at);
         };
         startSampling();
         for (const auto& line : {std::string("wait 1.5"), std::string("wait-for 登录")}) {

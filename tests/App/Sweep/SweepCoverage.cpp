@@ -43,14 +43,15 @@ bool selectable(const platform::ui::TableViewCell& cell) {
 ViewPtr operable(const ViewPtr& view) {
     if (inAlert(view)) return nullptr;
     for (auto v = view; v; v = v->superview()) {
-        if (std::dynamic_pointer_cast<platform::ui::Control>(v) || std::dynamic_pointer_cast<platform::ui::PickerView>(v) ||
+        if (std::dynamic_pointer_cast<platform::ui::Control>(v) ||
+            std::dynamic_pointer_cast<platform::ui::PickerView>(v) ||
             std::dynamic_pointer_cast<platform::ui::TextView>(v) || takesTapsOfItsOwn(*v))
             return v;
-        if (auto cell = std::dynamic_pointer_cast<platform::ui::TableViewCell>(v)) return selectable(*cell) ? v : nullptr;
+        if (auto cell = std::dynamic_pointer_cast<platform::ui::TableViewCell>(v))
+            return selectable(*cell) ? v : nullptr;
     }
     return nullptr;
 }
-
 
 // The screen a view is on, and the panel over it that holds the view ("<pop-up>").
 std::string screenOf(const ViewPtr& view) {
@@ -62,13 +63,19 @@ std::string screenOf(const ViewPtr& view) {
     return "window" + panel;
 }
 
+// The list of records a row belongs to, if its rows are records.
+const RecordRows* recordsOf(const std::shared_ptr<platform::ui::TableViewCell>& cell) {
+    const auto screen = screenOf(cell);
+    for (const auto& list : kRecordRows)
+        if (screen == list.screen && cell->reuseIdentifier() == list.cell) return &list;
+    return nullptr;
+}
+
 // A row by what it holds when its list's rows are records (one stands for all), else by its first
 // text, its numbers left out: rows that differ only there (a time, an address) are records as well.
 std::string rowName(const ViewPtr& view) {
-    const auto& cell = static_cast<const platform::ui::TableViewCell&>(*view);
-    const auto screen = screenOf(view);
-    for (const auto& list : kRecordRows)
-        if (screen == list.screen && cell.reuseIdentifier() == list.cell) return std::string("row (") + list.holds + ")";
+    if (const auto* list = recordsOf(std::static_pointer_cast<platform::ui::TableViewCell>(view)))
+        return std::string("row (") + list->holds + ")";
     std::string text;
     platform::ui::forEachView(view, [&](const ViewPtr& v) {
         if (v != view) text = v->displayText();
@@ -92,7 +99,8 @@ std::string nameOf(const ViewPtr& control, std::optional<platform::ui::Point> at
         if (at) {
             const auto frame = control->frameInWindow();
             const double width = frame.width() / double(items.size());
-            if (width > 0) index = std::size_t(std::clamp((at->x - frame.x()) / width, 0.0, double(items.size() - 1)));
+            if (width > 0)
+                index = std::size_t(std::clamp((at->x - frame.x()) / width, 0.0, double(items.size() - 1)));
         }
         return "segment " + items[index];
     }
@@ -115,7 +123,8 @@ std::string nameOf(const ViewPtr& control, std::optional<platform::ui::Point> at
         if (!v->displayText().empty()) return "[" + v->displayText() + "]";
         if (!v->name.empty()) return "[" + v->name + "]";
     }
-    if (auto field = std::dynamic_pointer_cast<TextField>(control)) return "field (" + field->placeholder + ")";
+    if (auto field = std::dynamic_pointer_cast<TextField>(control))
+        return "field (" + field->placeholder + ")";
     if (std::dynamic_pointer_cast<DatePicker>(control) || std::dynamic_pointer_cast<PickerView>(control))
         return "picker";
     return control->describe();
@@ -152,7 +161,8 @@ std::vector<std::pair<std::string, ViewPtr>> controlsOnShow() {
             auto asControl = std::dynamic_pointer_cast<platform::ui::Control>(view);
             if ((asControl && !asControl->isEnabled()) || !showsOnScreen(view)) return true;
             if (auto segments = std::dynamic_pointer_cast<platform::ui::SegmentedControl>(view)) {
-                for (const auto& item : segments->items()) controls.emplace_back(screenOf(view) + ": segment " + item, view);
+                for (const auto& item : segments->items())
+                    controls.emplace_back(screenOf(view) + ": segment " + item, view);
                 return true;
             }
             controls.emplace_back(*controlOf(view), view);
@@ -164,7 +174,28 @@ std::vector<std::pair<std::string, ViewPtr>> controlsOnShow() {
 }  // namespace
 
 void Coverage::noteShown(const std::string& flow) {
-    for (const auto& [control, view] : controlsOnShow()) shown_.emplace(control, flow);
+    for (const auto& [control, view] : controlsOnShow()) {
+        shown_.emplace(control, flow);
+        if (std::dynamic_pointer_cast<platform::ui::TableViewCell>(view)) rows_.insert(control);
+    }
+}
+
+void Coverage::noteOperated(const ViewPtr& view, std::optional<platform::ui::Point> at) {
+    const auto control = controlOf(view, at);
+    if (!control) return;
+    operated_.insert(*control);
+    const auto cell = std::dynamic_pointer_cast<platform::ui::TableViewCell>(operable(view));
+    if (!cell || !recordsOf(cell)) return;
+    const auto table = cell->tableView();
+    const auto path = table ? table->indexPathForCell(cell.get()) : std::nullopt;
+    records_[*control] |= path && path->row > 0;
+}
+
+std::vector<std::string> Coverage::pickedFirstOnly() const {
+    std::vector<std::string> first;
+    for (const auto& [row, below] : records_)
+        if (!below) first.push_back(row);
+    return first;
 }
 
 std::vector<std::pair<std::string, ViewPtr>> Coverage::rowsOnShow() {
@@ -177,19 +208,18 @@ std::vector<std::pair<std::string, ViewPtr>> Coverage::rowsOnShow() {
 std::map<std::string, std::string> Coverage::neverOperated() const {
     std::map<std::string, std::string> never;
     for (const auto& [control, flow] : shown_)
-        if (!operated_.count(control) && (!isRow(control) || works_.count(control))) never.emplace(control, flow);
+        if (!operated_.count(control) && (!rows_.count(control) || works_.count(control)))
+            never.emplace(control, flow);
     return never;
-}
-
-bool Coverage::isRow(const std::string& control) {
-    return control.find(": row ") != std::string::npos;
 }
 
 void Coverage::save(const std::string& file) const {
     std::ofstream out(file);
     for (const auto& [control, flow] : shown_) out << "shown\t" << control << "\t" << flow << "\n";
     for (const auto& control : operated_) out << "operated\t" << control << "\n";
+    for (const auto& row : rows_) out << "row\t" << row << "\n";
     for (const auto& row : works_) out << "works\t" << row << "\n";
+    for (const auto& [row, below] : records_) out << "record\t" << row << "\t" << below << "\n";
 }
 
 void Coverage::load(const std::string& file) {
@@ -201,8 +231,13 @@ void Coverage::load(const std::string& file) {
         const auto rest = line.substr(tab + 1);
         if (kind == "operated") {
             operated_.insert(rest);
+        } else if (kind == "row") {
+            rows_.insert(rest);
         } else if (kind == "works") {
             works_.insert(rest);
+        } else if (kind == "record") {
+            const auto second = rest.find('\t');
+            records_[rest.substr(0, second)] |= rest.substr(second + 1) == "1";
         } else if (kind == "shown") {
             const auto second = rest.find('\t');
             shown_.emplace(rest.substr(0, second), rest.substr(second + 1));

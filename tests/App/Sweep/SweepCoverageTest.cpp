@@ -59,6 +59,9 @@ TEST(SweepCoverageTest, EveryControlOfTheFlowsScreensIsOperatedOrSaysWhyNot) {
     for (const auto& left : kLeftAlone) why[left.control] = left.why;
     for (const auto& [control, flow] : all.neverOperated())
         if (!why.count(control)) ADD_FAILURE() << "never operated: " << control << " (shown in \"" << flow << "\")";
+    for (const auto& row : all.pickedFirstOnly())
+        ADD_FAILURE() << "picked only at its list's first row: " << row
+                      << " (a slip of index that opens the first record for the one picked looks right there)";
     for (const auto& [control, reason] : why) {
         EXPECT_TRUE(all.shown().count(control)) << "left alone, but no flow's screen shows it: " << control;
         EXPECT_FALSE(all.wasOperated(control)) << "left alone, but operated: " << control;

@@ -26,7 +26,7 @@ struct Mark {
     std::function<std::optional<Lines>(const Truth&, const Flow&)> to;
     // How the dump prints the mark in a row, each look it takes: a text or an image as printed, or "*",
     // a selected row.
-    std::vector<std::string> looks;
+    std::vector<std::string> looks = {};
     std::function<MarkedRows(const Truth&, const Flow&)> rows;
     // The list shows what it read at its last pull, or a pick the user has yet to confirm, so that it is
     // judged only as the user comes back: the rows on show tell the truth of that moment.

@@ -227,6 +227,20 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
                                             {"valid_time_start", sent},
                                             {"valid_time_end", sent + 2 * 60 * kMinuteMillis}});
     }
+    // A period password of "侧门" sent after 王工's, so listed above it: the flows pick 王工 below
+    // another, where a slip of index would open this one.
+    const auto sent = nowMillis - 2 * 60 * kMinuteMillis;
+    seed["keypad_passwords"].push_back({{"lock_id", "3"},
+                                        {"pwd_no", "7"},
+                                        {"pwd_type", "3"},
+                                        {"pwd_text", "975310"},
+                                        {"pwd_user_name", "陈工"},
+                                        {"pwd_user_mobile", "13900000007"},
+                                        {"created_by", "1"},
+                                        {"created_by_name", "演示用户"},
+                                        {"created_time", sent},
+                                        {"valid_time_start", sent},
+                                        {"valid_time_end", sent + 10 * 24 * 60 * kMinuteMillis}});
     shiftLockIds(seed, before);
     auto& gateways = seed["gateways"];
     for (auto& gateway : gateways) gateway["node_id"] = std::to_string(kGatewaysBefore + 1);
