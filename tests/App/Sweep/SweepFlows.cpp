@@ -36,10 +36,15 @@ Picked pickedOn(const std::string& dayButton, const std::string& timeButton, std
 const Account kDemoUser = {DemoEnvironment::kMobile, DemoEnvironment::kPassword, "前门"};
 const Account kInstaller = {DemoEnvironment::kInstallerMobile, DemoEnvironment::kInstallerPassword, "院门"};
 
-// The user's own page (with the head image), then the settings.
-const Lines kSignOut = {"open HFUserSettingViewCtr",      "wait 2",          "open HFSystemSettingViewCtr",
-                        "wait-for 系统设置",            "tap \" 退出登录\"", "wait-for 你是否确定注销",
-                        "alert 确定",                   "wait-for 退出成功", "alert 确定"};
+// The user's own page (with the head image), then the system settings.
+const Lines kToSystemSettings = {"open HFUserSettingViewCtr", "wait 2", "open HFSystemSettingViewCtr",
+                                 "wait-for 系统设置"};
+const Lines kSignOut = [] {
+    auto lines = kToSystemSettings;
+    lines.insert(lines.end(), {"tap \" 退出登录\"", "wait-for 你是否确定注销", "alert 确定",
+                               "wait-for 退出成功", "alert 确定"});
+    return lines;
+}();
 
 namespace {
 
@@ -883,6 +888,9 @@ namespace {
 
 using Held = std::map<std::string, std::string>;
 
+constexpr const char* kOldPasswordField = "logInPassWordTextField";
+constexpr const char* kNewPasswordField = "newLogInPassWordTextField";
+
 // The devices see the network picked by the name and under the password typed.
 void networkAsTyped(DemoEnvironment& demo, const Held& h) {
     changePickedNetwork(demo, [&](auto& network) {
@@ -939,19 +947,28 @@ Typing searching(const char* flow, const char* field, void (*named)(DemoEnvironm
             [=](DemoEnvironment& demo, const Held& h) { named(demo, held(h, field)); }};
 }
 
-// The demo user's account is the number typed, and signs in with the password typed.
-void accountAsTyped(DemoEnvironment& demo, const Held& h) {
+// The demo user's account is the number given, and signs in with the password given.
+void demoAccountIs(DemoEnvironment& demo, const std::string& mobile, const std::string& password) {
     auto& service = *demo.service();
     const auto salt = lockservice::LockService::randomHex(16);
-    const auto hash = service.hashPassword(held(h, "passwordField"), salt);
+    const auto hash = service.hashPassword(password, salt);
     service.withDatabase([&](SQLite::Database& db) {
         SQLite::Statement q(db, "UPDATE users SET account = ?1, mobile = ?1, salt = ?2, hash = ?3 WHERE account = ?4");
-        q.bind(1, held(h, "iphoneField"));
+        q.bind(1, mobile);
         q.bind(2, salt);
         q.bind(3, hash);
         q.bind(4, kDemoUser.mobile);
         q.exec();
     });
+}
+
+void accountAsTyped(DemoEnvironment& demo, const Held& h) {
+    demoAccountIs(demo, held(h, "iphoneField"), held(h, "passwordField"));
+}
+
+// The sign-in password typed as the old one is the account's.
+void oldPasswordAsTyped(DemoEnvironment& demo, const Held& h) {
+    demoAccountIs(demo, kDemoUser.mobile, held(h, kOldPasswordField));
 }
 
 Typing settingPassword(const char* flow, int kind) {
@@ -1075,6 +1092,13 @@ const std::vector<Typing> kTypings = {
     {"sign in", {{"iphoneField", FieldKind::Mobile}, {"passwordField", FieldKind::AccountPassword}},
      [](const Held& h) { return std::vector<Intent>{signedInAs(held(h, "iphoneField"), held(h, "passwordField"), kDemoUser.lock)}; },
      accountAsTyped},
+    // The new password is typed again to confirm it, and once more to sign in with it.
+    {"change the sign-in password",
+     {{kOldPasswordField, FieldKind::AccountPassword}, {kNewPasswordField, FieldKind::AccountPassword}},
+     [](const Held& h) {
+         return std::vector<Intent>{signedInAs(kDemoUser.mobile, held(h, kNewPasswordField), kDemoUser.lock)};
+     },
+     oldPasswordAsTyped},
 };
 
 const Typing* typingOf(const std::string& flow) {
@@ -1181,10 +1205,42 @@ Flow signingIn() {
                                    "SELECT user_id || ': ' || COUNT(*) FROM sessions GROUP BY user_id", "")}};
 }
 
+// Which of the passwords the demo user's account takes (its hash is salted afresh at every change).
+Facet signsInWith(std::vector<std::string> passwords) {
+    return {"the password the account takes", [passwords = std::move(passwords)](const Truth& truth) {
+                std::string takes = "none of " + std::to_string(passwords.size());
+                truth.service->withDatabase([&](SQLite::Database& db) {
+                    SQLite::Statement q(db, "SELECT salt, hash FROM users WHERE account = ?");
+                    q.bind(1, kDemoUser.mobile);
+                    if (!q.executeStep()) return;
+                    for (const auto& password : passwords)
+                        if (truth.service->passwordMatches(password, q.getColumn(0).getString(),
+                                                           q.getColumn(1).getString()))
+                            takes = password;
+                });
+                return takes;
+            }};
+}
+
+// The sign-in password changed on the system settings' screen, opened by its row; the change ends the
+// session, and the user signs in again with the new password.
+Flow changingSignInPassword() {
+    constexpr const char* kNew = "new+pass=2026";
+    return {.name = "change the sign-in password",
+            .to = joined(kToSystemSettings, {"tap \" 登录密码\"", std::string("wait-for ") + kOldPasswordField}),
+            .act = {typeLine(kOldPasswordField, kDemoUser.password), typeLine(kNewPasswordField, kNew),
+                    typeLine("affirmNewLogInPassWordTextField", kNew), "tap 确定", "wait-for 修改成功", "alert 确定",
+                    "wait-for passwordField", "clear iphoneField", typeLine("iphoneField", kDemoUser.mobile),
+                    "clear passwordField", typeLine("passwordField", kNew), "tap 登录",
+                    std::string("wait-for ") + kDemoUser.lock},
+            .success = "修改成功", .device = D::kLockAddress,
+            .effect = {signsInWith({kDemoUser.password, kNew})}};
+}
+
 }  // namespace
 
 const std::vector<Flow> kTypedOnly = {
-    ownPeriodPassword(), addFamilyMember("13900139004", "赵六"), signingIn(),
+    ownPeriodPassword(), addFamilyMember("13900139004", "赵六"), signingIn(), changingSignInPassword(),
     remarkSaved("change a family member's remark", toOf("remove a family member"), "remarkFiled",
                 {"tap footerSaveButtonTwo", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, kMemberRemarks),
     remarkSaved("change a door card's remark", toOf("delete a door card"), "remarkFiled",

@@ -848,8 +848,6 @@ const std::vector<LeftAlone> kLeftAlone = {
     {"HFSystemSettingViewCtr: row  用户名   演示用户",
      "it opens the account's name on the lock name's editor; the account's name is typed into on the user "
      "settings' editor (NameEditTest drives this one)"},
-    {"HFSystemSettingViewCtr: row  登录密码",
-     "it opens the change of the sign-in password, which no flow sweeps (ChangeLoginPasswordTest)"},
 };
 
 const std::vector<RecordRows> kRecordRows = {
