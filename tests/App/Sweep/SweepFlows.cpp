@@ -891,6 +891,16 @@ using Held = std::map<std::string, std::string>;
 constexpr const char* kOldPasswordField = "logInPassWordTextField";
 constexpr const char* kNewPasswordField = "newLogInPassWordTextField";
 
+// The account's name as typed.
+Typing namingAccount(const char* flow) {
+    return {flow, {{"nameTextField", FieldKind::Name}}, [](const Held& h) {
+                return std::vector<Intent>{rowsBecome("the account's name as typed", kAccountName, kDemoUser.mobile,
+                                                      [typed = held(h, "nameTextField")](const Rows&, const Truth&) {
+                                                          return Rows{typed};
+                                                      })};
+            }};
+}
+
 // The devices see the network picked by the name and under the password typed.
 void networkAsTyped(DemoEnvironment& demo, const Held& h) {
     changePickedNetwork(demo, [&](auto& network) {
@@ -1079,12 +1089,8 @@ const std::vector<Typing> kTypings = {
      }},
     remarking("change a key holder's remark on the older screens", "nameTextFile", "the lock's members",
               kMemberRemarks, D::kSideLockAddress, "李四"),
-    {"change the account's name", {{"nameTextField", FieldKind::Name}}, [](const Held& h) {
-         return std::vector<Intent>{rowsBecome("the account's name as typed", kAccountName, kDemoUser.mobile,
-                                               [typed = held(h, "nameTextField")](const Rows&, const Truth&) {
-                                                   return Rows{typed};
-                                               })};
-     }},
+    namingAccount("change the account's name"),
+    namingAccount("change the account's name from the system settings"),
     remarking("change a one-time password's holder", "oneTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
               kKeypadHolders, D::kSideLockAddress, "1/4"),
     searching("search the locks", "searchBarTf", lockNamedFor),
@@ -1266,6 +1272,12 @@ const std::vector<Flow> kTypedOnly = {
      .act = {"clear nameTextField", typeLine("nameTextField", "新名字"), "tap 保存", "wait-for 修改姓名成功",
              "alert 确定"},
      .success = "修改姓名成功", .device = D::kLockAddress,
+     .effect = {serviceRows("the account's name", kAccountName, kDemoUser.mobile)}},
+    // The account's name on the newer editor, as the system settings' row (which shows it) opens it.
+    {.name = "change the account's name from the system settings",
+     .to = joined(kToSystemSettings, {"tap \" 用户名   演示用户\"", "wait-for nameTextField"}),
+     .act = {"clear nameTextField", typeLine("nameTextField", "新名字"), "tap 确定", "wait-for 修改成功", "alert 确定"},
+     .success = "修改成功", .device = D::kLockAddress,
      .effect = {serviceRows("the account's name", kAccountName, kDemoUser.mobile)}},
     // The older settings' remark editor, opened as that screen's row opens it.
     remarkSaved("rename a lock on the older remark screen",

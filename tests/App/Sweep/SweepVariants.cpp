@@ -845,9 +845,6 @@ const std::vector<LeftAlone> kLeftAlone = {
      "it opens the gesture password's settings, the phone's own lock, which no flow sweeps (GestureSettingsTest)"},
     {"HFSystemSettingViewCtr: row  手机号码   #",
      "it opens the change of the account's mobile, which no flow sweeps (ChangeNumberTest)"},
-    {"HFSystemSettingViewCtr: row  用户名   演示用户",
-     "it opens the account's name on the lock name's editor; the account's name is typed into on the user "
-     "settings' editor (NameEditTest drives this one)"},
 };
 
 const std::vector<RecordRows> kRecordRows = {
