@@ -890,6 +890,14 @@ using Held = std::map<std::string, std::string>;
 
 constexpr const char* kOldPasswordField = "logInPassWordTextField";
 constexpr const char* kNewPasswordField = "newLogInPassWordTextField";
+constexpr const char* kNewNumberField = "iphoneNumberTextField";
+
+// The account's number as typed, which it then signs in with.
+Typing numbering(const char* flow) {
+    return {flow, {{kNewNumberField, FieldKind::Mobile}}, [](const Held& h) {
+                return std::vector<Intent>{signedInAs(held(h, kNewNumberField), kDemoUser.password, kDemoUser.lock)};
+            }};
+}
 
 // The account's name as typed.
 Typing namingAccount(const char* flow) {
@@ -1090,6 +1098,7 @@ const std::vector<Typing> kTypings = {
     remarking("change a key holder's remark on the older screens", "nameTextFile", "the lock's members",
               kMemberRemarks, D::kSideLockAddress, "李四"),
     namingAccount("change the account's name"),
+    numbering("change the account's number"),
     namingAccount("change the account's name from the system settings"),
     remarking("change a one-time password's holder", "oneTimePWDetailUserRemarkNameTF", "the lock's keypad passwords",
               kKeypadHolders, D::kSideLockAddress, "1/4"),
@@ -1243,10 +1252,30 @@ Flow changingSignInPassword() {
             .effect = {signsInWith({kDemoUser.password, kNew})}};
 }
 
+// The account's number changed from the system settings' row: a code to the current number, then one
+// to the new number (past the two minutes between codes); the change ends the session, and the user
+// signs in again with the new number.
+Flow changingNumber() {
+    constexpr const char* kNew = "13900139000";  // no account's
+    const auto code = std::string("type verifyCodeTextField ") + D::kSmsCode;
+    return {.name = "change the account's number",
+            .to = joined(kToSystemSettings, {std::string("tap \" 手机号码   ") + kDemoUser.mobile + "\"",
+                                             "wait-for 收到的短信验证码", "tap 获取验证码", "wait-for 后重新发送", code,
+                                             "tap nextButton", std::string("wait-for ") + kNewNumberField, "wait 121"}),
+            .act = {typeLine(kNewNumberField, kNew), std::string("type imageCodeTextField ") + D::kImageCode,
+                    "tap 获取验证码", "wait-for 后重新发送", code, "tap footerEnterButton", "wait-for 修改成功",
+                    "alert 确定", "wait-for iphoneField", "clear iphoneField", typeLine("iphoneField", kNew),
+                    "clear passwordField", typeLine("passwordField", kDemoUser.password), "tap 登录",
+                    std::string("wait-for ") + kDemoUser.lock},
+            .success = "修改成功", .device = D::kLockAddress,
+            .effect = {serviceRows("the account's number", "SELECT account || ' ' || mobile FROM users WHERE user_id = ?",
+                                   "1")}};
+}
+
 }  // namespace
 
 const std::vector<Flow> kTypedOnly = {
-    ownPeriodPassword(), addFamilyMember("13900139004", "赵六"), signingIn(), changingSignInPassword(),
+    ownPeriodPassword(), addFamilyMember("13900139004", "赵六"), signingIn(), changingSignInPassword(), changingNumber(),
     remarkSaved("change a family member's remark", toOf("remove a family member"), "remarkFiled",
                 {"tap footerSaveButtonTwo", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, kMemberRemarks),
     remarkSaved("change a door card's remark", toOf("delete a door card"), "remarkFiled",

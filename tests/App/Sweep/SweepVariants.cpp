@@ -843,8 +843,6 @@ const std::vector<LeftAlone> kLeftAlone = {
     {"HFSystemSettingViewCtr: row  关于版本", "it only opens the page of the application's version"},
     {"HFSystemSettingViewCtr: row  手势密码",
      "it opens the gesture password's settings, the phone's own lock, which no flow sweeps (GestureSettingsTest)"},
-    {"HFSystemSettingViewCtr: row  手机号码   #",
-     "it opens the change of the account's mobile, which no flow sweeps (ChangeNumberTest)"},
 };
 
 const std::vector<RecordRows> kRecordRows = {
