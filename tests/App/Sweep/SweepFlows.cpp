@@ -1208,13 +1208,17 @@ Flow search(const char* name, Lines to, const char* field, const std::string& ty
             .seed = [=](DemoEnvironment& demo) { named(demo, typed); }};
 }
 
+// From the sign-in screen, a number and a password typed over what it shows, to the demo user's device list.
+Lines signingInWith(const std::string& mobile, const std::string& password) {
+    return {"clear iphoneField", typeLine("iphoneField", mobile), "clear passwordField",
+            typeLine("passwordField", password), "tap 登录", std::string("wait-for ") + kDemoUser.lock};
+}
+
 // Signing in as the demo user from the sign-in screen, once signed out.
 Flow signingIn() {
     return {.name = "sign in",
             .to = joined(kSignOut, {"wait-for passwordField"}),
-            .act = {"clear iphoneField", typeLine("iphoneField", kDemoUser.mobile), "clear passwordField",
-                    typeLine("passwordField", kDemoUser.password), "tap 登录",
-                    std::string("wait-for ") + kDemoUser.lock},
+            .act = signingInWith(kDemoUser.mobile, kDemoUser.password),
             .success = kDemoUser.lock, .device = D::kLockAddress,
             .effect = {serviceRows("the service's sessions, by user",
                                    "SELECT user_id || ': ' || COUNT(*) FROM sessions GROUP BY user_id", "")}};
@@ -1243,11 +1247,10 @@ Flow changingSignInPassword() {
     constexpr const char* kNew = "new+pass=2026";
     return {.name = "change the sign-in password",
             .to = joined(kToSystemSettings, {"tap \" 登录密码\"", std::string("wait-for ") + kOldPasswordField}),
-            .act = {typeLine(kOldPasswordField, kDemoUser.password), typeLine(kNewPasswordField, kNew),
-                    typeLine("affirmNewLogInPassWordTextField", kNew), "tap 确定", "wait-for 修改成功", "alert 确定",
-                    "wait-for passwordField", "clear iphoneField", typeLine("iphoneField", kDemoUser.mobile),
-                    "clear passwordField", typeLine("passwordField", kNew), "tap 登录",
-                    std::string("wait-for ") + kDemoUser.lock},
+            .act = joined({typeLine(kOldPasswordField, kDemoUser.password), typeLine(kNewPasswordField, kNew),
+                           typeLine("affirmNewLogInPassWordTextField", kNew), "tap 确定", "wait-for 修改成功",
+                           "alert 确定", "wait-for passwordField"},
+                          signingInWith(kDemoUser.mobile, kNew)),
             .success = "修改成功", .device = D::kLockAddress,
             .effect = {signsInWith({kDemoUser.password, kNew})}};
 }
@@ -1262,11 +1265,10 @@ Flow changingNumber() {
             .to = joined(kToSystemSettings, {std::string("tap \" 手机号码   ") + kDemoUser.mobile + "\"",
                                              "wait-for 收到的短信验证码", "tap 获取验证码", "wait-for 后重新发送", code,
                                              "tap nextButton", std::string("wait-for ") + kNewNumberField, "wait 121"}),
-            .act = {typeLine(kNewNumberField, kNew), std::string("type imageCodeTextField ") + D::kImageCode,
-                    "tap 获取验证码", "wait-for 后重新发送", code, "tap footerEnterButton", "wait-for 修改成功",
-                    "alert 确定", "wait-for iphoneField", "clear iphoneField", typeLine("iphoneField", kNew),
-                    "clear passwordField", typeLine("passwordField", kDemoUser.password), "tap 登录",
-                    std::string("wait-for ") + kDemoUser.lock},
+            .act = joined({typeLine(kNewNumberField, kNew), std::string("type imageCodeTextField ") + D::kImageCode,
+                           "tap 获取验证码", "wait-for 后重新发送", code, "tap footerEnterButton", "wait-for 修改成功",
+                           "alert 确定", "wait-for iphoneField"},
+                          signingInWith(kNew, kDemoUser.password)),
             .success = "修改成功", .device = D::kLockAddress,
             .effect = {serviceRows("the account's number", "SELECT account || ' ' || mobile FROM users WHERE user_id = ?",
                                    "1")}};
