@@ -35,6 +35,16 @@ constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8
                              {"西厢房", "10.1.8.4", false}, {"地下室", "10.1.8.5", false}, {"阁楼", "10.1.8.6", false},
                              {"晾衣间", "10.1.8.7", false}};
 
+enum class KeyWindow { Current, Ended, Ahead };
+
+struct OutOfWindow {
+    const char* name;
+    const char* address;
+    KeyWindow window;
+};
+constexpr OutOfWindow kOutOfWindow[] = {{kKeyAheadLock, "10.1.5.31", KeyWindow::Ahead},
+                                        {kKeyEndedLock, "10.1.5.32", KeyWindow::Ended}};
+
 // Plain locks of the demo user alone (his own member row, no profile of values), listed after the
 // locks that differ: with them the device list (ten a page) holds two full pages and part of a third,
 // so that a full page after the first must not be taken as the last.
@@ -66,12 +76,14 @@ void shiftLockIds(nlohmann::json& node, int by) {
     }
 }
 
-// A key of the user from `by`, from a day ago for a year, or ended a week ago.
+// A key of the user from `by`, from a day ago for a year, ended a week ago, or from tomorrow for a year.
 nlohmann::json keyOf(const std::string& user, std::int64_t nowMillis, const char* allowAuth = "N",
-                     const std::string& by = "1", bool ended = false) {
+                     const std::string& by = "1", KeyWindow window = KeyWindow::Current) {
     constexpr std::int64_t kDay = 24 * 60 * kMinuteMillis;
-    const auto from = ended ? nowMillis - 30 * kDay : nowMillis - kDay;
-    const auto until = ended ? nowMillis - 7 * kDay : nowMillis + 365 * kDay;
+    const auto from = window == KeyWindow::Ended ? nowMillis - 30 * kDay
+                      : window == KeyWindow::Ahead ? nowMillis + kDay
+                                                   : nowMillis - kDay;
+    const auto until = window == KeyWindow::Ended ? nowMillis - 7 * kDay : from + 365 * kDay;
     return {{"user_id", user},
             {"valid_from", std::to_string(from / 1000)},
             {"valid_until", std::to_string(until / 1000)},
@@ -109,7 +121,7 @@ nlohmann::json differing(int lockId, const Differing& d, int n, std::int64_t now
         const auto first = std::to_string(kFirstNameless);
         members.push_back(keyOf(first, nowMillis, "Y", owner));
         members.push_back(keyOf(std::to_string(kFirstNameless + 1), nowMillis, "N", first));
-        members.push_back(keyOf(std::to_string(kFirstNameless + 2), nowMillis, "N", owner, true));
+        members.push_back(keyOf(std::to_string(kFirstNameless + 2), nowMillis, "N", owner, KeyWindow::Ended));
     }
     nlohmann::json lock = {{"lock_id", std::to_string(lockId)},
                            {"address", d.address},
@@ -264,6 +276,13 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
             {{"user_id", std::to_string(kFirstNameless + i)}, {"account", kNameless[i]}, {"mobile", kNameless[i]}});
     for (std::size_t n = 0; n < kDiffering.size(); ++n)
         locks.push_back(differing(++last, kDiffering[n], static_cast<int>(n), nowMillis));
+    // The landlord's locks the demo user holds a key to outside its window: tapped, each says why and
+    // opens nothing.
+    for (const auto& [name, address, window] : kOutOfWindow) {
+        locks.push_back(decoy(++last, {name, address, false}, nowMillis, {}));
+        locks.back()["owner"] = "2";
+        locks.back()["members"] = {keyOf("2", nowMillis, "Y", "2"), keyOf("1", nowMillis, "N", "2", window)};
+    }
     for (int i = 1; i <= kPlainDecoys; ++i) {
         // Two digits each, so that no name holds another.
         const auto name = "客房" + std::string(i < 10 ? "0" : "") + std::to_string(i);

@@ -44,6 +44,9 @@ struct Differing {
 extern const std::vector<Differing> kDiffering;
 // The name of the demo user's first-used lock, a lock of the world's own (not the first listed).
 extern const char* const kFirstUsedLock;
+// The landlord's locks the demo user's key opens only from tomorrow, or opened until a week ago.
+inline constexpr const char* kKeyAheadLock = "民宿";
+inline constexpr const char* kKeyEndedLock = "旧居";
 
 // The records of the lock from one moment until another (milliseconds) as its records list shows
 // them, newest first: each by its day's header and its time, in the service's zone (Asia/Shanghai).
