@@ -1201,9 +1201,14 @@ Lines toOf(const std::string& flow, std::size_t less = 0) {
 }
 
 // A search on a list's own screen for the name of a device listed late, which it finds.
-Flow search(const char* name, Lines to, const char* field, const std::string& typed,
-            void (*named)(DemoEnvironment&, const std::string&)) {
-    return {.name = name, .to = std::move(to), .act = {typeLine(field, typed), std::string("wait-for ") + kFound},
+// A search made after another, whose find must go; with `opened`, its find then opened, which shows that
+// on the found device's own screen.
+Flow search(const char* name, Lines to, const char* field, const std::string& before, const std::string& beforeFinds,
+            const std::string& typed, const char* opened, void (*named)(DemoEnvironment&, const std::string&)) {
+    to.insert(to.end(), {typeLine(field, before), "wait-for " + beforeFinds, std::string("clear ") + field});
+    Lines act = {typeLine(field, typed), std::string("wait-for ") + kFound, "wait-gone " + beforeFinds};
+    if (opened) act.insert(act.end(), {std::string("tap ") + kFound, std::string("wait-for ") + opened});
+    return {.name = name, .to = std::move(to), .act = std::move(act),
             .success = kFound, .device = D::kLockAddress, .effect = {},
             .seed = [=](DemoEnvironment& demo) { named(demo, typed); }};
 }
@@ -1314,7 +1319,9 @@ const std::vector<Flow> kTypedOnly = {
     remarkSaved("rename a lock on the older remark screen",
                 {"tap 前门", "wait-for 主页", "open LockerRemarkViewController", "wait-for remarkField"}, "remarkField",
                 {"tap 保存", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, lockName(D::kLockAddress)),
-    search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "晾衣间", lockNamedFor),
-    search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "露台", gatewayNamedFor)};
+    search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "客房", "客房01", "晾衣间",
+           nullptr, lockNamedFor),
+    search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "客厅", "客厅网关", "露台",
+           "remarkNameTextField", gatewayNamedFor)};
 
 }  // namespace sweep
