@@ -178,6 +178,7 @@ void ViewController::beginAppearance(bool appearing, bool animated) {
         if (appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing) return;
         view();
         appearance_ = Appearance::Appearing;
+        willStartAppearing();
         animatedAppearance_ = animated;
         viewWillAppear(animated);
     } else {
@@ -704,6 +705,7 @@ void TabBarController::showSelected(bool appearance) {
     auto from = shown_;
     auto to = selectedViewController();
     if (from == to) return;
+    if (!isAppeared() && !isAppearing() && !view()->window()) return;
     shown_ = to;
     if (to) to->view();
     bool appeared = appearance && isAppeared();

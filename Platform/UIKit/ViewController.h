@@ -131,6 +131,7 @@ class ViewController : public Responder, public SharedSelf<ViewController> {
     virtual void viewDidLayoutSubviews() {}
     // Whether the controller has appeared and not begun to disappear.
     bool isAppeared() const { return appearance_ == Appearance::Appeared; }
+    bool isAppearing() const { return appearance_ == Appearance::Appearing; }
 
     // --- Title and items.
     const std::string& title() const { return navigationItem.title; }
@@ -178,6 +179,8 @@ class ViewController : public Responder, public SharedSelf<ViewController> {
   protected:
     // Containers: the child whose view is on screen now (appearance calls go to it).
     virtual std::vector<ViewControllerPtr> appearanceChildren() const { return {}; }
+    // Called as the screen starts to appear, before viewWillAppear: what it put off until it shows.
+    virtual void willStartAppearing() {}
     // Finishes now, or after kTransitionDuration on the main loop when animated. A transition
     // started while another of this controller is under way first finishes that one.
     void runTransition(bool animated, std::function<void()> finish);
@@ -344,9 +347,12 @@ class TabBarController : public ViewController {
 
   protected:
     std::vector<ViewControllerPtr> appearanceChildren() const override;
+    void willStartAppearing() override { showSelected(false); }
 
   private:
     void rebuildBar();
+    // Puts the selected tab's screen on show; until the tab screen itself shows, it only waits, as on
+    // the phone a tab's view loads once its tab shows: tabs replaced before that never load theirs.
     void showSelected(bool appearance);
     std::vector<ViewControllerPtr> tabs_;
     std::shared_ptr<TabBar> bar_;

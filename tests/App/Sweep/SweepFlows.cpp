@@ -1320,7 +1320,7 @@ const std::vector<Flow> kTypedOnly = {
                 {"tap 前门", "wait-for 主页", "open LockerRemarkViewController", "wait-for remarkField"}, "remarkField",
                 {"tap 保存", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, lockName(D::kLockAddress)),
     search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "客房", "客房01", "晾衣间",
-           nullptr, lockNamedFor),
+           "unlockButton", lockNamedFor),
     search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "客厅", "客厅网关", "露台",
            "remarkNameTextField", gatewayNamedFor)};
 

@@ -201,6 +201,22 @@ TEST_F(LifeCycleTest, TabsSwitchAppearance) {
                               "A.viewDidDisappear", "B.viewDidAppear"}));
 }
 
+// A tab screen that builds default tabs as its view loads and is given others before it shows: the
+// default tabs' screens never load (they may read state the shown ones rely on).
+TEST_F(LifeCycleTest, TabsReplacedBeforeTheTabScreenShowsNeverLoad) {
+    auto tabs = TabBarController::create();
+    tabs->setViewControllers({recorder("Default")});
+    tabs->view();
+    tabs->setViewControllers({recorder("A"), recorder("B")});
+    EXPECT_EQ(takeLog(), Log{"Default.dealloc"});
+    auto nav = NavigationController::create(recorder("Root"));
+    show(nav);
+    takeLog();
+    nav->push(tabs, false);
+    EXPECT_EQ(takeLog(), (Log{"Root.viewWillDisappear", "A.viewDidLoad", "A.viewWillAppear", "Root.viewDidDisappear",
+                              "A.viewDidAppear"}));
+}
+
 TEST_F(LifeCycleTest, AWindowIsHiddenUntilShownAndItsRootFollowsIt) {
     auto w = Window::create();
     w->setRootViewController(recorder("A"));
