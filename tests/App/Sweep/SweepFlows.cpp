@@ -1201,14 +1201,14 @@ Lines toOf(const std::string& flow, std::size_t less = 0) {
 }
 
 // A search on a list's own screen for the name of a device listed late, which it finds.
-// A search made after another, whose find must go; with `opened`, its find then opened, which shows that
-// on the found device's own screen.
+// A search made after another, whose finds must go; its find then opened, which shows `opened` on the
+// found device's own screen.
 Flow search(const char* name, Lines to, const char* field, const std::string& before, const std::string& beforeFinds,
             const std::string& typed, const char* opened, void (*named)(DemoEnvironment&, const std::string&)) {
     to.insert(to.end(), {typeLine(field, before), "wait-for " + beforeFinds, std::string("clear ") + field});
-    Lines act = {typeLine(field, typed), std::string("wait-for ") + kFound, "wait-gone " + beforeFinds};
-    if (opened) act.insert(act.end(), {std::string("tap ") + kFound, std::string("wait-for ") + opened});
-    return {.name = name, .to = std::move(to), .act = std::move(act),
+    return {.name = name, .to = std::move(to),
+            .act = {typeLine(field, typed), std::string("wait-for ") + kFound, "wait-gone " + beforeFinds,
+                    std::string("tap ") + kFound, std::string("wait-for ") + opened},
             .success = kFound, .device = D::kLockAddress, .effect = {},
             .seed = [=](DemoEnvironment& demo) { named(demo, typed); }};
 }
