@@ -863,8 +863,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     std::vector<Break> secretsLeaked(bool logWritten = true) {
         noteWorldSecrets();
         std::vector<Break> broken;
-        for (auto& leak : SecretSearch(secrets).leaksUnder(platform::Paths::home(), logWritten))
-            if (leaked.insert(leak).second) broken.push_back({kSecretLeaked, std::move(leak)});
+        for (const auto& leak : SecretSearch(secrets).leaksUnder(platform::Paths::home(), logWritten))
+            if (leaked.insert(leak.what).second) broken.push_back({kSecretLeaked, leak.told()});
         return broken;
     }
 
@@ -956,9 +956,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             look();
             if (noteControls) Coverage::shared().noteShown(flow().name);
             if (tryingRows && !rowsTakeNoTap()) return false;
-            for (const auto& b : doubledChoiceTold ? std::vector<Break>{} : choicesDoubled("before " + written)) {
+            for (const auto& b : doubledTold ? std::vector<Break>{} : doubledInLists("before " + written)) {
                 ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
-                doubledChoiceTold = true;
+                doubledTold = true;
             }
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
@@ -1901,7 +1901,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
-    bool doubledChoiceTold = false;  // a choice of one seen on two rows, told once a test
+    bool doubledTold = false;  // a choice or a record seen on two rows, told once a test
     // The flow's act, the controls on show noted before each of its lines.
     bool runActNoted(std::string& failed) {
         noteControls = true;
@@ -2823,8 +2823,8 @@ class TypingTest : public FlowSweepTest {
         }
         for (auto& b : othersChanged(othersBefore)) broken.push_back(std::move(b));
         // What was typed into a password's field rests nowhere but in the secure store, in any form.
-        for (auto& leak : SecretSearch(typedSecrets(typedAct(inputs))).leaksUnder(platform::Paths::home(), true))
-            broken.push_back({kSecretLeaked, std::move(leak)});
+        for (const auto& leak : SecretSearch(typedSecrets(typedAct(inputs))).leaksUnder(platform::Paths::home(), true))
+            broken.push_back({kSecretLeaked, leak.told()});
         if (!broken.empty()) broken.back().detail += "\n    shown:" + announced(from) + "\n" + session->dump();
         if (std::getenv("LOCKAPP_SWEEP_SHOW"))
             std::printf("%s: %s: %s%s\n    shown:%s\n", flow().name, name.c_str(), shown.successes > 0 ? "held" : "refused",

@@ -63,14 +63,6 @@ std::string screenOf(const ViewPtr& view) {
     return "window" + panel;
 }
 
-// The list of records a row belongs to, if its rows are records.
-const RecordRows* recordsOf(const std::shared_ptr<platform::ui::TableViewCell>& cell) {
-    const auto screen = screenOf(cell);
-    for (const auto& list : kRecordRows)
-        if (screen == list.screen && cell->reuseIdentifier() == list.cell) return &list;
-    return nullptr;
-}
-
 // A row by what it holds when its list's rows are records (one stands for all), else by its first
 // text, its numbers left out: rows that differ only there (a time, an address) are records as well.
 std::string rowName(const ViewPtr& view) {
@@ -172,6 +164,13 @@ std::vector<std::pair<std::string, ViewPtr>> controlsOnShow() {
 }
 
 }  // namespace
+
+const RecordRows* recordsOf(const std::shared_ptr<platform::ui::TableViewCell>& cell) {
+    const auto screen = screenOf(cell);
+    for (const auto& list : kRecordRows)
+        if (screen == list.screen && cell->reuseIdentifier() == list.cell) return &list;
+    return nullptr;
+}
 
 void Coverage::noteShown(const std::string& flow) {
     for (const auto& [control, view] : controlsOnShow()) {

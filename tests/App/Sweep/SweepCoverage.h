@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Platform/UIKit/Geometry.h"
+#include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/View.h"
 
 namespace sweep {
@@ -30,6 +31,8 @@ struct RecordRows {
     const char* holds;
 };
 extern const std::vector<RecordRows> kRecordRows;
+// The list of records a row belongs to, if its rows are records.
+const RecordRows* recordsOf(const std::shared_ptr<platform::ui::TableViewCell>& cell);
 
 class Coverage {
   public:

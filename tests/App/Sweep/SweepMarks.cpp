@@ -13,6 +13,7 @@
 #include "Platform/UIKit/ScreenDump.h"
 #include "Platform/UIKit/TableView.h"
 #include "Platform/UIKit/ViewController.h"
+#include "tests/App/Sweep/SweepCoverage.h"
 #include "tests/App/Sweep/SweepTruth.h"
 
 namespace sweep {
@@ -270,9 +271,9 @@ bool screenShown(const std::string& dump, const std::vector<std::string>& screen
 
 // Every row of the lists on show that lies wholly in view, as the dump prints it: a row partly out of
 // view prints only what shows of it, which may leave its mark out.
-std::vector<std::string> rowsInView() {
+void forEachRowInView(const std::function<void(const std::shared_ptr<platform::ui::TableViewCell>&,
+                                                const std::string&)>& each) {
     using namespace platform::ui;
-    std::vector<std::string> rows;
     std::function<void(const ViewPtr&)> walk = [&](const ViewPtr& view) {
         if (!view->isShown()) return;
         if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
@@ -285,13 +286,18 @@ std::vector<std::string> rowsInView() {
                     continue;
                 auto row = dumpView(cell);
                 std::replace(row.begin(), row.end(), '\n', ' ');
-                rows.push_back(row.substr(std::min(row.find_first_not_of(' '), row.size())));
+                each(cell, row.substr(std::min(row.find_first_not_of(' '), row.size())));
             }
         }
         for (const auto& sub : view->subviews()) walk(sub);
     };
     for (const auto& window : Application::shared().windows())
         if (window->alpha() > 0.01) walk(window);
+}
+
+std::vector<std::string> rowsInView() {
+    std::vector<std::string> rows;
+    forEachRowInView([&](const auto&, const std::string& row) { rows.push_back(row); });
     return rows;
 }
 
@@ -424,15 +430,6 @@ std::vector<const Mark*> choicesShown() {
     return shown;
 }
 
-}  // namespace
-
-bool picksAChoice(platform::ui::ViewPtr view) {
-    if (choicesShown().empty()) return false;
-    for (; view; view = view->superview())
-        if (std::dynamic_pointer_cast<platform::ui::TableViewCell>(view)) return true;
-    return false;
-}
-
 std::vector<Break> choicesDoubled(const std::string& when) {
     std::vector<Break> broken;
     std::optional<std::vector<std::string>> shown;
@@ -448,6 +445,38 @@ std::vector<Break> choicesDoubled(const std::string& when) {
             }
         if (count > 1) broken.push_back({"the list marks " + mark.name + " on " + std::to_string(count) + " rows " + when, carrying});
     }
+    return broken;
+}
+
+std::vector<Break> recordsDoubled(const std::string& when) {
+    // Rows of one section of one list, by what they show.
+    std::map<std::pair<const platform::ui::TableView*, int>, std::map<std::string, int>> shown;
+    forEachRowInView([&](const std::shared_ptr<platform::ui::TableViewCell>& cell, const std::string& row) {
+        if (!recordsOf(cell)) return;
+        const auto table = cell->tableView();
+        const auto path = table ? table->indexPathForCell(cell.get()) : std::nullopt;
+        if (path) ++shown[{table.get(), path->section}][row];
+    });
+    std::vector<Break> broken;
+    for (const auto& [list, rows] : shown)
+        for (const auto& [row, count] : rows)
+            if (count > 1)
+                broken.push_back({"the list shows a record on " + std::to_string(count) + " rows " + when, "\n    " + row});
+    return broken;
+}
+
+}  // namespace
+
+bool picksAChoice(platform::ui::ViewPtr view) {
+    if (choicesShown().empty()) return false;
+    for (; view; view = view->superview())
+        if (std::dynamic_pointer_cast<platform::ui::TableViewCell>(view)) return true;
+    return false;
+}
+
+std::vector<Break> doubledInLists(const std::string& when) {
+    auto broken = choicesDoubled(when);
+    for (auto& b : recordsDoubled(when)) broken.push_back(std::move(b));
     return broken;
 }
 

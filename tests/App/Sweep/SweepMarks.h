@@ -48,10 +48,12 @@ std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flo
 // left out); after a failure, a mark kept on failure may stand as `atFirstTouch` says.
 std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::string& dump, bool failed,
                               const std::map<std::string, MarkedRows>& atFirstTouch, const std::string& when);
-// The choices of one whose list shows now, where more than one row on show carries the mark: each
-// with its rows. Cheap when no such list shows, so that it is read before every line of a flow.
-std::vector<Break> choicesDoubled(const std::string& when);
-// Whether the view is a row of such a list: a tap on it picks or unpicks, as a switch's does.
+// What the lists on show hold twice: a choice of one whose list shows now carried by more than one
+// row on show (each with its rows), a list of records (kRecordRows) showing the same row more than
+// once in a section (a record listed twice: rows piled at a reload). Cheap when no such list shows,
+// so that it is read before every line of a flow.
+std::vector<Break> doubledInLists(const std::string& when);
+// Whether the view is a row of a choice of one's list: a tap on it picks or unpicks, as a switch's does.
 bool picksAChoice(platform::ui::ViewPtr view);
 // The mark's list, which the dump must show (reached by its `to`), judged against the truth.
 std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth& truth,

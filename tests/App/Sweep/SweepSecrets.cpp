@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -70,6 +71,20 @@ bool allDigits(const std::string& text) {
 
 std::size_t startOf(const char* at) {
     return (std::size_t(static_cast<unsigned char>(at[0])) << 8) | static_cast<unsigned char>(at[1]);
+}
+
+// What stands before a secret found, so that a leak met once says where it was written: the bytes
+// up to `kBefore` back (no further than a line's start), controls shown as ".".
+std::string before(const std::string& text, std::size_t at) {
+    constexpr std::size_t kBefore = 48;
+    auto from = at > kBefore ? at - kBefore : 0;
+    if (const auto line = text.rfind('\n', at); line != std::string::npos && line >= from) from = line + 1;
+    // Not from inside a character of several bytes.
+    while (from < at && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+    auto shown = text.substr(from, at - from);
+    for (auto& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
+    return shown;
 }
 
 }  // namespace
@@ -141,8 +156,8 @@ SecretSearch::SecretSearch(const std::vector<Secret>& secrets) {
                      [](const Needle& a, const Needle& b) { return a.start < b.start; });
 }
 
-std::vector<std::string> SecretSearch::leaksIn(const std::string& text, const std::string& where) const {
-    std::set<std::string> found;
+std::vector<Leak> SecretSearch::leaksIn(const std::string& text, const std::string& where) const {
+    std::map<std::string, std::string> found;
     const auto digitAt = [&](std::size_t i) {
         return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
     };
@@ -158,15 +173,17 @@ std::vector<std::string> SecretSearch::leaksIn(const std::string& text, const st
             const auto& needle = *it;
             if (text.compare(i, needle.text.size(), needle.text) != 0) continue;
             if (needle.digits && ((i > 0 && digitAt(i - 1)) || digitAt(i + needle.text.size()))) continue;
-            found.insert(needle.name + ", in " + where);
+            found.emplace(needle.name + ", in " + where, before(text, i));
         }
     }
-    return {found.begin(), found.end()};
+    std::vector<Leak> leaks;
+    for (auto& [what, context] : found) leaks.push_back({what, std::move(context)});
+    return leaks;
 }
 
-std::vector<std::string> SecretSearch::leaksUnder(const fs::path& home, bool logWritten) const {
+std::vector<Leak> SecretSearch::leaksUnder(const fs::path& home, bool logWritten) const {
     if (logWritten && DDLoggerHelper::isWriting()) DDLoggerHelper::shareHelper()->fileLogger()->waitForWrites();
-    std::vector<std::string> leaks;
+    std::vector<Leak> leaks;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec)) {
         const auto path = it->path().lexically_relative(home);

@@ -19,6 +19,14 @@ struct Secret {
     std::string bytes;  // its value, as the bytes it is made of
 };
 
+// A secret found in a file: what it is, in what form and where ("a lock's key, as base64, in
+// Library/Caches/Logs/….log"), and what was written just before it (a key's name, a log line's start).
+struct Leak {
+    std::string what;
+    std::string before;
+    std::string told() const { return what + ", after \"" + before + "\""; }
+};
+
 // What the lines type into a field named as a password's ("type wifiPasswordTF \" home 2026 \"").
 std::vector<Secret> typedSecrets(const Lines& lines);
 // What the world holds now: the service's session tokens, keypad passwords (one-time, period, custom),
@@ -38,9 +46,9 @@ class SecretSearch {
     // Each file under the home, but the secure store's own, that holds a secret: "a lock's key, as
     // base64, in Library/Caches/Logs/….log". With `logWritten`, once the lines handed to the log (which
     // writes on a thread of its own) are written.
-    std::vector<std::string> leaksUnder(const std::filesystem::path& home, bool logWritten) const;
+    std::vector<Leak> leaksUnder(const std::filesystem::path& home, bool logWritten) const;
     // Where in the text a secret stands, in the same words.
-    std::vector<std::string> leaksIn(const std::string& text, const std::string& where) const;
+    std::vector<Leak> leaksIn(const std::string& text, const std::string& where) const;
 
   private:
     struct Needle {
