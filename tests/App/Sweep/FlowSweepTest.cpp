@@ -1706,14 +1706,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     }
 
     // --- The settings the screens show (Flow::shows) and the marks their lists show (kMarks).
-    // The screen as it stands, its alerts closed: each view of a setting on show shows it as held, and
+    // The screen as it stands, its alerts closed: each view of a setting on show shows it as held,
     // each list of a mark on show carries it on the rows the truth says (after a failure, a list that
-    // keeps what it read may show the truth of the first touch).
+    // keeps what it read may show the truth of the first touch), and no list holds a row twice.
     std::vector<Break> screenDisagrees(bool succeeded) {
         const auto when = "as the case left the screen";
         auto broken = settingsShown(flow(), truth(), session->driver(), false, false, when);
         for (auto& b : marksShown(flow(), truth(), session->dump(), !succeeded, marksAtFirstTouch, when))
             broken.push_back(std::move(b));
+        for (auto& b : doubledInLists(when)) broken.push_back(std::move(b));
         return broken;
     }
     // The user leaves to the device list and comes back: the list shows its settings and marks as
@@ -2349,6 +2350,7 @@ class DoubleTapTest : public FlowSweepTest {
         EXPECT_EQ(shown.reports + shown.layer, 0) << what << announced(from);
         EXPECT_FALSE(busy()) << what << ": a busy indicator or pop-up stays\n" << session->dump();
         EXPECT_EQ(session->dump().find("<pop-up>"), std::string::npos) << what << "\n" << session->dump();
+        for (const auto& b : doubledInLists(what)) ADD_FAILURE() << b.kind << b.detail << "\n" << session->dump();
     }
 
     // Holds for kHeldFor the answer of the next step that is the clean run's `step` (from the first
