@@ -158,8 +158,20 @@ SecretSearch::SecretSearch(const std::vector<Secret>& secrets) {
 
 std::vector<Leak> SecretSearch::leaksIn(const std::string& text, const std::string& where) const {
     std::map<std::string, std::string> found;
-    const auto digitAt = [&](std::size_t i) {
+    // Digits beside a letter or a digit are part of a longer word (a number, an identifier or a base64
+    // text drawn at random, which holds any short run of digits now and then), and beside a decimal
+    // point that has a digit beyond it, of a number with a fraction (a time in seconds to the
+    // microsecond).
+    const auto isDigit = [&](std::size_t i) {
         return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+    };
+    const auto wordAt = [&](std::size_t i) {
+        return i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]));
+    };
+    const auto inAWord = [&](std::size_t from, std::size_t size) {
+        const auto end = from + size;
+        return (from > 0 && (wordAt(from - 1) || (text[from - 1] == '.' && from > 1 && isDigit(from - 2)))) ||
+               wordAt(end) || (end < text.size() && text[end] == '.' && isDigit(end + 1));
     };
     const auto byStart = [](const Needle& needle, std::size_t start) { return needle.start < start; };
     // Plain pointers: the tests are compiled unoptimised, and this loop meets every byte of every file.
@@ -172,7 +184,7 @@ std::vector<Leak> SecretSearch::leaksIn(const std::string& text, const std::stri
              it != needles_.end() && it->start == start; ++it) {
             const auto& needle = *it;
             if (text.compare(i, needle.text.size(), needle.text) != 0) continue;
-            if (needle.digits && ((i > 0 && digitAt(i - 1)) || digitAt(i + needle.text.size()))) continue;
+            if (needle.digits && inAWord(i, needle.text.size())) continue;
             found.emplace(needle.name + ", in " + where, before(text, i));
         }
     }

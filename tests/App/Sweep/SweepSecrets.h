@@ -37,8 +37,10 @@ std::vector<Secret> worldSecrets(const Truth& truth,
 
 // The secrets, each in every form it may be written in, searched for in one pass over each file.
 // A secret shorter than kShortest bytes or of one byte repeated is left out (it would match by chance:
-// a key not yet drawn is all zeros), and one of digits only matches only where no digit stands beside
-// it (not inside a longer number: a time, an id).
+// a key not yet drawn is all zeros), and one of digits only matches only where it is no part of a
+// longer word: no letter or digit beside it, nor a decimal point with a digit beyond (not inside a
+// number, a time to the microsecond or an id, nor inside an identifier drawn at random, each of which
+// holds a given run of six digits now and then).
 class SecretSearch {
   public:
     static constexpr std::size_t kShortest = 6;
