@@ -681,6 +681,8 @@ std::vector<Variant> deviceVariants() {
     all.push_back({.flow = kFirstUsedFlow, .name = "its banner closed, its list pulled and read to its end",
                    .act = {"tap closeAlertButton", "wait-gone closeAlertButton", "refresh", "wait-gone <busy>",
                            "scroll-to 客房03", "scroll 前门", kItsAct}});
+    // The device list read to its end once the pick is made: rows shown again in other rows' places.
+    all.push_back(sameEnd(kFirstUsedFlow, "the device list read to its end after", {kItsAct, "scroll-to 客房03"}));
     for (const auto& [leave, name] : {std::pair{"取消", "a pick cancelled"}, {"back", "a pick left by its back"}})
         all.push_back({.flow = kFirstUsedFlow, .name = name,
                        .act = {"tap 前门", std::string("tap ") + leave, std::string("wait-gone ") + kFirstUsedBanner},
