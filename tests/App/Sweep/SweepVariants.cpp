@@ -689,17 +689,8 @@ std::vector<Variant> deviceVariants() {
                        .changesNothing = true});
     // A lock whose key opens it only from tomorrow, or opened it until a week ago: tapped on the device
     // list or picked as first-used, it says why and opens nothing.
-    struct OutOfWindow {
-        const char* lock;
-        const char* told;
-        const char* tapped;
-        const char* picked;
-    };
-    for (const auto& out : {OutOfWindow{kKeyAheadLock, "您的授权尚未生效", "a lock whose key begins tomorrow tapped",
-                                        "a lock whose key begins tomorrow picked"},
-                            OutOfWindow{kKeyEndedLock, "您的授权已过期", "a lock whose key has ended tapped",
-                                        "a lock whose key has ended picked"}}) {
-        const Lines refused = {std::string("scroll-to ") + out.lock, std::string("tap ") + out.lock,
+    for (const auto& out : kOutOfWindow) {
+        const Lines refused = {std::string("scroll-to ") + out.name, std::string("tap ") + out.name,
                                std::string("wait-for ") + out.told, "alert 确定"};
         all.push_back({.flow = "unlock a member's key from the device list", .name = out.tapped,
                        .act = joined({{"back", "wait-gone unlockButton"}, refused}), .changesNothing = true,

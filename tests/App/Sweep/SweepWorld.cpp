@@ -35,16 +35,6 @@ constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8
                              {"西厢房", "10.1.8.4", false}, {"地下室", "10.1.8.5", false}, {"阁楼", "10.1.8.6", false},
                              {"晾衣间", "10.1.8.7", false}};
 
-enum class KeyWindow { Current, Ended, Ahead };
-
-struct OutOfWindow {
-    const char* name;
-    const char* address;
-    KeyWindow window;
-};
-constexpr OutOfWindow kOutOfWindow[] = {{kKeyAheadLock, "10.1.5.31", KeyWindow::Ahead},
-                                        {kKeyEndedLock, "10.1.5.32", KeyWindow::Ended}};
-
 // Plain locks of the demo user alone (his own member row, no profile of values), listed after the
 // locks that differ: with them the device list (ten a page) holds two full pages and part of a third,
 // so that a full page after the first must not be taken as the last.
@@ -278,10 +268,10 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
         locks.push_back(differing(++last, kDiffering[n], static_cast<int>(n), nowMillis));
     // The landlord's locks the demo user holds a key to outside its window: tapped, each says why and
     // opens nothing.
-    for (const auto& [name, address, window] : kOutOfWindow) {
-        locks.push_back(decoy(++last, {name, address, false}, nowMillis, {}));
+    for (const auto& out : kOutOfWindow) {
+        locks.push_back(decoy(++last, {out.name, out.address, false}, nowMillis, {}));
         locks.back()["owner"] = "2";
-        locks.back()["members"] = {keyOf("2", nowMillis, "Y", "2"), keyOf("1", nowMillis, "N", "2", window)};
+        locks.back()["members"] = {keyOf("2", nowMillis, "Y", "2"), keyOf("1", nowMillis, "N", "2", out.window)};
     }
     for (int i = 1; i <= kPlainDecoys; ++i) {
         // Two digits each, so that no name holds another.

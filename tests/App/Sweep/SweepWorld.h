@@ -44,9 +44,23 @@ struct Differing {
 extern const std::vector<Differing> kDiffering;
 // The name of the demo user's first-used lock, a lock of the world's own (not the first listed).
 extern const char* const kFirstUsedLock;
-// The landlord's locks the demo user's key opens only from tomorrow, or opened until a week ago.
-inline constexpr const char* kKeyAheadLock = "民宿";
-inline constexpr const char* kKeyEndedLock = "旧居";
+// The landlord's locks the demo user's key opens only from tomorrow, or opened until a week ago: each
+// with what a tap on it must tell, and in what words the variants name it.
+enum class KeyWindow { Current, Ended, Ahead };
+struct OutOfWindow {
+    const char* name;
+    const char* address;
+    KeyWindow window;
+    const char* told;
+    const char* tapped;  // the variants' names: the lock tapped on the device list
+    const char* picked;  // and picked as the first-used lock
+};
+inline constexpr OutOfWindow kOutOfWindow[] = {
+    {"民宿", "10.1.5.31", KeyWindow::Ahead, "您的授权尚未生效", "a lock whose key begins tomorrow tapped",
+     "a lock whose key begins tomorrow picked"},
+    {"旧居", "10.1.5.32", KeyWindow::Ended, "您的授权已过期", "a lock whose key has ended tapped",
+     "a lock whose key has ended picked"},
+};
 
 // The records of the lock from one moment until another (milliseconds) as its records list shows
 // them, newest first: each by its day's header and its time, in the service's zone (Asia/Shanghai).
