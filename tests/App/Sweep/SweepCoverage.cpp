@@ -66,7 +66,7 @@ std::string screenOf(const ViewPtr& view) {
 // A row by what it holds when its list's rows are records (one stands for all), else by its first
 // text, its numbers left out: rows that differ only there (a time, an address) are records as well.
 std::string rowName(const ViewPtr& view) {
-    if (const auto* list = recordsOf(std::static_pointer_cast<platform::ui::TableViewCell>(view)))
+    if (const auto* list = recordListOf(std::static_pointer_cast<platform::ui::TableViewCell>(view)))
         return std::string("row (") + list->holds + ")";
     std::string text;
     platform::ui::forEachView(view, [&](const ViewPtr& v) {
@@ -165,7 +165,7 @@ std::vector<std::pair<std::string, ViewPtr>> controlsOnShow() {
 
 }  // namespace
 
-const RecordRows* recordsOf(const std::shared_ptr<platform::ui::TableViewCell>& cell) {
+const RecordRows* recordListOf(const std::shared_ptr<platform::ui::TableViewCell>& cell) {
     const auto screen = screenOf(cell);
     for (const auto& list : kRecordRows)
         if (screen == list.screen && cell->reuseIdentifier() == list.cell) return &list;
@@ -184,7 +184,7 @@ void Coverage::noteOperated(const ViewPtr& view, std::optional<platform::ui::Poi
     if (!control) return;
     operated_.insert(*control);
     const auto cell = std::dynamic_pointer_cast<platform::ui::TableViewCell>(operable(view));
-    if (!cell || !recordsOf(cell)) return;
+    if (!cell || !recordListOf(cell)) return;
     const auto table = cell->tableView();
     const auto path = table ? table->indexPathForCell(cell.get()) : std::nullopt;
     records_[*control] |= path && path->row > 0;

@@ -32,7 +32,7 @@ struct RecordRows {
 };
 extern const std::vector<RecordRows> kRecordRows;
 // The list of records a row belongs to, if its rows are records.
-const RecordRows* recordsOf(const std::shared_ptr<platform::ui::TableViewCell>& cell);
+const RecordRows* recordListOf(const std::shared_ptr<platform::ui::TableViewCell>& cell);
 
 class Coverage {
   public:

@@ -452,7 +452,7 @@ std::vector<Break> recordsDoubled(const std::string& when) {
     // Rows of one section of one list, by what they show.
     std::map<std::pair<const platform::ui::TableView*, int>, std::map<std::string, int>> shown;
     forEachRowInView([&](const std::shared_ptr<platform::ui::TableViewCell>& cell, const std::string& row) {
-        if (!recordsOf(cell)) return;
+        if (!recordListOf(cell)) return;
         const auto table = cell->tableView();
         const auto path = table ? table->indexPathForCell(cell.get()) : std::nullopt;
         if (path) ++shown[{table.get(), path->section}][row];
