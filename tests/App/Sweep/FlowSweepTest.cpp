@@ -2919,8 +2919,9 @@ TEST_F(SweepTablesTest, EveryTypingNamesAFlowAndTheFieldsItTypes) {
             for (const auto& line : flow.act) {
                 const auto typed = typedIn(line);
                 if (!typed) continue;
-                // A code the world sends (by text message, in a picture) is typed as given.
-                if (typed->field == "verifyCodeTextField" || typed->field == "imageCodeTextField") continue;
+                if (std::find(std::begin(kGivenCodeFields), std::end(kGivenCodeFields), typed->field) !=
+                    std::end(kGivenCodeFields))
+                    continue;
                 EXPECT_TRUE(std::any_of(kTypings.begin(), kTypings.end(), [&](const Typing& t) {
                     // A confirmation is typed alike with the field it confirms; a flow only typed may
                     // leave a field to the swept flow it varies.
