@@ -1837,7 +1837,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return broken;
     }
     // On the device list, scrolled down to B: B's row shows once, by its own name, with none of A's
-    // values, and A's row alone shows A's name; each row's network state as the service holds it.
+    // values, and A's row alone shows A's name; each row's network state and battery level as the
+    // service holds them.
     std::vector<Break> listShowsEachAsItself(const Switch& change, const std::set<std::string>& onlyA) {
         std::vector<Break> broken;
         backToList();
@@ -1862,9 +1863,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             broken.push_back({"the device list shows " + nameB + " on " + std::to_string(rowsB) + " rows and " + nameA +
                                   " on " + std::to_string(rowsA),
                               session->dump()});
-        for (auto& b : markReadBack(*markNamed("a lock's network state"), flow(), truth(), session->dump(),
-                                    "once the user was on " + change.b))
-            broken.push_back(std::move(b));
+        for (const char* mark : {"a lock's network state", "a lock's battery level"})
+            for (auto& b : markReadBack(*markNamed(mark), flow(), truth(), session->dump(), "once the user was on " + change.b))
+                broken.push_back(std::move(b));
         return broken;
     }
 

@@ -149,6 +149,25 @@ MarkedRows lockNetworkState(const Truth& truth, const Flow& flow) {
     return rows;
 }
 
+// A lock's battery level on the device list: the newest reading uploaded, else the one the lock's
+// profile holds, 0 for none.
+MarkedRows lockBattery(const Truth& truth, const Flow& flow) {
+    MarkedRows rows;
+    for (const auto& [name, power] :
+         listedLocks(truth, flow.account,
+                     "COALESCE((SELECT CAST(h.power AS TEXT) FROM lock_power_history h WHERE h.lock_id = l.lock_id"
+                     " ORDER BY h.id DESC LIMIT 1), json_extract(p.info, '$.power'), '')"))
+        rows[name] = {"\"" + (power.empty() ? std::string("0") : power) + "%"};
+    return rows;
+}
+
+// Every level the device list may print, a reading of -1 (none taken) too.
+std::vector<std::string> batteryLooks() {
+    std::vector<std::string> looks;
+    for (int level = -1; level <= 100; ++level) looks.push_back("\"" + std::to_string(level) + "%");
+    return looks;
+}
+
 // The looks of a gateway's signal at the level the service holds: that level's, or any when it gives
 // none the images tell apart ("-1": no reading).
 std::vector<std::string> signalAt(const std::string& level) {
@@ -374,6 +393,12 @@ const std::vector<Mark> kMarks = {
      .to = onTab("门锁列表", true),
      .looks = with(kSignals, {kLockOffline, "image HF_lock_home_add_WIFI"}),
      .rows = lockNetworkState,
+     .pulled = true},
+    {.name = "a lock's battery level",
+     .screens = {"HFLockerListViewCtr"},
+     .to = onTab("门锁列表", true),
+     .looks = batteryLooks(),
+     .rows = lockBattery,
      .pulled = true},
     {.name = "a gateway's network state",
      .screens = {"HFLockerListViewCtr"},
