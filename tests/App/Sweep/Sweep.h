@@ -344,7 +344,9 @@ struct Typing {
 extern const std::vector<Typing> kTypings;
 // The fields a flow types what the world sent into (the text message's code, the picture's), as given:
 // no row of the table types them.
-inline constexpr const char* kGivenCodeFields[] = {"verifyCodeTextField", "imageCodeTextField"};
+inline constexpr const char* kSmsCodeField = "verifyCodeTextField";
+inline constexpr const char* kImageCodeField = "imageCodeTextField";
+inline constexpr const char* kGivenCodeFields[] = {kSmsCodeField, kImageCodeField};
 // The row of the flow named; none when it types nothing.
 const Typing* typingOf(const std::string& flow);
 // The field a line types into and the text it types, read as the terminal reads the line (a "?" before

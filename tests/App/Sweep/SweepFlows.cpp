@@ -1200,17 +1200,25 @@ Lines toOf(const std::string& flow, std::size_t less = 0) {
     return Lines(to.begin(), to.end() - std::ptrdiff_t(less));
 }
 
-// A search on a list's own screen for the name of a device listed late, which it finds.
-// A search made after another, whose finds must go; its find then opened, which shows `opened` on the
-// found device's own screen.
-Flow search(const char* name, Lines to, const char* field, const std::string& before, const std::string& beforeFinds,
-            const std::string& typed, const char* opened, void (*named)(DemoEnvironment&, const std::string&)) {
-    to.insert(to.end(), {typeLine(field, before), "wait-for " + beforeFinds, std::string("clear ") + field});
-    return {.name = name, .to = std::move(to),
-            .act = {typeLine(field, typed), std::string("wait-for ") + kFound, "wait-gone " + beforeFinds,
-                    std::string("tap ") + kFound, std::string("wait-for ") + opened},
+// A search on a list's own screen for the name of a device listed late, made after another search whose
+// finds must go; the device found is then opened, and its own screen shows `opened`.
+struct Search {
+    const char* name;
+    Lines to;
+    const char* field;
+    std::string before;       // the search made first
+    std::string beforeFinds;  // a device it finds, which the next search must drop
+    std::string typed;
+    const char* opened;
+    void (*named)(DemoEnvironment&, const std::string&);  // names a device of the world `typed`
+};
+Flow search(Search s) {
+    s.to.insert(s.to.end(), {typeLine(s.field, s.before), "wait-for " + s.beforeFinds, std::string("clear ") + s.field});
+    return {.name = s.name, .to = std::move(s.to),
+            .act = {typeLine(s.field, s.typed), std::string("wait-for ") + kFound, "wait-gone " + s.beforeFinds,
+                    std::string("tap ") + kFound, std::string("wait-for ") + s.opened},
             .success = kFound, .device = D::kLockAddress, .effect = {},
-            .seed = [=](DemoEnvironment& demo) { named(demo, typed); }};
+            .seed = [named = s.named, typed = s.typed](DemoEnvironment& demo) { named(demo, typed); }};
 }
 
 // From the sign-in screen, a number and a password typed over what it shows, to the demo user's device list.
@@ -1265,12 +1273,12 @@ Flow changingSignInPassword() {
 // signs in again with the new number.
 Flow changingNumber() {
     constexpr const char* kNew = "13900139000";  // no account's
-    const auto code = std::string("type verifyCodeTextField ") + D::kSmsCode;
+    const auto code = typeLine(kSmsCodeField, D::kSmsCode);
     return {.name = "change the account's number",
             .to = joined(kToSystemSettings, {std::string("tap \" 手机号码   ") + kDemoUser.mobile + "\"",
                                              "wait-for 收到的短信验证码", "tap 获取验证码", "wait-for 后重新发送", code,
                                              "tap nextButton", std::string("wait-for ") + kNewNumberField, "wait 121"}),
-            .act = joined({typeLine(kNewNumberField, kNew), std::string("type imageCodeTextField ") + D::kImageCode,
+            .act = joined({typeLine(kNewNumberField, kNew), typeLine(kImageCodeField, D::kImageCode),
                            "tap 获取验证码", "wait-for 后重新发送", code, "tap footerEnterButton", "wait-for 修改成功",
                            "alert 确定", "wait-for iphoneField"},
                           signingInWith(kNew, kDemoUser.password)),
@@ -1319,9 +1327,11 @@ const std::vector<Flow> kTypedOnly = {
     remarkSaved("rename a lock on the older remark screen",
                 {"tap 前门", "wait-for 主页", "open LockerRemarkViewController", "wait-for remarkField"}, "remarkField",
                 {"tap 保存", "wait-for 修改成功", "alert 确定"}, "修改成功", D::kLockAddress, lockName(D::kLockAddress)),
-    search("search the locks", {"tap searchButton", "wait-for searchBarTf"}, "searchBarTf", "客房", "客房01", "晾衣间",
-           "unlockButton", lockNamedFor),
-    search("search the gateways", {"?tap 网关列表", "wait-for 客厅网关"}, "textField", "客厅", "客厅网关", "露台",
-           "remarkNameTextField", gatewayNamedFor)};
+    search({.name = "search the locks", .to = {"tap searchButton", "wait-for searchBarTf"}, .field = "searchBarTf",
+            .before = "客房", .beforeFinds = "客房01", .typed = "晾衣间", .opened = "unlockButton",
+            .named = lockNamedFor}),
+    search({.name = "search the gateways", .to = {"?tap 网关列表", "wait-for 客厅网关"}, .field = "textField",
+            .before = "客厅", .beforeFinds = "客厅网关", .typed = "露台", .opened = "remarkNameTextField",
+            .named = gatewayNamedFor})};
 
 }  // namespace sweep

@@ -809,9 +809,6 @@ std::vector<Variant> deviceVariants() {
     return all;
 }
 
-// From the side door's list of period passwords (where the flows start) to its members' passwords.
-const Lines kToMembersPasswords = {"back", "wait-for 有效期密码", "back", "wait-for 主页",
-                                   "tap 管理", "wait-for 管理员用户", "tap 密码", "wait-for moreButton"};
 
 // The side door has sent no one-time password (or they all went).
 void withoutOneTimePasswords(DemoEnvironment& demo) {
@@ -821,6 +818,17 @@ void withoutOneTimePasswords(DemoEnvironment& demo) {
         q.bind(1, D::kSideLockAddress);
         q.exec();
     });
+}
+
+// 王工's period password reached from the side door's members' passwords (after `more` there), rather
+// than from the list of period passwords the flow opens.
+Variant fromMembers(const char* name, const Lines& more, void (*seed)(DemoEnvironment&)) {
+    return {.flow = "change a period password's window", .name = name,
+            .act = joined({{"back", "wait-for 有效期密码", "back", "wait-for 主页", "tap 管理", "wait-for 管理员用户",
+                            "tap 密码", "wait-for moreButton"},
+                           more,
+                           {"scroll-to 王工", "tap 王工", "wait-for 时效密码详情", kItsAct}}),
+            .seed = seed};
 }
 
 // A flow's screen reached through the row of a menu that leads there, rather than opened.
@@ -838,18 +846,11 @@ std::vector<Variant> wayInVariants() {
         // Its way out ends on the settings, whose row bears the reminders' title.
         fromSettings("set the lock's push reminders", "消息提醒设置", "selectSwitch-门锁断网",
                      {"tap selectSwitch-门锁断网", "tap back", "wait-for 门锁编码"}),
-        {.flow = "change a period password's window", .name = "reached from the lock's members",
-         .act = joined({kToMembersPasswords, {"scroll-to 王工", "tap 王工", "wait-for 时效密码详情", kItsAct}})},
+        fromMembers("reached from the lock's members", {}, nullptr),
         // Without one-time passwords the period passwords are the members' first list of passwords.
-        {.flow = "change a period password's window",
-         .name = "reached from the members of a lock without one-time passwords",
-         .act = joined({kToMembersPasswords, {"scroll-to 王工", "tap 王工", "wait-for 时效密码详情", kItsAct}}),
-         .seed = withoutOneTimePasswords},
-        {.flow = "change a period password's window",
-         .name = "reached from all the period passwords of a lock without one-time passwords",
-         .act = joined({kToMembersPasswords, {"tap moreButton", "wait-for 陈工", "scroll-to 王工", "tap 王工",
-                                              "wait-for 时效密码详情", kItsAct}}),
-         .seed = withoutOneTimePasswords},
+        fromMembers("reached from the members of a lock without one-time passwords", {}, withoutOneTimePasswords),
+        fromMembers("reached from all the period passwords of a lock without one-time passwords",
+                    {"tap moreButton", "wait-for 陈工"}, withoutOneTimePasswords),
         {.flow = "send a one-time password on the older send-key screen", .name = "reached from the overview",
          .act = {"back", "wait-for 主页", "open MainTabberViewController", "wait-for 概述", "tap 一次性密码",
                  "wait-for 发送一次性密码", kItsAct}},
