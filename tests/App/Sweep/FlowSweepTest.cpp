@@ -105,7 +105,7 @@ bool layerText(const std::string& text) {
 // Break kinds the judge and the expected table share.
 constexpr const char* kFailureAfterSuccess = "a failure showed after the success";
 constexpr const char* kFailedThoughCarriedOut = "the flow failed though the lock carried the command out";
-constexpr const char* kToldOtherwise = "a refusal is not told by its own text";
+constexpr const char* kToldOtherwise = "a failure is not told by its own text";
 // What stands among the alerts and messages for a success that a screen told (not an alert).
 constexpr const char* kSuccessScreen = "<the screen of its success>";
 
@@ -1460,7 +1460,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         return c;
     }
 
-    // A refusal or status the flow's screens tell by a text of their own (`kRefusalTexts`) is told by
+    // A refusal, status or radio fault the flow's screens tell by a text of their own (`kRefusalTexts`) is told by
     // it: in an alert or a message of the case, or on the screen it ends on. Judged for the last strike,
     // as one before it may keep the text from showing (a relaunch).
     std::vector<Break> toldOtherwise(std::size_t from, std::size_t to, const std::string& endScreen) const {
@@ -1490,7 +1490,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             if (endScreen.find(failure) != std::string::npos) add(failure);
         char status[16];
         std::snprintf(status, sizeof status, "0x%X", strike.status);
-        const auto what = strike.refusal ? refusalName(*strike.refusal) : std::string("status ") + status;
+        const auto what = strike.refusal                 ? refusalName(*strike.refusal)
+                          : strike.fault == Fault::Status ? std::string("status ") + status
+                                                          : std::string(nameOf(strike.fault));
         return {{kToldOtherwise, what + " told as " + (instead.empty() ? "nothing" : instead) +
                                      ", not its own text " + told}};
     }
@@ -2050,8 +2052,9 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
             << repeat << " is listed as sent more than once, but the clean run did not";
     for (const auto& row : kRefusalTexts)
         if (std::any_of(row.flows.begin(), row.flows.end(), [&](const char* f) { return flow().name == std::string(f); })) {
-            EXPECT_TRUE(std::any_of(clean.whats.begin(), clean.whats.end(),
-                                    [&](const auto& step) { return tableName(step.second) == row.at; }))
+            EXPECT_TRUE(row.at == kFirstTouch ||
+                        std::any_of(clean.whats.begin(), clean.whats.end(),
+                                    [&](const auto& step) { return row.comesAt(step.first, step.second); }))
                 << row.at << " has refusals this flow tells apart, but its clean run never sent it";
         }
 
@@ -2495,7 +2498,7 @@ TEST_F(SweepTablesTest, EveryPathTheyNameIsOneTheServiceServes) {
     for (const auto& entry : kExpected)
         if (entry.step) named.insert(entry.step);
     for (const auto& row : kRefusalTexts)
-        if (!row.atCommand() && row.at != kEveryRequest) named.insert(row.at);
+        if (row.byService() && row.at != kEveryRequest) named.insert(row.at);
     for (const auto& flow : kFlows) named.insert(flow.repeats.begin(), flow.repeats.end());
     for (const auto& paced : kPaced) named.insert(paced.what);
     for (const auto& step : named)
@@ -2555,6 +2558,13 @@ TEST_F(SweepTablesTest, AStrikeIsToldByItsOwnRowElseByTheOtherOne) {
         {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6004"}, "lock answers 0x8006", nullptr},
         {"bind a lock", {Step::Command, 0, "10.1.9.1 0x6001"}, "lock answers 0x8002", nullptr},
         {"delete all passwords", {Step::Command, 0, "10.1.2.3 0x6001"}, "lock answers 0x8002", "请重新删除"},
+        {"unlock on the lock's home screen", {Step::FirstTouch, 0, "10.1.2.3"}, "lock out of range", "连接门锁失败"},
+        {"unlock on the lock's home screen", {Step::Link, 1, "10.1.2.3"}, "fail 106", "连接门锁中断"},
+        {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6006"}, "reply never comes", nullptr},
+        {"update a lock's firmware", {Step::Command, 0, "10.1.2.3 0x600C"}, "reply never comes", "更新失败:接收数据超时"},
+        {"update a lock's firmware", {Step::Command, 0, "10.1.2.3 0x600C"}, "reply after the link was cut",
+         "更新失败:当前连接的门锁中断连接"},
+        {"test the connection to a lock", {Step::Link, 0, "10.1.2.3"}, "fail 103", nullptr},
     };
     for (const auto& c : cases) {
         const auto strikes = strikesAt(c.step, false);

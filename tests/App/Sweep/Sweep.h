@@ -82,30 +82,15 @@ std::string refusalName(const Refusal& refusal);
 // Where a refusal comes besides a request's path or a command's code ("0x6004"): at every one.
 inline constexpr const char* kEveryRequest = "every request";
 inline constexpr const char* kEveryCommand = "every command";
+// Where a radio fault comes besides a command's code: the user's first touch, or any link.
+inline constexpr const char* kFirstTouch = "the first touch";
+inline constexpr const char* kEveryLink = "every link";
 // A status the lock answers a command with that no other row of the command names; a code the
 // service answers a request with that no other row of the path names; and the refusal's own message
 // as the text told.
 inline constexpr std::uint32_t kOtherStatus = 0xFFFFFFFF;
 inline constexpr const char* kOtherCode = "other";
 inline constexpr const char* kItsMessage = "its message";
-
-// One way the service or a lock refuses, and what the user must be told of it. The service answers a
-// request with a code and maybe a message; a lock answers a command with a status, a refusal that
-// changes nothing or one that comes once it has carried the command out. Each row (but an other
-// status's or code's) is answered at every step it names, in every flow, a strike of its own. The text is the
-// one the screens of the flows named tell it by: their own, or the service's message, which the
-// refusal then carries. Each flow named sends it in its clean run.
-struct RefusalText {
-    std::string at;  // a path, a command's code, kEveryRequest or kEveryCommand
-    Refusal refusal = {nullptr, nullptr};  // the service's
-    std::uint32_t status = 0;              // the lock's
-    bool carriedOut = false;
-    const char* told = nullptr;  // none: the flows named go on
-    std::vector<const char*> flows = {};
-    const char* bare = nullptr;  // an other code's, when it comes without a message
-    bool atCommand() const { return refusal.code == nullptr; }
-};
-extern const std::vector<RefusalText> kRefusalTexts;
 
 // A step of a flow's run: its first touch, or the nth link, command or request from there on.
 struct Step {
@@ -115,6 +100,30 @@ struct Step {
     std::size_t at = 0;  // its place among all the steps of the clean run (a first touch: 0)
     std::string name() const;
 };
+
+// One way the service or a lock refuses, and what the user must be told of it. The service answers a
+// request with a code and maybe a message; a lock answers a command with a status, a refusal that
+// changes nothing or one that comes once it has carried the command out. Each row (but an other
+// status's or code's) is answered at every step it names, in every flow, a strike of its own. The text is the
+// one the screens of the flows named tell it by: their own, or the service's message, which the
+// refusal then carries. Each flow named sends it in its clean run. A radio fault's row (the lock out
+// of range, Bluetooth off, a reply that never comes) names the words the flows' screens tell it by
+// where it comes; the fault itself strikes every step of its kind whatever the rows say.
+struct RefusalText {
+    std::string at;  // a path, a command's code, kEveryRequest or kEveryCommand; kFirstTouch, kEveryLink
+    Refusal refusal = {nullptr, nullptr};  // the service's
+    std::uint32_t status = 0;              // the lock's
+    bool carriedOut = false;
+    const char* told = nullptr;  // none: the flows named go on
+    std::vector<const char*> flows = {};
+    const char* bare = nullptr;  // an other code's, when it comes without a message
+    std::optional<Fault> radio = std::nullopt;
+    bool byService() const { return refusal.code != nullptr; }
+    bool atCommand() const { return !byService() && !radio; }
+    // Whether a step of the kind and the name (`Step::what`) is one the row comes at.
+    bool comesAt(Step::Kind kind, const std::string& what) const;
+};
+extern const std::vector<RefusalText> kRefusalTexts;
 
 // One fault at one step.
 struct Strike {

@@ -97,6 +97,20 @@ RefusalText refused(std::string at, const char* code, const char* message, const
                     std::vector<const char*> flows = {}) {
     return {std::move(at), {code, message}, 0, false, told, std::move(flows)};
 }
+// Radio faults at the step (a command's code, kFirstTouch or kEveryLink), each told by `told`.
+std::vector<RefusalText> radio(const std::string& at, const std::vector<Fault>& faults, const char* told,
+                               const std::vector<const char*>& flows) {
+    std::vector<RefusalText> rows;
+    for (const auto fault : faults) {
+        rows.push_back({at, {nullptr, nullptr}, 0, false, told, flows});
+        rows.back().radio = fault;
+    }
+    return rows;
+}
+std::vector<RefusalText> radio(std::uint16_t command, const std::vector<Fault>& faults, const char* told,
+                               const std::vector<const char*>& flows) {
+    return radio(commandName(command), faults, told, flows);
+}
 // Any other code at the path: told by `told` when it comes with a message, by `bare` when not.
 RefusalText otherwise(std::string at, const char* told, const char* bare, std::vector<const char*> flows) {
     RefusalText row{std::move(at), {kOtherCode, nullptr}, 0, false, told, std::move(flows)};
@@ -124,6 +138,9 @@ const std::vector<const char*> kBinds = {"bind a lock", "bind a lock on the olde
 // The flows that tell a refused key or member change by the service's message.
 const std::vector<const char*> kByTheirMessage = {"remove a member", "withdraw a key on the older screens",
                                                   "remove a family member", "grant a key on the older send-key screen"};
+const std::vector<const char*> kWifi = {"add a gateway and set its Wi-Fi", "set a gateway's Wi-Fi", "set a lock's Wi-Fi"};
+const std::vector<const char*> kClocks = {"calibrate the lock's clock", "calibrate a networked lock's clock from its settings"};
+const std::vector<const char*> kUpdates = {"update a lock's firmware", "update a lock's firmware on the older screen"};
 constexpr const char* kBind = "bind a lock";
 constexpr const char* kOlderBind = "bind a lock on the older screens";
 
@@ -152,6 +169,30 @@ std::vector<RefusalText> joined(std::initializer_list<std::vector<RefusalText>> 
     std::vector<RefusalText> rows;
     for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
     return rows;
+}
+
+// A command's reply that never comes or comes spoiled; the link lost for it; Bluetooth leaving the on
+// state as it goes out; and all of them.
+const std::vector<Fault> kReplyLost = {Fault::Mute, Fault::Wrong, Fault::Short, Fault::Broken};
+const std::vector<Fault> kLinkLost = {Fault::Cut, Fault::Late};
+std::vector<Fault> operator+(std::vector<Fault> a, const std::vector<Fault>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+const std::vector<Fault> kCommandLost = kReplyLost + kLinkLost + kBluetooth;
+
+// The words a flow's screens tell a link that could not be made by.
+struct LinkWords {
+    const char* notReached;  // at the first touch: the lock out of range, Bluetooth not on
+    const char* failed;      // as a link is set up: Bluetooth leaving the on state, the key exchange failing
+    const char* noService;   // the lock's service not found
+    const char* ended;       // the lock ending the link at once
+};
+std::vector<RefusalText> linkFails(const LinkWords& words, const std::vector<const char*>& flows) {
+    return joined({radio(kFirstTouch, std::vector<Fault>{Fault::Away} + kBluetooth, words.notReached, flows),
+                   radio(kEveryLink, kBluetooth + std::vector<Fault>{Fault::Exchange}, words.failed, flows),
+                   radio(kEveryLink, {Fault::Fail103}, words.noService, flows),
+                   radio(kEveryLink, {Fault::Fail106}, words.ended, flows)});
 }
 
 }  // namespace
@@ -229,7 +270,51 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
     answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置开锁密码失败",
             {"set the unlock password", "set the unlock password on the older screen"}),
     answers(kBleCmdSetFuncPW, kOtherStatus, false, "设置功能密码失败", {"set the function password"}),
-}});
+},
+    // The radio's faults: a link that could not be made, then a command's reply lost, by the words of
+    // each flow's screens.
+    linkFails({"连接门锁失败", "连接门锁失败", "连接门锁失败", "连接门锁中断"},
+              {"unlock on the lock's home screen", "unlock the first-used lock", "unlock on the older unlock screen",
+               "unlock from the older list", "unlock a member's key from the device list",
+               "unlock relaying a password deletion"}),
+    radio(kBleCmdUnlock, kCommandLost, "开锁失败", kUnlocks),
+    linkFails({"设备连接失败", "设备连接失败", "设备连接失败", "设备连接失败"}, kBinds),
+    linkFails({"删除门锁失败", "删除门锁失败", "删除门锁失败", "删除门锁失败"}, {"delete a lock"}),
+    linkFails({"请重新删除", "请重新删除", "请重新删除", "请重新删除"}, kRenewals),
+    linkFails({"连接设备失败", "连接设备失败", "连接设备失败", "连接设备失败"},
+              {"add a door card", "delete a door card", "add a gateway and set its Wi-Fi", "set a gateway's Wi-Fi",
+               "set a lock's Wi-Fi", "set the lock's reminders"}),
+    radio(kBleCmdAddCard, kCommandLost, "通知门锁添加门卡失败", {"add a door card"}),
+    radio(kBleCmdDeleteCard, std::vector<Fault>{Fault::Mute, Fault::Short, Fault::Broken} + kLinkLost + kBluetooth,
+          "门锁删除门卡失败", {"delete a door card"}),
+    radio(kBleCmdDeleteCard, {Fault::Wrong}, "删除门卡失败", {"delete a door card"}),
+    radio(kBleCmdSetWifiPwd, kCommandLost, "设置WIFI密码失败", kWifi),
+    radio(kBleCmdSetWifiResult, kCommandLost, "通知网关设置WIFI密码结果失败", {"add a gateway and set its Wi-Fi", "set a gateway's Wi-Fi"}),
+    radio(kBleCmdSetWifiResult, kCommandLost, "通知门锁设置WIFI密码结果失败", {"set a lock's Wi-Fi"}),
+    radio(kBleCmdSetLockAudioMode, kCommandLost, "设置失败", {"set the lock's reminders"}),
+    linkFails({"连接设备失败", "连接设备失败", "连接设备无服务", "连接设备失败"},
+              {"read a lock's unlock records", "set the function password", "set the unlock password",
+               "set the unlock password on the older screen"}),
+    radio(kBleCmdGetHistory, std::vector<Fault>{Fault::Mute, Fault::Wrong, Fault::Broken} + kLinkLost + kBluetooth, "获取开门记录失败", {"read a lock's unlock records"}),
+    radio(kBleCmdSetFuncPW, kReplyLost + kBluetooth, "设置开锁密码失败",
+          {"set the unlock password", "set the unlock password on the older screen"}),
+    radio(kBleCmdSetFuncPW, kReplyLost + kBluetooth, "设置功能密码失败", {"set the function password"}),
+    radio(kBleCmdSetFuncPW, kLinkLost, "连接设备失败",
+          {"set the unlock password", "set the unlock password on the older screen", "set the function password"}),
+    linkFails({"未连接上设备", "未连接上设备", "连接上设备无服务", "未连接上设备"}, kClocks),
+    radio(kBleCmdSetTime, kCommandLost, "校准时间失败", kClocks),
+    // The update tells a command's failure by the radio's own words.
+    linkFails({"未搜索到门锁", "更新失败", "更新失败", "更新失败"}, {"update a lock's firmware"}),
+    linkFails({"更新失败，未找到门锁", "更新失败", "更新失败", "更新失败"}, {"update a lock's firmware on the older screen"}),
+    radio(kBleCmdBeginUpdate, {Fault::Mute, Fault::Short, Fault::Broken}, "更新失败:接收数据超时", kUpdates),
+    radio(kBleCmdBeginUpdate, {Fault::Wrong}, "更新失败:通知更新失败", kUpdates),
+    radio(kBleCmdBeginUpdate, kLinkLost, "更新失败:当前连接的门锁中断连接", kUpdates),
+    radio(kBleCmdBeginUpdate, {Fault::BluetoothOff}, "更新失败:手机蓝牙已关闭", kUpdates),
+    radio(kBleCmdBeginUpdate, {Fault::BluetoothUnknown}, "更新失败:手机蓝牙状态未知", kUpdates),
+    radio(kBleCmdBeginUpdate, {Fault::BluetoothResetting}, "更新失败:手机蓝牙转态重置中", kUpdates),
+    // Bluetooth leaving the on state stops an image on its way as the user's cancel does.
+    radio(kBleCmdExecUpdate, kBluetooth, "更新失败:取消门锁固件升级", kUpdates),
+});
 // clang-format on
 
 bool lasts(Fault fault) {
@@ -275,13 +360,22 @@ std::string refusalName(const Refusal& refusal) {
                                                             : "");
 }
 
+bool RefusalText::comesAt(Step::Kind kind, const std::string& what) const {
+    if (radio) return kind == Step::FirstTouch ? at == kFirstTouch : kind == Step::Link ? at == kEveryLink : at == tableName(what);
+    return at == tableName(what);
+}
+
 const char* toldFor(const std::string& flow, const Strike& strike) {
-    const auto at = tableName(strike.step.what);
     const RefusalText* other = nullptr;
     for (const auto& row : kRefusalTexts) {
-        if (row.at != at || std::none_of(row.flows.begin(), row.flows.end(), [&](const char* f) { return flow == f; }))
+        if (!row.comesAt(strike.step.kind, strike.step.what) ||
+            std::none_of(row.flows.begin(), row.flows.end(), [&](const char* f) { return flow == f; }))
             continue;
-        if (strike.fault == Fault::Refused && !row.atCommand() && strike.refusal) {
+        if (row.radio) {
+            if (*row.radio == strike.fault) return row.told;
+            continue;
+        }
+        if (strike.fault == Fault::Refused && row.byService() && strike.refusal) {
             const auto& refusal = *strike.refusal;
             if (row.refusal.code == std::string(kOtherCode)) {
                 other = &row;
@@ -333,7 +427,7 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
         if (fault == Fault::Refused) {
             std::set<std::string> named;
             for (const auto& row : kRefusalTexts)
-                if (!row.atCommand() && row.refusal.code != std::string(kOtherCode) &&
+                if (row.byService() && row.refusal.code != std::string(kOtherCode) &&
                     (row.at == kEveryRequest || row.at == step.what) && named.insert(refusalName(row.refusal)).second)
                     strikes.push_back({step, fault, &row.refusal});
         } else if (fault == Fault::Status) {
