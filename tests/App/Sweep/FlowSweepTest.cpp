@@ -956,7 +956,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             look();
             if (noteControls) Coverage::shared().noteShown(flow().name);
             if (tryingRows && !rowsTakeNoTap()) return false;
-            for (const auto& b : doubledTold ? std::vector<Break>{} : doubledInLists("before " + written)) {
+            for (const auto& b : doubledTold ? std::vector<Break>{} : listsWrong("before " + written)) {
                 ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
                 doubledTold = true;
             }
@@ -1905,7 +1905,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
-    bool doubledTold = false;  // a choice or a record seen on two rows, told once a test
+    bool doubledTold = false;  // a list read wrong before a line (listsWrong), told once a test
+    // What the lists on show hold wrong at any moment: a choice or a record on two rows, a row that
+    // carries a mark read at every line otherwise than held.
+    std::vector<Break> listsWrong(const std::string& when) {
+        auto broken = doubledInLists(when);
+        for (auto& b : marksShownNow(flow(), truth(), when)) broken.push_back(std::move(b));
+        return broken;
+    }
     // The flow's act, the controls on show noted before each of its lines.
     bool runActNoted(std::string& failed) {
         noteControls = true;

@@ -106,7 +106,10 @@ std::optional<Switch> switchOf(const Flow& flow, std::size_t index, const Truth&
     change.differing = fits[index % fits.size()];
     change.b = change.differing->address;
     const auto& other = locks.at(change.b);
-    const auto theirs = membersOf(truth, change.b, false);
+    // A's members stand for B's without a name, in their order: what B leaves out is met where A's are.
+    auto theirs = membersOf(truth, change.b, false);
+    if (change.differing->namelessMembers)
+        std::erase_if(theirs, [](const std::vector<std::string>& member) { return !member[1].empty(); });
     for (const auto& line : flow.to) {
         if (line == "wait-for " + name) {
             // The list it is on has loaded.

@@ -161,6 +161,31 @@ MarkedRows lockBattery(const Truth& truth, const Flow& flow) {
     return rows;
 }
 
+// A member's name on the members tab: each row, known by the number it shows, carries the name the
+// lock's members list gives it (the owner's name, a member's remark else the name), none for a member
+// without either. A number named otherwise on two of the account's locks is not judged.
+MarkedRows memberNames(const Truth& truth, const Flow& flow) {
+    const std::string locks =
+        "(SELECT lock_id FROM locks WHERE owner = (SELECT user_id FROM users WHERE account = ?1) UNION"
+        " SELECT lock_id FROM lock_members WHERE user_id = (SELECT user_id FROM users WHERE account = ?1))";
+    std::map<std::string, std::set<std::string>> named;
+    for (const auto& [mobile, name] :
+         namedRows(truth,
+                   "SELECT u.mobile || char(9) || IFNULL(IIF(u.user_id = l.owner, u.name,"
+                   " COALESCE(m.remark_user_name, u.name)), '') FROM lock_members m JOIN locks l USING (lock_id)"
+                   " JOIN users u ON u.user_id = m.user_id WHERE m.lock_id IN " + locks +
+                       " UNION ALL SELECT u.mobile || char(9) || IFNULL(u.name, '') FROM locks l"
+                       " JOIN users u ON u.user_id = l.owner WHERE l.lock_id IN " + locks,
+                   flow.account.mobile))
+        if (!mobile.empty()) named[mobile].insert(name);
+    MarkedRows rows;
+    for (const auto& [mobile, names] : named)
+        if (names.size() == 1)
+            rows[mobile] = names.begin()->empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{"\"" + *names.begin() + "\""};
+    return rows;
+}
+
 // Every level the device list may print, a reading of -1 (none taken) too.
 std::vector<std::string> batteryLooks() {
     std::vector<std::string> looks;
@@ -314,10 +339,31 @@ void forEachRowInView(const std::function<void(const std::shared_ptr<platform::u
         if (window->alpha() > 0.01) walk(window);
 }
 
-std::vector<std::string> rowsInView() {
+// The rows in view, those of the class only when one is given.
+std::vector<std::string> rowsInView(const std::string& cells = {}) {
     std::vector<std::string> rows;
-    forEachRowInView([&](const auto&, const std::string& row) { rows.push_back(row); });
+    forEachRowInView([&](const auto& cell, const std::string& row) {
+        if (cells.empty() || platform::ui::className(typeid(*cell)) == cells) rows.push_back(row);
+    });
     return rows;
+}
+
+// The marks of the kind whose list shows now, by the class of the screens on show.
+std::vector<const Mark*> marksOnShow(const std::function<bool(const Mark&)>& kind) {
+    std::set<std::string> screens;
+    for (const auto& window : platform::ui::Application::shared().windows())
+        if (const auto screen = window->alpha() > 0.01 ? platform::ui::screenOf(*window) : nullptr)
+            screens.insert(screen->className());
+    std::vector<const Mark*> shown;
+    for (const auto& mark : kMarks)
+        if (kind(mark) &&
+            std::any_of(mark.screens.begin(), mark.screens.end(), [&](const auto& s) { return screens.count(s); }))
+            shown.push_back(&mark);
+    return shown;
+}
+
+std::string shownOtherwise(const Mark& mark, const std::string& when) {
+    return "the list shows " + mark.name + " otherwise than held " + when;
 }
 
 // Where the rows on show carry the mark otherwise than `rows` say: each such row, with what it carries.
@@ -400,6 +446,12 @@ const std::vector<Mark> kMarks = {
      .looks = batteryLooks(),
      .rows = lockBattery,
      .pulled = true},
+    {.name = "a member's name",
+     .screens = {"HFBleMenebersViewController"},
+     .to = [](const Truth&, const Flow&) -> std::optional<Lines> { return std::nullopt; },
+     .rows = memberNames,
+     .cells = "HFBleMembersTableViewCell",
+     .everyLine = true},
     {.name = "a gateway's network state",
      .screens = {"HFLockerListViewCtr"},
      .to = onTab("网关列表", true),
@@ -424,35 +476,34 @@ std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::s
                               const std::map<std::string, MarkedRows>& atFirstTouch,
                               const std::string& when) {
     std::vector<Break> broken;
-    std::optional<std::vector<std::string>> shown;
+    std::map<std::string, std::vector<std::string>> shown;  // the rows in view, by the class read
     for (const auto& mark : kMarks) {
         if (mark.pulled || !screenShown(dump, mark.screens)) continue;
-        if (!shown) shown = rowsInView();
-        auto wrong = misplaced(mark, *shown, mark.rows(truth, flow));
+        auto rows = shown.find(mark.cells);
+        if (rows == shown.end()) rows = shown.emplace(mark.cells, rowsInView(mark.cells)).first;
+        auto wrong = misplaced(mark, rows->second, mark.rows(truth, flow));
         const auto before = atFirstTouch.find(mark.name);
         if (!wrong.empty() && failed && mark.keptOnFailure && before != atFirstTouch.end() &&
-            misplaced(mark, *shown, before->second).empty())
+            misplaced(mark, rows->second, before->second).empty())
             wrong.clear();
-        if (!wrong.empty())
-            broken.push_back({"the list shows " + mark.name + " otherwise than held " + when, wrong});
+        if (!wrong.empty()) broken.push_back({shownOtherwise(mark, when), wrong});
     }
+    return broken;
+}
+
+std::vector<Break> marksShownNow(const Flow& flow, const Truth& truth, const std::string& when) {
+    std::vector<Break> broken;
+    for (const auto* mark : marksOnShow([](const Mark& m) { return m.everyLine; }))
+        if (const auto wrong = misplaced(*mark, rowsInView(mark->cells), mark->rows(truth, flow)); !wrong.empty())
+            broken.push_back({shownOtherwise(*mark, when), wrong});
     return broken;
 }
 
 namespace {
 
-// The choices of one whose list shows now, by the class of the screens on show.
+// The choices of one whose list shows now.
 std::vector<const Mark*> choicesShown() {
-    std::set<std::string> screens;
-    for (const auto& window : platform::ui::Application::shared().windows())
-        if (const auto screen = window->alpha() > 0.01 ? platform::ui::screenOf(*window) : nullptr)
-            screens.insert(screen->className());
-    std::vector<const Mark*> shown;
-    for (const auto& mark : kMarks)
-        if (mark.single &&
-            std::any_of(mark.screens.begin(), mark.screens.end(), [&](const auto& s) { return screens.count(s); }))
-            shown.push_back(&mark);
-    return shown;
+    return marksOnShow([](const Mark& m) { return m.single; });
 }
 
 std::vector<Break> choicesDoubled(const std::string& when) {
@@ -509,9 +560,9 @@ std::vector<Break> markReadBack(const Mark& mark, const Flow& flow, const Truth&
                                 const std::string& dump, const std::string& when) {
     if (!screenShown(dump, mark.screens))
         return {{"the list of " + mark.name + " does not show " + when, dump}};
-    const auto wrong = misplaced(mark, rowsInView(), mark.rows(truth, flow));
+    const auto wrong = misplaced(mark, rowsInView(mark.cells), mark.rows(truth, flow));
     if (wrong.empty()) return {};
-    return {{"the list shows " + mark.name + " otherwise than held " + when, wrong + "\n" + dump}};
+    return {{shownOtherwise(mark, when), wrong + "\n" + dump}};
 }
 
 }  // namespace sweep

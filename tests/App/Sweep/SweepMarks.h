@@ -37,6 +37,10 @@ struct Mark {
     // A choice of one (the first-used lock, the network a device is on): no row but one carries it at
     // any moment, a pick not yet confirmed included.
     bool single = false;
+    // The class of the rows that show it, where the list shows rows of other kinds too; none: every row.
+    std::string cells = {};
+    // What the rows show at any moment, whatever the flow is doing: read before every line it runs.
+    bool everyLine = false;
 };
 extern const std::vector<Mark> kMarks;
 const Mark* markNamed(const std::string& name);
@@ -53,6 +57,8 @@ std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::s
 // once in a section (a record listed twice: rows piled at a reload). Cheap when no such list shows,
 // so that it is read before every line of a flow.
 std::vector<Break> doubledInLists(const std::string& when);
+// The marks read before every line whose list shows now, judged against the truth.
+std::vector<Break> marksShownNow(const Flow& flow, const Truth& truth, const std::string& when);
 // Whether the view is a row of a choice of one's list: a tap on it picks or unpicks, as a switch's does.
 bool picksAChoice(platform::ui::ViewPtr view);
 // The mark's list, which the dump must show (reached by its `to`), judged against the truth.

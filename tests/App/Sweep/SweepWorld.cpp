@@ -40,9 +40,17 @@ constexpr Decoy kDecoys[] = {{"储藏室", "10.1.8.1", true}, {"阳台", "10.1.8
 // so that a full page after the first must not be taken as the last.
 constexpr int kPlainDecoys = 3;
 
-// The users of the members without a name: a number and nothing else.
+// The users of the members without a name: a number and nothing else; and two with a name, listed
+// among them just above and below one without, whose row would show a name kept from a row beside it
+// (a list built on the row above, a cell reused from another row).
 constexpr const char* kNameless[] = {"13900050001", "13900050002", "13900050003"};
 constexpr int kFirstNameless = 41;
+struct Named {
+    int id;
+    const char* mobile;
+    const char* name;
+};
+constexpr Named kNamedAmongThem[] = {{44, "13900050004", "钱七"}, {45, "13900050005", "孙九"}};
 
 // Gateways of the demo user, two listed before his own and nineteen after it, so that the gateway list
 // (ten a page) holds two full pages and part of a third. Nobody's radio has them either.
@@ -107,10 +115,12 @@ nlohmann::json differing(int lockId, const Differing& d, int n, std::int64_t now
     if (d.holder != Holder::Own) members.push_back(keyOf(d.holder == Holder::Member ? "1" : "3", nowMillis));
     if (d.namelessMembers) {
         // As the demo's members: one who may authorise others and gave the next a key, and one whose
-        // key has ended.
+        // key has ended; the named ones listed just above and below the second.
         const auto first = std::to_string(kFirstNameless);
         members.push_back(keyOf(first, nowMillis, "Y", owner));
+        members.push_back(keyOf(std::to_string(kNamedAmongThem[0].id), nowMillis, "N", owner));
         members.push_back(keyOf(std::to_string(kFirstNameless + 1), nowMillis, "N", first));
+        members.push_back(keyOf(std::to_string(kNamedAmongThem[1].id), nowMillis, "N", owner));
         members.push_back(keyOf(std::to_string(kFirstNameless + 2), nowMillis, "N", owner, KeyWindow::Ended));
     }
     nlohmann::json lock = {{"lock_id", std::to_string(lockId)},
@@ -264,6 +274,11 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
     for (int i = 0; i < static_cast<int>(std::size(kNameless)); ++i)
         seed["users"].push_back(
             {{"user_id", std::to_string(kFirstNameless + i)}, {"account", kNameless[i]}, {"mobile", kNameless[i]}});
+    for (const auto& named : kNamedAmongThem)
+        seed["users"].push_back({{"user_id", std::to_string(named.id)},
+                                 {"account", named.mobile},
+                                 {"mobile", named.mobile},
+                                 {"name", named.name}});
     for (std::size_t n = 0; n < kDiffering.size(); ++n)
         locks.push_back(differing(++last, kDiffering[n], static_cast<int>(n), nowMillis));
     // The landlord's locks the demo user holds a key to outside its window: tapped, each says why and

@@ -37,7 +37,8 @@ struct Differing {
     const char* address;
     bool networked;
     Holder holder;
-    // The keys of the lock's entry it leaves out; or its members have neither a name nor a remark.
+    // The keys of the lock's entry it leaves out; or its members (but one) have neither a name nor a
+    // remark.
     std::vector<const char*> leftOut;
     bool namelessMembers = false;
 };
