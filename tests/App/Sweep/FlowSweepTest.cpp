@@ -2263,6 +2263,32 @@ TEST_P(FlowSweepTest, ShowsNothingOfOneLockOnAnother) {
                     ownA.c_str(), change->b.c_str(), second->c_str());
 }
 
+// The service learns of a lock after the device list read it (`changedOnService`: a battery reading
+// from another phone, the lock gone offline): its screen, once open, shows it as the service holds it
+// now, just as when the list read it so. Once a lock: the first flow whose start opens its home screen.
+TEST_P(FlowSweepTest, OpensOnTheLockAsTheServiceHoldsItNow) {
+    const auto opensHome = [](const std::string& line) { return line == "wait-for 主页" || line == "wait-for unlockButton"; };
+    const auto home = std::find_if(flow().to.begin(), flow().to.end(), opensHome);
+    const auto first = std::find_if(kFlows.begin(), kFlows.end(), [&](const Flow& f) {
+        return f.device == flow().device && f.resume.empty() && std::any_of(f.to.begin(), f.to.end(), opensHome);
+    });
+    if (home == flow().to.end() || !flow().resume.empty() || first->name != std::string(flow().name))
+        GTEST_SKIP() << "another flow opens this lock's home screen first, or this one opens none";
+    const Lines to(flow().to.begin(), home + 1);
+    std::string failed;
+    changedOnService(truth(), flow().device);
+    ASSERT_TRUE(run({"?tap 门锁列表", "refresh"}, failed) && run(to, failed)) << failed << "\n" << session->dump();
+    drain(now());
+    const auto readSo = session->dump();
+    freshWorld();
+    changedOnService(truth(), flow().device);
+    ASSERT_TRUE(run(to, failed)) << failed << "\n" << session->dump();
+    drain(now());
+    if (const auto shown = session->dump(); shown != readSo)
+        ADD_FAILURE() << "the lock's screen shows what the device list read before the service learned more:\n"
+                      << shown << "where, read after, it shows:\n" << readSo;
+}
+
 // A quick double tap on each button of a flow does one tap's work, and so does a tap again while its
 // work is out. Against a clean run of the flow: every tap of its act made twice at once (`tap X x2`),
 // and, from a fresh world, each tap whose work sends (a request or a lock command, as the clean run

@@ -76,6 +76,24 @@ nlohmann::json listedRow(const Truth& truth, const Account& account, const std::
     });
 }
 
+void changedOnService(const Truth& truth, const std::string& address) {
+    const std::int64_t id = std::stoll(lockIdOf(*truth.service, address));
+    truth.service->withDatabase([&](SQLite::Database& db) {
+        SQLite::Statement reading(db,
+                                  "INSERT INTO lock_power_history (lock_id, user_id, power, uploaded_at)"
+                                  " SELECT ?, owner, 63, ? FROM locks WHERE lock_id = ?");
+        reading.bind(1, id);
+        reading.bind(2, truth.phoneNow() * 1000);
+        reading.bind(3, id);
+        reading.exec();
+        SQLite::Statement state(db, "SELECT IFNULL(json_extract(info, '$.comu_status'), '') FROM lock_profiles"
+                                    " WHERE lock_id = ?");
+        state.bind(1, id);
+        const bool online = state.executeStep() && state.getColumn(0).getString() == lockservice::kNetworkOnline;
+        lockservice::setLockProfileTexts(db, id, {{"comu_status", online ? "01" : lockservice::kNetworkOnline}});
+    });
+}
+
 std::optional<Switch> switchOf(const Flow& flow, std::size_t index, const Truth& truth) {
     // A start taken once a session (it has a way back to it for the second time) is not taken four times.
     if (!flow.resume.empty()) return std::nullopt;

@@ -39,6 +39,9 @@ std::set<std::string> shownOf(const Truth& truth, const Account& account, const 
 
 // The lock's row as the service lists it for the account.
 nlohmann::json listedRow(const Truth& truth, const Account& account, const std::string& address);
+// The service learns of the lock what the phone has not read: another phone uploads a battery reading
+// of it, and its gateway finds it gone offline (or back online).
+void changedOnService(const Truth& truth, const std::string& address);
 // What a request sent while the user was on `on` says of `other`: a field of the lock's row with
 // `other`'s value where `on`'s differs, or `other`'s address or name anywhere; none when nothing.
 std::optional<std::string> namesOther(const std::map<std::string, std::string>& form, const nlohmann::json& on,
