@@ -1920,6 +1920,61 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         noteControls = false;
         return through;
     }
+    // Whether each line of the dump before, in order, is among those of the dump after: no value it
+    // showed is gone or changed, whatever shows beside it now. A field being typed in reads as any other,
+    // and a preset picked as one not (a pick made by hand unpicks it).
+    static bool shownStill(const std::string& before, const std::string& after) {
+        const auto lines = [](std::string dump) {
+            for (const std::string mark : {" (editing)", " (selected)", "*"})
+                for (auto at = dump.find(mark); at != std::string::npos; at = dump.find(mark, at)) dump.erase(at, mark.size());
+            Lines out;
+            std::istringstream in(dump);
+            for (std::string line; std::getline(in, line);) out.push_back(line);
+            return out;
+        };
+        const auto was = lines(before), is = lines(after);
+        auto at = is.begin();
+        for (const auto& line : was) {
+            at = std::find(at, is.end(), line);
+            if (at == is.end()) return false;
+            ++at;
+        }
+        return true;
+    }
+    // Each date sheet the act opens, confirmed as it opens (its wheels left alone), changes no value the
+    // screen showed: the wheels open on what their button shows (a field that showed none may show its
+    // pick now). Each from a fresh world, where the act opens it.
+    void pickersConfirmedAsTheyOpen() {
+        const auto& act = flow().act;
+        // A sheet: from the tap whose next line but waits is a choice, to the line that waits it gone.
+        std::vector<std::pair<std::size_t, std::size_t>> sheets;
+        for (std::size_t i = 0; i < act.size(); ++i) {
+            auto next = i + 1;
+            while (next < act.size() && act[next].rfind("wait", 0) == 0) ++next;
+            if (act[i].rfind("tap ", 0) != 0 || next >= act.size() || act[next].rfind("choose ", 0) != 0) continue;
+            const auto gone = std::find(act.begin() + std::ptrdiff_t(next), act.end(), "wait-gone <date sheet>");
+            if (gone == act.end()) continue;
+            sheets.push_back({i, std::size_t(gone - act.begin())});
+            i = sheets.back().second;
+        }
+        if (sheets.empty()) GTEST_SKIP() << "its act opens no date sheet";
+        for (const auto& [open, close] : sheets) {
+            if (open != sheets.front().first) freshWorld();
+            std::string failed;
+            ASSERT_TRUE(run(flow().to, failed) && run(Lines(act.begin(), act.begin() + std::ptrdiff_t(open)), failed))
+                << failed << "\n" << session->dump();
+            drain(now());
+            const auto before = session->dump();
+            Lines confirmed;
+            for (auto i = open; i <= close; ++i)
+                if (act[i].rfind("choose ", 0) != 0) confirmed.push_back(act[i]);
+            ASSERT_TRUE(run(confirmed, failed)) << failed << "\n" << session->dump();
+            drain(now());
+            if (const auto after = session->dump(); !shownStill(before, after))
+                ADD_FAILURE() << act[open] << ", confirmed as it opened, changed the screen:\n"
+                              << after << "before:\n" << before;
+        }
+    }
     // Which rows of the act's screens a tap works, for the coverage: the act runs with each row on show
     // that this process has not tried yet tapped once before its line. A row that changes nothing (on
     // the screen, in what is sent or linked) takes no tap, and the act goes on; one that does something
@@ -2626,6 +2681,14 @@ class VariantTest : public FlowSweepTest {};
 
 TEST_P(VariantTest, TriesTheRowsOfItsScreens) {
     tryRows();
+}
+
+TEST_P(FlowSweepTest, KeepsWhatAPickerShowsConfirmedAsItOpens) {
+    pickersConfirmedAsTheyOpen();
+}
+
+TEST_P(VariantTest, KeepsWhatAPickerShowsConfirmedAsItOpens) {
+    pickersConfirmedAsTheyOpen();
 }
 
 TEST_P(VariantTest, DoesWhatItsControlsPromise) {
