@@ -448,6 +448,7 @@ const std::vector<Mark> kMarks = {
      .pulled = true},
     {.name = "a member's name",
      .screens = {"HFBleMenebersViewController"},
+     // Read wherever the tab shows, at every line: no flow needs the way there.
      .to = [](const Truth&, const Flow&) -> std::optional<Lines> { return std::nullopt; },
      .rows = memberNames,
      .cells = "HFBleMembersTableViewCell",
