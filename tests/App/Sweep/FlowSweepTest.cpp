@@ -956,10 +956,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             look();
             if (noteControls) Coverage::shared().noteShown(flow().name);
             if (tryingRows && !rowsTakeNoTap()) return false;
-            for (const auto& b : doubledTold ? std::vector<Break>{} : listsWrong("before " + written)) {
-                ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
-                doubledTold = true;
-            }
+            listsReadNow("before " + written);
             // A line marked "?" may be left undone (a tab that is already chosen).
             const bool optional = written.front() == '?';
             const auto line = optional ? written.substr(1) : written;
@@ -1094,6 +1091,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             run(signIn(flow().account), failed);
         for (int i = 0; i < 8 && !session->driver().exists("设备列表"); ++i) {
             const auto alert = session->driver().alertText();
+            // Each list passed on the way, read again as the user comes back to it.
+            if (i > 0) listsReadNow("as the user went back to the device list");
             if (alert.empty()) {
                 // A pop-up list over the screen (a search's) is closed first.
                 if (session->dump().find("[取消]") == std::string::npos || !session->run("tap 取消").ok)
@@ -1107,6 +1106,27 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             (session->run("tap rightActionButton").ok || session->run("tap moreButton").ok) &&
             session->run("tap 锁列表").ok)
             runFor(2);
+    }
+
+    // Back to the device list a screen at a time, each list of records on the way read down to its end:
+    // the rows a reload added below those in view show too.
+    void readBackThroughTheLists() {
+        const auto when = "as the user read back through the lists";
+        for (int i = 0; i < 8 && !session->driver().exists("设备列表") && session->driver().alertText().empty(); ++i) {
+            RecordsRead read;
+            read.readInView();
+            for (int page = 0; page < kMarkPages && recordsInView() && session->run("scroll down").ok; ++page) {
+                drain(now());
+                read.readInView();
+                listsReadNow(when);
+            }
+            for (const auto& b : read.doubled(when))
+                ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
+            if (!session->run("back").ok) break;
+            runFor(1);
+            listsReadNow(when);
+        }
+        backToList();
     }
 
     // Back to the device list, at its top, where the user left it before the flow.
@@ -1905,13 +1925,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
-    bool doubledTold = false;  // a list read wrong before a line (listsWrong), told once a test
+    bool doubledTold = false;  // a list read wrong (listsReadNow), told once a test
     // What the lists on show hold wrong at any moment: a choice or a record on two rows, a row that
-    // carries a mark read at every line otherwise than held.
-    std::vector<Break> listsWrong(const std::string& when) {
+    // carries a mark read at every line otherwise than held; told once a test.
+    void listsReadNow(const std::string& when) {
+        if (doubledTold) return;
         auto broken = doubledInLists(when);
         for (auto& b : marksShownNow(flow(), truth(), when)) broken.push_back(std::move(b));
-        return broken;
+        for (const auto& b : broken) ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
+        doubledTold = !broken.empty();
     }
     // The flow's act, the controls on show noted before each of its lines.
     bool runActNoted(std::string& failed) {
@@ -2089,6 +2111,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagrees(true))
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
+    readBackThroughTheLists();
     for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;

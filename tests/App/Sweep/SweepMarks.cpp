@@ -526,23 +526,38 @@ std::vector<Break> choicesDoubled(const std::string& when) {
 }
 
 std::vector<Break> recordsDoubled(const std::string& when) {
-    // Rows of one section of one list, by what they show.
-    std::map<std::pair<const platform::ui::TableView*, int>, std::map<std::string, int>> shown;
+    RecordsRead read;
+    read.readInView();
+    return read.doubled(when);
+}
+
+}  // namespace
+
+void RecordsRead::readInView() {
     forEachRowInView([&](const std::shared_ptr<platform::ui::TableViewCell>& cell, const std::string& row) {
         if (!recordListOf(cell)) return;
         const auto table = cell->tableView();
         const auto path = table ? table->indexPathForCell(cell.get()) : std::nullopt;
-        if (path) ++shown[{table.get(), path->section}][row];
+        if (path) rows_[{table.get(), path->section}][row].insert(path->row);
     });
+}
+
+std::vector<Break> RecordsRead::doubled(const std::string& when) const {
     std::vector<Break> broken;
-    for (const auto& [list, rows] : shown)
-        for (const auto& [row, count] : rows)
-            if (count > 1)
-                broken.push_back({"the list shows a record on " + std::to_string(count) + " rows " + when, "\n    " + row});
+    for (const auto& [list, rows] : rows_)
+        for (const auto& [row, at] : rows)
+            if (at.size() > 1)
+                broken.push_back({"the list shows a record on " + std::to_string(at.size()) + " rows " + when, "\n    " + row});
     return broken;
 }
 
-}  // namespace
+bool recordsInView() {
+    bool shown = false;
+    forEachRowInView([&](const std::shared_ptr<platform::ui::TableViewCell>& cell, const std::string&) {
+        shown = shown || recordListOf(cell);
+    });
+    return shown;
+}
 
 bool picksAChoice(platform::ui::ViewPtr view) {
     if (choicesShown().empty()) return false;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::s
 std::vector<Break> doubledInLists(const std::string& when);
 // The marks read before every line whose list shows now, judged against the truth.
 std::vector<Break> marksShownNow(const Flow& flow, const Truth& truth, const std::string& when);
+// Whether a list of records (kRecordRows) shows a row in view.
+bool recordsInView();
+// The rows of lists of records (kRecordRows) read as the user scrolls, by list and section: a record
+// read at two places of one section is listed twice, whether or not both were in view at once.
+class RecordsRead {
+  public:
+    void readInView();
+    std::vector<Break> doubled(const std::string& when) const;
+
+  private:
+    std::map<std::pair<const void*, int>, std::map<std::string, std::set<int>>> rows_;
+};
 // Whether the view is a row of a choice of one's list: a tap on it picks or unpicks, as a switch's does.
 bool picksAChoice(platform::ui::ViewPtr view);
 // The mark's list, which the dump must show (reached by its `to`), judged against the truth.

@@ -894,6 +894,7 @@ const std::vector<RecordRows> kRecordRows = {
     {"HFBleMenebersViewController", "longTimePWcellIdentifier", "a period password"},
     {"HFBleOneTimePWListViewCtr", "cell", "a one-time password"},
     {"HFBleLongTimePWListViewCtr", "cell", "a period password"},
+    {"HFOneTimePWViewCtr", "cell", "a one-time password"},
     {"HFMenebersViewController", "menebersCell", "a member or a card"},
     {"KeyViewController", "keyCell", "a key"},
     {"HFWiFiViewController", "menebersCell", "a network"},
