@@ -231,6 +231,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         // The first opening's guide is not what is swept.
         HFFirstUsedActionValideHelper::saveStateForActionKey("firstUnlockKey");
         pickFirstUsedLock();
+        // Until an act begins, the world as it starts stands for its first touch.
+        marksAtFirstTouch = markedRows(truth(), flow());
     }
     // The phone keeps a lock of the world's own as the first-used one (not the service's mark, which
     // would open its screen at the sign-in): the flows act on locks that are neither it nor the first
@@ -1931,7 +1933,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     void listsReadNow(const std::string& when) {
         if (doubledTold) return;
         auto broken = doubledInLists(when);
-        for (auto& b : marksShownNow(flow(), truth(), when)) broken.push_back(std::move(b));
+        for (auto& b : marksShownNow(flow(), truth(), marksAtFirstTouch, when)) broken.push_back(std::move(b));
         for (const auto& b : broken) ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
         doubledTold = !broken.empty();
     }

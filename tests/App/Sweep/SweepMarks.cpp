@@ -164,10 +164,23 @@ MarkedRows lockBattery(const Truth& truth, const Flow& flow) {
 // A member's name on the members tab: each row, known by the number it shows, carries the name the
 // lock's members list gives it (the owner's name, a member's remark else the name), none for a member
 // without either. A number named otherwise on two of the account's locks is not judged.
+// The locks the account (`?1`) owns or holds a key to, as a list for SQL's IN.
+const std::string kAccountsLocks =
+    "(SELECT lock_id FROM locks WHERE owner = (SELECT user_id FROM users WHERE account = ?1) UNION"
+    " SELECT lock_id FROM lock_members WHERE user_id = (SELECT user_id FROM users WHERE account = ?1))";
+
+// Each row by its key, carrying the one look the truth gives its key; a key given two is not judged.
+MarkedRows whereOneLook(const std::map<std::string, std::set<std::string>>& looks) {
+    MarkedRows rows;
+    for (const auto& [key, each] : looks)
+        if (!key.empty() && each.size() == 1)
+            rows[key] = each.begin()->empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{"\"" + *each.begin() + "\""};
+    return rows;
+}
+
 MarkedRows memberNames(const Truth& truth, const Flow& flow) {
-    const std::string locks =
-        "(SELECT lock_id FROM locks WHERE owner = (SELECT user_id FROM users WHERE account = ?1) UNION"
-        " SELECT lock_id FROM lock_members WHERE user_id = (SELECT user_id FROM users WHERE account = ?1))";
+    const auto& locks = kAccountsLocks;
     std::map<std::string, std::set<std::string>> named;
     for (const auto& [mobile, name] :
          namedRows(truth,
@@ -177,13 +190,29 @@ MarkedRows memberNames(const Truth& truth, const Flow& flow) {
                        " UNION ALL SELECT u.mobile || char(9) || IFNULL(u.name, '') FROM locks l"
                        " JOIN users u ON u.user_id = l.owner WHERE l.lock_id IN " + locks,
                    flow.account.mobile))
-        if (!mobile.empty()) named[mobile].insert(name);
-    MarkedRows rows;
-    for (const auto& [mobile, names] : named)
-        if (names.size() == 1)
-            rows[mobile] = names.begin()->empty() ? std::vector<std::string>{}
-                                                  : std::vector<std::string>{"\"" + *names.begin() + "\""};
-    return rows;
+        named[mobile].insert(name);
+    return whereOneLook(named);
+}
+
+// A period password's window on its lists, in China's time whatever the phone's zone, each end to the
+// minute ("2026-12-16 06:54\n2027-01-16 06:54" as the dump prints it), each row known by its holder's
+// number. A number holding two windows is not judged.
+MarkedRows periodWindows(const Truth& truth, const Flow& flow) {
+    using namespace platform::date;
+    const auto minute = [](const std::string& millis) {
+        return format(fromMillis(std::stoll(millis)), "yyyy-MM-dd HH:mm", kShanghai);
+    };
+    std::map<std::string, std::set<std::string>> windows;
+    for (const auto& [mobile, window] :
+         namedRows(truth,
+                   "SELECT pwd_user_mobile || char(9) || valid_time_start || ' ' || valid_time_end FROM keypad_passwords"
+                   " WHERE pwd_type <> '1' AND valid_time_start IS NOT NULL AND valid_time_end IS NOT NULL"
+                   " AND lock_id IN " + kAccountsLocks,
+                   flow.account.mobile)) {
+        const auto space = window.find(' ');
+        windows[mobile].insert(minute(window.substr(0, space)) + "\\n" + minute(window.substr(space + 1)));
+    }
+    return whereOneLook(windows);
 }
 
 // Every level the device list may print, a reading of -1 (none taken) too.
@@ -390,6 +419,17 @@ std::string misplaced(const Mark& mark, const std::vector<std::string>& shown, c
     return out;
 }
 
+// Where the rows carry the mark otherwise than the truth says now, or, `asBefore`, than it said at the
+// first touch as well.
+std::string misplacedNow(const Mark& mark, const std::vector<std::string>& shown, const Truth& truth,
+                         const Flow& flow, bool asBefore, const std::map<std::string, MarkedRows>& atFirstTouch) {
+    auto wrong = misplaced(mark, shown, mark.rows(truth, flow));
+    const auto before = atFirstTouch.find(mark.name);
+    if (!wrong.empty() && asBefore && before != atFirstTouch.end() && misplaced(mark, shown, before->second).empty())
+        wrong.clear();
+    return wrong;
+}
+
 }  // namespace
 
 const std::vector<Mark> kMarks = {
@@ -453,6 +493,13 @@ const std::vector<Mark> kMarks = {
      .rows = memberNames,
      .cells = "HFBleMembersTableViewCell",
      .everyLine = true},
+    {.name = "a period password's window",
+     .screens = {"HFBleLongTimePWListViewCtr", "HFBleMenebersViewController"},
+     .to = [](const Truth&, const Flow&) -> std::optional<Lines> { return std::nullopt; },
+     .rows = periodWindows,
+     .lags = true,
+     .cells = "HFBleLongTimePWTableViewCell",
+     .everyLine = true},
     {.name = "a gateway's network state",
      .screens = {"HFLockerListViewCtr"},
      .to = onTab("网关列表", true),
@@ -469,7 +516,7 @@ const Mark* markNamed(const std::string& name) {
 std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flow) {
     std::map<std::string, MarkedRows> out;
     for (const auto& mark : kMarks)
-        if (mark.keptOnFailure) out[mark.name] = mark.rows(truth, flow);
+        if (mark.keptOnFailure || mark.lags) out[mark.name] = mark.rows(truth, flow);
     return out;
 }
 
@@ -482,20 +529,19 @@ std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::s
         if (mark.pulled || !screenShown(dump, mark.screens)) continue;
         auto rows = shown.find(mark.cells);
         if (rows == shown.end()) rows = shown.emplace(mark.cells, rowsInView(mark.cells)).first;
-        auto wrong = misplaced(mark, rows->second, mark.rows(truth, flow));
-        const auto before = atFirstTouch.find(mark.name);
-        if (!wrong.empty() && failed && mark.keptOnFailure && before != atFirstTouch.end() &&
-            misplaced(mark, rows->second, before->second).empty())
-            wrong.clear();
+        const auto wrong = misplacedNow(mark, rows->second, truth, flow, (failed && mark.keptOnFailure) || mark.lags,
+                                        atFirstTouch);
         if (!wrong.empty()) broken.push_back({shownOtherwise(mark, when), wrong});
     }
     return broken;
 }
 
-std::vector<Break> marksShownNow(const Flow& flow, const Truth& truth, const std::string& when) {
+std::vector<Break> marksShownNow(const Flow& flow, const Truth& truth,
+                                 const std::map<std::string, MarkedRows>& atFirstTouch, const std::string& when) {
     std::vector<Break> broken;
     for (const auto* mark : marksOnShow([](const Mark& m) { return m.everyLine; }))
-        if (const auto wrong = misplaced(*mark, rowsInView(mark->cells), mark->rows(truth, flow)); !wrong.empty())
+        if (const auto wrong = misplacedNow(*mark, rowsInView(mark->cells), truth, flow, mark->lags, atFirstTouch);
+            !wrong.empty())
             broken.push_back({shownOtherwise(*mark, when), wrong});
     return broken;
 }

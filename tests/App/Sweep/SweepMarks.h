@@ -35,6 +35,9 @@ struct Mark {
     // A change that fails leaves the list as it read it until it reads again: after a failure its
     // rows may stand as the truth stood at the first touch.
     bool keptOnFailure = false;
+    // The list reads again only as it loads, and keeps what it read when a load fails (the user is
+    // told): its rows may stand as the truth stood at the first touch, whatever the case's end.
+    bool lags = false;
     // A choice of one (the first-used lock, the network a device is on): no row but one carries it at
     // any moment, a pick not yet confirmed included.
     bool single = false;
@@ -46,7 +49,7 @@ struct Mark {
 extern const std::vector<Mark> kMarks;
 const Mark* markNamed(const std::string& name);
 
-// The rows the lists of the marks kept on failure must carry, read now: by the mark's name.
+// The rows the lists of the marks kept on failure, or that lag, must carry, read now: by the mark's name.
 std::map<std::string, MarkedRows> markedRows(const Truth& truth, const Flow& flow);
 
 // The marks whose list the screen dump shows, judged against the truth (those read only once pulled
@@ -58,8 +61,10 @@ std::vector<Break> marksShown(const Flow& flow, const Truth& truth, const std::s
 // once in a section (a record listed twice: rows piled at a reload). Cheap when no such list shows,
 // so that it is read before every line of a flow.
 std::vector<Break> doubledInLists(const std::string& when);
-// The marks read before every line whose list shows now, judged against the truth.
-std::vector<Break> marksShownNow(const Flow& flow, const Truth& truth, const std::string& when);
+// The marks read before every line whose list shows now, judged against the truth (one that lags, or
+// against `atFirstTouch`).
+std::vector<Break> marksShownNow(const Flow& flow, const Truth& truth,
+                                 const std::map<std::string, MarkedRows>& atFirstTouch, const std::string& when);
 // Whether a list of records (kRecordRows) shows a row in view.
 bool recordsInView();
 // The rows of lists of records (kRecordRows) read as the user scrolls, by list and section: a record
