@@ -9,7 +9,9 @@
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/ServerCommands.h"
+#include "Peers/LockSim/SimulatedLock.h"
 #include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/Services/AddressBook.h"
 #include "tests/App/Sweep/Sweep.h"
 #include "tests/App/Sweep/SweepCoverage.h"
@@ -730,6 +732,28 @@ std::vector<Variant> deviceVariants() {
                           wifiReadAgain({"tap WiFi设置"})));
     all.push_back(sameEnd("set a lock's Wi-Fi", "its list read again, the password's eye used",
                           wifiReadAgain({"tap ensureButton"})));
+    // A network the lock lists by a name in GBK, as many routers name theirs: shown with U+FFFD where
+    // it is no UTF-8, and named back to the lock by its own bytes.
+    static const std::string kGbkNetwork = "\xB0\xEC\xB9\xAB\xCA\xD2";  // 办公室
+    const auto shownAs = platform::text::fromUtf16(platform::text::toUtf16(kGbkNetwork));
+    all.push_back(
+        {.flow = "set a lock's Wi-Fi",
+         .name = "a network whose name is not UTF-8",
+         .act = {"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定", "tap " + shownAs,
+                 "wait-for wifiPasswordTF", typeLine("wifiPasswordTF", kWifiPassword), "tap ensureButton",
+                 "wait-for 设置WIFI成功", "alert 确定"},
+         .intent = {{"the lock is on the network of that name",
+                     [](const Truth&) -> Check {
+                         return [](const Truth& truth) -> std::optional<std::string> {
+                             const auto& on = truth.device(D::kLockAddress)->engine().state().wifiSsid;
+                             if (on == kGbkNetwork) return std::nullopt;
+                             return "it is on \"" + on + "\"";
+                         };
+                     }}},
+         .seed = [](DemoEnvironment& demo) {
+             demo.lock()->engine().state().visibleNetworks.push_back(
+                 {kGbkNetwork, "5c:02:14:a0:33:09", "WPA2", 90, kWifiPassword});
+         }});
     // A gateway's details: its remark and address edited and saved, its region kept or picked, or the
     // gateway handed over by a work order to its new owner.
     const auto detailsSaved = [](const char* name, const Lines& region, const char* regionCode) {
