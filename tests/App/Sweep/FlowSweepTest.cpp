@@ -1087,14 +1087,18 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // Back to the device list as the user goes: the back button, and yes to a question on the way;
     // from the sign-in screen, by signing in again; from the home of the first-used lock that the list
     // opened at the sign-in (or its older screen), which has no way back, by its menu's list.
-    void backToList() {
+    // With `readingDown`, each list of records on a screen without an alert is first read down to its
+    // end: the rows a reload added below those in view show too.
+    void backToList(bool readingDown = false) {
         std::string failed;
         if (!session->driver().exists("设备列表") && session->driver().exists("passwordField"))
             run(signIn(flow().account), failed);
+        const std::string when = "as the user went back to the device list";
         for (int i = 0; i < 8 && !session->driver().exists("设备列表"); ++i) {
             const auto alert = session->driver().alertText();
             // Each list passed on the way, read again as the user comes back to it.
-            if (i > 0) listsReadNow("as the user went back to the device list");
+            if (i > 0) listsReadNow(when);
+            if (alert.empty() && readingDown) readDown(when);
             if (alert.empty()) {
                 // A pop-up list over the screen (a search's) is closed first.
                 if (session->dump().find("[取消]") == std::string::npos || !session->run("tap 取消").ok)
@@ -1109,26 +1113,17 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             session->run("tap 锁列表").ok)
             runFor(2);
     }
-
-    // Back to the device list a screen at a time, each list of records on the way read down to its end:
-    // the rows a reload added below those in view show too.
-    void readBackThroughTheLists() {
-        const auto when = "as the user read back through the lists";
-        for (int i = 0; i < 8 && !session->driver().exists("设备列表") && session->driver().alertText().empty(); ++i) {
-            RecordsRead read;
+    // The list of records on show read down a page at a time: no record at two places of a section.
+    void readDown(const std::string& when) {
+        RecordsRead read;
+        read.readInView();
+        for (int page = 0; page < kMarkPages && recordsInView() && session->run("scroll down").ok; ++page) {
+            drain(now());
             read.readInView();
-            for (int page = 0; page < kMarkPages && recordsInView() && session->run("scroll down").ok; ++page) {
-                drain(now());
-                read.readInView();
-                listsReadNow(when);
-            }
-            for (const auto& b : read.doubled(when))
-                ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
-            if (!session->run("back").ok) break;
-            runFor(1);
             listsReadNow(when);
         }
-        backToList();
+        for (const auto& b : read.doubled(when))
+            ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
     }
 
     // Back to the device list, at its top, where the user left it before the flow.
@@ -2113,7 +2108,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     for (const auto& b : othersChanged(othersBefore)) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : screenDisagrees(true))
         ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;
-    readBackThroughTheLists();
+    backToList(true);
     for (const auto& b : screenDisagreesAgain()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : pagedListsBroken()) ADD_FAILURE() << "after the clean run: " << b.kind << ": " << b.detail;
     for (const auto& b : secretsLeaked()) ADD_FAILURE() << "the clean run: " << b.kind << ": " << b.detail;

@@ -395,6 +395,11 @@ std::string shownOtherwise(const Mark& mark, const std::string& when) {
     return "the list shows " + mark.name + " otherwise than held " + when;
 }
 
+// No way there: a mark read at every line wherever its list shows, which no flow goes to.
+std::optional<Lines> readWhereShown(const Truth&, const Flow&) {
+    return std::nullopt;
+}
+
 // Where the rows on show carry the mark otherwise than `rows` say: each such row, with what it carries.
 std::string misplaced(const Mark& mark, const std::vector<std::string>& shown, const MarkedRows& rows) {
     std::set<std::string> family(mark.looks.begin(), mark.looks.end());
@@ -488,14 +493,13 @@ const std::vector<Mark> kMarks = {
      .pulled = true},
     {.name = "a member's name",
      .screens = {"HFBleMenebersViewController"},
-     // Read wherever the tab shows, at every line: no flow needs the way there.
-     .to = [](const Truth&, const Flow&) -> std::optional<Lines> { return std::nullopt; },
+     .to = readWhereShown,
      .rows = memberNames,
      .cells = "HFBleMembersTableViewCell",
      .everyLine = true},
     {.name = "a period password's window",
      .screens = {"HFBleLongTimePWListViewCtr", "HFBleMenebersViewController"},
-     .to = [](const Truth&, const Flow&) -> std::optional<Lines> { return std::nullopt; },
+     .to = readWhereShown,
      .rows = periodWindows,
      .lags = true,
      .cells = "HFBleLongTimePWTableViewCell",

@@ -742,14 +742,7 @@ std::vector<Variant> deviceVariants() {
          .act = {"tap ensureButton", "wait-for 获取WIFI列表成功", "alert 确定", "tap " + shownAs,
                  "wait-for wifiPasswordTF", typeLine("wifiPasswordTF", kWifiPassword), "tap ensureButton",
                  "wait-for 设置WIFI成功", "alert 确定"},
-         .intent = {{"the lock is on the network of that name",
-                     [](const Truth&) -> Check {
-                         return [](const Truth& truth) -> std::optional<std::string> {
-                             const auto& on = truth.device(D::kLockAddress)->engine().state().wifiSsid;
-                             if (on == kGbkNetwork) return std::nullopt;
-                             return "it is on \"" + on + "\"";
-                         };
-                     }}},
+         .intent = {joinedNetwork(D::kLockAddress, kGbkNetwork, kWifiPassword)},
          .seed = [](DemoEnvironment& demo) {
              demo.lock()->engine().state().visibleNetworks.push_back(
                  {kGbkNetwork, "5c:02:14:a0:33:09", "WPA2", 90, kWifiPassword});
@@ -832,7 +825,6 @@ std::vector<Variant> deviceVariants() {
                            "tap 确定", "wait-for 绑定成功", "back"}));
     return all;
 }
-
 
 // The side door has sent no one-time password (or they all went).
 void withoutOneTimePasswords(DemoEnvironment& demo) {
