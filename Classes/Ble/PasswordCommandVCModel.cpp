@@ -57,7 +57,9 @@ void PasswordCommandVCModel::requestCommand(const RequestShape& shape, const std
 void PasswordCommandVCModel::relayCommand(const std::string& ipString,
                                           const std::shared_ptr<KeyCMDModel>& record, FinishHandle finish) {
     beginOperation();
-    currentcmdModel.reset();
+    // Held from the start: the service made the command already, so a lock never found has not
+    // taken it either and is reported as any other failure.
+    currentcmdModel = record;
     finishHandle = std::move(finish);
     showHUD();
     DDLoggerHelper::logForActionStartWithMainActionMessage(texts_.action,

@@ -2,7 +2,7 @@
 // What the models that set a password the lock keeps in a slot share (the function password, the
 // custom unlock password): the server makes the command ("%@pwd/edit.do"); the model finds the lock
 // (remembered devices first), connects it, relays the command unchanged and judges the lock's
-// answer (0x2005, status 0); a failure once the lock was found is reported to the server
+// answer (0x2005, status 0); every failure, a lock never found too, is reported to the server
 // ("%@pwd/fk_del_fail.do") with the held command's "pwd_no". Each model gives its texts, the shape
 // of its request and how its operation ends.
 

@@ -1,7 +1,7 @@
 #pragma once
 // Sets a lock's function password: the server makes the command (password operation "3"), the model
 // relays it to the lock and checks the lock's answer (0x2005, status 0). The operation ends once
-// whatever the link reports afterwards; `finishHandle` runs once; a failure once the lock was found is
+// whatever the link reports afterwards; `finishHandle` runs once; a failure, a lock never found too, is
 // reported to the server once ("%@pwd/fk_del_fail.do").
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // Sets the current lock's custom unlock password (6 to 16 digits): the server makes the command
 // ("%@pwd/edit.do" op_type "2"), the model relays it to the lock and judges the answer (0x2005,
-// status 0), reports a failure once the lock was found ("%@pwd/fk_del_fail.do" with the command's
+// status 0), reports every failure, a lock never found too ("%@pwd/fk_del_fail.do" with the command's
 // "pwd_no"), and after a success lets the lock's pending password deletions through over the open
 // link (UnlockVCModel), while the result dialog is up.
 //

@@ -147,7 +147,8 @@ TEST_F(FunctionPasswordTest, SendStepReportsTheReplyCodes) {
     EXPECT_EQ(result->second->code, kBSErrorReplyWrong);
 }
 
-TEST_F(FunctionPasswordTest, ALockNotFoundIsNotReported) {
+// The service made the command before the lock was looked for: a lock never found did not take it.
+TEST_F(FunctionPasswordTest, ALockNotFoundIsReportedAsNotTaken) {
     auto record = requestRecord("24681357");
     ASSERT_TRUE(record);
     Finished finished;
@@ -155,7 +156,7 @@ TEST_F(FunctionPasswordTest, ALockNotFoundIsNotReported) {
     ASSERT_EQ(finished.calls.size(), 1u);
     EXPECT_FALSE(finished.calls[0].first);
     runFor(2);
-    EXPECT_EQ(storedState(), "pending");
+    EXPECT_EQ(storedState(), "failed");
 }
 
 TEST_F(FunctionPasswordTest, TheLocksAnswerDecidesTheErrorCode) {

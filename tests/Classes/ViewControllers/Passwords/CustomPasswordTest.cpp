@@ -188,7 +188,6 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
         std::function<std::shared_ptr<SimLock>(std::uint32_t)> arrange;  // the lock at 10.0.2.<n>, or none
         std::function<void(KeyCMDModel&)> spoil;
         const char* dialog;
-        bool reported;
     };
     const Case cases[] = {
         {"refused",
@@ -197,31 +196,31 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
              lock->engine().faults().statusFor[kBleCmdSetFuncPW] = kBleStatusFailed;
              return lock;
          },
-         nullptr, "设置开锁密码失败", true},
-        {"not found", [](std::uint32_t) { return nullptr; }, nullptr, "未发现设备", false},
+         nullptr, "设置开锁密码失败"},
+        {"not found", [](std::uint32_t) { return nullptr; }, nullptr, "未发现设备"},
         {"no service",
          [&](std::uint32_t n) {
              auto lock = addSimLock(1, true, n);
              lock->services.clear();
              return lock;
          },
-         nullptr, "连接设备无服务", true},
+         nullptr, "连接设备无服务"},
         {"no connection",
          [&](std::uint32_t n) {
              auto lock = addSimLock(1, true, n);
              lock->faults.failNextConnects = 100;
              return lock;
          },
-         nullptr, "连接设备失败", true},
+         nullptr, "连接设备失败"},
         {"undecodable", [&](std::uint32_t n) { return addSimLock(1, true, n); },
-         [](KeyCMDModel& record) { record.command = "!!!"; }, "设置开锁密码失败", true},
+         [](KeyCMDModel& record) { record.command = "!!!"; }, "设置开锁密码失败"},
         {"silent",
          [&](std::uint32_t n) {
              auto lock = addSimLock(1, true, n);
              lock->engine().faults().dropReplies = 1;
              return lock;
          },
-         nullptr, "设置开锁密码失败", true},
+         nullptr, "设置开锁密码失败"},
     };
     std::uint32_t n = 10;
     for (const auto& c : cases) {
@@ -236,8 +235,8 @@ TEST_F(CustomPasswordTest, FailuresShowTheirMessageReportTheCommandAndFinishOnDi
         EXPECT_EQ(relay(*relayer, "10.0.2." + std::to_string(n), record, finished), c.dialog);
         EXPECT_EQ(screens->busyVisible, 0);
         EXPECT_TRUE(relayer->finishDeletePW);
-        EXPECT_EQ(states(sc::kCustomPassword, static_cast<int>(n)),
-                  std::vector<std::string>{c.reported ? "failed" : "pending"});
+        // Even a lock never found: the service made the command before the lock was looked for.
+        EXPECT_EQ(states(sc::kCustomPassword, static_cast<int>(n)), std::vector<std::string>{"failed"});
         runFor(2);
         EXPECT_TRUE(finished.calls.empty());
         ASSERT_TRUE(screens->pressAlert());
