@@ -214,6 +214,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             lock->beforeLink = [this, address = lock->ipString()] { onLink(address); };
         }
         installTransport();
+        if (unseen) loseRadio(Fault::Unseen, deviceAt(flow().device));
         application_life::launch();
         session = std::make_unique<TerminalSession>();
         session->demo = demo.get();
@@ -619,10 +620,14 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
     }
 
+    static bool neverSeen(const std::vector<Strike>& strikes) {
+        return std::any_of(strikes.begin(), strikes.end(),
+                           [](const Strike& s) { return s.fault == Fault::Unseen; });
+    }
     // The lock goes out of range, or Bluetooth goes off, unknown or resetting.
     static void loseRadio(Fault fault, const std::shared_ptr<locksim::SimulatedLock>& lock) {
         auto radio = platform::bt::SimulatedRadio::shared();
-        if (fault == Fault::Away) return lock->setDistance(2 * radio->timing.range);
+        if (fault == Fault::Away || fault == Fault::Unseen) return lock->setDistance(2 * radio->timing.range);
         radio->setAdapterState(fault == Fault::BluetoothOff       ? ManagerState::PoweredOff
                                : fault == Fault::BluetoothUnknown ? ManagerState::Unknown
                                                                   : ManagerState::Resetting);
@@ -1633,7 +1638,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // From a fresh world, the flow's start reached and the strikes armed for its first touch on; false
     // when the start could not be reached (`failed` says where).
     bool startCase(const std::vector<Strike>& strikes, std::string& failed) {
+        unseen = neverSeen(strikes);
         freshWorld();
+        unseen = false;
         if (HasFatalFailure() || !run(flow().to, failed)) return false;
         beginAct();
         for (const auto& strike : strikes)
@@ -1923,6 +1930,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
     bool doubledTold = false;  // a list read wrong (listsReadNow), told once a test
+    bool unseen = false;       // the world about to start keeps the flow's lock out of range (Fault::Unseen)
     // What the lists on show hold wrong at any moment: a choice or a record on two rows, a row that
     // carries a mark read at every line otherwise than held; told once a test.
     void listsReadNow(const std::string& when) {
@@ -2158,6 +2166,7 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     std::map<std::pair<const Expected*, int>, int> excused;
     int cases = 0, faulty = 0, asItsRules = 0;
     const auto judgeCase = [&](const std::vector<Strike>& strikes) {
+        if (flow().seenOnTheWay && neverSeen(strikes)) return;
         auto c = runCase(strikes);
         if (HasFatalFailure()) return;
         ++cases;
@@ -2667,6 +2676,8 @@ TEST_F(SweepTablesTest, AStrikeIsToldByItsOwnRowElseByTheOtherOne) {
         {"bind a lock", {Step::Command, 0, "10.1.9.1 0x6001"}, "lock answers 0x8002", nullptr},
         {"delete all passwords", {Step::Command, 0, "10.1.2.3 0x6001"}, "lock answers 0x8002", "请重新删除"},
         {"unlock on the lock's home screen", {Step::FirstTouch, 0, "10.1.2.3"}, "lock out of range", "连接门锁失败"},
+        {"unlock on the lock's home screen", {Step::FirstTouch, 0, "10.1.2.3"}, "lock never seen", "未发现门锁"},
+        {"set the lock's reminders", {Step::FirstTouch, 0, "10.1.2.3"}, "lock never seen", "未发现设备"},
         {"unlock on the lock's home screen", {Step::Link, 1, "10.1.2.3"}, "fail 106", "连接门锁中断"},
         {"unlock on the lock's home screen", {Step::Command, 0, "10.1.2.3 0x6006"}, "reply never comes", nullptr},
         {"update a lock's firmware", {Step::Command, 0, "10.1.2.3 0x600C"}, "reply never comes", "更新失败:接收数据超时"},

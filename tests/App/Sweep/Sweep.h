@@ -42,6 +42,9 @@ enum class Fault {
     Cut,
     Late,
     Away,
+    // At the first touch: the lock out of range since before the world started, so that the phone has
+    // never seen it.
+    Unseen,
     BluetoothOff,
     BluetoothUnknown,
     BluetoothResetting,
@@ -231,6 +234,9 @@ struct Flow {
     // The device the flow is about: out of range or without Bluetooth from the first touch, and the
     // one whose cards, passwords and key must keep agreeing with the service.
     const char* device;
+    // Whether the way to the start finds the device (a scan lists it, or the way opens or sets it): no
+    // case of a device the phone has never seen.
+    bool seenOnTheWay = false;
     // What a success changes on the lock and the service (or, for a flow that only shows, what it
     // shows against the records): unchanged after a failure, as the clean run left it after a
     // success.

@@ -32,6 +32,8 @@ const char* nameOf(Fault fault) {
             return "reply after the link was cut";
         case Fault::Away:
             return "lock out of range";
+        case Fault::Unseen:
+            return "lock never seen";
         case Fault::BluetoothOff:
             return "Bluetooth off";
         case Fault::BluetoothUnknown:
@@ -64,8 +66,8 @@ const char* nameOf(Fault fault) {
 
 namespace {
 
-const std::vector<Fault> kAtFirstTouch = {Fault::Away, Fault::BluetoothOff, Fault::BluetoothUnknown,
-                                          Fault::BluetoothResetting};
+const std::vector<Fault> kAtFirstTouch = {Fault::Away, Fault::Unseen, Fault::BluetoothOff,
+                                          Fault::BluetoothUnknown, Fault::BluetoothResetting};
 const std::vector<Fault> kAtLink = {Fault::Fail103,      Fault::Fail106,          Fault::Exchange,
                                     Fault::Away,         Fault::BluetoothOff,     Fault::BluetoothUnknown,
                                     Fault::BluetoothResetting};
@@ -183,13 +185,16 @@ const std::vector<Fault> kCommandLost = kReplyLost + kLinkLost + kBluetooth;
 
 // The words a flow's screens tell a link that could not be made by.
 struct LinkWords {
+    const char* notFound;    // at the first touch: a lock the phone has never seen (none: the way finds it)
     const char* notReached;  // at the first touch: the lock out of range, Bluetooth not on
     const char* failed;      // as a link is set up: Bluetooth leaving the on state, the key exchange failing
     const char* noService;   // the lock's service not found
     const char* ended;       // the lock ending the link at once
 };
 std::vector<RefusalText> linkFails(const LinkWords& words, const std::vector<const char*>& flows) {
-    return joined({radio(kFirstTouch, std::vector<Fault>{Fault::Away} + kBluetooth, words.notReached, flows),
+    return joined({words.notFound ? radio(kFirstTouch, {Fault::Unseen}, words.notFound, flows)
+                                  : std::vector<RefusalText>{},
+                   radio(kFirstTouch, std::vector<Fault>{Fault::Away} + kBluetooth, words.notReached, flows),
                    radio(kEveryLink, kBluetooth + std::vector<Fault>{Fault::Exchange}, words.failed, flows),
                    radio(kEveryLink, {Fault::Fail103}, words.noService, flows),
                    radio(kEveryLink, {Fault::Fail106}, words.ended, flows)});
@@ -273,15 +278,15 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
 },
     // The radio's faults: a link that could not be made, then a command's reply lost, by the words of
     // each flow's screens.
-    linkFails({"连接门锁失败", "连接门锁失败", "连接门锁失败", "连接门锁中断"},
+    linkFails({"未发现门锁", "连接门锁失败", "连接门锁失败", "连接门锁失败", "连接门锁中断"},
               {"unlock on the lock's home screen", "unlock the first-used lock", "unlock on the older unlock screen",
                "unlock from the older list", "unlock a member's key from the device list",
                "unlock relaying a password deletion"}),
     radio(kBleCmdUnlock, kCommandLost, "开锁失败", kUnlocks),
-    linkFails({"设备连接失败", "设备连接失败", "设备连接失败", "设备连接失败"}, kBinds),
-    linkFails({"删除门锁失败", "删除门锁失败", "删除门锁失败", "删除门锁失败"}, {"delete a lock"}),
-    linkFails({"请重新删除", "请重新删除", "请重新删除", "请重新删除"}, kRenewals),
-    linkFails({"连接设备失败", "连接设备失败", "连接设备失败", "连接设备失败"},
+    linkFails({nullptr, "设备连接失败", "设备连接失败", "设备连接失败", "设备连接失败"}, kBinds),
+    linkFails({"删除门锁失败", "删除门锁失败", "删除门锁失败", "删除门锁失败", "删除门锁失败"}, {"delete a lock"}),
+    linkFails({"请重新删除", "请重新删除", "请重新删除", "请重新删除", "请重新删除"}, kRenewals),
+    linkFails({"未发现设备", "连接设备失败", "连接设备失败", "连接设备失败", "连接设备失败"},
               {"add a door card", "delete a door card", "add a gateway and set its Wi-Fi", "set a gateway's Wi-Fi",
                "set a lock's Wi-Fi", "set the lock's reminders"}),
     radio(kBleCmdAddCard, kCommandLost, "通知门锁添加门卡失败", {"add a door card"}),
@@ -292,7 +297,7 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
     radio(kBleCmdSetWifiResult, kCommandLost, "通知网关设置WIFI密码结果失败", {"add a gateway and set its Wi-Fi", "set a gateway's Wi-Fi"}),
     radio(kBleCmdSetWifiResult, kCommandLost, "通知门锁设置WIFI密码结果失败", {"set a lock's Wi-Fi"}),
     radio(kBleCmdSetLockAudioMode, kCommandLost, "设置失败", {"set the lock's reminders"}),
-    linkFails({"连接设备失败", "连接设备失败", "连接设备无服务", "连接设备失败"},
+    linkFails({"未发现设备", "连接设备失败", "连接设备失败", "连接设备无服务", "连接设备失败"},
               {"read a lock's unlock records", "set the function password", "set the unlock password",
                "set the unlock password on the older screen"}),
     radio(kBleCmdGetHistory, std::vector<Fault>{Fault::Mute, Fault::Wrong, Fault::Broken} + kLinkLost + kBluetooth, "获取开门记录失败", {"read a lock's unlock records"}),
@@ -301,11 +306,12 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
     radio(kBleCmdSetFuncPW, kReplyLost + kBluetooth, "设置功能密码失败", {"set the function password"}),
     radio(kBleCmdSetFuncPW, kLinkLost, "连接设备失败",
           {"set the unlock password", "set the unlock password on the older screen", "set the function password"}),
-    linkFails({"未连接上设备", "未连接上设备", "连接上设备无服务", "未连接上设备"}, kClocks),
+    linkFails({"未找到设备", "未连接上设备", "未连接上设备", "连接上设备无服务", "未连接上设备"}, kClocks),
     radio(kBleCmdSetTime, kCommandLost, "校准时间失败", kClocks),
     // The update tells a command's failure by the radio's own words.
-    linkFails({"未搜索到门锁", "更新失败", "更新失败", "更新失败"}, {"update a lock's firmware"}),
-    linkFails({"更新失败，未找到门锁", "更新失败", "更新失败", "更新失败"}, {"update a lock's firmware on the older screen"}),
+    linkFails({"未搜索到门锁", "未搜索到门锁", "更新失败", "更新失败", "更新失败"}, {"update a lock's firmware"}),
+    linkFails({"更新失败，未找到门锁", "更新失败，未找到门锁", "更新失败", "更新失败", "更新失败"},
+              {"update a lock's firmware on the older screen"}),
     radio(kBleCmdBeginUpdate, {Fault::Mute, Fault::Short, Fault::Broken}, "更新失败:接收数据超时", kUpdates),
     radio(kBleCmdBeginUpdate, {Fault::Wrong}, "更新失败:通知更新失败", kUpdates),
     radio(kBleCmdBeginUpdate, kLinkLost, "更新失败:当前连接的门锁中断连接", kUpdates),
@@ -318,7 +324,7 @@ const std::vector<RefusalText> kRefusalTexts = joined({{
 // clang-format on
 
 bool lasts(Fault fault) {
-    return fault == Fault::NetworkOff || fault == Fault::Away ||
+    return fault == Fault::NetworkOff || fault == Fault::Away || fault == Fault::Unseen ||
            std::find(kBluetooth.begin(), kBluetooth.end(), fault) != kBluetooth.end();
 }
 
