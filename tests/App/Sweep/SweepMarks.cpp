@@ -215,6 +215,20 @@ MarkedRows periodWindows(const Truth& truth, const Flow& flow) {
     return whereOneLook(windows);
 }
 
+// A password's holder on its lists: each row, known by the number it was sent to, carries the name the
+// service holds for it, none for one sent to a number alone. A number named otherwise on two passwords
+// is not judged.
+MarkedRows passwordHolders(const Truth& truth, const Flow& flow) {
+    std::map<std::string, std::set<std::string>> named;
+    for (const auto& [mobile, name] :
+         namedRows(truth,
+                   "SELECT pwd_user_mobile || char(9) || IFNULL(pwd_user_name, '') FROM keypad_passwords"
+                   " WHERE lock_id IN " + kAccountsLocks,
+                   flow.account.mobile))
+        named[mobile].insert(name);
+    return whereOneLook(named);
+}
+
 // Every level the device list may print, a reading of -1 (none taken) too.
 std::vector<std::string> batteryLooks() {
     std::vector<std::string> looks;
@@ -503,6 +517,21 @@ const std::vector<Mark> kMarks = {
      .rows = periodWindows,
      .lags = true,
      .cells = "HFBleLongTimePWTableViewCell",
+     .everyLine = true},
+    // Each list of passwords shows its rows in one class, save the members tab's one-time rows.
+    {.name = "a password's holder",
+     .screens = {"HFBleLongTimePWListViewCtr", "HFBleOneTimePWListViewCtr", "HFBleMenebersViewController"},
+     .to = readWhereShown,
+     .rows = passwordHolders,
+     .lags = true,
+     .cells = "HFBleLongTimePWTableViewCell",
+     .everyLine = true},
+    {.name = "a one-time password's holder on the members tab",
+     .screens = {"HFBleMenebersViewController"},
+     .to = readWhereShown,
+     .rows = passwordHolders,
+     .lags = true,
+     .cells = "HFBleOneTimePWTableViewCell",
      .everyLine = true},
     {.name = "a gateway's network state",
      .screens = {"HFLockerListViewCtr"},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "App/DemoEnvironment.h"
 #include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
@@ -253,6 +254,21 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
                                         {"created_time", sent},
                                         {"valid_time_start", sent},
                                         {"valid_time_end", sent + 10 * 24 * 60 * kMinuteMillis}});
+    // Passwords of "侧门" sent to a number alone, each listed between two sent to a name: a period one
+    // below 陈工's, a one-time one below 访客's, whose rows would show a name kept from a row beside them.
+    for (const auto& [pwdNo, type, ago, span] :
+         {std::tuple{8, "3", 6 * 60, 10 * 24 * 60}, std::tuple{9, "1", 40, 2 * 60}}) {
+        const auto at = nowMillis - ago * kMinuteMillis;
+        seed["keypad_passwords"].push_back({{"lock_id", "3"},
+                                            {"pwd_no", std::to_string(pwdNo)},
+                                            {"pwd_type", type},
+                                            {"pwd_user_mobile", "1390000000" + std::to_string(pwdNo)},
+                                            {"created_by", "1"},
+                                            {"created_by_name", "演示用户"},
+                                            {"created_time", at},
+                                            {"valid_time_start", at},
+                                            {"valid_time_end", at + span * kMinuteMillis}});
+    }
     shiftLockIds(seed, before);
     auto& gateways = seed["gateways"];
     for (auto& gateway : gateways) gateway["node_id"] = std::to_string(kGatewaysBefore + 1);
