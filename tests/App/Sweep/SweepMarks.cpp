@@ -414,6 +414,17 @@ std::optional<Lines> readWhereShown(const Truth&, const Flow&) {
     return std::nullopt;
 }
 
+// The holder of each password the rows of `cells` show on `screens`, read at every line.
+Mark holderOf(std::string name, std::vector<std::string> screens, std::string cells) {
+    return {.name = std::move(name),
+            .screens = std::move(screens),
+            .to = readWhereShown,
+            .rows = passwordHolders,
+            .lags = true,
+            .cells = std::move(cells),
+            .everyLine = true};
+}
+
 // Where the rows on show carry the mark otherwise than `rows` say: each such row, with what it carries.
 std::string misplaced(const Mark& mark, const std::vector<std::string>& shown, const MarkedRows& rows) {
     std::set<std::string> family(mark.looks.begin(), mark.looks.end());
@@ -519,20 +530,11 @@ const std::vector<Mark> kMarks = {
      .cells = "HFBleLongTimePWTableViewCell",
      .everyLine = true},
     // Each list of passwords shows its rows in one class, save the members tab's one-time rows.
-    {.name = "a password's holder",
-     .screens = {"HFBleLongTimePWListViewCtr", "HFBleOneTimePWListViewCtr", "HFBleMenebersViewController"},
-     .to = readWhereShown,
-     .rows = passwordHolders,
-     .lags = true,
-     .cells = "HFBleLongTimePWTableViewCell",
-     .everyLine = true},
-    {.name = "a one-time password's holder on the members tab",
-     .screens = {"HFBleMenebersViewController"},
-     .to = readWhereShown,
-     .rows = passwordHolders,
-     .lags = true,
-     .cells = "HFBleOneTimePWTableViewCell",
-     .everyLine = true},
+    holderOf("a password's holder",
+             {"HFBleLongTimePWListViewCtr", "HFBleOneTimePWListViewCtr", "HFBleMenebersViewController"},
+             "HFBleLongTimePWTableViewCell"),
+    holderOf("a one-time password's holder on the members tab", {"HFBleMenebersViewController"},
+             "HFBleOneTimePWTableViewCell"),
     {.name = "a gateway's network state",
      .screens = {"HFLockerListViewCtr"},
      .to = onTab("网关列表", true),
