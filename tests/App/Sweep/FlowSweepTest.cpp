@@ -184,8 +184,9 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double now() const { return platform::RunLoop::main().now() / double(platform::kMicrosPerSecond); }
 
     // The demo's world in force at the machine's moment (its seed's windows are around it), with the
-    // flow's own seed, the application launched over it and signed in as the flow's account.
-    void startWorld() {
+    // flow's own seed, the application launched over it and signed in as the flow's account; with
+    // `deviceUnseen`, the flow's device out of range from before the launch (Fault::Unseen).
+    void startWorld(bool deviceUnseen = false) {
         using namespace std::chrono;
         clock().advanceTo(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
         demo = std::make_unique<DemoEnvironment>();
@@ -214,7 +215,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
             lock->beforeLink = [this, address = lock->ipString()] { onLink(address); };
         }
         installTransport();
-        if (unseen) loseRadio(Fault::Unseen, deviceAt(flow().device));
+        if (deviceUnseen) loseRadio(Fault::Unseen, deviceAt(flow().device));
         application_life::launch();
         session = std::make_unique<TerminalSession>();
         session->demo = demo.get();
@@ -350,7 +351,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         hung.clear();
         demo.reset();
     }
-    void freshWorld() {
+    void freshWorld(bool deviceUnseen = false) {
         endWorld();
         LockAppTest::TearDown();
         LockAppTest::SetUp();
@@ -366,7 +367,7 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         shown.clear();
         armed.clear();
         relaunchedAt.reset();
-        startWorld();
+        startWorld(deviceUnseen);
     }
 
     Truth truth() {
@@ -620,10 +621,6 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
         }
     }
 
-    static bool neverSeen(const std::vector<Strike>& strikes) {
-        return std::any_of(strikes.begin(), strikes.end(),
-                           [](const Strike& s) { return s.fault == Fault::Unseen; });
-    }
     // The lock goes out of range, or Bluetooth goes off, unknown or resetting.
     static void loseRadio(Fault fault, const std::shared_ptr<locksim::SimulatedLock>& lock) {
         auto radio = platform::bt::SimulatedRadio::shared();
@@ -1638,9 +1635,8 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     // From a fresh world, the flow's start reached and the strikes armed for its first touch on; false
     // when the start could not be reached (`failed` says where).
     bool startCase(const std::vector<Strike>& strikes, std::string& failed) {
-        unseen = neverSeen(strikes);
-        freshWorld();
-        unseen = false;
+        freshWorld(std::any_of(strikes.begin(), strikes.end(),
+                               [](const Strike& s) { return s.fault == Fault::Unseen; }));
         if (HasFatalFailure() || !run(flow().to, failed)) return false;
         beginAct();
         for (const auto& strike : strikes)
@@ -1929,16 +1925,15 @@ class FlowSweepTest : public testing_support::LockAppTest, public ::testing::Wit
     double deadline = std::numeric_limits<double>::infinity();
     bool inFaultedAct = false;  // a failure screen ends the act's waits
     bool noteControls = false;  // the controls on show are noted before each line (Coverage)
-    bool doubledTold = false;  // a list read wrong (listsReadNow), told once a test
-    bool unseen = false;       // the world about to start keeps the flow's lock out of range (Fault::Unseen)
+    bool listsWrongTold = false;  // a list read wrong (listsReadNow), told once a test
     // What the lists on show hold wrong at any moment: a choice or a record on two rows, a row that
     // carries a mark read at every line otherwise than held; told once a test.
     void listsReadNow(const std::string& when) {
-        if (doubledTold) return;
+        if (listsWrongTold) return;
         auto broken = doubledInLists(when);
         for (auto& b : marksShownNow(flow(), truth(), marksAtFirstTouch, when)) broken.push_back(std::move(b));
         for (const auto& b : broken) ADD_FAILURE() << flow().name << ": " << b.kind << b.detail << "\n" << session->dump();
-        doubledTold = !broken.empty();
+        listsWrongTold = !broken.empty();
     }
     // The flow's act, the controls on show noted before each of its lines.
     bool runActNoted(std::string& failed) {
@@ -2166,7 +2161,6 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
     std::map<std::pair<const Expected*, int>, int> excused;
     int cases = 0, faulty = 0, asItsRules = 0;
     const auto judgeCase = [&](const std::vector<Strike>& strikes) {
-        if (flow().seenOnTheWay && neverSeen(strikes)) return;
         auto c = runCase(strikes);
         if (HasFatalFailure()) return;
         ++cases;
@@ -2202,13 +2196,13 @@ TEST_P(FlowSweepTest, DoesWhatItShowsAndEndsOnceUnderEveryFaultAtEveryStep) {
                       << c.endScreen;
     };
     for (const auto& step : clean.steps)
-        for (const auto& strike : strikesAt(step, exchangesKeys(step))) {
+        for (const auto& strike : strikesAt(step, exchangesKeys(step), flow().seenOnTheWay)) {
             judgeCase({strike});
             if (HasFatalFailure()) return;
         }
     const auto firstLevel = cases;
     for (const auto& d : deeper)
-        for (const auto& strike : strikesAt(d.step, exchangesKeys(d.step))) {
+        for (const auto& strike : strikesAt(d.step, exchangesKeys(d.step), flow().seenOnTheWay)) {
             judgeCase({d.base, strike});
             if (HasFatalFailure()) return;
         }
@@ -2686,7 +2680,7 @@ TEST_F(SweepTablesTest, AStrikeIsToldByItsOwnRowElseByTheOtherOne) {
         {"test the connection to a lock", {Step::Link, 0, "10.1.2.3"}, "fail 103", nullptr},
     };
     for (const auto& c : cases) {
-        const auto strikes = strikesAt(c.step, false);
+        const auto strikes = strikesAt(c.step, false, false);
         const auto struck = std::find_if(strikes.begin(), strikes.end(), [&](const Strike& strike) {
             return strike.name() == c.step.name() + " / " + c.answered;
         });

@@ -139,8 +139,9 @@ struct Strike {
 };
 
 // The faults a step meets, each refusal and status a strike of its own; `exchanges` when the step's
-// device runs the key exchange as its links are set up.
-std::vector<Strike> strikesAt(const Step& step, bool exchanges);
+// device runs the key exchange as its links are set up, `seenOnTheWay` when the flow's way to its start
+// finds the device (then it is never one the phone has not seen).
+std::vector<Strike> strikesAt(const Step& step, bool exchanges, bool seenOnTheWay);
 // The text the flow's screens tell the strike's refusal or status by; none when no row names one.
 const char* toldFor(const std::string& flow, const Strike& strike);
 

@@ -422,7 +422,7 @@ std::string Strike::name() const {
     return step.name() + " / " + faultName(fault, refusal ? refusalName(*refusal) : "", status);
 }
 
-std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
+std::vector<Strike> strikesAt(const Step& step, bool exchanges, bool seenOnTheWay) {
     const auto& faults = step.kind == Step::FirstTouch ? kAtFirstTouch
                          : step.kind == Step::Link     ? kAtLink
                          : step.kind == Step::Command  ? kAtCommand
@@ -430,6 +430,7 @@ std::vector<Strike> strikesAt(const Step& step, bool exchanges) {
     std::vector<Strike> strikes;
     for (const auto fault : faults) {
         if (fault == Fault::Exchange && !exchanges) continue;
+        if (fault == Fault::Unseen && seenOnTheWay) continue;
         if (fault == Fault::Refused) {
             std::set<std::string> named;
             for (const auto& row : kRefusalTexts)

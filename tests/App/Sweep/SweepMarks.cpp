@@ -409,18 +409,16 @@ std::string shownOtherwise(const Mark& mark, const std::string& when) {
     return "the list shows " + mark.name + " otherwise than held " + when;
 }
 
-// No way there: a mark read at every line wherever its list shows, which no flow goes to.
-std::optional<Lines> readWhereShown(const Truth&, const Flow&) {
-    return std::nullopt;
-}
-
-// The holder of each password the rows of `cells` show on `screens`, read at every line.
-Mark holderOf(std::string name, std::vector<std::string> screens, std::string cells) {
+// A mark the rows of `cells` show on `screens`, read at every line wherever they show, so that it needs
+// no way there; `lags` as `Mark::lags`.
+Mark readAtEveryLine(std::string name, std::vector<std::string> screens,
+                     std::function<MarkedRows(const Truth&, const Flow&)> rows, std::string cells,
+                     bool lags) {
     return {.name = std::move(name),
             .screens = std::move(screens),
-            .to = readWhereShown,
-            .rows = passwordHolders,
-            .lags = true,
+            .to = [](const Truth&, const Flow&) -> std::optional<Lines> { return std::nullopt; },
+            .rows = std::move(rows),
+            .lags = lags,
             .cells = std::move(cells),
             .everyLine = true};
 }
@@ -516,25 +514,18 @@ const std::vector<Mark> kMarks = {
      .looks = batteryLooks(),
      .rows = lockBattery,
      .pulled = true},
-    {.name = "a member's name",
-     .screens = {"HFBleMenebersViewController"},
-     .to = readWhereShown,
-     .rows = memberNames,
-     .cells = "HFBleMembersTableViewCell",
-     .everyLine = true},
-    {.name = "a period password's window",
-     .screens = {"HFBleLongTimePWListViewCtr", "HFBleMenebersViewController"},
-     .to = readWhereShown,
-     .rows = periodWindows,
-     .lags = true,
-     .cells = "HFBleLongTimePWTableViewCell",
-     .everyLine = true},
+    readAtEveryLine("a member's name", {"HFBleMenebersViewController"}, memberNames,
+                    "HFBleMembersTableViewCell", false),
+    readAtEveryLine("a period password's window",
+                    {"HFBleLongTimePWListViewCtr", "HFBleMenebersViewController"}, periodWindows,
+                    "HFBleLongTimePWTableViewCell", true),
     // Each list of passwords shows its rows in one class, save the members tab's one-time rows.
-    holderOf("a password's holder",
-             {"HFBleLongTimePWListViewCtr", "HFBleOneTimePWListViewCtr", "HFBleMenebersViewController"},
-             "HFBleLongTimePWTableViewCell"),
-    holderOf("a one-time password's holder on the members tab", {"HFBleMenebersViewController"},
-             "HFBleOneTimePWTableViewCell"),
+    readAtEveryLine(
+        "a password's holder",
+        {"HFBleLongTimePWListViewCtr", "HFBleOneTimePWListViewCtr", "HFBleMenebersViewController"},
+        passwordHolders, "HFBleLongTimePWTableViewCell", true),
+    readAtEveryLine("a one-time password's holder on the members tab", {"HFBleMenebersViewController"},
+                    passwordHolders, "HFBleOneTimePWTableViewCell", true),
     {.name = "a gateway's network state",
      .screens = {"HFLockerListViewCtr"},
      .to = onTab("网关列表", true),

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
-#include <tuple>
+#include <string>
 
 #include "App/DemoEnvironment.h"
 #include "Classes/ViewControllers/Home/HFRecordListViewCtr.h"
@@ -178,6 +178,23 @@ Rows gatewaysListed(const Truth& truth, const Account& account) {
                          account.mobile);
 }
 
+// A keypad password of the lock `lockId` the demo user sent at `sentMillis` to `mobile`, and to `name`
+// unless none, valid for `minutes`.
+nlohmann::json sentPassword(const char* lockId, int pwdNo, const char* type, const std::string& mobile,
+                            const char* name, std::int64_t sentMillis, std::int64_t minutes) {
+    nlohmann::json password = {{"lock_id", lockId},
+                               {"pwd_no", std::to_string(pwdNo)},
+                               {"pwd_type", type},
+                               {"pwd_user_mobile", mobile},
+                               {"created_by", "1"},
+                               {"created_by_name", "演示用户"},
+                               {"created_time", sentMillis},
+                               {"valid_time_start", sentMillis},
+                               {"valid_time_end", sentMillis + minutes * kMinuteMillis}};
+    if (name) password["pwd_user_name"] = name;
+    return password;
+}
+
 }  // namespace
 
 const char* const kFirstUsedLock = "阳台";
@@ -228,47 +245,21 @@ void amendWorld(nlohmann::json& seed, std::int64_t nowMillis) {
                                           {"open_user_id", "1"}});
     // One-time passwords "前门" sent days ago, ended: with them its list holds two full pages (ten) and
     // part of a third.
-    for (int i = 0; i < 10; ++i) {
-        const auto sent = nowMillis - (4 + i) * 24 * 60 * kMinuteMillis;
-        seed["keypad_passwords"].push_back({{"lock_id", "1"},
-                                            {"pwd_no", std::to_string(201 + i)},
-                                            {"pwd_type", "1"},
-                                            {"pwd_user_name", "旧访客"},
-                                            {"pwd_user_mobile", "139000020" + std::to_string(10 + i)},
-                                            {"created_by", "1"},
-                                            {"created_time", sent},
-                                            {"valid_time_start", sent},
-                                            {"valid_time_end", sent + 2 * 60 * kMinuteMillis}});
-    }
+    auto& passwords = seed["keypad_passwords"];
+    for (int i = 0; i < 10; ++i)
+        passwords.push_back(sentPassword("1", 201 + i, "1", "139000020" + std::to_string(10 + i), "旧访客",
+                                         nowMillis - (4 + i) * 24 * 60 * kMinuteMillis, 2 * 60));
     // A period password of "侧门" sent after 王工's, so listed above it: the flows pick 王工 below
     // another, where a slip of index would open this one.
-    const auto sent = nowMillis - 2 * 60 * kMinuteMillis;
-    seed["keypad_passwords"].push_back({{"lock_id", "3"},
-                                        {"pwd_no", "7"},
-                                        {"pwd_type", "3"},
-                                        {"pwd_text", "975310"},
-                                        {"pwd_user_name", "陈工"},
-                                        {"pwd_user_mobile", "13900000007"},
-                                        {"created_by", "1"},
-                                        {"created_by_name", "演示用户"},
-                                        {"created_time", sent},
-                                        {"valid_time_start", sent},
-                                        {"valid_time_end", sent + 10 * 24 * 60 * kMinuteMillis}});
+    passwords.push_back(
+        sentPassword("3", 7, "3", "13900000007", "陈工", nowMillis - 2 * 60 * kMinuteMillis, 10 * 24 * 60));
+    passwords.back()["pwd_text"] = "975310";
     // Passwords of "侧门" sent to a number alone, each listed between two sent to a name: a period one
     // below 陈工's, a one-time one below 访客's, whose rows would show a name kept from a row beside them.
-    for (const auto& [pwdNo, type, ago, span] :
-         {std::tuple{8, "3", 6 * 60, 10 * 24 * 60}, std::tuple{9, "1", 40, 2 * 60}}) {
-        const auto at = nowMillis - ago * kMinuteMillis;
-        seed["keypad_passwords"].push_back({{"lock_id", "3"},
-                                            {"pwd_no", std::to_string(pwdNo)},
-                                            {"pwd_type", type},
-                                            {"pwd_user_mobile", "1390000000" + std::to_string(pwdNo)},
-                                            {"created_by", "1"},
-                                            {"created_by_name", "演示用户"},
-                                            {"created_time", at},
-                                            {"valid_time_start", at},
-                                            {"valid_time_end", at + span * kMinuteMillis}});
-    }
+    passwords.push_back(
+        sentPassword("3", 8, "3", "13900000008", nullptr, nowMillis - 6 * 60 * kMinuteMillis, 10 * 24 * 60));
+    passwords.push_back(
+        sentPassword("3", 9, "1", "13900000009", nullptr, nowMillis - 40 * kMinuteMillis, 2 * 60));
     shiftLockIds(seed, before);
     auto& gateways = seed["gateways"];
     for (auto& gateway : gateways) gateway["node_id"] = std::to_string(kGatewaysBefore + 1);
