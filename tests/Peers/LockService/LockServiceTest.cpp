@@ -239,6 +239,42 @@ TEST(LockServiceProgramTest, APortThatIsNoPortNumberIsRefusedSayingWhatItTakes) 
     }
 }
 
+// A token lifetime out of its range would end every sign-in at once (or overflow the expiry): refused
+// before anything starts, saying what the option takes.
+TEST(LockServiceProgramTest, ATokenLifetimeOutOfItsRangeIsRefusedSayingWhatItTakes) {
+    for (const char* lifetime : {"nan", "inf", "-inf", "-5", "0", "0.5", "315360001", "1e300", "week"}) {
+        SCOPED_TRACE(lifetime);
+        const auto run = runProgram({"--port", "0", "--token-lifetime", lifetime}, 20);
+        EXPECT_EQ(run.status, 2) << run.errors;
+        EXPECT_NE(run.errors.find(std::string("--token-lifetime: ") + lifetime +
+                                  " is not a lifetime: give seconds from 1 to 315360000 (ten years), or "
+                                  "--issue-expired-tokens for tokens that have expired already"),
+                  std::string::npos)
+            << run.errors;
+        EXPECT_EQ(run.errors.find("listening"), std::string::npos) << run.errors;
+    }
+}
+
+// The longest lifetime taken issues tokens that serve.
+TEST(LockServiceProgramTest, TheLongestTokenLifetimeIssuesTokensThatServe) {
+    testing_support::TempDir dir;
+    const auto seed = dir.path() / "seed.json";
+    std::ofstream(seed) << kProgramSeed.dump();
+    testing_support::EmulatorProcess program(seed, {"--token-lifetime", "315360000"});
+    ASSERT_GT(program.port(), 0);
+    httplib::Client client("127.0.0.1", program.port());
+    const auto login = client.Post("/common/user/login",
+                                   httplib::Params{{"account", "13800000000"},
+                                                   {"password", "门锁 pass&word=1+1"},
+                                                   {"phone_sn", "SN"}});
+    ASSERT_TRUE(login);
+    const auto token = Json::parse(login->body)["data"]["access_token"].get<std::string>();
+    const auto check = client.Post(
+        "/blm/token/checktoken", httplib::Params{{"access_token", token}, {"user_id", "7"}, {"phone_sn", "SN"}});
+    ASSERT_TRUE(check);
+    EXPECT_EQ(Json::parse(check->body).at("rlt_code"), "KX0000") << check->body;
+}
+
 // A second program on the port of a running one stops at once with status 1 and says why, instead of
 // serving half the connections from a database of its own.
 TEST(LockServiceProgramTest, ASecondProgramOnAPortInUseSaysSoAndExitsWithOne) {

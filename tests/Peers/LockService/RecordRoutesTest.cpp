@@ -2,6 +2,8 @@
 // (start included, end excluded), newest first, and pages without gaps or repeats.
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/RecordRoutes.h"
 
@@ -39,8 +41,11 @@ class RecordRoutesTest : public ::testing::Test {
                {{"lock_id", "6"}, {"address", "10.0.2.2"}, {"kind", 2}, {"owner", "9"}}}},
              {"unlock_records", records},
              {"push_messages",
-              {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"user_id", "7"}, {"created_time", 2000}},
-               {{"lock_id", "5"}, {"msg", "无类型"}, {"created_time", 3000}}}}});
+              {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"user_id", "7"}, {"created_time", 2000}}}}});
+        // A message without a type, as a database kept from before the seed needed one may hold.
+        service.withDatabase([](SQLite::Database& db) {
+            db.exec("INSERT INTO push_messages (lock_id, msg, created_time) VALUES (5, '无类型', 3000)");
+        });
     }
     std::string tokenOf(const std::string& account) {
         auto in =

@@ -99,7 +99,7 @@ const ListCase kListCases[] = {
     {"push_messages",
      "push_messages",
      {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"created_time", 1000}},
-      {{"lock_id", "5"}, {"msg", "未关好"}}}},
+      {{"lock_id", "5"}, {"type", "3"}, {"msg", "未关好"}}}},
     {"operators", "operators", {{{"code", "OP01"}, {"name", "安居运营"}}}},
     {"work_orders", "work_orders", {{{"send_no", "WO1"}, {"transfer_user_mobile", "13900000002"}}}},
     {"lock_factory", "lock_factory", {{{"address", "10.1.9.1"}}}},
@@ -143,7 +143,7 @@ TEST_F(SeedRestartTest, AnEditedSeedAddsAndChangesItsEntriesAndKeepsTheServicesC
                     {"address", "10.2.0.1"},
                     {"owner", "1"},
                     {"cards", {{{"card_num", "1001"}, {"name", "住户卡"}}}}}}},
-                 {"push_messages", {{{"lock_id", "5"}, {"msg", "电量低"}, {"created_time", 1000}}}}};
+                 {"push_messages", {{{"lock_id", "5"}, {"type", 2}, {"msg", "电量低"}, {"created_time", 1000}}}}};
     {
         LockService service(options());
         service.seedFile(write(seed));
@@ -159,7 +159,7 @@ TEST_F(SeedRestartTest, AnEditedSeedAddsAndChangesItsEntriesAndKeepsTheServicesC
     }
     seed["locks"][0]["cards"][0]["name"] = "业主卡";
     seed["locks"][0]["cards"].push_back({{"card_num", "1002"}, {"name", "保洁卡"}});
-    seed["push_messages"].push_back({{"lock_id", "5"}, {"msg", "未关好"}, {"created_time", 2000}});
+    seed["push_messages"].push_back({{"lock_id", "5"}, {"type", 3}, {"msg", "未关好"}, {"created_time", 2000}});
     for (int restart = 0; restart < 2; ++restart) {
         LockService service(options());
         service.seedFile(write(seed));
@@ -391,6 +391,27 @@ const RuleCase kRuleCases[] = {
      "locks[1].owner is missing"},
     {"a card without its number", R"([{"op": "remove", "path": "/locks/1/cards/0/card_num"}])",
      "locks[1].cards[0].card_num is missing"},
+    // A message the home screen would list without a word, for want of a type it has a text for.
+    {"a message without its type", R"([{"op": "remove", "path": "/push_messages/0/type"}])",
+     "push_messages[0].type is missing"},
+    {"a message of a type with no text", R"([{"op": "replace", "path": "/push_messages/0/type", "value": 6}])",
+     "push_messages[0].type is not a message type with a text (0 to 5, 7, or 9 to 13)"},
+    {"a message of a type past the last", R"([{"op": "replace", "path": "/push_messages/0/type",
+      "value": "14"}])",
+     "push_messages[0].type is not a message type with a text (0 to 5, 7, or 9 to 13)"},
+    // A window that ends before it starts: the key would read as not valid yet for ever.
+    {"a member's window ending before it starts",
+     R"([{"op": "add", "path": "/locks/0/members/1/valid_until", "value": "999"}])",
+     "locks[0].members[1].valid_until: 999 is before valid_from 1000: end the window after it starts, or "
+     "leave valid_until out for none"},
+    {"a card's window ending before it starts",
+     R"([{"op": "add", "path": "/locks/0/cards/0/valid_from", "value": 4102444801}])",
+     "locks[0].cards[0].valid_until: 4102444800 is before valid_from 4102444801: end the window after it "
+     "starts, or leave valid_until out for none"},
+    {"a keypad password's window ending before it starts",
+     R"([{"op": "replace", "path": "/keypad_passwords/0/valid_time_start", "value": 7200001}])",
+     "keypad_passwords[0].valid_time_end: 7200000 is before valid_time_start 7200001: end the window after "
+     "it starts, or leave valid_time_end out for none"},
 };
 
 TEST(SeedRuleTest, EachMistakeIsRefusedByItsPlaceWithWhatToDoAndChangesNothing) {
