@@ -11,6 +11,8 @@
 # radio run on the real clock), so they run beside the other two jobs, which yield them the processor
 # (nice): on 2 cores their minutes are hidden in the sanitizer job's. With LOCKAPP_SANITIZE=1 the
 # sanitizer job also runs the end-to-end scripts.
+# Each of the four jobs (the optimised build's tests and checks, its end-to-end scripts, the sanitizer job,
+# the thread check) says its count as soon as it ends ("job 2 of 4 done: ..."), in whichever order they end.
 # Ends with the count of tests passed and failed over all three, and the CPU time of each step
 # (scripts/ci-cost.sh); or, at the first step whose tests fail, with the failed tests' names and the
 # end of their output (scripts/ci-failures.sh).
@@ -32,6 +34,9 @@ cost_file="$root/build/ci-cost.txt"
 counts_file="$root/build/ci-counts.txt"
 : >"$cost_file"
 : >"$counts_file"
+jobs_done_file="$root/build/ci-jobs-done.txt"
+: >"$jobs_done_file"
+job_count=4
 started=$SECONDS
 # step NAME COMMAND...: runs the command and appends "NAME user sys wall" (seconds) to the cost file.
 step() {
@@ -62,6 +67,19 @@ run_tests() {
     return "$status"
   fi
 }
+# job NAME BUILD COMMAND...: runs the command (a step whose ctest writes build/BUILD/ctest-output.txt),
+# then says "job N of 4 done: NAME: P passed, F failed", N counting the jobs ended so far. The end-to-end
+# job ends beside the others: the count is taken under a lock.
+job() {
+  local name=$1 output=$root/build/$2/ctest-output.txt status=0 count summary
+  shift 2
+  "$@" || status=$?
+  summary=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\1 \2/p' "$output" 2>/dev/null |
+              awk '{ printf "%d passed, %d failed", $2 - $1, $1 }') || summary=
+  count=$({ flock 7; echo "$name" >>"$jobs_done_file"; wc -l <"$jobs_done_file"; } 7>>"$jobs_done_file")
+  echo "job $count of $job_count done: $name: ${summary:-no count (status $status)}"
+  return "$status"
+}
 # The optimised build's unit test programs are not built (LOCKAPP_PLAIN_TESTS): the sanitizer job runs
 # them. Its end-to-end scripts run many at once, as they mostly wait.
 e2e_jobs=${LOCKAPP_E2E_JOBS:-16}
@@ -70,13 +88,14 @@ exactly() { local IFS='|'; echo "^($*)(/[0-9]+)?\$"; }
 
 echo "== optimised build: the program, the emulator, the benchmarks and the fuzz targets; the checks"
 step release-build "$root/scripts/build.sh" release
-step release-tests run_tests release -LE e2e
+job "the optimised build's tests and checks" release step release-tests run_tests release -LE e2e
 
 # The end-to-end scripts beside what follows, their output kept for the end. What follows runs at a
 # lower priority, so that a script's real-clock waits and time-outs are kept as on an idle machine.
 e2e_output=$root/build/release/e2e-output.txt
 echo "== optimised build: the end-to-end scripts, beside the other jobs (their output at the end)"
-step release-e2e run_tests release -L e2e -j "$e2e_jobs" >"$e2e_output" 2>&1 &
+e2e_tests() { run_tests release -L e2e -j "$e2e_jobs" >"$e2e_output" 2>&1; }
+job "the end-to-end scripts" release step release-e2e e2e_tests &
 e2e_pid=$!
 renice -n 10 -p $$ >/dev/null || true
 
@@ -87,15 +106,15 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "== sanitizer job (clang): every unit test (the flow sweep's too) and fuzz target under ASan + UBSan"
 step sanitizer-build "$root/scripts/build.sh" asan
 if [ "${LOCKAPP_SANITIZE:-0}" = 1 ]; then
-  step sanitizer-tests run_tests asan -LE checks
+  job "the sanitizer job" asan step sanitizer-tests run_tests asan -LE checks
 else
-  step sanitizer-tests run_tests asan -LE 'e2e|checks'
+  job "the sanitizer job" asan step sanitizer-tests run_tests asan -LE 'e2e|checks'
 fi
 
 echo "== thread check (clang): the emulator's HTTP server tests under ThreadSanitizer"
 step thread-build "$root/scripts/build.sh" tsan "$thread_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 GTEST_FILTER=$thread_filter \
-  step thread-tests run_tests tsan -R "$(exactly "$thread_test")"
+  job "the thread check" tsan step thread-tests run_tests tsan -R "$(exactly "$thread_test")"
 
 echo "== optimised build: the end-to-end scripts"
 e2e_status=0
