@@ -2,8 +2,10 @@
 """scripts/screen-index.py [--check FILE | --record [BUILD]]: the index of screens as docs/SCREENS.md holds it.
 
 Each class named with LOCKAPP_SCREEN gets a row: its header and sources, the folder file that registers it,
-the code that opens it and the end-to-end scripts that show it. The openers are read from the sources; the
-scripts from tests/e2e/screens-shown.txt, the screen headers each script printed when last recorded.
+the code that opens it and the end-to-end scripts that show it; so does a page a script showed that names no
+screen of its own (a class inside a source file). The openers are read from the sources; the scripts from
+tests/e2e/screens-shown.txt, the screen headers each script printed when last recorded. A second table
+names the screens whose code is not at Classes/ViewControllers/<area>/<class>.cpp.
   --check FILE    exits 1 when FILE differs from the index or a script changed since the record.
   --record [BUILD] runs every e2e script of BUILD (default build/release, built with scripts/build.sh
                   release) through ctest and rewrites tests/e2e/screens-shown.txt from what they printed.
@@ -26,6 +28,8 @@ REGISTER = re.compile(r"registerScreens<([^>]*)>", re.S)
 DEFINITION = re.compile(r"^[A-Za-z_][^;=]*?\b(\w+)::~?\w+\s*\(")
 # A class body at the left margin: its inline functions are the class's.
 CLASS_BODY = re.compile(r"^(?:class|struct)\s+(\w+)[^;]*$")
+# A class defined at the left margin, its body on the line or after it.
+CLASS_DEFINITION = re.compile(r"^(?:class|struct)\s+(\w+)(?:\s+final)?\s*[:{]")
 # A left-margin line that starts something new at file scope (not a closing brace or a directive).
 FILE_SCOPE = re.compile(r"^(?![}#{)\s]|//|namespace\b|using\b|template\b|static_assert\b)\S")
 
@@ -49,9 +53,10 @@ def rel(p):
     return p.relative_to(ROOT).as_posix()
 
 
-def scan():
+def scan(pages=()):
+    """The screens, and of `pages` (names the scripts printed) those defined in a source of no screen name."""
     files = {p: code_of(p.read_text(encoding="utf-8")) for p in sources()}
-    screens = {}  # class -> header
+    screens = {}  # class -> header (or, for a page, the source that defines it)
     in_header = {}  # header -> classes
     for p, text in files.items():
         if p.suffix != ".h":
@@ -61,6 +66,11 @@ def scan():
             if m:
                 screens.setdefault(m.group(1), p)
                 in_header.setdefault(p, []).append(m.group(1))
+    for p, text in files.items():
+        for line in text.splitlines():
+            m = CLASS_DEFINITION.match(line)
+            if m and m.group(1) in pages and m.group(1) not in screens:
+                screens[m.group(1)] = p
     registered = {}
     for p, text in files.items():
         if p.name.endswith("Screens.cpp"):
@@ -116,12 +126,16 @@ def link(p):
     return "[%s](../%s)" % (p.name, rel(p))
 
 
+def at_its_place(name, files):
+    return any(rel(p) == "Classes/ViewControllers/%s/%s.cpp" % (p.parent.name, name) for p in files)
+
+
 def index():
-    screens, registered, defined, openers = scan()
     shown_in = {}
     for script, (_, shown) in read_record().items():
         for name in shown:
             shown_in.setdefault(name, []).append(script[:-len(".lockapp")])
+    screens, registered, defined, openers = scan(set(shown_in))
     lines = [
         "# Screens",
         "",
@@ -132,18 +146,32 @@ def index():
         "`CLASS::fromOptions` or by its name in quotes (a maker's name, a row's target; a name compared is",
         "counted too). Outside a screen's functions the screens of that file count, and a file of no screen",
         "(a model, a helper) is named instead. The scripts come from `tests/e2e/screens-shown.txt`, what each",
-        "script printed when last recorded. Made by `scripts/screen-index.py`; a test fails when it falls behind.",
+        "script printed when last recorded. A page a script showed that names no screen of its own (a class",
+        "inside a source file, as `ComposePage`, the text-message composer's page) has its row too.",
+        "Made by `scripts/screen-index.py`; a test fails when it falls behind.",
         "",
         "| screen | code | registered in | opened by | shown by scripts |",
         "| --- | --- | --- | --- | --- |",
     ]
+    code = {name: list(dict.fromkeys([screens[name]] + defined[name])) for name in screens}
     for name in sorted(screens, key=str.lower):
-        code = [link(screens[name])] + [link(p) for p in defined[name]]
         reg = registered.get(name)
         lines.append("| %s | %s | %s | %s | %s |" % (
-            name, " ".join(code), reg.name if reg else "—",
+            name, " ".join(link(p) for p in code[name]), reg.name if reg else "—",
             ", ".join(sorted(openers[name], key=str.lower)) or "—",
             ", ".join(sorted(shown_in.get(name, []))) or "—"))
+    lines += [
+        "",
+        "## Code elsewhere",
+        "",
+        "A screen's code is mostly `Classes/ViewControllers/<area>/<class>.cpp`; these are not:",
+        "",
+        "| screen | code |",
+        "| --- | --- |",
+    ]
+    for name in sorted(screens, key=str.lower):
+        if not at_its_place(name, code[name]):
+            lines.append("| %s | %s |" % (name, " ".join(rel(p) for p in code[name])))
     return "\n".join(lines) + "\n"
 
 
