@@ -152,12 +152,19 @@ const ValueForm kImageCode{[](const Json& v) {
 const ValueForm kSmsCode{[](const Json& v) {
     return v.is_string() && allDigits(v.get<std::string>(), 6, 6) ? Fault() : Fault("is not 6 digits");
 }};
+// The message types the application has a text for: a message of another type, or of none, is listed
+// without a word.
+const ValueForm kMessageType{[](const Json& v) {
+                                 return numberOf(v, {0, 1, 2, 3, 4, 5, 7, 9, 10, 11, 12, 13},
+                                                 "is not a message type with a text (0 to 5, 7, or 9 to 13)");
+                             },
+                             true};
 const ValueForm kTrueOrFalse{
     [](const Json& v) { return v.is_boolean() ? Fault() : Fault("is not true or false"); }};
 
 // A key of an entry: its value's form; whether an entry needs it; whether no two entries of its list
 // hold the same value (among those of the same value of `within`); the list one of whose entries it
-// names by that list's id.
+// names by that list's id; for a window's end, the key of its start, which it may not precede.
 struct KeyRule {
     std::string name;
     ValueForm form = kText;
@@ -165,6 +172,7 @@ struct KeyRule {
     bool unique = false;
     std::string within = {};
     std::string names = {};
+    std::string startKey = {};
 };
 
 // A list of the seed (or the document itself): the keys of its entries, the lists an entry holds
@@ -218,7 +226,7 @@ const ListForm& documentForm() {
              {{"members",
                {{.name = "user_id", .form = kNumber, .required = true, .unique = true, .names = "users"},
                 {.name = "valid_from", .form = kSeconds},
-                {.name = "valid_until", .form = kSeconds},
+                {.name = "valid_until", .form = kSeconds, .startKey = "valid_from"},
                 {.name = "allow_auth", .form = kYesOrNo},
                 {.name = "remark_user_name"},
                 {.name = "from_user_id", .form = kNumber, .names = "users"}}},
@@ -228,7 +236,7 @@ const ListForm& documentForm() {
                 {.name = "name"},
                 {.name = "remark_name"},
                 {.name = "valid_from", .form = kSeconds},
-                {.name = "valid_until", .form = kSeconds}}}},
+                {.name = "valid_until", .form = kSeconds, .startKey = "valid_from"}}}},
              "lock_id",
              "lock"},
             {"gateways", thenText({{.name = "node_id", .form = kNumber, .required = true, .unique = true},
@@ -243,7 +251,7 @@ const ListForm& documentForm() {
                   {.name = "pwd_type", .form = kKeypadPasswordType, .required = true},
                   {.name = "pwd_text", .form = kPasswordDigits},
                   {.name = "valid_time_start", .form = kMilliseconds},
-                  {.name = "valid_time_end", .form = kMilliseconds},
+                  {.name = "valid_time_end", .form = kMilliseconds, .startKey = "valid_time_start"},
                   {.name = "pwd_user_id", .form = kNumber},
                   {.name = "created_by", .form = kNumber},
                   {.name = "created_time", .form = kMilliseconds}},
@@ -260,7 +268,7 @@ const ListForm& documentForm() {
               {.name = "open_user_id", .form = kNumber}}},
             {"push_messages",
              {lockId,
-              {.name = "type", .form = kNumber},
+              {.name = "type", .form = kMessageType, .required = true},
               {.name = "msg"},
               {.name = "user_id", .form = kNumber},
               {.name = "created_time", .form = kMilliseconds}}},
@@ -354,6 +362,17 @@ class SeedCheck {
             if (!key.names.empty())
                 namings_.push_back({at(key.name), &listNamed(key.names), comparedValue(*value, key.form),
                                     shownValue(*value, key.form)});
+        }
+        // Once every value is in its form: a window that ends before it starts holds no moment, and
+        // its key reads as not valid yet for ever.
+        for (const auto& key : form.keys) {
+            const auto* end = key.startKey.empty() ? nullptr : valueOf(entry, key.name);
+            const auto* start = end ? valueOf(entry, key.startKey) : nullptr;
+            if (!start || *wholeNumber(*end) >= *wholeNumber(*start)) continue;
+            throw SeedError(at(key.name) + ":", shownValue(*end, key.form) + " is before " + key.startKey + " " +
+                                                    shownValue(*start, key.form) +
+                                                    ": end the window after it starts, or leave " + key.name +
+                                                    " out for none");
         }
         for (const auto& list : form.lists) {
             const auto found = entry.find(list.name);

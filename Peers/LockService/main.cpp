@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 // A mistake in what the program was given: an option, the seed or the database.
 constexpr int kUsageError = 2;
+constexpr double kLongestTokenLifetime = 10 * 365 * 24 * 3600.0;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +42,20 @@ int main(int argc, char** argv) {
                    "service); on a database that took it before, only what was added to it or changed in "
                    "it since is applied");
     app.add_option("-d,--database", options.database, "SQLite file of the state (default: in memory)");
-    app.add_option("--token-lifetime", options.tokenLifetime, "Seconds a session token stays valid");
+    app.add_option("--token-lifetime", options.tokenLifetime,
+                   "Seconds a session token stays valid, 1 to 315360000 (ten years; default 604800, a week)")
+        ->check(CLI::Validator(
+            [](const std::string& value) -> std::string {
+                // Past the range an expiry would overflow, and below it every sign-in ends at once.
+                char* end = nullptr;
+                const double seconds = std::strtod(value.c_str(), &end);
+                if (!value.empty() && *end == '\0' && seconds >= 1 && seconds <= kLongestTokenLifetime)
+                    return {};
+                return value +
+                       " is not a lifetime: give seconds from 1 to 315360000 (ten years), or "
+                       "--issue-expired-tokens for tokens that have expired already";
+            },
+            "SECONDS"));
     app.add_flag("--issue-expired-tokens", expired, "Tests: every token issued has expired already");
     app.add_flag("--issue-expired-commands", options.issueExpiredCommands,
                  "Tests: every open-door command's window has passed already");
