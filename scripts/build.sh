@@ -33,9 +33,28 @@ esac
 # Units to a compile: eight keeps a rebuild after an edit short; scripts/test.sh compiles each target
 # whole (0), which costs a third less from cold.
 args+=(-DLOCKAPP_UNITY_BATCH="${LOCKAPP_UNITY_BATCH:-8}")
-cmake -S "$root" -B "$root/build/$kind" -G Ninja "${args[@]}" >/dev/null
+dir=$root/build/$kind
+# shellcheck source=scripts/build-folder.sh
+. "$root/scripts/build-folder.sh"
+lock_build_folder "$root/build" "$kind"
+if half_configured "$dir"; then configure_anew "$dir"; fi
+configure_log=$(mktemp)
+trap 'rm -f "$configure_log"' EXIT
+configure() {
+  local status=0
+  cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" >/dev/null 2>"$configure_log" || status=$?
+  cat "$configure_log" >&2
+  return "$status"
+}
+# A folder broken in a way the check above does not see yet is made anew once; any other failure is
+# the configure's own.
+if ! configure; then
+  grep -q "No known features for" "$configure_log" || exit 1
+  configure_anew "$dir"
+  configure || { echo "mend build/$kind with: rm -rf build/$kind" >&2; exit 1; }
+fi
 if [ $# -gt 0 ]; then
-  cmake --build "$root/build/$kind" -j "$jobs" --target "$@"
+  cmake --build "$dir" -j "$jobs" --target "$@"
 else
-  cmake --build "$root/build/$kind" -j "$jobs"
+  cmake --build "$dir" -j "$jobs"
 fi
