@@ -9,9 +9,15 @@ catalogue() {
 # End-to-end scripts
 
 Each script drives `lockapp --demo` as a person would; `ctest --test-dir build/release -L e2e` runs them all
-and `tests/e2e/CMakeLists.txt` holds what each must print. Run one by hand with
-`scripts/run.sh --demo --script tests/e2e/<name>.lockapp`. This table is made by `scripts/e2e-catalogue.sh` from each
-script's opening comment; a test fails when it falls behind.
+(`scripts/test.sh` runs `LOCKAPP_E2E_JOBS` at once, default 16) and `tests/e2e/CMakeLists.txt` holds what
+each must print. Run one by hand with `scripts/run.sh --demo --script tests/e2e/<name>.lockapp`, or with its
+check as ctest names it (`ctest --test-dir build/release -N -L e2e` lists the names): login.lockapp is
+`e2e_demo_login`, and its twin `e2e_demo_login_fresh_home`, which empties its home first, runs with it.
+
+    ctest --test-dir build/release -R '^e2e_demo_login$' --output-on-failure
+
+This table is made by `scripts/e2e-catalogue.sh` from each script's opening comment; a test fails when it
+falls behind.
 
 | script | what it shows |
 | --- | --- |
