@@ -7,6 +7,8 @@
 #              unoptimised
 #   fuzz     - only the libFuzzer targets of the asan build
 #   tsan     - the tests under ThreadSanitizer, warnings as errors (clang)
+# One build of a folder at a time: a second waits for the first (scripts/build-folder.sh), and a folder
+# that a configure cut short left half made is configured anew.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}; shift || true
