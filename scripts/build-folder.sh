@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/build.sh: one configure and build of a build folder at a time, and a folder that a
 # configure cut short (or two at once) left half made is made anew. Two configures at once write the
 # compiler's checks over each other; cmake trusts what they left at every later run ("No known features
