@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,6 +12,11 @@
 #include "Platform/Foundation/RunLoop.h"
 
 namespace testing_support {
+
+// How long a test waits in real time for another thread (the emulator's HTTP front, a peer, a child
+// program) before it calls that thread hung. Only a guard against a hang: a loaded machine may run the
+// other thread as slowly as it likes, and the test still waits for the event itself.
+inline constexpr std::chrono::seconds kHangGuard{120};
 
 class LockAppTest : public ::testing::Test {
   protected:
