@@ -10,6 +10,7 @@
 #include "Peers/LockService/LockService.h"
 #include "tests/support/EmulatorProgram.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/LoopbackHttpBackend.h"
 
 using lockservice::Json;
 using lockservice::LockService;
@@ -263,7 +264,7 @@ TEST(LockServiceProgramTest, LinksStartWithThePublicURLGiven) {
     std::ofstream(seed) << document.dump();
     testing_support::EmulatorProcess program(seed, {"--public-url", "https://locks.example.test/api/"});
     ASSERT_GT(program.port(), 0);
-    httplib::Client client("127.0.0.1", program.port());
+    auto client = testing_support::patientClient(program.port());
     const auto login = client.Post("/common/user/login",
                                    httplib::Params{{"account", "13800000000"},
                                                    {"password", "门锁 pass&word=1+1"},
