@@ -3,20 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "tests/support/HangGuard.h"
 
 namespace testing_support {
-
-// How long a test waits in real time for another thread (the emulator's HTTP front, a peer, a child
-// program) before it calls that thread hung. Only a guard against a hang: a loaded machine may run the
-// other thread as slowly as it likes, and the test still waits for the event itself.
-inline constexpr std::chrono::seconds kHangGuard{120};
 
 class LockAppTest : public ::testing::Test {
   protected:
