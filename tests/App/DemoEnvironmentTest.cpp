@@ -11,6 +11,7 @@
 #include "App/DemoEnvironment.h"
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockSim/SimulatedLock.h"
+#include "tests/support/LoopbackHttpBackend.h"
 #include "Platform/Bluetooth/SimulatedRadio.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Environment.h"
@@ -213,8 +214,7 @@ TEST_F(DemoEnvironmentTest, TheServiceGoesDownAndComesBackWithItsRecords) {
     DemoEnvironment demo;
     ASSERT_TRUE(demo.start()) << demo.error();
     const auto base = demo.baseURL();
-    httplib::Client client("127.0.0.1", demo.service()->port());
-    client.set_connection_timeout(10);
+    auto client = testing_support::patientClient(demo.service()->port());
     const auto post = [&client](const std::string& path, const httplib::Params& form) {
         auto answer = client.Post("/" + path, form);
         return answer ? nlohmann::json::parse(answer->body, nullptr, false) : nlohmann::json();

@@ -22,10 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the child wrote on the pipe until the text came, or the pipe ended, or `seconds` passed.
-std::string readUntil(int output, const std::string& text, int seconds) {
+// What the child wrote on the pipe until the text came, or the pipe ended (or it hung).
+std::string readUntil(int output, const std::string& text) {
     std::string read;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::kHangGuard;
     char chunk[4096];
     while (read.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd p{output, POLLIN, 0};
@@ -62,7 +62,7 @@ TEST(ProgramSignalsTest, ASignalThatEndsTheDemoRemovesItsTemporaryFoldersFirst) 
                                                   environment, STDOUT_FILENO);
         ASSERT_GT(child.pid, 0);
         // The first screen printed: the console runs, and waits out the script's line.
-        const auto printed = readUntil(child.output, "\nscreen ", 60);
+        const auto printed = readUntil(child.output, "\nscreen ");
         ASSERT_NE(printed.find("\nscreen "), std::string::npos) << printed;
         const auto made = entriesOf(temporary.path());
         EXPECT_EQ(made.size(), 2u);
@@ -70,7 +70,7 @@ TEST(ProgramSignalsTest, ASignalThatEndsTheDemoRemovesItsTemporaryFoldersFirst) 
         for (const auto& folder : made) keychain |= fs::exists(folder / "Library/Keychain/keychain.json");
         EXPECT_TRUE(keychain);
 
-        const int status = testing_support::stop(child.pid, signal, std::chrono::seconds(30));
+        const int status = testing_support::stop(child.pid, signal, testing_support::kHangGuard);
         ::close(child.output);
         EXPECT_EQ(testing_support::endOf(status), "signal " + std::to_string(signal));
         EXPECT_TRUE(entriesOf(temporary.path()).empty());

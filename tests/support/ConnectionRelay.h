@@ -21,6 +21,7 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/LockAppTest.h"
 #include "tests/support/ProxiedService.h"
 
 namespace testing_support {
@@ -94,7 +95,7 @@ class ConnectionRelay {
 
     bool await(const int& count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&count] { return count > 0; });
+        return changed_.wait_for(lock, kHangGuard, [&count] { return count > 0; });
     }
     static void sendAll(int fd, std::string_view bytes) {
         LoopbackServer::Side{fd, nullptr}.write(bytes.data(), bytes.size());

@@ -18,6 +18,7 @@
 
 #include "Platform/Foundation/URLSession.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LockAppTest.h"
 
 namespace testing_support {
 
@@ -72,11 +73,11 @@ class EmulatorProcess {
         const auto [pid, output] = spawnProgram(args, STDOUT_FILENO);
         pid_ = pid;
         if (pid_ <= 0) return;
-        // "listening on 127.0.0.1:PORT", within a few seconds of real time.
+        // "listening on 127.0.0.1:PORT", once it has read its seed.
         std::string line;
         pollfd p{output, POLLIN, 0};
         char c;
-        while (line.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0 &&
+        while (line.find('\n') == std::string::npos && ::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kHangGuard).count())) > 0 &&
                ::read(output, &c, 1) == 1) {
             line.push_back(c);
         }
@@ -89,7 +90,7 @@ class EmulatorProcess {
         // Closing curl's kept-alive connections first lets the server stop at once.
         platform::URLSession::shared().setTransport(nullptr);
         // Killed past the limit, which fails the test rather than leave it hanging.
-        const int status = stop(pid_, SIGTERM, std::chrono::seconds(30));
+        const int status = stop(pid_, SIGTERM, kHangGuard);
         EXPECT_EQ(endOf(status), "exit 0") << "the lockservice program ended abnormally";
     }
     int port() const { return port_; }
@@ -100,18 +101,17 @@ class EmulatorProcess {
 };
 
 // A run of the `lockservice` program (under `under`, as spawnProgram) that should end by itself: its exit
-// code (128 + the signal when a signal ended it; killed after `limit` seconds of real time) and what it wrote
-// on standard error.
+// code (128 + the signal when a signal ended it; killed past the hang guard) and what it wrote on standard
+// error.
 struct ProgramRun {
     int status = -1;
     std::string errors;
 };
-inline ProgramRun runProgram(const std::vector<std::string>& args, int limit,
-                             const std::vector<std::string>& under = {}) {
+inline ProgramRun runProgram(const std::vector<std::string>& args, const std::vector<std::string>& under = {}) {
     ProgramRun run;
     const auto [pid, errors] = spawnProgram(args, STDERR_FILENO, under);
     if (pid <= 0) return run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     pollfd p{errors, POLLIN, 0};
     char buffer[512];
     while (std::chrono::steady_clock::now() < deadline && ::poll(&p, 1, 100) >= 0) {

@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "tests/support/HangGuard.h"
 
 namespace testing_support {
 

@@ -9,8 +9,19 @@
 #include <thread>
 
 #include "Platform/Foundation/URLSession.h"
+#include "tests/support/LockAppTest.h"
 
 namespace testing_support {
+
+// A client of a service on the loopback port that waits for an answer until the hang guard (httplib's
+// own bounds, of seconds, a busy machine can outrun).
+inline httplib::Client patientClient(int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(kHangGuard);
+    client.set_read_timeout(kHangGuard);
+    client.set_write_timeout(kHangGuard);
+    return client;
+}
 
 class LoopbackHttpBackend {
   public:

@@ -22,6 +22,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileText.h"
+#include "tests/support/LockAppTest.h"
 #include "tests/support/ProxiedService.h"
 
 namespace testing_support {
@@ -90,17 +91,17 @@ class NginxFront {
     std::string errors() const { return fileText(folder_ / "error.log"); }
     // Ends nginx, its workers first: every request it took is then in its log.
     void stop() {
-        if (master_ > 0) testing_support::stop(master_, SIGTERM, std::chrono::seconds(5));
+        if (master_ > 0) testing_support::stop(master_, SIGTERM, kHangGuard);
         master_ = -1;
     }
 
     // As `nginx -s reload` does on a certificate renewal or a deploy: the master reads its configuration
     // again and starts new workers; the old ones close their idle connections and end. Returns once
-    // they have ended (their closes are then on their way), within a few seconds.
+    // they have ended (their closes are then on their way).
     void reload() {
         const auto old = workers();
         ::kill(master_, SIGHUP);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
         for (const auto pid : old) {
             while (alive(pid) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -108,11 +109,11 @@ class NginxFront {
     }
 
     // The access log once it holds `count` entries (nginx writes an entry just after its reply, so a
-    // client may have the reply before the log has the entry), or what it holds after a few seconds.
+    // client may have the reply before the log has the entry), or what it holds if nginx hangs.
     std::vector<Entry> log(size_t count) const {
         std::vector<Entry> entries;
         std::string reused;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
         while (true) {
             entries.clear();
             std::istringstream lines(fileText(folder_ / "access.log"));
@@ -176,7 +177,7 @@ class NginxFront {
                                  (folder_ / "nginx.conf").string(), "-e", (folder_ / "error.log").string()})
                               .pid;
         if (pid < 0) return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid) return false;  // it gave up (the port was taken)
@@ -187,7 +188,7 @@ class NginxFront {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        testing_support::stop(pid, SIGKILL, std::chrono::seconds(5));
+        testing_support::stop(pid, SIGKILL, kHangGuard);
         return false;
     }
 

@@ -13,8 +13,21 @@
 
 #include "Classes/Core/Store/SaveUserDataHelp.h"
 #include "Peers/LockService/LockService.h"
+#include "tests/support/HangGuard.h"
 
 namespace testing_support {
+
+// The emulator's bounds for a test that serves the application over loopback: a connection idle, a
+// request read or a reply written is given up only at the hang guard, so the application's own bound
+// (a connection idle under four seconds is used again, never one older) always lets go first. At the
+// emulator's own five seconds, a busy machine that handled a reply late could send the next request
+// just as the emulator closed that connection, and the request would be lost.
+inline lockservice::Options loopbackServiceOptions(lockservice::Options options = {}) {
+    options.connections.idleTime = kHangGuard;
+    options.connections.requestReadTime = kHangGuard;
+    options.connections.writeTime = kHangGuard;
+    return options;
+}
 
 // The users of a service seed from {user id, account} pairs, each with the password signInOn uses.
 inline nlohmann::json seedUsers(std::initializer_list<std::pair<const char*, const char*>> users) {

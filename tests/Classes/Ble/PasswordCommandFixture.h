@@ -58,7 +58,7 @@ class PasswordCommandTest : public SimLockTest {
         return record;
     }
 
-    lockservice::LockService service_;
+    lockservice::LockService service_{testing_support::loopbackServiceOptions()};
     std::shared_ptr<platform::ui::ViewController> screen;
 };
 

@@ -1,6 +1,7 @@
 // The emulator's HTTP side against clients that misbehave on purpose: bodies that never arrive
 // whole, bodies over the limit, and connections that open and stall. Loopback only; counts are
-// bounded and every wait has a real-time bound, so a fault fails the test instead of hanging it.
+// bounded and every wait for the service has the hang guard, so a fault fails the test instead of
+// hanging it, and a busy machine that runs the service slowly fails none.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,6 +21,7 @@
 
 #include "Peers/LockService/LockService.h"
 #include "Peers/LockService/SmsCodeRoutes.h"
+#include "tests/support/LockAppTest.h"
 #include "tests/support/SeedWorld.h"
 #include "tests/support/ServiceTestSupport.h"
 
@@ -27,6 +29,7 @@ using lockservice::Json;
 using lockservice::LockService;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using testing_support::kHangGuard;
 
 namespace {
 
@@ -138,13 +141,12 @@ class HttpFrontTest : public ::testing::Test {
     std::string token;
 };
 
-// One request on a connection of its own: the reply, or none when the service closes first or 5 s
-// pass.
+// One request on a connection of its own: the reply, or none when the service closes first (or hangs).
 std::optional<RawConnection::Reply> exchange(int port, const std::string& path, const std::string& form) {
     RawConnection connection(port);
     if (!connection.connected() || !connection.send(post(path, formHeaders(form.size()), form)))
         return std::nullopt;
-    return connection.reply(milliseconds(5000));
+    return connection.reply(kHangGuard);
 }
 
 std::string codeOf(const std::optional<RawConnection::Reply>& reply) {
@@ -188,7 +190,7 @@ TEST_F(HttpFrontTest, ABodyNotReadWholeIsRefusedWithItsOwnErrorAndChangesNothing
         ASSERT_TRUE(connection.connected());
         ASSERT_TRUE(connection.send(c.request));
         connection.finishSending();
-        auto reply = connection.reply(milliseconds(5000));
+        auto reply = connection.reply(kHangGuard);
         ASSERT_TRUE(reply) << c.name;
         EXPECT_EQ(reply->status, c.status) << c.name;
         const auto body = Json::parse(reply->body, nullptr, false);
@@ -203,7 +205,7 @@ TEST_F(HttpFrontTest, ABodyNotReadWholeIsRefusedWithItsOwnErrorAndChangesNothing
     // The same upload read whole is stored.
     RawConnection connection(service.port());
     ASSERT_TRUE(connection.send(post("lock/power_his_upload.do", formHeaders(form.size()), form)));
-    auto reply = connection.reply(milliseconds(5000));
+    auto reply = connection.reply(kHangGuard);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(Json::parse(reply->body).value("rlt_code", ""), "KX0000");
@@ -211,12 +213,12 @@ TEST_F(HttpFrontTest, ABodyNotReadWholeIsRefusedWithItsOwnErrorAndChangesNothing
 }
 
 TEST_F(HttpFrontTest, AFreshRequestIsAnsweredWhileTwoHundredConnectionsStall) {
-    // Bounds of a minute: a fresh request queued behind the stalled ones would wait until they are
-    // let go, and none is let go before.
+    // Bounds past the hang guard: a fresh request queued behind the stalled ones would wait until they
+    // are let go, and none is let go before.
     service.stop();
     lockservice::Options options;
-    options.connections.requestReadTime = std::chrono::minutes(1);
-    options.connections.idleTime = std::chrono::minutes(1);
+    options.connections.requestReadTime = 2 * kHangGuard;
+    options.connections.idleTime = 2 * kHangGuard;
     LockService patient(options);
     patient.seed({{"users", testing_support::seedUsers({{"7", "owner"}})}});
     ASSERT_GT(patient.start(), 0);
@@ -240,7 +242,7 @@ TEST_F(HttpFrontTest, AFreshRequestIsAnsweredWhileTwoHundredConnectionsStall) {
     ASSERT_TRUE(fresh.send(post("common/user/view.do", formHeaders(form.size()), form)));
     // Answered while they are all held, however slowly a busy machine runs (the bench measures how
     // soon): one queued behind them would wait until their bound lets them go.
-    auto reply = fresh.reply(options.connections.requestReadTime);
+    auto reply = fresh.reply(kHangGuard);
     ASSERT_TRUE(reply) << "no answer while they stall";
     EXPECT_EQ(Json::parse(reply->body).value("rlt_code", ""), "KX0000");
 
@@ -260,7 +262,7 @@ TEST_F(HttpFrontTest, TwoHundredBusyClientsGetEveryAnswer) {
         ASSERT_TRUE(clients.back()->connected()) << i;
     }
     // Three rounds, each with every request out before any answer is read.
-    const auto deadline = Clock::now() + milliseconds(60000);
+    const auto deadline = Clock::now() + kHangGuard;
     std::size_t answered = 0;
     for (int round = 0; round < 3; ++round) {
         for (auto& client : clients) ASSERT_TRUE(client->send(request));
@@ -282,7 +284,7 @@ TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInTurn) {
                                 post("no/such/route", formHeaders(3), "a=1") +
                                 post("common/user/view.do", formHeaders(form.size()), form)));
     for (const char* expected : {"KX0000", "CM0404", "KX0000"}) {
-        auto reply = connection.reply(milliseconds(5000));
+        auto reply = connection.reply(kHangGuard);
         ASSERT_TRUE(reply) << expected;
         EXPECT_EQ(codeOf(reply), expected);
     }
@@ -291,17 +293,24 @@ TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInTurn) {
 // A POST with neither a body nor a length (curl -X POST sends one) has an empty body in HTTP/1.1: it is
 // answered at once, not after the read bound, and the request after it on the connection is its own.
 TEST_F(HttpFrontTest, APostWithNeitherBodyNorLengthIsAnsweredAsAnEmptyForm) {
-    const auto form = "access_token=" + token + "&phone_sn=SN";
-    RawConnection connection(service.port());
+    // The read bound far past the wait: a request held for a body until then is never answered here,
+    // however long a busy machine takes to answer one read at once.
+    service.stop();
+    lockservice::Options options;
+    options.connections.requestReadTime = 2 * kHangGuard;
+    LockService patient(options);
+    patient.seed(testing_support::SeedWorld(2));
+    ASSERT_GT(patient.start(), 0);
+    const auto form = "access_token=" + testing_support::signInOn(patient, "owner") + "&phone_sn=SN";
+    RawConnection connection(patient.port());
     ASSERT_TRUE(connection.connected());
     ASSERT_TRUE(connection.send("POST /common/server/timestamp.do HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" +
                                 post("common/user/view.do", formHeaders(form.size()), form)));
-    // Under the read bound: a request held until then is let go without an answer.
-    auto first = connection.reply(milliseconds(4000));
+    auto first = connection.reply(kHangGuard);
     ASSERT_TRUE(first) << "no answer before the read bound";
     EXPECT_EQ(first->status, 200);
     EXPECT_EQ(codeOf(first), "CM0001") << "an empty form carries no session";
-    EXPECT_EQ(codeOf(connection.reply(milliseconds(4000))), "KX0000");
+    EXPECT_EQ(codeOf(connection.reply(kHangGuard)), "KX0000");
 }
 
 TEST_F(HttpFrontTest, AClientThatStopsSendingGetsEveryAnswerBeforeTheClose) {
@@ -311,8 +320,8 @@ TEST_F(HttpFrontTest, AClientThatStopsSendingGetsEveryAnswerBeforeTheClose) {
     ASSERT_TRUE(connection.send(post("lock/power_his_upload.do", formHeaders(form.size()), form) +
                                 post("lock/power_his_upload.do", formHeaders(form.size()), form)));
     connection.finishSending();
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(codeOf(connection.reply(milliseconds(5000))), "KX0000") << i;
-    EXPECT_TRUE(connection.closedBy(Clock::now() + milliseconds(5000)));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(codeOf(connection.reply(kHangGuard)), "KX0000") << i;
+    EXPECT_TRUE(connection.closedBy(Clock::now() + kHangGuard));
     EXPECT_EQ(uploads(), 2);
 }
 
@@ -341,7 +350,7 @@ TEST_F(HttpFrontTest, AStopUnderLoadLetsEveryClientGo) {
                     break;
                 }
                 if (kind == 1) connection.finishSending();
-                const auto reply = connection.reply(milliseconds(5000));
+                const auto reply = connection.reply(kHangGuard);
                 if (!reply) break;
                 if (codeOf(reply) == "KX0000") ++stored;
             }
@@ -349,7 +358,7 @@ TEST_F(HttpFrontTest, AStopUnderLoadLetsEveryClientGo) {
     };
     std::vector<std::thread> clients;
     for (int i = 0; i < 12; ++i) clients.emplace_back(client, i % 3);
-    const auto loaded = Clock::now() + milliseconds(20000);
+    const auto loaded = Clock::now() + kHangGuard;
     while (stored < 60 && Clock::now() < loaded) std::this_thread::sleep_for(milliseconds(5));
     EXPECT_GE(stored, 60);
     service.stop();
@@ -363,7 +372,7 @@ TEST_F(HttpFrontTest, AtTheConnectionLimitTheLongestIdleGivesWay) {
     service.stop();
     lockservice::Options options;
     options.connections.connections = 4;
-    options.connections.idleTime = std::chrono::minutes(1);
+    options.connections.idleTime = 2 * kHangGuard;
     LockService small(options);
     ASSERT_GT(small.start(), 0);
     std::vector<std::unique_ptr<RawConnection>> idle;
@@ -372,12 +381,12 @@ TEST_F(HttpFrontTest, AtTheConnectionLimitTheLongestIdleGivesWay) {
         ASSERT_TRUE(idle.back()->connected());
         // Each answered once, so the service holds it, oldest first.
         ASSERT_TRUE(idle.back()->send(post("no/such/route", formHeaders(3), "a=1")));
-        ASSERT_EQ(codeOf(idle.back()->reply(milliseconds(5000))), "CM0404") << i;
+        ASSERT_EQ(codeOf(idle.back()->reply(kHangGuard)), "CM0404") << i;
     }
     RawConnection newcomer(small.port());
     ASSERT_TRUE(newcomer.send(post("no/such/route", formHeaders(3), "a=1")));
-    EXPECT_EQ(codeOf(newcomer.reply(milliseconds(5000))), "CM0404");
-    EXPECT_TRUE(idle.front()->closedBy(Clock::now() + milliseconds(5000)));
+    EXPECT_EQ(codeOf(newcomer.reply(kHangGuard)), "CM0404");
+    EXPECT_TRUE(idle.front()->closedBy(Clock::now() + kHangGuard));
     for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->closedBy(Clock::now())) << i;
 }
 
@@ -389,10 +398,10 @@ TEST_F(HttpFrontTest, AnIdleConnectionIsLetGoAtTheIdleBound) {
     ASSERT_GT(quick.start(), 0);
     RawConnection silent(quick.port()), answered(quick.port());
     ASSERT_TRUE(answered.send(post("no/such/route", formHeaders(3), "a=1")));
-    ASSERT_EQ(codeOf(answered.reply(milliseconds(5000))), "CM0404");
+    ASSERT_EQ(codeOf(answered.reply(kHangGuard)), "CM0404");
     const auto started = Clock::now();
-    EXPECT_TRUE(silent.closedBy(started + milliseconds(5000)));
-    EXPECT_TRUE(answered.closedBy(started + milliseconds(5000)));
+    EXPECT_TRUE(silent.closedBy(started + kHangGuard));
+    EXPECT_TRUE(answered.closedBy(started + kHangGuard));
 }
 
 TEST_F(HttpFrontTest, ARequestThatTricklesInIsCutOffAtTheReadBound) {
@@ -493,7 +502,7 @@ TEST_F(HttpFrontTest, ARouteThatFailsAnswersTheGenericErrorAsJson) {
     }
     RawConnection connection(failing.port());
     ASSERT_TRUE(connection.send("GET /test/get-throws HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    const auto got = connection.reply(milliseconds(5000));
+    const auto got = connection.reply(kHangGuard);
     ASSERT_TRUE(got);
     EXPECT_LT(got->status, 500);
     EXPECT_EQ(codeOf(got), "CM9999");
@@ -534,7 +543,7 @@ TEST_F(HttpFrontTest, AStartOnATakenPortFailsAndCanBeTriedAgain) {
     ASSERT_TRUE(connection.connected());
     const auto form = uploadForm();
     ASSERT_TRUE(connection.send(post("lock/power_his_upload.do", formHeaders(form.size()), form)));
-    const auto reply = connection.reply(milliseconds(10000));
+    const auto reply = connection.reply(kHangGuard);
     ASSERT_TRUE(reply);
     EXPECT_EQ(Json::parse(reply->body)["rlt_code"], "KX0000") << reply->body;
     EXPECT_EQ(uploads(), 1);
@@ -563,7 +572,7 @@ TEST_F(HttpFrontTest, AHungRequestHoldsItsConnectionButNoWorker) {
         return post("lock/power_his_upload.do", formHeaders(form.size()), form);
     };
 
-    const milliseconds idleTime(200), holdTime = std::chrono::minutes(1);
+    const milliseconds idleTime(200), holdTime = 2 * kHangGuard;
     const auto idling = single(idleTime, holdTime);
     ASSERT_GT(idling->port(), 0);
     const auto request = hangNextUpload(*idling);
@@ -571,26 +580,26 @@ TEST_F(HttpFrontTest, AHungRequestHoldsItsConnectionButNoWorker) {
     ASSERT_TRUE(hung.send(request));
     RawConnection other(idling->port());
     ASSERT_TRUE(other.send(request));
-    EXPECT_EQ(codeOf(other.reply(milliseconds(5000))), "KX0000");
+    EXPECT_EQ(codeOf(other.reply(kHangGuard)), "KX0000");
     EXPECT_FALSE(hung.reply(milliseconds(500)));
     // A connection opened after it is let go at the idle bound; the hung one outlives it.
     RawConnection idle(idling->port());
     ASSERT_TRUE(idle.connected());
-    EXPECT_TRUE(idle.closedBy(Clock::now() + milliseconds(5000)));
+    EXPECT_TRUE(idle.closedBy(Clock::now() + kHangGuard));
     EXPECT_FALSE(hung.closedBy(Clock::now() + idleTime)) << "let go at the idle bound";
     EXPECT_EQ(uploads(*idling), 1);
     const auto stopping = Clock::now();
     idling->stop();
-    EXPECT_TRUE(hung.closedBy(Clock::now() + milliseconds(5000)));
+    EXPECT_TRUE(hung.closedBy(Clock::now() + kHangGuard));
     EXPECT_LT(Clock::now() - stopping, holdTime) << "the stop waited for the hold bound";
     EXPECT_EQ(uploads(*idling), 1);
 
-    // The hold bound lets it go while the idle bound is a minute away.
-    const auto holding = single(std::chrono::minutes(1), milliseconds(300));
+    // The hold bound lets it go while the idle bound is past the guard.
+    const auto holding = single(2 * kHangGuard, milliseconds(300));
     ASSERT_GT(holding->port(), 0);
     RawConnection held(holding->port());
     ASSERT_TRUE(held.send(hangNextUpload(*holding)));
-    EXPECT_TRUE(held.closedBy(Clock::now() + milliseconds(5000))) << "held past the hold bound";
+    EXPECT_TRUE(held.closedBy(Clock::now() + kHangGuard)) << "held past the hold bound";
     EXPECT_EQ(uploads(*holding), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "Peers/LockService/LockService.h"
 #include "tests/support/EmulatorProgram.h"
 #include "tests/support/LockAppTest.h"
+#include "tests/support/LoopbackHttpBackend.h"
 
 using lockservice::Json;
 using lockservice::LockService;
@@ -220,7 +221,7 @@ TEST(LockServiceProgramTest, ASeedFileWithABadUserIdIsReportedWithItsFileAndFiel
     const auto seed = (dir.path() / "seed.json").string();
     std::ofstream(seed)
         << Json{{"users", {{{"user_id", "7"}, {"account", "a"}}, {{"user_id", "seven"}}}}}.dump();
-    const auto run = runProgram({"--port", "0", "--seed", seed}, 20);
+    const auto run = runProgram({"--port", "0", "--seed", seed});
     EXPECT_EQ(run.status, 2) << run.errors;
     EXPECT_NE(run.errors.find(seed), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("users[1].user_id"), std::string::npos) << run.errors;
@@ -230,7 +231,7 @@ TEST(LockServiceProgramTest, ASeedFileWithABadUserIdIsReportedWithItsFileAndFiel
 TEST(LockServiceProgramTest, APortThatIsNoPortNumberIsRefusedSayingWhatItTakes) {
     for (const char* port : {"abc", "65536", "80.5", ""}) {
         SCOPED_TRACE(port);
-        const auto run = runProgram({"--port", port}, 20);
+        const auto run = runProgram({"--port", port});
         EXPECT_EQ(run.status, 2) << run.errors;
         EXPECT_NE(run.errors.find(std::string("--port: ") + port +
                                   " is not a port number: give one from 0 to 65535, or 0 for a free one"),
@@ -284,7 +285,7 @@ TEST(LockServiceProgramTest, ASecondProgramOnAPortInUseSaysSoAndExitsWithOne) {
     testing_support::EmulatorProcess first(seed);
     ASSERT_GT(first.port(), 0);
     const auto port = std::to_string(first.port());
-    const auto run = runProgram({"--port", port, "--seed", seed.string()}, 20);
+    const auto run = runProgram({"--port", port, "--seed", seed.string()});
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find("127.0.0.1:" + port + " is in use"), std::string::npos) << run.errors;
 }
@@ -299,7 +300,7 @@ TEST(LockServiceProgramTest, LinksStartWithThePublicURLGiven) {
     std::ofstream(seed) << document.dump();
     testing_support::EmulatorProcess program(seed, {"--public-url", "https://locks.example.test/api/"});
     ASSERT_GT(program.port(), 0);
-    httplib::Client client("127.0.0.1", program.port());
+    auto client = testing_support::patientClient(program.port());
     const auto login = client.Post("/common/user/login",
                                    httplib::Params{{"account", "13800000000"},
                                                    {"password", "门锁 pass&word=1+1"},
@@ -315,7 +316,7 @@ TEST(LockServiceProgramTest, LinksStartWithThePublicURLGiven) {
     EXPECT_EQ(link.rfind("https://locks.example.test/api/", 0), 0u) << latest->body;
 
     for (const char* wrong : {"locks.example.test/", "https://locks.example.test"}) {
-        const auto run = runProgram({"--port", "0", "--seed", seed.string(), "--public-url", wrong}, 20);
+        const auto run = runProgram({"--port", "0", "--seed", seed.string(), "--public-url", wrong});
         EXPECT_NE(run.status, 0) << wrong;
         EXPECT_NE(run.errors.find("ending with /"), std::string::npos) << run.errors;
     }
@@ -374,7 +375,7 @@ TEST(LockServiceProgramTest, ADatabaseThatCannotBeWrittenIsRefusedAtTheStartWith
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto run =
-            runProgram({"--port", "0", "--seed", seed.string(), "--database", c.database.string()}, 20,
+            runProgram({"--port", "0", "--seed", seed.string(), "--database", c.database.string()},
                        testing_support::asOrdinaryUser());
         EXPECT_EQ(run.status, 2) << run.errors;
         EXPECT_NE(run.errors.find("database " + c.database.string() + ": " + c.cause), std::string::npos)

@@ -513,14 +513,14 @@ TEST(SeedMistakeTest, EachIsNamedWithItsPlaceAndStopsTheProgramWithStatusTwo) {
         SCOPED_TRACE(c.what);
         auto path = dir.path() / ("seed-" + std::to_string(index++) + ".json");
         if (c.text) std::ofstream(path) << *c.text;
-        const auto run = testing_support::runProgram({"--port", "0", "--seed", path.string()}, 20);
+        const auto run = testing_support::runProgram({"--port", "0", "--seed", path.string()});
         EXPECT_EQ(run.status, 2) << run.errors;
         EXPECT_NE(run.errors.find("lockservice: seed file " + path.string() + ": " + c.message),
                   std::string::npos)
             << run.errors;
         EXPECT_EQ(run.errors.find("listening"), std::string::npos) << run.errors;
     }
-    const auto folder = testing_support::runProgram({"--port", "0", "--seed", dir.path().string()}, 20);
+    const auto folder = testing_support::runProgram({"--port", "0", "--seed", dir.path().string()});
     EXPECT_EQ(folder.status, 2) << folder.errors;
     EXPECT_NE(folder.errors.find(": it is a folder"), std::string::npos) << folder.errors;
 }

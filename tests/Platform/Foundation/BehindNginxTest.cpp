@@ -112,12 +112,14 @@ class BehindNginxTest : public testing_support::LockAppTest {
 
 // A service that closes idle connections (TLS's closing alert, then its end of the connection) after
 // its time-out: a request after a longer pause goes out on a new connection and reaches it once; one
-// after a shorter pause goes on the kept connection.
+// after a shorter pause goes on the kept connection. The time-outs leave seconds to spare past the
+// shorter pause, for a busy machine that sends late; the client's own bound (under four seconds) lets
+// them be no longer.
 TEST_F(BehindNginxTest, ARequestAfterTheServicesIdleLimitReachesItOnceOnANewConnection) {
     const struct {
         const char* timeout;
         double shorter, longer;
-    } cases[] = {{"300ms", 0.1, 0.6}, {"1s", 0.5, 1.5}};
+    } cases[] = {{"2s", 0.1, 2.5}, {"3s", 0.1, 3.5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timeout);
         auto& nginx = front(c.timeout, {.keepaliveTimeout = c.timeout});

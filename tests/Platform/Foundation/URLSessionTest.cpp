@@ -265,7 +265,7 @@ TEST_F(CurlSessionTest, PlainHttpRequestsStartedTogetherWaitForNoOthersReply) {
     peer.server().Post("/held", [&](const httplib::Request&, httplib::Response& res) {
         std::unique_lock lock(mutex);
         // Bounded, so that a transport that waits for this reply fails the test instead of hanging it.
-        released.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+        released.wait_for(lock, testing_support::kHangGuard, [&] { return release; });
         res.set_content("held", "text/plain");
     });
     peer.server().Post("/form", [](const httplib::Request&, httplib::Response& res) {
@@ -455,7 +455,7 @@ class KeptConnectionPeer {
             const int fd = ::accept(listener_, nullptr, nullptr);
             if (fd < 0) return;
             // So that a test that failed half-way, leaving a client connection open, still ends.
-            const timeval wait{10, 0};
+            const timeval wait{testing_support::kHangGuard.count(), 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
             std::string bytes;
             auto first = readRequest(fd, bytes);
@@ -547,8 +547,11 @@ TEST_F(URLSessionTest, ARequestReachesThePeerOnceWhateverItsKeptConnectionDoes) 
                 } else {
                     request.body = formEncode({{"round", mark}});
                 }
-                // Short: the late answer comes after this long.
-                request.timeout = 1;
+                // Short only where the answer never comes in time: the others wait for the peer as
+                // long as a busy machine needs.
+                request.timeout = expected.error == url_error::kTimedOut
+                                      ? 1
+                                      : static_cast<double>(testing_support::kHangGuard.count());
                 auto result = send(request);
                 ASSERT_TRUE(result);
                 EXPECT_EQ(result->error ? result->error->code : 0, expected.error);
@@ -707,7 +710,7 @@ TEST_F(URLSessionTest, OnlyAKeptConnectionThePeerIsClosingIsLeftForANewOne) {
             URLRequest request(peer.url(), "POST");
             sent.push_back("round=" + std::to_string(sent.size() + 1));
             request.body = sent.back();
-            request.timeout = 5;
+            request.timeout = static_cast<double>(testing_support::kHangGuard.count());
             auto result = send(request);
             ASSERT_TRUE(result);
             EXPECT_EQ(result->data, expected);

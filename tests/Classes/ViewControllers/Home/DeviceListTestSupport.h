@@ -166,7 +166,7 @@ class DeviceListTest : public testing_support::LockAppTest {
         return out;
     }
 
-    lockservice::LockService service;
+    lockservice::LockService service{testing_support::loopbackServiceOptions()};
     std::string token;
     std::vector<nlohmann::json> opened;
     std::shared_ptr<NavigationController> nav;

@@ -125,7 +125,7 @@ class RecordScreensTest : public testing_support::LockAppTest {
 
     testing_support::ScopedTimeZone zone{"Asia/Shanghai"};
     std::int64_t now = 0;
-    lockservice::LockService service;
+    lockservice::LockService service{testing_support::loopbackServiceOptions()};
     std::shared_ptr<HFRecordListViewCtr> screen;
     std::shared_ptr<BaseNavigationController> nav;
     WindowPtr window;

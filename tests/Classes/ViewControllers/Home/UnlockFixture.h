@@ -159,7 +159,7 @@ class UnlockTest : public SimLockTest {
     }
     std::int64_t count(const std::string& sql) { return testing_support::numberIn(service_, sql); }
 
-    lockservice::LockService service_;
+    lockservice::LockService service_{testing_support::loopbackServiceOptions()};
     std::string token;
     std::shared_ptr<BaseViewController> screen;
     std::shared_ptr<UnlockVCModel> model;
