@@ -205,10 +205,10 @@ int runProgram(int argc, char** argv) {
     // Held to the program's end, over every relaunch.
     HomeLock homeLock(platform::Paths::home());
     if (!homeLock.held()) {
-        std::fprintf(stderr,
-                     "lockapp: %s\nlockapp: one lockapp at a time runs on a home: end that one, or give "
-                     "another --home\n",
-                     homeLock.refusal().c_str());
+        std::fprintf(stderr, "lockapp: %s\n", homeLock.refusal().c_str());
+        if (homeLock.inUse())
+            std::fprintf(stderr, "lockapp: one lockapp at a time runs on a home: end that one, or give "
+                                 "another --home\n");
         return kUsageError;
     }
 

@@ -31,7 +31,7 @@ status=0
 "$lockapp" --home "$folder/odd" </dev/null >"$folder/odd.out" 2>&1 || status=$?
 cat "$folder/odd.out"
 grep -qF "$folder/odd/lockapp.lock is a folder" "$folder/odd.out"
-! grep -qF "one lockapp at a time" "$folder/odd.out"
+if grep -qF "one lockapp at a time" "$folder/odd.out"; then exit 1; fi
 [ "$status" -eq 2 ]
 echo "home-in-use: a folder for the lock file is named as one"
 printf 'relaunch\nquit\n' | "$lockapp" --home "$home" >"$folder/third.out" 2>&1
