@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/Gestures.h"
 #include "Platform/UIKit/OutOfView.h"
@@ -502,7 +503,9 @@ bool Driver::type(const std::string& query, const std::string& text) {
     const bool hadText = !input->text().empty();
     std::string refused;
     std::size_t refusedCount = 0;
-    for (auto& ch : utf8Characters(text)) {
+    // A keystroke is a character as the user sees it (an accented letter, a joined emoji): a limit met
+    // inside it refuses it whole, as a phone's keyboard inserts it whole.
+    for (auto& ch : platform::text::userCharacters(text)) {
         const auto before = input->text();
         // A delegate may take a keystroke by changing the text itself and answering no.
         if (!input->replace({utf16Length(before), 0}, ch) && input->text() == before) {
@@ -516,7 +519,7 @@ bool Driver::type(const std::string& query, const std::string& text) {
     if (field && field->secureTextEntry) {
         typingRefusal_ = v->describe() + " refused " + std::to_string(refusedCount) + " character" +
                          (refusedCount == 1 ? "" : "s") + " (it holds " +
-                         std::to_string(utf8Characters(input->text()).size()) + ")";
+                         std::to_string(platform::text::userCharacters(input->text()).size()) + ")";
         return true;
     }
     typingRefusal_ = v->describe() + " refused \"" + refused + "\" (it reads \"" +

@@ -68,9 +68,10 @@ class Driver {
     bool swipe(const std::string& query, const std::string& direction);
     bool swipe(const ViewPtr& view, const std::string& direction);
 
-    // --- Typing, as a keyboard would: the field is tapped (when not editing) and every character
-    // is offered to its delegate as one keystroke, after the field's text; refused keystrokes are
-    // dropped, and typingRefusal() tells them.
+    // --- Typing, as a keyboard would: the field is tapped (when not editing) and every character as
+    // the user sees it (a letter with its accents, an emoji with its joined parts) is offered to its
+    // delegate as one keystroke, after the field's text; refused keystrokes are dropped, and
+    // typingRefusal() tells them.
     bool type(const std::string& query, const std::string& text);
     // What the last type() that reached a field had refused: the field, the characters (a secure
     // field's counted, never shown) and what it reads; empty when it took them all.
