@@ -52,6 +52,13 @@ class Driver {
     // cannot be tapped, and a window above blocks the touch.
     bool tap(const std::string& query, int taps = 1);
     bool tap(const ViewPtr& view, int taps = 1);
+    // The control a tap on the query means, told apart from others that show the same text: with
+    // `within`, the one nearest a view that shows that text (in the same row, under the same section
+    // header); with `place`, the place-th of them in reading order, from 1; with neither, the only one.
+    // A caption's control stands for the caption, and one that something covers is left out. Null, with
+    // error() saying why, when none is meant or several are: each of them then named with the ways
+    // that reach it alone (its name, the text of its section, its place).
+    ViewPtr tapTarget(const std::string& query, const std::string& within = {}, int place = 0);
     // Whether a tap on what the query finds does something by itself: a control (the one a text
     // captions), a table row, a view that takes taps. A plain text such as a screen's title takes
     // the tap (it ends editing) and does nothing more.

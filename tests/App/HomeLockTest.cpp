@@ -69,8 +69,10 @@ TEST_F(HomeLockTest, ALockFileThatIsNoFileIsNamedForWhatItIs) {
         const char* named;
     };
     const Case cases[] = {
-        {"a folder", [](const auto& file) { std::filesystem::create_directories(file / "kept"); }, "a folder"},
-        {"a named pipe", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "a named pipe"},
+        {"a folder", [](const auto& file) { std::filesystem::create_directories(file / "kept"); },
+         "a folder"},
+        {"a named pipe", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "a named pipe"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,7 +84,8 @@ TEST_F(HomeLockTest, ALockFileThatIsNoFileIsNamedForWhatItIs) {
         EXPECT_FALSE(lock.held());
         EXPECT_FALSE(lock.inUse());
         EXPECT_EQ(lock.refusal(), "the home " + home.string() + " cannot be held: " + file.string() + " is " +
-                                      c.named + ", not the file lockapp locks: move it away, or give another --home");
+                                      c.named +
+                                      ", not the file lockapp locks: move it away, or give another --home");
         EXPECT_FALSE(std::filesystem::is_regular_file(file)) << "left as it was";
     }
     HomeLock free(shared() / "free");

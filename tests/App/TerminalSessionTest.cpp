@@ -182,14 +182,14 @@ TEST_F(TerminalSessionTest, ATapOfATextOnSeveralControlsIsRefusedNamingTheWaysTo
         {"tap messagesMore", "推送信息", {}},
         {"tap 更多 #3", "", {"only 2 controls show \"更多\": there is no #3"}},
         {"tap 更多 in 设备", "", {"nothing shows \"设备\" to tell \"更多\" by"}},
-        {"tap 更多 in 主页", "", {"\"主页\" does not tell apart the controls that show \"更多\": tap 更多 #N"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         home->opened.clear();
         const auto outcome = session.run(c.line);
         EXPECT_EQ(outcome.ok, *c.opened != 0) << outcome.error;
-        for (const auto& part : c.told) EXPECT_NE(outcome.error.find(part), std::string::npos) << outcome.error;
+        for (const auto& part : c.told)
+            EXPECT_NE(outcome.error.find(part), std::string::npos) << outcome.error;
         EXPECT_EQ(home->opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
     }
 }

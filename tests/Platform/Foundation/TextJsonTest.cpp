@@ -65,7 +65,7 @@ TEST(TextTest, UserCharactersKeepWhatTheEyeSeesAsOneTogether) {
         {"skin tone", "👍🏽", {"👍🏽"}},
         {"two flags", "🇨🇳🇯🇵", {"🇨🇳", "🇯🇵"}},
         {"carriage return and line feed", "\r\n", {"\r\n"}},
-        {"a stray byte kept", "a\xff" "b", {"a", "\xff", "b"}},
+        {"a stray byte kept", "a\xff!", {"a", "\xff", "!"}},
         {"empty", "", {}},
     };
     for (const auto& c : cases) {
