@@ -1,6 +1,7 @@
 #include "App/HomeLock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,15 @@ std::string holderOf(int fd) {
     return pid.find_first_not_of("0123456789") == std::string::npos ? pid : std::string();
 }
 
+// What a file that is not a regular one is, in a person's words.
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
 }  // namespace
 
 HomeLock::HomeLock(const std::filesystem::path& home) {
@@ -25,11 +35,29 @@ HomeLock::HomeLock(const std::filesystem::path& home) {
     std::filesystem::create_directories(home, ignored);
     const auto file = home / kFileName;
     const auto cannot = [&](int error) {
-        return "cannot lock the home " + home.string() + " (" + file.string() + ": " + std::strerror(error) + ")";
+        return "cannot lock the home " + home.string() + " (" + file.string() + ": " + std::strerror(error) +
+               "): give another --home";
     };
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const auto misplaced = [&](mode_t mode) {
+        return "the home " + home.string() + " cannot be held: " + file.string() + " is " + kindOf(mode) +
+               ", not the file lockapp locks: move it away, or give another --home";
+    };
+    // Looked at first: opening a folder fails with a cause that says little, and a named pipe would be
+    // opened as if it were the file.
+    struct stat seen {};
+    if (::stat(file.c_str(), &seen) == 0 && !S_ISREG(seen.st_mode)) {
+        refusal_ = misplaced(seen.st_mode);
+        return;
+    }
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0) {
         refusal_ = cannot(errno);
+        return;
+    }
+    // Put there between the look and the open.
+    if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode)) {
+        refusal_ = misplaced(seen.st_mode);
+        ::close(fd);
         return;
     }
     struct flock whole {};
@@ -39,6 +67,7 @@ HomeLock::HomeLock(const std::filesystem::path& home) {
         const int error = errno;
         if (error == EAGAIN || error == EACCES) {
             const auto pid = holderOf(fd);
+            inUse_ = true;
             refusal_ = "the home " + home.string() + " is in use by another lockapp" +
                        (pid.empty() ? std::string() : " (pid " + pid + ")");
         } else {

@@ -20,11 +20,14 @@ class HomeLock {
     HomeLock& operator=(const HomeLock&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    // Not held because another copy holds it, not for a fault of the home.
+    bool inUse() const { return inUse_; }
     // Why it is not held: the home and the copy that runs on it (with its process id when it wrote
-    // one), or why the file cannot be locked.
+    // one), or what is wrong with the file and what to do.
     const std::string& refusal() const { return refusal_; }
 
   private:
     int fd_ = -1;
+    bool inUse_ = false;
     std::string refusal_;
 };

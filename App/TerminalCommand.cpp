@@ -38,17 +38,33 @@ std::pair<std::string, std::string> firstWord(const std::string& text) {
 
 constexpr int kMaxTaps = 100;
 
-// A trailing " xN" of a tap (outside quotes) is the number of taps in a row; 0 when N is no number
-// from 1 to kMaxTaps. The text before it.
-std::string splitTaps(const std::string& text, int& taps) {
-    taps = 1;
+// A tap's trailing " xN" (the taps in a row) or " #N" (which of the controls that show its text, in
+// reading order) outside quotes, by the mark `sign`: N, or 0 when N is no number from 1 to kMaxTaps;
+// `count` stays as it was when there is none. The text before it.
+std::string splitCount(const std::string& text, char sign, int& count) {
     const auto mark = text.find_last_of(" \t");
-    if (mark == std::string::npos || text.compare(mark + 1, 1, "x") != 0) return text;
+    if (mark == std::string::npos || mark + 1 >= text.size() || text[mark + 1] != sign) return text;
     const auto digits = text.substr(mark + 2);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return text;
-    taps = digits.size() > 3 ? 0 : std::stoi(digits);
-    if (taps > kMaxTaps) taps = 0;
-    return text.substr(0, mark);
+    count = digits.size() > 3 ? 0 : std::stoi(digits);
+    if (count > kMaxTaps) count = 0;
+    return trim(text.substr(0, mark));
+}
+
+// A tap's " in SECTION" (outside quotes): the text near the control meant. The text before it.
+std::string splitWithin(const std::string& text, std::string& within) {
+    auto mark = std::string::npos;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size() && mark == std::string::npos; ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        if (!quoted && text.compare(i, 4, " in ") == 0) mark = i;
+    }
+    if (mark == std::string::npos) return text;
+    auto before = trim(text.substr(0, mark));
+    auto after = trim(text.substr(mark + 4));
+    if (before.empty() || after.empty()) return text;
+    within = unquote(after);
+    return before;
 }
 
 // A trailing " refused" of a typed text (outside quotes) says the field is to refuse it. The text
@@ -218,12 +234,17 @@ std::optional<double> parseTerminalSeconds(const std::string& text) {
 const char* const kTerminalCommandHelp =
     "Commands (one a line; blank lines and lines starting with # are skipped):\n"
     "  tap TEXT|NAME [xN]     tap a control: exact text first, then contained text, then a view's name;\n"
+    "                         a text on several controls is refused, naming each and how to reach it:\n"
+    "                         tap TEXT in SECTION takes the one nearest that text (its row's, its\n"
+    "                         section's title), tap TEXT #N the N-th in reading order, e.g. tap 更多 in\n"
+    "                         推送信息;\n"
     "                         xN taps it N times in a row as one multi-tap, e.g. tap versionLabel x10;\n"
     "                         a button takes no tap while its last tap's request, lock command or\n"
     "                         closing is out, so tap 添加门卡 x2 does one tap's work (one pop-up)\n"
     "  type FIELD TEXT [refused]\n"
     "                         type TEXT after the text of the field found by FIELD (a name or a shown\n"
-    "                         text): it appends, so clear FIELD first to replace it; a character the\n"
+    "                         text): it appends, so clear FIELD first to replace it; each character as\n"
+    "                         seen (an accented letter, a joined emoji) is one keystroke, and one the\n"
     "                         field refuses (past its length, not a digit) fails the line, naming them;\n"
     "                         with refused the line expects that: it passes when the field refuses some\n"
     "                         of TEXT (its alert, if it shows one, is then on the screen) and fails when\n"
@@ -402,9 +423,17 @@ ParsedTerminalCommand parseTerminalCommand(const std::string& line) {
         {"tap", Kind::Tap}, {"alert", Kind::Alert}, {"clear", Kind::Clear}, {"choose", Kind::Choose}};
     if (auto found = withText.find(verb); found != withText.end()) {
         command.kind = found->second;
-        command.target = unquote(verb == "tap" ? splitTaps(rest, command.taps) : rest);
+        auto text = rest;
+        int place = -1;
+        if (verb == "tap")
+            text = splitWithin(splitCount(splitCount(rest, 'x', command.taps), '#', place), command.within);
+        command.target = unquote(text);
         if (command.taps < 1)
             return fail("tap x takes a number of taps from 1 to " + std::to_string(kMaxTaps));
+        if (place == 0) return fail("tap # takes a place from 1 to " + std::to_string(kMaxTaps));
+        command.place = std::max(place, 0);
+        if (command.place > 0 && !command.within.empty())
+            return fail("tap takes a control by its section (in SECTION) or by its place (#N), not both");
         if (command.target.empty()) return fail(verb + " needs a text");
         return ok(command);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // One line of the terminal driver's language, parsed. The texts of `tap`, `choose`, `alert` and `wait-for`
-// are the rest of the line (double quotes around it keep blanks at its ends); `type` takes the
+// are the rest of the line (double quotes around it keep blanks at its ends), less a tap's " in SECTION",
+// " #N" and " xN" outside the quotes; `type` takes the
 // field's text or name as one word and the rest as the text typed, less a last word refused outside
 // double quotes, which says the field is to refuse it.
 
@@ -85,6 +86,10 @@ struct TerminalCommand {
     FingerprintAnswer answer = FingerprintAnswer::Pass;
     SmsOutcome sms = SmsOutcome::Sent;
     int taps = 1;          // tap: the taps in a row
+    // tap: which of the controls that show the text is meant, by a text near it (in SECTION) or by its
+    // place among them in reading order (#N, from 1; 0: the only one)
+    std::string within;
+    int place = 0;
     bool refusal = false;  // type: the field is to refuse (some of) the text
     long long option = 0;  // gate
     bool passed = true;    // gate-answer: YES

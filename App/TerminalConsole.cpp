@@ -88,6 +88,8 @@ void TerminalConsole::start() {
     // Not past the launch's own animations (the splash fading, which prints as gone already): the
     // knobs a script starts with (a lock out of range from the start) act before the app runs on.
     session_.settle(options_.settleSeconds, false);
+    // A signal may end the run while the first screen settles.
+    if (finished_) return;
     if (options_.prompt) out_ << kGreeting;
     printScreen();
     showPrompt();
@@ -228,12 +230,10 @@ void TerminalConsole::carryOut(const std::string& read) {
         running_ = false;
         return finish(0);
     }
-    if (endedBy_) {
-        running_ = false;
-        return;
-    }
-    if (!session_.interrupted()) session_.settle(options_.settleSeconds);
+    if (!endedBy_ && !session_.interrupted()) session_.settle(options_.settleSeconds);
     running_ = false;
+    // Ended by a signal during the command or its settling: the end was the last line printed.
+    if (endedBy_) return;
     if (!outcome.ok) {
         err_ << "lockapp: ";
         if (!options_.scriptName.empty())

@@ -433,8 +433,12 @@ TerminalSession::Outcome TerminalSession::run(const TerminalCommand& command) {
     switch (command.kind) {
         case Kind::Nothing:
             return {};
-        case Kind::Tap:
-            return driverResult(ui_.tap(command.target, command.taps));
+        case Kind::Tap: {
+            if (!refuseAmbiguousTaps && command.within.empty() && command.place == 0)
+                return driverResult(ui_.tap(command.target, command.taps));
+            const auto view = ui_.tapTarget(command.target, command.within, command.place);
+            return driverResult(view && ui_.tap(view, command.taps));
+        }
         case Kind::Type: {
             // Typing into a full field must not pass for the text typed: the next line would act on
             // what the field kept. A line that expects the refusal passes on it, and fails without.

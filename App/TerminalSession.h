@@ -34,6 +34,9 @@ class TerminalSession {
     std::filesystem::path scriptFolder;
     // The demo's service and locks, for the service switches; none without --demo.
     DemoEnvironment* demo = nullptr;
+    // A tap whose text shows on several controls is refused, naming each and the ways to reach it
+    // alone, rather than taking the first: a person at the terminal cannot tell which one it took.
+    bool refuseAmbiguousTaps = false;
     // Seconds a wait-for waits when the command names none.
     double waitForTimeout = 30;
     // The most a command's screen waits to settle.

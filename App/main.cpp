@@ -205,10 +205,11 @@ int runProgram(int argc, char** argv) {
     // Held to the program's end, over every relaunch.
     HomeLock homeLock(platform::Paths::home());
     if (!homeLock.held()) {
-        std::fprintf(stderr,
-                     "lockapp: %s\nlockapp: one lockapp at a time runs on a home: end that one, or give "
-                     "another --home\n",
-                     homeLock.refusal().c_str());
+        std::fprintf(stderr, "lockapp: %s\n", homeLock.refusal().c_str());
+        if (homeLock.inUse())
+            std::fprintf(stderr,
+                         "lockapp: one lockapp at a time runs on a home: end that one, or give "
+                         "another --home\n");
         return kUsageError;
     }
 
@@ -257,6 +258,7 @@ int runProgram(int argc, char** argv) {
 
     TerminalSession session;
     session.waitForTimeout = waitTimeout;
+    session.refuseAmbiguousTaps = true;
     session.demo = environment.get();
     if (!script.empty()) session.scriptFolder = std::filesystem::absolute(script).parent_path();
     TerminalConsole::Options options;

@@ -1,9 +1,13 @@
 #include "Platform/Foundation/Text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
+#include <unicode/brkiter.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 namespace platform::text {
 
@@ -136,6 +140,35 @@ bool boolValue(std::string_view text) {
     if (i == text.size()) return false;
     const char c = text[i];
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::vector<std::string> userCharacters(std::string_view utf8) {
+    std::vector<std::string> out;
+    if (utf8.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    // Made once a thread: making one loads the rules.
+    thread_local std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    // Over the UTF-8 itself, so the boundaries are byte offsets and stray bytes are kept.
+    UText text = UTEXT_INITIALIZER;
+    utext_openUTF8(&text, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+    if (!characters || U_FAILURE(status)) {
+        utext_close(&text);
+        for (std::size_t i = 0; i < utf8.size();) {
+            const auto length = std::max<std::size_t>(utf8SequenceLength(utf8, i), 1);
+            out.emplace_back(utf8.substr(i, length));
+            i += length;
+        }
+        return out;
+    }
+    characters->setText(&text, status);
+    for (int32_t start = characters->first(), end = characters->next(); end != icu::BreakIterator::DONE;
+         start = end, end = characters->next())
+        out.emplace_back(utf8.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    // The iterator keeps no pointer into the text past here.
+    characters->setText(icu::UnicodeString());
+    utext_close(&text);
+    return out;
 }
 
 std::u16string toUtf16(std::string_view utf8) {

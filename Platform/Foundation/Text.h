@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -35,6 +36,11 @@ double doubleValue(std::string_view text);
 
 // True when the text starts, after white space, a sign and zeros, with Y, y, T, t or a digit 1 to 9.
 bool boolValue(std::string_view text);
+
+// The text's characters as a person sees them, one per element: a letter with its combining marks, an
+// emoji with its joined parts and modifiers, a flag (ICU's extended grapheme clusters). Bytes that are
+// not UTF-8 stay as they are, each in an element of its own or with the marks after it.
+std::vector<std::string> userCharacters(std::string_view utf8);
 
 // UTF-8 to UTF-16 and back; invalid sequences become U+FFFD.
 std::u16string toUtf16(std::string_view utf8);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/Text.h"
 #include "Platform/UIKit/Controls.h"
 #include "Platform/UIKit/Gestures.h"
 #include "Platform/UIKit/OutOfView.h"
@@ -210,6 +212,27 @@ ViewPtr fieldLabelledBy(const ViewPtr& label) {
     return beside ? beside : below;
 }
 
+// Every view of the first pass by text that finds any, in the order of the views: exactly the query
+// before containing it, and among views with the text, controls (and table rows) before plain labels.
+std::vector<ViewPtr> textMatches(const std::vector<ViewPtr>& views,
+                                 const std::vector<std::vector<std::string>>& texts,
+                                 const std::string& query) {
+    std::vector<ViewPtr> found;
+    for (bool exact : {true, false})
+        for (bool touchable : {true, false}) {
+            for (std::size_t i = 0; i < views.size(); ++i) {
+                const bool hasText = std::any_of(texts[i].begin(), texts[i].end(), [&](const std::string& t) {
+                    return exact ? t == query : t.find(query) != std::string::npos;
+                });
+                if (hasText && (!touchable || std::dynamic_pointer_cast<Control>(views[i]) ||
+                                ancestorOf<TableViewCell>(views[i])))
+                    found.push_back(views[i]);
+            }
+            if (!found.empty()) return found;
+        }
+    return found;
+}
+
 // The first of the views (each with its texts) that the query finds, as Driver::find says.
 ViewPtr firstMatch(const std::vector<ViewPtr>& views, const std::vector<std::vector<std::string>>& texts,
                    const std::string& query) {
@@ -218,17 +241,7 @@ ViewPtr firstMatch(const std::vector<ViewPtr>& views, const std::vector<std::vec
             if (match(*v)) return v;
         return nullptr;
     };
-    // Among views with the text, a control (or a table row) comes before a plain label.
-    for (bool exact : {true, false})
-        for (bool touchable : {true, false})
-            for (std::size_t i = 0; i < views.size(); ++i) {
-                const bool hasText = std::any_of(texts[i].begin(), texts[i].end(), [&](const std::string& t) {
-                    return exact ? t == query : t.find(query) != std::string::npos;
-                });
-                if (hasText && (!touchable || std::dynamic_pointer_cast<Control>(views[i]) ||
-                                ancestorOf<TableViewCell>(views[i])))
-                    return views[i];
-            }
+    if (auto byText = textMatches(views, texts, query); !byText.empty()) return byText.front();
     if (auto v = first([&](const View& v) { return v.name == query; })) return v;
     // A button as printed by its image when it has no title or name: "[HF_back_button_icon]".
     if (auto v = first([&](const View& v) {
@@ -345,6 +358,149 @@ bool Driver::tap(const std::string& query, int taps) {
     if (!v) return fail(notShown(query));
     if (auto control = controlCaptionedBy(v)) v = control;
     return tapView(v, taps);
+}
+
+namespace {
+
+// Whether a finger aimed at the middle of what shows of the view lands on it, on what holds it, or on
+// its row: not on something over it.
+bool reachable(const ViewPtr& view) {
+    Rect f = visibleFrame(view);
+    const auto window = view->window();
+    if (f.isEmpty() || !window) return false;
+    if (const Rect shown = uncoveredInList(*view, f); !shown.isEmpty()) f = shown;
+    WindowPtr hitWindow;
+    const auto hit = Application::shared().hitTest(
+        {window->frame().x() + f.midX(), window->frame().y() + f.midY()}, &hitWindow);
+    if (!hit || hitWindow != window) return false;
+    const auto row = ancestorOf<TableViewCell>(view);
+    return hit->isDescendantOf(view.get()) || view->isDescendantOf(hit.get()) ||
+           (row && hit->isDescendantOf(row.get()));
+}
+
+// How near the view lies to a view that shows `text`: first the steps up to the nearest view holding
+// both (a row, a section's header), then how far above it the text lies (a section's title lies above
+// what the section holds, or beside it on its row; one below counts only after every one above). None
+// when no view shows the text.
+std::optional<std::pair<int, double>> nearness(const ViewPtr& view, const std::string& text,
+                                               const std::vector<ViewPtr>& views,
+                                               const std::vector<std::vector<std::string>>& texts) {
+    const double middle = visibleFrame(view).midY();
+    constexpr double kBelow = 1e9;
+    int steps = 1;
+    for (auto up = view->superview(); up; up = up->superview(), ++steps) {
+        std::optional<double> gap;
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            if (!views[i]->isDescendantOf(up.get()) || views[i]->isDescendantOf(view.get()) ||
+                std::find(texts[i].begin(), texts[i].end(), text) == texts[i].end())
+                continue;
+            const double top = visibleFrame(views[i]).minY();
+            const double g = top <= middle ? middle - top : kBelow + top - middle;
+            gap = gap ? std::min(*gap, g) : g;
+        }
+        if (gap) return std::pair{steps, *gap};
+    }
+    return std::nullopt;
+}
+
+// The one of the controls nearest a view that shows `text`; none when no one is nearer than the rest.
+ViewPtr nearestTo(const std::vector<ViewPtr>& controls, const std::string& text,
+                  const std::vector<ViewPtr>& views, const std::vector<std::vector<std::string>>& texts) {
+    ViewPtr nearest;
+    std::optional<std::pair<int, double>> best;
+    bool tied = false;
+    for (const auto& control : controls) {
+        const auto near = nearness(control, text, views, texts);
+        if (!near || (best && *near > *best)) continue;
+        tied = best && *near == *best;
+        if (!tied) nearest = control;
+        best = near;
+    }
+    return tied ? nullptr : nearest;
+}
+
+// A text as a command line takes it: in double quotes when it has a blank at an end or inside.
+std::string asWord(const std::string& text) {
+    return text.find_first_of(" \t") == std::string::npos ? text : "\"" + text + "\"";
+}
+
+}  // namespace
+
+ViewPtr Driver::tapTarget(const std::string& query, const std::string& within, int place) {
+    const auto none = [&](std::string why) -> ViewPtr {
+        fail(std::move(why));
+        return nullptr;
+    };
+    if (query.empty()) return none("tap needs a text");
+    const auto views = visibleViews();
+    const auto texts = textsOfEach(views);
+    // What a tap on each would reach, each once: the control a caption names, the row a text lies in.
+    const auto reached = [](const ViewPtr& v) -> ViewPtr {
+        if (auto row = std::dynamic_pointer_cast<Control>(v) ? nullptr : ancestorOf<TableViewCell>(v))
+            return row;
+        return v;
+    };
+    std::vector<ViewPtr> all, rows;
+    auto found = textMatches(views, texts, query);
+    if (found.empty())
+        if (auto v = firstMatch(views, texts, query)) found.push_back(v);
+    for (auto v : found) {
+        if (auto control = controlCaptionedBy(v)) v = control;
+        if (std::find(rows.begin(), rows.end(), reached(v)) != rows.end()) continue;
+        rows.push_back(reached(v));
+        all.push_back(v);
+    }
+    if (all.empty()) return none(notShown(query));
+    // One that something covers is not what a finger on the screen could mean.
+    std::vector<ViewPtr> controls;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(controls), reachable);
+    if (controls.empty()) controls = all;
+    if (place > 0) {
+        if (place > static_cast<int>(controls.size()))
+            return none("only " + std::to_string(controls.size()) +
+                        (controls.size() == 1 ? " control shows" : " controls show") + " \"" + query +
+                        "\": there is no #" + std::to_string(place));
+        return controls[static_cast<std::size_t>(place - 1)];
+    }
+    if (!within.empty()) {
+        if (auto v = nearestTo(controls, within, views, texts)) return v;
+        const bool shown = std::any_of(texts.begin(), texts.end(), [&](const std::vector<std::string>& t) {
+            return std::find(t.begin(), t.end(), within) != t.end();
+        });
+        if (!shown) return none("nothing shows \"" + within + "\" to tell \"" + query + "\" by");
+        return none("\"" + within + "\" does not tell apart the controls that show \"" + query + "\": tap " +
+                    asWord(query) + " #N takes the N-th of them");
+    }
+    if (controls.size() == 1) return controls.front();
+    // Several: each named with the ways that reach it alone, its name, its section, its place.
+    std::string message =
+        "\"" + query + "\" shows on " + std::to_string(controls.size()) + " controls; tap the one meant:";
+    for (std::size_t n = 0; n < controls.size(); ++n) {
+        const auto& control = controls[n];
+        std::vector<std::string> ways;
+        const auto named = std::count_if(views.begin(), views.end(), [&](const ViewPtr& v) {
+            return !control->name.empty() && v->name == control->name;
+        });
+        if (named == 1 && find(control->name) == control) ways.push_back("tap " + control->name);
+        std::string section;
+        for (auto up = control->superview(); up && section.empty(); up = up->superview())
+            for (std::size_t i = 0; i < views.size() && section.empty(); ++i) {
+                if (!views[i]->isDescendantOf(up.get()) || views[i]->isDescendantOf(control.get())) continue;
+                for (const auto& t : texts[i])
+                    if (!t.empty() && t != query && t.find('\n') == std::string::npos &&
+                        nearestTo(controls, t, views, texts) == control) {
+                        section = t;
+                        break;
+                    }
+            }
+        if (!section.empty()) ways.push_back("tap " + asWord(query) + " in " + asWord(section));
+        ways.push_back("tap " + asWord(query) + " #" + std::to_string(n + 1));
+        message += std::string(n == 0 ? " " : "; ") + "#" + std::to_string(n + 1) +
+                   (section.empty() ? "" : " in " + section) + " (";
+        for (std::size_t w = 0; w < ways.size(); ++w) message += (w == 0 ? "" : ", or ") + ways[w];
+        message += ")";
+    }
+    return none(message);
 }
 
 bool Driver::takesTaps(const std::string& query) {
@@ -502,7 +658,9 @@ bool Driver::type(const std::string& query, const std::string& text) {
     const bool hadText = !input->text().empty();
     std::string refused;
     std::size_t refusedCount = 0;
-    for (auto& ch : utf8Characters(text)) {
+    // A keystroke is a character as the user sees it (an accented letter, a joined emoji): a limit met
+    // inside it refuses it whole, as a phone's keyboard inserts it whole.
+    for (auto& ch : platform::text::userCharacters(text)) {
         const auto before = input->text();
         // A delegate may take a keystroke by changing the text itself and answering no.
         if (!input->replace({utf16Length(before), 0}, ch) && input->text() == before) {
@@ -516,7 +674,7 @@ bool Driver::type(const std::string& query, const std::string& text) {
     if (field && field->secureTextEntry) {
         typingRefusal_ = v->describe() + " refused " + std::to_string(refusedCount) + " character" +
                          (refusedCount == 1 ? "" : "s") + " (it holds " +
-                         std::to_string(utf8Characters(input->text()).size()) + ")";
+                         std::to_string(platform::text::userCharacters(input->text()).size()) + ")";
         return true;
     }
     typingRefusal_ = v->describe() + " refused \"" + refused + "\" (it reads \"" +

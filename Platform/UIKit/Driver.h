@@ -52,6 +52,13 @@ class Driver {
     // cannot be tapped, and a window above blocks the touch.
     bool tap(const std::string& query, int taps = 1);
     bool tap(const ViewPtr& view, int taps = 1);
+    // The control a tap on the query means, told apart from others that show the same text: with
+    // `within`, the one nearest a view that shows that text (in the same row, under the same section
+    // header); with `place`, the place-th of them in reading order, from 1; with neither, the only one.
+    // A caption's control stands for the caption, and one that something covers is left out. Null, with
+    // error() saying why, when none is meant or several are: each of them then named with the ways
+    // that reach it alone (its name, the text of its section, its place).
+    ViewPtr tapTarget(const std::string& query, const std::string& within = {}, int place = 0);
     // Whether a tap on what the query finds does something by itself: a control (the one a text
     // captions), a table row, a view that takes taps. A plain text such as a screen's title takes
     // the tap (it ends editing) and does nothing more.
@@ -68,9 +75,10 @@ class Driver {
     bool swipe(const std::string& query, const std::string& direction);
     bool swipe(const ViewPtr& view, const std::string& direction);
 
-    // --- Typing, as a keyboard would: the field is tapped (when not editing) and every character
-    // is offered to its delegate as one keystroke, after the field's text; refused keystrokes are
-    // dropped, and typingRefusal() tells them.
+    // --- Typing, as a keyboard would: the field is tapped (when not editing) and every character as
+    // the user sees it (a letter with its accents, an emoji with its joined parts) is offered to its
+    // delegate as one keystroke, after the field's text; refused keystrokes are dropped, and
+    // typingRefusal() tells them.
     bool type(const std::string& query, const std::string& text);
     // What the last type() that reached a field had refused: the field, the characters (a secure
     // field's counted, never shown) and what it reads; empty when it took them all.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "App/HomeLock.h"
 #include "tests/support/LockAppTest.h"
@@ -55,6 +58,40 @@ TEST_F(HomeLockTest, AHomeLeftByAKilledCopyIsFreeAtOnce) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     HomeLock after(shared());
     EXPECT_TRUE(after.held()) << after.refusal();
+}
+
+// Something else where the lock file belongs is no copy at work: it is named for what it is, with the
+// way out, and the home is left as it was.
+TEST_F(HomeLockTest, ALockFileThatIsNoFileIsNamedForWhatItIs) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a folder", [](const auto& file) { std::filesystem::create_directories(file / "kept"); },
+         "a folder"},
+        {"a named pipe", [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "a named pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto home = shared() / c.what;
+        const auto file = home / HomeLock::kFileName;
+        std::filesystem::create_directories(home);
+        c.make(file);
+        HomeLock lock(home);
+        EXPECT_FALSE(lock.held());
+        EXPECT_FALSE(lock.inUse());
+        EXPECT_EQ(lock.refusal(), "the home " + home.string() + " cannot be held: " + file.string() + " is " +
+                                      c.named +
+                                      ", not the file lockapp locks: move it away, or give another --home");
+        EXPECT_FALSE(std::filesystem::is_regular_file(file)) << "left as it was";
+    }
+    HomeLock free(shared() / "free");
+    EXPECT_TRUE(free.held()) << free.refusal();
+    HomeLock second(shared() / "free");
+    EXPECT_TRUE(second.inUse());
 }
 
 }  // namespace

@@ -345,6 +345,37 @@ TEST(TerminalCommandTest, RefusesTimesPastADay) {
     EXPECT_FALSE(parseTerminalSeconds("-0.5"));
 }
 
+// Which of several controls of one text: by a text near it or by its place, before the count of taps;
+// inside double quotes the words are the text's own.
+TEST(TerminalCommandTest, TapTakesTheSectionOrThePlaceOfTheControlMeant) {
+    const struct {
+        const char* line;
+        const char* target;
+        const char* within;
+        int place;
+        int taps;
+    } cases[] = {
+        {"tap 更多 in 推送信息", "更多", "推送信息", 0, 1},
+        {"tap \"更多\" in \"推送 信息\" x2", "更多", "推送 信息", 0, 2},
+        {"tap 更多 #2", "更多", "", 2, 1},
+        {"tap 更多 #2 x3", "更多", "", 2, 3},
+        {"tap \"log in here\"", "log in here", "", 0, 1},
+        {"tap \"a #2\"", "a #2", "", 0, 1},
+        {"tap in", "in", "", 0, 1},
+        {"tap a #b", "a #b", "", 0, 1},
+    };
+    for (const auto& c : cases) {
+        auto parsed = parseTerminalCommand(c.line);
+        ASSERT_TRUE(parsed.command) << c.line << ": " << parsed.error;
+        EXPECT_EQ(parsed.command->target, c.target) << c.line;
+        EXPECT_EQ(parsed.command->within, c.within) << c.line;
+        EXPECT_EQ(parsed.command->place, c.place) << c.line;
+        EXPECT_EQ(parsed.command->taps, c.taps) << c.line;
+    }
+    for (const char* line : {"tap 更多 #0", "tap 更多 #101", "tap 更多 in 推送信息 #2"})
+        EXPECT_FALSE(parseTerminalCommand(line).command) << line;
+}
+
 TEST(TerminalCommandTest, TapTakesATrailingCountOfTapsInARow) {
     struct TapCase {
         const char* line;

@@ -373,4 +373,45 @@ TEST_F(TerminalConsoleTest, ASignalThatEndsTheProgramEndsTheRunAtOnce) {
     }
 }
 
+// The end is the last thing a run prints: a signal that comes as the first screen or a command's screen
+// settles leaves that screen (and the notices before it) unprinted, and its status stands.
+TEST_F(TerminalConsoleTest, NothingPrintsAfterASignalEndsTheRun) {
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "as the first screen settles" : "as a command's screen settles");
+        int signals[2];
+        ASSERT_EQ(::pipe2(signals, O_NONBLOCK), 0);
+        const auto sendSignal = [&] {
+            const char byte = SIGINT;
+            ASSERT_EQ(::write(signals[1], &byte, 1), 1);
+        };
+        makeConsole("long.lockapp", signals[0]);
+        std::size_t before = 0;
+        if (atStart) {
+            sendSignal();
+            console->start();
+        } else {
+            console->start();
+            before = out.str().size();
+            // Halfway through the sheet's slide, which the command's screen waits out.
+            session.driver().find<Control>("收起")->addTarget(
+                [&](Control&) { loop().postAfter(0.1, sendSignal); }, TouchUpInside);
+            type("tap 收起\nshow\n");
+            for (int i = 0; i < 20 && !console->finished(); ++i) console->turn();
+        }
+        EXPECT_TRUE(console->finished());
+        EXPECT_EQ(console->status(), 128 + SIGINT);
+        EXPECT_EQ(err.str(), "lockapp: ended by SIGINT\n");
+        const auto after = out.str().substr(before);
+        EXPECT_EQ(after.find("screen SignInScreen"), std::string::npos) << after;
+        EXPECT_EQ(after.find("> show"), std::string::npos) << after;
+        console.reset();
+        ::close(signals[0]);
+        ::close(signals[1]);
+        out.str({});
+        err.str({});
+        window->setRootViewController(ViewController::create<SignInScreen>());
+        Application::shared().layoutIfNeeded();
+    }
+}
+
 }  // namespace

@@ -89,6 +89,32 @@ class ListScreen : public ViewController, public TableViewDataSource, public Tab
     }
 };
 
+// Two panels of latest items, each headed by its title with a "更多" beside it (the second button named),
+// and a third "更多" under a pop-up that covers the lower part of the screen.
+class TwoMoresScreen : public ViewController {
+  public:
+    std::vector<std::string> opened;
+    void viewDidLoad() override {
+        setTitle("主页");
+        int y = 80;
+        for (const char* title : {"开门记录", "推送信息", "隐藏"}) {
+            auto panel = View::create({0, static_cast<double>(y), 320, 55});
+            panel->addSubview(Label::create({20, 0, 100, 55}, title));
+            auto more = Button::create(Button::Type::Custom, {250, 0, 60, 55});
+            more->setTitle("更多");
+            if (std::string(title) == "推送信息") more->name = "messagesMore";
+            more->addTarget([this, title](Control&) { opened.push_back(title); }, TouchUpInside);
+            panel->addSubview(more);
+            view()->addSubview(panel);
+            y += 80;
+        }
+        auto popUp = View::create({0, 240, 320, 200});
+        popUp->role = "pop-up";
+        popUp->setBackgroundColor(Color::white());
+        view()->addSubview(popUp);
+    }
+};
+
 class TerminalSessionTest : public testing_support::LockAppTest {
   protected:
     void SetUp() override {
@@ -131,6 +157,43 @@ TEST_F(TerminalSessionTest, RunsCommandsOnTheScreens) {
 
 // A field that refuses what is typed fails the line with what it refused: a full phone field kept the
 // previous account's number in silence, and the sign-in after it signed that account in.
+// A tap whose text shows on two controls took the first in silence: it is refused, naming each with the
+// ways that reach it alone, which then tap it. One covered by a pop-up is no choice a finger has.
+TEST_F(TerminalSessionTest, ATapOfATextOnSeveralControlsIsRefusedNamingTheWaysToEach) {
+    auto home = ViewController::create<TwoMoresScreen>();
+    window->setRootViewController(NavigationController::create(home));
+    session.driver().settle();
+    session.refuseAmbiguousTaps = true;
+    const struct {
+        const char* line;
+        const char* opened;  // empty: refused
+        std::vector<std::string> told;
+    } cases[] = {
+        {"tap 更多",
+         "",
+         {"\"更多\" shows on 2 controls; tap the one meant:",
+          "#1 in 开门记录 (tap 更多 in 开门记录, or tap 更多 #1)",
+          "#2 in 推送信息 (tap messagesMore, or tap 更多 in 推送信息, or tap 更多 #2)"}},
+        {"tap 更多 in 开门记录", "开门记录", {}},
+        {"tap 更多 in 推送信息", "推送信息", {}},
+        {"tap \"更多\" in \"推送信息\"", "推送信息", {}},
+        {"tap 更多 #1", "开门记录", {}},
+        {"tap 更多 #2", "推送信息", {}},
+        {"tap messagesMore", "推送信息", {}},
+        {"tap 更多 #3", "", {"only 2 controls show \"更多\": there is no #3"}},
+        {"tap 更多 in 设备", "", {"nothing shows \"设备\" to tell \"更多\" by"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        home->opened.clear();
+        const auto outcome = session.run(c.line);
+        EXPECT_EQ(outcome.ok, *c.opened != 0) << outcome.error;
+        for (const auto& part : c.told)
+            EXPECT_NE(outcome.error.find(part), std::string::npos) << outcome.error;
+        EXPECT_EQ(home->opened, *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+    }
+}
+
 TEST_F(TerminalSessionTest, TypingThatTheFieldRefusesFailsTheLineWithWhatItRefused) {
     const struct {
         const char* what;

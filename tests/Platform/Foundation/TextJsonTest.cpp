@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Platform/Foundation/Json.h"
 #include "Platform/Foundation/Text.h"
@@ -48,6 +50,28 @@ TEST(TextTest, Utf16PrefixNeverCutsACharacter) {
     EXPECT_EQ(text::utf16Prefix("abc", 10), "abc");
     EXPECT_EQ(text::toUtf16("门\xF0\x9F\x94\x91").size(), 3u);
     EXPECT_EQ(text::fromUtf16(text::toUtf16("前门")), "前门");
+}
+
+TEST(TextTest, UserCharactersKeepWhatTheEyeSeesAsOneTogether) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> characters;
+    };
+    const Case cases[] = {
+        {"plain", "a名", {"a", "名"}},
+        {"combining accent", "e\u0301x", {"e\u0301", "x"}},
+        {"joined family", "👨\u200D👩\u200D👧!", {"👨\u200D👩\u200D👧", "!"}},
+        {"skin tone", "👍🏽", {"👍🏽"}},
+        {"two flags", "🇨🇳🇯🇵", {"🇨🇳", "🇯🇵"}},
+        {"carriage return and line feed", "\r\n", {"\r\n"}},
+        {"a stray byte kept", "a\xff!", {"a", "\xff", "!"}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(text::userCharacters(c.text), c.characters);
+    }
 }
 
 TEST(TextTest, NumbersReadAsThePhoneReadThem) {

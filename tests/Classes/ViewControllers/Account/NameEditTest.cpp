@@ -126,6 +126,39 @@ TEST_F(NameEditTest, TypingLimitsCountUtf16Units) {
     }
 }
 
+// A keyboard offers what the user sees as one character in one keystroke: a limit met inside it refuses
+// it whole, never keeping a part (a family without its child, a letter without its accent).
+TEST_F(NameEditTest, TypingOffersEachCharacterAsTheUserSeesItWhole) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string typed;
+        std::string kept;
+    };
+    const std::string family = "👨\u200D👩\u200D👧";
+    const Case cases[] = {
+        {"joined emoji past the limit", repeated("名", 40), family, repeated("名", 40)},
+        {"joined emoji within it", repeated("名", 37), family, repeated("名", 37) + family},
+        {"accented letter past the limit", repeated("x", 44), "e\u0301", repeated("x", 44)},
+        {"accented letter at the limit", repeated("x", 43), "e\u0301", repeated("x", 43) + "e\u0301"},
+    };
+    auto screen = push<HFChangeUserNameViewController>("HFChangeUserNameViewController", {{"changeName", 1}});
+    ASSERT_TRUE(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clear("nameTextField");
+        ASSERT_TRUE(ui.type("nameTextField", c.before + c.typed)) << ui.error();
+        EXPECT_EQ(screen->nameTextField->text(), c.kept);
+        const bool refused = c.kept.size() < c.before.size() + c.typed.size();
+        EXPECT_EQ(ui.typingRefusal().find("refused \"" + c.typed + "\"") != std::string::npos, refused)
+            << ui.typingRefusal();
+        EXPECT_EQ(alertMessage(), refused ? "用户昵称过长" : "");
+        if (refused) {
+            ASSERT_TRUE(dismissTheOnlyAlert());
+        }
+    }
+}
+
 TEST_F(NameEditTest, ALongOlderNameShortensFromItsEndOnly) {
     auto screen = push<ChangeNameViewController>("ChangeNameViewController", {{"name", repeated("名", 25)}});
     ASSERT_TRUE(screen);
